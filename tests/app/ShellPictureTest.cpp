@@ -1,0 +1,38 @@
+#include "ShellTestSupport.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace ShellTest;
+
+// The main window with its navigation pane and an open newsletter, as it looks on a screen. The
+// page is drawn by the web engine, which only an X display shows: the build runs this case on a
+// virtual one, and skips it everywhere else.
+TEST_F(ShellProgram, PictureOfTheMainWindowWithAnOpenNewsletter)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X display";
+    for (const char* name : {"June", "May"})
+        ASSERT_TRUE(WriteNewsletter(Document(QString(name) + ".kvnl"), name));
+    ASSERT_TRUE(WriteMailingList(Document("Members.kvmg"), "Members", {"ann@example.org"}));
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(window.OpenMailingList(Document("Members.kvmg")));
+    ASSERT_TRUE(window.OpenNewsletter(Document("May.kvnl")));
+    ASSERT_TRUE(window.OpenNewsletter(Document("June.kvnl")));
+    window.MoveWindow(0, 0, 1024, 700);
+    ASSERT_TRUE(ShownPageText(window).contains(LetterText));
+    // The engine paints a moment after the page has loaded.
+    QTest::qWait(1500);
+    const QImage picture =
+        QGuiApplication::primaryScreen()->grabWindow(window.GetSafeHwnd()->winId()).toImage();
+    QDir().mkpath(KV_ARTIFACT_DIR);
+    ASSERT_TRUE(picture.save(QStringLiteral(KV_ARTIFACT_DIR "/main-window.png")));
+    // The page is white where the navigation pane is dark.
+    const QRect page = window.GetNewsletterView().GetBrowser().GetSafeHwnd()->geometry();
+    const QPoint inPage = window.GetNewsletterView().GetBrowser().GetSafeHwnd()->mapTo(
+        window.GetSafeHwnd(), page.center() - page.topLeft());
+    EXPECT_GT(qGray(picture.pixel(inPage)), 200);
+    const QPoint inPane =
+        window.GetNavigationView().GetSafeHwnd()->mapTo(window.GetSafeHwnd(), QPoint(10, 300));
+    EXPECT_LT(qGray(picture.pixel(inPane)), 160);
+}
