@@ -1,5 +1,4 @@
 #include "services/SiteAddress.h"
-#include "services/PageSiteAccountProperties2.h"
 
 #include <gtest/gtest.h>
 
@@ -32,17 +31,4 @@ TEST(SiteAddress, UrlPathsRunFromTheRootToTheAddressesFolder)
     }
     EXPECT_FALSE(CSiteAddress("ftp://example.com/").IsValid());
     EXPECT_FALSE(CSiteAddress("http://user:pass@example.com/").IsValid());
-}
-
-TEST(SiteAddress, TheFrameworkPageFollowsTheSiteAndItsServerType)
-{
-    using Page = CPageSiteAccountProperties2;
-    EXPECT_EQ(Page::FrameworkUrl("http://example.com/news", "php"),
-              "http://example.com/news/admin/qorx_2_services_lamp.php");
-    EXPECT_EQ(Page::FrameworkUrl("example.com\\news\\", "asp"),
-              "http://example.com/news/admin/qorx_2_services_wisa.asp");
-    EXPECT_EQ(Page::FrameworkUrl("https://example.com/", "php"),
-              "https://example.com/admin/qorx_2_services_lamp.php");
-    EXPECT_TRUE(Page::FrameworkUrl("http://example.com/", "").isEmpty());
-    EXPECT_TRUE(Page::FrameworkUrl("http://example.com/", "Php").isEmpty());
 }
