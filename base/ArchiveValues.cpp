@@ -9,8 +9,7 @@
 
 namespace
 {
-// Texts of at most this many bytes (read) or characters (written) are converted on the stack.
-constexpr int ShortText = 256;
+constexpr int ShortText = CArchiveTextBytes::ShortText;
 
 qint32 ReadInt32(CPSArchive& archive)
 {
@@ -228,32 +227,40 @@ CPSArchive& ArchiveWriteString(CPSArchive& archive, const QString& text)
 
 CPSArchive& ArchiveReadString(CPSArchive& archive, QString& text)
 {
+    text = CArchiveTextBytes(archive).Decode(archive);
+    return archive;
+}
+
+CArchiveTextBytes::CArchiveTextBytes(CPSArchive& archive)
+{
     // Most texts are short: they are decoded where they lie in the archive's buffer, or from the
     // stack when they cross its end. Either way a false count costs nothing before the data
     // runs out, so a short one needs no question to the stream about how much is left.
     const qint32 stored = ReadInt32(archive);
     const int count =
         stored >= 0 && stored <= ShortText ? stored : ArchiveDetail::CheckCount(archive, stored, 1);
-    char shortBytes[ShortText];
-    QByteArray longBytes;
     const char* bytes = archive.TakeBuffered(count);
     if (!bytes && count <= ShortText)
     {
-        if (!archive.ReadBytes(shortBytes, count))
+        if (!archive.ReadBytes(m_short, count))
             archive.Fail("the data ends inside a text");
-        bytes = shortBytes;
+        bytes = m_short;
     }
     else if (!bytes)
     {
-        longBytes = ReadByteBlock(archive, count);
-        bytes = longBytes.constData();
+        m_long = ReadByteBlock(archive, count);
+        bytes = m_long.constData();
     }
     // The text ends at a NUL. In UTF-8 and in the code page alike only a zero byte decodes to
     // NUL, so the bytes are cut before they are decoded.
     const char* nul = static_cast<const char*>(std::memchr(bytes, 0, static_cast<size_t>(count)));
-    const int size = nul ? static_cast<int>(nul - bytes) : count;
-    text = archive.IsUtf8() ? QString::fromUtf8(bytes, size) : AnsiCodePage::ToText(bytes, size);
-    return archive;
+    m_bytes = bytes;
+    m_size = nul ? nul - bytes : count;
+}
+
+QString CArchiveTextBytes::Decode(const CPSArchive& archive) const
+{
+    return archive.IsUtf8() ? QString::fromUtf8(m_bytes, m_size) : AnsiCodePage::ToText(m_bytes, m_size);
 }
 
 CPSArchive& ArchiveWriteTime(CPSArchive& archive, const CLocalTime& time)

@@ -6,6 +6,7 @@
 #include "base/PSBase.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QPoint>
 #include <QRect>
@@ -54,6 +55,29 @@ CPSArchive& ArchiveReadStdString(CPSArchive& archive, std::string& text);
 // Texts in UTF-8 or Windows-1252 by the archive's flag; reading cuts at the first NUL.
 CPSArchive& ArchiveWriteString(CPSArchive& archive, const QString& text);
 CPSArchive& ArchiveReadString(CPSArchive& archive, QString& text);
+// The bytes of one stored text in the archive's encoding, cut at the first NUL, for readers that
+// keep texts in another form than QString. They stay valid while this object lives and the
+// archive is not read further; a short text is not copied when it lies whole in the buffer.
+class CArchiveTextBytes
+{
+public:
+    // Texts of at most this many bytes (read) or characters (written) are converted on the stack.
+    static constexpr int ShortText = 256;
+
+    explicit CArchiveTextBytes(CPSArchive& archive);
+    CArchiveTextBytes(const CArchiveTextBytes&) = delete;
+    CArchiveTextBytes& operator=(const CArchiveTextBytes&) = delete;
+
+    QByteArrayView View() const { return {m_bytes, m_size}; }
+    // The text as the archive's flag says to decode it.
+    QString Decode(const CPSArchive& archive) const;
+
+private:
+    char m_short[ShortText];
+    QByteArray m_long;
+    const char* m_bytes{nullptr};
+    qsizetype m_size{0};
+};
 // Six int32 of the local time: year, month, day, hour, minute, second. The null time is written
 // as 0, 0, 0, -1, -1, -1. Reading checks the ranges of the fields and fails for any outside them.
 CPSArchive& ArchiveWriteTime(CPSArchive& archive, const CLocalTime& time);

@@ -45,6 +45,37 @@ bool HasIntPayload(int type)
     }
 }
 
+bool IsAscii(QByteArrayView bytes)
+{
+    // Without an early exit the loop runs in vector registers.
+    char bits = 0;
+    for (const char byte : bytes)
+        bits |= byte;
+    return (bits & 0x80) == 0;
+}
+
+// Kept as the UTF-8 of the text that ArchiveReadString would give, so that a save writes it
+// back as it would write that text. Plain ASCII needs no trip through a QString.
+CNdbText ReadText(CPSArchive& archive)
+{
+    const CArchiveTextBytes bytes(archive);
+    if (archive.IsUtf8() && IsAscii(bytes.View()))
+        return CNdbText::FromUtf8(bytes.View());
+    return CNdbText(bytes.Decode(archive));
+}
+
+void WriteText(CPSArchive& archive, const CNdbText& text)
+{
+    if (!archive.IsUtf8())
+    {
+        ArchiveWriteString(archive, text.ToString());
+        return;
+    }
+    const QByteArrayView utf8 = text.Utf8();
+    ArchiveWriteInt(archive, static_cast<qint32>(utf8.size()));
+    archive.WriteBytes(utf8.data(), utf8.size());
+}
+
 struct UnitSuffix
 {
     int unit;
@@ -68,7 +99,7 @@ CNdbFieldValue::CNdbFieldValue(int type, qint32 payload)
 
 CNdbFieldValue::CNdbFieldValue(const QString& text) : m_type(NdbValueText)
 {
-    new (&m_owned.text) QString(text);
+    new (&m_owned.text) CNdbText(text);
 }
 
 CNdbFieldValue::CNdbFieldValue(const char16_t* text) : CNdbFieldValue(QString::fromUtf16(text)) {}
@@ -128,7 +159,7 @@ void CNdbFieldValue::ConstructOwned()
     switch (m_type)
     {
     case NdbValueText:
-        new (&m_owned.text) QString();
+        new (&m_owned.text) CNdbText();
         break;
     case NdbValueTime:
         new (&m_owned.time) Time();
@@ -150,7 +181,7 @@ template <class Other> void CNdbFieldValue::TakeOwned(Other&& other)
     switch (m_type)
     {
     case NdbValueText:
-        new (&m_owned.text) QString(std::forward<Other>(other).m_owned.text);
+        new (&m_owned.text) CNdbText(std::forward<Other>(other).m_owned.text);
         break;
     case NdbValueTime:
         new (&m_owned.time) Time(std::forward<Other>(other).m_owned.time);
@@ -171,7 +202,7 @@ void CNdbFieldValue::DestroyOwned()
     switch (m_type)
     {
     case NdbValueText:
-        m_owned.text.~QString();
+        m_owned.text.~CNdbText();
         break;
     case NdbValueTime:
         m_owned.time.~Time();
@@ -202,7 +233,7 @@ int CNdbFieldValue::GetUnit() const
 
 QString CNdbFieldValue::GetString() const
 {
-    return m_type == NdbValueText ? m_owned.text : QString();
+    return m_type == NdbValueText ? m_owned.text.ToString() : QString();
 }
 
 QDateTime CNdbFieldValue::GetTime() const
@@ -239,7 +270,7 @@ void CNdbFieldValue::Serialize(CPSArchive& archive)
         else if (type == NdbValueFloat || HasIntPayload(type))
             ArchiveReadInt(archive, m_bits);
         else if (type == NdbValueText)
-            ArchiveReadString(archive, m_owned.text);
+            m_owned.text = ReadText(archive);
         else if (type == NdbValueTime)
             ArchiveReadTime(archive, m_owned.time.stored);
         else if (type == NdbValueLength)
@@ -262,7 +293,7 @@ void CNdbFieldValue::Serialize(CPSArchive& archive)
     else if (m_type == NdbValueFloat || HasIntPayload(m_type))
         ArchiveWriteInt(archive, m_bits);
     else if (m_type == NdbValueText)
-        ArchiveWriteString(archive, m_owned.text);
+        WriteText(archive, m_owned.text);
     else if (m_type == NdbValueTime)
     {
         // A time read from a file goes back as it was stored, without a trip through the zone.

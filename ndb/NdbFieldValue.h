@@ -2,6 +2,7 @@
 
 #include "base/LocalTime.h"
 #include "ndb/NdbColor.h"
+#include "ndb/NdbText.h"
 
 #include <QDateTime>
 #include <QString>
@@ -66,11 +67,12 @@ enum NdbLengthUnit
 
 // The value of one record field: a type code and a payload read by it. Flags, numbers, codes and
 // lengths live in 32 bits; texts, times and colours are owned, and copies behave as deep ones
-// (a colour is shared between copies, but never changed through them).
+// (a text or a colour is shared between copies, but never changed through them).
 //
 // Large recipient lists hold millions of values, so the class is kept at 32 bytes: no virtual
 // functions (nothing derives from it), and the owned payload (or a length's unit) in a union
-// whose live member the type code tells.
+// whose live member the type code tells. A text is kept as the UTF-8 that the file holds (see
+// CNdbText), so that a load neither converts it nor allocates for it.
 //
 // A type code the program does not know survives loading, copying and saving as the bare code,
 // so a file written by a later version keeps its other fields readable.
@@ -139,7 +141,7 @@ private:
         Owned() {}
         ~Owned() {}
         qint32 unit;
-        QString text;
+        CNdbText text;
         Time time;
         std::shared_ptr<const CNdbColor> color;
     };

@@ -38,6 +38,8 @@ QString CNdbMailGroup::GetPath() const
 bool CNdbMailGroup::Load(const QString& path)
 {
     CNdbMailGroup read;
+    // A list of many recipients: their texts go into shared blocks.
+    const CNdbTextArena arena;
     const bool loaded = ReadArchiveFile(
         path,
         [](const ArchiveFileHeader& header)

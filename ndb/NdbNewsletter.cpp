@@ -115,6 +115,8 @@ bool CNdbNewsletter::ReadDocument(CPSStream& stream, bool asTemplate, ObjectMap*
     const auto read = std::make_unique<CNdbNewsletter>();
     ObjectMap readObjects;
     TextMap readTexts;
+    // The recipients and their log are millions of short texts: they go into shared blocks.
+    const CNdbTextArena arena;
     const bool loaded = ReadArchiveStream(
         stream,
         [asTemplate](const ArchiveFileHeader& header)

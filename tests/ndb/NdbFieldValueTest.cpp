@@ -2,6 +2,8 @@
 
 #include "ndb/NdbArchiveHelpers.h"
 
+#include "base/AnsiCodePage.h"
+
 #include <QLocale>
 #include <QTimeZone>
 
@@ -19,13 +21,14 @@ using NdbTest::Text;
 
 namespace
 {
-CNdbFieldValue ReadValue(const QByteArray& bytes, bool* ok = nullptr)
+CNdbFieldValue ReadValue(const QByteArray& bytes, bool* ok = nullptr, bool utf8 = true)
 {
     CNdbFieldValue value(QStringLiteral("before"));
     CPSStreamMemory stream;
     stream.SetBuffer(bytes);
     stream.Open(CPSStreamMemory::ModeRead);
     CPSArchive archive(stream);
+    archive.SetUtf8(utf8);
     bool read = true;
     try
     {
@@ -171,6 +174,79 @@ TEST(NdbFieldValue, LoadingReplacesTheOwnedPayload)
     const CNdbFieldValue read = ReadValue(Int(1) + Int(3));
     EXPECT_EQ(read.GetType(), NdbValueInt);
     EXPECT_TRUE(read.GetString().isEmpty());
+}
+
+// A text goes back into a file as the text that ArchiveReadString makes of it, whichever
+// encoding the archive has and whether or not a load's shared blocks hold it.
+TEST(NdbFieldValue, StoredTextsReadAndWriteAsTheArchiveTextReaderDoes)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"ascii", "recipient@example.com"},
+        {"cut at the first NUL", QByteArray("Ann\0Lee", 7)},
+        {"non-ASCII", QStringLiteral("Grüße").toUtf8()},
+        {"broken UTF-8", "a\xC3z"},
+        {"empty", ""},
+    };
+    for (const bool inArena : {false, true})
+    {
+        for (const bool utf8 : {true, false})
+        {
+            for (const auto& [name, stored] : cases)
+            {
+                const std::string label =
+                    std::string(name) + (utf8 ? " utf-8" : " code page") + (inArena ? " in an arena" : "");
+                const QByteArray cut = stored.split('\0').first();
+                const QString expected = utf8 ? QString::fromUtf8(cut) : AnsiCodePage::ToText(cut);
+                std::optional<CNdbTextArena> arena;
+                if (inArena)
+                    arena.emplace();
+                bool ok = false;
+                CNdbFieldValue value =
+                    ReadValue(Int(NdbValueText) + Int(qint32(stored.size())) + stored, &ok, utf8);
+                arena.reset();
+                ASSERT_TRUE(ok) << label;
+                EXPECT_EQ(value.GetString(), expected) << label;
+                const auto writeWith = [utf8](const std::function<void(CPSArchive&)>& write)
+                {
+                    return NdbTest::Write(
+                        [&](CPSArchive& archive)
+                        {
+                            archive.SetUtf8(utf8);
+                            write(archive);
+                        });
+                };
+                EXPECT_EQ(writeWith([&](CPSArchive& archive) { value.Serialize(archive); }).toHex(),
+                          writeWith(
+                              [&](CPSArchive& archive)
+                              {
+                                  ArchiveWriteInt(archive, NdbValueText);
+                                  ArchiveWriteString(archive, expected);
+                              })
+                              .toHex())
+                    << label;
+            }
+        }
+    }
+}
+
+// The texts of one load share blocks: each must outlive the arena and the other texts of its block.
+TEST(NdbFieldValue, TextsOfALoadOutliveTheLoadAndEachOther)
+{
+    std::vector<CNdbFieldValue> values;
+    {
+        const CNdbTextArena arena;
+        for (int i = 0; i < 20000; ++i)
+            values.emplace_back(QStringLiteral("recipient%1@example.com").arg(i));
+        values.emplace_back(QString(5000, u'x'));
+    }
+    std::vector<CNdbFieldValue> kept;
+    for (size_t i = 0; i + 1 < values.size(); i += 3)
+        kept.push_back(values[i]);
+    kept.push_back(values.back());
+    values.clear();
+    for (size_t i = 0; i + 1 < kept.size(); ++i)
+        ASSERT_EQ(kept[i].GetString(), QStringLiteral("recipient%1@example.com").arg(3 * i)) << i;
+    EXPECT_EQ(kept.back().GetString(), QString(5000, u'x'));
 }
 
 TEST(NdbFieldValue, TruncatedValuesFail)

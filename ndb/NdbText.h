@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace ndb
+{
+struct NdbTextBlock;
+
+// The text of a record field, kept as UTF-8 in a shared block with a reference count. A large
+// recipient list holds millions of short texts: as QStrings each would be a heap object of its
+// own, twice the size in UTF-16. Texts made while a CNdbTextArena is open share the arena's
+// blocks; every other text has a block to itself. The bytes never change, so copies share them,
+// also across threads.
+class CNdbText
+{
+public:
+    CNdbText() = default;
+    // The UTF-8 that an archive writes for the text: a lone surrogate becomes '?'.
+    explicit CNdbText(const QString& text);
+    // Bytes that are UTF-8 already, kept as they are.
+    static CNdbText FromUtf8(QByteArrayView utf8);
+    CNdbText(const CNdbText& other) noexcept;
+    CNdbText(CNdbText&& other) noexcept;
+    CNdbText& operator=(const CNdbText& other) noexcept;
+    CNdbText& operator=(CNdbText&& other) noexcept;
+    ~CNdbText() { Release(); }
+
+    QString ToString() const { return QString::fromUtf8(m_bytes, m_size); }
+    QByteArrayView Utf8() const { return {m_bytes, m_size}; }
+
+private:
+    void Release() noexcept;
+
+    NdbTextBlock* m_block{nullptr};
+    const char* m_bytes{nullptr};
+    qint32 m_size{0};
+};
+
+// While one is open on a thread, the texts made there are packed into large shared blocks; a
+// load opens one, so that a document's texts cost little more than their bytes. A block lives
+// until its last text is gone. Arenas nest; the innermost one serves.
+class CNdbTextArena
+{
+public:
+    CNdbTextArena();
+    CNdbTextArena(const CNdbTextArena&) = delete;
+    CNdbTextArena& operator=(const CNdbTextArena&) = delete;
+    ~CNdbTextArena();
+
+    // The innermost arena open on this thread, or null.
+    static CNdbTextArena* Current();
+    // Room for size bytes in a shared block, with a reference to the block taken for the caller;
+    // null when the text is too large to share a block.
+    char* Allocate(qint32 size, NdbTextBlock*& block);
+
+private:
+    NdbTextBlock* m_block{nullptr};
+    CNdbTextArena* m_outer{nullptr};
+};
+} // namespace ndb
