@@ -89,7 +89,26 @@ constexpr UnitSuffix UnitSuffixes[] = {
 };
 } // namespace
 
-static_assert(sizeof(CNdbFieldValue) <= 32, "field values of large recipient lists must stay small");
+static_assert(sizeof(CNdbFieldValue) <= 24, "field values of large recipient lists must stay small");
+
+CNdbFieldValue::StoredTime CNdbFieldValue::StoredTime::From(const CLocalTime& time)
+{
+    if (time.IsNull())
+        return {};
+    const QDate& date = time.GetDate();
+    const QTime& clock = time.GetTime();
+    return {date.year(), quint32(date.month()) << 22 | quint32(date.day()) << 17 |
+                             quint32(clock.hour()) << 12 | quint32(clock.minute()) << 6 |
+                             quint32(clock.second())};
+}
+
+CLocalTime CNdbFieldValue::StoredTime::ToLocalTime() const
+{
+    if (IsNull())
+        return {};
+    return CLocalTime(QDate(year, int(parts >> 22), int(parts >> 17 & 0x1F)),
+                      QTime(int(parts >> 12 & 0x1F), int(parts >> 6 & 0x3F), int(parts & 0x3F)));
+}
 
 CNdbFieldValue::CNdbFieldValue(int type, qint32 payload)
     : m_type(type), m_bits(type == NdbValueBool ? (payload & 0xFF) : payload)
@@ -117,7 +136,7 @@ CNdbFieldValue::CNdbFieldValue(const CNdbColor& color) : m_type(NdbValueColor)
 
 CNdbFieldValue::CNdbFieldValue(const QDateTime& time) : m_type(NdbValueTime)
 {
-    new (&m_owned.time) Time{time, CLocalTime()};
+    new (&m_owned.time) Time{time, StoredTime()};
 }
 
 CNdbFieldValue::CNdbFieldValue(const CNdbFieldValue& other) : m_type(other.m_type), m_bits(other.m_bits)
@@ -241,7 +260,7 @@ QDateTime CNdbFieldValue::GetTime() const
     if (m_type != NdbValueTime)
         return QDateTime();
     const Time& time = m_owned.time;
-    return time.stored.IsNull() ? time.given : time.stored.ToDateTime();
+    return time.stored.IsNull() ? time.given : time.stored.ToLocalTime().ToDateTime();
 }
 
 const CNdbColor* CNdbFieldValue::GetColor() const
@@ -272,7 +291,11 @@ void CNdbFieldValue::Serialize(CPSArchive& archive)
         else if (type == NdbValueText)
             m_owned.text = ReadText(archive);
         else if (type == NdbValueTime)
-            ArchiveReadTime(archive, m_owned.time.stored);
+        {
+            CLocalTime stored;
+            ArchiveReadTime(archive, stored);
+            m_owned.time.stored = StoredTime::From(stored);
+        }
         else if (type == NdbValueLength)
         {
             ArchiveReadInt(archive, m_bits);
@@ -298,7 +321,8 @@ void CNdbFieldValue::Serialize(CPSArchive& archive)
     {
         // A time read from a file goes back as it was stored, without a trip through the zone.
         const Time& time = m_owned.time;
-        ArchiveWriteTime(archive, time.stored.IsNull() ? CLocalTime::FromDateTime(time.given) : time.stored);
+        ArchiveWriteTime(archive, time.stored.IsNull() ? CLocalTime::FromDateTime(time.given)
+                                                       : time.stored.ToLocalTime());
     }
     else if (m_type == NdbValueLength)
     {

@@ -126,12 +126,24 @@ public:
     QString FormatLength() const;
 
 private:
+    // The fields of a stored local time in eight bytes instead of a CLocalTime's sixteen: the
+    // year, and month, day, hour, minute and second packed into one word that is 0 for the null
+    // time.
+    struct StoredTime
+    {
+        qint32 year{0};
+        quint32 parts{0};
+
+        static StoredTime From(const CLocalTime& time);
+        CLocalTime ToLocalTime() const;
+        bool IsNull() const { return parts == 0; }
+    };
     // A time set by the program is kept as given; a time read from an archive stays in its
     // stored form until GetTime asks, so a load makes no system call per time.
     struct Time
     {
         QDateTime given;
-        CLocalTime stored;
+        StoredTime stored;
     };
     // The live member follows from the type code: text for 3, time for 4, unit for 200, colour
     // for 210, none for every other type. A value made from the bare code of one of these

@@ -59,20 +59,25 @@ CNdbText CNdbText::FromUtf8(QByteArrayView utf8)
         bytes = text.m_block->Bytes();
     }
     std::memcpy(bytes, utf8.data(), size_t(size));
-    text.m_bytes = bytes;
+    text.m_offset = static_cast<qint32>(bytes - text.m_block->Bytes());
     text.m_size = size;
     return text;
 }
 
+QByteArrayView CNdbText::Utf8() const
+{
+    return m_block ? QByteArrayView(m_block->Bytes() + m_offset, m_size) : QByteArrayView();
+}
+
 CNdbText::CNdbText(const CNdbText& other) noexcept
-    : m_block(other.m_block), m_bytes(other.m_bytes), m_size(other.m_size)
+    : m_block(other.m_block), m_offset(other.m_offset), m_size(other.m_size)
 {
     if (m_block)
         m_block->references.fetch_add(1, std::memory_order_relaxed);
 }
 
 CNdbText::CNdbText(CNdbText&& other) noexcept
-    : m_block(std::exchange(other.m_block, nullptr)), m_bytes(std::exchange(other.m_bytes, nullptr)),
+    : m_block(std::exchange(other.m_block, nullptr)), m_offset(std::exchange(other.m_offset, 0)),
       m_size(std::exchange(other.m_size, 0))
 {
 }
@@ -88,7 +93,7 @@ CNdbText& CNdbText::operator=(CNdbText&& other) noexcept
     {
         Release();
         m_block = std::exchange(other.m_block, nullptr);
-        m_bytes = std::exchange(other.m_bytes, nullptr);
+        m_offset = std::exchange(other.m_offset, 0);
         m_size = std::exchange(other.m_size, 0);
     }
     return *this;

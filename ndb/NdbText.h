@@ -26,14 +26,15 @@ public:
     CNdbText& operator=(CNdbText&& other) noexcept;
     ~CNdbText() { Release(); }
 
-    QString ToString() const { return QString::fromUtf8(m_bytes, m_size); }
-    QByteArrayView Utf8() const { return {m_bytes, m_size}; }
+    QString ToString() const { return QString::fromUtf8(Utf8()); }
+    QByteArrayView Utf8() const;
 
 private:
     void Release() noexcept;
 
+    // Sixteen bytes: a field value holds one in a union with its other payloads.
     NdbTextBlock* m_block{nullptr};
-    const char* m_bytes{nullptr};
+    qint32 m_offset{0};
     qint32 m_size{0};
 };
 
