@@ -278,21 +278,23 @@ CPSArchive& ArchiveWriteTime(CPSArchive& archive, const CLocalTime& time)
     return archive;
 }
 
-CPSArchive& ArchiveReadTime(CPSArchive& archive, CLocalTime& time)
+bool ArchiveReadTimeFields(CPSArchive& archive, ArchiveTimeFields& f)
 {
-    qint32 f[6];
     for (qint32& field : f)
         field = ReadInt32(archive);
     if (f[0] == 0 && f[1] == 0 && f[2] == 0 && f[3] == -1 && f[4] == -1 && f[5] == -1)
-    {
-        time = CLocalTime();
-        return archive;
-    }
-    const QDate date(f[0], f[1], f[2]);
+        return false;
     if (f[1] < 1 || f[1] > 12 || f[2] < 1 || f[2] > 31 || f[3] < 0 || f[3] > 23 || f[4] < 0 || f[4] > 59 ||
-        f[5] < 0 || f[5] > 59 || !date.isValid())
+        f[5] < 0 || f[5] > 59 || !QDate::isValid(f[0], f[1], f[2]))
         archive.Fail("a time field is out of range");
-    time = CLocalTime(date, QTime(f[3], f[4], f[5]));
+    return true;
+}
+
+CPSArchive& ArchiveReadTime(CPSArchive& archive, CLocalTime& time)
+{
+    ArchiveTimeFields f;
+    time = ArchiveReadTimeFields(archive, f) ? CLocalTime(QDate(f[0], f[1], f[2]), QTime(f[3], f[4], f[5]))
+                                             : CLocalTime();
     return archive;
 }
 

@@ -86,6 +86,10 @@ CPSArchive& ArchiveReadTime(CPSArchive& archive, CLocalTime& time);
 // reads back as a null QDateTime, a local time in a daylight-saving gap moved forward by the gap.
 CPSArchive& ArchiveWriteTime(CPSArchive& archive, const QDateTime& time);
 CPSArchive& ArchiveReadTime(CPSArchive& archive, QDateTime& time);
+// The six fields of a stored time, checked as ArchiveReadTime checks them: true for a time,
+// false for the null time; fails the read for fields out of range.
+using ArchiveTimeFields = qint32[6];
+bool ArchiveReadTimeFields(CPSArchive& archive, ArchiveTimeFields& fields);
 
 // A block of raw bytes (an embedded file): int32 length, then the bytes.
 CPSArchive& ArchiveWriteBytes(CPSArchive& archive, const QByteArray& bytes);
@@ -143,10 +147,21 @@ template <class T> CPSArchive& ArchiveWriteObjectVector(CPSArchive& archive, con
 template <class T>
 CPSArchive& ArchiveWriteObjectVector(CPSArchive& archive, const std::vector<std::unique_ptr<T>>& objects);
 // Entries in ascending key order (std::map orders QString by UTF-16 code unit, case-sensitive).
+// A map of owned objects may have keys of another type that holds a text: the overloads of
+// ArchiveWriteMapKey and ArchiveReadMapKey for that type (found next to it) store it as a text.
 template <class T>
 CPSArchive& ArchiveWriteObjectMap(CPSArchive& archive, const std::map<QString, T*>& objects);
-template <class T>
-CPSArchive& ArchiveWriteObjectMap(CPSArchive& archive, const std::map<QString, std::unique_ptr<T>>& objects);
+template <class Key, class T, class Order>
+CPSArchive& ArchiveWriteObjectMap(CPSArchive& archive,
+                                  const std::map<Key, std::unique_ptr<T>, Order>& objects);
+inline void ArchiveWriteMapKey(CPSArchive& archive, const QString& key)
+{
+    ArchiveWriteString(archive, key);
+}
+inline void ArchiveReadMapKey(CPSArchive& archive, QString& key)
+{
+    ArchiveReadString(archive, key);
+}
 
 // The previous value of the slot is overwritten, not deleted (unique_ptr slots delete it).
 template <class T> CPSArchive& ArchiveReadObject(CPSArchive& archive, T*& object);
@@ -160,8 +175,8 @@ CPSArchive& ArchiveReadObjectVector(CPSArchive& archive, std::vector<std::unique
 // Count, then key text and object per entry, inserted into the map. A key already present keeps
 // its entry; the object read for it is deleted.
 template <class T> CPSArchive& ArchiveReadObjectMap(CPSArchive& archive, std::map<QString, T*>& objects);
-template <class T>
-CPSArchive& ArchiveReadObjectMap(CPSArchive& archive, std::map<QString, std::unique_ptr<T>>& objects);
+template <class Key, class T, class Order>
+CPSArchive& ArchiveReadObjectMap(CPSArchive& archive, std::map<Key, std::unique_ptr<T>, Order>& objects);
 
 // ---------------------------------------------------------------------------------------------
 
@@ -204,13 +219,13 @@ template <class T> std::vector<std::unique_ptr<T>> ReadOwnedVector(CPSArchive& a
     return read;
 }
 
-template <class T, class Store> void ReadOwnedMap(CPSArchive& archive, Store store)
+template <class T, class Key, class Store> void ReadOwnedMap(CPSArchive& archive, Store store)
 {
     const int count = ReadCount(archive, 8);
     for (int i = 0; i < count; ++i)
     {
-        QString key;
-        ArchiveReadString(archive, key);
+        Key key;
+        ArchiveReadMapKey(archive, key);
         const int firstNewIndex = archive.GetObjectCount() + 1;
         std::unique_ptr<T> object = ReadOwned<T>(archive);
         if (!store(std::move(key), object) && object)
@@ -253,14 +268,15 @@ CPSArchive& ArchiveWriteObjectMap(CPSArchive& archive, const std::map<QString, T
     return archive;
 }
 
-template <class T>
-CPSArchive& ArchiveWriteObjectMap(CPSArchive& archive, const std::map<QString, std::unique_ptr<T>>& objects)
+template <class Key, class T, class Order>
+CPSArchive& ArchiveWriteObjectMap(CPSArchive& archive,
+                                  const std::map<Key, std::unique_ptr<T>, Order>& objects)
 {
     archive.ReserveObjects(objects.size());
     ArchiveWriteInt(archive, static_cast<qint32>(objects.size()));
     for (const auto& [key, object] : objects)
     {
-        ArchiveWriteString(archive, key);
+        ArchiveWriteMapKey(archive, key);
         ArchiveWriteObject(archive, object.get());
     }
     return archive;
@@ -304,28 +320,30 @@ CPSArchive& ArchiveReadObjectVector(CPSArchive& archive, std::vector<std::unique
 // is only a hint: a key out of order still lands in its place).
 template <class T> CPSArchive& ArchiveReadObjectMap(CPSArchive& archive, std::map<QString, T*>& objects)
 {
-    ArchiveDetail::ReadOwnedMap<T>(archive,
-                                   [&objects](QString&& key, std::unique_ptr<T>& object)
-                                   {
-                                       const size_t before = objects.size();
-                                       objects.try_emplace(objects.end(), std::move(key), object.get());
-                                       if (objects.size() == before)
-                                           return false;
-                                       object.release();
-                                       return true;
-                                   });
+    ArchiveDetail::ReadOwnedMap<T, QString>(archive,
+                                            [&objects](QString&& key, std::unique_ptr<T>& object)
+                                            {
+                                                const size_t before = objects.size();
+                                                objects.try_emplace(objects.end(), std::move(key),
+                                                                    object.get());
+                                                if (objects.size() == before)
+                                                    return false;
+                                                object.release();
+                                                return true;
+                                            });
     return archive;
 }
 
-template <class T>
-CPSArchive& ArchiveReadObjectMap(CPSArchive& archive, std::map<QString, std::unique_ptr<T>>& objects)
+template <class Key, class T, class Order>
+CPSArchive& ArchiveReadObjectMap(CPSArchive& archive, std::map<Key, std::unique_ptr<T>, Order>& objects)
 {
-    ArchiveDetail::ReadOwnedMap<T>(archive,
-                                   [&objects](QString&& key, std::unique_ptr<T>& object)
-                                   {
-                                       const size_t before = objects.size();
-                                       objects.try_emplace(objects.end(), std::move(key), std::move(object));
-                                       return objects.size() != before;
-                                   });
+    ArchiveDetail::ReadOwnedMap<T, Key>(archive,
+                                        [&objects](Key&& key, std::unique_ptr<T>& object)
+                                        {
+                                            const size_t before = objects.size();
+                                            objects.try_emplace(objects.end(), std::move(key),
+                                                                std::move(object));
+                                            return objects.size() != before;
+                                        });
     return archive;
 }

@@ -45,37 +45,6 @@ bool HasIntPayload(int type)
     }
 }
 
-bool IsAscii(QByteArrayView bytes)
-{
-    // Without an early exit the loop runs in vector registers.
-    char bits = 0;
-    for (const char byte : bytes)
-        bits |= byte;
-    return (bits & 0x80) == 0;
-}
-
-// Kept as the UTF-8 of the text that ArchiveReadString would give, so that a save writes it
-// back as it would write that text. Plain ASCII needs no trip through a QString.
-CNdbText ReadText(CPSArchive& archive)
-{
-    const CArchiveTextBytes bytes(archive);
-    if (archive.IsUtf8() && IsAscii(bytes.View()))
-        return CNdbText::FromUtf8(bytes.View());
-    return CNdbText(bytes.Decode(archive));
-}
-
-void WriteText(CPSArchive& archive, const CNdbText& text)
-{
-    if (!archive.IsUtf8())
-    {
-        ArchiveWriteString(archive, text.ToString());
-        return;
-    }
-    const QByteArrayView utf8 = text.Utf8();
-    ArchiveWriteInt(archive, static_cast<qint32>(utf8.size()));
-    archive.WriteBytes(utf8.data(), utf8.size());
-}
-
 struct UnitSuffix
 {
     int unit;
@@ -91,15 +60,10 @@ constexpr UnitSuffix UnitSuffixes[] = {
 
 static_assert(sizeof(CNdbFieldValue) <= 24, "field values of large recipient lists must stay small");
 
-CNdbFieldValue::StoredTime CNdbFieldValue::StoredTime::From(const CLocalTime& time)
+CNdbFieldValue::StoredTime CNdbFieldValue::StoredTime::FromFields(const qint32 (&f)[6])
 {
-    if (time.IsNull())
-        return {};
-    const QDate& date = time.GetDate();
-    const QTime& clock = time.GetTime();
-    return {date.year(), quint32(date.month()) << 22 | quint32(date.day()) << 17 |
-                             quint32(clock.hour()) << 12 | quint32(clock.minute()) << 6 |
-                             quint32(clock.second())};
+    return {f[0], quint32(f[1]) << 22 | quint32(f[2]) << 17 | quint32(f[3]) << 12 | quint32(f[4]) << 6 |
+                      quint32(f[5])};
 }
 
 CLocalTime CNdbFieldValue::StoredTime::ToLocalTime() const
@@ -289,12 +253,12 @@ void CNdbFieldValue::Serialize(CPSArchive& archive)
         else if (type == NdbValueFloat || HasIntPayload(type))
             ArchiveReadInt(archive, m_bits);
         else if (type == NdbValueText)
-            m_owned.text = ReadText(archive);
+            m_owned.text = CNdbText::Read(archive);
         else if (type == NdbValueTime)
         {
-            CLocalTime stored;
-            ArchiveReadTime(archive, stored);
-            m_owned.time.stored = StoredTime::From(stored);
+            ArchiveTimeFields fields;
+            if (ArchiveReadTimeFields(archive, fields))
+                m_owned.time.stored = StoredTime::FromFields(fields);
         }
         else if (type == NdbValueLength)
         {
@@ -316,7 +280,7 @@ void CNdbFieldValue::Serialize(CPSArchive& archive)
     else if (m_type == NdbValueFloat || HasIntPayload(m_type))
         ArchiveWriteInt(archive, m_bits);
     else if (m_type == NdbValueText)
-        WriteText(archive, m_owned.text);
+        m_owned.text.Write(archive);
     else if (m_type == NdbValueTime)
     {
         // A time read from a file goes back as it was stored, without a trip through the zone.

@@ -134,7 +134,8 @@ private:
         qint32 year{0};
         quint32 parts{0};
 
-        static StoredTime From(const CLocalTime& time);
+        // Year, month, day, hour, minute and second, as an archive holds them and checks them.
+        static StoredTime FromFields(const qint32 (&fields)[6]);
         CLocalTime ToLocalTime() const;
         bool IsNull() const { return parts == 0; }
     };

@@ -14,10 +14,13 @@ void CNdbLog::Serialize(CPSArchive& archive)
 
 CNdbLogEntry& CNdbLog::EntryOf(const QString& address)
 {
-    std::unique_ptr<CNdbLogEntry>& entry = m_entries[address];
-    if (!entry)
-        entry = std::make_unique<CNdbLogEntry>();
-    return *entry;
+    const QByteArray utf8 = address.toUtf8();
+    auto found = m_entries.find(QByteArrayView(utf8));
+    if (found == m_entries.end())
+        found = m_entries.try_emplace(CNdbText::FromUtf8(utf8)).first;
+    if (!found->second)
+        found->second = std::make_unique<CNdbLogEntry>();
+    return *found->second;
 }
 
 void CNdbLog::SetStatus(int status, const QString& address)
@@ -37,7 +40,9 @@ void CNdbLog::CountAttempt(const QString& address, const QDateTime& when)
 
 bool CNdbLog::RemoveEntry(const QString& address)
 {
-    m_entries.erase(address);
+    const auto found = m_entries.find(QByteArrayView(address.toUtf8()));
+    if (found != m_entries.end())
+        m_entries.erase(found);
     return true;
 }
 
@@ -69,7 +74,7 @@ bool CNdbLog::GetDateRange(QDateTime& earliest, QDateTime& latest) const
 
 const CNdbLogEntry* CNdbLog::FindEntry(const QString& address) const
 {
-    const auto found = m_entries.find(address);
+    const auto found = m_entries.find(QByteArrayView(address.toUtf8()));
     return found == m_entries.end() ? nullptr : found->second.get();
 }
 } // namespace ndb

@@ -2,6 +2,7 @@
 
 #include "base/PSFactory.h"
 #include "ndb/NdbLogEntry.h"
+#include "ndb/NdbText.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,10 +15,13 @@ namespace ndb
 // The send log of a newsletter: one entry per e-mail address, keyed by the exact address text
 // (case-sensitive). An address may be mapped to no entry; that counts as no entry everywhere and
 // is archived as a null object pointer.
+//
+// A log holds an entry for every recipient a newsletter was sent to, so the addresses are kept
+// as UTF-8 texts (a load packs them together), ordered as QStrings would be.
 class CNdbLog : public CPSBase
 {
     KV_PERSISTENT_CLASS()
-    using EntryMap = std::map<QString, std::unique_ptr<CNdbLogEntry>>;
+    using EntryMap = std::map<CNdbText, std::unique_ptr<CNdbLogEntry>, CNdbTextOrder>;
 
     CNdbLog() = default;
     CNdbLog(const CNdbLog&) = delete;

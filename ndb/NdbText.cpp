@@ -1,5 +1,9 @@
 #include "ndb/NdbText.h"
 
+#include "base/ArchiveValues.h"
+
+#include <algorithm>
+
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -41,6 +45,15 @@ constexpr qint32 ArenaBlockSize = 64 * 1024 - int(sizeof(NdbTextBlock)) - 32;
 constexpr qint32 LongestSharedText = ArenaBlockSize / 16;
 
 thread_local CNdbTextArena* t_currentArena = nullptr;
+
+bool IsAscii(QByteArrayView bytes)
+{
+    // Without an early exit the loop runs in vector registers.
+    char bits = 0;
+    for (const char byte : bytes)
+        bits |= byte;
+    return (bits & 0x80) == 0;
+}
 } // namespace
 
 CNdbText::CNdbText(const QString& text) : CNdbText(FromUtf8(text.toUtf8())) {}
@@ -67,6 +80,26 @@ CNdbText CNdbText::FromUtf8(QByteArrayView utf8)
 QByteArrayView CNdbText::Utf8() const
 {
     return m_block ? QByteArrayView(m_block->Bytes() + m_offset, m_size) : QByteArrayView();
+}
+
+CNdbText CNdbText::Read(CPSArchive& archive)
+{
+    const CArchiveTextBytes bytes(archive);
+    if (archive.IsUtf8() && IsAscii(bytes.View()))
+        return FromUtf8(bytes.View());
+    return CNdbText(bytes.Decode(archive));
+}
+
+void CNdbText::Write(CPSArchive& archive) const
+{
+    if (!archive.IsUtf8())
+    {
+        ArchiveWriteString(archive, ToString());
+        return;
+    }
+    const QByteArrayView utf8 = Utf8();
+    ArchiveWriteInt(archive, static_cast<qint32>(utf8.size()));
+    archive.WriteBytes(utf8.data(), utf8.size());
 }
 
 CNdbText::CNdbText(const CNdbText& other) noexcept
@@ -134,5 +167,34 @@ char* CNdbTextArena::Allocate(qint32 size, NdbTextBlock*& block)
     m_block->references.fetch_add(1, std::memory_order_relaxed);
     block = m_block;
     return bytes;
+}
+} // namespace ndb
+
+namespace ndb
+{
+bool CNdbTextOrder::Less(QByteArrayView left, QByteArrayView right)
+{
+    const auto [l, r] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
+    if (r == right.end())
+        return false;
+    if (l == left.end())
+        return true;
+    // UTF-8 bytes sort by code point. UTF-16 differs in one place only: a character beyond U+FFFF
+    // (lead byte F0 to F4) is a surrogate pair, which sorts before U+E000 to U+FFFF (EE, EF).
+    const auto a = static_cast<uchar>(*l);
+    const auto b = static_cast<uchar>(*r);
+    if (a >= 0xEE && b >= 0xEE && (a >= 0xF0) != (b >= 0xF0))
+        return a >= 0xF0;
+    return a < b;
+}
+
+void ArchiveReadMapKey(CPSArchive& archive, CNdbText& key)
+{
+    key = CNdbText::Read(archive);
+}
+
+void ArchiveWriteMapKey(CPSArchive& archive, const CNdbText& key)
+{
+    key.Write(archive);
 }
 } // namespace ndb

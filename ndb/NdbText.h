@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class CPSArchive;
+
 namespace ndb
 {
 struct NdbTextBlock;
@@ -26,6 +28,11 @@ public:
     CNdbText& operator=(CNdbText&& other) noexcept;
     ~CNdbText() { Release(); }
 
+    // A stored text, kept as the UTF-8 of the text that ArchiveReadString gives, so that Write
+    // puts it back as ArchiveWriteString would put that text. Plain ASCII is kept as it lies.
+    static CNdbText Read(CPSArchive& archive);
+    void Write(CPSArchive& archive) const;
+
     QString ToString() const { return QString::fromUtf8(Utf8()); }
     QByteArrayView Utf8() const;
 
@@ -37,6 +44,25 @@ private:
     qint32 m_offset{0};
     qint32 m_size{0};
 };
+
+// Orders texts as QString orders them, by UTF-16 code unit, so that a map keyed by texts lists
+// its keys, and writes them, in the order of one keyed by QStrings. Looks up by UTF-8 bytes too.
+struct CNdbTextOrder
+{
+    using is_transparent = void;
+
+    static bool Less(QByteArrayView left, QByteArrayView right);
+    bool operator()(const CNdbText& left, const CNdbText& right) const
+    {
+        return Less(left.Utf8(), right.Utf8());
+    }
+    bool operator()(const CNdbText& left, QByteArrayView right) const { return Less(left.Utf8(), right); }
+    bool operator()(QByteArrayView left, const CNdbText& right) const { return Less(left, right.Utf8()); }
+};
+
+// The key of an object map as a text (see ArchiveReadObjectMap).
+void ArchiveReadMapKey(CPSArchive& archive, CNdbText& key);
+void ArchiveWriteMapKey(CPSArchive& archive, const CNdbText& key);
 
 // While one is open on a thread, the texts made there are packed into large shared blocks; a
 // load opens one, so that a document's texts cost little more than their bytes. A block lives

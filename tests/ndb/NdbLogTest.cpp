@@ -130,7 +130,7 @@ TEST(NdbLog, NullMappingSurvivesRoundTripAndIsSkipped)
     CNdbLog log;
     ASSERT_TRUE(NdbTest::ReadRoot(bytes, log));
     ASSERT_EQ(log.GetEntries().size(), 2u);
-    EXPECT_EQ(log.GetEntries().count(Ann), 1u);
+    EXPECT_EQ(log.GetEntries().count(Ann.toUtf8()), 1u);
     EXPECT_EQ(log.FindEntry(Ann), nullptr);
     EXPECT_EQ(log.FindEntry(Bob)->GetInt(LogEntryStatus), NdbSendSent);
     QDateTime earliest;
@@ -163,6 +163,47 @@ TEST(NdbLog, AddressReadTwiceKeepsItsFirstEntry)
     ASSERT_TRUE(NdbTest::ReadRoot(bytes, log));
     ASSERT_EQ(log.GetEntries().size(), 1u);
     EXPECT_EQ(log.FindEntry(Ann)->GetInt(LogEntryStatus), NdbSendSent);
+}
+
+// Addresses go into the file in the order of their UTF-16 code units, also where that differs
+// from the order of their UTF-8 bytes, and each finds its entry again after a load.
+TEST(NdbLog, AddressesAreWrittenInUtf16OrderAndFoundAfterALoad)
+{
+    const QString addresses[] = {
+        QStringLiteral("b@example.com"),          QStringLiteral("B@example.com"),
+        QStringLiteral("a@example.com"),          QStringLiteral("b@example.co"),
+        QStringLiteral("j\u00F6rg@example.com"),  QStringLiteral("\uFF21@example.com"),
+        QStringLiteral("\U0001F600@example.com"), QStringLiteral("\uE000@example.com"),
+        QStringLiteral("\U00010000@example.com"),
+    };
+    CNdbLog log;
+    std::map<QString, int> expected;
+    int status = NdbSendSent;
+    for (const QString& address : addresses)
+    {
+        log.SetStatus(status, address);
+        expected[address] = status;
+        status = status == NdbSendSent ? NdbSendPending : NdbSendSent;
+    }
+
+    const QByteArray bytes = NdbTest::WriteRoot(log);
+    qsizetype previous = -1;
+    for (const auto& [address, status] : expected)
+    {
+        const qsizetype at = bytes.indexOf(Text(address));
+        EXPECT_GT(at, previous) << address.toStdString();
+        previous = at;
+    }
+
+    CNdbLog read;
+    ASSERT_TRUE(NdbTest::ReadRoot(bytes, read));
+    for (const auto& [address, status] : expected)
+    {
+        const CNdbLogEntry* entry = read.FindEntry(address);
+        ASSERT_NE(entry, nullptr) << address.toStdString();
+        EXPECT_EQ(entry->GetInt(LogEntryStatus), status) << address.toStdString();
+    }
+    EXPECT_EQ(NdbTest::WriteRoot(read), bytes);
 }
 
 TEST(NdbLog, EntryOfAnotherClassOrCutDataFailsTheRead)
