@@ -19,16 +19,17 @@ struct NdbTextBlock
 
     char* Bytes() { return reinterpret_cast<char*>(this + 1); }
 
-    static NdbTextBlock* Create(qint32 capacity)
+    static NdbTextBlock* Create(qint32 capacity, qint32 references = 1)
     {
         auto* block = new (::operator new(sizeof(NdbTextBlock) + size_t(capacity))) NdbTextBlock;
+        block->references.store(references, std::memory_order_relaxed);
         block->capacity = capacity;
         return block;
     }
 
-    void Release() noexcept
+    void Release(qint32 count = 1) noexcept
     {
-        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (references.fetch_sub(count, std::memory_order_acq_rel) == count)
         {
             this->~NdbTextBlock();
             ::operator delete(this);
@@ -43,6 +44,11 @@ namespace
 constexpr qint32 ArenaBlockSize = 64 * 1024 - int(sizeof(NdbTextBlock)) - 32;
 // A longer text gets a block of its own: it would waste too much of a shared one.
 constexpr qint32 LongestSharedText = ArenaBlockSize / 16;
+// The references an arena holds on its block while it fills it: more than the texts a block can
+// take, so that the texts it hands out need no atomic operation each, and the texts released
+// meanwhile cannot free the block. The arena gives back what it did not hand out when it
+// leaves the block.
+constexpr qint32 ArenaReferences = 1 << 30;
 
 thread_local CNdbTextArena* t_currentArena = nullptr;
 
@@ -143,8 +149,15 @@ CNdbTextArena::CNdbTextArena() : m_outer(std::exchange(t_currentArena, this)) {}
 CNdbTextArena::~CNdbTextArena()
 {
     t_currentArena = m_outer;
+    LeaveBlock();
+}
+
+void CNdbTextArena::LeaveBlock()
+{
     if (m_block)
-        m_block->Release();
+        m_block->Release(ArenaReferences - m_handedOut);
+    m_block = nullptr;
+    m_handedOut = 0;
 }
 
 CNdbTextArena* CNdbTextArena::Current()
@@ -158,13 +171,12 @@ char* CNdbTextArena::Allocate(qint32 size, NdbTextBlock*& block)
         return nullptr;
     if (!m_block || m_block->capacity - m_block->used < size)
     {
-        if (m_block)
-            m_block->Release();
-        m_block = NdbTextBlock::Create(ArenaBlockSize);
+        LeaveBlock();
+        m_block = NdbTextBlock::Create(ArenaBlockSize, ArenaReferences);
     }
     char* bytes = m_block->Bytes() + m_block->used;
     m_block->used += size;
-    m_block->references.fetch_add(1, std::memory_order_relaxed);
+    ++m_handedOut;
     block = m_block;
     return bytes;
 }

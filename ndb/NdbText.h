@@ -82,7 +82,10 @@ public:
     char* Allocate(qint32 size, NdbTextBlock*& block);
 
 private:
+    void LeaveBlock();
+
     NdbTextBlock* m_block{nullptr};
+    qint32 m_handedOut{0};
     CNdbTextArena* m_outer{nullptr};
 };
 } // namespace ndb
