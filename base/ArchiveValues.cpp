@@ -273,9 +273,15 @@ CPSArchive& ArchiveWriteTime(CPSArchive& archive, const CLocalTime& time)
     }
     const QDate& date = time.GetDate();
     const QTime& clock = time.GetTime();
-    for (qint32 field : {date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second()})
-        ArchiveWriteInt(archive, field);
+    ArchiveWriteTimeFields(
+        archive, {date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second()});
     return archive;
+}
+
+void ArchiveWriteTimeFields(CPSArchive& archive, const ArchiveTimeFields& fields)
+{
+    for (const qint32 field : fields)
+        ArchiveWriteInt(archive, field);
 }
 
 bool ArchiveReadTimeFields(CPSArchive& archive, ArchiveTimeFields& f)

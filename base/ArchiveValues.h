@@ -90,6 +90,8 @@ CPSArchive& ArchiveReadTime(CPSArchive& archive, QDateTime& time);
 // false for the null time; fails the read for fields out of range.
 using ArchiveTimeFields = qint32[6];
 bool ArchiveReadTimeFields(CPSArchive& archive, ArchiveTimeFields& fields);
+// The fields of a time that is not null, as they are.
+void ArchiveWriteTimeFields(CPSArchive& archive, const ArchiveTimeFields& fields);
 
 // A block of raw bytes (an embedded file): int32 length, then the bytes.
 CPSArchive& ArchiveWriteBytes(CPSArchive& archive, const QByteArray& bytes);

@@ -66,12 +66,23 @@ CNdbFieldValue::StoredTime CNdbFieldValue::StoredTime::FromFields(const qint32 (
                       quint32(f[5])};
 }
 
+void CNdbFieldValue::StoredTime::ToFields(qint32 (&f)[6]) const
+{
+    f[0] = year;
+    f[1] = int(parts >> 22);
+    f[2] = int(parts >> 17 & 0x1F);
+    f[3] = int(parts >> 12 & 0x1F);
+    f[4] = int(parts >> 6 & 0x3F);
+    f[5] = int(parts & 0x3F);
+}
+
 CLocalTime CNdbFieldValue::StoredTime::ToLocalTime() const
 {
     if (IsNull())
         return {};
-    return CLocalTime(QDate(year, int(parts >> 22), int(parts >> 17 & 0x1F)),
-                      QTime(int(parts >> 12 & 0x1F), int(parts >> 6 & 0x3F), int(parts & 0x3F)));
+    ArchiveTimeFields f;
+    ToFields(f);
+    return CLocalTime(QDate(f[0], f[1], f[2]), QTime(f[3], f[4], f[5]));
 }
 
 CNdbFieldValue::CNdbFieldValue(int type, qint32 payload)
@@ -285,8 +296,14 @@ void CNdbFieldValue::Serialize(CPSArchive& archive)
     {
         // A time read from a file goes back as it was stored, without a trip through the zone.
         const Time& time = m_owned.time;
-        ArchiveWriteTime(archive, time.stored.IsNull() ? CLocalTime::FromDateTime(time.given)
-                                                       : time.stored.ToLocalTime());
+        if (time.stored.IsNull())
+            ArchiveWriteTime(archive, CLocalTime::FromDateTime(time.given));
+        else
+        {
+            ArchiveTimeFields fields;
+            time.stored.ToFields(fields);
+            ArchiveWriteTimeFields(archive, fields);
+        }
     }
     else if (m_type == NdbValueLength)
     {

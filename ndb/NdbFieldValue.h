@@ -136,6 +136,7 @@ private:
 
         // Year, month, day, hour, minute and second, as an archive holds them and checks them.
         static StoredTime FromFields(const qint32 (&fields)[6]);
+        void ToFields(qint32 (&fields)[6]) const;
         CLocalTime ToLocalTime() const;
         bool IsNull() const { return parts == 0; }
     };
