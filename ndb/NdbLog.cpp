@@ -14,10 +14,10 @@ void CNdbLog::Serialize(CPSArchive& archive)
 
 CNdbLogEntry& CNdbLog::EntryOf(const QString& address)
 {
-    const QByteArray utf8 = address.toUtf8();
-    auto found = m_entries.find(QByteArrayView(utf8));
+    const CNdbUtf8Key key(address);
+    auto found = m_entries.find(key.View());
     if (found == m_entries.end())
-        found = m_entries.try_emplace(CNdbText::FromUtf8(utf8)).first;
+        found = m_entries.try_emplace(CNdbText::FromUtf8(key.View())).first;
     if (!found->second)
         found->second = std::make_unique<CNdbLogEntry>();
     return *found->second;
@@ -40,7 +40,7 @@ void CNdbLog::CountAttempt(const QString& address, const QDateTime& when)
 
 bool CNdbLog::RemoveEntry(const QString& address)
 {
-    const auto found = m_entries.find(QByteArrayView(address.toUtf8()));
+    const auto found = m_entries.find(CNdbUtf8Key(address).View());
     if (found != m_entries.end())
         m_entries.erase(found);
     return true;
@@ -74,7 +74,7 @@ bool CNdbLog::GetDateRange(QDateTime& earliest, QDateTime& latest) const
 
 const CNdbLogEntry* CNdbLog::FindEntry(const QString& address) const
 {
-    const auto found = m_entries.find(QByteArrayView(address.toUtf8()));
+    const auto found = m_entries.find(CNdbUtf8Key(address).View());
     return found == m_entries.end() ? nullptr : found->second.get();
 }
 } // namespace ndb

@@ -62,7 +62,20 @@ bool IsAscii(QByteArrayView bytes)
 }
 } // namespace
 
-CNdbText::CNdbText(const QString& text) : CNdbText(FromUtf8(text.toUtf8())) {}
+CNdbText::CNdbText(const QString& text) : CNdbText(FromUtf8(CNdbUtf8Key(text).View())) {}
+
+CNdbUtf8Key::CNdbUtf8Key(const QString& text)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        m_bytes.append(utf8.constData(), utf8.size());
+        return;
+    }
+    m_bytes.resize(text.size());
+    std::transform(text.begin(), text.end(), m_bytes.begin(), [](QChar c) { return char(c.unicode()); });
+}
 
 CNdbText CNdbText::FromUtf8(QByteArrayView utf8)
 {

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QVarLengthArray>
 
 class CPSArchive;
 
@@ -58,6 +59,19 @@ struct CNdbTextOrder
     }
     bool operator()(const CNdbText& left, QByteArrayView right) const { return Less(left.Utf8(), right); }
     bool operator()(QByteArrayView left, const CNdbText& right) const { return Less(left, right.Utf8()); }
+};
+
+// The UTF-8 of a text to look a CNdbText up by, the same bytes as CNdbText(text) holds. A short
+// one is kept on the stack: windows look up an address per recipient.
+class CNdbUtf8Key
+{
+public:
+    explicit CNdbUtf8Key(const QString& text);
+
+    QByteArrayView View() const { return {m_bytes.constData(), m_bytes.size()}; }
+
+private:
+    QVarLengthArray<char, 256> m_bytes;
 };
 
 // The key of an object map as a text (see ArchiveReadObjectMap).
