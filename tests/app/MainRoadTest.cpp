@@ -61,7 +61,7 @@ QRect TextRect(CIEBrowser& browser, const QString& text)
             " return [b.left, b.top, b.width, b.height]; } return null; })()")
             .arg(text)
             .arg(text.size());
-    const QVariantList box = RunScript(browser, script).toList();
+    const QVariantList box = RunInPage(browser, script, QWebEngineScript::MainWorld).toList();
     if (box.size() != 4)
         return {};
     return QRectF(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(), box[3].toDouble()).toRect();
@@ -69,13 +69,16 @@ QRect TextRect(CIEBrowser& browser, const QString& text)
 
 bool PageHasFocus(CIEBrowser& browser)
 {
-    return RunScript(browser, QStringLiteral("document.hasFocus() && document.body.isContentEditable"))
+    return RunInPage(browser, QStringLiteral("document.hasFocus() && document.body.isContentEditable"),
+                     QWebEngineScript::MainWorld)
         .toBool();
 }
 
 QString SelectedText(CIEBrowser& browser)
 {
-    return RunScript(browser, QStringLiteral("document.getSelection().toString()")).toString();
+    return RunInPage(browser, QStringLiteral("document.getSelection().toString()"),
+                     QWebEngineScript::MainWorld)
+        .toString();
 }
 
 QWidget* PageWidget(CIEBrowser& browser)

@@ -1,9 +1,9 @@
-#include "PageScript.h"
-#include "app/ShellTestSupport.h"
+#include "ShellTestSupport.h"
 #include "editor/WndLayout.h"
 #include "platform/ui/IdleLoop.h"
 #include "platform/ui/NestedWait.h"
 #include "support/PageMouse.h"
+#include "support/PageScript.h"
 #include "support/WindowManager.h"
 
 #include <QClipboard>
