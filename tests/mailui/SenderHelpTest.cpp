@@ -1,6 +1,7 @@
 // Every settings page and dialog of the sender and the site accounts asks for its own help page.
 #include "EmailSettingsSupport.h"
 
+#include "controls/CommandIds.h"
 #include "dialogs/ShowHelp.h"
 #include "mailui/DlgSendOptionsMoreSettings.h"
 #include "mailui/DlgServicesMoreSettings.h"
