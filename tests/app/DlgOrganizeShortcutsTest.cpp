@@ -441,7 +441,7 @@ TEST(DlgOrganizeShortcuts, HelpAsksTheMainWindowForItsPage)
     RunOrganizer(*root, [](Organizer& o) { o.Click(IDC_HELP_BUTTON); });
     QCoreApplication::processEvents();
     AfxSetMainWnd(nullptr);
-    EXPECT_EQ(mainWnd.topics, std::vector<WPARAM>{278});
+    EXPECT_EQ(mainWnd.topics, std::vector<WPARAM>{IDD_ORGANIZE_SHORTCUTS});
 }
 
 TEST(DlgOrganizeShortcuts, PictureDuringADrag)

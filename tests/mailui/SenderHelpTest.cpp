@@ -2,11 +2,15 @@
 #include "EmailSettingsSupport.h"
 
 #include "controls/CommandIds.h"
-#include "dialogs/ShowHelp.h"
 #include "mailui/DlgSendOptionsMoreSettings.h"
 #include "mailui/DlgServicesMoreSettings.h"
 #include "mailui/DlgSiteAccounts.h"
 #include "mailui/EmailSettingsSheet.h"
+#include "res/dialogs/PageSenderSendOptions.h"
+#include "res/dialogs/PageSenderServices.h"
+#include "res/dialogs/SendOptionsMoreSettings.h"
+#include "res/dialogs/ServicesMoreSettings.h"
+#include "res/dialogs/SiteAccounts.h"
 
 using namespace ndb;
 using DialogTest::ClickButton;
@@ -65,5 +69,7 @@ TEST(SenderHelp, EachPageAndDialogAsksForItsOwnTopic)
     PressHelp(accounts, QStringLiteral("Close"));
     QCoreApplication::processEvents();
     AfxSetMainWnd(nullptr);
-    EXPECT_EQ(mainWnd.topics, (std::vector<WPARAM>{175, 319, 306, 320, 315}));
+    EXPECT_EQ(mainWnd.topics, (std::vector<WPARAM>{IDD_PAGE_SENDER_SEND_OPTIONS, IDD_PAGE_SENDER_SERVICES,
+                                                   IDD_SEND_OPTIONS_MORE_SETTINGS, IDD_SERVICES_MORE_SETTINGS,
+                                                   IDD_SITE_ACCOUNTS}));
 }
