@@ -5,6 +5,8 @@
 #include "ndb/NdbStyle.h"
 #include "platform/core/AppStrings.h"
 
+#include <utility>
+
 namespace
 {
 constexpr UINT DividerImage = 347;
@@ -62,7 +64,14 @@ LRESULT CToolbarLayout::OnCreate(WPARAM, LPARAM)
     AddTextButton(141, 32782, LoadAppString(14203), 0, 1, 0);
     AddButton(DividerImage, 0, 0, 0, 0, 1);
     AddButton(140, 32783, 0, 0, 0, 1);
+    ShowCurrentSet();
+    return 0;
+}
 
+void CToolbarLayout::MakeEditSet()
+{
+    if (std::exchange(m_editSetMade, true))
+        return;
     // Edit mode, first row.
     AddTextButton(165, 32776, LoadAppString(14208), 1, 0, 0);
     AddTextButton(164, 32777, LoadAppString(14204), 1, 0, 0);
@@ -111,8 +120,8 @@ LRESULT CToolbarLayout::OnCreate(WPARAM, LPARAM)
     for (const PictureItem& item : formatItems)
         AddButton(item.image, item.command, 1, 1, item.update, 0);
 
+    FillStyleCombo();
     ShowCurrentSet();
-    return 0;
 }
 
 void CToolbarLayout::AddCombo(std::unique_ptr<CComboBox> combo, int width)
@@ -162,8 +171,15 @@ void CToolbarLayout::SetEditMode()
     CToolbarBase::SetEditMode();
 }
 
+CComboBox* CToolbarLayout::GetStyleCombo()
+{
+    MakeEditSet();
+    return m_styleCombo;
+}
+
 CKVFontSelectCB* CToolbarLayout::GetFontCombo()
 {
+    MakeEditSet();
     if (m_fontCombo && m_fontCombo->IsWindow() && !m_fontsFilled)
         m_fontsFilled = m_fontCombo->FillFonts();
     return m_fontCombo;
@@ -215,6 +231,24 @@ void CToolbarLayout::ShowStyleOf(const QString& tag)
     }
     if (target != m_styleCombo->GetCurSel())
         m_styleCombo->SetCurSel(target);
+}
+
+CComboBox* CToolbarLayout::GetSizeCombo()
+{
+    MakeEditSet();
+    return m_sizeCombo;
+}
+
+CKVImageButton* CToolbarLayout::GetTextColorButton()
+{
+    MakeEditSet();
+    return m_textColorButton;
+}
+
+CKVImageButton* CToolbarLayout::GetFillColorButton()
+{
+    MakeEditSet();
+    return m_fillColorButton;
 }
 
 void CToolbarLayout::ShowFontName(const QString& name)
