@@ -4,6 +4,7 @@
 #include "app/KVContext.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/PaintDC.h"
+#include "res/dialogs/About.h"
 #include "x2/X2TransformXmlFennick.h"
 
 namespace
@@ -76,7 +77,7 @@ const MessageMap* CDlgAbout::GetMessageMap() const
 }
 
 CDlgAbout::CDlgAbout(CKVContext* context, CWnd* parent)
-    : CDialog(IDD, parent), m_components(ProgramComponents()), m_context(context)
+    : CDialog(IDD_ABOUT, parent), m_components(ProgramComponents()), m_context(context)
 {
 }
 

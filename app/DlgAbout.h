@@ -4,7 +4,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/IEBrowser.h"
-#include "res/dialogs/About.h"
 
 #include <vector>
 
@@ -16,7 +15,6 @@ class CKVContext;
 class CDlgAbout : public CDialog
 {
 public:
-    static constexpr UINT IDD = IDD_ABOUT;
     static constexpr UINT BrowserId = 4711;
     static constexpr const char* PageName = "dlgabout.htm";
 

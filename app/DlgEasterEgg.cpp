@@ -3,6 +3,7 @@
 #include "platform/ui/GdiplusGraphics.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/SystemParameters.h"
+#include "res/dialogs/EasterEgg.h"
 
 #include <cmath>
 
@@ -23,7 +24,9 @@ const MessageMap* CDlgEasterEgg::GetMessageMap() const
     return &map;
 }
 
-CDlgEasterEgg::CDlgEasterEgg(BYTE variant, CWnd* parent) : CDialog(IDD, parent), m_variant(variant) {}
+CDlgEasterEgg::CDlgEasterEgg(BYTE variant, CWnd* parent) : CDialog(IDD_EASTER_EGG, parent), m_variant(variant)
+{
+}
 
 bool CDlgEasterEgg::OnInitDialog()
 {

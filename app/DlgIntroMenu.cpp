@@ -12,6 +12,7 @@
 #include "platform/ui/GdiplusGraphics.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/PaintDC.h"
+#include "res/dialogs/IntroMenu.h"
 
 namespace
 {
@@ -52,7 +53,7 @@ CPoint ScreenPoint(CWnd& window, LPARAM lParam)
 const MessageMap* CDlgIntroMenu::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommandRange(FirstRecentCommand, FirstRecentCommand + MaxRecentButtons - 1,
+        OnCommandRange(ID_FILE_MRU_FIRST, ID_FILE_MRU_FIRST + MaxRecentButtons - 1,
                        &CDlgIntroMenu::OnEndWithCommand),
         OnMessage(WM_ERASEBKGND, &CDlgIntroMenu::OnEraseBackground),
         OnMessage(WM_PAINT, &CDlgIntroMenu::OnPaint),
@@ -71,7 +72,8 @@ const MessageMap* CDlgIntroMenu::GetMessageMap() const
     return &map;
 }
 
-CDlgIntroMenu::CDlgIntroMenu(CKVContext* context, CWnd* parent) : CDialog(IDD, parent), m_context(context)
+CDlgIntroMenu::CDlgIntroMenu(CKVContext* context, CWnd* parent)
+    : CDialog(IDD_INTRO_MENU, parent), m_context(context)
 {
     m_background.LoadFromResource(BackgroundImage);
 }
@@ -135,7 +137,7 @@ void CDlgIntroMenu::AddRecentButtons()
         const UINT icon = type.GetInt() == ndb::NdbKindNewsletter ? NewsletterIcon : MailingListIcon;
         const CRect rect(RecentLeft, top, RecentLeft + row.GetWidth(), top + row.GetHeight() / 4);
         button->Create(RecentRowImage, icon, entry->GetName(), RecentButtonStyle, rect, this,
-                       FirstRecentCommand + UINT(position), this, ButtonBackground);
+                       ID_FILE_MRU_FIRST + UINT(position), this, ButtonBackground);
         button->m_textOffset = CPoint(0, -1);
         top = rect.bottom + 1;
         m_buttons.push_back(std::move(button));
@@ -236,7 +238,7 @@ LRESULT CDlgIntroMenu::OnToolTipText(WPARAM, LPARAM lParam)
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     const UINT id = UINT(CToolbarBase::ToolTipToolId(header));
     QString text = LoadAppString(id);
-    if (id >= FirstRecentCommand && id < FirstRecentCommand + MaxRecentButtons)
+    if (id >= ID_FILE_MRU_FIRST && id < ID_FILE_MRU_FIRST + MaxRecentButtons)
     {
         if (const CWnd* button = GetDlgItem(int(id)))
             text = static_cast<const CKVImageButton*>(button)->GetText();

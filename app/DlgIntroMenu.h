@@ -2,7 +2,6 @@
 
 #include "controls/KVImage.h"
 #include "platform/ui/Dialog.h"
-#include "res/dialogs/IntroMenu.h"
 
 #include <memory>
 #include <vector>
@@ -18,9 +17,7 @@ class CKVImageButton;
 class CDlgIntroMenu : public CDialog
 {
 public:
-    static constexpr UINT IDD = IDD_INTRO_MENU;
     static constexpr UINT BackgroundImage = 232;
-    static constexpr UINT FirstRecentCommand = 32930;
     static constexpr int MaxRecentButtons = 5;
 
     // The context is not owned; the recent list of its shortcut store is shown.

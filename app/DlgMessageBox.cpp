@@ -57,7 +57,7 @@ const MessageMap* CDlgMessageBox::GetMessageMap() const
     return &map;
 }
 
-CDlgMessageBox::CDlgMessageBox(CWnd* parent) : CDialog(IDD, parent) {}
+CDlgMessageBox::CDlgMessageBox(CWnd* parent) : CDialog(IDD_MESSAGE_BOX, parent) {}
 
 void CDlgMessageBox::DoDataExchange(CDataExchange* dx)
 {

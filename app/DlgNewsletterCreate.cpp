@@ -22,18 +22,6 @@
 
 namespace
 {
-constexpr int IdAddressLabel = IDC_ADDRESS_LABEL;
-constexpr int IdAddress = IDC_ADDRESS;
-constexpr UINT IdLoad = IDC_LOAD;
-constexpr int IdPreviewLabel = IDC_PREVIEW_LABEL;
-constexpr int IdNameLabel = IDC_NAME_LABEL;
-constexpr int IdName = IDC_NEWSLETTER_CREATE_NAME;
-constexpr int IdRequired = IDC_REQUIRED;
-constexpr int IdLocationLabel = IDC_LOCATION_LABEL;
-constexpr int IdLocation = IDC_LOCATION;
-constexpr UINT IdChangeLocation = IDC_CHANGE_LOCATION;
-constexpr int IdSeparator = IDC_CREATE_SEPARATOR;
-constexpr UINT IdHelp = IDC_HELP;
 constexpr UINT TabImage = 276;
 constexpr int TemplatePageId = 244;
 const QString LocationSetting = QStringLiteral("SavePath_Create");
@@ -58,9 +46,9 @@ const MessageMap* CDlgNewsletterCreate::GetMessageMap() const
         OnMessage(UM_BROWSER_BEFORE_NAVIGATE, &CDlgNewsletterCreate::OnBeforeNavigate),
         OnCommandRange(FirstFolderCommand, LastFolderCommand, &CDlgNewsletterCreate::OnTabCommand),
         OnCommand(WebPageCommand, &CDlgNewsletterCreate::OnTabCommand),
-        OnCommand(IdChangeLocation, &CDlgNewsletterCreate::OnChangeLocation),
-        OnCommand(IdLoad, &CDlgNewsletterCreate::OnLoadWebPage),
-        OnCommand(IdHelp, &CDlgNewsletterCreate::OnHelp),
+        OnCommand(IDC_CHANGE_LOCATION, &CDlgNewsletterCreate::OnChangeLocation),
+        OnCommand(IDC_LOAD, &CDlgNewsletterCreate::OnLoadWebPage),
+        OnCommand(IDC_HELP, &CDlgNewsletterCreate::OnHelp),
         OnMessage(WM_PAINT, &CDlgNewsletterCreate::OnPaint),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
@@ -69,7 +57,7 @@ const MessageMap* CDlgNewsletterCreate::GetMessageMap() const
 
 CDlgNewsletterCreate::CDlgNewsletterCreate(CKVContext* context, CConceptTemplateFolder* catalogue,
                                            bool online, CWnd* parent)
-    : CDialog(IDD, parent), m_context(context), m_catalogue(catalogue), m_online(online)
+    : CDialog(IDD_NEWSLETTER_CREATE, parent), m_context(context), m_catalogue(catalogue), m_online(online)
 {
 }
 
@@ -132,9 +120,9 @@ QString CDlgNewsletterCreate::WebPageHelpPage()
 
 void CDlgNewsletterCreate::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, IdAddress, m_webAddress);
-    DDX_Text(dx, IdName, m_projectName);
-    DDX_Text(dx, IdLocation, m_location);
+    DDX_Text(dx, IDC_ADDRESS, m_webAddress);
+    DDX_Text(dx, IDC_NEWSLETTER_CREATE_NAME, m_projectName);
+    DDX_Text(dx, IDC_LOCATION, m_location);
 }
 
 bool CDlgNewsletterCreate::OnInitDialog()
@@ -217,16 +205,16 @@ void CDlgNewsletterCreate::PlaceControls()
         return CSize(rect.Width(), rect.Height());
     };
 
-    const CSize label = sizeOf(IdAddressLabel);
-    place(IdAddressLabel, CRect(WebLeft, 52, WebLeft + label.cx, 52 + label.cy));
-    const CSize load = sizeOf(IdLoad);
-    const CSize edit = sizeOf(IdAddress);
+    const CSize label = sizeOf(IDC_ADDRESS_LABEL);
+    place(IDC_ADDRESS_LABEL, CRect(WebLeft, 52, WebLeft + label.cx, 52 + label.cy));
+    const CSize load = sizeOf(IDC_LOAD);
+    const CSize edit = sizeOf(IDC_ADDRESS);
     const int addressTop = 52 + label.cy + 2;
-    place(IdLoad, CRect(WebRight - load.cx, addressTop, WebRight, addressTop + load.cy));
-    place(IdAddress, CRect(WebLeft, addressTop, WebRight - load.cx - Gap, addressTop + edit.cy));
-    const CSize preview = sizeOf(IdPreviewLabel);
+    place(IDC_LOAD, CRect(WebRight - load.cx, addressTop, WebRight, addressTop + load.cy));
+    place(IDC_ADDRESS, CRect(WebLeft, addressTop, WebRight - load.cx - Gap, addressTop + edit.cy));
+    const CSize preview = sizeOf(IDC_PREVIEW_LABEL);
     const int previewTop = addressTop + edit.cy + Gap;
-    place(IdPreviewLabel, CRect(WebLeft, previewTop, WebLeft + preview.cx, previewTop + preview.cy));
+    place(IDC_PREVIEW_LABEL, CRect(WebLeft, previewTop, WebLeft + preview.cx, previewTop + preview.cy));
     m_webRect = CRect(WebLeft, previewTop + preview.cy + 2, WebRight, 438);
 
     const auto row = [&](int top, int labelId, int fieldId, int rightId)
@@ -239,12 +227,12 @@ void CDlgNewsletterCreate::PlaceControls()
         place(fieldId, CRect(AreaLeft + left.cx + Gap, top, AreaRight - right.cx - Gap, top + field.cy));
         return top + field.cy;
     };
-    const int nameBottom = row(474, IdNameLabel, IdName, IdRequired);
-    const int locationBottom = row(nameBottom + Gap, IdLocationLabel, IdLocation, IdChangeLocation);
+    const int nameBottom = row(474, IDC_NAME_LABEL, IDC_NEWSLETTER_CREATE_NAME, IDC_REQUIRED);
+    const int locationBottom = row(nameBottom + Gap, IDC_LOCATION_LABEL, IDC_LOCATION, IDC_CHANGE_LOCATION);
     const int separatorTop = locationBottom + 20;
-    place(IdSeparator, CRect(AreaLeft, separatorTop, AreaRight, separatorTop + 2));
+    place(IDC_CREATE_SEPARATOR, CRect(AreaLeft, separatorTop, AreaRight, separatorTop + 2));
     int right = AreaRight;
-    for (const int id : {int(IdHelp), IDCANCEL, IDOK})
+    for (const int id : {IDC_HELP, IDCANCEL, IDOK})
     {
         const CSize button = sizeOf(id);
         place(id, CRect(right - button.cx, separatorTop + 30, right, separatorTop + 30 + button.cy));
@@ -262,7 +250,7 @@ void CDlgNewsletterCreate::UpdateMode()
     UpdateData(true);
     const UINT command = SelectedCommand();
     m_webPageMode = command == WebPageCommand;
-    for (const int id : {IdAddressLabel, IdAddress, int(IdLoad), IdPreviewLabel})
+    for (const int id : {IDC_ADDRESS_LABEL, IDC_ADDRESS, IDC_LOAD, IDC_PREVIEW_LABEL})
     {
         if (CWnd* item = GetDlgItem(id))
             item->ShowWindow(m_webPageMode ? SW_SHOW : SW_HIDE);
@@ -374,7 +362,7 @@ LRESULT CDlgNewsletterCreate::OnLoadWebPage(WPARAM, LPARAM)
 
 LRESULT CDlgNewsletterCreate::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(IDD);
+    PostHelpRequest(IDD_NEWSLETTER_CREATE);
     return 0;
 }
 

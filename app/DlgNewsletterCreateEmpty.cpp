@@ -11,10 +11,6 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_NEWSLETTER_CREATE_EMPTY;
-constexpr int IdName = IDC_NAME;
-constexpr int IdLocation = IDC_LOCATION;
-constexpr UINT IdChangeLocation = IDC_NEWSLETTER_CREATE_EMPTY_CHANGE_LOCATION;
 constexpr quint32 CantCreateNewsletterText = 12915;
 const QString LocationSetting = QStringLiteral("SavePath_Create");
 
@@ -23,13 +19,16 @@ const QString LocationSetting = QStringLiteral("SavePath_Create");
 const MessageMap* CDlgNewsletterCreateEmpty::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdChangeLocation, &CDlgNewsletterCreateEmpty::OnChangeLocation),
+        OnCommand(IDC_NEWSLETTER_CREATE_EMPTY_CHANGE_LOCATION, &CDlgNewsletterCreateEmpty::OnChangeLocation),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgNewsletterCreateEmpty::CDlgNewsletterCreateEmpty(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgNewsletterCreateEmpty::CDlgNewsletterCreateEmpty(CWnd* parent)
+    : CDialog(IDD_NEWSLETTER_CREATE_EMPTY, parent)
+{
+}
 
 CDlgNewsletterCreateEmpty::~CDlgNewsletterCreateEmpty()
 {
@@ -61,9 +60,9 @@ bool CDlgNewsletterCreateEmpty::IsUsableName(const QString& name)
 
 void CDlgNewsletterCreateEmpty::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, IdName, m_name);
+    DDX_Text(dx, IDC_NAME, m_name);
     QString shown = m_location;
-    DDX_Text(dx, IdLocation, shown);
+    DDX_Text(dx, IDC_LOCATION, shown);
 }
 
 bool CDlgNewsletterCreateEmpty::OnInitDialog()

@@ -120,7 +120,7 @@ const MessageMap* CDlgOrganizeShortcuts::GetMessageMap() const
 }
 
 CDlgOrganizeShortcuts::CDlgOrganizeShortcuts(ndb::CNdbFolder* root, CWnd* parent)
-    : CDialog(IDD, parent), m_root(root)
+    : CDialog(IDD_ORGANIZE_SHORTCUTS, parent), m_root(root)
 {
 }
 
@@ -258,7 +258,7 @@ LRESULT CDlgOrganizeShortcuts::OnDelete(WPARAM, LPARAM)
 LRESULT CDlgOrganizeShortcuts::OnHelp(WPARAM, LPARAM)
 {
     if (CWnd* mainWnd = AfxGetMainWnd())
-        mainWnd->PostMessage(UM_SHOW_HELP, IDD, 0);
+        mainWnd->PostMessage(UM_SHOW_HELP, IDD_ORGANIZE_SHORTCUTS, 0);
     return 0;
 }
 

@@ -4,7 +4,6 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/TreeCtrl.h"
-#include "res/dialogs/OrganizeShortcuts.h"
 
 #include <memory>
 
@@ -23,8 +22,6 @@ class CNdbFolder;
 class CDlgOrganizeShortcuts : public CDialog
 {
 public:
-    static constexpr UINT IDD = IDD_ORGANIZE_SHORTCUTS;
-
     // The folder is organised in place; it is not shown as an item itself.
     explicit CDlgOrganizeShortcuts(ndb::CNdbFolder* root, CWnd* parent = nullptr);
     ~CDlgOrganizeShortcuts() override;

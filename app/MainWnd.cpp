@@ -13,6 +13,7 @@
 #include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
 #include "controls/CommandIds.h"
+#include "editor/LayoutCommandIds.h"
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbShortcuts.h"
@@ -60,8 +61,6 @@ const QString Creator = QStringLiteral("Kelvora");
 constexpr int CreatorMajor = 2007;
 constexpr int CreatorMinor = 1;
 constexpr DWORD FileDialogFlags = OFN_EXPLORER | OFN_ENABLESIZING;
-constexpr UINT FirstCommand = 32768;
-constexpr UINT LastCommand = 61440;
 constexpr int MinimumShownSplit = 50;
 
 // When the main window enables a command, by what is open and shown.
@@ -87,31 +86,56 @@ struct EnableRule
 };
 
 constexpr EnableRule EnableRules[] = {
-    {32771, 32771, EnabledWhen::Always},          {32779, 32779, EnabledWhen::Always},
-    {32896, 32896, EnabledWhen::Always},          {32927, 32928, EnabledWhen::Always},
-    {32930, 32934, EnabledWhen::Always},          {32944, 32944, EnabledWhen::Always},
-    {32946, 32946, EnabledWhen::Always},          {32949, 32949, EnabledWhen::Always},
-    {32951, 32951, EnabledWhen::Always},          {32970, 32970, EnabledWhen::Always},
-    {32991, 32991, EnabledWhen::Always},          {32993, 32994, EnabledWhen::Always},
-    {33030, 33030, EnabledWhen::Always},          {57601, 57601, EnabledWhen::Always},
-    {32772, 32774, EnabledWhen::NewsletterOpen},  {32778, 32778, EnabledWhen::NewsletterOpen},
-    {32780, 32782, EnabledWhen::NewsletterOpen},  {32887, 32887, EnabledWhen::NewsletterOpen},
-    {32901, 32901, EnabledWhen::NewsletterOpen},  {32985, 32986, EnabledWhen::NewsletterOpen},
-    {32888, 32888, EnabledWhen::NewsletterOpen},  {32964, 32964, EnabledWhen::NewsletterOpen},
-    {57607, 57607, EnabledWhen::NewsletterOpen},  {57602, 57603, EnabledWhen::DocumentOpen},
-    {32890, 32890, EnabledWhen::DocumentOpen},    {57634, 57634, EnabledWhen::DocumentOpen},
-    {32775, 32775, EnabledWhen::LayoutShown},     {32776, 32777, EnabledWhen::LayoutEditing},
-    {32872, 32872, EnabledWhen::LayoutEditing},   {32786, 32787, EnabledWhen::LayoutEditing},
-    {32795, 32795, EnabledWhen::LayoutEditing},   {32797, 32808, EnabledWhen::LayoutEditing},
-    {32813, 32814, EnabledWhen::LayoutEditing},   {32817, 32817, EnabledWhen::LayoutEditing},
-    {32825, 32828, EnabledWhen::LayoutEditing},   {32832, 32837, EnabledWhen::LayoutEditing},
-    {32839, 32843, EnabledWhen::LayoutEditing},   {32845, 32851, EnabledWhen::LayoutEditing},
-    {32873, 32873, EnabledWhen::LayoutEditing},   {32882, 32882, EnabledWhen::LayoutEditing},
-    {32895, 32895, EnabledWhen::LayoutEditing},   {32899, 32899, EnabledWhen::LayoutEditing},
-    {57643, 57644, EnabledWhen::LayoutEditing},   {32902, 32903, EnabledWhen::RecipientsShown},
-    {32905, 32906, EnabledWhen::RecipientsShown}, {57635, 57635, EnabledWhen::CutOrPaste},
-    {57637, 57637, EnabledWhen::CutOrPaste},      {32987, 32987, EnabledWhen::MailingListOpen},
-    {32990, 32990, EnabledWhen::DynamicListOpen}, {33032, 33032, EnabledWhen::NothingOpen},
+    {ID_APP_EXIT, ID_APP_EXIT, EnabledWhen::Always},
+    {ID_FILE_CREATE_NEWSLETTER, ID_FILE_CREATE_NEWSLETTER, EnabledWhen::Always},
+    {ID_FILE_INTRO_MENU, ID_FILE_INTRO_MENU, EnabledWhen::Always},
+    {ID_FILE_ORGANIZE_MAILING_LISTS, ID_FILE_ORGANIZE_NEWSLETTERS, EnabledWhen::Always},
+    {ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, EnabledWhen::Always},
+    {ID_FILE_CREATE_MAILING_LIST, ID_FILE_CREATE_MAILING_LIST, EnabledWhen::Always},
+    {ID_HELP_CONTENTS, ID_HELP_CONTENTS, EnabledWhen::Always},
+    {ID_HELP_SUPPORT, ID_HELP_SUPPORT, EnabledWhen::Always},
+    {ID_HELP_ABOUT, ID_HELP_ABOUT, EnabledWhen::Always},
+    {ID_VIEW_NAVIGATION_PANE, ID_VIEW_NAVIGATION_PANE, EnabledWhen::Always},
+    {ID_HELP_INTRO_MOVIE, ID_HELP_INTRO_MOVIE, EnabledWhen::Always},
+    {ID_HELP_VISIT, ID_HELP_TUTORIAL, EnabledWhen::Always},
+    {ID_TOOLS_SITE_ACCOUNTS, ID_TOOLS_SITE_ACCOUNTS, EnabledWhen::Always},
+    {ID_FILE_OPEN, ID_FILE_OPEN, EnabledWhen::Always},
+    {ID_VIEW_EMAIL, ID_VIEW_STATISTICS, EnabledWhen::NewsletterOpen},
+    {ID_FORMAT_PALETTE, ID_FORMAT_PALETTE, EnabledWhen::NewsletterOpen},
+    {ID_EMAIL_SETTINGS, ID_SEND, EnabledWhen::NewsletterOpen},
+    {ID_FORMAT_STYLES, ID_FORMAT_STYLES, EnabledWhen::NewsletterOpen},
+    {ID_TEST_SEND_SETTINGS, ID_TEST_SEND_SETTINGS, EnabledWhen::NewsletterOpen},
+    {ID_VIEW_REPORT_OVERVIEW, ID_VIEW_REPORT_TRACKING, EnabledWhen::NewsletterOpen},
+    {ID_FILE_SAVE_AS, ID_FILE_SAVE_AS, EnabledWhen::NewsletterOpen},
+    {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW, EnabledWhen::NewsletterOpen},
+    {ID_FILE_PRINT, ID_FILE_PRINT, EnabledWhen::NewsletterOpen},
+    {ID_FILE_CLOSE, ID_FILE_SAVE, EnabledWhen::DocumentOpen},
+    {ID_EDIT_SELECT_ALL, ID_EDIT_SELECT_ALL, EnabledWhen::DocumentOpen},
+    {ID_EDIT_COPY, ID_EDIT_COPY, EnabledWhen::DocumentOpen},
+    {ID_LAYOUT_EDIT, ID_LAYOUT_EDIT, EnabledWhen::LayoutShown},
+    {ID_LAYOUT_SAVE, ID_LAYOUT_CANCEL, EnabledWhen::LayoutEditing},
+    {ID_PASTE_AS_TEXT, ID_PASTE_AS_TEXT, EnabledWhen::LayoutEditing},
+    {ID_BOLD, ID_ITALIC, EnabledWhen::LayoutEditing},
+    {ID_INSERT_IMAGE, ID_INSERT_IMAGE, EnabledWhen::LayoutEditing},
+    {ID_INSERT_LINK, ID_ALIGN_FULL, EnabledWhen::LayoutEditing},
+    {ID_SUBSCRIPT, ID_SUPERSCRIPT, EnabledWhen::LayoutEditing},
+    {ID_SPAM_CHECK, ID_SPAM_CHECK, EnabledWhen::LayoutEditing},
+    {ID_MERGE_MIDDLE_NAME, ID_MERGE_DEPARTMENT, EnabledWhen::LayoutEditing},
+    {ID_MERGE_FAX, ID_MERGE_COUNTRY, EnabledWhen::LayoutEditing},
+    {ID_MERGE_FIELD_1, ID_MERGE_EMAIL, EnabledWhen::LayoutEditing},
+    {ID_MERGE_FIRST_NAME, ID_MERGE_URL, EnabledWhen::LayoutEditing},
+    {ID_REMOVE_FORMAT, ID_REMOVE_FORMAT, EnabledWhen::LayoutEditing},
+    {ID_INSERT_BOOKMARK, ID_INSERT_BOOKMARK, EnabledWhen::LayoutEditing},
+    {ID_LAYOUT_PROPERTIES, ID_LAYOUT_PROPERTIES, EnabledWhen::LayoutEditing},
+    {ID_LAYOUT_RESERVED, ID_LAYOUT_RESERVED, EnabledWhen::LayoutEditing},
+    {ID_EDIT_UNDO, ID_EDIT_REDO, EnabledWhen::LayoutEditing},
+    {ID_RECIPIENTS_IMPORT, ID_RECIPIENTS_ADD, EnabledWhen::RecipientsShown},
+    {ID_RECIPIENTS_PROPERTIES, ID_RECIPIENTS_DELETE, EnabledWhen::RecipientsShown},
+    {ID_EDIT_CUT, ID_EDIT_CUT, EnabledWhen::CutOrPaste},
+    {ID_EDIT_PASTE, ID_EDIT_PASTE, EnabledWhen::CutOrPaste},
+    {ID_MAILING_LIST_SETTINGS, ID_MAILING_LIST_SETTINGS, EnabledWhen::MailingListOpen},
+    {ID_MAILING_LIST_UPDATE, ID_MAILING_LIST_UPDATE, EnabledWhen::DynamicListOpen},
+    {ID_TOOLS_CHECK_UPDATES, ID_TOOLS_CHECK_UPDATES, EnabledWhen::NothingOpen},
 };
 
 QString FileNameOf(const QString& path)
@@ -200,7 +224,7 @@ const MessageMap* CMainWnd::GetMessageMap() const
         OnCommand(ID_TOOLS_SITE_ACCOUNTS, &CMainWnd::OnSiteAccounts),
         OnCommand(ID_TOOLS_CHECK_UPDATES, &CMainWnd::OnCheckForUpdates),
         OnCommand(ID_TOOLS_AUTO_UPDATE, &CMainWnd::OnAutoUpdate),
-        OnUpdateCommandRange(FirstCommand, LastCommand, &CMainWnd::OnUpdateCommand),
+        OnUpdateCommandRange(ID_COMMAND_FIRST, ID_COMMAND_LAST, &CMainWnd::OnUpdateCommand),
     };
     static const MessageMap map{CWnd::GetMessageMap(), entries};
     return &map;

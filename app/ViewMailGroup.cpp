@@ -2,6 +2,7 @@
 
 #include "app/KVContext.h"
 #include "app/PanelPainting.h"
+#include "controls/CommandIds.h"
 #include "controls/DlgProgress.h"
 #include "ndb/NdbMailGroup.h"
 #include "platform/core/AppStrings.h"
@@ -16,10 +17,6 @@
 
 namespace
 {
-constexpr UINT ID_CURBASE_CHANGED = 32889;
-constexpr UINT IdUpdateDynamicList = 32990;
-constexpr UINT IdRefresh = 33040;
-constexpr UINT IdSettings = 32987;
 constexpr quint32 TypeChangeQuestion = 14602;
 constexpr quint32 ConnectingText = 14600;
 constexpr quint32 RetrievingText = 14601;
@@ -36,9 +33,9 @@ const MessageMap* CViewMailGroup::GetMessageMap() const
     static const MessageMapEntry entries[] = {
         OnMessage(WM_PAINT, &CViewMailGroup::OnPaint),
         OnMessage(WM_SIZE, &CViewMailGroup::OnSize),
-        OnCommand(IdUpdateDynamicList, &CViewMailGroup::OnUpdateDynamicList),
-        OnCommand(IdRefresh, &CViewMailGroup::OnUpdateDynamicList),
-        OnCommand(IdSettings, &CViewMailGroup::OnSettings),
+        OnCommand(ID_MAILING_LIST_UPDATE, &CViewMailGroup::OnUpdateDynamicList),
+        OnCommand(ID_REFRESH, &CViewMailGroup::OnUpdateDynamicList),
+        OnCommand(ID_MAILING_LIST_SETTINGS, &CViewMailGroup::OnSettings),
     };
     static const MessageMap map{CViewBase::GetMessageMap(), entries};
     return &map;
@@ -66,7 +63,7 @@ void CViewMailGroup::OnDocumentChanged()
     const ndb::CNdbMailGroup* list = m_context->GetOpenMailingList();
     m_users.ShowWindow(list ? SW_SHOW : SW_HIDE);
     if (list && list->GetBool(ndb::MailGroupAutoUpdate, false))
-        SendMessage(WM_COMMAND, IdUpdateDynamicList, 0);
+        SendMessage(WM_COMMAND, ID_MAILING_LIST_UPDATE, 0);
     m_users.ReloadRows();
     Invalidate();
 }
@@ -164,7 +161,7 @@ bool CViewMailGroup::UpdateDynamicList()
     CDlgProgress progress(this, this);
     progress.m_caption = LoadAppString(ConnectingText);
     progress.m_status = LoadAppString(RetrievingText);
-    progress.Create(CDlgProgress::IDD, this);
+    progress.Create(IDD_PROGRESS, this);
     progress.SetProgressRange(1);
     progress.SetProgressPos(0);
     progress.ShowWindow(SW_SHOW);

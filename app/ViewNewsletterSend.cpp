@@ -11,6 +11,7 @@
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinApp.h"
 #include "recipients/DlgUserAdd.h"
+#include "res/dialogs/Send.h"
 
 #include <set>
 
@@ -85,7 +86,7 @@ bool CViewNewsletter::RunSendChecks(const ndb::CNdbUserList& recipients, bool sa
         const INT_PTR result = dialog.DoModal();
         if (result == IDCANCEL)
             return false;
-        if (result != CDlgSend::EmailSettingsButton)
+        if (result != IDC_EMAIL_SETTINGS)
             break;
         OnEmailSettings(0, 0);
     }

@@ -2,6 +2,7 @@
 
 #include "base/AppSettings.h"
 #include "base/TextHelpers.h"
+#include "controls/CommandIds.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/StandardIcons.h"
@@ -67,14 +68,6 @@
 
 namespace
 {
-constexpr UINT IdBack = 32953;
-constexpr UINT IdForward = 32954;
-constexpr UINT IdStartPage = 32955;
-constexpr UINT IdSearch = 32956;
-constexpr UINT IdCopy = 57634;
-constexpr UINT IdPrint = 57607;
-constexpr UINT IdPrintPreview = 32964;
-
 constexpr UINT TitleString = 14900;
 constexpr UINT EmptySearchString = 14901;
 constexpr UINT SearchCaptionString = 14902;
@@ -150,7 +143,7 @@ const Topic Topics[] = {
     {IDD_MAIL_GROUP_SETTINGS, "MailGroupSettings", ""},
     {IDD_SITE_ACCOUNTS, "Quorvane", ""},
     {IDD_PAGE_SENDER_SERVICES, "Quorvane", ""},
-    {32994, "Tutorial", ""},
+    {ID_HELP_TUTORIAL, "Tutorial", ""},
 };
 
 // Page links start program actions through addresses holding "?cmd=" and a keyword.
@@ -189,15 +182,15 @@ const MessageMap* CWndHelp::GetMessageMap() const
         OnMessage(UM_DESTROY_LATER, &CWndHelp::OnDestroyLater),
         OnMessage(UM_BROWSER_BEFORE_NAVIGATE, &CWndHelp::OnBeforeNavigate),
         OnMessage(UM_BROWSER_CONTEXT_MENU, &CWndHelp::OnContextMenu),
-        OnCommand(IdBack, &CWndHelp::OnBack),
-        OnUpdateCommand(IdBack, &CWndHelp::OnUpdateBack),
-        OnCommand(IdForward, &CWndHelp::OnForward),
-        OnUpdateCommand(IdForward, &CWndHelp::OnUpdateForward),
-        OnCommand(IdStartPage, &CWndHelp::OnStartPage),
-        OnCommand(IdSearch, &CWndHelp::OnSearch),
-        OnCommand(IdCopy, &CWndHelp::OnCopy),
-        OnCommand(IdPrint, &CWndHelp::OnPrint),
-        OnCommand(IdPrintPreview, &CWndHelp::OnPrintPreview),
+        OnCommand(ID_HELP_BACK, &CWndHelp::OnBack),
+        OnUpdateCommand(ID_HELP_BACK, &CWndHelp::OnUpdateBack),
+        OnCommand(ID_HELP_FORWARD, &CWndHelp::OnForward),
+        OnUpdateCommand(ID_HELP_FORWARD, &CWndHelp::OnUpdateForward),
+        OnCommand(ID_HELP_START_PAGE, &CWndHelp::OnStartPage),
+        OnCommand(ID_HELP_SEARCH, &CWndHelp::OnSearch),
+        OnCommand(ID_EDIT_COPY, &CWndHelp::OnCopy),
+        OnCommand(ID_FILE_PRINT, &CWndHelp::OnPrint),
+        OnCommand(ID_FILE_PRINT_PREVIEW, &CWndHelp::OnPrintPreview),
     };
     static const MessageMap map{CWnd::GetMessageMap(), entries};
     return &map;
@@ -317,12 +310,12 @@ bool CWndHelp::PreTranslateMessage(MSG* msg)
     if (!ContainsFocus())
         return CWnd::PreTranslateMessage(msg);
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
-        PostMessage(WM_COMMAND, IdSearch);
+        PostMessage(WM_COMMAND, ID_HELP_SEARCH);
     if (msg->message == WM_XBUTTONDOWN)
     {
         const bool back = HIWORD(msg->wParam) == XBUTTON1;
         if (back ? m_browser.CanGoBack() : m_browser.CanGoForward())
-            PostMessage(WM_COMMAND, back ? IdBack : IdForward);
+            PostMessage(WM_COMMAND, back ? ID_HELP_BACK : ID_HELP_FORWARD);
         return true;
     }
     // The engine would go back or forward on the button's release itself as well.

@@ -2,8 +2,12 @@
 
 #include "platform/ui/WinConstants.h"
 
-// The commands of the main window's menu (resource 128), its accelerators (table 228) and the
-// buttons that send them, and the messages the main window answers.
+// The commands of the main window's menu (resource 128), its accelerators (table 228), the
+// context menus and the buttons that send them, and the messages the main window answers.
+
+// Every command id lies in this range; the main window answers the update requests of all of them.
+constexpr UINT ID_COMMAND_FIRST = 32768;
+constexpr UINT ID_COMMAND_LAST = 61440;
 
 // File
 constexpr UINT ID_FILE_CREATE_NEWSLETTER = 32779;
@@ -24,6 +28,20 @@ constexpr UINT ID_FILE_PRINT_PREVIEW = 32964;
 // Sent by whoever changes the open document.
 constexpr UINT ID_CURBASE_CHANGED = 32889;
 
+// Edit: the layout editor and the recipient list answer them; the help and report windows copy.
+constexpr UINT ID_EDIT_UNDO = 57643;
+constexpr UINT ID_EDIT_REDO = 57644;
+constexpr UINT ID_EDIT_CUT = 57635;
+constexpr UINT ID_EDIT_COPY = 57634;
+constexpr UINT ID_EDIT_PASTE = 57637;
+constexpr UINT ID_EDIT_SELECT_ALL = 32890;
+// Ctrl+A, which has no menu item.
+constexpr UINT ID_SC_SELECTALL = 33003;
+// F5 in the mailing-list view and the report window.
+constexpr UINT ID_REFRESH = 33040;
+// The Help button of the layout, recipient and report toolbars.
+constexpr UINT ID_LAYOUT_HELP = 32783;
+
 // View
 constexpr UINT ID_VIEW_EMAIL = 32772;
 constexpr UINT ID_VIEW_SUBSCRIBERS = 32773;
@@ -38,7 +56,10 @@ constexpr UINT ID_RECIPIENTS_IMPORT = 32902;
 constexpr UINT ID_RECIPIENTS_ADD = 32903;
 constexpr UINT ID_RECIPIENTS_PROPERTIES = 32905;
 constexpr UINT ID_RECIPIENTS_DELETE = 32906;
+// The recipient list's context menu (resource 272).
 constexpr UINT ID_RECIPIENTS_SELECT_ALL = 32963;
+constexpr UINT ID_RECIPIENTS_CONTEXT_DELETE = 32962;
+constexpr UINT ID_RECIPIENTS_CLEAR_STATUS = 32961;
 constexpr UINT ID_MAILING_LIST_SETTINGS = 32987;
 constexpr UINT ID_MAILING_LIST_UPDATE = 32990;
 

@@ -1,10 +1,6 @@
 #include "controls/DlgProgress.h"
 #include "res/dialogs/Progress.h"
 
-namespace
-{
-} // namespace
-
 const MessageMap* CDlgProgress::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
@@ -14,7 +10,9 @@ const MessageMap* CDlgProgress::GetMessageMap() const
     return &map;
 }
 
-CDlgProgress::CDlgProgress(CWnd* receiver, CWnd* parent) : CDialog(IDD, parent), m_receiver(receiver) {}
+CDlgProgress::CDlgProgress(CWnd* receiver, CWnd* parent) : CDialog(IDD_PROGRESS, parent), m_receiver(receiver)
+{
+}
 
 CDlgProgress::~CDlgProgress()
 {

@@ -5,14 +5,11 @@
 #include "res/dialogs/Progress.h"
 
 // The modeless window that a long operation on the UI thread shows: a status line, a bar and an
-// Abort button. Abort posts WM_COMMAND 1197 to the receiver window; the operation finds it in
+// Abort button. Abort posts WM_COMMAND IDC_ABORT to the receiver window; the operation finds it in
 // the queue between its steps and decides to stop.
 class CDlgProgress : public CDialog
 {
 public:
-    static constexpr UINT IDD = IDD_PROGRESS;
-    static constexpr UINT IDC_ABORT = ::IDC_ABORT;
-
     CDlgProgress(CWnd* receiver, CWnd* parent);
     ~CDlgProgress() override;
 

@@ -1,5 +1,6 @@
 #include "controls/ToolbarHelp.h"
 
+#include "controls/CommandIds.h"
 #include "controls/ToolbarLabel.h"
 #include "platform/core/AppStrings.h"
 
@@ -29,16 +30,16 @@ LRESULT CToolbarHelp::OnCreate(WPARAM, LPARAM)
 {
     if (Default() == -1)
         return -1;
-    AddButton(327, 32953, 0, 0, 1, 0);
-    AddButton(328, 32954, 0, 0, 1, 0);
+    AddButton(327, ID_HELP_BACK, 0, 0, 1, 0);
+    AddButton(328, ID_HELP_FORWARD, 0, 0, 1, 0);
     AddButton(DividerImage, 0, 0, 0, 0, 0);
-    AddButton(329, 32955, 0, 0, 0, 0);
+    AddButton(329, ID_HELP_START_PAGE, 0, 0, 0, 0);
     AddButton(DividerImage, 0, 0, 0, 0, 0);
     m_items.push_back(CToolbarLabel::MakeLabel(this, QLatin1Char(' ') + LoadAppString(14100), 0));
     CToolbarItem field = CToolbarLabel::MakeField(this, SearchFieldId, m_font.GetFont(), 200, 0);
     m_searchField = static_cast<CEdit*>(field.window.get());
     m_items.push_back(std::move(field));
-    AddButton(330, SearchCommand, 0, 0, 0, 0);
+    AddButton(330, ID_HELP_SEARCH, 0, 0, 0, 0);
     ShowCurrentSet();
     return 0;
 }

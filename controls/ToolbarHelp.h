@@ -10,7 +10,6 @@ class CToolbarHelp : public CToolbarBase
 {
 public:
     static constexpr UINT SearchFieldId = 4711;
-    static constexpr UINT SearchCommand = 32956;
 
     CToolbarHelp();
     ~CToolbarHelp() override;

@@ -1,5 +1,6 @@
 #include "controls/ToolbarSummary.h"
 
+#include "controls/CommandIds.h"
 #include "platform/core/AppStrings.h"
 
 const MessageMap* CToolbarSummary::GetMessageMap() const
@@ -15,10 +16,10 @@ LRESULT CToolbarSummary::OnCreate(WPARAM, LPARAM)
 {
     if (Default() == -1)
         return -1;
-    AddTextButton(335, 32985, LoadAppString(14300), 0, 0, 1);
-    AddTextButton(336, 32986, LoadAppString(14301), 0, 0, 1);
+    AddTextButton(335, ID_VIEW_REPORT_OVERVIEW, LoadAppString(14300), 0, 0, 1);
+    AddTextButton(336, ID_VIEW_REPORT_TRACKING, LoadAppString(14301), 0, 0, 1);
     AddButton(347, 0, 0, 0, 0, 1);
-    AddButton(140, 32783, 0, 0, 0, 1);
+    AddButton(140, ID_LAYOUT_HELP, 0, 0, 0, 1);
     ShowCurrentSet();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "controls/ToolbarUsers.h"
 
+#include "controls/CommandIds.h"
 #include "controls/ToolbarLabel.h"
 #include "platform/core/AppStrings.h"
 
@@ -30,24 +31,24 @@ LRESULT CToolbarUsers::OnCreate(WPARAM, LPARAM)
 {
     if (Default() == -1)
         return -1;
-    AddTextButton(331, 32903, LoadAppString(14400), 0, 0, 1);
-    AddTextButton(333, 32905, LoadAppString(14401), 0, 0, 1);
-    AddTextButton(332, 32906, LoadAppString(14402), 0, 0, 1);
+    AddTextButton(331, ID_RECIPIENTS_ADD, LoadAppString(14400), 0, 0, 1);
+    AddTextButton(333, ID_RECIPIENTS_PROPERTIES, LoadAppString(14401), 0, 0, 1);
+    AddTextButton(332, ID_RECIPIENTS_DELETE, LoadAppString(14402), 0, 0, 1);
     AddButton(DividerImage, 0, 0, 0, 0, 0);
-    AddTextButton(334, 32902, LoadAppString(14403), 0, 0, 1);
+    AddTextButton(334, ID_RECIPIENTS_IMPORT, LoadAppString(14403), 0, 0, 1);
     if (m_mailingList)
     {
         AddButton(DividerImage, 0, 0, 0, 0, 0);
-        AddTextButton(349, 32987, LoadAppString(14406), 0, 0, 0);
-        AddTextButton(348, 32990, LoadAppString(14407), 0, 0, 1);
+        AddTextButton(349, ID_MAILING_LIST_SETTINGS, LoadAppString(14406), 0, 0, 0);
+        AddTextButton(348, ID_MAILING_LIST_UPDATE, LoadAppString(14407), 0, 0, 1);
     }
     else
     {
-        AddTextButton(142, 32781, LoadAppString(14404), 0, 1, 0);
-        AddTextButton(141, 32782, LoadAppString(14405), 0, 1, 0);
+        AddTextButton(142, ID_TEST_SEND, LoadAppString(14404), 0, 1, 0);
+        AddTextButton(141, ID_SEND, LoadAppString(14405), 0, 1, 0);
         AddButton(DividerImage, 0, 0, 0, 0, 1);
     }
-    AddButton(140, 32783, 0, 0, 0, 1);
+    AddButton(140, ID_LAYOUT_HELP, 0, 0, 0, 1);
     m_items.push_back(CToolbarLabel::MakeLabel(this, QStringLiteral(" Filter:"), 1));
     CToolbarItem field = CToolbarLabel::MakeField(this, FilterFieldId, m_font.GetFont(), 0, 1);
     m_filterField = static_cast<CEdit*>(field.window.get());

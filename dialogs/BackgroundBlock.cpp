@@ -19,25 +19,6 @@ namespace
 constexpr int CustomPosition = 3;
 constexpr quint32 NoPictureId = 13190;
 
-enum ControlId : UINT
-{
-    IdColor = IDC_BACKGROUND_COLOR,
-    IdImageName = IDC_BACKGROUND_IMAGE_NAME,
-    IdBrowse = IDC_BACKGROUND_BROWSE,
-    IdRemove = IDC_BACKGROUND_REMOVE,
-    IdImageEffects = IDC_BACKGROUND_IMAGE_EFFECTS,
-    IdTiling = IDC_BACKGROUND_TILING,
-    IdPosX = IDC_BACKGROUND_POS_X,
-    IdPosXUnit = IDC_BACKGROUND_POS_X_UNIT,
-    IdPosXValue = IDC_BACKGROUND_POS_X_VALUE,
-    IdPosY = IDC_BACKGROUND_POS_Y,
-    IdPosYUnit = IDC_BACKGROUND_POS_Y_UNIT,
-    IdPosYValue = IDC_BACKGROUND_POS_Y_VALUE,
-    IdTilingLabel = IDC_BACKGROUND_TILING_LABEL,
-    IdPosXLabel = IDC_BACKGROUND_POS_X_LABEL,
-    IdPosYLabel = IDC_BACKGROUND_POS_Y_LABEL,
-};
-
 constexpr KeywordEntry Tiling[] = {{9100, DefaultKeyword}, {9101, 3}, {9102, 1}, {9103, 2}, {9104, 0}};
 constexpr KeywordEntry PositionX[] = {{9110, DefaultKeyword}, {9111, 0}, {9112, 1}, {9113, 2}, {9114, 3}};
 constexpr KeywordEntry PositionY[] = {{9120, DefaultKeyword}, {9121, 0}, {9122, 1}, {9123, 2}, {9124, 3}};
@@ -57,14 +38,14 @@ CBackgroundBlock::CBackgroundBlock(IDialogContext* context, CNdbStyle* style,
 
 void CBackgroundBlock::BindControls(CDataExchange* dx)
 {
-    DDX_Control(dx, IdImageName, m_imageName);
-    DDX_Control(dx, IdTiling, m_tiling);
-    DDX_Control(dx, IdPosX, m_x.mode);
-    DDX_Control(dx, IdPosXValue, m_x.value);
-    DDX_Control(dx, IdPosXUnit, m_x.unit);
-    DDX_Control(dx, IdPosY, m_y.mode);
-    DDX_Control(dx, IdPosYValue, m_y.value);
-    DDX_Control(dx, IdPosYUnit, m_y.unit);
+    DDX_Control(dx, IDC_BACKGROUND_IMAGE_NAME, m_imageName);
+    DDX_Control(dx, IDC_BACKGROUND_TILING, m_tiling);
+    DDX_Control(dx, IDC_BACKGROUND_POS_X, m_x.mode);
+    DDX_Control(dx, IDC_BACKGROUND_POS_X_VALUE, m_x.value);
+    DDX_Control(dx, IDC_BACKGROUND_POS_X_UNIT, m_x.unit);
+    DDX_Control(dx, IDC_BACKGROUND_POS_Y, m_y.mode);
+    DDX_Control(dx, IDC_BACKGROUND_POS_Y_VALUE, m_y.value);
+    DDX_Control(dx, IDC_BACKGROUND_POS_Y_UNIT, m_y.unit);
 }
 
 void CBackgroundBlock::Start(CWnd* host)
@@ -75,7 +56,7 @@ void CBackgroundBlock::Start(CWnd* host)
         edit->SetLimitText(m_setup.positionLength);
         edit->SetupSpin(m_setup.positionsFromZero ? 0 : -m_setup.positionLimit, m_setup.positionLimit);
     }
-    m_color.CreateFromPlaceholder(host->GetDlgItem(IdColor), 0);
+    m_color.CreateFromPlaceholder(host->GetDlgItem(IDC_BACKGROUND_COLOR), 0);
     SetColorBoxColor(LoadColor(*m_style, StyleBackgroundColor), &m_color);
     m_tiling.ResetContent();
     FillKeywordList(m_tiling, Tiling);
@@ -138,13 +119,16 @@ void CBackgroundBlock::Refresh()
     const CNdbResource* image = FindImage();
     m_imageName.SetWindowText(image ? image->GetName() : QString());
     const bool found = image != nullptr;
-    std::vector<int> ids = {IdRemove, IdTiling, IdPosX, IdPosY, IdTilingLabel, IdPosXLabel, IdPosYLabel};
+    std::vector<int> ids = {IDC_BACKGROUND_REMOVE,       IDC_BACKGROUND_TILING,
+                            IDC_BACKGROUND_POS_X,        IDC_BACKGROUND_POS_Y,
+                            IDC_BACKGROUND_TILING_LABEL, IDC_BACKGROUND_POS_X_LABEL,
+                            IDC_BACKGROUND_POS_Y_LABEL};
     ids.insert(ids.end(), m_sectionControls.begin(), m_sectionControls.end());
     for (int id : ids)
         m_host->DlgItem(id).EnableWindow(found);
     const BackgroundImageTools& tools = GetBackgroundImageTools();
-    m_host->DlgItem(IdBrowse).EnableWindow(bool(tools.chooseImage));
-    m_host->DlgItem(IdImageEffects).EnableWindow(found && tools.editEffect);
+    m_host->DlgItem(IDC_BACKGROUND_BROWSE).EnableWindow(bool(tools.chooseImage));
+    m_host->DlgItem(IDC_BACKGROUND_IMAGE_EFFECTS).EnableWindow(found && tools.editEffect);
     for (Axis* axis : {&m_x, &m_y})
     {
         axis->value.EnableWindow(found);
@@ -165,22 +149,22 @@ void CBackgroundBlock::ApplyKeywordRule(Axis& axis)
 
 bool CBackgroundBlock::OnCommand(UINT id, UINT code)
 {
-    if (code == CBN_SELCHANGE && (id == IdPosX || id == IdPosY))
+    if (code == CBN_SELCHANGE && (id == IDC_BACKGROUND_POS_X || id == IDC_BACKGROUND_POS_Y))
     {
-        ApplyKeywordRule(id == IdPosX ? m_x : m_y);
+        ApplyKeywordRule(id == IDC_BACKGROUND_POS_X ? m_x : m_y);
         return false; // the host may follow the change too
     }
     if (code != BN_CLICKED)
         return false;
     switch (id)
     {
-    case IdBrowse:
+    case IDC_BACKGROUND_BROWSE:
         Browse();
         return true;
-    case IdRemove:
+    case IDC_BACKGROUND_REMOVE:
         Remove();
         return true;
-    case IdImageEffects:
+    case IDC_BACKGROUND_IMAGE_EFFECTS:
         EditEffects();
         return true;
     default:

@@ -11,8 +11,6 @@ using namespace ndb;
 namespace
 {
 constexpr int SolidBorder = 4;
-constexpr int IdDefaultBorder = IDC_DEFAULT_BORDER;
-constexpr int IdUnit = IDC_BORDER_UNIT;
 
 // Top, bottom, left, right: style list, width edit and colour swatch of each side.
 constexpr int StyleIds[] = {IDC_TOP_BORDER_STYLE, IDC_BOTTOM_BORDER_STYLE, IDC_LEFT_BORDER_STYLE,
@@ -47,8 +45,8 @@ CBorderBlock::CBorderBlock(CNdbPalette* palette, CNdbStyle* style, const CNdbCol
 
 void CBorderBlock::BindControls(CDataExchange* dx)
 {
-    DDX_Control(dx, IdDefaultBorder, m_useDefault);
-    DDX_Control(dx, IdUnit, m_unit);
+    DDX_Control(dx, IDC_DEFAULT_BORDER, m_useDefault);
+    DDX_Control(dx, IDC_BORDER_UNIT, m_unit);
     for (std::size_t i = 0; i < 4; ++i)
     {
         DDX_Control(dx, StyleIds[i], m_borders[i].style);
@@ -97,7 +95,7 @@ void CBorderBlock::Load()
 
 bool CBorderBlock::OnCommand(UINT id, UINT code)
 {
-    if (id == IdDefaultBorder && code == BN_CLICKED)
+    if (id == IDC_DEFAULT_BORDER && code == BN_CLICKED)
         ApplyDefaultBorder();
     return false;
 }

@@ -15,24 +15,9 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_COLOR_PICKER;
 constexpr int ClientWidth = 520;
 constexpr int ClientHeight = 350;
 constexpr COLORREF Background = 0xE6E3E1;
-
-enum ControlId : UINT
-{
-    IdH = IDC_H,
-    IdS = IDC_S,
-    IdV = IDC_V,
-    IdR = IDC_R,
-    IdG = IDC_G,
-    IdB = IDC_B,
-    IdHex = IDC_HEX,
-    IdWebColors = IDC_WEB_COLORS,
-    IdSeparator = IDC_COLOR_PICKER_SEPARATOR,
-    IdHelp = IDC_HELP,
-};
 
 struct Placement
 {
@@ -44,12 +29,23 @@ struct Placement
 };
 
 constexpr Placement Placements[] = {
-    {IDC_H_LABEL, 320, 35, 30, 24},  {IdH, 354, 32, 50, 24},           {IDC_S_LABEL, 320, 61, 30, 24},
-    {IdS, 354, 58, 50, 24},          {IDC_S_PERCENT, 408, 61, 20, 24}, {IDC_V_LABEL, 320, 87, 30, 24},
-    {IdV, 354, 84, 50, 24},          {IDC_V_PERCENT, 408, 87, 20, 24}, {IDC_R_LABEL, 320, 126, 30, 24},
-    {IdR, 354, 123, 50, 24},         {IDC_G_LABEL, 320, 152, 30, 24},  {IdG, 354, 149, 50, 24},
-    {IDC_B_LABEL, 320, 178, 30, 24}, {IdB, 354, 175, 50, 24},          {IDC_HEX_LABEL, 320, 217, 30, 24},
-    {IdHex, 354, 214, 60, 24},       {IdWebColors, 354, 256, 120, 24},
+    {IDC_H_LABEL, 320, 35, 30, 24},
+    {IDC_H, 354, 32, 50, 24},
+    {IDC_S_LABEL, 320, 61, 30, 24},
+    {IDC_S, 354, 58, 50, 24},
+    {IDC_S_PERCENT, 408, 61, 20, 24},
+    {IDC_V_LABEL, 320, 87, 30, 24},
+    {IDC_V, 354, 84, 50, 24},
+    {IDC_V_PERCENT, 408, 87, 20, 24},
+    {IDC_R_LABEL, 320, 126, 30, 24},
+    {IDC_R, 354, 123, 50, 24},
+    {IDC_G_LABEL, 320, 152, 30, 24},
+    {IDC_G, 354, 149, 50, 24},
+    {IDC_B_LABEL, 320, 178, 30, 24},
+    {IDC_B, 354, 175, 50, 24},
+    {IDC_HEX_LABEL, 320, 217, 30, 24},
+    {IDC_HEX, 354, 214, 60, 24},
+    {IDC_WEB_COLORS, 354, 256, 120, 24},
 };
 
 quint8 WebSnap(int channel)
@@ -81,26 +77,26 @@ const MessageMap* CDlgColorPicker::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
         OnMessage(WM_PAINT, &CDlgColorPicker::OnPaint),
-        OnControl(EN_CHANGE, IdH, &CDlgColorPicker::OnHsvChange),
-        OnControl(EN_CHANGE, IdS, &CDlgColorPicker::OnHsvChange),
-        OnControl(EN_CHANGE, IdV, &CDlgColorPicker::OnHsvChange),
-        OnControl(EN_CHANGE, IdR, &CDlgColorPicker::OnRgbChange),
-        OnControl(EN_CHANGE, IdG, &CDlgColorPicker::OnRgbChange),
-        OnControl(EN_CHANGE, IdB, &CDlgColorPicker::OnRgbChange),
-        OnControl(EN_CHANGE, IdHex, &CDlgColorPicker::OnHexChange),
-        OnControl(BN_CLICKED, IdWebColors, &CDlgColorPicker::OnWebColors),
+        OnControl(EN_CHANGE, IDC_H, &CDlgColorPicker::OnHsvChange),
+        OnControl(EN_CHANGE, IDC_S, &CDlgColorPicker::OnHsvChange),
+        OnControl(EN_CHANGE, IDC_V, &CDlgColorPicker::OnHsvChange),
+        OnControl(EN_CHANGE, IDC_R, &CDlgColorPicker::OnRgbChange),
+        OnControl(EN_CHANGE, IDC_G, &CDlgColorPicker::OnRgbChange),
+        OnControl(EN_CHANGE, IDC_B, &CDlgColorPicker::OnRgbChange),
+        OnControl(EN_CHANGE, IDC_HEX, &CDlgColorPicker::OnHexChange),
+        OnControl(BN_CLICKED, IDC_WEB_COLORS, &CDlgColorPicker::OnWebColors),
         OnMessage(WM_LBUTTONDOWN, &CDlgColorPicker::OnLButtonDown),
         OnMessage(WM_MOUSEMOVE, &CDlgColorPicker::OnMouseMove),
         OnMessage(WM_LBUTTONUP, &CDlgColorPicker::OnLButtonUp),
         OnMessage(WM_CANCELMODE, &CDlgColorPicker::OnCancelMode),
         OnMessage(WM_CAPTURECHANGED, &CDlgColorPicker::OnCaptureChanged),
-        OnCommand(IdHelp, &CDlgColorPicker::OnHelp),
+        OnCommand(IDC_HELP, &CDlgColorPicker::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgColorPicker::CDlgColorPicker(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgColorPicker::CDlgColorPicker(CWnd* parent) : CDialog(IDD_COLOR_PICKER, parent) {}
 
 CDlgColorPicker::~CDlgColorPicker()
 {
@@ -109,14 +105,14 @@ CDlgColorPicker::~CDlgColorPicker()
 
 void CDlgColorPicker::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdH, m_editH);
-    DDX_Control(dx, IdS, m_editS);
-    DDX_Control(dx, IdV, m_editV);
-    DDX_Control(dx, IdR, m_editR);
-    DDX_Control(dx, IdG, m_editG);
-    DDX_Control(dx, IdB, m_editB);
-    DDX_Control(dx, IdHex, m_editHex);
-    DDX_Check(dx, IdWebColors, m_onlyWebColors);
+    DDX_Control(dx, IDC_H, m_editH);
+    DDX_Control(dx, IDC_S, m_editS);
+    DDX_Control(dx, IDC_V, m_editV);
+    DDX_Control(dx, IDC_R, m_editR);
+    DDX_Control(dx, IDC_G, m_editG);
+    DDX_Control(dx, IDC_B, m_editB);
+    DDX_Control(dx, IDC_HEX, m_editHex);
+    DDX_Check(dx, IDC_WEB_COLORS, m_onlyWebColors);
 }
 
 bool CDlgColorPicker::OnInitDialog()
@@ -150,18 +146,18 @@ void CDlgColorPicker::PlaceControls()
         if (CWnd* control = GetDlgItem(int(p.id)))
             control->MoveWindow(p.x, p.y, p.width, p.height, false);
     }
-    if (CWnd* separator = GetDlgItem(IdSeparator))
+    if (CWnd* separator = GetDlgItem(IDC_COLOR_PICKER_SEPARATOR))
     {
         CRect rect;
         separator->GetClientRect(&rect);
         separator->MoveWindow(10, 310, 500, rect.Height(), false);
     }
     CRect help;
-    if (CWnd* button = GetDlgItem(IdHelp))
+    if (CWnd* button = GetDlgItem(IDC_HELP))
         button->GetClientRect(&help);
     const int w = help.Width();
     const int h = help.Height();
-    const std::pair<int, int> buttons[] = {{IDOK, 480 - 3 * w}, {IDCANCEL, 490 - 2 * w}, {IdHelp, 500 - w}};
+    const std::pair<int, int> buttons[] = {{IDOK, 480 - 3 * w}, {IDCANCEL, 490 - 2 * w}, {IDC_HELP, 500 - w}};
     for (const auto& [id, x] : buttons)
     {
         if (CWnd* button = GetDlgItem(id))
@@ -414,6 +410,6 @@ LRESULT CDlgColorPicker::OnCaptureChanged(WPARAM, LPARAM lParam)
 
 LRESULT CDlgColorPicker::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_COLOR_PICKER);
     return 0;
 }

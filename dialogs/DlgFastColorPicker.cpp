@@ -16,7 +16,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_FAST_COLOR_PICKER;
 constexpr int PopupWidth = 256;
 constexpr int NoColorGap = 22;
 
@@ -75,7 +74,7 @@ const MessageMap* CDlgFastColorPicker::GetMessageMap() const
     return &map;
 }
 
-CDlgFastColorPicker::CDlgFastColorPicker(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgFastColorPicker::CDlgFastColorPicker(CWnd* parent) : CDialog(IDD_FAST_COLOR_PICKER, parent) {}
 
 CDlgFastColorPicker::~CDlgFastColorPicker()
 {

@@ -8,42 +8,27 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_FONT_SELECT;
 constexpr quint32 NoneTextId = 3300;
-
-enum ControlId : UINT
-{
-    IdAvailable = IDC_AVAILABLE,
-    IdSelected = IDC_SELECTED,
-    IdCustomName = IDC_CUSTOM_NAME,
-    IdGeneric = IDC_GENERIC,
-    IdAddAvailable = IDC_ADD_AVAILABLE,
-    IdAddCustom = IDC_ADD_CUSTOM,
-    IdUp = IDC_UP,
-    IdDown = IDC_DOWN,
-    IdDelete = IDC_DELETE,
-    IdHelp = IDC_HELP,
-};
 } // namespace
 
 const MessageMap* CDlgFontSelect::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdAddAvailable, &CDlgFontSelect::OnAddAvailable),
-        OnControl(LBN_DBLCLK, IdAvailable, &CDlgFontSelect::OnAddAvailable),
-        OnCommand(IdAddCustom, &CDlgFontSelect::OnAddCustom),
-        OnCommand(IdUp, &CDlgFontSelect::OnUp),
-        OnCommand(IdDown, &CDlgFontSelect::OnDown),
-        OnCommand(IdDelete, &CDlgFontSelect::OnDelete),
-        OnCommand(IdHelp, &CDlgFontSelect::OnHelp),
-        OnControl(CBN_EDITCHANGE, IdGeneric, &CDlgFontSelect::OnGenericTyped),
-        OnControl(CBN_SELCHANGE, IdGeneric, &CDlgFontSelect::OnGenericChosen),
+        OnCommand(IDC_ADD_AVAILABLE, &CDlgFontSelect::OnAddAvailable),
+        OnControl(LBN_DBLCLK, IDC_AVAILABLE, &CDlgFontSelect::OnAddAvailable),
+        OnCommand(IDC_ADD_CUSTOM, &CDlgFontSelect::OnAddCustom),
+        OnCommand(IDC_UP, &CDlgFontSelect::OnUp),
+        OnCommand(IDC_DOWN, &CDlgFontSelect::OnDown),
+        OnCommand(IDC_DELETE, &CDlgFontSelect::OnDelete),
+        OnCommand(IDC_HELP, &CDlgFontSelect::OnHelp),
+        OnControl(CBN_EDITCHANGE, IDC_GENERIC, &CDlgFontSelect::OnGenericTyped),
+        OnControl(CBN_SELCHANGE, IDC_GENERIC, &CDlgFontSelect::OnGenericChosen),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgFontSelect::CDlgFontSelect(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgFontSelect::CDlgFontSelect(CWnd* parent) : CDialog(IDD_FONT_SELECT, parent) {}
 
 CDlgFontSelect::~CDlgFontSelect()
 {
@@ -52,10 +37,10 @@ CDlgFontSelect::~CDlgFontSelect()
 
 void CDlgFontSelect::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdAvailable, m_availableFonts);
-    DDX_Control(dx, IdSelected, m_selectedFonts);
-    DDX_Control(dx, IdCustomName, m_customName);
-    DDX_Control(dx, IdGeneric, m_genericFamily);
+    DDX_Control(dx, IDC_AVAILABLE, m_availableFonts);
+    DDX_Control(dx, IDC_SELECTED, m_selectedFonts);
+    DDX_Control(dx, IDC_CUSTOM_NAME, m_customName);
+    DDX_Control(dx, IDC_GENERIC, m_genericFamily);
 }
 
 bool CDlgFontSelect::OnInitDialog()
@@ -157,6 +142,6 @@ LRESULT CDlgFontSelect::OnGenericChosen(WPARAM, LPARAM)
 
 LRESULT CDlgFontSelect::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_FONT_SELECT);
     return 0;
 }

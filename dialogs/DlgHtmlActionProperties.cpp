@@ -9,23 +9,7 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_HTML_ACTION_PROPERTIES;
 constexpr quint32 RefusedSchemeText = 10950;
-
-enum ControlId : UINT
-{
-    IdUrl = IDC_URL,
-    IdBookmark = IDC_BOOKMARK,
-    IdWebView = IDC_WEB_VIEW,
-    IdUnsubscribe = IDC_UNSUBSCRIBE,
-    IdNoLink = IDC_NO_LINK,
-    IdByEmail = IDC_BY_EMAIL,
-    IdAutomatic = IDC_AUTOMATIC,
-    IdProtocols = IDC_PROTOCOLS,
-    IdAddress = IDC_ACTION_ADDRESS,
-    IdBookmarks = IDC_BOOKMARKS,
-    IdHelp = IDC_HELP,
-};
 
 // The protocol list's entries; the item data is the position.
 const char* const Protocols[] = {"", "http://", "https://", "ftp://", "mailto:"};
@@ -36,20 +20,22 @@ constexpr int Http = 1;
 const MessageMap* CDlgHtmlActionProperties::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(BN_CLICKED, IdUrl, &CDlgHtmlActionProperties::OnKindClicked),
-        OnControl(BN_CLICKED, IdBookmark, &CDlgHtmlActionProperties::OnKindClicked),
-        OnControl(BN_CLICKED, IdWebView, &CDlgHtmlActionProperties::OnKindClicked),
-        OnControl(BN_CLICKED, IdUnsubscribe, &CDlgHtmlActionProperties::OnKindClicked),
-        OnControl(BN_CLICKED, IdNoLink, &CDlgHtmlActionProperties::OnKindClicked),
-        OnControl(BN_CLICKED, IdByEmail, &CDlgHtmlActionProperties::OnUnsubscribeClicked),
-        OnControl(BN_CLICKED, IdAutomatic, &CDlgHtmlActionProperties::OnUnsubscribeClicked),
-        OnCommand(IdHelp, &CDlgHtmlActionProperties::OnHelp),
+        OnControl(BN_CLICKED, IDC_URL, &CDlgHtmlActionProperties::OnKindClicked),
+        OnControl(BN_CLICKED, IDC_BOOKMARK, &CDlgHtmlActionProperties::OnKindClicked),
+        OnControl(BN_CLICKED, IDC_WEB_VIEW, &CDlgHtmlActionProperties::OnKindClicked),
+        OnControl(BN_CLICKED, IDC_UNSUBSCRIBE, &CDlgHtmlActionProperties::OnKindClicked),
+        OnControl(BN_CLICKED, IDC_NO_LINK, &CDlgHtmlActionProperties::OnKindClicked),
+        OnControl(BN_CLICKED, IDC_BY_EMAIL, &CDlgHtmlActionProperties::OnUnsubscribeClicked),
+        OnControl(BN_CLICKED, IDC_AUTOMATIC, &CDlgHtmlActionProperties::OnUnsubscribeClicked),
+        OnCommand(IDC_HELP, &CDlgHtmlActionProperties::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgHtmlActionProperties::CDlgHtmlActionProperties(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgHtmlActionProperties::CDlgHtmlActionProperties(CWnd* parent) : CDialog(IDD_HTML_ACTION_PROPERTIES, parent)
+{
+}
 
 CDlgHtmlActionProperties::~CDlgHtmlActionProperties()
 {
@@ -58,12 +44,12 @@ CDlgHtmlActionProperties::~CDlgHtmlActionProperties()
 
 void CDlgHtmlActionProperties::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdBookmarks, m_bookmarks);
-    DDX_Control(dx, IdProtocols, m_protocols);
-    DDX_Control(dx, IdAddress, m_addressEdit);
-    DDX_Radio(dx, IdUrl, m_kind);
-    DDX_Radio(dx, IdByEmail, m_unsubscribeKind);
-    DDX_Text(dx, IdAddress, m_address);
+    DDX_Control(dx, IDC_BOOKMARKS, m_bookmarks);
+    DDX_Control(dx, IDC_PROTOCOLS, m_protocols);
+    DDX_Control(dx, IDC_ACTION_ADDRESS, m_addressEdit);
+    DDX_Radio(dx, IDC_URL, m_kind);
+    DDX_Radio(dx, IDC_BY_EMAIL, m_unsubscribeKind);
+    DDX_Text(dx, IDC_ACTION_ADDRESS, m_address);
 }
 
 bool CDlgHtmlActionProperties::OnInitDialog()
@@ -71,7 +57,7 @@ bool CDlgHtmlActionProperties::OnInitDialog()
     CDialog::OnInitDialog();
     ShowProtocol();
     FillBookmarks();
-    DlgItem(IdWebView).EnableWindow(m_webViewAvailable);
+    DlgItem(IDC_WEB_VIEW).EnableWindow(m_webViewAvailable);
     if (!m_webViewAvailable && m_kind == KindWebView)
         m_kind = KindNoLink;
     UpdateData(false);
@@ -102,7 +88,7 @@ void CDlgHtmlActionProperties::FillBookmarks()
     if (m_bookmarkNames.isEmpty())
     {
         m_bookmarks.EnableWindow(false);
-        DlgItem(IdBookmark).EnableWindow(false);
+        DlgItem(IDC_BOOKMARK).EnableWindow(false);
         if (m_kind == KindBookmark)
             m_kind = KindUrl;
         if (m_address.isEmpty() && !m_bookmarkName.isEmpty())
@@ -129,8 +115,8 @@ void CDlgHtmlActionProperties::UpdateControls()
     m_addressEdit.EnableWindow(m_kind == KindUrl);
     m_protocols.EnableWindow(m_kind == KindUrl);
     m_bookmarks.EnableWindow(hasBookmarks && m_kind == KindBookmark);
-    DlgItem(IdByEmail).EnableWindow(m_kind == KindUnsubscribe);
-    DlgItem(IdAutomatic).EnableWindow(m_kind == KindUnsubscribe);
+    DlgItem(IDC_BY_EMAIL).EnableWindow(m_kind == KindUnsubscribe);
+    DlgItem(IDC_AUTOMATIC).EnableWindow(m_kind == KindUnsubscribe);
     if (m_kind == KindUrl)
         m_addressEdit.SetFocus();
 }
@@ -172,6 +158,6 @@ void CDlgHtmlActionProperties::OnOK()
 
 LRESULT CDlgHtmlActionProperties::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_HTML_ACTION_PROPERTIES);
     return 0;
 }

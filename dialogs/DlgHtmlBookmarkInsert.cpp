@@ -3,23 +3,16 @@
 #include "dialogs/ShowHelp.h"
 #include "res/dialogs/HtmlBookmarkInsert.h"
 
-namespace
-{
-constexpr UINT TemplateId = IDD_HTML_BOOKMARK_INSERT;
-constexpr int IdName = IDC_BOOKMARK_INSERT_NAME;
-constexpr UINT IdHelp = IDC_HELP;
-} // namespace
-
 const MessageMap* CDlgHtmlBookmarkInsert::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdHelp, &CDlgHtmlBookmarkInsert::OnHelp),
+        OnCommand(IDC_HELP, &CDlgHtmlBookmarkInsert::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgHtmlBookmarkInsert::CDlgHtmlBookmarkInsert(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgHtmlBookmarkInsert::CDlgHtmlBookmarkInsert(CWnd* parent) : CDialog(IDD_HTML_BOOKMARK_INSERT, parent) {}
 
 CDlgHtmlBookmarkInsert::~CDlgHtmlBookmarkInsert()
 {
@@ -28,11 +21,11 @@ CDlgHtmlBookmarkInsert::~CDlgHtmlBookmarkInsert()
 
 void CDlgHtmlBookmarkInsert::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, IdName, m_name);
+    DDX_Text(dx, IDC_BOOKMARK_INSERT_NAME, m_name);
 }
 
 LRESULT CDlgHtmlBookmarkInsert::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_HTML_BOOKMARK_INSERT);
     return 0;
 }

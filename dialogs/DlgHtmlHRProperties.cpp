@@ -10,22 +10,9 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_HTML_HR_PROPERTIES;
 constexpr int EditLength = 5;
 constexpr int Maximum = 65535;
 constexpr int DefaultWidth = 100;
-
-enum ControlId : UINT
-{
-    IdDefaultWidth = IDC_HR_DEFAULT_WIDTH,
-    IdWidth = IDC_WIDTH,
-    IdUnit = IDC_WIDTH_FIXED_UNIT,
-    IdHeight = IDC_HEIGHT,
-    IdBackground = IDC_BACKGROUND,
-    IdBorder = IDC_HR_BORDER,
-    IdBorderSize = IDC_BORDER_SIZE,
-    IdHelp = IDC_HELP,
-};
 
 constexpr KeywordEntry WidthUnits[] = {{9000, NdbUnitPx}, {9001, NdbUnitPercent}};
 
@@ -39,15 +26,15 @@ CNdbPalette* PaletteOf(CNdbNewsletter* newsletter)
 const MessageMap* CDlgHtmlHRProperties::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(BN_CLICKED, IdDefaultWidth, &CDlgHtmlHRProperties::OnDefaultWidth),
-        OnCommand(IdHelp, &CDlgHtmlHRProperties::OnHelp),
+        OnControl(BN_CLICKED, IDC_HR_DEFAULT_WIDTH, &CDlgHtmlHRProperties::OnDefaultWidth),
+        OnCommand(IDC_HELP, &CDlgHtmlHRProperties::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
 CDlgHtmlHRProperties::CDlgHtmlHRProperties(CNdbNewsletter* newsletter, CNdbStyle* style, CWnd* parent)
-    : CDialog(TemplateId, parent), m_style(style), m_background(PaletteOf(newsletter)),
+    : CDialog(IDD_HTML_HR_PROPERTIES, parent), m_style(style), m_background(PaletteOf(newsletter)),
       m_border(PaletteOf(newsletter))
 {
 }
@@ -59,11 +46,11 @@ CDlgHtmlHRProperties::~CDlgHtmlHRProperties()
 
 void CDlgHtmlHRProperties::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdDefaultWidth, m_defaultWidth);
-    DDX_Control(dx, IdWidth, m_width);
-    DDX_Control(dx, IdHeight, m_height);
-    DDX_Control(dx, IdBorderSize, m_borderSize);
-    DDX_Control(dx, IdUnit, m_unit);
+    DDX_Control(dx, IDC_HR_DEFAULT_WIDTH, m_defaultWidth);
+    DDX_Control(dx, IDC_WIDTH, m_width);
+    DDX_Control(dx, IDC_HEIGHT, m_height);
+    DDX_Control(dx, IDC_BORDER_SIZE, m_borderSize);
+    DDX_Control(dx, IDC_WIDTH_FIXED_UNIT, m_unit);
 }
 
 bool CDlgHtmlHRProperties::OnInitDialog()
@@ -74,8 +61,8 @@ bool CDlgHtmlHRProperties::OnInitDialog()
     m_borderSize.SetupSpin(0, Maximum);
     for (CNumberEditCtrl* edit : {&m_width, &m_height, &m_borderSize})
         edit->SetLimitText(EditLength);
-    m_background.CreateFromPlaceholder(GetDlgItem(IdBackground), 0);
-    m_border.CreateFromPlaceholder(GetDlgItem(IdBorder), 0);
+    m_background.CreateFromPlaceholder(GetDlgItem(IDC_BACKGROUND), 0);
+    m_border.CreateFromPlaceholder(GetDlgItem(IDC_HR_BORDER), 0);
     FillKeywordList(m_unit, WidthUnits);
 
     const CNdbStyle empty;
@@ -124,6 +111,6 @@ void CDlgHtmlHRProperties::OnOK()
 
 LRESULT CDlgHtmlHRProperties::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_HTML_HR_PROPERTIES);
     return 0;
 }

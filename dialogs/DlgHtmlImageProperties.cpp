@@ -15,7 +15,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_HTML_IMAGE_PROPERTIES;
 constexpr quint32 ErrorText = 10900;
 constexpr quint32 UnreadableFileText = 10951;
 constexpr quint32 NoPictureText = 10952;
@@ -25,26 +24,6 @@ constexpr int EditLength = 4;
 constexpr int SolidBorder = 4;
 constexpr int DisplayBlock = 2;
 constexpr int ChooserFailed = 2;
-
-enum ControlId : UINT
-{
-    IdName = IDC_IMAGE_SOURCE,
-    IdBrowse = IDC_IMAGE_BROWSE,
-    IdModifyImage = IDC_MODIFY_IMAGE,
-    IdToolTip = IDC_TOOL_TIP,
-    IdDefaultWidth = IDC_IMAGE_DEFAULT_WIDTH,
-    IdFixedWidth = IDC_FIXED_WIDTH,
-    IdWidth = IDC_WIDTH,
-    IdDefaultHeight = IDC_IMAGE_DEFAULT_HEIGHT,
-    IdFixedHeight = IDC_FIXED_HEIGHT,
-    IdHeight = IDC_HEIGHT,
-    IdThickness = IDC_THICKNESS,
-    IdBorderColor = IDC_BORDER_COLOR,
-    IdAlign = IDC_IMAGE_ALIGN,
-    IdVerticalAlign = IDC_VERTICAL_ALIGN,
-    IdOwnParagraph = IDC_OWN_PARAGRAPH,
-    IdHelp = IDC_HELP,
-};
 
 constexpr int SpacingIds[4] = {IDC_TOP_MARGIN, IDC_BOTTOM_MARGIN, IDC_LEFT_MARGIN, IDC_RIGHT_MARGIN};
 constexpr int SpacingFields[4] = {StyleMarginTop, StyleMarginBottom, StyleMarginLeft, StyleMarginRight};
@@ -69,13 +48,13 @@ CNdbFieldValue Pixels(int number)
 const MessageMap* CDlgHtmlImageProperties::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(BN_CLICKED, IdDefaultWidth, &CDlgHtmlImageProperties::OnSizeMode),
-        OnControl(BN_CLICKED, IdFixedWidth, &CDlgHtmlImageProperties::OnSizeMode),
-        OnControl(BN_CLICKED, IdDefaultHeight, &CDlgHtmlImageProperties::OnSizeMode),
-        OnControl(BN_CLICKED, IdFixedHeight, &CDlgHtmlImageProperties::OnSizeMode),
-        OnControl(BN_CLICKED, IdBrowse, &CDlgHtmlImageProperties::OnBrowse),
-        OnControl(BN_CLICKED, IdModifyImage, &CDlgHtmlImageProperties::OnModifyImage),
-        OnCommand(IdHelp, &CDlgHtmlImageProperties::OnHelp),
+        OnControl(BN_CLICKED, IDC_IMAGE_DEFAULT_WIDTH, &CDlgHtmlImageProperties::OnSizeMode),
+        OnControl(BN_CLICKED, IDC_FIXED_WIDTH, &CDlgHtmlImageProperties::OnSizeMode),
+        OnControl(BN_CLICKED, IDC_IMAGE_DEFAULT_HEIGHT, &CDlgHtmlImageProperties::OnSizeMode),
+        OnControl(BN_CLICKED, IDC_FIXED_HEIGHT, &CDlgHtmlImageProperties::OnSizeMode),
+        OnControl(BN_CLICKED, IDC_IMAGE_BROWSE, &CDlgHtmlImageProperties::OnBrowse),
+        OnControl(BN_CLICKED, IDC_MODIFY_IMAGE, &CDlgHtmlImageProperties::OnModifyImage),
+        OnCommand(IDC_HELP, &CDlgHtmlImageProperties::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
@@ -83,8 +62,8 @@ const MessageMap* CDlgHtmlImageProperties::GetMessageMap() const
 
 CDlgHtmlImageProperties::CDlgHtmlImageProperties(IDialogContext* context, CNdbStyle* style,
                                                  const QString& pipelineId, CWnd* parent)
-    : CDialog(TemplateId, parent), m_context(context), m_style(style), m_workingPipelineId(pipelineId),
-      m_borderColor(CurrentPalette(context))
+    : CDialog(IDD_HTML_IMAGE_PROPERTIES, parent), m_context(context), m_style(style),
+      m_workingPipelineId(pipelineId), m_borderColor(CurrentPalette(context))
 {
 }
 
@@ -95,23 +74,23 @@ CDlgHtmlImageProperties::~CDlgHtmlImageProperties()
 
 void CDlgHtmlImageProperties::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdName, m_name);
-    DDX_Control(dx, IdWidth, m_widthEdit);
-    DDX_Control(dx, IdHeight, m_heightEdit);
-    DDX_Control(dx, IdThickness, m_thicknessEdit);
-    DDX_Control(dx, IdAlign, m_align);
-    DDX_Control(dx, IdVerticalAlign, m_verticalAlign);
+    DDX_Control(dx, IDC_IMAGE_SOURCE, m_name);
+    DDX_Control(dx, IDC_WIDTH, m_widthEdit);
+    DDX_Control(dx, IDC_HEIGHT, m_heightEdit);
+    DDX_Control(dx, IDC_THICKNESS, m_thicknessEdit);
+    DDX_Control(dx, IDC_IMAGE_ALIGN, m_align);
+    DDX_Control(dx, IDC_VERTICAL_ALIGN, m_verticalAlign);
     for (int side = 0; side < 4; ++side)
         DDX_Control(dx, SpacingIds[side], m_spacingEdits[side]);
-    DDX_Text(dx, IdToolTip, m_toolTip);
-    DDX_Radio(dx, IdDefaultWidth, m_widthMode);
-    DDX_Radio(dx, IdDefaultHeight, m_heightMode);
-    DDX_Text(dx, IdWidth, m_width);
-    DDX_Text(dx, IdHeight, m_height);
-    DDX_Text(dx, IdThickness, m_thickness);
+    DDX_Text(dx, IDC_TOOL_TIP, m_toolTip);
+    DDX_Radio(dx, IDC_IMAGE_DEFAULT_WIDTH, m_widthMode);
+    DDX_Radio(dx, IDC_IMAGE_DEFAULT_HEIGHT, m_heightMode);
+    DDX_Text(dx, IDC_WIDTH, m_width);
+    DDX_Text(dx, IDC_HEIGHT, m_height);
+    DDX_Text(dx, IDC_THICKNESS, m_thickness);
     for (int side = 0; side < 4; ++side)
         DDX_Text(dx, SpacingIds[side], m_spacing[side]);
-    DDX_Check(dx, IdOwnParagraph, m_ownParagraph);
+    DDX_Check(dx, IDC_OWN_PARAGRAPH, m_ownParagraph);
 }
 
 bool CDlgHtmlImageProperties::OnInitDialog()
@@ -136,14 +115,14 @@ bool CDlgHtmlImageProperties::OnInitDialog()
     LoadKeyword(m_verticalAlign, style, StyleVerticalAlign);
     CNdbFieldValue value;
     m_ownParagraph = style.GetField(StyleDisplay, value) && value.GetInt() == DisplayBlock ? 1 : 0;
-    m_borderColor.CreateFromPlaceholder(GetDlgItem(IdBorderColor), 0);
+    m_borderColor.CreateFromPlaceholder(GetDlgItem(IDC_BORDER_COLOR), 0);
     SetColorBoxColor(LoadColor(style, StyleBorderTopColor, CNdbColor(0, 0, 0)), &m_borderColor);
     m_thickness = WholeNumber(style, StyleBorderTopWidth, 0);
     for (int side = 0; side < 4; ++side)
         m_spacing[side] = WholeNumber(style, SpacingFields[side], 0);
     const BackgroundImageTools& tools = GetBackgroundImageTools();
-    DlgItem(IdBrowse).EnableWindow(bool(tools.chooseImage));
-    DlgItem(IdModifyImage).EnableWindow(bool(tools.editEffect));
+    DlgItem(IDC_IMAGE_BROWSE).EnableWindow(bool(tools.chooseImage));
+    DlgItem(IDC_MODIFY_IMAGE).EnableWindow(bool(tools.editEffect));
     UpdateData(false);
     ShowName();
     ApplyEnableRule();
@@ -264,6 +243,6 @@ void CDlgHtmlImageProperties::OnOK()
 
 LRESULT CDlgHtmlImageProperties::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_HTML_IMAGE_PROPERTIES);
     return 0;
 }

@@ -14,19 +14,9 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_HTML_LAYOUT_PROPERTIES;
 constexpr int Limit = 16384;
 constexpr int EditLength = 5;
 constexpr BackgroundBlockSetup Background{11000, 11001, 11002, Limit, EditLength};
-
-enum ControlId : UINT
-{
-    IdAlignment = IDC_ALIGNMENT,
-    IdScrolling = IDC_SCROLLING,
-    IdScrollingLabel = IDC_SCROLLING_LABEL,
-    IdFullHeight = IDC_FULL_HEIGHT,
-    IdHelp = IDC_HELP,
-};
 
 // The decoration flags of a link state.
 constexpr int NoDecoration = 1;
@@ -47,15 +37,15 @@ bool IsFullHeight(const CNdbStyle& style)
 const MessageMap* CDlgHtmlLayoutProperties::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdHelp, &CDlgHtmlLayoutProperties::OnHelp),
+        OnCommand(IDC_HELP, &CDlgHtmlLayoutProperties::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
 CDlgHtmlLayoutProperties::CDlgHtmlLayoutProperties(IDialogContext* context, CNdbStyle* record, CWnd* parent)
-    : CDialog(TemplateId, parent), m_record(record), m_background(context, record, Background),
-      m_margins(record, MarginFields(), MarginControls)
+    : CDialog(IDD_HTML_LAYOUT_PROPERTIES, parent), m_record(record),
+      m_background(context, record, Background), m_margins(record, MarginFields(), MarginControls)
 {
     const int rows[3][4] = {
         {StyleLinkColor, StyleLinkDecoration, IDC_NORMAL_FRAME, IDC_NORMAL_CHECK},
@@ -80,9 +70,9 @@ void CDlgHtmlLayoutProperties::DoDataExchange(CDataExchange* dx)
 {
     m_background.BindControls(dx);
     m_margins.BindControls(dx);
-    DDX_Control(dx, IdAlignment, m_alignment);
-    DDX_Control(dx, IdScrolling, m_scrolling);
-    DDX_Control(dx, IdFullHeight, m_fullHeight);
+    DDX_Control(dx, IDC_ALIGNMENT, m_alignment);
+    DDX_Control(dx, IDC_SCROLLING, m_scrolling);
+    DDX_Control(dx, IDC_FULL_HEIGHT, m_fullHeight);
     for (LinkRow& row : m_links)
         DDX_Control(dx, row.checkId, row.underline);
 }
@@ -94,8 +84,8 @@ bool CDlgHtmlLayoutProperties::OnInitDialog()
     LoadKeyword(m_alignment, *m_record, StyleTextAlign);
     FillKeywordList(m_scrolling, Scrolling);
     LoadKeyword(m_scrolling, *m_record, StyleBackgroundAttachment);
-    m_background.AddSectionControl(IdScrolling);
-    m_background.AddSectionControl(IdScrollingLabel);
+    m_background.AddSectionControl(IDC_SCROLLING);
+    m_background.AddSectionControl(IDC_SCROLLING_LABEL);
     m_background.Start(this);
     m_margins.Start(this, -Limit, Limit, EditLength);
     StartLinks();
@@ -163,6 +153,6 @@ void CDlgHtmlLayoutProperties::OnOK()
 
 LRESULT CDlgHtmlLayoutProperties::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_HTML_LAYOUT_PROPERTIES);
     return 0;
 }

@@ -5,11 +5,6 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_HTML_LIST_PROPERTIES;
-constexpr int IdWrapping = IDC_LIST_WRAPPING;
-constexpr int IdUnordered = IDC_UNORDERED;
-constexpr int IdOrdered = IDC_ORDERED;
-constexpr UINT IdHelp = IDC_HELP;
 constexpr int BulletIds[] = {IDC_DEFAULT, IDC_CIRCLE, IDC_DISC, IDC_SQUARE};
 constexpr int NumberingIds[] = {IDC_DEFAULT2, IDC_N1_2_3, IDC_B_C, IDC_B_C2, IDC_I_II_III, IDC_I_II_III2};
 } // namespace
@@ -17,15 +12,15 @@ constexpr int NumberingIds[] = {IDC_DEFAULT2, IDC_N1_2_3, IDC_B_C, IDC_B_C2, IDC
 const MessageMap* CDlgHtmlListProperties::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(BN_CLICKED, IdUnordered, &CDlgHtmlListProperties::OnTypeClicked),
-        OnControl(BN_CLICKED, IdOrdered, &CDlgHtmlListProperties::OnTypeClicked),
-        OnCommand(IdHelp, &CDlgHtmlListProperties::OnHelp),
+        OnControl(BN_CLICKED, IDC_UNORDERED, &CDlgHtmlListProperties::OnTypeClicked),
+        OnControl(BN_CLICKED, IDC_ORDERED, &CDlgHtmlListProperties::OnTypeClicked),
+        OnCommand(IDC_HELP, &CDlgHtmlListProperties::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgHtmlListProperties::CDlgHtmlListProperties(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgHtmlListProperties::CDlgHtmlListProperties(CWnd* parent) : CDialog(IDD_HTML_LIST_PROPERTIES, parent) {}
 
 CDlgHtmlListProperties::~CDlgHtmlListProperties()
 {
@@ -34,8 +29,8 @@ CDlgHtmlListProperties::~CDlgHtmlListProperties()
 
 void CDlgHtmlListProperties::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Radio(dx, IdWrapping, m_wrapping);
-    DDX_Radio(dx, IdUnordered, m_ordered);
+    DDX_Radio(dx, IDC_LIST_WRAPPING, m_wrapping);
+    DDX_Radio(dx, IDC_UNORDERED, m_ordered);
     DDX_Radio(dx, BulletIds[0], m_bullet);
     DDX_Radio(dx, NumberingIds[0], m_numbering);
 }
@@ -69,6 +64,6 @@ LRESULT CDlgHtmlListProperties::OnTypeClicked(WPARAM, LPARAM)
 
 LRESULT CDlgHtmlListProperties::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_HTML_LIST_PROPERTIES);
     return 0;
 }

@@ -9,21 +9,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_HTML_TABLE_CELL_PROPERTIES;
-constexpr int IdDefaultWidth = IDC_WIDTH_DEFAULT;
-constexpr int IdSpecifyWidth = IDC_WIDTH_FIXED;
-constexpr int IdWidth = IDC_WIDTH;
-constexpr int IdWidthUnit = IDC_WIDTH_FIXED_UNIT;
-constexpr int IdDefaultHeight = IDC_HEIGHT_DEFAULT;
-constexpr int IdSpecifyHeight = IDC_HEIGHT_FIXED;
-constexpr int IdHeight = IDC_HEIGHT;
-constexpr int IdHeightUnit = IDC_HEIGHT_UNIT;
-constexpr int IdAlign = IDC_ALIGN;
-constexpr int IdVerticalAlign = IDC_VERTICAL_ALIGN;
-constexpr int IdNoWrap = IDC_NO_WRAP;
-constexpr int IdDefaultPadding = IDC_DEFAULT_PADDING;
-constexpr int IdPaddingUnit = IDC_PADDING_UNIT;
-constexpr UINT IdHelp = IDC_HELP;
 constexpr int Limit = 8192;
 constexpr int EditLength = 4;
 constexpr int SpecifyMode = 1;
@@ -44,7 +29,6 @@ constexpr PaddingSide PaddingSides[] = {{IDC_TOP_PADDING, IDC_TOP_PADDING_LABEL,
                                         {IDC_BOTTOM_PADDING, IDC_BOTTOM_PADDING_LABEL, StylePaddingBottom},
                                         {IDC_LEFT_PADDING, IDC_LEFT_PADDING_LABEL, StylePaddingLeft},
                                         {IDC_RIGHT_PADDING, IDC_RIGHT_PADDING_LABEL, StylePaddingRight}};
-constexpr int IdPaddingUnitLabel = IDC_PADDING_UNIT_LABEL;
 
 void SetupNumber(CNumberEditCtrl& edit, int minimum)
 {
@@ -56,12 +40,12 @@ void SetupNumber(CNumberEditCtrl& edit, int minimum)
 const MessageMap* CDlgHtmlTableCellProperties::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(BN_CLICKED, IdDefaultWidth, &CDlgHtmlTableCellProperties::OnModeClicked),
-        OnControl(BN_CLICKED, IdSpecifyWidth, &CDlgHtmlTableCellProperties::OnModeClicked),
-        OnControl(BN_CLICKED, IdDefaultHeight, &CDlgHtmlTableCellProperties::OnModeClicked),
-        OnControl(BN_CLICKED, IdSpecifyHeight, &CDlgHtmlTableCellProperties::OnModeClicked),
-        OnControl(BN_CLICKED, IdDefaultPadding, &CDlgHtmlTableCellProperties::OnModeClicked),
-        OnCommand(IdHelp, &CDlgHtmlTableCellProperties::OnHelp),
+        OnControl(BN_CLICKED, IDC_WIDTH_DEFAULT, &CDlgHtmlTableCellProperties::OnModeClicked),
+        OnControl(BN_CLICKED, IDC_WIDTH_FIXED, &CDlgHtmlTableCellProperties::OnModeClicked),
+        OnControl(BN_CLICKED, IDC_HEIGHT_DEFAULT, &CDlgHtmlTableCellProperties::OnModeClicked),
+        OnControl(BN_CLICKED, IDC_HEIGHT_FIXED, &CDlgHtmlTableCellProperties::OnModeClicked),
+        OnControl(BN_CLICKED, IDC_DEFAULT_PADDING, &CDlgHtmlTableCellProperties::OnModeClicked),
+        OnCommand(IDC_HELP, &CDlgHtmlTableCellProperties::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
@@ -69,7 +53,8 @@ const MessageMap* CDlgHtmlTableCellProperties::GetMessageMap() const
 
 CDlgHtmlTableCellProperties::CDlgHtmlTableCellProperties(IDialogContext* context, CNdbStyle* record,
                                                          CWnd* parent)
-    : CDialog(TemplateId, parent), m_record(record), m_background(context, record, Background)
+    : CDialog(IDD_HTML_TABLE_CELL_PROPERTIES, parent), m_record(record),
+      m_background(context, record, Background)
 {
     m_width.field = StyleWidth;
     m_height.field = StyleHeight;
@@ -82,24 +67,24 @@ CDlgHtmlTableCellProperties::~CDlgHtmlTableCellProperties()
 
 void CDlgHtmlTableCellProperties::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdWidth, m_width.edit);
-    DDX_Control(dx, IdWidthUnit, m_width.unit);
-    DDX_Control(dx, IdHeight, m_height.edit);
-    DDX_Control(dx, IdHeightUnit, m_height.unit);
-    DDX_Control(dx, IdAlign, m_align);
-    DDX_Control(dx, IdVerticalAlign, m_verticalAlign);
-    DDX_Control(dx, IdPaddingUnit, m_paddingUnit);
+    DDX_Control(dx, IDC_WIDTH, m_width.edit);
+    DDX_Control(dx, IDC_WIDTH_FIXED_UNIT, m_width.unit);
+    DDX_Control(dx, IDC_HEIGHT, m_height.edit);
+    DDX_Control(dx, IDC_HEIGHT_UNIT, m_height.unit);
+    DDX_Control(dx, IDC_ALIGN, m_align);
+    DDX_Control(dx, IDC_VERTICAL_ALIGN, m_verticalAlign);
+    DDX_Control(dx, IDC_PADDING_UNIT, m_paddingUnit);
     for (int i = 0; i < 4; ++i)
         DDX_Control(dx, PaddingSides[i].edit, m_paddingEdits[i]);
     m_background.BindControls(dx);
-    DDX_Radio(dx, IdDefaultWidth, m_width.mode);
-    DDX_Text(dx, IdWidth, m_width.number);
-    DDX_Radio(dx, IdDefaultHeight, m_height.mode);
-    DDX_Text(dx, IdHeight, m_height.number);
+    DDX_Radio(dx, IDC_WIDTH_DEFAULT, m_width.mode);
+    DDX_Text(dx, IDC_WIDTH, m_width.number);
+    DDX_Radio(dx, IDC_HEIGHT_DEFAULT, m_height.mode);
+    DDX_Text(dx, IDC_HEIGHT, m_height.number);
     for (int i = 0; i < 4; ++i)
         DDX_Text(dx, PaddingSides[i].edit, m_paddings[i]);
-    DDX_Check(dx, IdNoWrap, m_noWrap);
-    DDX_Check(dx, IdDefaultPadding, m_useDefaultPadding);
+    DDX_Check(dx, IDC_NO_WRAP, m_noWrap);
+    DDX_Check(dx, IDC_DEFAULT_PADDING, m_useDefaultPadding);
 }
 
 void CDlgHtmlTableCellProperties::LoadSize(Size& size)
@@ -162,7 +147,7 @@ void CDlgHtmlTableCellProperties::UpdateEnabling()
         DlgItem(PaddingSides[i].label).EnableWindow(own);
     }
     m_paddingUnit.EnableWindow(own);
-    DlgItem(IdPaddingUnitLabel).EnableWindow(own);
+    DlgItem(IDC_PADDING_UNIT_LABEL).EnableWindow(own);
 }
 
 LRESULT CDlgHtmlTableCellProperties::OnModeClicked(WPARAM, LPARAM)
@@ -203,6 +188,6 @@ void CDlgHtmlTableCellProperties::OnOK()
 
 LRESULT CDlgHtmlTableCellProperties::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_HTML_TABLE_CELL_PROPERTIES);
     return 0;
 }

@@ -8,20 +8,6 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_HTML_TABLE_INSERT;
-constexpr int IdColumns = IDC_COLUMNS;
-constexpr int IdRows = IDC_ROWS;
-constexpr int IdDefaultWidth = IDC_DEFAULT_WIDTH;
-constexpr int IdSpecifyWidth = IDC_SPECIFY_WIDTH;
-constexpr int IdWidth = IDC_WIDTH;
-constexpr int IdWidthUnit = IDC_WIDTH_UNIT;
-constexpr int IdDefaultHeight = IDC_DEFAULT_HEIGHT;
-constexpr int IdSpecifyHeight = IDC_SPECIFY_HEIGHT;
-constexpr int IdHeight = IDC_HEIGHT;
-constexpr int IdBorder = IDC_BORDER;
-constexpr int IdCellPadding = IDC_CELL_PADDING;
-constexpr int IdCellSpacing = IDC_CELL_SPACING;
-constexpr UINT IdHelp = IDC_HELP;
 constexpr int EditLength = 4;
 constexpr int SpecifyMode = 1;
 constexpr int MaxCount = 128;
@@ -40,17 +26,17 @@ void SetupNumber(CNumberEditCtrl& edit, int minimum, int maximum)
 const MessageMap* CDlgHtmlTableInsert::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(BN_CLICKED, IdDefaultWidth, &CDlgHtmlTableInsert::OnModeClicked),
-        OnControl(BN_CLICKED, IdSpecifyWidth, &CDlgHtmlTableInsert::OnModeClicked),
-        OnControl(BN_CLICKED, IdDefaultHeight, &CDlgHtmlTableInsert::OnModeClicked),
-        OnControl(BN_CLICKED, IdSpecifyHeight, &CDlgHtmlTableInsert::OnModeClicked),
-        OnCommand(IdHelp, &CDlgHtmlTableInsert::OnHelp),
+        OnControl(BN_CLICKED, IDC_DEFAULT_WIDTH, &CDlgHtmlTableInsert::OnModeClicked),
+        OnControl(BN_CLICKED, IDC_SPECIFY_WIDTH, &CDlgHtmlTableInsert::OnModeClicked),
+        OnControl(BN_CLICKED, IDC_DEFAULT_HEIGHT, &CDlgHtmlTableInsert::OnModeClicked),
+        OnControl(BN_CLICKED, IDC_SPECIFY_HEIGHT, &CDlgHtmlTableInsert::OnModeClicked),
+        OnCommand(IDC_HELP, &CDlgHtmlTableInsert::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgHtmlTableInsert::CDlgHtmlTableInsert(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgHtmlTableInsert::CDlgHtmlTableInsert(CWnd* parent) : CDialog(IDD_HTML_TABLE_INSERT, parent) {}
 
 CDlgHtmlTableInsert::~CDlgHtmlTableInsert()
 {
@@ -59,23 +45,23 @@ CDlgHtmlTableInsert::~CDlgHtmlTableInsert()
 
 void CDlgHtmlTableInsert::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdColumns, m_columnsEdit);
-    DDX_Control(dx, IdRows, m_rowsEdit);
-    DDX_Control(dx, IdWidth, m_widthEdit);
-    DDX_Control(dx, IdWidthUnit, m_unit);
-    DDX_Control(dx, IdHeight, m_heightEdit);
-    DDX_Control(dx, IdBorder, m_borderEdit);
-    DDX_Control(dx, IdCellPadding, m_paddingEdit);
-    DDX_Control(dx, IdCellSpacing, m_spacingEdit);
-    DDX_Text(dx, IdColumns, m_columns);
-    DDX_Text(dx, IdRows, m_rows);
-    DDX_Radio(dx, IdDefaultWidth, m_widthMode);
-    DDX_Text(dx, IdWidth, m_width);
-    DDX_Radio(dx, IdDefaultHeight, m_heightMode);
-    DDX_Text(dx, IdHeight, m_height);
-    DDX_Text(dx, IdBorder, m_border);
-    DDX_Text(dx, IdCellPadding, m_cellPadding);
-    DDX_Text(dx, IdCellSpacing, m_cellSpacing);
+    DDX_Control(dx, IDC_COLUMNS, m_columnsEdit);
+    DDX_Control(dx, IDC_ROWS, m_rowsEdit);
+    DDX_Control(dx, IDC_WIDTH, m_widthEdit);
+    DDX_Control(dx, IDC_WIDTH_UNIT, m_unit);
+    DDX_Control(dx, IDC_HEIGHT, m_heightEdit);
+    DDX_Control(dx, IDC_BORDER, m_borderEdit);
+    DDX_Control(dx, IDC_CELL_PADDING, m_paddingEdit);
+    DDX_Control(dx, IDC_CELL_SPACING, m_spacingEdit);
+    DDX_Text(dx, IDC_COLUMNS, m_columns);
+    DDX_Text(dx, IDC_ROWS, m_rows);
+    DDX_Radio(dx, IDC_DEFAULT_WIDTH, m_widthMode);
+    DDX_Text(dx, IDC_WIDTH, m_width);
+    DDX_Radio(dx, IDC_DEFAULT_HEIGHT, m_heightMode);
+    DDX_Text(dx, IDC_HEIGHT, m_height);
+    DDX_Text(dx, IDC_BORDER, m_border);
+    DDX_Text(dx, IDC_CELL_PADDING, m_cellPadding);
+    DDX_Text(dx, IDC_CELL_SPACING, m_cellSpacing);
 }
 
 bool CDlgHtmlTableInsert::OnInitDialog()
@@ -136,6 +122,6 @@ void CDlgHtmlTableInsert::OnOK()
 
 LRESULT CDlgHtmlTableInsert::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_HTML_TABLE_INSERT);
     return 0;
 }

@@ -11,19 +11,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_HTML_TABLE_PROPERTIES;
-constexpr int IdDefaultWidth = IDC_WIDTH_DEFAULT;
-constexpr int IdSpecifyWidth = IDC_WIDTH_FIXED;
-constexpr int IdWidth = IDC_WIDTH;
-constexpr int IdWidthUnit = IDC_WIDTH_FIXED_UNIT;
-constexpr int IdDefaultHeight = IDC_HEIGHT_DEFAULT;
-constexpr int IdSpecifyHeight = IDC_HEIGHT_FIXED;
-constexpr int IdHeight = IDC_HEIGHT;
-constexpr int IdBorder = IDC_TABLE_BORDER;
-constexpr int IdBorderColor = IDC_BORDER_COLOR;
-constexpr int IdCellPadding = IDC_CELL_PADDING;
-constexpr int IdCellSpacing = IDC_CELL_SPACING;
-constexpr UINT IdHelp = IDC_HELP;
 constexpr int Limit = 4096;
 constexpr int EditLength = 4;
 constexpr int SpecifyMode = 1;
@@ -53,18 +40,18 @@ bool LoadNumber(const CNdbStyle& record, int field, int& number, int* unit = nul
 const MessageMap* CDlgHtmlTableProperties::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(BN_CLICKED, IdDefaultWidth, &CDlgHtmlTableProperties::OnModeClicked),
-        OnControl(BN_CLICKED, IdSpecifyWidth, &CDlgHtmlTableProperties::OnModeClicked),
-        OnControl(BN_CLICKED, IdDefaultHeight, &CDlgHtmlTableProperties::OnModeClicked),
-        OnControl(BN_CLICKED, IdSpecifyHeight, &CDlgHtmlTableProperties::OnModeClicked),
-        OnCommand(IdHelp, &CDlgHtmlTableProperties::OnHelp),
+        OnControl(BN_CLICKED, IDC_WIDTH_DEFAULT, &CDlgHtmlTableProperties::OnModeClicked),
+        OnControl(BN_CLICKED, IDC_WIDTH_FIXED, &CDlgHtmlTableProperties::OnModeClicked),
+        OnControl(BN_CLICKED, IDC_HEIGHT_DEFAULT, &CDlgHtmlTableProperties::OnModeClicked),
+        OnControl(BN_CLICKED, IDC_HEIGHT_FIXED, &CDlgHtmlTableProperties::OnModeClicked),
+        OnCommand(IDC_HELP, &CDlgHtmlTableProperties::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
 CDlgHtmlTableProperties::CDlgHtmlTableProperties(IDialogContext* context, CNdbStyle* record, CWnd* parent)
-    : CDialog(TemplateId, parent), m_record(record), m_background(context, record, Background),
+    : CDialog(IDD_HTML_TABLE_PROPERTIES, parent), m_record(record), m_background(context, record, Background),
       m_borderColor(CurrentPalette(context))
 {
 }
@@ -76,20 +63,20 @@ CDlgHtmlTableProperties::~CDlgHtmlTableProperties()
 
 void CDlgHtmlTableProperties::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdWidth, m_widthEdit);
-    DDX_Control(dx, IdWidthUnit, m_widthUnit);
-    DDX_Control(dx, IdHeight, m_heightEdit);
-    DDX_Control(dx, IdBorder, m_borderEdit);
-    DDX_Control(dx, IdCellPadding, m_paddingEdit);
-    DDX_Control(dx, IdCellSpacing, m_spacingEdit);
+    DDX_Control(dx, IDC_WIDTH, m_widthEdit);
+    DDX_Control(dx, IDC_WIDTH_FIXED_UNIT, m_widthUnit);
+    DDX_Control(dx, IDC_HEIGHT, m_heightEdit);
+    DDX_Control(dx, IDC_TABLE_BORDER, m_borderEdit);
+    DDX_Control(dx, IDC_CELL_PADDING, m_paddingEdit);
+    DDX_Control(dx, IDC_CELL_SPACING, m_spacingEdit);
     m_background.BindControls(dx);
-    DDX_Radio(dx, IdDefaultWidth, m_widthMode);
-    DDX_Text(dx, IdWidth, m_width);
-    DDX_Radio(dx, IdDefaultHeight, m_heightMode);
-    DDX_Text(dx, IdHeight, m_height);
-    DDX_Text(dx, IdBorder, m_border);
-    DDX_Text(dx, IdCellPadding, m_cellPadding);
-    DDX_Text(dx, IdCellSpacing, m_cellSpacing);
+    DDX_Radio(dx, IDC_WIDTH_DEFAULT, m_widthMode);
+    DDX_Text(dx, IDC_WIDTH, m_width);
+    DDX_Radio(dx, IDC_HEIGHT_DEFAULT, m_heightMode);
+    DDX_Text(dx, IDC_HEIGHT, m_height);
+    DDX_Text(dx, IDC_TABLE_BORDER, m_border);
+    DDX_Text(dx, IDC_CELL_PADDING, m_cellPadding);
+    DDX_Text(dx, IDC_CELL_SPACING, m_cellSpacing);
 }
 
 bool CDlgHtmlTableProperties::OnInitDialog()
@@ -101,7 +88,7 @@ bool CDlgHtmlTableProperties::OnInitDialog()
     SetupNumber(m_paddingEdit, 0);
     SetupNumber(m_spacingEdit, 0);
     m_background.Start(this);
-    m_borderColor.CreateFromPlaceholder(GetDlgItem(IdBorderColor), 0);
+    m_borderColor.CreateFromPlaceholder(GetDlgItem(IDC_BORDER_COLOR), 0);
     SetColorBoxColor(LoadColor(*m_record, StyleBorderTopColor, CNdbColor(0, 0, 0)), &m_borderColor);
     LoadNumber(*m_record, StyleBorderTopWidth, m_border);
     int unit = NdbUnitPx;
@@ -156,6 +143,6 @@ void CDlgHtmlTableProperties::OnOK()
 
 LRESULT CDlgHtmlTableProperties::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_HTML_TABLE_PROPERTIES);
     return 0;
 }

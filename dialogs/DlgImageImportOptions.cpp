@@ -6,18 +6,6 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_IMAGE_IMPORT_OPTIONS;
-constexpr int IdWidthOriginal = IDC_WIDTH_ORIGINAL;
-constexpr int IdWidthConstrain = IDC_WIDTH_CONSTRAIN;
-constexpr int IdWidthFixed = IDC_IMAGE_IMPORT_OPTIONS_WIDTH_FIXED;
-constexpr int IdHeightOriginal = IDC_HEIGHT_ORIGINAL;
-constexpr int IdHeightConstrain = IDC_HEIGHT_CONSTRAIN;
-constexpr int IdHeightFixed = IDC_IMAGE_IMPORT_OPTIONS_HEIGHT_FIXED;
-constexpr int IdConstrainWidth = IDC_CONSTRAIN_WIDTH;
-constexpr int IdFixedWidth = IDC_IMAGE_IMPORT_OPTIONS_FIXED_WIDTH;
-constexpr int IdConstrainHeight = IDC_CONSTRAIN_HEIGHT;
-constexpr int IdFixedHeight = IDC_IMAGE_IMPORT_OPTIONS_FIXED_HEIGHT;
-constexpr UINT IdHelp = IDC_HELP;
 constexpr int MaximumSize = 2048;
 constexpr int EditCharacters = 4;
 
@@ -40,20 +28,20 @@ constexpr StoredValue StoredValues[] = {
 const MessageMap* CDlgImageImportOptions::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdWidthOriginal, &CDlgImageImportOptions::OnWidthClicked),
-        OnCommand(IdWidthConstrain, &CDlgImageImportOptions::OnWidthClicked),
-        OnCommand(IdWidthFixed, &CDlgImageImportOptions::OnWidthClicked),
-        OnCommand(IdHeightOriginal, &CDlgImageImportOptions::OnHeightClicked),
-        OnCommand(IdHeightConstrain, &CDlgImageImportOptions::OnHeightClicked),
-        OnCommand(IdHeightFixed, &CDlgImageImportOptions::OnHeightClicked),
-        OnCommand(IdHelp, &CDlgImageImportOptions::OnHelp),
+        OnCommand(IDC_WIDTH_ORIGINAL, &CDlgImageImportOptions::OnWidthClicked),
+        OnCommand(IDC_WIDTH_CONSTRAIN, &CDlgImageImportOptions::OnWidthClicked),
+        OnCommand(IDC_IMAGE_IMPORT_OPTIONS_WIDTH_FIXED, &CDlgImageImportOptions::OnWidthClicked),
+        OnCommand(IDC_HEIGHT_ORIGINAL, &CDlgImageImportOptions::OnHeightClicked),
+        OnCommand(IDC_HEIGHT_CONSTRAIN, &CDlgImageImportOptions::OnHeightClicked),
+        OnCommand(IDC_IMAGE_IMPORT_OPTIONS_HEIGHT_FIXED, &CDlgImageImportOptions::OnHeightClicked),
+        OnCommand(IDC_HELP, &CDlgImageImportOptions::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
 // The choice belongs to the user: the machine's settings are never asked.
-CDlgImageImportOptions::CDlgImageImportOptions(CWnd* parent) : CDialog(TemplateId, parent)
+CDlgImageImportOptions::CDlgImageImportOptions(CWnd* parent) : CDialog(IDD_IMAGE_IMPORT_OPTIONS, parent)
 {
     for (const StoredValue& stored : StoredValues)
     {
@@ -76,16 +64,16 @@ CDlgImageImportOptions::~CDlgImageImportOptions()
 
 void CDlgImageImportOptions::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdConstrainWidth, m_constrainWidthEdit);
-    DDX_Control(dx, IdFixedWidth, m_fixedWidthEdit);
-    DDX_Control(dx, IdConstrainHeight, m_constrainHeightEdit);
-    DDX_Control(dx, IdFixedHeight, m_fixedHeightEdit);
-    DDX_Radio(dx, IdWidthOriginal, m_widthSetting);
-    DDX_Radio(dx, IdHeightOriginal, m_heightSetting);
-    DDX_TextInteger(dx, IdConstrainWidth, m_constrainWidth);
-    DDX_TextInteger(dx, IdFixedWidth, m_fixedWidth);
-    DDX_TextInteger(dx, IdConstrainHeight, m_constrainHeight);
-    DDX_TextInteger(dx, IdFixedHeight, m_fixedHeight);
+    DDX_Control(dx, IDC_CONSTRAIN_WIDTH, m_constrainWidthEdit);
+    DDX_Control(dx, IDC_IMAGE_IMPORT_OPTIONS_FIXED_WIDTH, m_fixedWidthEdit);
+    DDX_Control(dx, IDC_CONSTRAIN_HEIGHT, m_constrainHeightEdit);
+    DDX_Control(dx, IDC_IMAGE_IMPORT_OPTIONS_FIXED_HEIGHT, m_fixedHeightEdit);
+    DDX_Radio(dx, IDC_WIDTH_ORIGINAL, m_widthSetting);
+    DDX_Radio(dx, IDC_HEIGHT_ORIGINAL, m_heightSetting);
+    DDX_TextInteger(dx, IDC_CONSTRAIN_WIDTH, m_constrainWidth);
+    DDX_TextInteger(dx, IDC_IMAGE_IMPORT_OPTIONS_FIXED_WIDTH, m_fixedWidth);
+    DDX_TextInteger(dx, IDC_CONSTRAIN_HEIGHT, m_constrainHeight);
+    DDX_TextInteger(dx, IDC_IMAGE_IMPORT_OPTIONS_FIXED_HEIGHT, m_fixedHeight);
 }
 
 bool CDlgImageImportOptions::OnInitDialog()
@@ -149,6 +137,6 @@ void CDlgImageImportOptions::OnOK()
 
 LRESULT CDlgImageImportOptions::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_IMAGE_IMPORT_OPTIONS);
     return 0;
 }

@@ -11,41 +11,30 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PALETTE;
 constexpr quint32 AddCaptionId = 11900;
 constexpr quint32 NameExistsId = 11901;
 constexpr quint32 EditCaptionId = 11902;
 constexpr quint32 RemoveQuestionId = 11903;
-
-enum ControlId : UINT
-{
-    IdList = IDC_LIST,
-    IdAdd = IDC_ADD,
-    IdEdit = IDC_EDIT,
-    IdDelete = IDC_DELETE,
-    IdMoveUp = IDC_MOVE_UP,
-    IdMoveDown = IDC_MOVE_DOWN,
-    IdHelp = IDC_HELP,
-};
 } // namespace
 
 const MessageMap* CDlgPalette::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(LBN_SELCHANGE, IdList, &CDlgPalette::OnSelChange),
-        OnControl(LBN_DBLCLK, IdList, &CDlgPalette::OnEdit),
-        OnCommand(IdAdd, &CDlgPalette::OnAdd),
-        OnCommand(IdEdit, &CDlgPalette::OnEdit),
-        OnCommand(IdDelete, &CDlgPalette::OnDelete),
-        OnCommand(IdMoveUp, &CDlgPalette::OnMoveUp),
-        OnCommand(IdMoveDown, &CDlgPalette::OnMoveDown),
-        OnCommand(IdHelp, &CDlgPalette::OnHelp),
+        OnControl(LBN_SELCHANGE, IDC_LIST, &CDlgPalette::OnSelChange),
+        OnControl(LBN_DBLCLK, IDC_LIST, &CDlgPalette::OnEdit),
+        OnCommand(IDC_ADD, &CDlgPalette::OnAdd),
+        OnCommand(IDC_EDIT, &CDlgPalette::OnEdit),
+        OnCommand(IDC_DELETE, &CDlgPalette::OnDelete),
+        OnCommand(IDC_MOVE_UP, &CDlgPalette::OnMoveUp),
+        OnCommand(IDC_MOVE_DOWN, &CDlgPalette::OnMoveDown),
+        OnCommand(IDC_HELP, &CDlgPalette::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgPalette::CDlgPalette(CNdbPalette* palette, CWnd* parent) : CDialog(TemplateId, parent), m_palette(palette)
+CDlgPalette::CDlgPalette(CNdbPalette* palette, CWnd* parent)
+    : CDialog(IDD_PALETTE, parent), m_palette(palette)
 {
 }
 
@@ -56,11 +45,11 @@ CDlgPalette::~CDlgPalette()
 
 void CDlgPalette::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdList, m_list);
-    DDX_Control(dx, IdEdit, m_editButton);
-    DDX_Control(dx, IdDelete, m_deleteButton);
-    DDX_Control(dx, IdMoveUp, m_moveUpButton);
-    DDX_Control(dx, IdMoveDown, m_moveDownButton);
+    DDX_Control(dx, IDC_LIST, m_list);
+    DDX_Control(dx, IDC_EDIT, m_editButton);
+    DDX_Control(dx, IDC_DELETE, m_deleteButton);
+    DDX_Control(dx, IDC_MOVE_UP, m_moveUpButton);
+    DDX_Control(dx, IDC_MOVE_DOWN, m_moveDownButton);
 }
 
 bool CDlgPalette::OnInitDialog()
@@ -190,6 +179,6 @@ LRESULT CDlgPalette::OnMoveDown(WPARAM, LPARAM)
 
 LRESULT CDlgPalette::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_PALETTE);
     return 0;
 }

@@ -4,25 +4,17 @@
 #include "dialogs/ShowHelp.h"
 #include "res/dialogs/PaletteAddColor.h"
 
-namespace
-{
-constexpr UINT TemplateId = IDD_PALETTE_ADD_COLOR;
-constexpr int IdName = IDC_NAME;
-constexpr int IdPlaceholder = IDC_PLACEHOLDER;
-constexpr UINT IdHelp = IDC_HELP;
-} // namespace
-
 const MessageMap* CDlgPaletteAddColor::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdHelp, &CDlgPaletteAddColor::OnHelp),
+        OnCommand(IDC_HELP, &CDlgPaletteAddColor::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
 CDlgPaletteAddColor::CDlgPaletteAddColor(const QString& caption, const ndb::CNdbColor& color, CWnd* parent)
-    : CDialog(TemplateId, parent), m_caption(caption), m_color(color)
+    : CDialog(IDD_PALETTE_ADD_COLOR, parent), m_caption(caption), m_color(color)
 {
 }
 
@@ -33,8 +25,8 @@ CDlgPaletteAddColor::~CDlgPaletteAddColor()
 
 void CDlgPaletteAddColor::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdPlaceholder, m_placeholder);
-    DDX_Text(dx, IdName, m_name);
+    DDX_Control(dx, IDC_PLACEHOLDER, m_placeholder);
+    DDX_Text(dx, IDC_NAME, m_name);
 }
 
 bool CDlgPaletteAddColor::OnInitDialog()
@@ -56,6 +48,6 @@ void CDlgPaletteAddColor::OnOK()
 
 LRESULT CDlgPaletteAddColor::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_PALETTE_ADD_COLOR);
     return 0;
 }

@@ -6,29 +6,19 @@
 
 using namespace ndb;
 
-namespace
-{
-constexpr UINT TemplateId = IDD_STYLE_ADD;
-constexpr int IdName = IDC_NAME;
-constexpr int IdBlank = IDC_BLANK;
-constexpr int IdClone = IDC_CLONE;
-constexpr int IdStyles = IDC_STYLES;
-constexpr UINT IdHelp = IDC_HELP;
-} // namespace
-
 const MessageMap* CDlgStyleAdd::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(BN_CLICKED, IdBlank, &CDlgStyleAdd::OnModeClicked),
-        OnControl(BN_CLICKED, IdClone, &CDlgStyleAdd::OnModeClicked),
-        OnCommand(IdHelp, &CDlgStyleAdd::OnHelp),
+        OnControl(BN_CLICKED, IDC_BLANK, &CDlgStyleAdd::OnModeClicked),
+        OnControl(BN_CLICKED, IDC_CLONE, &CDlgStyleAdd::OnModeClicked),
+        OnCommand(IDC_HELP, &CDlgStyleAdd::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
 CDlgStyleAdd::CDlgStyleAdd(CNdbNewsletter* newsletter, CNdbStyle* baseStyle, CWnd* parent)
-    : CDialog(TemplateId, parent), m_baseStyle(baseStyle), m_newsletter(newsletter)
+    : CDialog(IDD_STYLE_ADD, parent), m_baseStyle(baseStyle), m_newsletter(newsletter)
 {
 }
 
@@ -39,9 +29,9 @@ CDlgStyleAdd::~CDlgStyleAdd()
 
 void CDlgStyleAdd::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdStyles, m_styles);
-    DDX_Text(dx, IdName, m_name);
-    DDX_Radio(dx, IdBlank, m_mode);
+    DDX_Control(dx, IDC_STYLES, m_styles);
+    DDX_Text(dx, IDC_NAME, m_name);
+    DDX_Radio(dx, IDC_BLANK, m_mode);
 }
 
 bool CDlgStyleAdd::OnInitDialog()
@@ -84,6 +74,6 @@ void CDlgStyleAdd::OnOK()
 
 LRESULT CDlgStyleAdd::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_STYLE_ADD);
     return 0;
 }

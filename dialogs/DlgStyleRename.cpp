@@ -3,23 +3,16 @@
 #include "dialogs/ShowHelp.h"
 #include "res/dialogs/StyleRename.h"
 
-namespace
-{
-constexpr UINT TemplateId = IDD_STYLE_RENAME;
-constexpr int IdName = IDC_STYLE_RENAME_NAME;
-constexpr UINT IdHelp = IDC_HELP;
-} // namespace
-
 const MessageMap* CDlgStyleRename::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdHelp, &CDlgStyleRename::OnHelp),
+        OnCommand(IDC_HELP, &CDlgStyleRename::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgStyleRename::CDlgStyleRename(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgStyleRename::CDlgStyleRename(CWnd* parent) : CDialog(IDD_STYLE_RENAME, parent) {}
 
 CDlgStyleRename::~CDlgStyleRename()
 {
@@ -28,11 +21,11 @@ CDlgStyleRename::~CDlgStyleRename()
 
 void CDlgStyleRename::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, IdName, m_name);
+    DDX_Text(dx, IDC_STYLE_RENAME_NAME, m_name);
 }
 
 LRESULT CDlgStyleRename::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_STYLE_RENAME);
     return 0;
 }

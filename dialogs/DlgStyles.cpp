@@ -20,21 +20,8 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_STYLES;
 constexpr UINT PreviewId = 4711;
 constexpr int SystemColumnWidth = 60;
-
-enum ControlId : UINT
-{
-    IdList = IDC_STYLES_LIST,
-    IdPlaceholder = IDC_STYLES_PLACEHOLDER,
-    IdHelp = IDC_HELP,
-    IdAdd = IDC_STYLES_ADD,
-    IdRename = IDC_STYLES_RENAME,
-    IdEdit = IDC_STYLES_EDIT,
-    IdDelete = IDC_STYLES_DELETE,
-    IdUpdate = IDC_STYLES_UPDATE,
-};
 
 enum TextId : quint32
 {
@@ -60,18 +47,22 @@ bool IsSystemStyle(const CNdbStyle& style)
 const MessageMap* CDlgStyles::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdAdd, &CDlgStyles::OnAdd),         OnCommand(IdRename, &CDlgStyles::OnRename),
-        OnCommand(IdEdit, &CDlgStyles::OnEdit),       OnCommand(IdDelete, &CDlgStyles::OnDelete),
-        OnCommand(IdUpdate, &CDlgStyles::OnUpdate),   OnNotify(NM_DBLCLK, &CDlgStyles::OnListDblClk),
-        OnNotify(NM_CLICK, &CDlgStyles::OnListClick), OnNotify(LVN_KEYDOWN, &CDlgStyles::OnListKeyDown),
-        OnCommand(IdHelp, &CDlgStyles::OnHelp),
+        OnCommand(IDC_STYLES_ADD, &CDlgStyles::OnAdd),
+        OnCommand(IDC_STYLES_RENAME, &CDlgStyles::OnRename),
+        OnCommand(IDC_STYLES_EDIT, &CDlgStyles::OnEdit),
+        OnCommand(IDC_STYLES_DELETE, &CDlgStyles::OnDelete),
+        OnCommand(IDC_STYLES_UPDATE, &CDlgStyles::OnUpdate),
+        OnNotify(NM_DBLCLK, &CDlgStyles::OnListDblClk),
+        OnNotify(NM_CLICK, &CDlgStyles::OnListClick),
+        OnNotify(LVN_KEYDOWN, &CDlgStyles::OnListKeyDown),
+        OnCommand(IDC_HELP, &CDlgStyles::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
 CDlgStyles::CDlgStyles(IDialogContext* context, CWnd* parent)
-    : CDialog(TemplateId, parent), m_context(context)
+    : CDialog(IDD_STYLES, parent), m_context(context)
 {
 }
 
@@ -82,7 +73,7 @@ CDlgStyles::~CDlgStyles()
 
 void CDlgStyles::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdList, m_list);
+    DDX_Control(dx, IDC_STYLES_LIST, m_list);
 }
 
 bool CDlgStyles::OnInitDialog()
@@ -92,7 +83,7 @@ bool CDlgStyles::OnInitDialog()
     if (!newsletter)
         return true;
     m_modified = false;
-    if (CWnd* placeholder = GetDlgItem(IdPlaceholder))
+    if (CWnd* placeholder = GetDlgItem(IDC_STYLES_PLACEHOLDER))
     {
         CRect rect;
         placeholder->GetWindowRect(&rect);
@@ -301,12 +292,12 @@ LRESULT CDlgStyles::OnListClick(WPARAM, LPARAM)
 LRESULT CDlgStyles::OnListKeyDown(WPARAM, LPARAM)
 {
     // The key moves the selection after this notification; the preview follows it then.
-    PostMessage(WM_COMMAND, IdUpdate, 0);
+    PostMessage(WM_COMMAND, IDC_STYLES_UPDATE, 0);
     return 0;
 }
 
 LRESULT CDlgStyles::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_STYLES);
     return 0;
 }

@@ -10,33 +10,12 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PAGE_HTML_BOX1;
 constexpr int Limit = 8192;
 constexpr int EditLength = 4;
 constexpr int NewBoxZIndex = 10;
 constexpr int ClearBoth = 3;
 constexpr int Absolute = 2;
 constexpr int FullWidth = 100;
-
-enum ControlId : UINT
-{
-    IdInLine = IDC_IN_LINE,
-    IdFreeFloating = IDC_FREE_FLOATING,
-    IdWrapping = IDC_WRAPPING,
-    IdWrappingLabel = IDC_WRAPPING_LABEL,
-    IdForceNewLine = IDC_FORCE_NEW_LINE,
-    IdForceNewLineLabel = IDC_FORCE_NEW_LINE_LABEL,
-    IdZIndex = IDC_Z_INDEX,
-    IdZIndexLabel = IDC_Z_INDEX_LABEL,
-    IdWidthDefault = IDC_WIDTH_DEFAULT,
-    IdWidthFixed = IDC_WIDTH_FIXED,
-    IdWidth = IDC_WIDTH,
-    IdWidthUnit = IDC_WIDTH_FIXED_UNIT,
-    IdHeightDefault = IDC_HEIGHT_DEFAULT,
-    IdHeightFixed = IDC_HEIGHT_FIXED,
-    IdHeight = IDC_HEIGHT,
-    IdOverflow = IDC_OVERFLOW,
-};
 
 // Top, bottom, left, right: edit, unit list, "Default" check and label of each offset.
 constexpr int SideValues[] = {IDC_TOP, IDC_BOTTOM, IDC_LEFT, IDC_RIGHT};
@@ -61,22 +40,22 @@ QString CheckState(const CButton& button)
 const MessageMap* CPageHtmlBox1::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(BN_CLICKED, IdInLine, &CPageHtmlBox1::OnTypeRule),
-        OnControl(BN_CLICKED, IdFreeFloating, &CPageHtmlBox1::OnTypeRule),
+        OnControl(BN_CLICKED, IDC_IN_LINE, &CPageHtmlBox1::OnTypeRule),
+        OnControl(BN_CLICKED, IDC_FREE_FLOATING, &CPageHtmlBox1::OnTypeRule),
         OnControl(BN_CLICKED, SideDefaults[0], &CPageHtmlBox1::OnTypeRule),
         OnControl(BN_CLICKED, SideDefaults[1], &CPageHtmlBox1::OnTypeRule),
         OnControl(BN_CLICKED, SideDefaults[2], &CPageHtmlBox1::OnTypeRule),
         OnControl(BN_CLICKED, SideDefaults[3], &CPageHtmlBox1::OnTypeRule),
-        OnControl(BN_CLICKED, IdWidthDefault, &CPageHtmlBox1::OnSizeRule),
-        OnControl(BN_CLICKED, IdWidthFixed, &CPageHtmlBox1::OnSizeRule),
-        OnControl(BN_CLICKED, IdHeightDefault, &CPageHtmlBox1::OnSizeRule),
-        OnControl(BN_CLICKED, IdHeightFixed, &CPageHtmlBox1::OnSizeRule),
+        OnControl(BN_CLICKED, IDC_WIDTH_DEFAULT, &CPageHtmlBox1::OnSizeRule),
+        OnControl(BN_CLICKED, IDC_WIDTH_FIXED, &CPageHtmlBox1::OnSizeRule),
+        OnControl(BN_CLICKED, IDC_HEIGHT_DEFAULT, &CPageHtmlBox1::OnSizeRule),
+        OnControl(BN_CLICKED, IDC_HEIGHT_FIXED, &CPageHtmlBox1::OnSizeRule),
     };
     static const MessageMap map{CPageHtmlBoxBase::GetMessageMap(), entries};
     return &map;
 }
 
-CPageHtmlBox1::CPageHtmlBox1(CNdbStyle* record) : CPageHtmlBoxBase(TemplateId, record)
+CPageHtmlBox1::CPageHtmlBox1(CNdbStyle* record) : CPageHtmlBoxBase(IDD_PAGE_HTML_BOX1, record)
 {
     const int fields[] = {StyleTop, StyleBottom, StyleLeft, StyleRight};
     for (std::size_t i = 0; i < m_sides.size(); ++i)
@@ -90,22 +69,22 @@ CPageHtmlBox1::~CPageHtmlBox1()
 
 void CPageHtmlBox1::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdZIndex, m_zIndex);
-    DDX_Control(dx, IdWidth, m_width);
-    DDX_Control(dx, IdWidthUnit, m_widthUnit);
-    DDX_Control(dx, IdHeight, m_height);
-    DDX_Control(dx, IdWrapping, m_wrapping);
-    DDX_Control(dx, IdOverflow, m_overflow);
+    DDX_Control(dx, IDC_Z_INDEX, m_zIndex);
+    DDX_Control(dx, IDC_WIDTH, m_width);
+    DDX_Control(dx, IDC_WIDTH_FIXED_UNIT, m_widthUnit);
+    DDX_Control(dx, IDC_HEIGHT, m_height);
+    DDX_Control(dx, IDC_WRAPPING, m_wrapping);
+    DDX_Control(dx, IDC_OVERFLOW, m_overflow);
     for (std::size_t i = 0; i < m_sides.size(); ++i)
     {
         DDX_Control(dx, SideValues[i], m_sides[i].value);
         DDX_Control(dx, SideUnits[i], m_sides[i].unit);
         DDX_Control(dx, SideDefaults[i], m_sides[i].useDefault);
     }
-    DDX_Radio(dx, IdInLine, m_boxType);
-    DDX_Check(dx, IdForceNewLine, m_forceNewLine);
-    DDX_Radio(dx, IdWidthDefault, m_widthMode);
-    DDX_Radio(dx, IdHeightDefault, m_heightMode);
+    DDX_Radio(dx, IDC_IN_LINE, m_boxType);
+    DDX_Check(dx, IDC_FORCE_NEW_LINE, m_forceNewLine);
+    DDX_Radio(dx, IDC_WIDTH_DEFAULT, m_widthMode);
+    DDX_Radio(dx, IDC_HEIGHT_DEFAULT, m_heightMode);
 }
 
 bool CPageHtmlBox1::OnInitDialog()
@@ -228,12 +207,12 @@ void CPageHtmlBox1::ApplyTypeRule()
 {
     UpdateData(true);
     const bool inLine = !IsFreeFloating();
-    for (int id : {int(IdWrappingLabel), int(IdWrapping), int(IdForceNewLineLabel), int(IdForceNewLine)})
+    for (int id : {IDC_WRAPPING_LABEL, IDC_WRAPPING, IDC_FORCE_NEW_LINE_LABEL, IDC_FORCE_NEW_LINE})
         DlgItem(id).EnableWindow(inLine);
     for (int id : SideLabels)
         DlgItem(id).EnableWindow(!inLine);
     m_zIndex.EnableWindow(!inLine);
-    DlgItem(IdZIndexLabel).EnableWindow(!inLine);
+    DlgItem(IDC_Z_INDEX_LABEL).EnableWindow(!inLine);
     for (Side& side : m_sides)
     {
         side.useDefault.EnableWindow(!inLine);

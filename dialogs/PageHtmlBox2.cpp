@@ -8,16 +8,14 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PAGE_HTML_BOX2;
 constexpr int Limit = 8192;
 constexpr int EditLength = 4;
-constexpr int IdAlignment = IDC_ALIGNMENT;
 
 constexpr KeywordEntry Alignments[] = {{9200, DefaultKeyword}, {9201, 0}, {9202, 1}, {9203, 2}, {9204, 3}};
 } // namespace
 
 CPageHtmlBox2::CPageHtmlBox2(CNdbStyle* record)
-    : CPageHtmlBoxBase(TemplateId, record), m_margins(record, MarginFields(), MarginControls),
+    : CPageHtmlBoxBase(IDD_PAGE_HTML_BOX2, record), m_margins(record, MarginFields(), MarginControls),
       m_padding(record, PaddingFields(), PaddingControls)
 {
 }
@@ -29,7 +27,7 @@ CPageHtmlBox2::~CPageHtmlBox2()
 
 void CPageHtmlBox2::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdAlignment, m_alignment);
+    DDX_Control(dx, IDC_ALIGNMENT, m_alignment);
     m_margins.BindControls(dx);
     m_padding.BindControls(dx);
 }

@@ -8,14 +8,13 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PAGE_HTML_BOX3;
 constexpr int Limit = 8192;
 constexpr int EditLength = 4;
 constexpr BackgroundBlockSetup Background{13100, 13101, 13102, Limit, EditLength};
 } // namespace
 
 CPageHtmlBox3::CPageHtmlBox3(IDialogContext* context, CNdbStyle* record)
-    : CPageHtmlBoxBase(TemplateId, record), m_background(context, record, Background),
+    : CPageHtmlBoxBase(IDD_PAGE_HTML_BOX3, record), m_background(context, record, Background),
       m_borders(CurrentPalette(context), record, CNdbColor())
 {
 }

@@ -12,26 +12,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PAGE_STYLE1;
-
-enum ControlId : UINT
-{
-    IdTextColor = IDC_TEXT_COLOR,
-    IdFamily = IDC_FAMILY,
-    IdChooseFamily = IDC_CHOOSE_FAMILY,
-    IdSize = IDC_SIZE,
-    IdSizeUnit = IDC_SIZE_UNIT,
-    IdBold = IDC_BOLD,
-    IdItalic = IDC_ITALIC,
-    IdSmallCaps = IDC_SMALL_CAPS,
-    IdCapitalization = IDC_CAPITALIZATION,
-    IdNone = IDC_NONE,
-    IdUnderline = IDC_UNDERLINE,
-    IdOverline = IDC_OVERLINE,
-    IdStrikethrough = IDC_STRIKETHROUGH,
-    IdPreview = IDC_PREVIEW,
-};
-
 const int Sizes[] = {6, 7, 8, 9, 10, 11, 12, 14, 16, 20, 22, 24, 26, 28, 36, 48, 72};
 
 constexpr KeywordEntry Bold[] = {{8200, DefaultKeyword}, {8201, 1}, {8202, 0}};
@@ -56,19 +36,19 @@ QString SizeDigits(const QString& text)
 const MessageMap* CPageStyle1::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(CBN_SELCHANGE, IdSize, &CPageStyle1::OnSizeSelChange),
-        OnControl(CBN_EDITCHANGE, IdSize, &CPageStyle1::OnSizeEditChange),
-        OnControl(CBN_KILLFOCUS, IdSize, &CPageStyle1::OnValueChanged),
-        OnControl(CBN_SELCHANGE, IdSizeUnit, &CPageStyle1::OnSizeUnitChange),
-        OnControl(BN_CLICKED, IdNone, &CPageStyle1::OnNoDecoration),
-        OnControl(BN_CLICKED, IdUnderline, &CPageStyle1::OnValueChanged),
-        OnControl(BN_CLICKED, IdStrikethrough, &CPageStyle1::OnValueChanged),
-        OnControl(BN_CLICKED, IdOverline, &CPageStyle1::OnValueChanged),
-        OnControl(CBN_SELCHANGE, IdBold, &CPageStyle1::OnValueChanged),
-        OnControl(CBN_SELCHANGE, IdItalic, &CPageStyle1::OnValueChanged),
-        OnControl(CBN_SELCHANGE, IdSmallCaps, &CPageStyle1::OnValueChanged),
-        OnControl(CBN_SELCHANGE, IdCapitalization, &CPageStyle1::OnValueChanged),
-        OnCommand(IdChooseFamily, &CPageStyle1::OnChooseFamily),
+        OnControl(CBN_SELCHANGE, IDC_SIZE, &CPageStyle1::OnSizeSelChange),
+        OnControl(CBN_EDITCHANGE, IDC_SIZE, &CPageStyle1::OnSizeEditChange),
+        OnControl(CBN_KILLFOCUS, IDC_SIZE, &CPageStyle1::OnValueChanged),
+        OnControl(CBN_SELCHANGE, IDC_SIZE_UNIT, &CPageStyle1::OnSizeUnitChange),
+        OnControl(BN_CLICKED, IDC_NONE, &CPageStyle1::OnNoDecoration),
+        OnControl(BN_CLICKED, IDC_UNDERLINE, &CPageStyle1::OnValueChanged),
+        OnControl(BN_CLICKED, IDC_STRIKETHROUGH, &CPageStyle1::OnValueChanged),
+        OnControl(BN_CLICKED, IDC_OVERLINE, &CPageStyle1::OnValueChanged),
+        OnControl(CBN_SELCHANGE, IDC_BOLD, &CPageStyle1::OnValueChanged),
+        OnControl(CBN_SELCHANGE, IDC_ITALIC, &CPageStyle1::OnValueChanged),
+        OnControl(CBN_SELCHANGE, IDC_SMALL_CAPS, &CPageStyle1::OnValueChanged),
+        OnControl(CBN_SELCHANGE, IDC_CAPITALIZATION, &CPageStyle1::OnValueChanged),
+        OnCommand(IDC_CHOOSE_FAMILY, &CPageStyle1::OnChooseFamily),
         OnMessage(UM_COLORBOX_CHANGED, &CPageStyle1::OnColorChanged),
     };
     static const MessageMap map{CPageStyleBase::GetMessageMap(), entries};
@@ -76,7 +56,7 @@ const MessageMap* CPageStyle1::GetMessageMap() const
 }
 
 CPageStyle1::CPageStyle1(IDialogContext* context, CNdbStyle* style)
-    : CPageStyleBase(TemplateId, context, style),
+    : CPageStyleBase(IDD_PAGE_STYLE1, context, style),
       m_textColor(context && context->GetCurrentNewsletter() ? &context->GetCurrentNewsletter()->Palette()
                                                              : nullptr)
 {
@@ -89,24 +69,24 @@ CPageStyle1::~CPageStyle1()
 
 void CPageStyle1::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdFamily, m_family);
-    DDX_Control(dx, IdSize, m_size);
-    DDX_Control(dx, IdSizeUnit, m_sizeUnit);
-    DDX_Control(dx, IdBold, m_bold);
-    DDX_Control(dx, IdItalic, m_italic);
-    DDX_Control(dx, IdSmallCaps, m_smallCaps);
-    DDX_Control(dx, IdCapitalization, m_capitalization);
-    DDX_Control(dx, IdNone, m_none);
-    DDX_Control(dx, IdUnderline, m_underline);
-    DDX_Control(dx, IdOverline, m_overline);
-    DDX_Control(dx, IdStrikethrough, m_strikethrough);
+    DDX_Control(dx, IDC_FAMILY, m_family);
+    DDX_Control(dx, IDC_SIZE, m_size);
+    DDX_Control(dx, IDC_SIZE_UNIT, m_sizeUnit);
+    DDX_Control(dx, IDC_BOLD, m_bold);
+    DDX_Control(dx, IDC_ITALIC, m_italic);
+    DDX_Control(dx, IDC_SMALL_CAPS, m_smallCaps);
+    DDX_Control(dx, IDC_CAPITALIZATION, m_capitalization);
+    DDX_Control(dx, IDC_NONE, m_none);
+    DDX_Control(dx, IDC_UNDERLINE, m_underline);
+    DDX_Control(dx, IDC_OVERLINE, m_overline);
+    DDX_Control(dx, IDC_STRIKETHROUGH, m_strikethrough);
 }
 
 bool CPageStyle1::OnInitDialog()
 {
     CPageStyleBase::OnInitDialog();
-    CreatePreview(IdPreview);
-    m_textColor.CreateFromPlaceholder(GetDlgItem(IdTextColor), 0);
+    CreatePreview(IDC_PREVIEW);
+    m_textColor.CreateFromPlaceholder(GetDlgItem(IDC_TEXT_COLOR), 0);
     m_size.AddString(QString());
     for (int size : Sizes)
         m_size.AddString(QString::number(size));

@@ -11,28 +11,8 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PAGE_STYLE2;
 constexpr int Limit = 8192;
 constexpr int EditLength = 4;
-
-enum ControlId : UINT
-{
-    IdHorizontal = IDC_HORIZONTAL,
-    IdVertical = IDC_VERTICAL,
-    IdIndent = IDC_INDENT,
-    IdIndentUnit = IDC_INDENT_UNIT,
-    IdLetters = IDC_LETTERS,
-    IdLines = IDC_LINES,
-    IdLettersValue = IDC_LETTERS_VALUE,
-    IdLettersUnit = IDC_LETTERS_UNIT,
-    IdLinesValue = IDC_LINES_VALUE,
-    IdLinesUnit = IDC_LINES_UNIT,
-    IdDefaultMargins = IDC_DEFAULT_MARGINS,
-    IdMarginUnit = IDC_MARGIN_UNIT,
-    IdDefaultPadding = IDC_DEFAULT_PADDING,
-    IdPaddingUnit = IDC_PADDING_UNIT,
-    IdPreview = IDC_PREVIEW,
-};
 
 // Top, bottom, left, right.
 constexpr int MarginIds[] = {IDC_TOP_MARGIN, IDC_BOTTOM_MARGIN, IDC_LEFT_MARGIN, IDC_RIGHT_MARGIN};
@@ -55,18 +35,18 @@ void SetupNumber(CNumberEditCtrl& edit, int minimum)
 const MessageMap* CPageStyle2::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(CBN_SELCHANGE, IdHorizontal, &CPageStyle2::OnValueChanged),
-        OnControl(CBN_SELCHANGE, IdVertical, &CPageStyle2::OnValueChanged),
-        OnControl(CBN_SELCHANGE, IdLettersUnit, &CPageStyle2::OnValueChanged),
-        OnControl(CBN_SELCHANGE, IdLinesUnit, &CPageStyle2::OnValueChanged),
-        OnControl(CBN_SELCHANGE, IdMarginUnit, &CPageStyle2::OnValueChanged),
-        OnControl(CBN_SELCHANGE, IdPaddingUnit, &CPageStyle2::OnValueChanged),
-        OnControl(EN_CHANGE, IdIndent, &CPageStyle2::OnValueChanged),
-        OnControl(EN_KILLFOCUS, IdIndent, &CPageStyle2::OnValueChanged),
-        OnControl(EN_CHANGE, IdLettersValue, &CPageStyle2::OnValueChanged),
-        OnControl(EN_KILLFOCUS, IdLettersValue, &CPageStyle2::OnValueChanged),
-        OnControl(EN_CHANGE, IdLinesValue, &CPageStyle2::OnValueChanged),
-        OnControl(EN_KILLFOCUS, IdLinesValue, &CPageStyle2::OnValueChanged),
+        OnControl(CBN_SELCHANGE, IDC_HORIZONTAL, &CPageStyle2::OnValueChanged),
+        OnControl(CBN_SELCHANGE, IDC_VERTICAL, &CPageStyle2::OnValueChanged),
+        OnControl(CBN_SELCHANGE, IDC_LETTERS_UNIT, &CPageStyle2::OnValueChanged),
+        OnControl(CBN_SELCHANGE, IDC_LINES_UNIT, &CPageStyle2::OnValueChanged),
+        OnControl(CBN_SELCHANGE, IDC_MARGIN_UNIT, &CPageStyle2::OnValueChanged),
+        OnControl(CBN_SELCHANGE, IDC_PADDING_UNIT, &CPageStyle2::OnValueChanged),
+        OnControl(EN_CHANGE, IDC_INDENT, &CPageStyle2::OnValueChanged),
+        OnControl(EN_KILLFOCUS, IDC_INDENT, &CPageStyle2::OnValueChanged),
+        OnControl(EN_CHANGE, IDC_LETTERS_VALUE, &CPageStyle2::OnValueChanged),
+        OnControl(EN_KILLFOCUS, IDC_LETTERS_VALUE, &CPageStyle2::OnValueChanged),
+        OnControl(EN_CHANGE, IDC_LINES_VALUE, &CPageStyle2::OnValueChanged),
+        OnControl(EN_KILLFOCUS, IDC_LINES_VALUE, &CPageStyle2::OnValueChanged),
         OnControl(EN_CHANGE, MarginIds[0], &CPageStyle2::OnValueChanged),
         OnControl(EN_CHANGE, MarginIds[1], &CPageStyle2::OnValueChanged),
         OnControl(EN_CHANGE, MarginIds[2], &CPageStyle2::OnValueChanged),
@@ -75,18 +55,18 @@ const MessageMap* CPageStyle2::GetMessageMap() const
         OnControl(EN_CHANGE, PaddingIds[1], &CPageStyle2::OnValueChanged),
         OnControl(EN_CHANGE, PaddingIds[2], &CPageStyle2::OnValueChanged),
         OnControl(EN_CHANGE, PaddingIds[3], &CPageStyle2::OnValueChanged),
-        OnControl(CBN_SELCHANGE, IdIndentUnit, &CPageStyle2::OnIndentUnitChange),
-        OnControl(CBN_SELCHANGE, IdLetters, &CPageStyle2::OnLetterSpacingMode),
-        OnControl(CBN_SELCHANGE, IdLines, &CPageStyle2::OnLineHeightMode),
-        OnControl(BN_CLICKED, IdDefaultMargins, &CPageStyle2::OnValueChanged),
-        OnControl(BN_CLICKED, IdDefaultPadding, &CPageStyle2::OnValueChanged),
+        OnControl(CBN_SELCHANGE, IDC_INDENT_UNIT, &CPageStyle2::OnIndentUnitChange),
+        OnControl(CBN_SELCHANGE, IDC_LETTERS, &CPageStyle2::OnLetterSpacingMode),
+        OnControl(CBN_SELCHANGE, IDC_LINES, &CPageStyle2::OnLineHeightMode),
+        OnControl(BN_CLICKED, IDC_DEFAULT_MARGINS, &CPageStyle2::OnValueChanged),
+        OnControl(BN_CLICKED, IDC_DEFAULT_PADDING, &CPageStyle2::OnValueChanged),
     };
     static const MessageMap map{CPageStyleBase::GetMessageMap(), entries};
     return &map;
 }
 
 CPageStyle2::CPageStyle2(IDialogContext* context, CNdbStyle* style)
-    : CPageStyleBase(TemplateId, context, style), m_margins(style, MarginFields(), MarginControls),
+    : CPageStyleBase(IDD_PAGE_STYLE2, context, style), m_margins(style, MarginFields(), MarginControls),
       m_padding(style, PaddingFields(), PaddingControls)
 {
     m_letters.field = StyleLetterSpacing;
@@ -100,16 +80,16 @@ CPageStyle2::~CPageStyle2()
 
 void CPageStyle2::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdHorizontal, m_horizontal);
-    DDX_Control(dx, IdVertical, m_vertical);
-    DDX_Control(dx, IdIndent, m_indent);
-    DDX_Control(dx, IdIndentUnit, m_indentUnit);
-    DDX_Control(dx, IdLetters, m_letters.mode);
-    DDX_Control(dx, IdLettersValue, m_letters.value);
-    DDX_Control(dx, IdLettersUnit, m_letters.unit);
-    DDX_Control(dx, IdLines, m_lines.mode);
-    DDX_Control(dx, IdLinesValue, m_lines.value);
-    DDX_Control(dx, IdLinesUnit, m_lines.unit);
+    DDX_Control(dx, IDC_HORIZONTAL, m_horizontal);
+    DDX_Control(dx, IDC_VERTICAL, m_vertical);
+    DDX_Control(dx, IDC_INDENT, m_indent);
+    DDX_Control(dx, IDC_INDENT_UNIT, m_indentUnit);
+    DDX_Control(dx, IDC_LETTERS, m_letters.mode);
+    DDX_Control(dx, IDC_LETTERS_VALUE, m_letters.value);
+    DDX_Control(dx, IDC_LETTERS_UNIT, m_letters.unit);
+    DDX_Control(dx, IDC_LINES, m_lines.mode);
+    DDX_Control(dx, IDC_LINES_VALUE, m_lines.value);
+    DDX_Control(dx, IDC_LINES_UNIT, m_lines.unit);
     m_margins.BindControls(dx);
     m_padding.BindControls(dx);
 }
@@ -117,7 +97,7 @@ void CPageStyle2::DoDataExchange(CDataExchange* dx)
 bool CPageStyle2::OnInitDialog()
 {
     CPageStyleBase::OnInitDialog();
-    CreatePreview(IdPreview);
+    CreatePreview(IDC_PREVIEW);
     SetupNumber(m_indent, -Limit);
     SetupNumber(m_letters.value, -Limit);
     SetupNumber(m_lines.value, 0);

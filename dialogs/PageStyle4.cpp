@@ -8,10 +8,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PAGE_STYLE4;
-constexpr int IdCursor = IDC_CURSOR;
-constexpr int IdCustomSettings = IDC_CUSTOM_SETTINGS;
-constexpr int IdPreview = IDC_PREVIEW;
 // "Default" is the cursor of code 1, which the style then leaves unset.
 constexpr int DefaultCursor = 1;
 
@@ -24,15 +20,15 @@ constexpr KeywordEntry Cursors[] = {
 const MessageMap* CPageStyle4::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(CBN_SELCHANGE, IdCursor, &CPageStyle4::OnValueChanged),
-        OnControl(EN_KILLFOCUS, IdCustomSettings, &CPageStyle4::OnValueChanged),
+        OnControl(CBN_SELCHANGE, IDC_CURSOR, &CPageStyle4::OnValueChanged),
+        OnControl(EN_KILLFOCUS, IDC_CUSTOM_SETTINGS, &CPageStyle4::OnValueChanged),
     };
     static const MessageMap map{CPageStyleBase::GetMessageMap(), entries};
     return &map;
 }
 
 CPageStyle4::CPageStyle4(IDialogContext* context, CNdbStyle* style)
-    : CPageStyleBase(TemplateId, context, style)
+    : CPageStyleBase(IDD_PAGE_STYLE4, context, style)
 {
 }
 
@@ -43,14 +39,14 @@ CPageStyle4::~CPageStyle4()
 
 void CPageStyle4::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdCursor, m_cursor);
-    DDX_Control(dx, IdCustomSettings, m_customSettings);
+    DDX_Control(dx, IDC_CURSOR, m_cursor);
+    DDX_Control(dx, IDC_CUSTOM_SETTINGS, m_customSettings);
 }
 
 bool CPageStyle4::OnInitDialog()
 {
     CPageStyleBase::OnInitDialog();
-    CreatePreview(IdPreview);
+    CreatePreview(IDC_PREVIEW);
     FillKeywordList(m_cursor, Cursors);
     SelectCode(m_cursor, m_style->GetInt(StyleCursor, DefaultCursor));
     m_customSettings.SetWindowText(m_style->GetString(StyleFreeCss));

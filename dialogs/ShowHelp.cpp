@@ -1,5 +1,6 @@
 #include "dialogs/ShowHelp.h"
 
+#include "controls/CommandIds.h"
 #include "platform/ui/Wnd.h"
 
 void PostHelpRequest(UINT topic)

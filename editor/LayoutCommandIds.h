@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/ui/WinTypes.h"
+#include "controls/CommandIds.h"
 
 // The commands of the layout editor: menu 128, the context menu 174, the keys of table 228 and
-// the buttons of the layout toolbar.
+// the buttons of the layout toolbar. The edit commands it shares with other windows are in
+// controls/CommandIds.h.
 constexpr UINT ID_LAYOUT_EDIT = 32775;
 constexpr UINT ID_LAYOUT_SAVE = 32776;
 constexpr UINT ID_LAYOUT_CANCEL = 32777;
-constexpr UINT ID_LAYOUT_HELP = 32783;
 constexpr UINT ID_INSERT_TABLE = 32798;
 constexpr UINT ID_INSERT_BOX = 32799;
 constexpr UINT ID_INSERT_IMAGE = 32795;
@@ -16,7 +16,6 @@ constexpr UINT ID_INSERT_BOOKMARK = 32882;
 constexpr UINT ID_LAYOUT_STYLES = 32892;
 constexpr UINT ID_LAYOUT_FONT_FAMILY = 32893;
 constexpr UINT ID_LAYOUT_FONT_SIZE = 32894;
-constexpr UINT ID_EDIT_PASTE = 57637;
 constexpr UINT ID_PASTE_AS_TEXT = 32872;
 constexpr UINT ID_TEXT_COLOR = 32815;
 constexpr UINT ID_FILL_COLOR = 32816;
@@ -34,12 +33,11 @@ constexpr UINT ID_OUTDENT = 32801;
 constexpr UINT ID_INDENT = 32802;
 constexpr UINT ID_ORDERED_LIST = 32803;
 constexpr UINT ID_UNORDERED_LIST = 32804;
+constexpr UINT ID_SUBSCRIPT = 32813;
+constexpr UINT ID_SUPERSCRIPT = 32814;
 constexpr UINT ID_REMOVE_FORMAT = 32873;
-constexpr UINT ID_EDIT_SELECT_ALL = 32890;
-constexpr UINT ID_EDIT_COPY = 57634;
-constexpr UINT ID_EDIT_CUT = 57635;
-constexpr UINT ID_EDIT_UNDO = 57643;
-constexpr UINT ID_EDIT_REDO = 57644;
+// Enabled while editing like the commands above; no menu item or key sends it.
+constexpr UINT ID_LAYOUT_RESERVED = 32899;
 
 // The merge fields of the Insert menu: a recipient's field each, their ids spread between the first
 // and the last with gaps.
@@ -77,6 +75,8 @@ constexpr UINT ID_TABLE_DELETE_COLUMN = 32861;
 constexpr UINT ID_TABLE_DELETE_ROW = 32862;
 constexpr UINT ID_TABLE_MERGE_DOWN = 32863;
 constexpr UINT ID_TABLE_MERGE_RIGHT = 32864;
+// The table items end with two that no menu offers.
+constexpr UINT ID_TABLE_ITEMS_LAST = 32866;
 constexpr UINT ID_RULE_PROPERTIES = 32876;
 constexpr UINT ID_IMAGE_PROPERTIES = 32877;
 constexpr UINT ID_LINK_PROPERTIES = 32878;

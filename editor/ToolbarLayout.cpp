@@ -1,5 +1,6 @@
 #include "editor/ToolbarLayout.h"
 
+#include "editor/LayoutCommandIds.h"
 #include "editor/LayoutContext.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbStyle.h"
@@ -30,15 +31,15 @@ const MessageMap* CToolbarLayout::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
         OnMessage(WM_CREATE, &CToolbarLayout::OnCreate),
-        OnControl(CBN_SELCHANGE, StyleComboId, &CToolbarLayout::OnComboSelChange),
-        OnControl(CBN_SELCHANGE, FontComboId, &CToolbarLayout::OnComboSelChange),
-        OnControl(CBN_SELCHANGE, SizeComboId, &CToolbarLayout::OnComboSelChange),
-        OnControl(CBN_SETFOCUS, StyleComboId, &CToolbarLayout::OnComboSetFocus),
-        OnControl(CBN_SETFOCUS, FontComboId, &CToolbarLayout::OnComboSetFocus),
-        OnControl(CBN_SETFOCUS, SizeComboId, &CToolbarLayout::OnComboSetFocus),
-        OnControl(CBN_KILLFOCUS, StyleComboId, &CToolbarLayout::OnComboKillFocus),
-        OnControl(CBN_KILLFOCUS, FontComboId, &CToolbarLayout::OnComboKillFocus),
-        OnControl(CBN_KILLFOCUS, SizeComboId, &CToolbarLayout::OnComboKillFocus),
+        OnControl(CBN_SELCHANGE, ID_LAYOUT_STYLES, &CToolbarLayout::OnComboSelChange),
+        OnControl(CBN_SELCHANGE, ID_LAYOUT_FONT_FAMILY, &CToolbarLayout::OnComboSelChange),
+        OnControl(CBN_SELCHANGE, ID_LAYOUT_FONT_SIZE, &CToolbarLayout::OnComboSelChange),
+        OnControl(CBN_SETFOCUS, ID_LAYOUT_STYLES, &CToolbarLayout::OnComboSetFocus),
+        OnControl(CBN_SETFOCUS, ID_LAYOUT_FONT_FAMILY, &CToolbarLayout::OnComboSetFocus),
+        OnControl(CBN_SETFOCUS, ID_LAYOUT_FONT_SIZE, &CToolbarLayout::OnComboSetFocus),
+        OnControl(CBN_KILLFOCUS, ID_LAYOUT_STYLES, &CToolbarLayout::OnComboKillFocus),
+        OnControl(CBN_KILLFOCUS, ID_LAYOUT_FONT_FAMILY, &CToolbarLayout::OnComboKillFocus),
+        OnControl(CBN_KILLFOCUS, ID_LAYOUT_FONT_SIZE, &CToolbarLayout::OnComboKillFocus),
     };
     static const MessageMap map{CToolbarBase::GetMessageMap(), entries};
     return &map;
@@ -58,12 +59,12 @@ LRESULT CToolbarLayout::OnCreate(WPARAM, LPARAM)
         return -1;
 
     // View mode.
-    AddTextButton(144, 32775, LoadAppString(14200), 0, 0, 0);
-    AddTextButton(145, 32780, LoadAppString(14201), 0, 0, 0);
-    AddTextButton(142, 32781, LoadAppString(14202), 0, 1, 0);
-    AddTextButton(141, 32782, LoadAppString(14203), 0, 1, 0);
+    AddTextButton(144, ID_LAYOUT_EDIT, LoadAppString(14200), 0, 0, 0);
+    AddTextButton(145, ID_EMAIL_SETTINGS, LoadAppString(14201), 0, 0, 0);
+    AddTextButton(142, ID_TEST_SEND, LoadAppString(14202), 0, 1, 0);
+    AddTextButton(141, ID_SEND, LoadAppString(14203), 0, 1, 0);
     AddButton(DividerImage, 0, 0, 0, 0, 1);
-    AddButton(140, 32783, 0, 0, 0, 1);
+    AddButton(140, ID_LAYOUT_HELP, 0, 0, 0, 1);
     ShowCurrentSet();
     return 0;
 }
@@ -73,39 +74,41 @@ void CToolbarLayout::MakeEditSet()
     if (std::exchange(m_editSetMade, true))
         return;
     // Edit mode, first row.
-    AddTextButton(165, 32776, LoadAppString(14208), 1, 0, 0);
-    AddTextButton(164, 32777, LoadAppString(14204), 1, 0, 0);
+    AddTextButton(165, ID_LAYOUT_SAVE, LoadAppString(14208), 1, 0, 0);
+    AddTextButton(164, ID_LAYOUT_CANCEL, LoadAppString(14204), 1, 0, 0);
     static constexpr PictureItem insertItems[] = {
-        {147, 32797, 0}, {156, 32795, 0}, {337, 32778, 0}, {161, 32798, 0}, {153, 32799, 0},
-        {167, 32800, 0}, {160, 32801, 1}, {157, 32802, 1}, {159, 32803, 1}, {163, 32804, 1},
+        {147, ID_INSERT_LINK, 0},    {156, ID_INSERT_IMAGE, 0}, {337, ID_FORMAT_PALETTE, 0},
+        {161, ID_INSERT_TABLE, 0},   {153, ID_INSERT_BOX, 0},   {167, ID_INSERT_RULE, 0},
+        {160, ID_OUTDENT, 1},        {157, ID_INDENT, 1},       {159, ID_ORDERED_LIST, 1},
+        {163, ID_UNORDERED_LIST, 1},
     };
     for (const PictureItem& item : insertItems)
         AddButton(item.image, item.command, 1, 0, item.update, 0);
-    m_textColorButton = AddSwatchButton(162, TextColorId);
-    AddButton(274, 32965, 1, 0, 1, 0);
-    m_fillColorButton = AddSwatchButton(154, FillColorId);
-    AddButton(274, 32967, 1, 0, 1, 0);
-    AddTextButton(138, 32817, LoadAppString(14205), 1, 1, 0);
+    m_textColorButton = AddSwatchButton(162, ID_TEXT_COLOR);
+    AddButton(274, ID_SELECT_TEXT_COLOR, 1, 0, 1, 0);
+    m_fillColorButton = AddSwatchButton(154, ID_FILL_COLOR);
+    AddButton(274, ID_SELECT_FILL_COLOR, 1, 0, 1, 0);
+    AddTextButton(138, ID_SPAM_CHECK, LoadAppString(14205), 1, 1, 0);
     AddButton(DividerImage, 0, 1, 0, 0, 1);
-    AddButton(140, 32783, 1, 0, 0, 1);
+    AddButton(140, ID_LAYOUT_HELP, 1, 0, 0, 1);
 
     // Edit mode, second row.
-    AddButton(277, 32887, 1, 1, 0, 0);
+    AddButton(277, ID_FORMAT_STYLES, 1, 1, 0, 0);
 
     auto style = std::make_unique<CComboBox>();
-    style->Create(QString(), QString(), StyleComboStyle, CRect(0, 0, 100, 1000), this, StyleComboId);
+    style->Create(QString(), QString(), StyleComboStyle, CRect(0, 0, 100, 1000), this, ID_LAYOUT_STYLES);
     style->SetFont(m_font.GetFont());
     m_styleCombo = style.get();
     AddCombo(std::move(style), 120);
 
     auto font = std::make_unique<CKVFontSelectCB>();
     font->m_fieldHeight = FontFieldHeight;
-    font->Create(QString(), QString(), FontComboStyle, CRect(0, 0, 100, 1000), this, FontComboId);
+    font->Create(QString(), QString(), FontComboStyle, CRect(0, 0, 100, 1000), this, ID_LAYOUT_FONT_FAMILY);
     m_fontCombo = font.get();
     AddCombo(std::move(font), 160);
 
     auto size = std::make_unique<CComboBox>();
-    size->Create(QString(), QString(), SizeComboStyle, CRect(0, 0, 100, 108), this, SizeComboId);
+    size->Create(QString(), QString(), SizeComboStyle, CRect(0, 0, 100, 108), this, ID_LAYOUT_FONT_SIZE);
     size->SetFont(m_font.GetFont());
     size->SetItemData(size->AddString(LoadAppString(DefaultSizeStringId)), 0);
     for (int points : Sizes)
@@ -115,7 +118,8 @@ void CToolbarLayout::MakeEditSet()
     AddCombo(std::move(size), 100);
 
     static constexpr PictureItem formatItems[] = {
-        {152, 32786, 1}, {158, 32787, 1}, {150, 32805, 1}, {148, 32806, 1}, {151, 32807, 1}, {149, 32808, 1},
+        {152, ID_BOLD, 1},         {158, ID_ITALIC, 1},      {150, ID_ALIGN_LEFT, 1},
+        {148, ID_ALIGN_CENTER, 1}, {151, ID_ALIGN_RIGHT, 1}, {149, ID_ALIGN_FULL, 1},
     };
     for (const PictureItem& item : formatItems)
         AddButton(item.image, item.command, 1, 1, item.update, 0);

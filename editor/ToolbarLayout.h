@@ -18,11 +18,6 @@ class CNdbStyle;
 class CToolbarLayout : public CToolbarBase
 {
 public:
-    static constexpr UINT StyleComboId = 32892;
-    static constexpr UINT FontComboId = 32893;
-    static constexpr UINT SizeComboId = 32894;
-    static constexpr UINT TextColorId = 32815;
-    static constexpr UINT FillColorId = 32816;
     static constexpr UINT DefaultSizeStringId = 14207;
 
     explicit CToolbarLayout(ILayoutContext* context);

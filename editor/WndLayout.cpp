@@ -42,8 +42,6 @@ constexpr UINT UM_SHOW_CONTEXT_MENU = WM_USER + 0x601;
 constexpr UINT UM_SCRATCH_LOADED = WM_USER + 0x603;
 // Posted to itself once its first page has loaded.
 constexpr UINT UM_LOAD_SPAM_DATABASE = WM_USER + 0x604;
-constexpr UINT FirstCommand = 32768;
-constexpr UINT LastCommand = 61440;
 constexpr qsizetype MaxBodyLength = 64 * 1024 * 1024;
 const QString ScratchDocument =
     QStringLiteral("<html><head></head><body contenteditable=\"true\"></body></html>");
@@ -423,7 +421,7 @@ bool CWndLayout::OnCmdMsg(UINT id, UINT code)
     // enabled, so the update goes on.
     if (code == CN_UPDATE_COMMAND_UI)
     {
-        if (CCmdUI* cmdUI = CCmdUI::InProgress(); cmdUI && id >= FirstCommand && id <= LastCommand)
+        if (CCmdUI* cmdUI = CCmdUI::InProgress(); cmdUI && id >= ID_COMMAND_FIRST && id <= ID_COMMAND_LAST)
             OnUpdateEditCommand(cmdUI);
         return false;
     }

@@ -39,24 +39,24 @@ struct SimpleCommand
 };
 
 constexpr SimpleCommand SimpleCommands[] = {
-    {32786, true, IDM_BOLD, RunWhen::SupportedAndEnabled, 0},
-    {32787, true, IDM_ITALIC, RunWhen::SupportedAndEnabled, 0},
-    {32801, true, IDM_OUTDENT, RunWhen::SupportedAndEnabled, 0},
-    {32802, true, IDM_INDENT, RunWhen::SupportedAndEnabled, 0},
-    {32803, true, IDM_ORDERLIST, RunWhen::SupportedAndEnabled, 0},
-    {32804, true, IDM_UNORDERLIST, RunWhen::SupportedAndEnabled, 0},
-    {32800, true, IDM_HORIZONTALLINE, RunWhen::SupportedAndEnabled, 0},
-    {32890, true, IDM_SELECTALL, RunWhen::SupportedAndEnabled, 0},
-    {33003, true, IDM_SELECTALL, RunWhen::SupportedAndEnabled, 0},
-    {32813, true, IDM_SUBSCRIPT, RunWhen::Always, 1},
-    {32814, true, IDM_SUPERSCRIPT, RunWhen::Always, 1},
-    {57643, true, IDM_UNDO, RunWhen::Always, 2},
-    {57644, true, IDM_REDO, RunWhen::Always, 2},
-    {57635, false, IDM_CUT, RunWhen::SupportedAndEnabled, 0},
-    {57634, false, IDM_COPY, RunWhen::SupportedAndEnabled, 0},
-    {32873, false, IDM_REMOVEFORMAT, RunWhen::SupportedAndEnabled, 0},
-    {57607, false, IDM_PRINT, RunWhen::SupportedAndEnabled, 0},
-    {32964, false, IDM_PRINTPREVIEW, RunWhen::SupportedAndEnabled, 0},
+    {ID_BOLD, true, IDM_BOLD, RunWhen::SupportedAndEnabled, 0},
+    {ID_ITALIC, true, IDM_ITALIC, RunWhen::SupportedAndEnabled, 0},
+    {ID_OUTDENT, true, IDM_OUTDENT, RunWhen::SupportedAndEnabled, 0},
+    {ID_INDENT, true, IDM_INDENT, RunWhen::SupportedAndEnabled, 0},
+    {ID_ORDERED_LIST, true, IDM_ORDERLIST, RunWhen::SupportedAndEnabled, 0},
+    {ID_UNORDERED_LIST, true, IDM_UNORDERLIST, RunWhen::SupportedAndEnabled, 0},
+    {ID_INSERT_RULE, true, IDM_HORIZONTALLINE, RunWhen::SupportedAndEnabled, 0},
+    {ID_EDIT_SELECT_ALL, true, IDM_SELECTALL, RunWhen::SupportedAndEnabled, 0},
+    {ID_SC_SELECTALL, true, IDM_SELECTALL, RunWhen::SupportedAndEnabled, 0},
+    {ID_SUBSCRIPT, true, IDM_SUBSCRIPT, RunWhen::Always, 1},
+    {ID_SUPERSCRIPT, true, IDM_SUPERSCRIPT, RunWhen::Always, 1},
+    {ID_EDIT_UNDO, true, IDM_UNDO, RunWhen::Always, 2},
+    {ID_EDIT_REDO, true, IDM_REDO, RunWhen::Always, 2},
+    {ID_EDIT_CUT, false, IDM_CUT, RunWhen::SupportedAndEnabled, 0},
+    {ID_EDIT_COPY, false, IDM_COPY, RunWhen::SupportedAndEnabled, 0},
+    {ID_REMOVE_FORMAT, false, IDM_REMOVEFORMAT, RunWhen::SupportedAndEnabled, 0},
+    {ID_FILE_PRINT, false, IDM_PRINT, RunWhen::SupportedAndEnabled, 0},
+    {ID_FILE_PRINT_PREVIEW, false, IDM_PRINTPREVIEW, RunWhen::SupportedAndEnabled, 0},
 };
 
 struct Alignment
@@ -74,12 +74,12 @@ constexpr Alignment Alignments[] = {
 
 // The commands whose check mark shows the browser's latched state of a command.
 constexpr Alignment CheckedCommands[] = {
-    {32786, IDM_BOLD},
-    {32787, IDM_ITALIC},
-    {32801, IDM_OUTDENT},
-    {32802, IDM_INDENT},
-    {32803, IDM_ORDERLIST},
-    {32804, IDM_UNORDERLIST},
+    {ID_BOLD, IDM_BOLD},
+    {ID_ITALIC, IDM_ITALIC},
+    {ID_OUTDENT, IDM_OUTDENT},
+    {ID_INDENT, IDM_INDENT},
+    {ID_ORDERED_LIST, IDM_ORDERLIST},
+    {ID_UNORDERED_LIST, IDM_UNORDERLIST},
     {ID_ALIGN_LEFT, IDM_JUSTIFYLEFT},
     {ID_ALIGN_CENTER, IDM_JUSTIFYCENTER},
     {ID_ALIGN_RIGHT, IDM_JUSTIFYRIGHT},
@@ -442,7 +442,9 @@ void CWndLayout::ShowEditModeMenu(CMenu& menu, const CHtmlEventObj& event)
          enclosing("img").has_value()},
         {{ID_RULE_PROPERTIES}, enclosing("hr").has_value()},
         {{ID_LIST_PROPERTIES}, enclosing("ul").has_value() || enclosing("ol").has_value()},
-        {{32859, 32860, 32861, 32862, 32863, 32864, ID_TABLE_PROPERTIES, ID_TABLE_CELL_PROPERTIES}, table},
+        {{ID_TABLE_INSERT_COLUMN, ID_TABLE_INSERT_ROW, ID_TABLE_DELETE_COLUMN, ID_TABLE_DELETE_ROW,
+          ID_TABLE_MERGE_DOWN, ID_TABLE_MERGE_RIGHT, ID_TABLE_PROPERTIES, ID_TABLE_CELL_PROPERTIES},
+         table},
         {{ID_BOX_PROPERTIES}, enclosing("div").has_value()},
     };
     for (const ItemGroup& group : groups)
@@ -482,7 +484,7 @@ void CWndLayout::ShowEditModeMenu(CMenu& menu, const CHtmlEventObj& event)
         source && RunElementCommand(command, *source))
         return;
     // An element item whose element is gone does nothing.
-    if ((command >= ID_TABLE_CELL_PROPERTIES && command <= 32866) ||
+    if ((command >= ID_TABLE_CELL_PROPERTIES && command <= ID_TABLE_ITEMS_LAST) ||
         (command >= ID_RULE_PROPERTIES && command <= ID_LIST_PROPERTIES) ||
         (command >= ID_IMAGE_CHANGE_EFFECT && command <= ID_IMAGE_CHANGE))
         return;

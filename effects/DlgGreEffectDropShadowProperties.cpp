@@ -8,29 +8,17 @@
 
 using namespace GreDialogValues;
 
-namespace
-{
-constexpr UINT TemplateId = IDD_GRE_EFFECT_DROP_SHADOW_PROPERTIES;
-constexpr int IdDistance = IDC_DISTANCE;
-constexpr int IdAngle = IDC_ANGLE;
-constexpr int IdOpacity = IDC_EFFECT_DROP_SHADOW_OPACITY;
-constexpr int IdColor = IDC_EFFECT_DROP_SHADOW_COLOR;
-constexpr int IdSpread = IDC_SPREAD;
-constexpr int IdSize = IDC_EFFECT_DROP_SHADOW_SIZE;
-constexpr UINT IdHelp = IDC_HELP;
-} // namespace
-
 const MessageMap* CDlgGreEffectDropShadowProperties::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(EN_CHANGE, IdDistance, &CDlgGreEffectDropShadowProperties::OnChange),
-        OnControl(EN_CHANGE, IdAngle, &CDlgGreEffectDropShadowProperties::OnChange),
-        OnControl(EN_CHANGE, IdOpacity, &CDlgGreEffectDropShadowProperties::OnChange),
-        OnControl(EN_CHANGE, IdSpread, &CDlgGreEffectDropShadowProperties::OnChange),
-        OnControl(EN_CHANGE, IdSize, &CDlgGreEffectDropShadowProperties::OnChange),
+        OnControl(EN_CHANGE, IDC_DISTANCE, &CDlgGreEffectDropShadowProperties::OnChange),
+        OnControl(EN_CHANGE, IDC_ANGLE, &CDlgGreEffectDropShadowProperties::OnChange),
+        OnControl(EN_CHANGE, IDC_EFFECT_DROP_SHADOW_OPACITY, &CDlgGreEffectDropShadowProperties::OnChange),
+        OnControl(EN_CHANGE, IDC_SPREAD, &CDlgGreEffectDropShadowProperties::OnChange),
+        OnControl(EN_CHANGE, IDC_EFFECT_DROP_SHADOW_SIZE, &CDlgGreEffectDropShadowProperties::OnChange),
         OnMessage(UM_COLORBOX_CHANGED, &CDlgGreEffectDropShadowProperties::OnChange),
         OnCommand(UM_GRE_APPLIED, &CDlgGreEffectDropShadowProperties::OnApply),
-        OnCommand(IdHelp, &CDlgGreEffectDropShadowProperties::OnHelp),
+        OnCommand(IDC_HELP, &CDlgGreEffectDropShadowProperties::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
@@ -39,8 +27,8 @@ const MessageMap* CDlgGreEffectDropShadowProperties::GetMessageMap() const
 CDlgGreEffectDropShadowProperties::CDlgGreEffectDropShadowProperties(ndb::CNdbNewsletter* newsletter,
                                                                      gre::CGreEffectDropShadow* effect,
                                                                      CWnd* parent)
-    : CDialog(TemplateId, parent), m_newsletter(newsletter), m_effect(effect), m_stored(*effect),
-      m_colorBox(&newsletter->Palette())
+    : CDialog(IDD_GRE_EFFECT_DROP_SHADOW_PROPERTIES, parent), m_newsletter(newsletter), m_effect(effect),
+      m_stored(*effect), m_colorBox(&newsletter->Palette())
 {
 }
 
@@ -51,15 +39,15 @@ CDlgGreEffectDropShadowProperties::~CDlgGreEffectDropShadowProperties()
 
 void CDlgGreEffectDropShadowProperties::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdDistance, m_distanceEdit);
-    DDX_Control(dx, IdAngle, m_angleEdit);
-    DDX_Control(dx, IdOpacity, m_opacityEdit);
-    DDX_Control(dx, IdColor, m_colorFrame);
-    DDX_Text(dx, IdDistance, m_shown.distance);
-    DDX_Text(dx, IdAngle, m_shown.angle);
-    DDX_Text(dx, IdOpacity, m_shown.opacity);
-    ExchangeFloatText(dx, IdSpread, m_shown.spread);
-    ExchangeFloatText(dx, IdSize, m_shown.size);
+    DDX_Control(dx, IDC_DISTANCE, m_distanceEdit);
+    DDX_Control(dx, IDC_ANGLE, m_angleEdit);
+    DDX_Control(dx, IDC_EFFECT_DROP_SHADOW_OPACITY, m_opacityEdit);
+    DDX_Control(dx, IDC_EFFECT_DROP_SHADOW_COLOR, m_colorFrame);
+    DDX_Text(dx, IDC_DISTANCE, m_shown.distance);
+    DDX_Text(dx, IDC_ANGLE, m_shown.angle);
+    DDX_Text(dx, IDC_EFFECT_DROP_SHADOW_OPACITY, m_shown.opacity);
+    ExchangeFloatText(dx, IDC_SPREAD, m_shown.spread);
+    ExchangeFloatText(dx, IDC_EFFECT_DROP_SHADOW_SIZE, m_shown.size);
     if (dx->m_bSaveAndValidate && m_colorBox.GetSafeHwnd())
         m_shown.color = m_colorBox.GetColor();
 }
@@ -131,6 +119,6 @@ void CDlgGreEffectDropShadowProperties::OnOK()
 
 LRESULT CDlgGreEffectDropShadowProperties::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_GRE_EFFECT_DROP_SHADOW_PROPERTIES);
     return 0;
 }

@@ -18,17 +18,7 @@ using namespace GreDialogValues;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_GRE_LAYER_IMAGE_PROPERTIES;
-constexpr int IdName = IDC_LAYER_NAME;
-constexpr int IdPreviewFrame = IDC_PREVIEW_FRAME;
-constexpr int IdUseSource = IDC_USE_SOURCE;
-constexpr int IdBrowse = IDC_BROWSE;
-constexpr int IdPlacement = IDC_PLACEMENT;
 constexpr int IdMargins[] = {IDC_LAYER_LEFT, IDC_LAYER_TOP, IDC_LAYER_RIGHT, IDC_LAYER_BOTTOM};
-constexpr int IdRotation = IDC_ROTATION;
-constexpr int IdOpacity = IDC_OPACITY;
-constexpr int IdBlending = IDC_BLENDING;
-constexpr UINT IdHelp = IDC_HELP;
 constexpr quint32 ImageFilesText = 10600;
 const QString FolderSetting = QStringLiteral("SavePath_GreImage");
 
@@ -45,19 +35,19 @@ QByteArray ReadFileBytes(const QString& path)
 const MessageMap* CDlgGreLayerImageProperties::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(EN_CHANGE, IdName, &CDlgGreLayerImageProperties::OnChange),
+        OnControl(EN_CHANGE, IDC_LAYER_NAME, &CDlgGreLayerImageProperties::OnChange),
         OnControl(EN_CHANGE, IdMargins[0], &CDlgGreLayerImageProperties::OnChange),
         OnControl(EN_CHANGE, IdMargins[1], &CDlgGreLayerImageProperties::OnChange),
         OnControl(EN_CHANGE, IdMargins[2], &CDlgGreLayerImageProperties::OnChange),
         OnControl(EN_CHANGE, IdMargins[3], &CDlgGreLayerImageProperties::OnChange),
-        OnControl(EN_CHANGE, IdRotation, &CDlgGreLayerImageProperties::OnChange),
-        OnControl(EN_CHANGE, IdOpacity, &CDlgGreLayerImageProperties::OnChange),
-        OnControl(CBN_SELCHANGE, IdBlending, &CDlgGreLayerImageProperties::OnChange),
-        OnControl(CBN_SELCHANGE, IdPlacement, &CDlgGreLayerImageProperties::OnChange),
-        OnCommand(IdUseSource, &CDlgGreLayerImageProperties::OnUseSource),
-        OnCommand(IdBrowse, &CDlgGreLayerImageProperties::OnBrowse),
+        OnControl(EN_CHANGE, IDC_ROTATION, &CDlgGreLayerImageProperties::OnChange),
+        OnControl(EN_CHANGE, IDC_OPACITY, &CDlgGreLayerImageProperties::OnChange),
+        OnControl(CBN_SELCHANGE, IDC_BLENDING, &CDlgGreLayerImageProperties::OnChange),
+        OnControl(CBN_SELCHANGE, IDC_PLACEMENT, &CDlgGreLayerImageProperties::OnChange),
+        OnCommand(IDC_USE_SOURCE, &CDlgGreLayerImageProperties::OnUseSource),
+        OnCommand(IDC_BROWSE, &CDlgGreLayerImageProperties::OnBrowse),
         OnCommand(UM_GRE_APPLIED, &CDlgGreLayerImageProperties::OnApply),
-        OnCommand(IdHelp, &CDlgGreLayerImageProperties::OnHelp),
+        OnCommand(IDC_HELP, &CDlgGreLayerImageProperties::OnHelp),
         OnNotify(PSN_HELP, &CDlgGreLayerImageProperties::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
@@ -66,8 +56,9 @@ const MessageMap* CDlgGreLayerImageProperties::GetMessageMap() const
 
 CDlgGreLayerImageProperties::CDlgGreLayerImageProperties(gre::CGreLayerImage* layer, gre::GreImageMap* images,
                                                          const gre::CGreImage* source, CWnd* parent)
-    : CDialog(TemplateId, parent), m_layer(layer), m_images(images), m_source(source), m_stored(*layer),
-      m_fields(m_stored, PercentFromOpacity, OpacityFromPercent), m_useSource(layer->IsUseSource())
+    : CDialog(IDD_GRE_LAYER_IMAGE_PROPERTIES, parent), m_layer(layer), m_images(images), m_source(source),
+      m_stored(*layer), m_fields(m_stored, PercentFromOpacity, OpacityFromPercent),
+      m_useSource(layer->IsUseSource())
 {
 }
 
@@ -79,14 +70,14 @@ CDlgGreLayerImageProperties::~CDlgGreLayerImageProperties()
 void CDlgGreLayerImageProperties::DoDataExchange(CDataExchange* dx)
 {
     m_fields.Exchange(dx);
-    DDX_Check(dx, IdUseSource, m_useSource);
+    DDX_Check(dx, IDC_USE_SOURCE, m_useSource);
 }
 
 bool CDlgGreLayerImageProperties::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_fields.Setup();
-    CreatePreviewOver(m_preview, *this, IdPreviewFrame);
+    CreatePreviewOver(m_preview, *this, IDC_PREVIEW_FRAME);
     UpdateData(false);
     // What the controls made of the values is what counts as untouched.
     UpdateData(true);
@@ -101,7 +92,7 @@ bool CDlgGreLayerImageProperties::OnInitDialog()
 void CDlgGreLayerImageProperties::UseSourceClicked()
 {
     UpdateData(true);
-    DlgItem(IdBrowse).EnableWindow(!m_useSource);
+    DlgItem(IDC_BROWSE).EnableWindow(!m_useSource);
     if (m_useSource)
         m_layer->SetUseSource(true);
     else if (!m_layer->GetImageId().isEmpty())
@@ -191,6 +182,6 @@ void CDlgGreLayerImageProperties::OnOK()
 
 LRESULT CDlgGreLayerImageProperties::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_GRE_LAYER_IMAGE_PROPERTIES);
     return 0;
 }

@@ -15,24 +15,8 @@ using namespace GreDialogValues;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_GRE_LAYER_TEXT_PROPERTIES;
-constexpr int IdText = IDC_LAYER_TEXT_TEXT;
-constexpr int IdFont = IDC_FONT;
-constexpr int IdAlignment = IDC_LAYER_TEXT_ALIGNMENT;
-constexpr int IdSize = IDC_LAYER_TEXT_SIZE;
-constexpr int IdColor = IDC_LAYER_TEXT_COLOR;
-constexpr int IdBold = IDC_LAYER_TEXT_BOLD;
-constexpr int IdItalic = IDC_LAYER_TEXT_ITALIC;
-constexpr int IdUnderline = IDC_LAYER_TEXT_UNDERLINE;
-constexpr int IdSmoothing = IDC_SMOOTHING;
-constexpr int IdPlacement = IDC_PLACEMENT;
 constexpr int IdMargins[] = {IDC_LAYER_LEFT, IDC_LAYER_TOP, IDC_LAYER_RIGHT, IDC_LAYER_BOTTOM};
-constexpr int IdRotation = IDC_ROTATION;
-constexpr int IdOpacity = IDC_OPACITY;
-constexpr int IdBlending = IDC_BLENDING;
-constexpr int IdName = IDC_LAYER_NAME;
 constexpr int EditCharacters = 4;
-constexpr UINT IdHelp = IDC_HELP;
 
 // The name a text gives its layer: its first line.
 QString FirstLine(const QString& text)
@@ -46,26 +30,26 @@ constexpr KeywordEntry Alignments[] = {{9950, 0}, {9951, 1}, {9952, 2}};
 const MessageMap* CDlgGreLayerTextProperties::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(EN_CHANGE, IdSize, &CDlgGreLayerTextProperties::OnChange),
+        OnControl(EN_CHANGE, IDC_LAYER_TEXT_SIZE, &CDlgGreLayerTextProperties::OnChange),
         OnControl(EN_CHANGE, IdMargins[0], &CDlgGreLayerTextProperties::OnChange),
         OnControl(EN_CHANGE, IdMargins[1], &CDlgGreLayerTextProperties::OnChange),
         OnControl(EN_CHANGE, IdMargins[2], &CDlgGreLayerTextProperties::OnChange),
         OnControl(EN_CHANGE, IdMargins[3], &CDlgGreLayerTextProperties::OnChange),
-        OnControl(EN_CHANGE, IdRotation, &CDlgGreLayerTextProperties::OnChange),
-        OnControl(EN_CHANGE, IdOpacity, &CDlgGreLayerTextProperties::OnChange),
-        OnControl(CBN_SELCHANGE, IdFont, &CDlgGreLayerTextProperties::OnChange),
-        OnControl(CBN_SELCHANGE, IdAlignment, &CDlgGreLayerTextProperties::OnChange),
-        OnControl(CBN_SELCHANGE, IdBlending, &CDlgGreLayerTextProperties::OnChange),
-        OnControl(CBN_SELCHANGE, IdPlacement, &CDlgGreLayerTextProperties::OnChange),
-        OnCommand(IdBold, &CDlgGreLayerTextProperties::OnChange),
-        OnCommand(IdItalic, &CDlgGreLayerTextProperties::OnChange),
-        OnCommand(IdUnderline, &CDlgGreLayerTextProperties::OnChange),
-        OnCommand(IdSmoothing, &CDlgGreLayerTextProperties::OnChange),
+        OnControl(EN_CHANGE, IDC_ROTATION, &CDlgGreLayerTextProperties::OnChange),
+        OnControl(EN_CHANGE, IDC_OPACITY, &CDlgGreLayerTextProperties::OnChange),
+        OnControl(CBN_SELCHANGE, IDC_FONT, &CDlgGreLayerTextProperties::OnChange),
+        OnControl(CBN_SELCHANGE, IDC_LAYER_TEXT_ALIGNMENT, &CDlgGreLayerTextProperties::OnChange),
+        OnControl(CBN_SELCHANGE, IDC_BLENDING, &CDlgGreLayerTextProperties::OnChange),
+        OnControl(CBN_SELCHANGE, IDC_PLACEMENT, &CDlgGreLayerTextProperties::OnChange),
+        OnCommand(IDC_LAYER_TEXT_BOLD, &CDlgGreLayerTextProperties::OnChange),
+        OnCommand(IDC_LAYER_TEXT_ITALIC, &CDlgGreLayerTextProperties::OnChange),
+        OnCommand(IDC_LAYER_TEXT_UNDERLINE, &CDlgGreLayerTextProperties::OnChange),
+        OnCommand(IDC_SMOOTHING, &CDlgGreLayerTextProperties::OnChange),
         OnMessage(UM_COLORBOX_CHANGED, &CDlgGreLayerTextProperties::OnChange),
-        OnControl(EN_CHANGE, IdText, &CDlgGreLayerTextProperties::OnTextChange),
-        OnControl(EN_CHANGE, IdName, &CDlgGreLayerTextProperties::OnNameChange),
+        OnControl(EN_CHANGE, IDC_LAYER_TEXT_TEXT, &CDlgGreLayerTextProperties::OnTextChange),
+        OnControl(EN_CHANGE, IDC_LAYER_NAME, &CDlgGreLayerTextProperties::OnNameChange),
         OnCommand(UM_GRE_APPLIED, &CDlgGreLayerTextProperties::OnApply),
-        OnCommand(IdHelp, &CDlgGreLayerTextProperties::OnHelp),
+        OnCommand(IDC_HELP, &CDlgGreLayerTextProperties::OnHelp),
         OnNotify(PSN_HELP, &CDlgGreLayerTextProperties::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
@@ -74,8 +58,9 @@ const MessageMap* CDlgGreLayerTextProperties::GetMessageMap() const
 
 CDlgGreLayerTextProperties::CDlgGreLayerTextProperties(ndb::CNdbNewsletter* newsletter,
                                                        gre::CGreLayerText* layer, CWnd* parent)
-    : CDialog(TemplateId, parent), m_newsletter(newsletter), m_layer(layer), m_stored(*layer),
-      m_fields(m_stored, TextPercentFromOpacity, TextOpacityFromPercent), m_colorBox(&newsletter->Palette())
+    : CDialog(IDD_GRE_LAYER_TEXT_PROPERTIES, parent), m_newsletter(newsletter), m_layer(layer),
+      m_stored(*layer), m_fields(m_stored, TextPercentFromOpacity, TextOpacityFromPercent),
+      m_colorBox(&newsletter->Palette())
 {
 }
 
@@ -86,17 +71,17 @@ CDlgGreLayerTextProperties::~CDlgGreLayerTextProperties()
 
 void CDlgGreLayerTextProperties::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdFont, m_fontList);
-    DDX_Control(dx, IdAlignment, m_alignmentList);
-    DDX_Control(dx, IdSize, m_sizeEdit);
-    DDX_Control(dx, IdColor, m_colorFrame);
+    DDX_Control(dx, IDC_FONT, m_fontList);
+    DDX_Control(dx, IDC_LAYER_TEXT_ALIGNMENT, m_alignmentList);
+    DDX_Control(dx, IDC_LAYER_TEXT_SIZE, m_sizeEdit);
+    DDX_Control(dx, IDC_LAYER_TEXT_COLOR, m_colorFrame);
     m_fields.Exchange(dx);
-    DDX_Text(dx, IdText, m_shown.text);
-    DDX_Text(dx, IdSize, m_shown.size);
-    DDX_Check(dx, IdBold, m_shown.bold);
-    DDX_Check(dx, IdItalic, m_shown.italic);
-    DDX_Check(dx, IdUnderline, m_shown.underline);
-    DDX_Check(dx, IdSmoothing, m_shown.smoothing);
+    DDX_Text(dx, IDC_LAYER_TEXT_TEXT, m_shown.text);
+    DDX_Text(dx, IDC_LAYER_TEXT_SIZE, m_shown.size);
+    DDX_Check(dx, IDC_LAYER_TEXT_BOLD, m_shown.bold);
+    DDX_Check(dx, IDC_LAYER_TEXT_ITALIC, m_shown.italic);
+    DDX_Check(dx, IDC_LAYER_TEXT_UNDERLINE, m_shown.underline);
+    DDX_Check(dx, IDC_SMOOTHING, m_shown.smoothing);
     if (!dx->m_bSaveAndValidate)
         return;
     const int font = m_fontList.GetCurSel();
@@ -185,7 +170,7 @@ LRESULT CDlgGreLayerTextProperties::OnTextChange(WPARAM, LPARAM)
     {
         UpdateData(true);
         m_loading = true;
-        DlgItem(IdName).SetWindowText(FirstLine(m_shown.text));
+        DlgItem(IDC_LAYER_NAME).SetWindowText(FirstLine(m_shown.text));
         m_loading = false;
     }
     Apply(true);
@@ -216,6 +201,6 @@ void CDlgGreLayerTextProperties::OnOK()
 
 LRESULT CDlgGreLayerTextProperties::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_GRE_LAYER_TEXT_PROPERTIES);
     return 0;
 }

@@ -16,10 +16,6 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PIPELINE_LIBRARY;
-constexpr int IdCategories = IDC_CATEGORIES;
-constexpr int IdBrowserFrame = IDC_BROWSER_FRAME;
-constexpr UINT IdHelp = IDC_HELP;
 constexpr int BrowserId = 4711;
 constexpr int PageTemplateId = 350;
 constexpr int CategoryBitmap = 258;
@@ -40,7 +36,7 @@ const MessageMap* CDlgPipelineLibrary::GetMessageMap() const
     static const MessageMapEntry entries[] = {
         OnMessage(UM_BROWSER_BEFORE_NAVIGATE, &CDlgPipelineLibrary::OnBeforeNavigate),
         OnNotify(LVN_ITEMCHANGED, &CDlgPipelineLibrary::OnCategoryChanged),
-        OnCommand(IdHelp, &CDlgPipelineLibrary::OnHelp),
+        OnCommand(IDC_HELP, &CDlgPipelineLibrary::OnHelp),
         OnNotify(PSN_HELP, &CDlgPipelineLibrary::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
@@ -49,7 +45,7 @@ const MessageMap* CDlgPipelineLibrary::GetMessageMap() const
 
 CDlgPipelineLibrary::CDlgPipelineLibrary(IEffectLibraryContext* context, CConceptTemplateFolder* catalogue,
                                          bool online, CWnd* parent)
-    : CDialog(TemplateId, parent), m_context(context), m_catalogue(catalogue), m_online(online)
+    : CDialog(IDD_PIPELINE_LIBRARY, parent), m_context(context), m_catalogue(catalogue), m_online(online)
 {
 }
 
@@ -60,14 +56,14 @@ CDlgPipelineLibrary::~CDlgPipelineLibrary()
 
 void CDlgPipelineLibrary::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdCategories, m_categoryList);
+    DDX_Control(dx, IDC_CATEGORIES, m_categoryList);
 }
 
 bool CDlgPipelineLibrary::OnInitDialog()
 {
     CDialog::OnInitDialog();
     CRect frame;
-    DlgItem(IdBrowserFrame).GetWindowRect(&frame);
+    DlgItem(IDC_BROWSER_FRAME).GetWindowRect(&frame);
     ScreenToClient(&frame);
     m_browser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, frame, this, BrowserId);
     m_browser.Navigate(QStringLiteral("about:blank"));
@@ -173,6 +169,6 @@ LRESULT CDlgPipelineLibrary::OnBeforeNavigate(WPARAM, LPARAM url)
 
 LRESULT CDlgPipelineLibrary::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_PIPELINE_LIBRARY);
     return 0;
 }

@@ -28,28 +28,6 @@ using namespace gre;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PIPELINE_PROPERTIES;
-constexpr int IdLayerList = IDC_LAYER_LIST;
-constexpr int IdEffectList = IDC_EFFECT_LIST;
-constexpr int IdPreviewFrame = IDC_PREVIEW_FRAME;
-constexpr int IdFixedSize = IDC_FIXED_SIZE;
-constexpr int IdLayerSize = IDC_LAYER_SIZE;
-constexpr int IdWidth = IDC_WIDTH;
-constexpr int IdHeight = IDC_HEIGHT;
-constexpr int IdSizeLayer = IDC_SIZE_LAYER;
-constexpr int IdColorFrame = IDC_BACKGROUND_COLOR;
-constexpr int IdWidthLabel = IDC_PIPELINE_WIDTH_LABEL;
-constexpr int IdHeightLabel = IDC_PIPELINE_HEIGHT_LABEL;
-constexpr UINT IdAddText = IDC_ADD_TEXT;
-constexpr UINT IdAddImage = IDC_ADD_IMAGE;
-constexpr UINT IdDelete = IDC_PIPELINE_DELETE;
-constexpr UINT IdMoveUp = IDC_PIPELINE_MOVE_UP;
-constexpr UINT IdMoveDown = IDC_PIPELINE_MOVE_DOWN;
-constexpr UINT IdEditLayer = IDC_EDIT_LAYER;
-constexpr UINT IdEditEffect = IDC_EDIT_EFFECT;
-constexpr UINT IdSaveToLibrary = IDC_SAVE_TO_LIBRARY;
-constexpr UINT IdHelp = IDC_HELP;
-
 constexpr quint32 SourceLayerName = 12000;
 constexpr quint32 LayerColumn = 12001;
 constexpr quint32 EffectColumn = 12002;
@@ -85,22 +63,22 @@ const MessageMap* CDlgPipelineProperties::GetMessageMap() const
     static const MessageMapEntry entries[] = {
         OnCommand(UM_GRE_APPLIED, &CDlgPipelineProperties::OnApplied),
         OnMessage(UM_COLORBOX_CHANGED, &CDlgPipelineProperties::OnPreviewChange),
-        OnControl(EN_CHANGE, IdWidth, &CDlgPipelineProperties::OnPreviewChange),
-        OnControl(EN_CHANGE, IdHeight, &CDlgPipelineProperties::OnPreviewChange),
-        OnControl(CBN_SELCHANGE, IdSizeLayer, &CDlgPipelineProperties::OnPreviewChange),
-        OnCommand(IdFixedSize, &CDlgPipelineProperties::OnSizeMode),
-        OnCommand(IdLayerSize, &CDlgPipelineProperties::OnSizeMode),
+        OnControl(EN_CHANGE, IDC_WIDTH, &CDlgPipelineProperties::OnPreviewChange),
+        OnControl(EN_CHANGE, IDC_HEIGHT, &CDlgPipelineProperties::OnPreviewChange),
+        OnControl(CBN_SELCHANGE, IDC_SIZE_LAYER, &CDlgPipelineProperties::OnPreviewChange),
+        OnCommand(IDC_FIXED_SIZE, &CDlgPipelineProperties::OnSizeMode),
+        OnCommand(IDC_LAYER_SIZE, &CDlgPipelineProperties::OnSizeMode),
         OnNotify(LVN_ITEMCHANGED, &CDlgPipelineProperties::OnItemChanged),
         OnNotify(NM_DBLCLK, &CDlgPipelineProperties::OnDoubleClick),
-        OnCommand(IdAddText, &CDlgPipelineProperties::OnAddText),
-        OnCommand(IdAddImage, &CDlgPipelineProperties::OnAddImage),
-        OnCommand(IdDelete, &CDlgPipelineProperties::OnDelete),
-        OnCommand(IdMoveUp, &CDlgPipelineProperties::OnMoveUp),
-        OnCommand(IdMoveDown, &CDlgPipelineProperties::OnMoveDown),
-        OnCommand(IdEditLayer, &CDlgPipelineProperties::OnEditLayer),
-        OnCommand(IdEditEffect, &CDlgPipelineProperties::OnEditEffect),
-        OnCommand(IdSaveToLibrary, &CDlgPipelineProperties::OnSaveToLibrary),
-        OnCommand(IdHelp, &CDlgPipelineProperties::OnHelp),
+        OnCommand(IDC_ADD_TEXT, &CDlgPipelineProperties::OnAddText),
+        OnCommand(IDC_ADD_IMAGE, &CDlgPipelineProperties::OnAddImage),
+        OnCommand(IDC_PIPELINE_DELETE, &CDlgPipelineProperties::OnDelete),
+        OnCommand(IDC_PIPELINE_MOVE_UP, &CDlgPipelineProperties::OnMoveUp),
+        OnCommand(IDC_PIPELINE_MOVE_DOWN, &CDlgPipelineProperties::OnMoveDown),
+        OnCommand(IDC_EDIT_LAYER, &CDlgPipelineProperties::OnEditLayer),
+        OnCommand(IDC_EDIT_EFFECT, &CDlgPipelineProperties::OnEditEffect),
+        OnCommand(IDC_SAVE_TO_LIBRARY, &CDlgPipelineProperties::OnSaveToLibrary),
+        OnCommand(IDC_HELP, &CDlgPipelineProperties::OnHelp),
         OnNotify(PSN_HELP, &CDlgPipelineProperties::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
@@ -109,7 +87,7 @@ const MessageMap* CDlgPipelineProperties::GetMessageMap() const
 
 CDlgPipelineProperties::CDlgPipelineProperties(IDialogContext* context, const QString& pipelineId,
                                                const ndb::CNdbResource& resource, CWnd* parent)
-    : CDialog(TemplateId, parent), m_context(context), m_pipelineId(pipelineId),
+    : CDialog(IDD_PIPELINE_PROPERTIES, parent), m_context(context), m_pipelineId(pipelineId),
       m_colorBox(CurrentPalette(context))
 {
     m_source.LoadFromBytes(resource.GetPayload());
@@ -127,15 +105,15 @@ ndb::CNdbNewsletter* CDlgPipelineProperties::GetCurrentNewsletter() const
 
 void CDlgPipelineProperties::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdLayerList, m_layerList);
-    DDX_Control(dx, IdEffectList, m_effectList);
-    DDX_Control(dx, IdSizeLayer, m_sizeLayerList);
-    DDX_Control(dx, IdColorFrame, m_colorFrame);
-    DDX_Control(dx, IdWidth, m_widthEdit);
-    DDX_Control(dx, IdHeight, m_heightEdit);
-    DDX_Radio(dx, IdFixedSize, m_sizeMode);
-    DDX_Text(dx, IdWidth, m_width);
-    DDX_Text(dx, IdHeight, m_height);
+    DDX_Control(dx, IDC_LAYER_LIST, m_layerList);
+    DDX_Control(dx, IDC_EFFECT_LIST, m_effectList);
+    DDX_Control(dx, IDC_SIZE_LAYER, m_sizeLayerList);
+    DDX_Control(dx, IDC_BACKGROUND_COLOR, m_colorFrame);
+    DDX_Control(dx, IDC_WIDTH, m_widthEdit);
+    DDX_Control(dx, IDC_HEIGHT, m_heightEdit);
+    DDX_Radio(dx, IDC_FIXED_SIZE, m_sizeMode);
+    DDX_Text(dx, IDC_WIDTH, m_width);
+    DDX_Text(dx, IDC_HEIGHT, m_height);
 }
 
 void CDlgPipelineProperties::BuildStartingPipeline()
@@ -158,7 +136,7 @@ bool CDlgPipelineProperties::OnInitDialog()
     else
         BuildStartingPipeline();
     // The preview is rendered once, by ApplySizeMode at the end.
-    CreatePreviewOver(m_preview, *this, IdPreviewFrame);
+    CreatePreviewOver(m_preview, *this, IDC_PREVIEW_FRAME);
 
     CRect client;
     m_layerList.GetClientRect(&client);
@@ -234,7 +212,7 @@ void CDlgPipelineProperties::ApplySizeMode()
 {
     UpdateData(true);
     const bool fixed = m_sizeMode == SizeModeFixed;
-    for (const int id : {IdWidthLabel, IdHeightLabel, IdWidth, IdHeight})
+    for (const int id : {IDC_PIPELINE_WIDTH_LABEL, IDC_PIPELINE_HEIGHT_LABEL, IDC_WIDTH, IDC_HEIGHT})
         DlgItem(id).EnableWindow(fixed);
     m_sizeLayerList.EnableWindow(!fixed);
     m_preview.SetZoom(1.0);
@@ -272,7 +250,7 @@ void CDlgPipelineProperties::ShowLayerEffects(CGreLayerBase* layer)
         m_effectList.SetSelectionMark(0);
         m_effectList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
-    DlgItem(IdEditEffect).EnableWindow(on);
+    DlgItem(IDC_EDIT_EFFECT).EnableWindow(on);
 }
 
 void CDlgPipelineProperties::InsertLayerRow(int row, CGreLayerBase* layer, bool select)
@@ -295,14 +273,14 @@ LRESULT CDlgPipelineProperties::OnItemChanged(WPARAM, LPARAM lParam)
     if (!m_opened || m_settingChecks)
         return 0;
     const bool checkChanged = (change->uChanged & LVIF_STATE) && change->iItem >= 0;
-    if (change->hdr.idFrom == UINT(IdLayerList))
+    if (change->hdr.idFrom == IDC_LAYER_LIST)
     {
         if (checkChanged)
             LayerCheckChanged(change->iItem);
         else if (SelectedLayer() != m_lastShownLayer)
             ShowLayerEffects(SelectedLayer());
     }
-    else if (change->hdr.idFrom == UINT(IdEffectList) && checkChanged)
+    else if (change->hdr.idFrom == IDC_EFFECT_LIST && checkChanged)
         ShadowCheckChanged();
     return 0;
 }
@@ -327,7 +305,7 @@ void CDlgPipelineProperties::ShadowCheckChanged()
         if (shadow->IsEnabled() == checked)
             return;
         shadow->SetEnabled(checked);
-        DlgItem(IdEditEffect).EnableWindow(checked);
+        DlgItem(IDC_EDIT_EFFECT).EnableWindow(checked);
         UpdatePreview();
         return;
     }
@@ -342,7 +320,7 @@ void CDlgPipelineProperties::ShadowCheckChanged()
     UpdatePreview();
     CDlgGreEffectDropShadowProperties dialog(GetCurrentNewsletter(), shadow, this);
     if (dialog.DoModal() == IDOK)
-        DlgItem(IdEditEffect).EnableWindow(true);
+        DlgItem(IDC_EDIT_EFFECT).EnableWindow(true);
     else
     {
         SetShadowCheck(false);
@@ -376,9 +354,9 @@ LRESULT CDlgPipelineProperties::OnSizeMode(WPARAM, LPARAM)
 LRESULT CDlgPipelineProperties::OnDoubleClick(WPARAM, LPARAM lParam)
 {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header->idFrom == UINT(IdLayerList))
+    if (header->idFrom == IDC_LAYER_LIST)
         return OnEditLayer(0, 0);
-    if (header->idFrom == UINT(IdEffectList))
+    if (header->idFrom == IDC_EFFECT_LIST)
         return OnEditEffect(0, 0);
     return 0;
 }
@@ -654,6 +632,6 @@ LRESULT CDlgPipelineProperties::OnSaveToLibrary(WPARAM, LPARAM)
 
 LRESULT CDlgPipelineProperties::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_PIPELINE_PROPERTIES);
     return 0;
 }

@@ -8,12 +8,7 @@ using namespace GreDialogValues;
 
 namespace
 {
-constexpr int IdPlacement = IDC_PLACEMENT;
 constexpr int IdMargins[] = {IDC_LAYER_LEFT, IDC_LAYER_TOP, IDC_LAYER_RIGHT, IDC_LAYER_BOTTOM};
-constexpr int IdRotation = IDC_ROTATION;
-constexpr int IdOpacity = IDC_OPACITY;
-constexpr int IdBlending = IDC_BLENDING;
-constexpr int IdName = IDC_LAYER_NAME;
 constexpr int EditCharacters = 4;
 } // namespace
 
@@ -31,19 +26,19 @@ CGreLayerFields::CGreLayerFields(const gre::CGreLayerBase& stored, PercentOf per
 
 void CGreLayerFields::Exchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdPlacement, m_placementList);
-    DDX_Control(dx, IdBlending, m_blendingList);
+    DDX_Control(dx, IDC_PLACEMENT, m_placementList);
+    DDX_Control(dx, IDC_BLENDING, m_blendingList);
     for (int i = 0; i < 4; ++i)
         DDX_Control(dx, IdMargins[i], m_marginEdits[i]);
-    DDX_Control(dx, IdRotation, m_rotationEdit);
-    DDX_Control(dx, IdOpacity, m_opacityEdit);
-    DDX_Text(dx, IdName, m_shown.name);
+    DDX_Control(dx, IDC_ROTATION, m_rotationEdit);
+    DDX_Control(dx, IDC_OPACITY, m_opacityEdit);
+    DDX_Text(dx, IDC_LAYER_NAME, m_shown.name);
     int margins[4] = {m_shown.margins.left(), m_shown.margins.top(), m_shown.margins.right(),
                       m_shown.margins.bottom()};
     for (int i = 0; i < 4; ++i)
         DDX_Text(dx, IdMargins[i], margins[i]);
-    DDX_Text(dx, IdRotation, m_shown.rotation);
-    DDX_Text(dx, IdOpacity, m_shown.opacity);
+    DDX_Text(dx, IDC_ROTATION, m_shown.rotation);
+    DDX_Text(dx, IDC_OPACITY, m_shown.opacity);
     if (!dx->m_bSaveAndValidate)
         return;
     m_shown.margins = QMargins(margins[0], margins[1], margins[2], margins[3]);

@@ -1,5 +1,6 @@
 #include "mailui/DlgSend.h"
 
+#include "controls/CommandIds.h"
 #include "dialogs/ShowHelp.h"
 #include "mail/DirectDeliveryTest.h"
 #include "mail/RecipientMerge.h"
@@ -47,7 +48,6 @@ enum StringIds
 };
 
 // Posted to the main window, whose newsletter view opens the e-mail settings at "Delivery".
-constexpr UINT EmailSettingsDeliveryCommand = 33054;
 constexpr int RelayDelivery = 1;
 
 const char* const StyleRules[][2] = {
@@ -180,7 +180,7 @@ const MessageMap* CDlgSend::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
         OnMessage(UM_BROWSER_BEFORE_NAVIGATE, &CDlgSend::OnBeforeNavigate),
-        OnCommand(EmailSettingsButton, &CDlgSend::OnEmailSettings),
+        OnCommand(IDC_EMAIL_SETTINGS, &CDlgSend::OnEmailSettings),
         OnCommand(IDC_HELP, &CDlgSend::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
@@ -189,7 +189,7 @@ const MessageMap* CDlgSend::GetMessageMap() const
 
 CDlgSend::CDlgSend(ISendDialogContext* context, const ndb::CNdbUserList& recipients, bool testSend,
                    CWnd* parent)
-    : CDialog(IDD, parent), m_context(context), m_recipients(recipients), m_testSend(testSend)
+    : CDialog(IDD_SEND, parent), m_context(context), m_recipients(recipients), m_testSend(testSend)
 {
 }
 
@@ -202,7 +202,7 @@ bool CDlgSend::OnInitDialog()
 {
     CDialog::OnInitDialog();
     CRect rect;
-    if (CWnd* frame = GetDlgItem(BrowserFrame))
+    if (CWnd* frame = GetDlgItem(IDC_FRAME))
     {
         frame->GetWindowRect(&rect);
         ScreenToClient(&rect);
@@ -312,7 +312,7 @@ void CDlgSend::OnSend()
         if (AfxMessageBox(LoadAppString(DirectRefusedText), MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
         {
             if (CWnd* main = AfxGetMainWnd())
-                main->PostMessage(WM_COMMAND, EmailSettingsDeliveryCommand, 0);
+                main->PostMessage(WM_COMMAND, ID_EMAIL_SETTINGS_DELIVERY, 0);
         }
         EndDialog(IDOK);
         return;
@@ -327,12 +327,12 @@ void CDlgSend::OnSend()
 
 LRESULT CDlgSend::OnEmailSettings(WPARAM, LPARAM)
 {
-    EndDialog(EmailSettingsButton);
+    EndDialog(IDC_EMAIL_SETTINGS);
     return 0;
 }
 
 LRESULT CDlgSend::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(IDD);
+    PostHelpRequest(IDD_SEND);
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include "platform/ui/Dialog.h"
 #include "platform/ui/IEBrowser.h"
-#include "res/dialogs/Send.h"
 
 #include <QString>
 
@@ -15,14 +14,11 @@ class CNdbUserList;
 
 // "Send": the last step before a newsletter goes out. Shows a summary of what will be sent in
 // its browser, a page of the local web server, and on Send tests direct delivery when the
-// newsletter uses it before the send status dialog takes over. Ends with 2 when closed, 1470
-// for "Email Settings..." and 1 after Send, whether the send ran or was refused.
+// newsletter uses it before the send status dialog takes over. Ends with IDCANCEL when closed,
+// IDC_EMAIL_SETTINGS for "Email Settings..." and IDOK after Send, whether the send ran or was refused.
 class CDlgSend : public CDialog
 {
 public:
-    static constexpr UINT IDD = IDD_SEND;
-    static constexpr UINT EmailSettingsButton = IDC_EMAIL_SETTINGS;
-    static constexpr UINT BrowserFrame = IDC_FRAME;
     static constexpr UINT BrowserId = 4711;
     static constexpr const char* PageName = "dlgsend.htm";
 

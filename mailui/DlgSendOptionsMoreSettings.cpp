@@ -11,15 +11,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_SEND_OPTIONS_MORE_SETTINGS;
-constexpr UINT IdDefaultDomain = IDC_DEFAULT_DOMAIN;
-constexpr UINT IdCustomDomain = IDC_CUSTOM_DOMAIN;
-constexpr int IdDomain = IDC_DOMAIN;
-constexpr int IdSmtpPort = IDC_SMTP_PORT;
-constexpr int IdPop3Port = IDC_POP3_PORT;
-constexpr int IdConnections = IDC_SEND_OPTIONS_MORE_SETTINGS_CONNECTIONS;
-constexpr UINT IdHelp = IDC_HELP;
-
 constexpr int ConnectionCounts[] = {1, 5, 10, 25, 50, 100};
 constexpr int LowestPort = 1;
 constexpr int HighestPort = 65535;
@@ -28,16 +19,16 @@ constexpr int HighestPort = 65535;
 const MessageMap* CDlgSendOptionsMoreSettings::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdDefaultDomain, &CDlgSendOptionsMoreSettings::OnDomainChoice),
-        OnCommand(IdCustomDomain, &CDlgSendOptionsMoreSettings::OnDomainChoice),
-        OnCommand(IdHelp, &CDlgSendOptionsMoreSettings::OnHelp),
+        OnCommand(IDC_DEFAULT_DOMAIN, &CDlgSendOptionsMoreSettings::OnDomainChoice),
+        OnCommand(IDC_CUSTOM_DOMAIN, &CDlgSendOptionsMoreSettings::OnDomainChoice),
+        OnCommand(IDC_HELP, &CDlgSendOptionsMoreSettings::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
 CDlgSendOptionsMoreSettings::CDlgSendOptionsMoreSettings(CNdbSender* sender, CWnd* parent)
-    : CDialog(TemplateId, parent), m_sender(sender)
+    : CDialog(IDD_SEND_OPTIONS_MORE_SETTINGS, parent), m_sender(sender)
 {
 }
 
@@ -61,18 +52,18 @@ bool CDlgSendOptionsMoreSettings::OnInitDialog()
 
 void CDlgSendOptionsMoreSettings::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdConnections, m_connectionsCombo);
-    DDX_Radio(dx, IdDefaultDomain, m_domainChoice);
-    DDX_Text(dx, IdDomain, m_domain);
-    DDX_TextInteger(dx, IdSmtpPort, m_smtpPort);
-    DDV_MinMaxInt(dx, IdSmtpPort, m_smtpPort, LowestPort, HighestPort);
-    DDX_TextInteger(dx, IdPop3Port, m_pop3Port);
-    DDV_MinMaxInt(dx, IdPop3Port, m_pop3Port, LowestPort, HighestPort);
+    DDX_Control(dx, IDC_SEND_OPTIONS_MORE_SETTINGS_CONNECTIONS, m_connectionsCombo);
+    DDX_Radio(dx, IDC_DEFAULT_DOMAIN, m_domainChoice);
+    DDX_Text(dx, IDC_DOMAIN, m_domain);
+    DDX_TextInteger(dx, IDC_SMTP_PORT, m_smtpPort);
+    DDV_MinMaxInt(dx, IDC_SMTP_PORT, m_smtpPort, LowestPort, HighestPort);
+    DDX_TextInteger(dx, IDC_POP3_PORT, m_pop3Port);
+    DDV_MinMaxInt(dx, IDC_POP3_PORT, m_pop3Port, LowestPort, HighestPort);
 }
 
 void CDlgSendOptionsMoreSettings::EnableDomain()
 {
-    DlgItem(IdDomain).EnableWindow(m_domainChoice == 1);
+    DlgItem(IDC_DOMAIN).EnableWindow(m_domainChoice == 1);
 }
 
 LRESULT CDlgSendOptionsMoreSettings::OnDomainChoice(WPARAM, LPARAM)
@@ -98,6 +89,6 @@ void CDlgSendOptionsMoreSettings::OnOK()
 
 LRESULT CDlgSendOptionsMoreSettings::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_SEND_OPTIONS_MORE_SETTINGS);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/SystemParameters.h"
 #include "platform/ui/WinApp.h"
+#include "res/dialogs/SendStatus.h"
 #include "services/FileSync.h"
 #include "services/QorxInstaller.h"
 #include "webserver/MailBody.h"
@@ -138,7 +139,7 @@ const MessageMap* CDlgSendStatus::GetMessageMap() const
     static const MessageMapEntry entries[] = {
         OnMessage(WM_SENDPROGRESS, &CDlgSendStatus::OnSendProgress),
         OnMessage(WM_SENDPAUSE, &CDlgSendStatus::OnSendPause),
-        OnCommand(ID_SENDNOW, &CDlgSendStatus::OnSendNow),
+        OnCommand(IDC_SEND_NOW, &CDlgSendStatus::OnSendNow),
         OnMessage(WM_PAINT, &CDlgSendStatus::OnPaint),
         OnMessage(WM_TIMER, &CDlgSendStatus::OnTimer),
     };
@@ -148,7 +149,7 @@ const MessageMap* CDlgSendStatus::GetMessageMap() const
 
 CDlgSendStatus::CDlgSendStatus(ISendContext* context, const std::vector<ndb::CNdbUser*>* list, bool testSend,
                                CWnd* parent)
-    : CDialog(IDD, parent), m_context(context), m_testSend(testSend)
+    : CDialog(IDD_SEND_STATUS, parent), m_context(context), m_testSend(testSend)
 {
     if (ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter())
     {
@@ -208,7 +209,7 @@ bool CDlgSendStatus::OnInitDialog()
                           m_background.GetHeight() - 13 - button.Height(), button.Width(), button.Height());
         abort->ShowWindow(SW_HIDE);
     }
-    PostMessage(WM_COMMAND, ID_SENDNOW, 0);
+    PostMessage(WM_COMMAND, IDC_SEND_NOW, 0);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "controls/KVImage.h"
 #include "mail/KVSmtpServer.h"
 #include "platform/ui/Dialog.h"
-#include "res/dialogs/SendStatus.h"
 #include "webserver/NewsletterPage.h"
 
 #include <QString>
@@ -35,8 +34,6 @@ constexpr UINT WM_SENDPAUSE = WM_USER + 2301;
 class CDlgSendStatus : public CDialog, private ISendObserver
 {
 public:
-    static constexpr UINT IDD = IDD_SEND_STATUS;
-    static constexpr UINT ID_SENDNOW = IDC_SEND_NOW;
     static constexpr UINT BackgroundImageId = 313;
     static constexpr UINT BarImageId = 314;
     static constexpr int BarWidth = 452;

@@ -15,17 +15,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_SERVICES_MORE_SETTINGS;
-constexpr int IdFolder = IDC_SERVICES_MORE_SETTINGS_FOLDER;
-constexpr int IdForceEmbedding = IDC_FORCE_EMBEDDING;
-constexpr UINT IdDefaultLink = IDC_DEFAULT_LINK;
-constexpr UINT IdCustomLink = IDC_CUSTOM_LINK;
-constexpr int IdAddress = IDC_SERVICES_MORE_SETTINGS_ADDRESS;
-constexpr int IdMailingList = IDC_SERVICES_MORE_SETTINGS_MAILING_LIST;
-constexpr UINT IdCreateList = IDC_CREATE_LIST;
-constexpr int IdMessage = IDC_MESSAGE;
-constexpr UINT IdHelp = IDC_HELP;
-
 constexpr quint32 DefaultMessage = 13001;
 constexpr quint32 AddFailed = 15500;
 } // namespace
@@ -33,17 +22,17 @@ constexpr quint32 AddFailed = 15500;
 const MessageMap* CDlgServicesMoreSettings::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdDefaultLink, &CDlgServicesMoreSettings::OnUnsubscribeChoice),
-        OnCommand(IdCustomLink, &CDlgServicesMoreSettings::OnUnsubscribeChoice),
-        OnCommand(IdCreateList, &CDlgServicesMoreSettings::OnCreateMailingList),
-        OnCommand(IdHelp, &CDlgServicesMoreSettings::OnHelp),
+        OnCommand(IDC_DEFAULT_LINK, &CDlgServicesMoreSettings::OnUnsubscribeChoice),
+        OnCommand(IDC_CUSTOM_LINK, &CDlgServicesMoreSettings::OnUnsubscribeChoice),
+        OnCommand(IDC_CREATE_LIST, &CDlgServicesMoreSettings::OnCreateMailingList),
+        OnCommand(IDC_HELP, &CDlgServicesMoreSettings::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
 CDlgServicesMoreSettings::CDlgServicesMoreSettings(CNdbSender* sender, CWnd* parent)
-    : CDialog(TemplateId, parent), m_sender(sender)
+    : CDialog(IDD_SERVICES_MORE_SETTINGS, parent), m_sender(sender)
 {
 }
 
@@ -64,17 +53,17 @@ bool CDlgServicesMoreSettings::OnInitDialog()
 
 void CDlgServicesMoreSettings::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdMailingList, m_listCombo);
-    DDX_Text(dx, IdFolder, m_folder);
-    DDX_Check(dx, IdForceEmbedding, m_forceEmbedding);
-    DDX_Radio(dx, IdDefaultLink, m_unsubscribeChoice);
-    DDX_Text(dx, IdAddress, m_address);
-    DDX_Text(dx, IdMessage, m_message);
+    DDX_Control(dx, IDC_SERVICES_MORE_SETTINGS_MAILING_LIST, m_listCombo);
+    DDX_Text(dx, IDC_SERVICES_MORE_SETTINGS_FOLDER, m_folder);
+    DDX_Check(dx, IDC_FORCE_EMBEDDING, m_forceEmbedding);
+    DDX_Radio(dx, IDC_DEFAULT_LINK, m_unsubscribeChoice);
+    DDX_Text(dx, IDC_SERVICES_MORE_SETTINGS_ADDRESS, m_address);
+    DDX_Text(dx, IDC_MESSAGE, m_message);
 }
 
 void CDlgServicesMoreSettings::EnableAddress()
 {
-    DlgItem(IdAddress).EnableWindow(m_unsubscribeChoice == 1);
+    DlgItem(IDC_SERVICES_MORE_SETTINGS_ADDRESS).EnableWindow(m_unsubscribeChoice == 1);
 }
 
 void CDlgServicesMoreSettings::FillMailingLists()
@@ -133,6 +122,6 @@ void CDlgServicesMoreSettings::OnOK()
 
 LRESULT CDlgServicesMoreSettings::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_SERVICES_MORE_SETTINGS);
     return 0;
 }

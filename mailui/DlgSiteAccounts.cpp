@@ -13,13 +13,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_SITE_ACCOUNTS;
-constexpr int IdList = IDC_SITE_ACCOUNTS_LIST;
-constexpr UINT IdAdd = IDC_SITE_ACCOUNTS_ADD;
-constexpr UINT IdEdit = IDC_SITE_ACCOUNTS_EDIT;
-constexpr UINT IdDelete = IDC_SITE_ACCOUNTS_DELETE;
-constexpr UINT IdHelp = IDC_HELP;
-
 constexpr quint32 CannotLoad = 12200;
 constexpr quint32 ColumnHeading = 12201;
 constexpr quint32 DeleteQuestion = 12202;
@@ -29,21 +22,21 @@ constexpr quint32 WizardCaption = 15611;
 const MessageMap* CDlgSiteAccounts::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdAdd, &CDlgSiteAccounts::OnAdd),
-        OnCommand(IdEdit, &CDlgSiteAccounts::OnEdit),
+        OnCommand(IDC_SITE_ACCOUNTS_ADD, &CDlgSiteAccounts::OnAdd),
+        OnCommand(IDC_SITE_ACCOUNTS_EDIT, &CDlgSiteAccounts::OnEdit),
         OnNotify(NM_DBLCLK, &CDlgSiteAccounts::OnDoubleClick),
-        OnCommand(IdDelete, &CDlgSiteAccounts::OnDelete),
-        OnCommand(IdHelp, &CDlgSiteAccounts::OnHelp),
+        OnCommand(IDC_SITE_ACCOUNTS_DELETE, &CDlgSiteAccounts::OnDelete),
+        OnCommand(IDC_HELP, &CDlgSiteAccounts::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgSiteAccounts::CDlgSiteAccounts(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgSiteAccounts::CDlgSiteAccounts(CWnd* parent) : CDialog(IDD_SITE_ACCOUNTS, parent) {}
 
 void CDlgSiteAccounts::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdList, m_list);
+    DDX_Control(dx, IDC_SITE_ACCOUNTS_LIST, m_list);
 }
 
 bool CDlgSiteAccounts::OnInitDialog()
@@ -143,6 +136,6 @@ LRESULT CDlgSiteAccounts::OnDelete(WPARAM, LPARAM)
 
 LRESULT CDlgSiteAccounts::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_SITE_ACCOUNTS);
     return 0;
 }

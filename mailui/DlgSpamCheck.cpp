@@ -33,7 +33,7 @@ const MessageMap* CDlgSpamCheck::GetMessageMap() const
 }
 
 CDlgSpamCheck::CDlgSpamCheck(ISpamRater* rater, const QString& html, CWnd* parent)
-    : CDialog(IDD, parent), m_html(html), m_rater(rater)
+    : CDialog(IDD_SPAM_CHECK, parent), m_html(html), m_rater(rater)
 {
 }
 
@@ -93,7 +93,7 @@ void CDlgSpamCheck::LightLamp(int rating)
 
 LRESULT CDlgSpamCheck::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(IDD);
+    PostHelpRequest(IDD_SPAM_CHECK);
     return 0;
 }
 

@@ -5,7 +5,6 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/Static.h"
-#include "res/dialogs/SpamCheck.h"
 
 class ISpamRater;
 
@@ -14,7 +13,6 @@ class ISpamRater;
 class CDlgSpamCheck : public CDialog
 {
 public:
-    static constexpr UINT IDD = IDD_SPAM_CHECK;
     static constexpr UINT BannerImageId = 317;
     static constexpr double ListThreshold = 0.6;
 

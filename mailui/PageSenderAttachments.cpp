@@ -12,14 +12,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PAGE_SENDER_ATTACHMENTS;
-constexpr int IdList = IDC_SENDER_ATTACHMENTS_LIST;
-constexpr UINT IdAdd = IDC_ADD;
-constexpr UINT IdDelete = IDC_DELETE;
-constexpr UINT IdMoveUp = IDC_MOVE_UP;
-constexpr UINT IdMoveDown = IDC_MOVE_DOWN;
-constexpr UINT IdUpdate = IDC_UPDATE;
-
 constexpr quint32 FileNameText = 13200;
 constexpr quint32 FileSizeText = 13201;
 constexpr quint32 SizeFormat = 9403;
@@ -33,11 +25,11 @@ const QString FolderSetting = QStringLiteral("SavePath_Attachments");
 const MessageMap* CPageSenderAttachments::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdAdd, &CPageSenderAttachments::OnAdd),
-        OnCommand(IdDelete, &CPageSenderAttachments::OnDelete),
-        OnCommand(IdMoveUp, &CPageSenderAttachments::OnMoveUp),
-        OnCommand(IdMoveDown, &CPageSenderAttachments::OnMoveDown),
-        OnCommand(IdUpdate, &CPageSenderAttachments::OnUpdate),
+        OnCommand(IDC_ADD, &CPageSenderAttachments::OnAdd),
+        OnCommand(IDC_DELETE, &CPageSenderAttachments::OnDelete),
+        OnCommand(IDC_MOVE_UP, &CPageSenderAttachments::OnMoveUp),
+        OnCommand(IDC_MOVE_DOWN, &CPageSenderAttachments::OnMoveDown),
+        OnCommand(IDC_UPDATE, &CPageSenderAttachments::OnUpdate),
         OnNotify(LVN_ITEMCHANGED, &CPageSenderAttachments::OnItemChanged),
         OnNotify(PSN_HELP, &CPageSenderAttachments::OnNotifyHelp),
     };
@@ -45,7 +37,7 @@ const MessageMap* CPageSenderAttachments::GetMessageMap() const
     return &map;
 }
 
-CPageSenderAttachments::CPageSenderAttachments() : CPropertyPage(TemplateId) {}
+CPageSenderAttachments::CPageSenderAttachments() : CPropertyPage(IDD_PAGE_SENDER_ATTACHMENTS) {}
 
 QString CPageSenderAttachments::SizeText(int bytes)
 {
@@ -55,7 +47,7 @@ QString CPageSenderAttachments::SizeText(int bytes)
 
 void CPageSenderAttachments::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdList, m_list);
+    DDX_Control(dx, IDC_SENDER_ATTACHMENTS_LIST, m_list);
 }
 
 bool CPageSenderAttachments::OnInitDialog()
@@ -87,9 +79,9 @@ void CPageSenderAttachments::UpdateButtons()
 {
     const int mark = m_list.GetSelectionMark();
     const int count = m_list.GetItemCount();
-    DlgItem(IdDelete).EnableWindow(mark >= 0);
-    DlgItem(IdMoveUp).EnableWindow(mark > 0);
-    DlgItem(IdMoveDown).EnableWindow(mark >= 0 && mark < count - 1);
+    DlgItem(IDC_DELETE).EnableWindow(mark >= 0);
+    DlgItem(IDC_MOVE_UP).EnableWindow(mark > 0);
+    DlgItem(IDC_MOVE_DOWN).EnableWindow(mark >= 0 && mark < count - 1);
 }
 
 LRESULT CPageSenderAttachments::OnAdd(WPARAM, LPARAM)
@@ -171,12 +163,12 @@ LRESULT CPageSenderAttachments::OnUpdate(WPARAM, LPARAM)
 
 LRESULT CPageSenderAttachments::OnItemChanged(WPARAM, LPARAM)
 {
-    PostMessage(WM_COMMAND, IdUpdate);
+    PostMessage(WM_COMMAND, IDC_UPDATE);
     return 0;
 }
 
 LRESULT CPageSenderAttachments::OnNotifyHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_PAGE_SENDER_ATTACHMENTS);
     return 0;
 }

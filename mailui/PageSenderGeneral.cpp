@@ -11,15 +11,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PAGE_SENDER_GENERAL;
-constexpr int IdSubject = IDC_SUBJECT;
-constexpr int IdImportance = IDC_IMPORTANCE;
-constexpr int IdFromAddress = IDC_FROM_ADDRESS;
-constexpr int IdFromName = IDC_FROM_NAME;
-constexpr int IdOrganization = IDC_ORGANIZATION;
-constexpr int IdReplyTo = IDC_REPLY_TO;
-constexpr UINT IdCopySettings = IDC_COPY_SETTINGS;
-
 constexpr quint32 ImportanceTexts[] = {13300, 13301, 13302};
 constexpr SenderImportTexts ImportTexts{13303, 13304, 13305, 13306};
 constexpr int AddressFields[] = {SenderFromAddress, SenderFromName, SenderOrganization, SenderReplyTo};
@@ -28,14 +19,17 @@ constexpr int AddressFields[] = {SenderFromAddress, SenderFromName, SenderOrgani
 const MessageMap* CPageSenderGeneral::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdCopySettings, &CPageSenderGeneral::OnCopySettings),
+        OnCommand(IDC_COPY_SETTINGS, &CPageSenderGeneral::OnCopySettings),
         OnNotify(PSN_HELP, &CPageSenderGeneral::OnNotifyHelp),
     };
     static const MessageMap map{CPropertyPage::GetMessageMap(), entries};
     return &map;
 }
 
-CPageSenderGeneral::CPageSenderGeneral(CNdbSender* sender) : CPropertyPage(TemplateId), m_sender(sender) {}
+CPageSenderGeneral::CPageSenderGeneral(CNdbSender* sender)
+    : CPropertyPage(IDD_PAGE_SENDER_GENERAL), m_sender(sender)
+{
+}
 
 bool CPageSenderGeneral::OnInitDialog()
 {
@@ -46,12 +40,12 @@ bool CPageSenderGeneral::OnInitDialog()
 
 void CPageSenderGeneral::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdImportance, m_importanceCombo);
-    DDX_Text(dx, IdSubject, m_subject);
-    DDX_Text(dx, IdFromAddress, m_fromAddress);
-    DDX_Text(dx, IdFromName, m_fromName);
-    DDX_Text(dx, IdOrganization, m_organization);
-    DDX_Text(dx, IdReplyTo, m_replyTo);
+    DDX_Control(dx, IDC_IMPORTANCE, m_importanceCombo);
+    DDX_Text(dx, IDC_SUBJECT, m_subject);
+    DDX_Text(dx, IDC_FROM_ADDRESS, m_fromAddress);
+    DDX_Text(dx, IDC_FROM_NAME, m_fromName);
+    DDX_Text(dx, IDC_ORGANIZATION, m_organization);
+    DDX_Text(dx, IDC_REPLY_TO, m_replyTo);
 }
 
 void CPageSenderGeneral::LoadControls()
@@ -105,6 +99,6 @@ LRESULT CPageSenderGeneral::OnCopySettings(WPARAM, LPARAM)
 
 LRESULT CPageSenderGeneral::OnNotifyHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_PAGE_SENDER_GENERAL);
     return 0;
 }

@@ -4,12 +4,6 @@
 #include "platform/ui/DataExchange.h"
 #include "res/dialogs/PageSenderPlainText.h"
 
-namespace
-{
-constexpr UINT TemplateId = IDD_PAGE_SENDER_PLAIN_TEXT;
-constexpr int IdText = IDC_SENDER_PLAIN_TEXT_TEXT;
-} // namespace
-
 const MessageMap* CPageSenderPlainText::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
@@ -19,11 +13,11 @@ const MessageMap* CPageSenderPlainText::GetMessageMap() const
     return &map;
 }
 
-CPageSenderPlainText::CPageSenderPlainText() : CPropertyPage(TemplateId) {}
+CPageSenderPlainText::CPageSenderPlainText() : CPropertyPage(IDD_PAGE_SENDER_PLAIN_TEXT) {}
 
 void CPageSenderPlainText::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, IdText, m_text);
+    DDX_Text(dx, IDC_SENDER_PLAIN_TEXT_TEXT, m_text);
 }
 
 void CPageSenderPlainText::OnOK()
@@ -33,6 +27,6 @@ void CPageSenderPlainText::OnOK()
 
 LRESULT CPageSenderPlainText::OnNotifyHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_PAGE_SENDER_PLAIN_TEXT);
     return 0;
 }

@@ -25,35 +25,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PAGE_SENDER_SEND_OPTIONS;
-constexpr UINT IdDirect = IDC_DIRECT;
-constexpr UINT IdRelay = IDC_RELAY;
-constexpr int IdRelayLabel = IDC_RELAY_LABEL;
-constexpr int IdRelayServer = IDC_RELAY_SERVER;
-constexpr UINT IdCommonServers = IDC_COMMON_SERVERS;
-constexpr UINT IdThrottle = IDC_THROTTLE;
-constexpr int IdPauseAfterLabel = IDC_PAUSE_AFTER_LABEL;
-constexpr int IdPauseSecondsLabel = IDC_PAUSE_SECONDS_LABEL;
-constexpr int IdPauseAfter = IDC_PAUSE_AFTER;
-constexpr int IdPauseSeconds = IDC_PAUSE_SECONDS;
-constexpr UINT IdAuthentication = IDC_AUTHENTICATION;
-constexpr int IdUserLabel = IDC_USER_LABEL;
-constexpr int IdPasswordLabel = IDC_PASSWORD_LABEL;
-constexpr int IdRelayUser = IDC_RELAY_USER;
-constexpr int IdRelayPassword = IDC_RELAY_PASSWORD;
-constexpr UINT IdCheckDirect = IDC_CHECK_DIRECT;
-constexpr UINT IdCheckRelay = IDC_CHECK_RELAY;
-constexpr UINT IdBounces = IDC_BOUNCES;
-constexpr int IdPop3Label = IDC_POP3_LABEL;
-constexpr int IdPop3UserLabel = IDC_POP3_USER_LABEL;
-constexpr int IdPop3PasswordLabel = IDC_POP3_PASSWORD_LABEL;
-constexpr int IdPop3Server = IDC_POP3_SERVER;
-constexpr int IdPop3User = IDC_POP3_USER;
-constexpr int IdPop3Password = IDC_POP3_PASSWORD;
-constexpr UINT IdCheckPop3 = IDC_CHECK_POP3;
-constexpr UINT IdMoreSettings = IDC_MORE_SETTINGS;
-constexpr UINT IdCopySettings = IDC_COPY_SETTINGS;
-
 constexpr int PauseAfterValues[] = {1, 2, 3, 4, 5, 10, 15, 20, 25, 50, 100, 250, 500, 1000};
 constexpr int PauseSecondsValues[] = {1,  2,  3,   4,   5,   10,  15,  20,   30,
                                       45, 60, 120, 180, 240, 300, 600, 1800, 3600};
@@ -107,18 +78,18 @@ void CopyOptional(CNdbSender& target, const CNdbSender& source, int id)
 const MessageMap* CPageSenderSendOptions::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdDirect, &CPageSenderSendOptions::OnMethod),
-        OnCommand(IdRelay, &CPageSenderSendOptions::OnMethod),
-        OnCommand(IdAuthentication, &CPageSenderSendOptions::OnAuthentication),
-        OnCommand(IdThrottle, &CPageSenderSendOptions::OnThrottle),
-        OnCommand(IdBounces, &CPageSenderSendOptions::OnBounce),
-        OnCommand(IdCheckDirect, &CPageSenderSendOptions::OnCheckDirect),
+        OnCommand(IDC_DIRECT, &CPageSenderSendOptions::OnMethod),
+        OnCommand(IDC_RELAY, &CPageSenderSendOptions::OnMethod),
+        OnCommand(IDC_AUTHENTICATION, &CPageSenderSendOptions::OnAuthentication),
+        OnCommand(IDC_THROTTLE, &CPageSenderSendOptions::OnThrottle),
+        OnCommand(IDC_BOUNCES, &CPageSenderSendOptions::OnBounce),
+        OnCommand(IDC_CHECK_DIRECT, &CPageSenderSendOptions::OnCheckDirect),
         OnMessage(WM_DIRECTCHECKED, &CPageSenderSendOptions::OnDirectChecked),
-        OnCommand(IdCheckRelay, &CPageSenderSendOptions::OnCheckRelay),
-        OnCommand(IdCheckPop3, &CPageSenderSendOptions::OnCheckPop3),
-        OnCommand(IdMoreSettings, &CPageSenderSendOptions::OnMoreSettings),
-        OnControl(STN_CLICKED, IdCommonServers, &CPageSenderSendOptions::OnCommonServers),
-        OnCommand(IdCopySettings, &CPageSenderSendOptions::OnCopySettings),
+        OnCommand(IDC_CHECK_RELAY, &CPageSenderSendOptions::OnCheckRelay),
+        OnCommand(IDC_CHECK_POP3, &CPageSenderSendOptions::OnCheckPop3),
+        OnCommand(IDC_MORE_SETTINGS, &CPageSenderSendOptions::OnMoreSettings),
+        OnControl(STN_CLICKED, IDC_COMMON_SERVERS, &CPageSenderSendOptions::OnCommonServers),
+        OnCommand(IDC_COPY_SETTINGS, &CPageSenderSendOptions::OnCopySettings),
         OnNotify(PSN_HELP, &CPageSenderSendOptions::OnNotifyHelp),
     };
     static const MessageMap map{CPropertyPage::GetMessageMap(), entries};
@@ -126,7 +97,7 @@ const MessageMap* CPageSenderSendOptions::GetMessageMap() const
 }
 
 CPageSenderSendOptions::CPageSenderSendOptions(CNdbSender* sender, const CNdbUserList* recipients)
-    : CPropertyPage(TemplateId), m_sender(sender), m_recipients(recipients)
+    : CPropertyPage(IDD_PAGE_SENDER_SEND_OPTIONS), m_sender(sender), m_recipients(recipients)
 {
 }
 
@@ -147,7 +118,7 @@ QString CPageSenderSendOptions::PauseText(int seconds)
 bool CPageSenderSendOptions::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    if (auto* link = dynamic_cast<CStatic*>(GetDlgItem(IdCommonServers)))
+    if (auto* link = dynamic_cast<CStatic*>(GetDlgItem(IDC_COMMON_SERVERS)))
         link->SetTextColor(QColor(0, 0, 255));
     LoadControls();
     return true;
@@ -155,18 +126,18 @@ bool CPageSenderSendOptions::OnInitDialog()
 
 void CPageSenderSendOptions::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdPauseAfter, m_pauseAfterCombo);
-    DDX_Control(dx, IdPauseSeconds, m_pauseSecondsCombo);
-    DDX_Radio(dx, IdDirect, m_method);
-    DDX_Text(dx, IdRelayServer, m_relayServer);
-    DDX_Text(dx, IdRelayUser, m_relayUser);
-    DDX_Text(dx, IdRelayPassword, m_relayPassword);
-    DDX_Text(dx, IdPop3Server, m_pop3Server);
-    DDX_Text(dx, IdPop3User, m_pop3User);
-    DDX_Text(dx, IdPop3Password, m_pop3Password);
-    DDX_Check(dx, IdAuthentication, m_authentication);
-    DDX_Check(dx, IdThrottle, m_throttle);
-    DDX_Check(dx, IdBounces, m_bounces);
+    DDX_Control(dx, IDC_PAUSE_AFTER, m_pauseAfterCombo);
+    DDX_Control(dx, IDC_PAUSE_SECONDS, m_pauseSecondsCombo);
+    DDX_Radio(dx, IDC_DIRECT, m_method);
+    DDX_Text(dx, IDC_RELAY_SERVER, m_relayServer);
+    DDX_Text(dx, IDC_RELAY_USER, m_relayUser);
+    DDX_Text(dx, IDC_RELAY_PASSWORD, m_relayPassword);
+    DDX_Text(dx, IDC_POP3_SERVER, m_pop3Server);
+    DDX_Text(dx, IDC_POP3_USER, m_pop3User);
+    DDX_Text(dx, IDC_POP3_PASSWORD, m_pop3Password);
+    DDX_Check(dx, IDC_AUTHENTICATION, m_authentication);
+    DDX_Check(dx, IDC_THROTTLE, m_throttle);
+    DDX_Check(dx, IDC_BOUNCES, m_bounces);
 }
 
 void CPageSenderSendOptions::LoadControls()
@@ -217,10 +188,10 @@ void CPageSenderSendOptions::EnableItems(std::initializer_list<int> ids, bool en
 void CPageSenderSendOptions::ApplyMethodRule()
 {
     const bool relay = IsRelay();
-    EnableItems({IdRelayLabel, IdRelayServer, int(IdAuthentication), int(IdThrottle), int(IdCheckRelay)},
+    EnableItems({IDC_RELAY_LABEL, IDC_RELAY_SERVER, IDC_AUTHENTICATION, IDC_THROTTLE, IDC_CHECK_RELAY},
                 relay);
-    EnableItems({int(IdCheckDirect)}, !relay);
-    if (CWnd* link = GetDlgItem(IdCommonServers))
+    EnableItems({IDC_CHECK_DIRECT}, !relay);
+    if (CWnd* link = GetDlgItem(IDC_COMMON_SERVERS))
         link->ShowWindow(relay ? SW_SHOW : SW_HIDE);
     ApplyAuthenticationRule();
     ApplyThrottleRule();
@@ -228,19 +199,20 @@ void CPageSenderSendOptions::ApplyMethodRule()
 
 void CPageSenderSendOptions::ApplyAuthenticationRule()
 {
-    EnableItems({IdUserLabel, IdRelayUser, IdPasswordLabel, IdRelayPassword}, m_authentication && IsRelay());
+    EnableItems({IDC_USER_LABEL, IDC_RELAY_USER, IDC_PASSWORD_LABEL, IDC_RELAY_PASSWORD},
+                m_authentication && IsRelay());
 }
 
 void CPageSenderSendOptions::ApplyThrottleRule()
 {
-    EnableItems({IdPauseAfterLabel, IdPauseAfter, IdPauseSecondsLabel, IdPauseSeconds},
+    EnableItems({IDC_PAUSE_AFTER_LABEL, IDC_PAUSE_AFTER, IDC_PAUSE_SECONDS_LABEL, IDC_PAUSE_SECONDS},
                 m_throttle && IsRelay());
 }
 
 void CPageSenderSendOptions::ApplyBounceRule()
 {
-    EnableItems({IdPop3Label, IdPop3Server, IdPop3UserLabel, IdPop3User, IdPop3PasswordLabel, IdPop3Password,
-                 int(IdCheckPop3)},
+    EnableItems({IDC_POP3_LABEL, IDC_POP3_SERVER, IDC_POP3_USER_LABEL, IDC_POP3_USER, IDC_POP3_PASSWORD_LABEL,
+                 IDC_POP3_PASSWORD, IDC_CHECK_POP3},
                 m_bounces != 0);
 }
 
@@ -277,7 +249,7 @@ LRESULT CPageSenderSendOptions::OnCheckDirect(WPARAM, LPARAM)
     UpdateData(true);
     // The look-up and the talk with a mail exchanger may take many seconds: they run on a thread
     // of their own while the page stays responsive, its Check button off until the answer.
-    EnableItems({int(IdCheckDirect)}, false);
+    EnableItems({IDC_CHECK_DIRECT}, false);
     {
         const std::lock_guard lock(m_directCheckOwner->mutex);
         m_directCheckOwner->page = this;
@@ -297,7 +269,7 @@ LRESULT CPageSenderSendOptions::OnCheckDirect(WPARAM, LPARAM)
 
 LRESULT CPageSenderSendOptions::OnDirectChecked(WPARAM result, LPARAM)
 {
-    EnableItems({int(IdCheckDirect)}, !IsRelay());
+    EnableItems({IDC_CHECK_DIRECT}, !IsRelay());
     if (result == 0)
         Tell(DirectAllowed, MB_ICONINFORMATION);
     else
@@ -401,6 +373,6 @@ void CPageSenderSendOptions::CopyDeliveryFrom(const CNdbSender& source)
 
 LRESULT CPageSenderSendOptions::OnNotifyHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_PAGE_SENDER_SEND_OPTIONS);
     return 0;
 }

@@ -15,14 +15,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PAGE_SENDER_SERVICES;
-constexpr UINT IdSite = IDC_SITE;
-constexpr UINT IdInstall = IDC_MAIL_GROUP_SETTINGS_INSTALL;
-constexpr UINT IdWebView = IDC_SENDER_SERVICES_WEB_VIEW;
-constexpr UINT IdStatistics = IDC_STATISTICS;
-constexpr UINT IdMailingList = IDC_MAILING_LIST;
-constexpr UINT IdMoreSettings = IDC_SENDER_SERVICES_MORE_SETTINGS;
-
 constexpr quint32 NotSelectedText = 13514;
 constexpr quint32 EmbeddedText = 13515;
 constexpr quint32 WizardCaption = 13516;
@@ -63,19 +55,22 @@ void CopyInt(CNdbSender& target, const CNdbSender& source, int id, NdbValueType 
 const MessageMap* CPageSenderServices::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(CBN_SELCHANGE, IdSite, &CPageSenderServices::OnSiteChanged),
-        OnCommand(IdWebView, &CPageSenderServices::OnSwitch),
-        OnCommand(IdStatistics, &CPageSenderServices::OnSwitch),
-        OnCommand(IdMailingList, &CPageSenderServices::OnSwitch),
-        OnCommand(IdInstall, &CPageSenderServices::OnInstall),
-        OnCommand(IdMoreSettings, &CPageSenderServices::OnMoreSettings),
+        OnControl(CBN_SELCHANGE, IDC_SITE, &CPageSenderServices::OnSiteChanged),
+        OnCommand(IDC_SENDER_SERVICES_WEB_VIEW, &CPageSenderServices::OnSwitch),
+        OnCommand(IDC_STATISTICS, &CPageSenderServices::OnSwitch),
+        OnCommand(IDC_MAILING_LIST, &CPageSenderServices::OnSwitch),
+        OnCommand(IDC_MAIL_GROUP_SETTINGS_INSTALL, &CPageSenderServices::OnInstall),
+        OnCommand(IDC_SENDER_SERVICES_MORE_SETTINGS, &CPageSenderServices::OnMoreSettings),
         OnNotify(PSN_HELP, &CPageSenderServices::OnNotifyHelp),
     };
     static const MessageMap map{CPropertyPage::GetMessageMap(), entries};
     return &map;
 }
 
-CPageSenderServices::CPageSenderServices(CNdbSender* sender) : CPropertyPage(TemplateId), m_sender(sender) {}
+CPageSenderServices::CPageSenderServices(CNdbSender* sender)
+    : CPropertyPage(IDD_PAGE_SENDER_SERVICES), m_sender(sender)
+{
+}
 
 bool CPageSenderServices::OnInitDialog()
 {
@@ -90,10 +85,10 @@ bool CPageSenderServices::OnInitDialog()
 
 void CPageSenderServices::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdSite, m_siteCombo);
-    DDX_Check(dx, IdWebView, m_webView);
-    DDX_Check(dx, IdStatistics, m_statistics);
-    DDX_Check(dx, IdMailingList, m_mailingList);
+    DDX_Control(dx, IDC_SITE, m_siteCombo);
+    DDX_Check(dx, IDC_SENDER_SERVICES_WEB_VIEW, m_webView);
+    DDX_Check(dx, IDC_STATISTICS, m_statistics);
+    DDX_Check(dx, IDC_MAILING_LIST, m_mailingList);
 }
 
 void CPageSenderServices::FillSiteAccounts()
@@ -144,10 +139,11 @@ bool CPageSenderServices::IsSiteChosen() const
 void CPageSenderServices::UpdateButtons()
 {
     const bool chosen = IsSiteChosen();
-    DlgItem(int(IdMoreSettings)).EnableWindow(chosen);
+    DlgItem(IDC_SENDER_SERVICES_MORE_SETTINGS).EnableWindow(chosen);
     // Without a site a service cannot be switched on, but one that is on can still be switched off.
-    for (const auto& [id, on] : {std::pair{IdStatistics, m_statistics}, std::pair{IdWebView, m_webView},
-                                 std::pair{IdMailingList, m_mailingList}})
+    for (const auto& [id, on] :
+         {std::pair{IDC_STATISTICS, m_statistics}, std::pair{IDC_SENDER_SERVICES_WEB_VIEW, m_webView},
+          std::pair{IDC_MAILING_LIST, m_mailingList}})
         DlgItem(int(id)).EnableWindow(chosen || on != 0);
 }
 
@@ -252,6 +248,6 @@ LRESULT CPageSenderServices::OnMoreSettings(WPARAM, LPARAM)
 
 LRESULT CPageSenderServices::OnNotifyHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_PAGE_SENDER_SERVICES);
     return 0;
 }

@@ -11,11 +11,6 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_MAIL_GROUP_CREATE;
-constexpr int IdName = IDC_NAME;
-constexpr int IdFolder = IDC_FOLDER;
-constexpr UINT IdChangeLocation = IDC_NEWSLETTER_CREATE_EMPTY_CHANGE_LOCATION;
-constexpr UINT IdHelp = IDC_HELP;
 const QString FolderSetting = QStringLiteral("SavePath_Create");
 
 } // namespace
@@ -23,14 +18,14 @@ const QString FolderSetting = QStringLiteral("SavePath_Create");
 const MessageMap* CDlgMailGroupCreate::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdChangeLocation, &CDlgMailGroupCreate::OnChangeLocation),
-        OnCommand(IdHelp, &CDlgMailGroupCreate::OnHelp),
+        OnCommand(IDC_NEWSLETTER_CREATE_EMPTY_CHANGE_LOCATION, &CDlgMailGroupCreate::OnChangeLocation),
+        OnCommand(IDC_HELP, &CDlgMailGroupCreate::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgMailGroupCreate::CDlgMailGroupCreate(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgMailGroupCreate::CDlgMailGroupCreate(CWnd* parent) : CDialog(IDD_MAIL_GROUP_CREATE, parent) {}
 
 CDlgMailGroupCreate::~CDlgMailGroupCreate()
 {
@@ -61,9 +56,9 @@ QString CDlgMailGroupCreate::ProposeName(const QString& folder)
 
 void CDlgMailGroupCreate::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, IdName, m_name);
+    DDX_Text(dx, IDC_NAME, m_name);
     QString shown = m_folder;
-    DDX_Text(dx, IdFolder, shown);
+    DDX_Text(dx, IDC_FOLDER, shown);
 }
 
 bool CDlgMailGroupCreate::OnInitDialog()
@@ -92,6 +87,6 @@ void CDlgMailGroupCreate::OnOK()
 
 LRESULT CDlgMailGroupCreate::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_MAIL_GROUP_CREATE);
     return 0;
 }

@@ -11,17 +11,6 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_MAIL_GROUP_SETTINGS;
-constexpr int IdNormal = IDC_NORMAL;
-constexpr UINT IdDynamic = IDC_DYNAMIC;
-constexpr int IdExplanation = IDC_EXPLANATION;
-constexpr int IdInstall = IDC_MAIL_GROUP_SETTINGS_INSTALL;
-constexpr int IdSiteLabel = IDC_SITE_LABEL;
-constexpr int IdSiteChoice = IDC_SITE_CHOICE;
-constexpr int IdListLabel = IDC_LIST_LABEL;
-constexpr int IdListChoice = IDC_LIST_CHOICE;
-constexpr int IdUpdateOnOpen = IDC_UPDATE_ON_OPEN;
-constexpr UINT IdHelp = IDC_HELP;
 constexpr int SiteId = 1;
 constexpr int SiteName = 410;
 constexpr int SiteUser = 630;
@@ -40,17 +29,17 @@ std::unique_ptr<ndb::CNdbSender> ReadFrameworkSite(int slot)
 const MessageMap* CDlgMailGroupSettings::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdNormal, &CDlgMailGroupSettings::OnTypeClicked),
-        OnCommand(IdDynamic, &CDlgMailGroupSettings::OnTypeClicked),
-        OnControl(CBN_SELCHANGE, IdSiteChoice, &CDlgMailGroupSettings::OnSiteChanged),
-        OnCommand(IdInstall, &CDlgMailGroupSettings::OnInstallFramework),
-        OnCommand(IdHelp, &CDlgMailGroupSettings::OnHelp),
+        OnCommand(IDC_NORMAL, &CDlgMailGroupSettings::OnTypeClicked),
+        OnCommand(IDC_DYNAMIC, &CDlgMailGroupSettings::OnTypeClicked),
+        OnControl(CBN_SELCHANGE, IDC_SITE_CHOICE, &CDlgMailGroupSettings::OnSiteChanged),
+        OnCommand(IDC_MAIL_GROUP_SETTINGS_INSTALL, &CDlgMailGroupSettings::OnInstallFramework),
+        OnCommand(IDC_HELP, &CDlgMailGroupSettings::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgMailGroupSettings::CDlgMailGroupSettings(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgMailGroupSettings::CDlgMailGroupSettings(CWnd* parent) : CDialog(IDD_MAIL_GROUP_SETTINGS, parent) {}
 
 CDlgMailGroupSettings::~CDlgMailGroupSettings()
 {
@@ -59,10 +48,10 @@ CDlgMailGroupSettings::~CDlgMailGroupSettings()
 
 void CDlgMailGroupSettings::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdSiteChoice, m_siteChoice);
-    DDX_Control(dx, IdListChoice, m_listChoice);
-    DDX_Radio(dx, IdNormal, m_listType);
-    DDX_Check(dx, IdUpdateOnOpen, m_updateOnOpen);
+    DDX_Control(dx, IDC_SITE_CHOICE, m_siteChoice);
+    DDX_Control(dx, IDC_LIST_CHOICE, m_listChoice);
+    DDX_Radio(dx, IDC_NORMAL, m_listType);
+    DDX_Check(dx, IDC_UPDATE_ON_OPEN, m_updateOnOpen);
 }
 
 bool CDlgMailGroupSettings::OnInitDialog()
@@ -133,10 +122,10 @@ void CDlgMailGroupSettings::EnableControls()
 {
     UpdateData(true);
     const bool dynamic = m_listType == 1;
-    for (int id : {IdExplanation, IdSiteLabel, IdSiteChoice, IdInstall})
+    for (int id : {IDC_EXPLANATION, IDC_SITE_LABEL, IDC_SITE_CHOICE, IDC_MAIL_GROUP_SETTINGS_INSTALL})
         DlgItem(id).EnableWindow(dynamic);
     const bool withSite = dynamic && SelectedSite();
-    for (int id : {IdListLabel, IdListChoice, IdUpdateOnOpen})
+    for (int id : {IDC_LIST_LABEL, IDC_LIST_CHOICE, IDC_UPDATE_ON_OPEN})
         DlgItem(id).EnableWindow(withSite);
 }
 
@@ -224,6 +213,6 @@ void CDlgMailGroupSettings::OnOK()
 
 LRESULT CDlgMailGroupSettings::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_MAIL_GROUP_SETTINGS);
     return 0;
 }

@@ -12,17 +12,6 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_USER_ADD;
-constexpr UINT IdHelp = IDC_HELP;
-constexpr int IdEmail = IDC_EMAIL;
-constexpr int IdHtmlMail = IDC_HTML_MAIL;
-constexpr int IdEnabled = IDC_ENABLED;
-constexpr int IdColor = IDC_COLOR;
-constexpr int IdBlocked = IDC_BLOCKED;
-constexpr int ApplyHtmlMail = IDC_HTML_EMAILS_CHECK;
-constexpr int ApplyEnabled = IDC_ENABLED_CHECK;
-constexpr int ApplyColor = IDC_COLOR_CHECK;
-constexpr int ApplyBlocked = IDC_BLOCK_RECIPIENT_CHECK;
 constexpr UINT ColorStrip = 307;
 
 struct TextControl
@@ -58,8 +47,10 @@ constexpr TextControl TextControls[CDlgUserAdd::TextFieldCount] = {
     {320, IDC_FIELD_4, IDC_FIELD_4_CHECK},
 };
 
-constexpr int ComboApply[][2] = {
-    {IdHtmlMail, ApplyHtmlMail}, {IdEnabled, ApplyEnabled}, {IdColor, ApplyColor}, {IdBlocked, ApplyBlocked}};
+constexpr int ComboApply[][2] = {{IDC_HTML_MAIL, IDC_HTML_EMAILS_CHECK},
+                                 {IDC_ENABLED, IDC_ENABLED_CHECK},
+                                 {IDC_COLOR, IDC_COLOR_CHECK},
+                                 {IDC_BLOCKED, IDC_BLOCK_RECIPIENT_CHECK}};
 
 // Colour label codes by their name strings.
 constexpr std::pair<int, quint32> ColorNames[] = {{0, 12505}, {1, 12501}, {2, 12506}, {3, 12504},
@@ -69,13 +60,13 @@ constexpr std::pair<int, quint32> ColorNames[] = {{0, 12505}, {1, 12501}, {2, 12
 const MessageMap* CDlgUserAdd::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdHelp, &CDlgUserAdd::OnHelp),
+        OnCommand(IDC_HELP, &CDlgUserAdd::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgUserAdd::CDlgUserAdd(int mode, CWnd* parent) : CDialog(TemplateId, parent), m_mode(mode)
+CDlgUserAdd::CDlgUserAdd(int mode, CWnd* parent) : CDialog(IDD_USER_ADD, parent), m_mode(mode)
 {
     m_user.RemoveField(ndb::UserId);
 }
@@ -88,10 +79,10 @@ CDlgUserAdd::~CDlgUserAdd()
 void CDlgUserAdd::DoDataExchange(CDataExchange* dx)
 {
     m_exchanging = true;
-    DDX_Control(dx, IdHtmlMail, m_htmlMail);
-    DDX_Control(dx, IdEnabled, m_enabled);
-    DDX_Control(dx, IdBlocked, m_blocked);
-    DDX_Control(dx, IdColor, m_color);
+    DDX_Control(dx, IDC_HTML_MAIL, m_htmlMail);
+    DDX_Control(dx, IDC_ENABLED, m_enabled);
+    DDX_Control(dx, IDC_BLOCKED, m_blocked);
+    DDX_Control(dx, IDC_COLOR, m_color);
     for (int i = 0; i < TextFieldCount; ++i)
         DDX_Text(dx, TextControls[i].edit, m_texts[size_t(i)]);
     m_exchanging = false;
@@ -105,7 +96,7 @@ bool CDlgUserAdd::OnInitDialog()
     SetWindowText(LoadAppString(12509 + quint32(std::clamp(m_mode, 0, 3))));
     if (m_mode == ModeEditSeveral)
     {
-        DlgItem(IdEmail).EnableWindow(false);
+        DlgItem(IDC_EMAIL).EnableWindow(false);
     }
     else
     {
@@ -204,9 +195,9 @@ void CDlgUserAdd::NoteFieldChange(int id, UINT code)
                 SetApplied(apply);
         }
     }
-    if (!m_exchanging && code == EN_CHANGE && id == IdEmail)
+    if (!m_exchanging && code == EN_CHANGE && id == IDC_EMAIL)
     {
-        const QString address = DlgItem(IdEmail).GetWindowText().trimmed();
+        const QString address = DlgItem(IDC_EMAIL).GetWindowText().trimmed();
         if (address.isEmpty())
             m_user.RemoveField(ndb::UserEmail);
         else
@@ -245,16 +236,16 @@ void CDlgUserAdd::OnOK()
         else
             m_user.SetField(control.code, ndb::CNdbFieldValue(stored));
     }
-    StoreFlag(ndb::UserHtmlMail, m_htmlMail, true, ApplyHtmlMail);
-    StoreFlag(ndb::UserBlocked, m_blocked, false, ApplyBlocked);
-    StoreFlag(ndb::UserEnabled, m_enabled, true, ApplyEnabled);
+    StoreFlag(ndb::UserHtmlMail, m_htmlMail, true, IDC_HTML_EMAILS_CHECK);
+    StoreFlag(ndb::UserBlocked, m_blocked, false, IDC_BLOCK_RECIPIENT_CHECK);
+    StoreFlag(ndb::UserEnabled, m_enabled, true, IDC_ENABLED_CHECK);
     m_user.RemoveField(ndb::UserColorLabel);
     const int selected = m_color.GetCurSel();
     const int code = selected < 0 ? -1 : int(m_color.GetItemData(selected));
-    const bool colorApplies = m_mode != ModeEditSeveral || IsApplied(ApplyColor);
+    const bool colorApplies = m_mode != ModeEditSeveral || IsApplied(IDC_COLOR_CHECK);
     if (code >= 0 && code <= 7 && colorApplies)
         m_user.SetField(ndb::UserColorLabel, ndb::CNdbFieldValue(ndb::NdbValueColorLabel, code));
-    if (m_mode == ModeEditSeveral && IsApplied(ApplyColor))
+    if (m_mode == ModeEditSeveral && IsApplied(IDC_COLOR_CHECK))
         m_colorApplied = true;
     if (m_mode == ModeEditTest)
     {
@@ -266,6 +257,6 @@ void CDlgUserAdd::OnOK()
 
 LRESULT CDlgUserAdd::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_USER_ADD);
     return 0;
 }

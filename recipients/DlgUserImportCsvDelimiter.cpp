@@ -4,25 +4,20 @@
 #include "platform/ui/Edit.h"
 #include "res/dialogs/UserImportCsvDelimiter.h"
 
-namespace
-{
-constexpr UINT TemplateId = IDD_USER_IMPORT_CSV_DELIMITER;
-constexpr int IdFirstChoice = IDC_FIRST_CHOICE;
-constexpr int IdOther = IDC_OTHER2;
-constexpr UINT IdHelp = IDC_HELP;
-} // namespace
-
 const MessageMap* CDlgUserImportCsvDelimiter::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnControl(EN_UPDATE, IdOther, &CDlgUserImportCsvDelimiter::OnOtherUpdate),
-        OnCommand(IdHelp, &CDlgUserImportCsvDelimiter::OnHelp),
+        OnControl(EN_UPDATE, IDC_OTHER2, &CDlgUserImportCsvDelimiter::OnOtherUpdate),
+        OnCommand(IDC_HELP, &CDlgUserImportCsvDelimiter::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgUserImportCsvDelimiter::CDlgUserImportCsvDelimiter(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgUserImportCsvDelimiter::CDlgUserImportCsvDelimiter(CWnd* parent)
+    : CDialog(IDD_USER_IMPORT_CSV_DELIMITER, parent)
+{
+}
 
 CDlgUserImportCsvDelimiter::~CDlgUserImportCsvDelimiter()
 {
@@ -61,14 +56,14 @@ bool CDlgUserImportCsvDelimiter::Ask(CWnd* parent, QChar& delimiter)
 
 void CDlgUserImportCsvDelimiter::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Radio(dx, IdFirstChoice, m_choice);
-    DDX_Text(dx, IdOther, m_other);
+    DDX_Radio(dx, IDC_FIRST_CHOICE, m_choice);
+    DDX_Text(dx, IDC_OTHER2, m_other);
 }
 
 // Typing always replaces the delimiter by the newest character.
 LRESULT CDlgUserImportCsvDelimiter::OnOtherUpdate(WPARAM, LPARAM)
 {
-    auto* edit = static_cast<CEdit*>(GetDlgItem(IdOther));
+    auto* edit = static_cast<CEdit*>(GetDlgItem(IDC_OTHER2));
     const QString text = edit->GetWindowText();
     if (text.size() > 1)
         edit->SetWindowText(text.right(1));
@@ -78,6 +73,6 @@ LRESULT CDlgUserImportCsvDelimiter::OnOtherUpdate(WPARAM, LPARAM)
 
 LRESULT CDlgUserImportCsvDelimiter::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_USER_IMPORT_CSV_DELIMITER);
     return 0;
 }

@@ -7,29 +7,19 @@
 
 #include <set>
 
-namespace
-{
-constexpr UINT TemplateId = IDD_USER_IMPORT_FILTER;
-constexpr int IdList = IDC_USER_IMPORT_MAP_LIST;
-constexpr int IdDisable = IDC_DISABLE;
-constexpr UINT IdSelectAll = IDC_SELECT_ALL;
-constexpr UINT IdDeselectAll = IDC_DESELECT_ALL;
-constexpr UINT IdHelp = IDC_HELP;
-} // namespace
-
 const MessageMap* CDlgUserImportFilter::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdSelectAll, &CDlgUserImportFilter::OnSelectAll),
-        OnCommand(IdDeselectAll, &CDlgUserImportFilter::OnDeselectAll),
-        OnCommand(IdHelp, &CDlgUserImportFilter::OnHelp),
+        OnCommand(IDC_SELECT_ALL, &CDlgUserImportFilter::OnSelectAll),
+        OnCommand(IDC_DESELECT_ALL, &CDlgUserImportFilter::OnDeselectAll),
+        OnCommand(IDC_HELP, &CDlgUserImportFilter::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
 CDlgUserImportFilter::CDlgUserImportFilter(ndb::CNdbUserList& users, CWnd* parent)
-    : CDialog(TemplateId, parent), m_users(users)
+    : CDialog(IDD_USER_IMPORT_FILTER, parent), m_users(users)
 {
 }
 
@@ -40,8 +30,8 @@ CDlgUserImportFilter::~CDlgUserImportFilter()
 
 void CDlgUserImportFilter::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdList, m_list);
-    DDX_Check(dx, IdDisable, m_disable);
+    DDX_Control(dx, IDC_USER_IMPORT_MAP_LIST, m_list);
+    DDX_Check(dx, IDC_DISABLE, m_disable);
 }
 
 bool CDlgUserImportFilter::OnInitDialog()
@@ -100,6 +90,6 @@ void CDlgUserImportFilter::OnOK()
 
 LRESULT CDlgUserImportFilter::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_USER_IMPORT_FILTER);
     return 0;
 }

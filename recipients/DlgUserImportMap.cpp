@@ -13,14 +13,6 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_USER_IMPORT_MAP;
-constexpr int IdList = IDC_USER_IMPORT_MAP_LIST;
-constexpr int IdHeader = IDC_HEADER;
-constexpr UINT IdLoad = IDC_USER_IMPORT_MAP_LOAD;
-constexpr UINT IdSave = IDC_SAVE;
-constexpr UINT IdEdit = IDC_EDIT;
-constexpr UINT IdClear = IDC_CLEAR;
-constexpr UINT IdHelp = IDC_HELP;
 const QString ProfileSetting = QStringLiteral("SavePath_UserImportProfile");
 const QString Arrow = QStringLiteral("<-----");
 
@@ -38,12 +30,12 @@ QString FormatSourceColumn(int column, const QString& sample)
 const MessageMap* CDlgUserImportMap::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdLoad, &CDlgUserImportMap::OnLoadProfile),
-        OnCommand(IdSave, &CDlgUserImportMap::OnSaveProfile),
-        OnCommand(IdEdit, &CDlgUserImportMap::OnEditMapping),
-        OnCommand(IdClear, &CDlgUserImportMap::OnClearMapping),
+        OnCommand(IDC_USER_IMPORT_MAP_LOAD, &CDlgUserImportMap::OnLoadProfile),
+        OnCommand(IDC_SAVE, &CDlgUserImportMap::OnSaveProfile),
+        OnCommand(IDC_EDIT, &CDlgUserImportMap::OnEditMapping),
+        OnCommand(IDC_CLEAR, &CDlgUserImportMap::OnClearMapping),
         OnNotify(NM_DBLCLK, &CDlgUserImportMap::OnListDoubleClick),
-        OnCommand(IdHelp, &CDlgUserImportMap::OnHelp),
+        OnCommand(IDC_HELP, &CDlgUserImportMap::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
@@ -51,7 +43,7 @@ const MessageMap* CDlgUserImportMap::GetMessageMap() const
 
 CDlgUserImportMap::CDlgUserImportMap(CUserImportProfile& profile, const TextRows& rows,
                                      ndb::CNdbUserList& target, CWnd* parent)
-    : CDialog(TemplateId, parent), m_profile(profile), m_rows(rows), m_target(target)
+    : CDialog(IDD_USER_IMPORT_MAP, parent), m_profile(profile), m_rows(rows), m_target(target)
 {
 }
 
@@ -62,8 +54,8 @@ CDlgUserImportMap::~CDlgUserImportMap()
 
 void CDlgUserImportMap::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdList, m_list);
-    DDX_Check(dx, IdHeader, m_header);
+    DDX_Control(dx, IDC_USER_IMPORT_MAP_LIST, m_list);
+    DDX_Check(dx, IDC_HEADER, m_header);
 }
 
 bool CDlgUserImportMap::OnInitDialog()
@@ -164,13 +156,13 @@ LRESULT CDlgUserImportMap::OnClearMapping(WPARAM, LPARAM)
 
 LRESULT CDlgUserImportMap::OnListDoubleClick(WPARAM id, LPARAM)
 {
-    if (int(id) == IdList)
+    if (int(id) == IDC_USER_IMPORT_MAP_LIST)
         OnEditMapping(0, 0);
     return 0;
 }
 
 LRESULT CDlgUserImportMap::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_USER_IMPORT_MAP);
     return 0;
 }

@@ -6,18 +6,10 @@
 #include "recipients/UserImportProfile.h"
 #include "res/dialogs/UserImportMapField.h"
 
-namespace
-{
-constexpr UINT TemplateId = IDD_USER_IMPORT_MAP_FIELD;
-constexpr int IdFieldName = IDC_FIELD_NAME;
-constexpr int IdColumns = IDC_USER_IMPORT_MAP_FIELD_COLUMNS;
-constexpr UINT IdHelp = IDC_HELP;
-} // namespace
-
 const MessageMap* CDlgUserImportMapField::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdHelp, &CDlgUserImportMapField::OnHelp),
+        OnCommand(IDC_HELP, &CDlgUserImportMapField::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
@@ -25,7 +17,7 @@ const MessageMap* CDlgUserImportMapField::GetMessageMap() const
 
 CDlgUserImportMapField::CDlgUserImportMapField(int code, CUserImportProfile& profile, const TextRows& rows,
                                                CWnd* parent)
-    : CDialog(TemplateId, parent), m_code(code), m_profile(profile), m_rows(rows)
+    : CDialog(IDD_USER_IMPORT_MAP_FIELD, parent), m_code(code), m_profile(profile), m_rows(rows)
 {
     GetRecipientFieldName(code, m_fieldName);
 }
@@ -37,8 +29,8 @@ CDlgUserImportMapField::~CDlgUserImportMapField()
 
 void CDlgUserImportMapField::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdColumns, m_columns);
-    DDX_Text(dx, IdFieldName, m_fieldName);
+    DDX_Control(dx, IDC_USER_IMPORT_MAP_FIELD_COLUMNS, m_columns);
+    DDX_Text(dx, IDC_FIELD_NAME, m_fieldName);
 }
 
 bool CDlgUserImportMapField::OnInitDialog()
@@ -63,6 +55,6 @@ void CDlgUserImportMapField::OnOK()
 
 LRESULT CDlgUserImportMapField::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_USER_IMPORT_MAP_FIELD);
     return 0;
 }

@@ -3,23 +3,16 @@
 #include "dialogs/ShowHelp.h"
 #include "res/dialogs/UserImportSelect.h"
 
-namespace
-{
-constexpr UINT TemplateId = IDD_USER_IMPORT_SELECT;
-constexpr int IdFirstSource = IDC_FIRST_SOURCE;
-constexpr UINT IdHelp = IDC_HELP;
-} // namespace
-
 const MessageMap* CDlgUserImportSelect::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdHelp, &CDlgUserImportSelect::OnHelp),
+        OnCommand(IDC_HELP, &CDlgUserImportSelect::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgUserImportSelect::CDlgUserImportSelect(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgUserImportSelect::CDlgUserImportSelect(CWnd* parent) : CDialog(IDD_USER_IMPORT_SELECT, parent) {}
 
 CDlgUserImportSelect::~CDlgUserImportSelect()
 {
@@ -28,11 +21,11 @@ CDlgUserImportSelect::~CDlgUserImportSelect()
 
 void CDlgUserImportSelect::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Radio(dx, IdFirstSource, m_source);
+    DDX_Radio(dx, IDC_FIRST_SOURCE, m_source);
 }
 
 LRESULT CDlgUserImportSelect::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_USER_IMPORT_SELECT);
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "base/AppSettings.h"
 #include "base/TextHelpers.h"
-#include "dialogs/ShowHelp.h"
+#include "controls/CommandIds.h"
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/core/AppStrings.h"
@@ -28,22 +28,7 @@
 
 namespace
 {
-constexpr UINT ID_CURBASE_CHANGED = 32889;
-constexpr UINT IdImport = 32902;
-constexpr UINT IdAdd = 32903;
-constexpr UINT IdProperties = 32905;
-constexpr UINT IdDelete = 32906;
-constexpr UINT IdClearStatus = 32961;
 constexpr UINT TooManyCellsText = 40103;
-constexpr UINT IdContextDelete = 32962;
-constexpr UINT IdSelectAll = 32963;
-constexpr UINT IdSelectAllEdit = 32890;
-constexpr UINT IdSelectAllOther = 33003;
-constexpr UINT IdUpdateDynamic = 32990;
-constexpr UINT IdHelp = 32783;
-constexpr UINT IdCopy = 57634;
-constexpr UINT IdCut = 57635;
-constexpr UINT IdPaste = 57637;
 constexpr UINT HelpTopic = 32942;
 constexpr UINT ContextMenuId = 272;
 constexpr UINT ColorStrip = 307;
@@ -124,24 +109,24 @@ const MessageMap* CWndUsers::GetMessageMap() const
         OnMessage(UM_USERS_FILTER_CHANGED, &CWndUsers::OnFilterChanged),
         OnMessage(WM_PAINT, &CWndUsers::OnPaint),
         OnMessage(WM_SIZE, &CWndUsers::OnSize),
-        OnCommand(IdAdd, &CWndUsers::OnAddUser),
-        OnCommand(IdProperties, &CWndUsers::OnUserProperties),
-        OnCommand(IdDelete, &CWndUsers::OnDeleteUsers),
-        OnCommand(IdContextDelete, &CWndUsers::OnDeleteUsers),
-        OnCommand(IdClearStatus, &CWndUsers::OnClearSendStatus),
-        OnCommand(IdCopy, &CWndUsers::OnCopy),
-        OnCommand(IdCut, &CWndUsers::OnCut),
-        OnCommand(IdPaste, &CWndUsers::OnPaste),
-        OnCommand(IdImport, &CWndUsers::OnImport),
-        OnCommand(IdSelectAll, &CWndUsers::OnSelectAll),
-        OnCommand(IdSelectAllEdit, &CWndUsers::OnSelectAll),
-        OnCommand(IdSelectAllOther, &CWndUsers::OnSelectAll),
-        OnCommand(IdHelp, &CWndUsers::OnHelp),
-        OnUpdateCommand(IdImport, &CWndUsers::OnUpdateChanging),
-        OnUpdateCommand(IdAdd, &CWndUsers::OnUpdateChanging),
-        OnUpdateCommand(IdProperties, &CWndUsers::OnUpdateChanging),
-        OnUpdateCommand(IdDelete, &CWndUsers::OnUpdateChanging),
-        OnUpdateCommand(IdUpdateDynamic, &CWndUsers::OnUpdateDynamicUpdate),
+        OnCommand(ID_RECIPIENTS_ADD, &CWndUsers::OnAddUser),
+        OnCommand(ID_RECIPIENTS_PROPERTIES, &CWndUsers::OnUserProperties),
+        OnCommand(ID_RECIPIENTS_DELETE, &CWndUsers::OnDeleteUsers),
+        OnCommand(ID_RECIPIENTS_CONTEXT_DELETE, &CWndUsers::OnDeleteUsers),
+        OnCommand(ID_RECIPIENTS_CLEAR_STATUS, &CWndUsers::OnClearSendStatus),
+        OnCommand(ID_EDIT_COPY, &CWndUsers::OnCopy),
+        OnCommand(ID_EDIT_CUT, &CWndUsers::OnCut),
+        OnCommand(ID_EDIT_PASTE, &CWndUsers::OnPaste),
+        OnCommand(ID_RECIPIENTS_IMPORT, &CWndUsers::OnImport),
+        OnCommand(ID_RECIPIENTS_SELECT_ALL, &CWndUsers::OnSelectAll),
+        OnCommand(ID_EDIT_SELECT_ALL, &CWndUsers::OnSelectAll),
+        OnCommand(ID_SC_SELECTALL, &CWndUsers::OnSelectAll),
+        OnCommand(ID_LAYOUT_HELP, &CWndUsers::OnHelp),
+        OnUpdateCommand(ID_RECIPIENTS_IMPORT, &CWndUsers::OnUpdateChanging),
+        OnUpdateCommand(ID_RECIPIENTS_ADD, &CWndUsers::OnUpdateChanging),
+        OnUpdateCommand(ID_RECIPIENTS_PROPERTIES, &CWndUsers::OnUpdateChanging),
+        OnUpdateCommand(ID_RECIPIENTS_DELETE, &CWndUsers::OnUpdateChanging),
+        OnUpdateCommand(ID_MAILING_LIST_UPDATE, &CWndUsers::OnUpdateDynamicUpdate),
     };
     static const MessageMap map{CWnd::GetMessageMap(), entries};
     return &map;
@@ -362,7 +347,7 @@ bool CWndUsers::PreTranslateMessage(MSG* msg)
         return true;
     }
     if (msg->wParam == VK_DELETE)
-        PostMessage(WM_COMMAND, IdDelete, 0);
+        PostMessage(WM_COMMAND, ID_RECIPIENTS_DELETE, 0);
     return CWnd::PreTranslateMessage(msg);
 }
 
@@ -371,7 +356,7 @@ LRESULT CWndUsers::OnRowDoubleClick(WPARAM, LPARAM)
     if (m_readOnly)
         ShowReadOnlyMessage();
     else
-        PostMessage(WM_COMMAND, IdProperties, 0);
+        PostMessage(WM_COMMAND, ID_RECIPIENTS_PROPERTIES, 0);
     return 0;
 }
 
@@ -387,28 +372,28 @@ LRESULT CWndUsers::OnContextMenu(WPARAM, LPARAM point)
     ndb::CNdbMailGroup* list = AsMailingList(m_context->GetCurrentDocument());
     constexpr UINT Greyed = MF_BYCOMMAND | MF_GRAYED | MF_DISABLED;
     if (list)
-        popup->EnableMenuItem(IdClearStatus, Greyed);
+        popup->EnableMenuItem(ID_RECIPIENTS_CLEAR_STATUS, Greyed);
     if (IsDynamicList(list))
     {
-        for (UINT id : {IdProperties, IdCut, IdPaste, IdContextDelete})
+        for (UINT id : {ID_RECIPIENTS_PROPERTIES, ID_EDIT_CUT, ID_EDIT_PASTE, ID_RECIPIENTS_CONTEXT_DELETE})
             popup->EnableMenuItem(id, Greyed);
     }
     const UINT command = popup->TrackPopupMenu(TPM_RETURNCMD, GET_X_LPARAM(point), GET_Y_LPARAM(point), this);
     switch (command)
     {
-    case IdProperties:
+    case ID_RECIPIENTS_PROPERTIES:
         return OnUserProperties(0, 0);
-    case IdClearStatus:
+    case ID_RECIPIENTS_CLEAR_STATUS:
         return OnClearSendStatus(0, 0);
-    case IdContextDelete:
+    case ID_RECIPIENTS_CONTEXT_DELETE:
         return OnDeleteUsers(0, 0);
-    case IdSelectAll:
+    case ID_RECIPIENTS_SELECT_ALL:
         return OnSelectAll(0, 0);
-    case IdCopy:
+    case ID_EDIT_COPY:
         return OnCopy(0, 0);
-    case IdCut:
+    case ID_EDIT_CUT:
         return OnCut(0, 0);
-    case IdPaste:
+    case ID_EDIT_PASTE:
         return OnPaste(0, 0);
     default:
         return 0;

@@ -1,6 +1,7 @@
 #include "reports/WndSummary.h"
 
 #include "base/TextHelpers.h"
+#include "controls/CommandIds.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/gui/WaitCursor.h"
 #include "platform/ui/Menu.h"
@@ -16,15 +17,6 @@
 
 namespace
 {
-constexpr UINT IdHelp = 32783;
-constexpr UINT IdViewOverview = 32985;
-constexpr UINT IdViewTracking = 32986;
-constexpr UINT IdPrint = 57607;
-constexpr UINT IdPrintPreview = 32964;
-constexpr UINT IdCopy = 57634;
-constexpr UINT IdRefresh = 33040;
-constexpr UINT IdActivateStatistics = 33053;
-constexpr UINT UM_SHOW_HELP = WM_APP + 0x400;
 constexpr UINT ContextMenuId = 326;
 constexpr COLORREF Background = RGB(225, 227, 230);
 const QString PageName = QStringLiteral("wndsummary.htm");
@@ -48,15 +40,15 @@ const MessageMap* CWndSummary::GetMessageMap() const
         OnMessage(WM_PAINT, &CWndSummary::OnPaint),
         OnMessage(WM_SIZE, &CWndSummary::OnSize),
         OnMessage(WM_SHOWWINDOW, &CWndSummary::OnShowWindow),
-        OnCommand(IdHelp, &CWndSummary::OnHelp),
-        OnCommand(IdViewOverview, &CWndSummary::OnViewOverview),
-        OnCommand(IdViewTracking, &CWndSummary::OnViewTracking),
-        OnCommand(IdPrint, &CWndSummary::OnPrint),
-        OnCommand(IdPrintPreview, &CWndSummary::OnPrintPreview),
-        OnCommand(IdCopy, &CWndSummary::OnCopy),
-        OnCommand(IdRefresh, &CWndSummary::OnRefresh),
-        OnUpdateCommand(IdViewOverview, &CWndSummary::OnUpdateViewOverview),
-        OnUpdateCommand(IdViewTracking, &CWndSummary::OnUpdateViewTracking),
+        OnCommand(ID_LAYOUT_HELP, &CWndSummary::OnHelp),
+        OnCommand(ID_VIEW_REPORT_OVERVIEW, &CWndSummary::OnViewOverview),
+        OnCommand(ID_VIEW_REPORT_TRACKING, &CWndSummary::OnViewTracking),
+        OnCommand(ID_FILE_PRINT, &CWndSummary::OnPrint),
+        OnCommand(ID_FILE_PRINT_PREVIEW, &CWndSummary::OnPrintPreview),
+        OnCommand(ID_EDIT_COPY, &CWndSummary::OnCopy),
+        OnCommand(ID_REFRESH, &CWndSummary::OnRefresh),
+        OnUpdateCommand(ID_VIEW_REPORT_OVERVIEW, &CWndSummary::OnUpdateViewOverview),
+        OnUpdateCommand(ID_VIEW_REPORT_TRACKING, &CWndSummary::OnUpdateViewTracking),
     };
     static const MessageMap map{CWnd::GetMessageMap(), entries};
     return &map;
@@ -171,7 +163,7 @@ LRESULT CWndSummary::OnPageCommand(const QString& address)
     if (lower.contains(QLatin1String("activate_statistics")))
     {
         if (CWnd* main = AfxGetMainWnd())
-            main->PostMessage(WM_COMMAND, IdActivateStatistics);
+            main->PostMessage(WM_COMMAND, ID_EMAIL_SETTINGS_SERVICES);
         return 1;
     }
     return 0;

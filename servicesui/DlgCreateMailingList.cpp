@@ -2,13 +2,7 @@
 
 #include "res/dialogs/CreateMailingList.h"
 
-namespace
-{
-constexpr UINT TemplateId = IDD_CREATE_MAILING_LIST;
-constexpr int IdName = IDC_NAME;
-} // namespace
-
-CDlgCreateMailingList::CDlgCreateMailingList() : CDialog(TemplateId) {}
+CDlgCreateMailingList::CDlgCreateMailingList() : CDialog(IDD_CREATE_MAILING_LIST) {}
 
 CDlgCreateMailingList::~CDlgCreateMailingList()
 {
@@ -17,5 +11,5 @@ CDlgCreateMailingList::~CDlgCreateMailingList()
 
 void CDlgCreateMailingList::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, IdName, m_name);
+    DDX_Text(dx, IDC_NAME, m_name);
 }

@@ -5,29 +5,19 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_FTP_ADVANCED;
-constexpr int IdWebsiteUrl = IDC_WEBSITE_URL;
-constexpr int IdFtpServer = IDC_FTP_SERVER;
-constexpr int IdFtpUser = IDC_FTP_USER;
-constexpr int IdFtpPassword = IDC_FTP_PASSWORD;
-constexpr int IdFtpFolder = IDC_FTP_FOLDER;
-constexpr int IdFtpPort = IDC_FTP_PORT;
-constexpr int IdConnections = IDC_CONNECTIONS;
-constexpr int IdPassive = IDC_PASSIVE;
-constexpr UINT IdHelp = IDC_HELP;
 constexpr int MaxConnections = 10;
 } // namespace
 
 const MessageMap* CDlgFtpAdvanced::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdHelp, &CDlgFtpAdvanced::OnHelp),
+        OnCommand(IDC_HELP, &CDlgFtpAdvanced::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgFtpAdvanced::CDlgFtpAdvanced(CWnd* parent) : CDialog(TemplateId, parent) {}
+CDlgFtpAdvanced::CDlgFtpAdvanced(CWnd* parent) : CDialog(IDD_FTP_ADVANCED, parent) {}
 
 CDlgFtpAdvanced::~CDlgFtpAdvanced()
 {
@@ -36,14 +26,14 @@ CDlgFtpAdvanced::~CDlgFtpAdvanced()
 
 void CDlgFtpAdvanced::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, IdWebsiteUrl, m_websiteUrl);
-    DDX_Text(dx, IdFtpServer, m_ftpServer);
-    DDX_Text(dx, IdFtpUser, m_ftpUser);
-    DDX_Text(dx, IdFtpPassword, m_ftpPassword);
-    DDX_Text(dx, IdFtpFolder, m_ftpFolder);
-    DDX_TextInteger(dx, IdFtpPort, m_ftpPort);
-    DDX_Control(dx, IdConnections, m_connectionList);
-    DDX_Radio(dx, IdPassive, m_connectionType);
+    DDX_Text(dx, IDC_WEBSITE_URL, m_websiteUrl);
+    DDX_Text(dx, IDC_FTP_SERVER, m_ftpServer);
+    DDX_Text(dx, IDC_FTP_USER, m_ftpUser);
+    DDX_Text(dx, IDC_FTP_PASSWORD, m_ftpPassword);
+    DDX_Text(dx, IDC_FTP_FOLDER, m_ftpFolder);
+    DDX_TextInteger(dx, IDC_FTP_PORT, m_ftpPort);
+    DDX_Control(dx, IDC_CONNECTIONS, m_connectionList);
+    DDX_Radio(dx, IDC_PASSIVE, m_connectionType);
 }
 
 bool CDlgFtpAdvanced::OnInitDialog()
@@ -71,6 +61,6 @@ void CDlgFtpAdvanced::OnOK()
 
 LRESULT CDlgFtpAdvanced::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_FTP_ADVANCED);
     return 0;
 }

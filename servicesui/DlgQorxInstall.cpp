@@ -10,18 +10,6 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_QORX_INSTALL;
-constexpr int IdDatabaseServer = IDC_DATABASE_SERVER;
-constexpr int IdDatabaseName = IDC_DATABASE_NAME;
-constexpr int IdDatabaseUser = IDC_DATABASE_USER;
-constexpr int IdDatabasePassword = IDC_DATABASE_PASSWORD;
-constexpr int IdAdminUser = IDC_ADMIN_USER;
-constexpr int IdAdminPassword = IDC_ADMIN_PASSWORD;
-constexpr int IdAdminEmail = IDC_ADMIN_EMAIL;
-constexpr int IdMailServer = IDC_MAIL_SERVER;
-constexpr UINT IdInstall = IDC_INSTALL;
-constexpr UINT IdHelp = IDC_HELP;
-
 constexpr quint32 InstalledText = 10400;
 constexpr quint32 NewerFrameworkText = 10401;
 constexpr quint32 InvalidUrlText = 10402;
@@ -37,14 +25,14 @@ const QString MailingListPackage = QStringLiteral("ws_mailinglist");
 const MessageMap* CDlgQorxInstall::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdInstall, &CDlgQorxInstall::OnInstall),
-        OnCommand(IdHelp, &CDlgQorxInstall::OnHelp),
+        OnCommand(IDC_INSTALL, &CDlgQorxInstall::OnInstall),
+        OnCommand(IDC_HELP, &CDlgQorxInstall::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
 
-CDlgQorxInstall::CDlgQorxInstall() : CDialog(TemplateId) {}
+CDlgQorxInstall::CDlgQorxInstall() : CDialog(IDD_QORX_INSTALL) {}
 
 CDlgQorxInstall::~CDlgQorxInstall()
 {
@@ -53,14 +41,14 @@ CDlgQorxInstall::~CDlgQorxInstall()
 
 void CDlgQorxInstall::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, IdDatabaseServer, m_databaseServer);
-    DDX_Text(dx, IdDatabaseName, m_databaseName);
-    DDX_Text(dx, IdDatabaseUser, m_databaseUser);
-    DDX_Text(dx, IdDatabasePassword, m_databasePassword);
-    DDX_Text(dx, IdAdminUser, m_adminUser);
-    DDX_Text(dx, IdAdminPassword, m_adminPassword);
-    DDX_Text(dx, IdAdminEmail, m_adminEmail);
-    DDX_Text(dx, IdMailServer, m_mailServer);
+    DDX_Text(dx, IDC_DATABASE_SERVER, m_databaseServer);
+    DDX_Text(dx, IDC_DATABASE_NAME, m_databaseName);
+    DDX_Text(dx, IDC_DATABASE_USER, m_databaseUser);
+    DDX_Text(dx, IDC_DATABASE_PASSWORD, m_databasePassword);
+    DDX_Text(dx, IDC_ADMIN_USER, m_adminUser);
+    DDX_Text(dx, IDC_ADMIN_PASSWORD, m_adminPassword);
+    DDX_Text(dx, IDC_ADMIN_EMAIL, m_adminEmail);
+    DDX_Text(dx, IDC_MAIL_SERVER, m_mailServer);
 }
 
 QString CDlgQorxInstall::ManifestPath(const QString& folder, const QString& package) const
@@ -158,6 +146,6 @@ bool CDlgQorxInstall::Report(QorxResultCode result, Step step)
 
 LRESULT CDlgQorxInstall::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_QORX_INSTALL);
     return 0;
 }

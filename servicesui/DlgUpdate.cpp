@@ -24,12 +24,6 @@
 
 namespace
 {
-constexpr UINT TemplateId = IDD_UPDATE;
-constexpr int IdList = IDC_UPDATE_LIST;
-constexpr int IdStatus = IDC_UPDATE_STATUS;
-constexpr int IdProgress = IDC_PROGRESS;
-constexpr UINT IdHelp = IDC_HELP;
-
 constexpr quint32 QueryFailedText = 10440;
 constexpr quint32 NoUpdatesText = 10441;
 constexpr quint32 InstallNowText = 10442;
@@ -54,7 +48,7 @@ QString ProgramFileName()
 const MessageMap* CDlgUpdate::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdHelp, &CDlgUpdate::OnHelp),
+        OnCommand(IDC_HELP, &CDlgUpdate::OnHelp),
         OnNotify(PSN_HELP, &CDlgUpdate::OnHelp),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
@@ -69,7 +63,7 @@ bool CDlgUpdate::Run(CWnd* parent, bool automatic)
 }
 
 CDlgUpdate::CDlgUpdate(bool automatic, CWnd* parent)
-    : CDialog(TemplateId, parent),
+    : CDialog(IDD_UPDATE, parent),
       m_storeAddress(GetStoreAddress().isEmpty() ? QString()
                                                  : GetStoreAddress() + QStringLiteral("/kv/update.asp")),
       m_automatic(automatic)
@@ -102,8 +96,8 @@ CDlgUpdate::QueryResult CDlgUpdate::QueryUpdates()
 
 void CDlgUpdate::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Control(dx, IdList, m_list);
-    DDX_Control(dx, IdProgress, m_progress);
+    DDX_Control(dx, IDC_UPDATE_LIST, m_list);
+    DDX_Control(dx, IDC_PROGRESS, m_progress);
 }
 
 bool CDlgUpdate::OnInitDialog()
@@ -179,7 +173,7 @@ void CDlgUpdate::FillList()
 
 void CDlgUpdate::SetStatusLine(const QString& text)
 {
-    if (CWnd* status = GetDlgItem(IdStatus))
+    if (CWnd* status = GetDlgItem(IDC_UPDATE_STATUS))
         status->SetWindowText(text);
 }
 
@@ -287,6 +281,6 @@ void CDlgUpdate::HandOverToNewProgram()
 
 LRESULT CDlgUpdate::OnHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_UPDATE);
     return 0;
 }

@@ -19,14 +19,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PAGE_SITE_ACCOUNT_PROPERTIES1;
-constexpr int IdWebsiteUrl = IDC_WEBSITE_URL;
-constexpr int IdFtpServer = IDC_FTP_SERVER2;
-constexpr int IdFtpUser = IDC_FTP_USER;
-constexpr int IdFtpPassword = IDC_FTP_PASSWORD;
-constexpr UINT IdCheck = IDC_CHECK;
-constexpr UINT IdAdvanced = IDC_ADVANCED;
-
 constexpr quint32 AddressEmptyText = 10410;
 constexpr quint32 NoFtpText = 10411;
 constexpr quint32 CheckedText = 10412;
@@ -47,9 +39,9 @@ int testFileCounter = 1;
 const MessageMap* CPageSiteAccountProperties1::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdCheck, &CPageSiteAccountProperties1::OnCheck),
-        OnCommand(IdAdvanced, &CPageSiteAccountProperties1::OnAdvanced),
-        OnCommand(CDlgProgress::IDC_ABORT, &CPageSiteAccountProperties1::OnAbortSearch),
+        OnCommand(IDC_CHECK, &CPageSiteAccountProperties1::OnCheck),
+        OnCommand(IDC_ADVANCED, &CPageSiteAccountProperties1::OnAdvanced),
+        OnCommand(IDC_ABORT, &CPageSiteAccountProperties1::OnAbortSearch),
         OnNotify(PSN_HELP, &CPageSiteAccountProperties1::OnNotifyHelp),
     };
     static const MessageMap map{CPropertyPage::GetMessageMap(), entries};
@@ -57,7 +49,7 @@ const MessageMap* CPageSiteAccountProperties1::GetMessageMap() const
 }
 
 CPageSiteAccountProperties1::CPageSiteAccountProperties1(CNdbSender* account)
-    : CPropertyPage(TemplateId), m_account(account)
+    : CPropertyPage(IDD_PAGE_SITE_ACCOUNT_PROPERTIES1), m_account(account)
 {
 }
 
@@ -79,10 +71,10 @@ bool CPageSiteAccountProperties1::OnInitDialog()
 
 void CPageSiteAccountProperties1::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, IdWebsiteUrl, m_websiteUrl);
-    DDX_Text(dx, IdFtpServer, m_ftpServer);
-    DDX_Text(dx, IdFtpUser, m_ftpUser);
-    DDX_Text(dx, IdFtpPassword, m_ftpPassword);
+    DDX_Text(dx, IDC_WEBSITE_URL, m_websiteUrl);
+    DDX_Text(dx, IDC_FTP_SERVER2, m_ftpServer);
+    DDX_Text(dx, IDC_FTP_USER, m_ftpUser);
+    DDX_Text(dx, IDC_FTP_PASSWORD, m_ftpPassword);
 }
 
 bool CPageSiteAccountProperties1::OnSetActive()
@@ -135,7 +127,7 @@ bool CPageSiteAccountProperties1::OnQueryCancel()
 
 LRESULT CPageSiteAccountProperties1::OnNotifyHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_PAGE_SITE_ACCOUNT_PROPERTIES1);
     return 0;
 }
 
@@ -203,7 +195,7 @@ bool CPageSiteAccountProperties1::CheckPublishingSettings(bool quiet)
     if (m_websiteUrl.isEmpty())
     {
         AfxMessageBox(LoadAppString(AddressEmptyText), MB_OK | MB_ICONEXCLAMATION);
-        if (CWnd* edit = GetDlgItem(IdWebsiteUrl))
+        if (CWnd* edit = GetDlgItem(IDC_WEBSITE_URL))
             edit->SetFocus();
         return false;
     }
@@ -245,7 +237,7 @@ bool CPageSiteAccountProperties1::SearchRemoteFolder(const CSiteAddress& site, b
     {
         CDlgProgress progress(this, this);
         progress.m_caption = LoadAppString(SearchTitleText);
-        if (!progress.Create(CDlgProgress::IDD, this))
+        if (!progress.Create(IDD_PROGRESS, this))
             return false;
         // Only the progress window takes input while the search runs: its Abort ends it.
         progress.GetSafeHwnd()->setWindowModality(Qt::ApplicationModal);

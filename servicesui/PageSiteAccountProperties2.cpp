@@ -15,12 +15,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT TemplateId = IDD_PAGE_SITE_ACCOUNT_PROPERTIES2;
-constexpr int IdAdminUser = IDC_ADMIN_USER;
-constexpr int IdAdminPassword = IDC_ADMIN_PASSWORD;
-constexpr UINT IdCheck = IDC_SITE_ACCOUNT2_CHECK;
-constexpr UINT IdInstall = IDC_SITE_ACCOUNT2_INSTALL;
-
 constexpr quint32 QuitText = 10416;
 constexpr quint32 RefusedText = 10420;
 constexpr quint32 NotFoundText = 10421;
@@ -30,8 +24,8 @@ constexpr quint32 ConnectedText = 10422;
 const MessageMap* CPageSiteAccountProperties2::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
-        OnCommand(IdCheck, &CPageSiteAccountProperties2::OnCheck),
-        OnCommand(IdInstall, &CPageSiteAccountProperties2::OnInstall),
+        OnCommand(IDC_SITE_ACCOUNT2_CHECK, &CPageSiteAccountProperties2::OnCheck),
+        OnCommand(IDC_SITE_ACCOUNT2_INSTALL, &CPageSiteAccountProperties2::OnInstall),
         OnNotify(PSN_HELP, &CPageSiteAccountProperties2::OnNotifyHelp),
     };
     static const MessageMap map{CPropertyPage::GetMessageMap(), entries};
@@ -39,7 +33,7 @@ const MessageMap* CPageSiteAccountProperties2::GetMessageMap() const
 }
 
 CPageSiteAccountProperties2::CPageSiteAccountProperties2(CNdbSender* account)
-    : CPropertyPage(TemplateId), m_account(account)
+    : CPropertyPage(IDD_PAGE_SITE_ACCOUNT_PROPERTIES2), m_account(account)
 {
 }
 
@@ -78,8 +72,8 @@ bool CPageSiteAccountProperties2::OnInitDialog()
 
 void CPageSiteAccountProperties2::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, IdAdminUser, m_adminUser);
-    DDX_Text(dx, IdAdminPassword, m_adminPassword);
+    DDX_Text(dx, IDC_ADMIN_USER, m_adminUser);
+    DDX_Text(dx, IDC_ADMIN_PASSWORD, m_adminPassword);
 }
 
 bool CPageSiteAccountProperties2::OnSetActive()
@@ -116,7 +110,7 @@ bool CPageSiteAccountProperties2::OnQueryCancel()
 
 LRESULT CPageSiteAccountProperties2::OnNotifyHelp(WPARAM, LPARAM)
 {
-    PostHelpRequest(TemplateId);
+    PostHelpRequest(IDD_PAGE_SITE_ACCOUNT_PROPERTIES2);
     return 0;
 }
 

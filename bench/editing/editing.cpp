@@ -43,13 +43,14 @@ QString LargeBody()
 class CHost : public CWnd
 {
 public:
+    static constexpr UINT BrowserId = 4711;
     int completed{0};
     CIEBrowser browser;
 
     CHost()
     {
         Create(QString(), QString(), WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0);
-        browser.Create(QString(), 0, CRect(0, 0, 800, 600), this, 4711);
+        browser.Create(QString(), 0, CRect(0, 0, 800, 600), this, BrowserId);
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {

@@ -3,6 +3,7 @@
 // cells behind a QSortFilterProxyModel filtering and sorting the same way, in alternating rounds,
 // as the median of the rounds' ratios.
 #include "bench/support/AlternatingRatio.h"
+#include "controls/CommandIds.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/ui/WinApp.h"
 #include "recipients/UsersContext.h"
@@ -117,8 +118,8 @@ void BM_WndUsersSelectAllAndDelete(benchmark::State& state)
         state.PauseTiming();
         auto window = std::make_unique<Window>();
         state.ResumeTiming();
-        window->users.SendMessage(WM_COMMAND, 32963, 0);
-        window->users.SendMessage(WM_COMMAND, 32906, 0);
+        window->users.SendMessage(WM_COMMAND, ID_RECIPIENTS_SELECT_ALL, 0);
+        window->users.SendMessage(WM_COMMAND, ID_RECIPIENTS_DELETE, 0);
         benchmark::DoNotOptimize(window->context.newsletter->Users().GetCount());
         state.PauseTiming();
         window.reset();

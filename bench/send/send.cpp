@@ -26,6 +26,7 @@
 #include "peers/PeerProcess.h"
 #include "peers/SmtpSinkServer.h"
 #include "platform/net/DnsQuery.h"
+#include "res/dialogs/SendStatus.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -240,7 +241,7 @@ WindowSend SendThroughTheWindow(ndb::CNdbNewsletter& newsletter, int seconds)
     const double cpu = ProcessCpuSeconds();
     const double ui = ThreadCpuSeconds();
     timer.start();
-    if (!dialog.Create(CDlgSendStatus::IDD))
+    if (!dialog.Create(IDD_SEND_STATUS))
         return send;
     send.finished = RunEventsUntil([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); },
                                    seconds * 1000);

@@ -4,8 +4,8 @@
 
 #include "app/DlgNewsletterCreate.h"
 #include "platform/ui/NestedWait.h"
-#include "support/PageAnswer.h"
 #include "support/PageMouse.h"
+#include "support/PageScript.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QAbstractButton>
@@ -18,12 +18,6 @@
 // the answer to a message box that comes up inside the dialog's own loop.
 namespace ShellTest
 {
-inline QVariant RunScript(CIEBrowser& browser, const QString& script)
-{
-    auto* view = qobject_cast<QWebEngineView*>(browser.GetSafeHwnd());
-    return PageAnswer(view->page(), script).value_or(QVariant());
-}
-
 // Clicks the middle of the page element as a user does, once the page shows it.
 inline bool ClickElement(CIEBrowser& browser, const QString& id)
 {
@@ -34,7 +28,7 @@ inline bool ClickElement(CIEBrowser& browser, const QString& id)
         QStringLiteral("(function(){var e=document.getElementById('%1'); if(!e) return null;"
                        "var r=e.getBoundingClientRect(); return [r.left+r.width/2, r.top+r.height/2];})()")
             .arg(id);
-    const QList<QVariant> xy = RunScript(browser, script).toList();
+    const QList<QVariant> xy = RunInPage(browser, script, QWebEngineScript::MainWorld).toList();
     return xy.size() == 2 && PageMouse::Click(view, QPoint(int(xy[0].toDouble()), int(xy[1].toDouble())));
 }
 

@@ -5,6 +5,7 @@
 #include "app/KVWebServer.h"
 #include "controls/ControlArtifacts.h"
 #include "platform/ui/HtmlDocument.h"
+#include "res/dialogs/EasterEgg.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -226,7 +227,7 @@ TEST(DlgAbout, TheCreditsSwingIsDamped)
 TEST(DlgAbout, CreditsWithoutTheirPictureEndAtOnce)
 {
     ScopedResourceModule module;
-    module.AddFile("dialogs/201.json",
+    module.AddFile(QStringLiteral("dialogs/%1.json").arg(IDD_EASTER_EGG),
                    R"({"caption": "Kelvora", "size": [100, 50], "style": ["popup", "caption"],
                                            "font": ["MS Shell Dlg", 8], "controls": []})");
     ASSERT_TRUE(module.Load());

@@ -13,11 +13,6 @@
 
 namespace
 {
-constexpr int Button1 = IDC_BUTTON1;
-constexpr int Button2 = IDC_BUTTON2;
-constexpr int Button3 = IDC_BUTTON3;
-constexpr int TextMarker = IDC_TEXT;
-constexpr int Icon = IDC_ICON;
 constexpr int StillOpen = -100;
 
 // Runs a message box and lets the test act on it while it is up; a box still open afterwards
@@ -87,7 +82,7 @@ TEST(DlgMessageBox, ButtonSetsFollowTheStyle)
         RunMessageBox(QStringLiteral("Save the changes?"), set.type,
                       [&](CDlgMessageBox& box)
                       {
-                          const int ids[] = {Button1, Button2, Button3};
+                          const int ids[] = {IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3};
                           for (int i = 0; i < 3; ++i)
                           {
                               QPushButton* button = ButtonOf(box, ids[i]);
@@ -97,12 +92,12 @@ TEST(DlgMessageBox, ButtonSetsFollowTheStyle)
                                   EXPECT_EQ(button->text(), set.captions[i]) << i;
                               }
                           }
-                          EXPECT_LT(ButtonOf(box, Button2)->x(), ButtonOf(box, Button1)->x())
+                          EXPECT_LT(ButtonOf(box, IDC_BUTTON2)->x(), ButtonOf(box, IDC_BUTTON1)->x())
                               << "the first button is rightmost";
                       });
         for (std::size_t i = 0; i < set.results.size(); ++i)
         {
-            const int id = i == 0 ? Button1 : (i == 1 ? Button2 : Button3);
+            const int id = i == 0 ? IDC_BUTTON1 : (i == 1 ? IDC_BUTTON2 : IDC_BUTTON3);
             const int result = RunMessageBox(QStringLiteral("Save the changes?"), set.type,
                                              [&](CDlgMessageBox& box)
                                              { QTest::mouseClick(ButtonOf(box, id), Qt::LeftButton); });
@@ -137,7 +132,7 @@ TEST(DlgMessageBox, YesNoMustBeAnswered)
                                          box.GetSafeHwnd()->close();
                                          EXPECT_TRUE(box.IsWindowVisible());
                                          PressKey(box, Qt::Key_Tab);
-                                         EXPECT_EQ(QApplication::focusWidget(), ButtonOf(box, Button2));
+                                         EXPECT_EQ(QApplication::focusWidget(), ButtonOf(box, IDC_BUTTON2));
                                          PressKey(box, Qt::Key_Return);
                                      });
     EXPECT_EQ(result, IDYES);
@@ -151,7 +146,7 @@ TEST(DlgMessageBox, LongWordWidensTheBoxShortWordsOnlyMakeItTaller)
                   [&](CDlgMessageBox& box)
                   {
                       plainSize = box.GetSafeHwnd()->size();
-                      plainTextWidth = GeometryOf(box, TextMarker).width();
+                      plainTextWidth = GeometryOf(box, IDC_TEXT).width();
                   });
 
     const QString path =
@@ -160,13 +155,13 @@ TEST(DlgMessageBox, LongWordWidensTheBoxShortWordsOnlyMakeItTaller)
                   [&](CDlgMessageBox& box)
                   {
                       CClientDC dc(&box);
-                      dc.SelectObject(box.GetDlgItem(TextMarker)->GetFont());
+                      dc.SelectObject(box.GetDlgItem(IDC_TEXT)->GetFont());
                       ASSERT_GT(dc.GetTextExtent(path).cx, plainTextWidth) << "the path needs more room";
                       EXPECT_EQ(box.GetSafeHwnd()->width() - plainSize.width(),
                                 dc.GetTextExtent(path).cx + 1 - plainTextWidth);
-                      EXPECT_EQ(GeometryOf(box, TextMarker).width(), dc.GetTextExtent(path).cx + 1)
+                      EXPECT_EQ(GeometryOf(box, IDC_TEXT).width(), dc.GetTextExtent(path).cx + 1)
                           << "the path fits on one line";
-                      EXPECT_GE(GeometryOf(box, Button1).right(), GeometryOf(box, TextMarker).right())
+                      EXPECT_GE(GeometryOf(box, IDC_BUTTON1).right(), GeometryOf(box, IDC_TEXT).right())
                           << "the buttons move right with the text";
                       SaveArtifact(box, "messagebox-error-long-path.png");
                   });
@@ -179,11 +174,11 @@ TEST(DlgMessageBox, LongWordWidensTheBoxShortWordsOnlyMakeItTaller)
                   {
                       EXPECT_EQ(box.GetSafeHwnd()->width(), plainSize.width());
                       EXPECT_GT(box.GetSafeHwnd()->height(), plainSize.height());
-                      const QRect text = GeometryOf(box, TextMarker);
-                      EXPECT_GT(GeometryOf(box, Button1).top(), text.bottom())
+                      const QRect text = GeometryOf(box, IDC_TEXT);
+                      EXPECT_GT(GeometryOf(box, IDC_BUTTON1).top(), text.bottom())
                           << "the buttons move below the text";
-                      EXPECT_GT(GeometryOf(box, Icon).top(), 0);
-                      EXPECT_NEAR(GeometryOf(box, Icon).center().y(), text.center().y(), 2)
+                      EXPECT_GT(GeometryOf(box, IDC_ICON).top(), 0);
+                      EXPECT_NEAR(GeometryOf(box, IDC_ICON).center().y(), text.center().y(), 2)
                           << "the icon centres on the text";
                       SaveArtifact(box, "messagebox-warning-long-text.png");
                   });
@@ -202,7 +197,7 @@ TEST(DlgMessageBox, IconFollowsTheStyle)
             QStringLiteral("Note"), type,
             [&](CDlgMessageBox& box)
             {
-                const auto* label = qobject_cast<QLabel*>(box.GetDlgItem(Icon)->GetSafeHwnd());
+                const auto* label = qobject_cast<QLabel*>(box.GetDlgItem(IDC_ICON)->GetSafeHwnd());
                 EXPECT_EQ(label->pixmap().toImage(), LoadStandardIcon(icon).pixmap(32, 32).toImage()) << type;
             });
     }
@@ -215,9 +210,9 @@ TEST(DlgMessageBox, QuestionArtifact)
                       MB_YESNOCANCEL | MB_ICONQUESTION,
                       [](CDlgMessageBox& box)
                       {
-                          EXPECT_FALSE(box.GetDlgItem(TextMarker)->IsWindowVisible());
+                          EXPECT_FALSE(box.GetDlgItem(IDC_TEXT)->IsWindowVisible());
                           SaveArtifact(box, "messagebox-question.png");
-                          QTest::mouseClick(ButtonOf(box, Button3), Qt::LeftButton);
+                          QTest::mouseClick(ButtonOf(box, IDC_BUTTON3), Qt::LeftButton);
                       });
     EXPECT_EQ(result, IDYES);
 }

@@ -159,11 +159,15 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
             ASSERT_NE(dialog->m_selectedTemplate, nullptr);
             EXPECT_EQ(dialog->m_selectedTemplate->GetId(), "T2");
             EXPECT_TRUE(create->IsWindowEnabled());
-            EXPECT_EQ(
-                RunScript(dialog->GetGalleryBrowser(), "document.getElementById('fileid1_imgdiv').className")
-                    .toString(),
-                "fileimg_imgdiv_sel");
-            EXPECT_EQ(RunScript(dialog->GetGalleryBrowser(), "document.images[0].naturalWidth").toInt(), 202)
+            EXPECT_EQ(RunInPage(dialog->GetGalleryBrowser(),
+                                "document.getElementById('fileid1_imgdiv').className",
+                                QWebEngineScript::MainWorld)
+                          .toString(),
+                      "fileimg_imgdiv_sel");
+            EXPECT_EQ(RunInPage(dialog->GetGalleryBrowser(), "document.images[0].naturalWidth",
+                                QWebEngineScript::MainWorld)
+                          .toInt(),
+                      202)
                 << "thumbnails reach the page";
             EXPECT_TRUE(AwaitPaintedPage(dialog->GetGalleryBrowser().GetSafeHwnd()));
             SavePicture(*dialog, "DlgNewsletterCreate-gallery.png");
@@ -179,8 +183,10 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
                 << dialog->m_webAddress.toStdString();
             auto* preview = qobject_cast<QWebEngineView*>(dialog->GetWebBrowser().GetSafeHwnd());
             EXPECT_TRUE(QTest::qWaitFor(
-                [&] {
-                    return RunScript(dialog->GetWebBrowser(), "document.body.innerText")
+                [&]
+                {
+                    return RunInPage(dialog->GetWebBrowser(), "document.body.innerText",
+                                     QWebEngineScript::MainWorld)
                         .toString()
                         .contains("Harbour news");
                 },

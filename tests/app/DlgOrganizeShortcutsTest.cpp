@@ -21,11 +21,6 @@ using ndb::CNdbShortcutLink;
 
 namespace
 {
-constexpr int TreeId = IDC_TREE;
-constexpr int NewFolderButton = IDC_NEW_FOLDER;
-constexpr int RenameButton = IDC_RENAME;
-constexpr int DeleteButton = IDC_DELETE;
-constexpr int HelpButton = IDC_HELP_BUTTON;
 constexpr int StillOpen = -100;
 constexpr UINT ScrollTimer = 4711;
 constexpr UINT ShowHelpMessage = WM_APP + 0x400;
@@ -86,7 +81,7 @@ struct Organizer
     CDlgOrganizeShortcuts& dialog;
 
     QWidget* Window() const { return dialog.GetSafeHwnd(); }
-    CTreeCtrl& Tree() const { return *dynamic_cast<CTreeCtrl*>(dialog.GetDlgItem(TreeId)); }
+    CTreeCtrl& Tree() const { return *dynamic_cast<CTreeCtrl*>(dialog.GetDlgItem(IDC_TREE)); }
     QTreeWidget* TreeWidget() const { return static_cast<QTreeWidget*>(Tree().GetSafeHwnd()); }
     std::string TreeText() const { return Describe(TreeWidget()->invisibleRootItem()).toStdString(); }
     HTREEITEM Item(const QString& text) const
@@ -325,7 +320,7 @@ TEST(DlgOrganizeShortcuts, NewFolderTakesTheFirstFreeNameInTheSelectedPlace)
                  [](Organizer& o)
                  {
                      o.Select(QStringLiteral("Old"));
-                     o.Click(NewFolderButton);
+                     o.Click(IDC_NEW_FOLDER);
                      ASSERT_TRUE(o.Editor()) << "the new folder's label is being edited";
                      EXPECT_EQ(o.Editor()->text(), QStringLiteral("New Folder 3"));
                      QTest::keyClick(o.Editor(), Qt::Key_Escape);
@@ -339,11 +334,11 @@ TEST(DlgOrganizeShortcuts, NewFolderTakesTheFirstFreeNameInTheSelectedPlace)
     RunOrganizer(empty,
                  [](Organizer& o)
                  {
-                     o.Click(NewFolderButton);
+                     o.Click(IDC_NEW_FOLDER);
                      QTest::keyClick(o.Editor(), Qt::Key_Return);
                      QTRY_COMPARE(o.Editor(), nullptr);
                      o.Tree().SelectItem(nullptr);
-                     o.Click(NewFolderButton);
+                     o.Click(IDC_NEW_FOLDER);
                      QTest::keyClick(o.Editor(), Qt::Key_Return);
                      QTRY_COMPARE(o.Editor(), nullptr);
                      EXPECT_EQ(o.TreeText(), "New Folder,New Folder 2");
@@ -368,7 +363,7 @@ TEST(DlgOrganizeShortcuts, LabelKeysEditWithoutClosingTheDialog)
             EXPECT_TRUE(o.dialog.IsWindowVisible()) << "Enter ends the edit only";
 
             // F2 works wherever the focus is in the dialog; Esc then cancels the edit only.
-            o.dialog.GetDlgItem(DeleteButton)->SetFocus();
+            o.dialog.GetDlgItem(IDC_DELETE)->SetFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
             ASSERT_TRUE(o.Editor());
             EXPECT_EQ(o.Editor()->text(), QStringLiteral("Spring 2025"));
@@ -380,7 +375,7 @@ TEST(DlgOrganizeShortcuts, LabelKeysEditWithoutClosingTheDialog)
 
             // Rename, then an empty name is a name too.
             o.Select(QStringLiteral("Archive"));
-            o.Click(RenameButton);
+            o.Click(IDC_RENAME);
             ASSERT_TRUE(o.Editor());
             o.Editor()->clear();
             QTest::keyClick(o.Editor(), Qt::Key_Return);
@@ -406,21 +401,21 @@ TEST(DlgOrganizeShortcuts, DeleteAsksAndRemovesFromStoreAndTree)
             QString question;
             o.Select(QStringLiteral("Archive"));
             AnswerMessageBox(IDC_BUTTON1, &question);
-            o.Click(DeleteButton);
+            o.Click(IDC_DELETE);
             EXPECT_EQ(question,
                       QStringLiteral("Do you want to delete folder \"Archive\" and all its children?"));
             EXPECT_EQ(o.TreeText(), "Spring,Summer,Archive[Old,Deep[Older]],Members") << "No keeps it";
 
             AnswerMessageBox(IDC_BUTTON2, &question);
-            o.Click(DeleteButton);
+            o.Click(IDC_DELETE);
             o.Select(QStringLiteral("Members"));
             AnswerMessageBox(IDC_BUTTON2, &question);
-            o.Click(DeleteButton);
+            o.Click(IDC_DELETE);
             EXPECT_EQ(question, QStringLiteral("Do you want to delete the shortcut to \"Members\"?"));
             EXPECT_EQ(o.TreeText(), "Spring,Summer");
 
             o.Tree().SelectItem(nullptr);
-            o.Click(DeleteButton);
+            o.Click(IDC_DELETE);
             EXPECT_EQ(QApplication::activeModalWidget(), o.Window()) << "nothing selected, nothing asked";
         });
     EXPECT_EQ(Describe(*root), "Spring,Summer");
@@ -443,10 +438,10 @@ TEST(DlgOrganizeShortcuts, HelpAsksTheMainWindowForItsPage)
     ASSERT_TRUE(mainWnd.Create(QString(), QString(), 0, CRect(0, 0, 10, 10), nullptr, 0));
     AfxSetMainWnd(&mainWnd);
     auto root = MakeStore();
-    RunOrganizer(*root, [](Organizer& o) { o.Click(HelpButton); });
+    RunOrganizer(*root, [](Organizer& o) { o.Click(IDC_HELP_BUTTON); });
     QCoreApplication::processEvents();
     AfxSetMainWnd(nullptr);
-    EXPECT_EQ(mainWnd.topics, std::vector<WPARAM>{278});
+    EXPECT_EQ(mainWnd.topics, std::vector<WPARAM>{IDD_ORGANIZE_SHORTCUTS});
 }
 
 TEST(DlgOrganizeShortcuts, PictureDuringADrag)

@@ -9,9 +9,6 @@
 
 namespace
 {
-constexpr int StatusId = IDC_STATUS;
-constexpr int BarId = IDC_PROGRESS;
-
 class ProgressDialog : public ::testing::Test
 {
 protected:
@@ -19,19 +16,19 @@ protected:
     {
         dialog = std::make_unique<CDlgProgress>(receiver, &owner);
         dialog->m_caption = QStringLiteral("Updating the mailing list");
-        ASSERT_TRUE(dialog->Create(CDlgProgress::IDD, &owner));
+        ASSERT_TRUE(dialog->Create(IDD_PROGRESS, &owner));
         dialog->ShowWindow(SW_SHOW);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetSafeHwnd()));
     }
-    QProgressBar* Bar() { return qobject_cast<QProgressBar*>(dialog->GetDlgItem(BarId)->GetSafeHwnd()); }
-    QPushButton* Abort()
+    QProgressBar* Bar()
     {
-        return qobject_cast<QPushButton*>(dialog->GetDlgItem(int(CDlgProgress::IDC_ABORT))->GetSafeHwnd());
+        return qobject_cast<QProgressBar*>(dialog->GetDlgItem(IDC_PROGRESS)->GetSafeHwnd());
     }
+    QPushButton* Abort() { return qobject_cast<QPushButton*>(dialog->GetDlgItem(IDC_ABORT)->GetSafeHwnd()); }
     std::size_t AbortCommands() const
     {
         return std::size_t(std::count(receiver.commands.begin(), receiver.commands.end(),
-                                      std::pair<WPARAM, LPARAM>(CDlgProgress::IDC_ABORT, 0)));
+                                      std::pair<WPARAM, LPARAM>(IDC_ABORT, 0)));
     }
 
     CCommandRecorder owner;
@@ -52,7 +49,7 @@ TEST_F(ProgressDialog, ShowsCaptionStatusAndPosition)
     EXPECT_EQ(dialog->GetWindowText(), QStringLiteral("Updating the mailing list"));
     dialog->m_status = QStringLiteral("Reading recipients 3 of 40");
     dialog->UpdateData(false);
-    EXPECT_EQ(dialog->GetDlgItem(StatusId)->GetWindowText(), QStringLiteral("Reading recipients 3 of 40"));
+    EXPECT_EQ(dialog->GetDlgItem(IDC_STATUS)->GetWindowText(), QStringLiteral("Reading recipients 3 of 40"));
     dialog->SetProgressRange(40);
     dialog->SetProgressPos(3);
     EXPECT_EQ(Bar()->maximum(), 40);

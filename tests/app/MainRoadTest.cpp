@@ -32,15 +32,6 @@ using DialogTest::ModalScript;
 
 namespace
 {
-constexpr int IdNameOfNewsletter = IDC_NEWSLETTER_CREATE_NAME;
-constexpr int IdRecipientEmail = IDC_EMAIL;
-constexpr int IdRecipientFirstName = IDC_FIRST;
-constexpr int IdFromAddress = IDC_FROM_ADDRESS;
-constexpr int IdRelay = IDC_RELAY;
-constexpr int IdRelayServer = IDC_RELAY_SERVER;
-constexpr int IdMoreSettings = IDC_MORE_SETTINGS;
-constexpr int IdSmtpPort = IDC_SMTP_PORT;
-
 const QString Sentence = QStringLiteral("Ferries leave at dawn");
 const QString BoldWord = QStringLiteral("dawn");
 const QString ColouredWord = QStringLiteral("Ferries");
@@ -61,7 +52,7 @@ QRect TextRect(CIEBrowser& browser, const QString& text)
             " return [b.left, b.top, b.width, b.height]; } return null; })()")
             .arg(text)
             .arg(text.size());
-    const QVariantList box = RunScript(browser, script).toList();
+    const QVariantList box = RunInPage(browser, script, QWebEngineScript::MainWorld).toList();
     if (box.size() != 4)
         return {};
     return QRectF(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(), box[3].toDouble()).toRect();
@@ -69,13 +60,16 @@ QRect TextRect(CIEBrowser& browser, const QString& text)
 
 bool PageHasFocus(CIEBrowser& browser)
 {
-    return RunScript(browser, QStringLiteral("document.hasFocus() && document.body.isContentEditable"))
+    return RunInPage(browser, QStringLiteral("document.hasFocus() && document.body.isContentEditable"),
+                     QWebEngineScript::MainWorld)
         .toBool();
 }
 
 QString SelectedText(CIEBrowser& browser)
 {
-    return RunScript(browser, QStringLiteral("document.getSelection().toString()")).toString();
+    return RunInPage(browser, QStringLiteral("document.getSelection().toString()"),
+                     QWebEngineScript::MainWorld)
+        .toString();
 }
 
 QWidget* PageWidget(CIEBrowser& browser)
@@ -144,7 +138,7 @@ protected:
                 ASSERT_TRUE(ClickElement(dialog.GetGalleryBrowser(), "fileid0_imgdiv"));
                 ASSERT_TRUE(
                     QTest::qWaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
-                auto* name = dialog.GetDlgItem(IdNameOfNewsletter)->GetSafeHwnd();
+                auto* name = dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd();
                 DialogTest::TypeOver(name, QStringLiteral("Harbour News"));
                 ShellTest::ClickButton(dialog, IDOK);
                 created = true;
@@ -186,20 +180,20 @@ protected:
                           [this](QWidget* window)
                           {
                               auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(window));
-                              ServicesUi::Type(*sheet->GetActivePage(), IdFromAddress,
+                              ServicesUi::Type(*sheet->GetActivePage(), IDC_FROM_ADDRESS,
                                                QStringLiteral("news@harbour.test"));
                               auto* tabs = window->findChild<QTabBar*>();
                               QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
                               ASSERT_EQ(sheet->GetActiveIndex(), 1) << "the Delivery page shows";
                               CWnd& delivery = *sheet->GetActivePage();
-                              ServicesUi::ClickBox(delivery, IdRelay);
-                              ServicesUi::Type(delivery, IdRelayServer, QStringLiteral("127.0.0.1"));
-                              ServicesUi::Click(delivery, IdMoreSettings);
+                              ServicesUi::ClickBox(delivery, IDC_RELAY);
+                              ServicesUi::Type(delivery, IDC_RELAY_SERVER, QStringLiteral("127.0.0.1"));
+                              ServicesUi::Click(delivery, IDC_MORE_SETTINGS);
                           });
         script.ThenTitled(QStringLiteral("Email Settings - Delivery - More Settings"),
                           [this](QWidget* window)
                           {
-                              ServicesUi::Type(*CWnd::FromHandle(window), IdSmtpPort,
+                              ServicesUi::Type(*CWnd::FromHandle(window), IDC_SMTP_PORT,
                                                QString::number(m_relay.Port()));
                               DialogTest::ClickButton(window, QStringLiteral("OK"));
                           });
@@ -282,8 +276,8 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
     add.Then([](QWidget* w) { return Is<CDlgUserAdd>(w); },
              [](QWidget* w)
              {
-                 ServicesUi::Type(*CWnd::FromHandle(w), IdRecipientEmail, QStringLiteral("ann@reader.test"));
-                 ServicesUi::Type(*CWnd::FromHandle(w), IdRecipientFirstName, QStringLiteral("Ann"));
+                 ServicesUi::Type(*CWnd::FromHandle(w), IDC_EMAIL, QStringLiteral("ann@reader.test"));
+                 ServicesUi::Type(*CWnd::FromHandle(w), IDC_FIRST, QStringLiteral("Ann"));
                  DialogTest::ClickButton(w, QStringLiteral("OK"));
              });
     ASSERT_TRUE(ClickWithScript(ID_RECIPIENTS_ADD, add));

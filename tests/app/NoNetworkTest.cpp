@@ -66,7 +66,12 @@ TEST_F(ShellProgram, WithoutAStoreAddressNothingLeavesTheMachine)
         [&](CDlgNewsletterCreate& dialog)
         {
             EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return RunScript(dialog.GetGalleryBrowser(), "document.images.length > 0").toBool(); },
+                [&]
+                {
+                    return RunInPage(dialog.GetGalleryBrowser(), "document.images.length > 0",
+                                     QWebEngineScript::MainWorld)
+                        .toBool();
+                },
                 15000))
                 << "the installed templates are shown";
             galleryShown = true;

@@ -68,7 +68,7 @@ QString GalleryCellName(CDlgNewsletterCreate& dialog, int cell)
     const QString script = QStringLiteral("(function(){var h=document.querySelector('#fileid%1 .file_h1');"
                                           " return h && h.firstChild ? h.firstChild.textContent : null;})()")
                                .arg(cell);
-    return RunScript(dialog.GetGalleryBrowser(), script).toString();
+    return RunInPage(dialog.GetGalleryBrowser(), script, QWebEngineScript::MainWorld).toString();
 }
 
 class TemplateLibraryTest : public InstalledLibraryProgram
@@ -140,10 +140,11 @@ TEST_F(TemplateLibraryTest, NewsletterFromAGalleryClickIsCreatedOpenedClosedAndR
             EXPECT_TRUE(QTest::qWaitFor(
                 [&]
                 {
-                    return RunScript(
+                    return RunInPage(
                                dialog.GetGalleryBrowser(),
                                "(function () { const r = document.getElementById('fileid0_imgdiv')"
-                               ".getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight; })()")
+                               ".getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight; })()",
+                               QWebEngineScript::MainWorld)
                         .toBool();
                 },
                 10000));

@@ -336,7 +336,8 @@ TEST_F(ToolbarButtons, EveryButtonOfEveryToolbarRunsItsCommandWhenClicked)
     ASSERT_TRUE(QTest::qWaitFor(
         [&]
         {
-            return RunScript(View().GetLayout().GetBrowser(), "document.getSelection().toString().length > 0")
+            return RunInPage(View().GetLayout().GetBrowser(), "document.getSelection().toString().length > 0",
+                             QWebEngineScript::MainWorld)
                 .toBool();
         },
         10000))

@@ -4,6 +4,11 @@
 #include "controls/CommandIds.h"
 #include "controls/ControlArtifacts.h"
 #include "platform/core/AppStrings.h"
+#include "res/dialogs/NewsletterCreate.h"
+#include "res/dialogs/PageHtmlBox1.h"
+#include "res/dialogs/PageSenderPlainText.h"
+#include "res/dialogs/PageSenderSendOptions.h"
+#include "res/dialogs/Styles.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -56,12 +61,12 @@ TEST(WndHelp, TopicsShowTheirPageAtTheirAnchor)
     };
     const Case cases[] = {
         {0, "index.htm", ""},
-        {193, "BoxProperties.htm", "tab1"},
-        {224, "Styles.htm", ""},
+        {IDD_PAGE_HTML_BOX1, "BoxProperties.htm", "tab1"},
+        {IDD_STYLES, "Styles.htm", ""},
         {4242, "index.htm", ""},
-        {280, "MailSettings.htm", "PlainText"},
+        {IDD_PAGE_SENDER_PLAIN_TEXT, "MailSettings.htm", "PlainText"},
         {ID_HELP_TUTORIAL, "Tutorial.htm", ""},
-        {175, "3SendNewsletter.htm", ""},
+        {IDD_PAGE_SENDER_SEND_OPTIONS, "3SendNewsletter.htm", ""},
     };
     for (const Case& c : cases)
     {
@@ -74,7 +79,7 @@ TEST(WndHelp, TopicsShowTheirPageAtTheirAnchor)
 
     // A topic whose page is not installed shows the missing-page page of the language.
     QFile::remove(shown.data.HelpFolder() + "Styles.htm");
-    EXPECT_EQ(help.LoadAfter([&] { help.ShowTopic(224); }).fileName(), "PageNotFound.htm");
+    EXPECT_EQ(help.LoadAfter([&] { help.ShowTopic(IDD_STYLES); }).fileName(), "PageNotFound.htm");
 }
 
 TEST(WndHelp, EveryTopicPageAndAnchorIsInstalled)
@@ -240,8 +245,8 @@ TEST(WndHelp, BackAndForwardFromTheToolbarAndTheMouseButtons)
     CRecordingHelp& help = shown.help;
     RefreshToolbar(help);
     EXPECT_FALSE(ToolbarButton(help, BackButton)->isEnabled()) << "nothing to go back to";
-    help.LoadAfter([&] { help.ShowTopic(193); });
-    help.LoadAfter([&] { help.ShowTopic(224); });
+    help.LoadAfter([&] { help.ShowTopic(IDD_PAGE_HTML_BOX1); });
+    help.LoadAfter([&] { help.ShowTopic(IDD_STYLES); });
     RefreshToolbar(help);
     EXPECT_TRUE(ToolbarButton(help, BackButton)->isEnabled());
     EXPECT_FALSE(ToolbarButton(help, ForwardButton)->isEnabled());
@@ -277,7 +282,8 @@ TEST(WndHelp, ClosingDestroysTheWindowAndANewOneStartsAgain)
     help = std::make_unique<CRecordingHelp>();
     CRoutingMainWnd nextMain(help.get());
     EXPECT_EQ(help->LoadAfter([&] { help->CreateHelpWindow(); }).fileName(), "index.htm");
-    EXPECT_EQ(help->LoadAfter([&] { help->ShowTopic(136); }).fileName(), "CreateNewsletter.htm");
+    EXPECT_EQ(help->LoadAfter([&] { help->ShowTopic(IDD_NEWSLETTER_CREATE); }).fileName(),
+              "CreateNewsletter.htm");
 }
 
 namespace
@@ -330,7 +336,7 @@ TEST(WndHelp, ContextMenuCommandsActOnThePage)
 {
     ShownHelp shown;
     CRecordingHelp& help = shown.help;
-    help.LoadAfter([&] { help.ShowTopic(136); });
+    help.LoadAfter([&] { help.ShowTopic(IDD_NEWSLETTER_CREATE); });
 
     // Copy from the menu copies the page's selection.
     help.PageWidget()->setFocus();

@@ -4,7 +4,6 @@
 #include "controls/ToolbarHelp.h"
 #include "controls/ToolbarSummary.h"
 #include "controls/ToolbarUsers.h"
-#include "editor/LayoutCommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -84,13 +83,14 @@ TEST_F(SmallToolbars, RecipientsToolbarHasTheButtonsOfItsDocumentKind)
     const Case cases[] = {
         {1,
          {ID_RECIPIENTS_ADD, ID_RECIPIENTS_PROPERTIES, ID_RECIPIENTS_DELETE, 0, ID_RECIPIENTS_IMPORT, 0,
-          ID_MAILING_LIST_SETTINGS, ID_MAILING_LIST_UPDATE, ID_LAYOUT_HELP, UINT(-1), 50000},
+          ID_MAILING_LIST_SETTINGS, ID_MAILING_LIST_UPDATE, ID_LAYOUT_HELP, UINT(-1),
+          CToolbarUsers::FilterFieldId},
          {ID_RECIPIENTS_ADD, ID_RECIPIENTS_PROPERTIES, ID_RECIPIENTS_DELETE, ID_RECIPIENTS_IMPORT,
           ID_MAILING_LIST_UPDATE},
          "toolbar_users_list.png"},
         {0,
          {ID_RECIPIENTS_ADD, ID_RECIPIENTS_PROPERTIES, ID_RECIPIENTS_DELETE, 0, ID_RECIPIENTS_IMPORT,
-          ID_TEST_SEND, ID_SEND, 0, ID_LAYOUT_HELP, UINT(-1), 50000},
+          ID_TEST_SEND, ID_SEND, 0, ID_LAYOUT_HELP, UINT(-1), CToolbarUsers::FilterFieldId},
          {ID_RECIPIENTS_ADD, ID_RECIPIENTS_PROPERTIES, ID_RECIPIENTS_DELETE, ID_RECIPIENTS_IMPORT},
          "toolbar_users_newsletter.png"},
     };
@@ -109,7 +109,7 @@ TEST_F(SmallToolbars, RecipientsToolbarHasTheButtonsOfItsDocumentKind)
         std::vector<UINT> clicked;
         for (UINT id : c.ids)
         {
-            if (id != 0 && id != UINT(-1) && id != 50000)
+            if (id != 0 && id != UINT(-1) && id != CToolbarUsers::FilterFieldId)
             {
                 ClickItem(toolbar, id);
                 clicked.push_back(id);

@@ -3,7 +3,6 @@
 #include "controls/ToolbarHelp.h"
 #include "controls/ToolbarSummary.h"
 #include "controls/ToolbarUsers.h"
-#include "editor/LayoutCommandIds.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,8 @@
 #include "DialogLayoutCheck.h"
 #include "QueuedEvents.h"
 #include "StyleTestSupport.h"
-#include "controls/KVPropertySheet.h"
 #include "dialogs/DlgHtmlLayoutProperties.h"
-#include "dialogs/PageHtmlBox1.h"
-#include "dialogs/PageHtmlBox2.h"
-#include "dialogs/PageHtmlBox3.h"
-#include "effects/BackgroundImageToolsInstall.h"
 #include "ndb/NdbResource.h"
-#include "platform/core/AppStrings.h"
 #include "res/dialogs/HtmlLayoutProperties.h"
 #include "res/dialogs/PageHtmlBox1.h"
 #include "res/dialogs/PageHtmlBox2.h"
@@ -24,13 +18,6 @@ using namespace ndb;
 namespace
 {
 const QString ImageKey = QStringLiteral("{0B7A1E52-0000-4000-8000-0000000000A1}");
-
-enum BoxPage
-{
-    TypeAndSizePage = 0,
-    LayoutPage = 1,
-    BackgroundPage = 2,
-};
 
 QString Length(const CNdbStyle& style, int id)
 {
@@ -107,25 +94,6 @@ protected:
         EXPECT_TRUE(used.Finished());
         return ok;
     }
-
-    // Runs the box sheet on the record as the editor does.
-    bool EditBox(CNdbStyle& record, std::function<void(QWidget*)> steps)
-    {
-        CKVPropertySheet sheet(LoadAppString(3003));
-        sheet.UseProgramButtonCaptions();
-        CPageHtmlBox1 first(&record);
-        CPageHtmlBox2 second(&record);
-        CPageHtmlBox3 third(&context, &record);
-        sheet.AddPage(&first);
-        sheet.AddPage(&second);
-        sheet.AddPage(&third);
-        ModalScript script;
-        script.ThenTitled(QStringLiteral("Box Properties"), std::move(steps));
-        script.Start();
-        const bool ok = sheet.DoModal() == IDOK;
-        EXPECT_TRUE(script.Finished());
-        return ok;
-    }
 };
 
 // A page style as a newsletter may hold it: margins in two units with a fraction, a background
@@ -171,11 +139,11 @@ TEST_F(BoxAndLayoutDialogs, AnUntouchedOkChangesNothing)
     box.SetField(StyleBorderTopWidth, CNdbFieldValue(0.5f, NdbUnitMm));
     box.SetField(StyleBorderLeftWidth, CNdbFieldValue(2.0f, NdbUnitPx));
     const QString boxBefore = Fields(box);
-    EXPECT_TRUE(EditBox(box,
+    EXPECT_TRUE(EditBox(&context, box,
                         [](QWidget* sheet)
                         {
-                            ShowPage(sheet, LayoutPage);
-                            ShowPage(sheet, BackgroundPage);
+                            ShowPage(sheet, BoxLayoutPage);
+                            ShowPage(sheet, BoxBackgroundPage);
                             ClickButton(sheet, QStringLiteral("OK"));
                         }));
     EXPECT_EQ(Fields(box), boxBefore);
@@ -277,10 +245,10 @@ TEST_F(BoxAndLayoutDialogs, BackgroundImagePositionAndRemove)
 {
     CNdbStyle plain;
     bool tilingEnabled = true;
-    EXPECT_TRUE(EditBox(plain,
+    EXPECT_TRUE(EditBox(&context, plain,
                         [&](QWidget* sheet)
                         {
-                            ShowPage(sheet, BackgroundPage);
+                            ShowPage(sheet, BoxBackgroundPage);
                             tilingEnabled = Enabled(sheet, IDC_BACKGROUND_TILING) ||
                                             Enabled(sheet, IDC_BACKGROUND_POS_X_VALUE) ||
                                             Enabled(sheet, IDC_BACKGROUND_REMOVE);
@@ -300,10 +268,10 @@ TEST_F(BoxAndLayoutDialogs, BackgroundImagePositionAndRemove)
     papered.SetField(StyleBackgroundPositionY, CNdbFieldValue(NdbValueBackgroundPositionY, 1));
     QString name;
     std::vector<bool> valueEnabled;
-    EXPECT_TRUE(EditBox(papered,
+    EXPECT_TRUE(EditBox(&context, papered,
                         [&](QWidget* sheet)
                         {
-                            ShowPage(sheet, BackgroundPage);
+                            ShowPage(sheet, BoxBackgroundPage);
                             name = Control(sheet, IDC_BACKGROUND_IMAGE_NAME)->GetWindowText();
                             valueEnabled.push_back(Enabled(sheet, IDC_BACKGROUND_POS_X_VALUE));
                             Choose(sheet, IDC_BACKGROUND_POS_X, QStringLiteral("Custom"));
@@ -359,7 +327,7 @@ TEST_F(BoxAndLayoutDialogs, BoxTypeAndSize)
     fresh.SetField(StyleWidth, CNdbFieldValue(100.0f, NdbUnitPercent));
     fresh.SetField(StyleZIndex, CNdbFieldValue(NdbValueInt, 10));
     Shown first{};
-    EXPECT_TRUE(EditBox(fresh,
+    EXPECT_TRUE(EditBox(&context, fresh,
                         [&](QWidget* sheet)
                         {
                             first = shown(sheet);
@@ -395,7 +363,7 @@ TEST_F(BoxAndLayoutDialogs, BoxTypeAndSize)
     stored.SetField(StyleTop, CNdbFieldValue(5.0f, NdbUnitPx));
     Shown second{};
     bool heightEnabled = false;
-    EXPECT_TRUE(EditBox(stored,
+    EXPECT_TRUE(EditBox(&context, stored,
                         [&](QWidget* sheet)
                         {
                             second = shown(sheet);
@@ -427,14 +395,14 @@ TEST_F(BoxAndLayoutDialogs, BoxPaddingAndBorders)
     box.SetField(StyleBorderBottomColor, CNdbFieldValue(CNdbColor(SkyKey)));
     bool defaultBorder = true;
     bool bottomSwatchEnabled = false;
-    EXPECT_TRUE(EditBox(box,
+    EXPECT_TRUE(EditBox(&context, box,
                         [&](QWidget* sheet)
                         {
-                            ShowPage(sheet, LayoutPage);
+                            ShowPage(sheet, BoxLayoutPage);
                             Click(sheet, IDC_DEFAULT_PADDING);
                             TypeInto(sheet, IDC_TOP_PADDING, QStringLiteral("6"));
                             Choose(sheet, IDC_ALIGNMENT, QStringLiteral("Justify"));
-                            ShowPage(sheet, BackgroundPage);
+                            ShowPage(sheet, BoxBackgroundPage);
                             defaultBorder = Checked(sheet, IDC_DEFAULT_BORDER);
                             bottomSwatchEnabled = Swatch(sheet, IDC_BOTTOM_BORDER_COLOR)->IsWindowEnabled();
                             TypeInto(sheet, IDC_BOTTOM_BORDER_WIDTH, QStringLiteral("3"));
@@ -476,10 +444,10 @@ TEST_F(BoxAndLayoutDialogs, PicturesOfTheDialogsWithTheirControlsInPlace)
 
     CNdbStyle box = RichPageStyle();
     faults.clear();
-    EditBox(box,
+    EditBox(&context, box,
             [&](QWidget* sheet)
             {
-                for (int index = TypeAndSizePage; index <= BackgroundPage; ++index)
+                for (int index = BoxTypeAndSizePage; index <= BoxBackgroundPage; ++index)
                 {
                     ShowPage(sheet, index);
                     AwaitQueuedEvents();
@@ -495,93 +463,4 @@ TEST_F(BoxAndLayoutDialogs, PicturesOfTheDialogsWithTheirControlsInPlace)
                 ClickButton(sheet, QStringLiteral("Cancel"));
             });
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-}
-
-// Browse asks first, then adds the chosen picture to the layout; a file without a picture is
-// named and left out. Image Effects stores the key of the edited effect, Cancel keeps the old.
-TEST_F(BoxAndLayoutDialogs, BrowseAndImageEffects)
-{
-    InstallBackgroundImageTools();
-    QTemporaryDir folder;
-    const QString picture = folder.filePath(QStringLiteral("waves.png"));
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    ASSERT_TRUE(image.save(picture));
-    const QString fake = folder.filePath(QStringLiteral("page.png"));
-    QFile html(fake);
-    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-    html.write("<html><body>not a picture</body></html>");
-    html.close();
-    const auto choose = [](const QString& path)
-    { return [path](QWidget* dialog) { ChooseFiles(dialog, {path}); }; };
-    const auto isWarning = [](QWidget* w)
-    { return ShowsText(w, QStringLiteral("Do you still wish to proceed?")); };
-    const std::size_t resources = newsletter->Layout().Resources().size();
-
-    CNdbStyle box;
-    box.SetField(StyleBackgroundPipeline, CNdbFieldValue(QStringLiteral("kept")));
-    QStringList messages;
-    QString shown;
-    bool effectsEnabled = false;
-    EXPECT_TRUE(EditBox(box,
-                        [&](QWidget* sheet)
-                        {
-                            ShowPage(sheet, BackgroundPage);
-                            ModalScript steps;
-                            steps.Then(isWarning, [](QWidget* w) { ClickButton(w, QStringLiteral("No")); })
-                                .Then(isWarning, [](QWidget* w) { ClickButton(w, QStringLiteral("Yes")); })
-                                .Then(IsFileDialog, choose(fake))
-                                .Then([](QWidget* w) { return ShowsText(w, QStringLiteral("page.png")); },
-                                      [&](QWidget* w)
-                                      {
-                                          for (QLabel* label : w->findChildren<QLabel*>())
-                                              messages << label->text();
-                                          ClickButton(w, QStringLiteral("OK"));
-                                      })
-                                .Then(isWarning, [](QWidget* w) { ClickButton(w, QStringLiteral("Yes")); })
-                                .Then(IsFileDialog, choose(picture));
-                            steps.Start();
-                            for (int i = 0; i < 3; ++i)
-                            {
-                                Click(sheet, IDC_BACKGROUND_BROWSE);
-                                AwaitQueuedEvents();
-                            }
-                            EXPECT_TRUE(QTest::qWaitFor([&] { return steps.Finished(); }, 10000));
-                            AwaitQueuedEvents();
-                            shown = Control(sheet, IDC_BACKGROUND_IMAGE_NAME)->GetWindowText();
-                            effectsEnabled = Enabled(sheet, IDC_BACKGROUND_IMAGE_EFFECTS);
-                            ClickButton(sheet, QStringLiteral("OK"));
-                        }));
-    EXPECT_TRUE(messages.join(QLatin1Char('|'))
-                    .contains(QStringLiteral("The file %1 holds no picture that can be shown.").arg(fake)))
-        << messages.join(QLatin1Char('|')).toStdString();
-    ASSERT_EQ(newsletter->Layout().Resources().size(), resources + 1) << "only the picture joins the layout";
-    EXPECT_EQ(shown, QStringLiteral("waves.png"));
-    EXPECT_TRUE(effectsEnabled);
-    EXPECT_EQ(box.GetString(StyleBackgroundImage),
-              newsletter->Layout().Resources().back()->GetString(ResourceId));
-    EXPECT_EQ(box.GetString(StyleBackgroundPipeline), QStringLiteral("kept"));
-
-    QString key;
-    EXPECT_TRUE(EditBox(box,
-                        [&](QWidget* sheet)
-                        {
-                            ShowPage(sheet, BackgroundPage);
-                            for (const char* button : {"Cancel", "OK"})
-                            {
-                                ModalScript steps;
-                                steps.ThenTitled(QStringLiteral("Image Effect"), [button](QWidget* w)
-                                                 { ClickButton(w, QLatin1String(button)); });
-                                steps.Start();
-                                Click(sheet, IDC_BACKGROUND_IMAGE_EFFECTS);
-                                EXPECT_TRUE(QTest::qWaitFor([&] { return steps.Finished(); }, 10000));
-                                AwaitQueuedEvents();
-                                if (key.isEmpty())
-                                    key = box.GetString(StyleBackgroundPipeline);
-                            }
-                            ClickButton(sheet, QStringLiteral("OK"));
-                        }));
-    EXPECT_EQ(key, QStringLiteral("kept")) << "Cancel keeps the effect";
-    EXPECT_NE(box.GetString(StyleBackgroundPipeline), QStringLiteral("kept"));
-    EXPECT_FALSE(box.GetString(StyleBackgroundPipeline).isEmpty());
 }

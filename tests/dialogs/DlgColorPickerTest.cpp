@@ -9,15 +9,6 @@ using ndb::CNdbRgba;
 
 namespace
 {
-constexpr int IdH = IDC_H;
-constexpr int IdS = IDC_S;
-constexpr int IdV = IDC_V;
-constexpr int IdR = IDC_R;
-constexpr int IdG = IDC_G;
-constexpr int IdB = IDC_B;
-constexpr int IdHex = IDC_HEX;
-constexpr int IdWebColors = IDC_WEB_COLORS;
-
 const CNdbRgba Red(255, 0, 0);
 const CNdbRgba Blue(0, 0, 255);
 const CNdbRgba Orange(255, 128, 0);
@@ -59,19 +50,19 @@ const Row Rows[] = {
      {"0", "0", "50", "128", "128", "128", "808080", 0, 128, 0, CNdbRgba(128, 128, 128)}},
     {"hex ff counts from the right and is blue",
      Red,
-     {IdHex, "ff", {}},
+     {IDC_HEX, "ff", {}},
      {"240", "100", "100", "0", "0", "255", "ff", 255, 255, 170, Blue}},
     {"hue 0 gives the red of hue 360",
      Blue,
-     {IdH, "0", {}},
+     {IDC_H, "0", {}},
      {"0", "100", "100", "255", "0", "0", "FF0000", 255, 255, 255, Red}},
     {"hue 360 typed",
      Blue,
-     {IdH, "360", {}},
+     {IDC_H, "360", {}},
      {"360", "100", "100", "255", "0", "0", "FF0000", 255, 255, 255, Red}},
     {"green typed moves hue and marker",
      Red,
-     {IdG, "128", {}},
+     {IDC_G, "128", {}},
      {"30", "100", "100", "255", "128", "0", "FF8000", 255, 255, 21, Orange}},
     {"web colours never snap the picked colour",
      Red,
@@ -127,15 +118,15 @@ QString DescribeAction(const Action& a)
 
 Shown Read(CDlgColorPicker& dialog)
 {
-    return {Text(dialog, IdH),  Text(dialog, IdS),       Text(dialog, IdV),   Text(dialog, IdR),
-            Text(dialog, IdG),  Text(dialog, IdB),       Text(dialog, IdHex), dialog.GetFieldX(),
-            dialog.GetFieldY(), dialog.GetBarPosition(), dialog.GetColor()};
+    return {Text(dialog, IDC_H), Text(dialog, IDC_S),     Text(dialog, IDC_V),   Text(dialog, IDC_R),
+            Text(dialog, IDC_G), Text(dialog, IDC_B),     Text(dialog, IDC_HEX), dialog.GetFieldX(),
+            dialog.GetFieldY(),  dialog.GetBarPosition(), dialog.GetColor()};
 }
 
 void Perform(CDlgColorPicker& dialog, const Action& action)
 {
     if (action.webColors)
-        QTest::mouseClick(Widget(dialog.GetDlgItem(IdWebColors)), Qt::LeftButton);
+        QTest::mouseClick(Widget(dialog.GetDlgItem(IDC_WEB_COLORS)), Qt::LeftButton);
     if (action.editId)
         TypeOver(Widget(dialog.GetDlgItem(action.editId)), action.keys);
     if (!action.drag.empty())
@@ -182,7 +173,7 @@ TEST(DlgColorPicker, WebColoursShowAtMost216ColoursInTheFieldAndTheBar)
         return colors.size();
     };
     const std::size_t smooth = distinct(CDlgColorPicker::FieldRect);
-    QTest::mouseClick(Widget(dialog.GetDlgItem(IdWebColors)), Qt::LeftButton);
+    QTest::mouseClick(Widget(dialog.GetDlgItem(IDC_WEB_COLORS)), Qt::LeftButton);
     // The cross-hair adds black or white to what the field shows.
     EXPECT_LE(distinct(CDlgColorPicker::FieldRect), 217u);
     EXPECT_LE(distinct(CDlgColorPicker::BarRect), 216u);
@@ -204,7 +195,7 @@ TEST(DlgColorPicker, ShowsTheOpeningColourAboveTheNewOneAndPlacesItsControls)
     EXPECT_EQ(picture.pixel(450, 35), qRgb(0, 0, 255)) << "upper half: the opening colour";
     const CNdbRgba now = dialog.GetColor();
     EXPECT_EQ(picture.pixel(450, 65), qRgb(now.red, now.green, now.blue)) << "lower half: the new colour";
-    const QRect hEdit = Widget(dialog.GetDlgItem(IdH))->geometry();
+    const QRect hEdit = Widget(dialog.GetDlgItem(IDC_H))->geometry();
     EXPECT_EQ(hEdit.topLeft(), QPoint(354, 32));
     const QRect ok = Widget(dialog.GetDlgItem(IDOK))->geometry();
     const QRect help = Widget(dialog.GetDlgItem(IDC_HELP))->geometry();
@@ -223,7 +214,7 @@ TEST(DlgColorPicker, CancelLeavesTheCallersColourAndOkHandsOverTheNewOne)
         WhenModal(
             [&dialog, button]
             {
-                TypeOver(Widget(dialog.GetDlgItem(IdHex)), QStringLiteral("00ff00"));
+                TypeOver(Widget(dialog.GetDlgItem(IDC_HEX)), QStringLiteral("00ff00"));
                 QTest::mouseClick(Widget(dialog.GetDlgItem(button)), Qt::LeftButton);
             });
         EXPECT_EQ(dialog.DoModal(), button);

@@ -11,15 +11,6 @@ using namespace DialogTest;
 
 namespace
 {
-constexpr int IdAvailable = IDC_AVAILABLE;
-constexpr int IdSelected = IDC_SELECTED;
-constexpr int IdCustomName = IDC_CUSTOM_NAME;
-constexpr int IdGeneric = IDC_GENERIC;
-constexpr int IdAddAvailable = IDC_ADD_AVAILABLE;
-constexpr int IdAddCustom = IDC_ADD_CUSTOM;
-constexpr int IdUp = IDC_UP;
-constexpr int IdDelete = IDC_DELETE;
-
 QStringList Rows(QListWidget* list)
 {
     QStringList rows;
@@ -43,12 +34,12 @@ class FontSelect : public ::testing::Test
 {
 protected:
     QListWidget* List(int id) { return qobject_cast<QListWidget*>(Widget(dialog.GetDlgItem(id))); }
-    QComboBox* Generic() { return qobject_cast<QComboBox*>(Widget(dialog.GetDlgItem(IdGeneric))); }
+    QComboBox* Generic() { return qobject_cast<QComboBox*>(Widget(dialog.GetDlgItem(IDC_GENERIC))); }
     void Click(int id) { QTest::mouseClick(Widget(dialog.GetDlgItem(id)), Qt::LeftButton); }
     void AddCustom(const QString& name)
     {
-        TypeOver(Widget(dialog.GetDlgItem(IdCustomName)), name);
-        Click(IdAddCustom);
+        TypeOver(Widget(dialog.GetDlgItem(IDC_CUSTOM_NAME)), name);
+        Click(IDC_ADD_CUSTOM);
     }
     INT_PTR Run(const QString& text, std::function<void()> steps)
     {
@@ -114,18 +105,18 @@ TEST_F(FontSelect, OpensOnTheTextAndWritesTheEditedList)
     EXPECT_EQ(Run(QStringLiteral("\"Trebuchet MS\", Arial, sans-serif, serif"),
                   [&]
                   {
-                      opened = Rows(List(IdSelected));
+                      opened = Rows(List(IDC_SELECTED));
                       openedGeneric = Generic()->currentText();
                       AddCustom(QStringLiteral("  Open Sans "));
-                      ClickRow(List(IdSelected), 2);
-                      Click(IdUp);
-                      ClickRow(List(IdSelected), 0);
-                      Click(IdDelete);
+                      ClickRow(List(IDC_SELECTED), 2);
+                      Click(IDC_UP);
+                      ClickRow(List(IDC_SELECTED), 0);
+                      Click(IDC_DELETE);
                       AddCustom(QStringLiteral("Serif"));
                       AddCustom(QStringLiteral("   "));
                       QTest::keyClick(Generic(), Qt::Key_Down);
-                      EXPECT_EQ(Rows(List(IdSelected)), (QStringList{"Open Sans", "Arial", "Serif"}));
-                      EXPECT_EQ(List(IdSelected)->currentRow(), 0);
+                      EXPECT_EQ(Rows(List(IDC_SELECTED)), (QStringList{"Open Sans", "Arial", "Serif"}));
+                      EXPECT_EQ(List(IDC_SELECTED)->currentRow(), 0);
                       Click(IDOK);
                   }),
               IDOK);
@@ -153,15 +144,15 @@ TEST_F(FontSelect, AnInstalledFontIsAddedByDoubleClickAndCancelKeepsTheText)
     EXPECT_EQ(Run(QStringLiteral("Arial"),
                   [&]
                   {
-                      QListWidget* available = List(IdAvailable);
+                      QListWidget* available = List(IDC_AVAILABLE);
                       // Whatever fonts this machine has: the first one, if any.
                       if (available->count() > 0)
                       {
                           added = available->item(0)->text().trimmed();
                           ClickRow(available, 0, true);
-                          Click(IdAddAvailable);
+                          Click(IDC_ADD_AVAILABLE);
                       }
-                      rows = Rows(List(IdSelected));
+                      rows = Rows(List(IDC_SELECTED));
                       SaveArtifact(dialog, QStringLiteral("dialog_203.png"));
                       Click(IDCANCEL);
                   }),

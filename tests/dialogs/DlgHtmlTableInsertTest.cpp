@@ -8,16 +8,6 @@ using namespace DialogTest;
 
 namespace
 {
-constexpr int IdColumns = IDC_COLUMNS;
-constexpr int IdRows = IDC_ROWS;
-constexpr int IdSpecifyWidth = IDC_SPECIFY_WIDTH;
-constexpr int IdDefaultWidth = IDC_DEFAULT_WIDTH;
-constexpr int IdWidth = IDC_WIDTH;
-constexpr int IdWidthUnit = IDC_WIDTH_UNIT;
-constexpr int IdSpecifyHeight = IDC_SPECIFY_HEIGHT;
-constexpr int IdHeight = IDC_HEIGHT;
-constexpr int IdBorder = IDC_BORDER;
-
 class TableInsert : public ::testing::Test
 {
 protected:
@@ -58,24 +48,24 @@ TEST_F(TableInsert, SizeFollowsItsModeAndRangesHold)
     ASSERT_EQ(Run(
                   [this]
                   {
-                      EXPECT_FALSE(Item(IdWidth)->isEnabled());
-                      EXPECT_FALSE(Item(IdWidthUnit)->isEnabled());
-                      EXPECT_FALSE(Item(IdHeight)->isEnabled());
-                      Click(IdSpecifyWidth);
-                      EXPECT_TRUE(Item(IdWidth)->isEnabled());
-                      EXPECT_TRUE(Item(IdWidthUnit)->isEnabled());
-                      EXPECT_FALSE(Item(IdHeight)->isEnabled());
-                      TypeOver(Item(IdWidth), QStringLiteral("50"));
-                      auto* unit = qobject_cast<QComboBox*>(Item(IdWidthUnit));
+                      EXPECT_FALSE(Item(IDC_WIDTH)->isEnabled());
+                      EXPECT_FALSE(Item(IDC_WIDTH_UNIT)->isEnabled());
+                      EXPECT_FALSE(Item(IDC_HEIGHT)->isEnabled());
+                      Click(IDC_SPECIFY_WIDTH);
+                      EXPECT_TRUE(Item(IDC_WIDTH)->isEnabled());
+                      EXPECT_TRUE(Item(IDC_WIDTH_UNIT)->isEnabled());
+                      EXPECT_FALSE(Item(IDC_HEIGHT)->isEnabled());
+                      TypeOver(Item(IDC_WIDTH), QStringLiteral("50"));
+                      auto* unit = qobject_cast<QComboBox*>(Item(IDC_WIDTH_UNIT));
                       ASSERT_EQ(unit->currentText(), "pixels");
                       unit->setFocus();
                       QTest::keyClick(unit, Qt::Key_Down);
                       EXPECT_EQ(unit->currentText(), "%");
-                      Click(IdSpecifyHeight);
-                      TypeOver(Item(IdHeight), QStringLiteral("40"));
-                      TypeOver(Item(IdColumns), QStringLiteral("999"));
-                      TypeOver(Item(IdRows), QStringLiteral("3"));
-                      TypeOver(Item(IdBorder), QStringLiteral("2"));
+                      Click(IDC_SPECIFY_HEIGHT);
+                      TypeOver(Item(IDC_HEIGHT), QStringLiteral("40"));
+                      TypeOver(Item(IDC_COLUMNS), QStringLiteral("999"));
+                      TypeOver(Item(IDC_ROWS), QStringLiteral("3"));
+                      TypeOver(Item(IDC_BORDER), QStringLiteral("2"));
                       SaveArtifact(dialog, QStringLiteral("dialog-186-insert-table.png"));
                   }),
               IDOK);
@@ -94,10 +84,10 @@ TEST_F(TableInsert, DefaultWidthAfterTypingGivesNone)
     ASSERT_EQ(Run(
                   [this]
                   {
-                      Click(IdSpecifyWidth);
-                      TypeOver(Item(IdWidth), QStringLiteral("300"));
-                      Click(IdDefaultWidth);
-                      EXPECT_FALSE(Item(IdWidth)->isEnabled());
+                      Click(IDC_SPECIFY_WIDTH);
+                      TypeOver(Item(IDC_WIDTH), QStringLiteral("300"));
+                      Click(IDC_DEFAULT_WIDTH);
+                      EXPECT_FALSE(Item(IDC_WIDTH)->isEnabled());
                   }),
               IDOK);
     EXPECT_EQ(dialog.GetWidth().GetFloat(), 0.0f);

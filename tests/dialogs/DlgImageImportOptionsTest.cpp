@@ -1,7 +1,7 @@
 #include "dialogs/DlgImageImportOptions.h"
 #include "DialogTestSupport.h"
 #include "res/dialogs/ImageImportOptions.h"
-#include "servicesui/ServicesUiSupport.h"
+#include "services/ServiceSettings.h"
 
 #include "base/AppSettings.h"
 
@@ -16,10 +16,6 @@ constexpr int IdWidthRadios[] = {IDC_WIDTH_ORIGINAL, IDC_WIDTH_CONSTRAIN,
                                  IDC_IMAGE_IMPORT_OPTIONS_WIDTH_FIXED};
 constexpr int IdHeightRadios[] = {IDC_HEIGHT_ORIGINAL, IDC_HEIGHT_CONSTRAIN,
                                   IDC_IMAGE_IMPORT_OPTIONS_HEIGHT_FIXED};
-constexpr int IdConstrainWidth = IDC_CONSTRAIN_WIDTH;
-constexpr int IdFixedWidth = IDC_IMAGE_IMPORT_OPTIONS_FIXED_WIDTH;
-constexpr int IdConstrainHeight = IDC_CONSTRAIN_HEIGHT;
-constexpr int IdFixedHeight = IDC_IMAGE_IMPORT_OPTIONS_FIXED_HEIGHT;
 
 const char* const ValueNames[] = {"ImportOptionsWidthSetting",    "ImportOptionsConstrainWidth",
                                   "ImportOptionsFixedWidth",      "ImportOptionsHeightSetting",
@@ -43,7 +39,8 @@ QString State(CDialog& dialog)
         }
         state += u' ';
     }
-    for (const int id : {IdConstrainWidth, IdFixedWidth, IdConstrainHeight, IdFixedHeight})
+    for (const int id : {IDC_CONSTRAIN_WIDTH, IDC_IMAGE_IMPORT_OPTIONS_FIXED_WIDTH, IDC_CONSTRAIN_HEIGHT,
+                         IDC_IMAGE_IMPORT_OPTIONS_FIXED_HEIGHT})
         state += Item(dialog, id)->isEnabled() ? u'E' : u'-';
     return state;
 }
@@ -80,7 +77,7 @@ INT_PTR RunDialog(CDlgImageImportOptions& dialog, const std::function<void()>& s
 
 TEST(DlgImageImportOptions, OpensOnOriginalSizesWithDefaultLimitsAndStoresNothingOnCancel)
 {
-    const ServicesUi::ScopedSettings settings;
+    const ServicesTest::ScopedSettings settings;
     CDlgImageImportOptions dialog;
     const INT_PTR result = RunDialog(
         dialog,
@@ -88,10 +85,10 @@ TEST(DlgImageImportOptions, OpensOnOriginalSizesWithDefaultLimitsAndStoresNothin
         {
             EXPECT_EQ(dialog.GetSafeHwnd()->windowTitle(), QStringLiteral("Import options for images"));
             EXPECT_EQ(State(dialog), QStringLiteral("0 0 ----"));
-            EXPECT_EQ(Text(dialog, IdConstrainWidth), QStringLiteral("400"));
-            EXPECT_EQ(Text(dialog, IdFixedWidth), QStringLiteral("400"));
-            EXPECT_EQ(Text(dialog, IdConstrainHeight), QStringLiteral("300"));
-            EXPECT_EQ(Text(dialog, IdFixedHeight), QStringLiteral("300"));
+            EXPECT_EQ(Text(dialog, IDC_CONSTRAIN_WIDTH), QStringLiteral("400"));
+            EXPECT_EQ(Text(dialog, IDC_IMAGE_IMPORT_OPTIONS_FIXED_WIDTH), QStringLiteral("400"));
+            EXPECT_EQ(Text(dialog, IDC_CONSTRAIN_HEIGHT), QStringLiteral("300"));
+            EXPECT_EQ(Text(dialog, IDC_IMAGE_IMPORT_OPTIONS_FIXED_HEIGHT), QStringLiteral("300"));
             QTest::mouseClick(Item(dialog, IdWidthRadios[2]), Qt::LeftButton);
         },
         IDCANCEL);
@@ -101,7 +98,7 @@ TEST(DlgImageImportOptions, OpensOnOriginalSizesWithDefaultLimitsAndStoresNothin
 
 TEST(DlgImageImportOptions, FixedSizeIsChosenForBothAxesOrForNeither)
 {
-    const ServicesUi::ScopedSettings settings;
+    const ServicesTest::ScopedSettings settings;
     struct Click
     {
         int id;
@@ -129,7 +126,7 @@ TEST(DlgImageImportOptions, FixedSizeIsChosenForBothAxesOrForNeither)
 
 TEST(DlgImageImportOptions, OkStoresTheChoiceForTheUserAndTheNextDialogOffersIt)
 {
-    const ServicesUi::ScopedSettings settings;
+    const ServicesTest::ScopedSettings settings;
     {
         CDlgImageImportOptions dialog;
         const INT_PTR result = RunDialog(
@@ -137,7 +134,7 @@ TEST(DlgImageImportOptions, OkStoresTheChoiceForTheUserAndTheNextDialogOffersIt)
             [&]
             {
                 QTest::mouseClick(Item(dialog, IdWidthRadios[1]), Qt::LeftButton);
-                TypeOver(Item(dialog, IdConstrainWidth), QStringLiteral("640"));
+                TypeOver(Item(dialog, IDC_CONSTRAIN_WIDTH), QStringLiteral("640"));
             },
             IDOK);
         EXPECT_EQ(result, IDOK);
@@ -155,7 +152,7 @@ TEST(DlgImageImportOptions, OkStoresTheChoiceForTheUserAndTheNextDialogOffersIt)
 
 TEST(DlgImageImportOptions, StoredChoiceWithOneFixedAxisOpensWithBothFixed)
 {
-    const ServicesUi::ScopedSettings settings;
+    const ServicesTest::ScopedSettings settings;
     const QString key = GetAppRegistryKey();
     WriteRegDword(HKEY_CURRENT_USER, key, QStringLiteral("ImportOptionsWidthSetting"), 2);
     WriteRegDword(HKEY_CURRENT_USER, key, QStringLiteral("ImportOptionsHeightSetting"), 0);

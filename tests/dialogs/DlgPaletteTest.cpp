@@ -15,14 +15,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr int IdList = IDC_LIST;
-constexpr int IdAdd = IDC_ADD;
-constexpr int IdEdit = IDC_EDIT;
-constexpr int IdDelete = IDC_DELETE;
-constexpr int IdMoveUp = IDC_MOVE_UP;
-constexpr int IdMoveDown = IDC_MOVE_DOWN;
-constexpr int IdName = IDC_NAME;
-
 const QString OrganizerTitle = QStringLiteral("Organize Color Palette");
 const QString AddTitle = QStringLiteral("Add Palette Color");
 const QString EditTitle = QStringLiteral("Edit Color");
@@ -35,7 +27,7 @@ CWnd* Item(QWidget* window, int id)
 
 QListWidget* List(QWidget* window)
 {
-    return qobject_cast<QListWidget*>(Widget(Item(window, IdList)));
+    return qobject_cast<QListWidget*>(Widget(Item(window, IDC_LIST)));
 }
 
 void ClickRow(QWidget* window, int row)
@@ -56,7 +48,7 @@ QString Buttons(QWidget* window)
 {
     QString state;
     for (const auto& [id, letter] :
-         {std::pair{IdEdit, 'E'}, {IdDelete, 'D'}, {IdMoveUp, 'U'}, {IdMoveDown, 'W'}})
+         {std::pair{IDC_EDIT, 'E'}, {IDC_DELETE, 'D'}, {IDC_MOVE_UP, 'U'}, {IDC_MOVE_DOWN, 'W'}})
         state += Item(window, id)->IsWindowEnabled() ? QLatin1Char(letter) : QLatin1Char('-');
     return state;
 }
@@ -116,13 +108,13 @@ TEST(DlgPalette, EditsReachThePaletteAndSurviveSavingTheNewsletter)
                     {
                         opened = Buttons(window);
                         SaveArtifact(organizer, QStringLiteral("dialog_134.png"));
-                        Click(window, IdAdd);
+                        Click(window, IDC_ADD);
                         ClickRow(window, 0);
-                        Click(window, IdEdit);
+                        Click(window, IDC_EDIT);
                         ClickRow(window, 2);
-                        Click(window, IdDelete);
+                        Click(window, IDC_DELETE);
                         afterDelete = Buttons(window);
-                        Click(window, IdMoveUp);
+                        Click(window, IDC_MOVE_UP);
                         afterMove = Buttons(window);
                         for (int i = 0; i < List(window)->count(); ++i)
                             rows << List(window)->item(i)->text();
@@ -131,15 +123,15 @@ TEST(DlgPalette, EditsReachThePaletteAndSurviveSavingTheNewsletter)
         .ThenTitled(AddTitle,
                     [](QWidget* window)
                     {
-                        TypeOver(Widget(Item(window, IdName)), QStringLiteral("Sky"));
+                        TypeOver(Widget(Item(window, IDC_NAME)), QStringLiteral("Sky"));
                         ClickButton(window, QStringLiteral("OK"));
                     })
         .ThenShowing(NameExists, [](QWidget* box) { ClickButton(box, QStringLiteral("OK")); })
         .ThenTitled(AddTitle,
                     [](QWidget* window)
                     {
-                        EXPECT_EQ(Item(window, IdName)->GetWindowText(), QStringLiteral("Sky"));
-                        TypeOver(Widget(Item(window, IdName)), QStringLiteral("sky"));
+                        EXPECT_EQ(Item(window, IDC_NAME)->GetWindowText(), QStringLiteral("Sky"));
+                        TypeOver(Widget(Item(window, IDC_NAME)), QStringLiteral("sky"));
                         SaveArtifact(*CWnd::FromHandle(window), QStringLiteral("dialog_135.png"));
                         // The swatch of a palette entry opens the small grid: no "No Color", no palette.
                         SendMouse(Widget(SwatchOf(window)), QEvent::MouseButtonPress, QPoint(3, 3));
@@ -150,15 +142,15 @@ TEST(DlgPalette, EditsReachThePaletteAndSurviveSavingTheNewsletter)
         .ThenTitled(EditTitle,
                     [](QWidget* window)
                     {
-                        EXPECT_EQ(Item(window, IdName)->GetWindowText(), QStringLiteral("Brand"));
-                        TypeOver(Widget(Item(window, IdName)), QStringLiteral("Paper"));
+                        EXPECT_EQ(Item(window, IDC_NAME)->GetWindowText(), QStringLiteral("Brand"));
+                        TypeOver(Widget(Item(window, IDC_NAME)), QStringLiteral("Paper"));
                         ClickButton(window, QStringLiteral("OK"));
                     })
         .ThenShowing(NameExists, [](QWidget* box) { ClickButton(box, QStringLiteral("OK")); })
         .ThenTitled(EditTitle,
                     [](QWidget* window)
                     {
-                        TypeOver(Widget(Item(window, IdName)), QStringLiteral("BRAND"));
+                        TypeOver(Widget(Item(window, IDC_NAME)), QStringLiteral("BRAND"));
                         ClickButton(window, QStringLiteral("OK"));
                     })
         .ThenShowing(QStringLiteral("Do you want to remove palette color:"),
@@ -210,7 +202,7 @@ TEST(DlgPalette, CancelKeepsTheChangesAndDeletingTheOnlyRowLeavesNothingSelected
                     [&](QWidget* window)
                     {
                         ClickRow(window, 0);
-                        Click(window, IdDelete);
+                        Click(window, IDC_DELETE);
                         buttons = Buttons(window);
                         ClickButton(window, QStringLiteral("Cancel"));
                     })

@@ -17,18 +17,13 @@ using namespace ndb;
 
 namespace
 {
-constexpr int IdList = IDC_STYLES_LIST;
-constexpr int IdAdd = IDC_STYLES_ADD;
-constexpr int IdRename = IDC_STYLES_RENAME;
-constexpr int IdEdit = IDC_STYLES_EDIT;
-constexpr int IdDelete = IDC_STYLES_DELETE;
 constexpr int IdPreview = 4711;
 
 const QString StylesTitle = QStringLiteral("Styles");
 
 QTreeWidget* List(QWidget* window)
 {
-    return qobject_cast<QTreeWidget*>(Widget(Control(window, IdList)));
+    return qobject_cast<QTreeWidget*>(Widget(Control(window, IDC_STYLES_LIST)));
 }
 
 QStringList Rows(QWidget* window)
@@ -100,17 +95,17 @@ TEST_F(Styles, AddCloneRenameRefuseAndDelete)
             {
                 opened = Rows(window);
                 firstSelected = SelectedRow(window);
-                Click(window, IdAdd);
+                Click(window, IDC_STYLES_ADD);
                 afterAdd = SelectedRow(window);
                 SelectRow(window, QStringLiteral("Heading 1"));
-                Click(window, IdAdd);
+                Click(window, IDC_STYLES_ADD);
                 SelectRow(window, QStringLiteral("Intro"));
-                Click(window, IdRename);
+                Click(window, IDC_STYLES_RENAME);
                 SelectRow(window, QStringLiteral("Normal"));
-                Click(window, IdRename);
-                Click(window, IdDelete);
+                Click(window, IDC_STYLES_RENAME);
+                Click(window, IDC_STYLES_DELETE);
                 SelectRow(window, QStringLiteral("Quote"));
-                Click(window, IdDelete);
+                Click(window, IDC_STYLES_DELETE);
                 afterDelete = SelectedRow(window);
                 closing = Rows(window);
                 EXPECT_TRUE(QTest::qWaitFor(
@@ -203,7 +198,7 @@ TEST_F(Styles, EditedNormalStyleReachesThePreviewAndTheServedPage)
                     [&](QWidget* window)
                     {
                         SelectRow(window, QStringLiteral("Normal"));
-                        Click(window, IdEdit);
+                        Click(window, IDC_STYLES_EDIT);
                         previewStyle = WaitForParagraphStyle(PreviewPage(window), wanted);
                         ClickButton(window, QStringLiteral("Close"));
                     })
@@ -272,7 +267,7 @@ TEST_F(Styles, CancelChangesNothingAndAnUntouchedOkKeepsEveryField)
                         [&](QWidget* window)
                         {
                             SelectRow(window, QStringLiteral("Quote"));
-                            Click(window, IdEdit);
+                            Click(window, IDC_STYLES_EDIT);
                             ClickButton(window, QStringLiteral("Close"));
                         })
             .ThenTitled(QStringLiteral("Style - Quote"),

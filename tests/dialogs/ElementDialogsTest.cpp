@@ -1,7 +1,7 @@
 #include "DialogTestSupport.h"
 #include "TemplateLayoutCheck.h"
-#include "app/KVContext.h"
 #include "dialogs/BackgroundImageTools.h"
+#include "dialogs/DialogContext.h"
 #include "dialogs/DlgHtmlActionProperties.h"
 #include "dialogs/DlgHtmlBookmarkInsert.h"
 #include "dialogs/DlgHtmlHRProperties.h"
@@ -15,6 +15,7 @@
 #include "res/dialogs/HtmlHrProperties.h"
 #include "res/dialogs/HtmlImageProperties.h"
 #include "res/dialogs/HtmlListProperties.h"
+#include "support/ContextStandIn.h"
 #include "x2/X2TestSupport.h"
 
 #include <QComboBox>
@@ -102,7 +103,7 @@ struct Shown
 // top of another and every caption whole.
 TEST(ElementDialogs, PicturesWithEveryControlInsideAndApart)
 {
-    CKVContext context;
+    CContextStandIn<IDialogContext> context;
     auto letter = std::make_unique<CNdbNewsletter>(QStringLiteral("Pictures"));
     CNdbNewsletter* newsletter = letter.get();
     context.SetCurrentDocument(std::move(letter));
@@ -373,7 +374,7 @@ TEST(ElementDialogs, HorizontalLineRecord)
 // newsletter at once and refuses a file that holds none, naming it.
 TEST(ElementDialogs, ImageRecordAndBrowse)
 {
-    CKVContext context;
+    CContextStandIn<IDialogContext> context;
     auto letter = std::make_unique<CNdbNewsletter>(QStringLiteral("Images"));
     CNdbNewsletter* newsletter = letter.get();
     context.SetCurrentDocument(std::move(letter));

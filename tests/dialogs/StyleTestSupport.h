@@ -1,11 +1,16 @@
 #pragma once
 
 #include "DialogTestSupport.h"
-#include "app/KVContext.h"
-#include "app/KVWebServer.h"
+#include "controls/KVPropertySheet.h"
 #include "dialogs/ColorBoxCtrl.h"
+#include "dialogs/DialogContext.h"
+#include "dialogs/PageHtmlBox1.h"
+#include "dialogs/PageHtmlBox2.h"
+#include "dialogs/PageHtmlBox3.h"
 #include "ndb/NdbNewsletter.h"
+#include "platform/core/AppStrings.h"
 #include "platform/ui/PropertyPage.h"
+#include "support/ContextStandIn.h"
 #include "support/PageAnswer.h"
 
 #include <QCheckBox>
@@ -19,6 +24,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <functional>
 #include <tuple>
 
 namespace StyleTest
@@ -55,7 +61,7 @@ inline std::vector<int> FieldIds(const ndb::CNdbStyle& style)
 }
 
 // A newsletter with the seven system styles and the class styles "Boxed" (c1) and "Quote" (c4),
-// open in the application context and served by the local server on 127.0.0.1.
+// open in the context the dialogs read and served by the local server on 127.0.0.1.
 class StyledNewsletter : public ::testing::Test
 {
 protected:
@@ -71,13 +77,39 @@ protected:
         AddClassStyle(*letter, QStringLiteral("Quote"), QStringLiteral("c4"));
         newsletter = letter.get();
         context.SetCurrentDocument(std::move(letter));
-        ASSERT_NE(server.Start(), 0);
+        ASSERT_NE(context.StartServer(), 0);
     }
 
-    CKVContext context;
-    CKVWebServer server{&context};
+    CContextStandIn<IDialogContext> context;
     ndb::CNdbNewsletter* newsletter = nullptr;
 };
+
+// The pages of the box sheet, in their order.
+enum BoxPage
+{
+    BoxTypeAndSizePage = 0,
+    BoxLayoutPage = 1,
+    BoxBackgroundPage = 2,
+};
+
+// Runs the box sheet on the record as the editor does; the steps run in it.
+inline bool EditBox(IDialogContext* context, ndb::CNdbStyle& record, std::function<void(QWidget*)> steps)
+{
+    CKVPropertySheet sheet(LoadAppString(3003));
+    sheet.UseProgramButtonCaptions();
+    CPageHtmlBox1 first(&record);
+    CPageHtmlBox2 second(&record);
+    CPageHtmlBox3 third(context, &record);
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    sheet.AddPage(&third);
+    ModalScript script;
+    script.ThenTitled(QStringLiteral("Box Properties"), std::move(steps));
+    script.Start();
+    const bool ok = sheet.DoModal() == IDOK;
+    EXPECT_TRUE(script.Finished());
+    return ok;
+}
 
 // The control with that id in the window or one of its child dialogs, the shown page first.
 inline CWnd* Control(QWidget* window, int id)

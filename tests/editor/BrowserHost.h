@@ -1,12 +1,11 @@
 #pragma once
 
-#include "PageScript.h"
-#include "app/KVContext.h"
-#include "app/KVWebServer.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/IEBrowser.h"
 #include "platform/ui/UndoUnitScope.h"
 #include "platform/ui/WinConstants.h"
+#include "support/ContextStandIn.h"
+#include "support/PageScript.h"
 
 #include <QTest>
 #include <QWebEnginePage>
@@ -17,14 +16,13 @@
 #include <gtest/gtest.h>
 #include <map>
 
-// The program's local server on a free port, serving test pages from its web store.
+// The local server on a free port, serving test pages from its web store.
 class LocalPages
 {
 public:
-    LocalPages() { m_port = m_server.Start(); }
+    LocalPages() { m_port = m_context.StartServer(); }
 
     int Port() const { return m_port; }
-    CKVContext& Context() { return m_context; }
     // Stores the page and gives its address on the server.
     QString Put(const QString& name, const QString& html)
     {
@@ -37,8 +35,7 @@ public:
     }
 
 private:
-    CKVContext m_context;
-    CKVWebServer m_server{&m_context};
+    CContextStandIn<> m_context;
     int m_port{0};
 };
 

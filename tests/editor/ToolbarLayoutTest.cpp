@@ -1,17 +1,30 @@
 #include "editor/ToolbarLayout.h"
-#include "app/KVContext.h"
 #include "controls/CommandIds.h"
 #include "controls/ControlArtifacts.h"
 #include "controls/ToolbarTestSupport.h"
 #include "editor/LayoutCommandIds.h"
+#include "editor/LayoutContext.h"
+#include "mail/SpamFilter.h"
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbStyle.h"
+#include "support/ContextStandIn.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+// The program as the layout toolbar reads it; the toolbar rates nothing for spam.
+class CLayoutContextStandIn : public CContextStandIn<ILayoutContext>
+{
+public:
+    SpamFilter::CSpamFilter& GetSpamFilter() override { return m_spamFilter; }
+    bool RateSpamWithTokens(const QString&, int&, SpamFilter::TokenScoreMap&) override { return false; }
+
+private:
+    SpamFilter::CSpamFilter m_spamFilter;
+};
+
 class LayoutToolbar : public ToolbarFixture
 {
 protected:
@@ -30,7 +43,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    CKVContext context;
+    CLayoutContextStandIn context;
     CToolbarLayout toolbar{&context};
 };
 } // namespace

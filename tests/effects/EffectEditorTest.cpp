@@ -11,19 +11,6 @@ using namespace EffectsTest;
 
 namespace
 {
-constexpr int IdLayers = IDC_LAYER_LIST;
-constexpr int IdEffects = IDC_EFFECT_LIST;
-constexpr int IdFixed = IDC_FIXED_SIZE;
-constexpr int IdUseLayer = IDC_LAYER_SIZE;
-constexpr int IdWidth = IDC_WIDTH;
-constexpr int IdHeight = IDC_HEIGHT;
-constexpr int IdSizeLayer = IDC_SIZE_LAYER;
-constexpr int IdWidthLabel = IDC_PIPELINE_WIDTH_LABEL;
-constexpr int IdAddText = IDC_ADD_TEXT;
-constexpr int IdDelete = IDC_PIPELINE_DELETE;
-constexpr int IdMoveUp = IDC_PIPELINE_MOVE_UP;
-constexpr int IdMoveDown = IDC_PIPELINE_MOVE_DOWN;
-constexpr int IdEditEffect = IDC_EDIT_EFFECT;
 constexpr int PreviewId = 4711;
 
 const QString DropShadowTitle = QStringLiteral("Layer Effect - Drop Shadow");
@@ -108,14 +95,15 @@ TEST_F(EffectEditor, OpensOnTheImageAloneAndEachConfirmedRunGivesANewKey)
                       [&](QWidget* window)
                       {
                           EXPECT_EQ(window->windowTitle(), QStringLiteral("Image Effect"));
-                          EXPECT_EQ(Rows(window, IdLayers),
+                          EXPECT_EQ(Rows(window, IDC_LAYER_LIST),
                                     QStringList(QStringLiteral("[+Source Image Layer]")));
-                          EXPECT_EQ(Rows(window, IdEffects), QStringList(QStringLiteral("[Drop Shadow]")));
-                          EXPECT_TRUE(IsChecked(window, IdUseLayer));
-                          EXPECT_FALSE(Item(window, IdWidth)->isEnabled());
-                          EXPECT_FALSE(Item(window, IdWidthLabel)->isEnabled());
-                          EXPECT_TRUE(Item(window, IdSizeLayer)->isEnabled());
-                          EXPECT_FALSE(Item(window, IdEditEffect)->isEnabled());
+                          EXPECT_EQ(Rows(window, IDC_EFFECT_LIST),
+                                    QStringList(QStringLiteral("[Drop Shadow]")));
+                          EXPECT_TRUE(IsChecked(window, IDC_LAYER_SIZE));
+                          EXPECT_FALSE(Item(window, IDC_WIDTH)->isEnabled());
+                          EXPECT_FALSE(Item(window, IDC_PIPELINE_WIDTH_LABEL)->isEnabled());
+                          EXPECT_TRUE(Item(window, IDC_SIZE_LAYER)->isEnabled());
+                          EXPECT_FALSE(Item(window, IDC_EDIT_EFFECT)->isEnabled());
                           EXPECT_EQ(PreviewOf(window), Picture(60, 40));
                       },
                       IDOK),
@@ -134,11 +122,11 @@ TEST_F(EffectEditor, UnchangedStoredEffectGivesItsKeyBackAndAddsNothing)
                   key,
                   [](QWidget* window)
                   {
-                      EXPECT_EQ(Rows(window, IdLayers), (QStringList{"[+C]", "+B", "+A"}));
-                      EXPECT_TRUE(IsChecked(window, IdFixed));
-                      EXPECT_EQ(Text(window, IdWidth), QStringLiteral("50"));
-                      EXPECT_EQ(Text(window, IdHeight), QStringLiteral("30"));
-                      EXPECT_EQ(Text(window, IdSizeLayer), QStringLiteral("A"));
+                      EXPECT_EQ(Rows(window, IDC_LAYER_LIST), (QStringList{"[+C]", "+B", "+A"}));
+                      EXPECT_TRUE(IsChecked(window, IDC_FIXED_SIZE));
+                      EXPECT_EQ(Text(window, IDC_WIDTH), QStringLiteral("50"));
+                      EXPECT_EQ(Text(window, IDC_HEIGHT), QStringLiteral("30"));
+                      EXPECT_EQ(Text(window, IDC_SIZE_LAYER), QStringLiteral("A"));
                       EXPECT_EQ(PreviewOf(window).size(), QSize(50, 30));
                   },
                   IDOK),
@@ -148,7 +136,7 @@ TEST_F(EffectEditor, UnchangedStoredEffectGivesItsKeyBackAndAddsNothing)
 
     // Cancel after a change stores nothing.
     Run(
-        key, [](QWidget* window) { TypeInto(window, IdWidth, QStringLiteral("70")); }, IDCANCEL);
+        key, [](QWidget* window) { TypeInto(window, IDC_WIDTH, QStringLiteral("70")); }, IDCANCEL);
     EXPECT_TRUE(m_dialog->GetResultKey().isEmpty());
     EXPECT_EQ(m_newsletter.Project().GetPipelines().size(), 1u);
 }
@@ -165,12 +153,12 @@ TEST_F(EffectEditor, RowsFollowMovesAndDeletions)
         QString sizeLayer;
     };
     const Case cases[] = {
-        {"second up", 1, {IdMoveUp}, {"[+B]", "+C", "+A"}, {"A", "C", "B"}, "A"},
-        {"second down", 1, {IdMoveDown}, {"+C", "+A", "[+B]"}, {"B", "A", "C"}, "A"},
-        {"first up stays", 0, {IdMoveUp}, {"[+C]", "+B", "+A"}, {"A", "B", "C"}, "A"},
-        {"last down stays", 2, {IdMoveDown}, {"+C", "+B", "[+A]"}, {"A", "B", "C"}, "A"},
-        {"size layer deleted", 2, {IdDelete}, {"+C", "[+B]"}, {"B", "C"}, "B"},
-        {"all deleted", 0, {IdDelete, IdDelete, IdDelete}, {}, {}, ""},
+        {"second up", 1, {IDC_PIPELINE_MOVE_UP}, {"[+B]", "+C", "+A"}, {"A", "C", "B"}, "A"},
+        {"second down", 1, {IDC_PIPELINE_MOVE_DOWN}, {"+C", "+A", "[+B]"}, {"B", "A", "C"}, "A"},
+        {"first up stays", 0, {IDC_PIPELINE_MOVE_UP}, {"[+C]", "+B", "+A"}, {"A", "B", "C"}, "A"},
+        {"last down stays", 2, {IDC_PIPELINE_MOVE_DOWN}, {"+C", "+B", "[+A]"}, {"A", "B", "C"}, "A"},
+        {"size layer deleted", 2, {IDC_PIPELINE_DELETE}, {"+C", "[+B]"}, {"B", "C"}, "B"},
+        {"all deleted", 0, {IDC_PIPELINE_DELETE, IDC_PIPELINE_DELETE, IDC_PIPELINE_DELETE}, {}, {}, ""},
     };
     for (const Case& c : cases)
     {
@@ -181,19 +169,19 @@ TEST_F(EffectEditor, RowsFollowMovesAndDeletions)
             key,
             [&](QWidget* window)
             {
-                ClickRow(window, IdLayers, c.selectRow);
+                ClickRow(window, IDC_LAYER_LIST, c.selectRow);
                 for (const int button : c.buttons)
                 {
-                    if (button == IdDelete)
+                    if (button == IDC_PIPELINE_DELETE)
                     {
                         AnswerYes();
-                        if (List(window, IdLayers)->selectedItems().isEmpty())
-                            ClickRow(window, IdLayers, 0);
+                        if (List(window, IDC_LAYER_LIST)->selectedItems().isEmpty())
+                            ClickRow(window, IDC_LAYER_LIST, 0);
                     }
                     Click(window, button);
                 }
-                EXPECT_EQ(Rows(window, IdLayers), c.rows);
-                EXPECT_EQ(Text(window, IdSizeLayer), c.sizeLayer);
+                EXPECT_EQ(Rows(window, IDC_LAYER_LIST), c.rows);
+                EXPECT_EQ(Text(window, IDC_SIZE_LAYER), c.sizeLayer);
                 if (c.rows.isEmpty())
                 {
                     EXPECT_EQ(PreviewOf(window).pixel(3, 3), 0xFFFFFFFF);
@@ -246,11 +234,11 @@ TEST_F(EffectEditor, DropShadowTickOpensItsDialogOnlyForANewShadow)
                                       Click(w, c.shadowDialogEnd);
                                   });
                 script.Start();
-                ClickCheckBox(window, IdEffects, 0);
+                ClickCheckBox(window, IDC_EFFECT_LIST, 0);
                 EXPECT_TRUE(script.Finished());
-                EXPECT_EQ(Rows(window, IdEffects).join(""),
+                EXPECT_EQ(Rows(window, IDC_EFFECT_LIST).join(""),
                           c.effectsAfter ? "[+Drop Shadow]" : "[Drop Shadow]");
-                EXPECT_EQ(Item(window, IdEditEffect)->isEnabled(), c.effectsAfter > 0);
+                EXPECT_EQ(Item(window, IDC_EDIT_EFFECT)->isEnabled(), c.effectsAfter > 0);
             },
             IDCANCEL);
         const gre::CGreLayerBase* layer = m_dialog->GetPipeline().GetRootGroup().GetLayer(0);
@@ -280,10 +268,10 @@ TEST_F(EffectEditor, ShadowSwitchedOffAndOnAgainNeedsNoDialogAndKeepsItsValuesOn
         [&](QWidget* window)
         {
             // A dialog coming up would hang here: ticking an existing shadow only switches it on.
-            ClickCheckBox(window, IdEffects, 0);
-            EXPECT_TRUE(Item(window, IdEditEffect)->isEnabled());
+            ClickCheckBox(window, IDC_EFFECT_LIST, 0);
+            EXPECT_TRUE(Item(window, IDC_EDIT_EFFECT)->isEnabled());
             // Hiding the layer leaves the shadow's own flag alone, also while it is edited.
-            ClickCheckBox(window, IdLayers, 0);
+            ClickCheckBox(window, IDC_LAYER_LIST, 0);
             ModalScript script;
             script.ThenTitled(DropShadowTitle,
                               [](QWidget* w)
@@ -292,8 +280,8 @@ TEST_F(EffectEditor, ShadowSwitchedOffAndOnAgainNeedsNoDialogAndKeepsItsValuesOn
                                   Click(w, IDCANCEL);
                               });
             script.Start();
-            Click(window, IdEditEffect);
-            EXPECT_EQ(Rows(window, IdEffects).join(""), "[+Drop Shadow]");
+            Click(window, IDC_EDIT_EFFECT);
+            EXPECT_EQ(Rows(window, IDC_EFFECT_LIST).join(""), "[+Drop Shadow]");
         },
         IDOK);
     const gre::CGreLayerBase* layer = m_dialog->GetPipeline().GetRootGroup().GetLayer(0);
@@ -315,9 +303,9 @@ TEST_F(EffectEditor, CancelledNewTextLayerLeavesNoRowAndNoSizeEntry)
             script.ThenTitled(QStringLiteral("Text Layer Properties"),
                               [](QWidget* w) { Click(w, IDCANCEL); });
             script.Start();
-            Click(window, IdAddText);
-            EXPECT_EQ(Rows(window, IdLayers), QStringList(QStringLiteral("[+Source Image Layer]")));
-            EXPECT_EQ(qobject_cast<QComboBox*>(Item(window, IdSizeLayer))->count(), 1);
+            Click(window, IDC_ADD_TEXT);
+            EXPECT_EQ(Rows(window, IDC_LAYER_LIST), QStringList(QStringLiteral("[+Source Image Layer]")));
+            EXPECT_EQ(qobject_cast<QComboBox*>(Item(window, IDC_SIZE_LAYER))->count(), 1);
         },
         IDCANCEL);
     EXPECT_EQ(m_dialog->GetPipeline().GetRootGroup().GetLayerCount(), 1);

@@ -16,7 +16,6 @@ using namespace EffectsTest;
 
 namespace
 {
-constexpr int IdCategories = IDC_CATEGORIES;
 const QString HostileName = QStringLiteral("<b>Glow</b> \"&' ");
 const QString HostileId = QStringLiteral("a__FILE__b');alert('x");
 
@@ -104,10 +103,10 @@ TEST(EffectGallery, PagesOfTheCategoriesAndTheSelectionTheyMake)
                       0);
             EXPECT_EQ(Navigate(window, link), 1);
 
-            ClickRow(window, IdCategories, 0);
+            ClickRow(window, IDC_CATEGORIES, 0);
             ASSERT_EQ(store.pages.size(), 2);
             EXPECT_TRUE(store.pages.last().contains(QLatin1String("<tr></tr>")));
-            ClickRow(window, IdCategories, 1);
+            ClickRow(window, IDC_CATEGORIES, 1);
             ASSERT_EQ(store.pages.size(), 3);
             EXPECT_TRUE(store.pages.last().contains(QLatin1String("fileid2")));
             EXPECT_FALSE(store.pages.last().contains(QLatin1String("&nbsp;")));

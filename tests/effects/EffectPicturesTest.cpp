@@ -4,15 +4,15 @@
 #include "ScreenPicture.h"
 #include "effects/DlgPipelineLibrary.h"
 #include "effects/DlgPipelineProperties.h"
+#include "effects/EffectLibraryContext.h"
 #include "effects/ImageEffectText.h"
 
-#include "app/KVContext.h"
-#include "app/KVWebServer.h"
 #include "gre/GreProject.h"
 #include "res/dialogs/PipelineProperties.h"
 #include "services/ConceptTemplateFile.h"
 #include "services/ConceptTemplateFolder.h"
 #include "services/PipelineCatalogue.h"
+#include "support/ContextStandIn.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -93,9 +93,8 @@ TEST(EffectPictures, GalleryOfTheShippedLibrary)
     // Web pages show in pictures of a real display only: run under Xvfb with QT_QPA_PLATFORM=xcb.
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "pictures of web pages need a display";
-    CKVContext context;
-    CKVWebServer server(&context);
-    ASSERT_GT(server.Start(), 0);
+    CContextStandIn<IEffectLibraryContext> context;
+    ASSERT_GT(context.StartServer(), 0);
     CConceptTemplateFolder catalogue;
     ASSERT_TRUE(LoadPipelineLibraryFolder(catalogue, Library));
     CDlgPipelineLibrary gallery(&context, &catalogue, false);

@@ -18,18 +18,6 @@ using namespace EffectsTest;
 
 namespace
 {
-constexpr int IdDistance = IDC_DISTANCE;
-constexpr int IdAngle = IDC_ANGLE;
-constexpr int IdShadowOpacity = IDC_EFFECT_DROP_SHADOW_OPACITY;
-constexpr int IdText = IDC_LAYER_TEXT_TEXT;
-constexpr int IdName = IDC_LAYER_NAME;
-constexpr int IdRotation = IDC_ROTATION;
-constexpr int IdOpacity = IDC_OPACITY;
-constexpr int IdMarginLeft = IDC_LAYER_LEFT;
-constexpr int IdUseSource = IDC_USE_SOURCE;
-constexpr int IdBrowse = IDC_BROWSE;
-constexpr int IdSize = IDC_LAYER_TEXT_SIZE;
-
 // Runs a dialog over an owner that records its commands; the steps act on the open dialog,
 // which then ends with the button.
 class DialogRun
@@ -71,9 +59,9 @@ TEST(DropShadowDialog, ShowsTheStoredShadowAndKeepsWhatTheUserLeftAlone)
         [](QWidget* window)
         {
             EXPECT_EQ(window->windowTitle(), QStringLiteral("Layer Effect - Drop Shadow"));
-            EXPECT_EQ(Text(window, IdAngle), QStringLiteral("45"));
-            EXPECT_EQ(Text(window, IdDistance), QStringLiteral("5"));
-            EXPECT_EQ(Text(window, IdShadowOpacity), QStringLiteral("100"));
+            EXPECT_EQ(Text(window, IDC_ANGLE), QStringLiteral("45"));
+            EXPECT_EQ(Text(window, IDC_DISTANCE), QStringLiteral("5"));
+            EXPECT_EQ(Text(window, IDC_EFFECT_DROP_SHADOW_OPACITY), QStringLiteral("100"));
         },
         IDOK);
     EXPECT_EQ(result, IDOK);
@@ -95,11 +83,11 @@ TEST(DropShadowDialog, EveryChangeIsAppliedAtOnceAndReported)
         dialog,
         [&](QWidget* window)
         {
-            TypeInto(window, IdDistance, QStringLiteral("12"));
+            TypeInto(window, IDC_DISTANCE, QStringLiteral("12"));
             EXPECT_EQ(shadow.GetDistance(), 12.0f);
             EXPECT_GT(run.AppliedCount(), 0);
-            TypeInto(window, IdAngle, QStringLiteral("90"));
-            TypeInto(window, IdShadowOpacity, QStringLiteral("50"));
+            TypeInto(window, IDC_ANGLE, QStringLiteral("90"));
+            TypeInto(window, IDC_EFFECT_DROP_SHADOW_OPACITY, QStringLiteral("50"));
         },
         IDCANCEL);
     // Cancel takes nothing back: the opener keeps the copy that undoes it.
@@ -144,10 +132,10 @@ TEST(LayerDialogs, ShownValuesAndWhatTheUserTypesIsStored)
             *dialog,
             [&](QWidget* window)
             {
-                EXPECT_EQ(Text(window, IdOpacity), c.shownOpacity);
-                EXPECT_EQ(Text(window, IdRotation), QStringLiteral("45"));
+                EXPECT_EQ(Text(window, IDC_OPACITY), c.shownOpacity);
+                EXPECT_EQ(Text(window, IDC_ROTATION), QStringLiteral("45"));
                 if (!c.typed.isEmpty())
-                    TypeInto(window, IdOpacity, c.typed);
+                    TypeInto(window, IDC_OPACITY, c.typed);
             },
             IDOK);
         EXPECT_EQ(layer.GetOpacity(), c.opacityAfterOk);
@@ -166,11 +154,11 @@ TEST(LayerDialogs, RotationAndMarginsTypedAreConverted)
         dialog,
         [&](QWidget* window)
         {
-            EXPECT_EQ(Text(window, IdRotation), QStringLiteral("13"));
-            TypeInto(window, IdMarginLeft, QStringLiteral("-7"));
+            EXPECT_EQ(Text(window, IDC_ROTATION), QStringLiteral("13"));
+            TypeInto(window, IDC_LAYER_LEFT, QStringLiteral("-7"));
             EXPECT_EQ(layer.GetMargins().left(), -7);
             EXPECT_EQ(layer.GetRotation(), 0.2181662f);
-            TypeInto(window, IdRotation, QStringLiteral("90"));
+            TypeInto(window, IDC_ROTATION, QStringLiteral("90"));
             EXPECT_EQ(layer.GetRotation(), 1.5707964f);
         },
         IDOK);
@@ -193,7 +181,7 @@ TEST(LayerDialogs, ColourWithAMissingPaletteKeyKeepsValueAndName)
     EXPECT_TRUE(layer.IsBold());
     CDlgGreEffectDropShadowProperties shadowDialog(&newsletter, &shadow, &run.owner);
     run.Run(
-        shadowDialog, [](QWidget* window) { TypeInto(window, IdDistance, QStringLiteral("3")); }, IDOK);
+        shadowDialog, [](QWidget* window) { TypeInto(window, IDC_DISTANCE, QStringLiteral("3")); }, IDOK);
     EXPECT_EQ(shadow.GetColor(), color);
 }
 
@@ -209,17 +197,17 @@ TEST(LayerDialogs, NameFollowsTheFirstLineOfTheTextUntilTheUserNamesTheLayer)
         dialog,
         [&](QWidget* window)
         {
-            QWidget* text = Item(window, IdText);
+            QWidget* text = Item(window, IDC_LAYER_TEXT_TEXT);
             TypeOver(text, QStringLiteral("Hello"));
             QTest::keyClick(text, Qt::Key_Return);
             QTest::keyClicks(text, QStringLiteral("World"));
-            EXPECT_EQ(Text(window, IdName), QStringLiteral("Hello"));
+            EXPECT_EQ(Text(window, IDC_LAYER_NAME), QStringLiteral("Hello"));
             EXPECT_EQ(layer.GetName(), QStringLiteral("Hello"));
             EXPECT_EQ(layer.GetText(), QStringLiteral("Hello\nWorld"));
-            TypeInto(window, IdName, QStringLiteral("Greeting"));
+            TypeInto(window, IDC_LAYER_NAME, QStringLiteral("Greeting"));
             QTest::keyClicks(text, QStringLiteral("!"));
             EXPECT_EQ(layer.GetName(), QStringLiteral("Greeting"));
-            EXPECT_EQ(Text(window, IdSize), QStringLiteral("12"));
+            EXPECT_EQ(Text(window, IDC_LAYER_TEXT_SIZE), QStringLiteral("12"));
         },
         IDOK);
     EXPECT_EQ(layer.GetName(), QStringLiteral("Greeting"));
@@ -251,16 +239,16 @@ TEST(LayerDialogs, ImageLayerTakesItsOwnPictureOnlyThroughBrowse)
             dialog,
             [&](QWidget* window)
             {
-                EXPECT_TRUE(IsChecked(window, IdUseSource));
-                EXPECT_FALSE(Item(window, IdBrowse)->isEnabled());
-                Click(window, IdUseSource);
+                EXPECT_TRUE(IsChecked(window, IDC_USE_SOURCE));
+                EXPECT_FALSE(Item(window, IDC_BROWSE)->isEnabled());
+                Click(window, IDC_USE_SOURCE);
                 // Without a picture of its own the layer still shows the source image.
-                EXPECT_TRUE(Item(window, IdBrowse)->isEnabled());
+                EXPECT_TRUE(Item(window, IDC_BROWSE)->isEnabled());
                 EXPECT_TRUE(layer->IsUseSource());
                 ModalScript script;
                 script.Then(IsFileDialog, [&](QWidget* w) { ChooseFiles(w, {file}); });
                 script.Start();
-                Click(window, IdBrowse);
+                Click(window, IDC_BROWSE);
                 EXPECT_TRUE(QTest::qWaitFor([&] { return !layer->IsUseSource(); }));
             },
             IDOK);

@@ -3,6 +3,7 @@
 #include "EffectsTestSupport.h"
 #include "effects/DlgPipelineLibrary.h"
 #include "effects/DlgPipelineProperties.h"
+#include "effects/EffectLibraryContext.h"
 
 #include "res/dialogs/GreEffectDropShadowProperties.h"
 #include "res/dialogs/GreLayerTextProperties.h"
@@ -10,25 +11,17 @@
 #include "res/dialogs/SaveToLibrary.h"
 #include "servicesui/ServicesUiSupport.h"
 
-#include "app/KVContext.h"
-#include "app/KVWebServer.h"
 #include "base/INetFile.h"
 #include "gre/GreProject.h"
 #include "services/ConceptTemplateFile.h"
 #include "services/ConceptTemplateFolder.h"
+#include "support/ContextStandIn.h"
 
 using namespace DialogTest;
 using namespace EffectsTest;
 
 namespace
 {
-constexpr int IdLayers = IDC_LAYER_LIST;
-constexpr int IdEffects = IDC_EFFECT_LIST;
-constexpr int IdAddText = IDC_ADD_TEXT;
-constexpr int IdAddImage = IDC_ADD_IMAGE;
-constexpr int IdMoveUp = IDC_PIPELINE_MOVE_UP;
-constexpr int IdSaveToLibrary = IDC_SAVE_TO_LIBRARY;
-
 // Builds the effect in the editor as the user does; the key it was confirmed with.
 QString BuildAndSaveEffect(IDialogContext& context, const ndb::CNdbResource& image, const QString& logo)
 {
@@ -63,15 +56,17 @@ QString BuildAndSaveEffect(IDialogContext& context, const ndb::CNdbResource& ima
         {
             QWidget* window = QApplication::activeModalWidget();
             script.Start();
-            Click(window, IdAddImage);
-            Click(window, IdAddText);
-            EXPECT_EQ(Rows(window, IdLayers), (QStringList{"[+Spring]", "+logo.png", "+Source Image Layer"}));
-            ClickCheckBox(window, IdEffects, 0);
-            Click(window, IdMoveUp); // "Spring" is at the top already: nothing moves
-            ClickRow(window, IdLayers, 1);
-            Click(window, IdMoveUp);
-            EXPECT_EQ(Rows(window, IdLayers), (QStringList{"[+logo.png]", "+Spring", "+Source Image Layer"}));
-            Click(window, IdSaveToLibrary);
+            Click(window, IDC_ADD_IMAGE);
+            Click(window, IDC_ADD_TEXT);
+            EXPECT_EQ(Rows(window, IDC_LAYER_LIST),
+                      (QStringList{"[+Spring]", "+logo.png", "+Source Image Layer"}));
+            ClickCheckBox(window, IDC_EFFECT_LIST, 0);
+            Click(window, IDC_PIPELINE_MOVE_UP); // "Spring" is at the top already: nothing moves
+            ClickRow(window, IDC_LAYER_LIST, 1);
+            Click(window, IDC_PIPELINE_MOVE_UP);
+            EXPECT_EQ(Rows(window, IDC_LAYER_LIST),
+                      (QStringList{"[+logo.png]", "+Spring", "+Source Image Layer"}));
+            Click(window, IDC_SAVE_TO_LIBRARY);
             EXPECT_TRUE(script.Finished());
             Click(window, IDOK);
         });
@@ -108,9 +103,8 @@ TEST(EffectUserPath, EffectSavedToTheLibraryIsPickedInTheGalleryAndServedOnAnoth
     ASSERT_TRUE(QFileInfo::exists(thumbnail));
 
     // The second newsletter is the open document of the program, served by its local server.
-    CKVContext context;
-    CKVWebServer server(&context);
-    const int port = server.Start();
+    CContextStandIn<IEffectLibraryContext> context;
+    const int port = context.StartServer();
     ASSERT_GT(port, 0);
     auto second = std::make_unique<ndb::CNdbNewsletter>();
     ndb::CNdbNewsletter* target = second.get();

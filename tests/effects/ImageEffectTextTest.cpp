@@ -11,9 +11,6 @@ using namespace EffectsTest;
 
 namespace
 {
-constexpr int IdFirstEdit = IDC_FIRST_EDIT;
-constexpr int IdFirstLabel = IDC_FIRST_LABEL;
-constexpr int IdNote = IDC_NOTE;
 const QString Title = QStringLiteral("Text for Image Effect");
 const QString NoTextEffect = QStringLiteral("The image has no text effect.");
 
@@ -85,15 +82,16 @@ TEST_F(ImageText, RowsShowTheVisibleTopLevelTextLayers)
                               QString enabled;
                               for (int row = 0; row < 5; ++row)
                               {
-                                  enabled += Item(w, IdFirstEdit + row)->isEnabled() ? u'E' : u'-';
-                                  EXPECT_EQ(Item(w, IdFirstLabel + row)->isEnabled(), c.layers > row);
-                                  EXPECT_EQ(Text(w, IdFirstEdit + row),
+                                  enabled += Item(w, IDC_FIRST_EDIT + row)->isEnabled() ? u'E' : u'-';
+                                  EXPECT_EQ(Item(w, IDC_FIRST_LABEL + row)->isEnabled(), c.layers > row);
+                                  EXPECT_EQ(Text(w, IDC_FIRST_EDIT + row),
                                             row < c.layers ? QStringLiteral("t%1").arg(row + 1) : QString());
                                   if (row < c.layers)
-                                      TypeInto(w, IdFirstEdit + row, QStringLiteral("new %1").arg(row + 1));
+                                      TypeInto(w, IDC_FIRST_EDIT + row,
+                                               QStringLiteral("new %1").arg(row + 1));
                               }
                               EXPECT_EQ(enabled, c.enabled);
-                              EXPECT_EQ(Item(w, IdNote)->isVisible(), c.note);
+                              EXPECT_EQ(Item(w, IDC_NOTE)->isVisible(), c.note);
                               Click(w, IDOK);
                           });
         script.Start();
@@ -148,7 +146,7 @@ TEST_F(ImageText, NothingIsStoredUnlessTheTextsChangeTheEffect)
                           [&](QWidget* w)
                           {
                               if (!c.typed.isEmpty())
-                                  TypeInto(w, IdFirstEdit, c.typed);
+                                  TypeInto(w, IDC_FIRST_EDIT, c.typed);
                               Click(w, c.button);
                           });
         script.Start();

@@ -17,9 +17,6 @@ using namespace EffectLibraryFiles;
 
 namespace
 {
-constexpr int IdSaveToLibrary = IDC_SAVE_TO_LIBRARY;
-constexpr int IdName = IDC_NAME;
-constexpr int IdCategory = IDC_CATEGORY;
 const QString SaveTitle = QStringLiteral("Save To Library");
 
 class SaveToLibrary : public ::testing::Test
@@ -40,7 +37,7 @@ protected:
             {
                 QWidget* window = QApplication::activeModalWidget();
                 script.Start();
-                Click(window, IdSaveToLibrary);
+                Click(window, IDC_SAVE_TO_LIBRARY);
                 EXPECT_TRUE(script.Finished());
                 Click(window, IDOK);
             });
@@ -62,8 +59,8 @@ ModalScript::Step Answer(const QString& name, const QString& category)
 {
     return [name, category](QWidget* w)
     {
-        TypeOver(Item(w, IdName), name);
-        TypeOver(Item(w, IdCategory), category);
+        TypeOver(Item(w, IDC_NAME), name);
+        TypeOver(Item(w, IDC_CATEGORY), category);
         Click(w, IDOK);
     };
 }
@@ -147,7 +144,7 @@ TEST_F(SaveToLibrary, NamesThatAreNoFileNameBringTheDialogBack)
         .ThenAgain(IsSaveDialog,
                    [](QWidget* w)
                    {
-                       EXPECT_EQ(Text(w, IdCategory), QStringLiteral("Default"));
+                       EXPECT_EQ(Text(w, IDC_CATEGORY), QStringLiteral("Default"));
                        Answer(QStringLiteral("../x"), QStringLiteral("Mine"))(w);
                    })
         .ThenShowing(QStringLiteral("cannot be used as a file name"), Confirm())

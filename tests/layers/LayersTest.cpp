@@ -82,6 +82,25 @@ TEST(Layers, EachLibraryLinksExactlyTheLowerFoldersItIncludes)
     }
 }
 
+// A folder's tests show that it works without what is built on it: its test program links the
+// libraries of the folder and of folders below it only.
+TEST(Layers, EachTestProgramLinksItsFolderAndLowerOnesOnly)
+{
+    const QStringList order = Order();
+    const std::map<QString, QStringList> links = ReadLinks(QStringLiteral(KV_TEST_LINKS), order);
+    for (const QString& folder : order)
+    {
+        SCOPED_TRACE(folder.toStdString());
+        if (!QFileInfo::exists(Root + QStringLiteral("/tests/") + folder + QStringLiteral("/CMakeLists.txt")))
+            continue;
+        const auto linked = links.find(folder);
+        ASSERT_NE(linked, links.end()) << "no test program";
+        EXPECT_TRUE(linked->second.contains(folder)) << "the test program does not link its folder's library";
+        for (const QString& library : linked->second)
+            EXPECT_LE(order.indexOf(library), order.indexOf(folder)) << "links " << library.toStdString();
+    }
+}
+
 // The README's folder map has a row per folder, "| `folder/` | what it is | uses |", whose uses
 // are the folders it links.
 TEST(Layers, TheReadmeMapShowsWhatEachFolderUses)

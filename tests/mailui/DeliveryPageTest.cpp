@@ -31,32 +31,6 @@ using ServicesUi::Type;
 
 namespace
 {
-constexpr int IdDirect = IDC_DIRECT;
-constexpr int IdRelay = IDC_RELAY;
-constexpr int IdRelayServer = IDC_RELAY_SERVER;
-constexpr int IdCommonServers = IDC_COMMON_SERVERS;
-constexpr int IdThrottle = IDC_THROTTLE;
-constexpr int IdPauseAfter = IDC_PAUSE_AFTER;
-constexpr int IdPauseSeconds = IDC_PAUSE_SECONDS;
-constexpr int IdAuthentication = IDC_AUTHENTICATION;
-constexpr int IdRelayUser = IDC_RELAY_USER;
-constexpr int IdRelayPassword = IDC_RELAY_PASSWORD;
-constexpr int IdCheckDirect = IDC_CHECK_DIRECT;
-constexpr int IdCheckRelay = IDC_CHECK_RELAY;
-constexpr int IdBounces = IDC_BOUNCES;
-constexpr int IdPop3Server = IDC_POP3_SERVER;
-constexpr int IdPop3User = IDC_POP3_USER;
-constexpr int IdPop3Password = IDC_POP3_PASSWORD;
-constexpr int IdCheckPop3 = IDC_CHECK_POP3;
-constexpr int IdMoreSettings = IDC_MORE_SETTINGS;
-constexpr int IdCopySettings = IDC_COPY_SETTINGS;
-
-constexpr int IdCustomDomain = IDC_CUSTOM_DOMAIN;
-constexpr int IdDomain = IDC_DOMAIN;
-constexpr int IdSmtpPort = IDC_SMTP_PORT;
-constexpr int IdPop3Port = IDC_POP3_PORT;
-constexpr int IdConnections = IDC_SEND_OPTIONS_MORE_SETTINGS_CONNECTIONS;
-
 const QString MoreSettingsTitle = QStringLiteral("Email Settings - Delivery - More Settings");
 const QString RelayPassword = QStringLiteral("rel\u00e4y-Secret-7");
 const QString Pop3Password = QStringLiteral("pop-Secret-9");
@@ -92,13 +66,15 @@ QString GroupState(const CWnd& page, std::initializer_list<int> ids)
 QString Rules(const CWnd& page)
 {
     return QStringLiteral("relay=%1 link=%2 direct=%3 login=%4 throttle=%5 pop3=%6")
-        .arg(GroupState(page, {IDC_RELAY_LABEL, IdRelayServer, IdAuthentication, IdThrottle, IdCheckRelay}))
-        .arg(Item(page, IdCommonServers)->isVisible() ? 1 : 0)
-        .arg(GroupState(page, {IdCheckDirect}))
-        .arg(GroupState(page, {IDC_USER_LABEL, IdRelayUser, IDC_PASSWORD_LABEL, IdRelayPassword}))
-        .arg(GroupState(page, {IDC_PAUSE_AFTER_LABEL, IdPauseAfter, IDC_PAUSE_SECONDS_LABEL, IdPauseSeconds}))
-        .arg(GroupState(page, {IDC_POP3_LABEL, IdPop3Server, IDC_POP3_USER_LABEL, IdPop3User,
-                               IDC_POP3_PASSWORD_LABEL, IdPop3Password, IdCheckPop3}));
+        .arg(GroupState(
+            page, {IDC_RELAY_LABEL, IDC_RELAY_SERVER, IDC_AUTHENTICATION, IDC_THROTTLE, IDC_CHECK_RELAY}))
+        .arg(Item(page, IDC_COMMON_SERVERS)->isVisible() ? 1 : 0)
+        .arg(GroupState(page, {IDC_CHECK_DIRECT}))
+        .arg(GroupState(page, {IDC_USER_LABEL, IDC_RELAY_USER, IDC_PASSWORD_LABEL, IDC_RELAY_PASSWORD}))
+        .arg(GroupState(page,
+                        {IDC_PAUSE_AFTER_LABEL, IDC_PAUSE_AFTER, IDC_PAUSE_SECONDS_LABEL, IDC_PAUSE_SECONDS}))
+        .arg(GroupState(page, {IDC_POP3_LABEL, IDC_POP3_SERVER, IDC_POP3_USER_LABEL, IDC_POP3_USER,
+                               IDC_POP3_PASSWORD_LABEL, IDC_POP3_PASSWORD, IDC_CHECK_POP3}));
 }
 
 void ExpectInt(const CNdbSender& sender, int id, int tag, int value)
@@ -198,11 +174,11 @@ TEST_F(DeliveryPageTest, EnableRulesFollowTheMethodAndTheBoxes)
                     EXPECT_EQ(Rules(page), rules[0].expected) << "a new record: direct, nothing ticked";
                     for (const auto& rule : rules)
                     {
-                        ClickBox(page, IdRelay); // the relay's boxes can be ticked only while it is chosen
-                        SetChecked(page, IdAuthentication, rule.login);
-                        SetChecked(page, IdThrottle, rule.throttle);
-                        SetChecked(page, IdBounces, rule.bounces);
-                        ClickBox(page, rule.relay ? IdRelay : IdDirect);
+                        ClickBox(page, IDC_RELAY); // the relay's boxes can be ticked only while it is chosen
+                        SetChecked(page, IDC_AUTHENTICATION, rule.login);
+                        SetChecked(page, IDC_THROTTLE, rule.throttle);
+                        SetChecked(page, IDC_BOUNCES, rule.bounces);
+                        ClickBox(page, rule.relay ? IDC_RELAY : IDC_DIRECT);
                         EXPECT_EQ(Rules(page), rule.expected);
                         table += QStringLiteral("%1 %2 %3 %4 | %5\n")
                                      .arg(rule.relay ? "relay " : "direct")
@@ -232,9 +208,9 @@ TEST_F(DeliveryPageTest, AnEmptyRecordShowsItsDefaultsAndStoresThemOnOk)
                 [&](QWidget*)
                 {
                     CPageSenderSendOptions& page = sheet.Delivery();
-                    EXPECT_TRUE(IsChecked(page, IdDirect));
-                    QComboBox* after = Combo(page, IdPauseAfter);
-                    QComboBox* seconds = Combo(page, IdPauseSeconds);
+                    EXPECT_TRUE(IsChecked(page, IDC_DIRECT));
+                    QComboBox* after = Combo(page, IDC_PAUSE_AFTER);
+                    QComboBox* seconds = Combo(page, IDC_PAUSE_SECONDS);
                     EXPECT_EQ(ComboTexts(after), (QStringList{"1", "2", "3", "4", "5", "10", "15", "20", "25",
                                                               "50", "100", "250", "500", "1000"}));
                     EXPECT_EQ(ComboTexts(seconds),
@@ -268,21 +244,21 @@ TEST_F(DeliveryPageTest, EveryFieldTypedReachesTheSavedNewsletterAndPasswordsSta
                 [&](QWidget*)
                 {
                     CPageSenderSendOptions& page = sheet.Delivery();
-                    ClickBox(page, IdRelay);
-                    Type(page, IdRelayServer, QStringLiteral("relay.example.com"));
-                    ClickBox(page, IdAuthentication);
-                    Type(page, IdRelayUser, QStringLiteral("sender"));
-                    Type(page, IdRelayPassword, RelayPassword);
-                    ClickBox(page, IdThrottle);
-                    PressDown(Combo(page, IdPauseAfter), 1);
-                    PressDown(Combo(page, IdPauseSeconds), 9);
-                    EXPECT_EQ(Combo(page, IdPauseAfter)->currentText(), "10");
-                    EXPECT_EQ(Combo(page, IdPauseSeconds)->currentText(), "45 seconds");
-                    ClickBox(page, IdBounces);
-                    Type(page, IdPop3Server, QStringLiteral("pop.example.com"));
-                    Type(page, IdPop3User, QStringLiteral("bounces"));
-                    Type(page, IdPop3Password, Pop3Password);
-                    for (const int id : {IdRelayPassword, IdPop3Password})
+                    ClickBox(page, IDC_RELAY);
+                    Type(page, IDC_RELAY_SERVER, QStringLiteral("relay.example.com"));
+                    ClickBox(page, IDC_AUTHENTICATION);
+                    Type(page, IDC_RELAY_USER, QStringLiteral("sender"));
+                    Type(page, IDC_RELAY_PASSWORD, RelayPassword);
+                    ClickBox(page, IDC_THROTTLE);
+                    PressDown(Combo(page, IDC_PAUSE_AFTER), 1);
+                    PressDown(Combo(page, IDC_PAUSE_SECONDS), 9);
+                    EXPECT_EQ(Combo(page, IDC_PAUSE_AFTER)->currentText(), "10");
+                    EXPECT_EQ(Combo(page, IDC_PAUSE_SECONDS)->currentText(), "45 seconds");
+                    ClickBox(page, IDC_BOUNCES);
+                    Type(page, IDC_POP3_SERVER, QStringLiteral("pop.example.com"));
+                    Type(page, IDC_POP3_USER, QStringLiteral("bounces"));
+                    Type(page, IDC_POP3_PASSWORD, Pop3Password);
+                    for (const int id : {IDC_RELAY_PASSWORD, IDC_POP3_PASSWORD})
                     {
                         auto* edit = qobject_cast<QLineEdit*>(Item(page, id));
                         EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << id;
@@ -292,24 +268,25 @@ TEST_F(DeliveryPageTest, EveryFieldTypedReachesTheSavedNewsletterAndPasswordsSta
                     }
                     EXPECT_EQ(QGuiApplication::clipboard()->text(), "clipboard before");
                     SaveArtifact(sheet.Sheet(), QStringLiteral("email-settings-delivery.png"));
-                    Click(page, IdMoreSettings);
+                    Click(page, IDC_MORE_SETTINGS);
                 });
     script.ThenTitled(MoreSettingsTitle,
                       [&](QWidget* window)
                       {
                           CWnd& dialog = *CWnd::FromHandle(window);
-                          EXPECT_FALSE(Item(dialog, IdDomain)->isEnabled());
-                          EXPECT_EQ(ComboTexts(Combo(dialog, IdConnections)),
+                          EXPECT_FALSE(Item(dialog, IDC_DOMAIN)->isEnabled());
+                          EXPECT_EQ(ComboTexts(Combo(dialog, IDC_SEND_OPTIONS_MORE_SETTINGS_CONNECTIONS)),
                                     (QStringList{"1", "5", "10", "25", "50", "100"}));
-                          EXPECT_EQ(Combo(dialog, IdConnections)->currentText(), "1");
-                          EXPECT_EQ(qobject_cast<QLineEdit*>(Item(dialog, IdSmtpPort))->text(), "25");
-                          EXPECT_EQ(qobject_cast<QLineEdit*>(Item(dialog, IdPop3Port))->text(), "110");
-                          ClickBox(dialog, IdCustomDomain);
-                          EXPECT_TRUE(Item(dialog, IdDomain)->isEnabled());
-                          Type(dialog, IdDomain, QStringLiteral("news.example.com"));
-                          Type(dialog, IdSmtpPort, QStringLiteral("2525"));
-                          Type(dialog, IdPop3Port, QStringLiteral("1995"));
-                          PressDown(Combo(dialog, IdConnections), 3);
+                          EXPECT_EQ(Combo(dialog, IDC_SEND_OPTIONS_MORE_SETTINGS_CONNECTIONS)->currentText(),
+                                    "1");
+                          EXPECT_EQ(qobject_cast<QLineEdit*>(Item(dialog, IDC_SMTP_PORT))->text(), "25");
+                          EXPECT_EQ(qobject_cast<QLineEdit*>(Item(dialog, IDC_POP3_PORT))->text(), "110");
+                          ClickBox(dialog, IDC_CUSTOM_DOMAIN);
+                          EXPECT_TRUE(Item(dialog, IDC_DOMAIN)->isEnabled());
+                          Type(dialog, IDC_DOMAIN, QStringLiteral("news.example.com"));
+                          Type(dialog, IDC_SMTP_PORT, QStringLiteral("2525"));
+                          Type(dialog, IDC_POP3_PORT, QStringLiteral("1995"));
+                          PressDown(Combo(dialog, IDC_SEND_OPTIONS_MORE_SETTINGS_CONNECTIONS), 3);
                           SaveArtifact(dialog, QStringLiteral("dialog_306.png"));
                           ClickButton(window, QStringLiteral("OK"));
                       });
@@ -351,25 +328,26 @@ TEST_F(DeliveryPageTest, MoreSettingsRefusesPortsThatAreNoPortAndCancelChangesNo
     };
     EmailSettingsSheet sheet(m_context, m_newsletter);
     ModalScript script;
-    script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IdMoreSettings); });
-    script.ThenTitled(MoreSettingsTitle,
-                      [&](QWidget* window)
-                      {
-                          CWnd& dialog = *CWnd::FromHandle(window);
-                          EXPECT_TRUE(IsChecked(dialog, IdCustomDomain));
-                          EXPECT_EQ(qobject_cast<QLineEdit*>(Item(dialog, IdDomain))->text(), "kept.example");
-                          EXPECT_EQ(Combo(dialog, IdConnections)->currentIndex(), -1)
-                              << "7 connections is no item";
-                          Type(dialog, IdDomain, QString());
-                          ClickButton(window, QStringLiteral("Cancel"));
-                      });
+    script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IDC_MORE_SETTINGS); });
+    script.ThenTitled(
+        MoreSettingsTitle,
+        [&](QWidget* window)
+        {
+            CWnd& dialog = *CWnd::FromHandle(window);
+            EXPECT_TRUE(IsChecked(dialog, IDC_CUSTOM_DOMAIN));
+            EXPECT_EQ(qobject_cast<QLineEdit*>(Item(dialog, IDC_DOMAIN))->text(), "kept.example");
+            EXPECT_EQ(Combo(dialog, IDC_SEND_OPTIONS_MORE_SETTINGS_CONNECTIONS)->currentIndex(), -1)
+                << "7 connections is no item";
+            Type(dialog, IDC_DOMAIN, QString());
+            ClickButton(window, QStringLiteral("Cancel"));
+        });
     for (const auto& [text, message] : refused)
     {
-        script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IdMoreSettings); });
+        script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IDC_MORE_SETTINGS); });
         script.ThenTitled(MoreSettingsTitle,
                           [text = QString::fromLatin1(text)](QWidget* window)
                           {
-                              Type(*CWnd::FromHandle(window), IdPop3Port, text);
+                              Type(*CWnd::FromHandle(window), IDC_POP3_PORT, text);
                               ClickButton(window, QStringLiteral("OK"));
                           });
         script.ThenShowing(QString::fromLatin1(message),
@@ -378,11 +356,11 @@ TEST_F(DeliveryPageTest, MoreSettingsRefusesPortsThatAreNoPortAndCancelChangesNo
                          [](QWidget* window) { ClickButton(window, QStringLiteral("Cancel")); });
     }
     // The custom domain left empty is stored empty: the engine then takes the From domain.
-    script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IdMoreSettings); });
+    script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IDC_MORE_SETTINGS); });
     script.ThenTitled(MoreSettingsTitle,
                       [&](QWidget* window)
                       {
-                          Type(*CWnd::FromHandle(window), IdDomain, QString());
+                          Type(*CWnd::FromHandle(window), IDC_DOMAIN, QString());
                           ClickButton(window, QStringLiteral("OK"));
                       });
     script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.Sheet(), IDCANCEL); });
@@ -397,11 +375,11 @@ TEST_F(DeliveryPageTest, MoreSettingsRefusesPortsThatAreNoPortAndCancelChangesNo
     // The same once more, confirmed: an empty domain stays a stored field.
     EmailSettingsSheet confirmed(m_context, m_newsletter);
     ModalScript again;
-    again.Then(IsSheet(confirmed), [&](QWidget*) { Click(confirmed.Delivery(), IdMoreSettings); });
+    again.Then(IsSheet(confirmed), [&](QWidget*) { Click(confirmed.Delivery(), IDC_MORE_SETTINGS); });
     again.ThenTitled(MoreSettingsTitle,
                      [&](QWidget* window)
                      {
-                         Type(*CWnd::FromHandle(window), IdDomain, QString());
+                         Type(*CWnd::FromHandle(window), IDC_DOMAIN, QString());
                          ClickButton(window, QStringLiteral("OK"));
                      });
     again.ThenAgain(IsSheet(confirmed), [&](QWidget*) { Click(confirmed.Sheet(), IDOK); });
@@ -442,9 +420,10 @@ TEST_F(DeliveryPageTest, RelayAndPop3ChecksTalkToRealServersWithThePortsOfTheWor
     {
         return [this, &sheet, port](ModalScript& script)
         {
-            script.ThenAgain(IsSheet(sheet), [&sheet](QWidget*) { Click(sheet.Delivery(), IdMoreSettings); });
+            script.ThenAgain(IsSheet(sheet),
+                             [&sheet](QWidget*) { Click(sheet.Delivery(), IDC_MORE_SETTINGS); });
             AddMoreSettings(script, sheet,
-                            [port](CWnd& dialog) { Type(dialog, IdSmtpPort, QString::number(port)); });
+                            [port](CWnd& dialog) { Type(dialog, IDC_SMTP_PORT, QString::number(port)); });
         };
     };
     const auto login = [&](bool ticked, const QString& password)
@@ -452,39 +431,40 @@ TEST_F(DeliveryPageTest, RelayAndPop3ChecksTalkToRealServersWithThePortsOfTheWor
         return [&page, ticked, password]
         {
             // The edits take typing only while the box is ticked; clearing it keeps their text.
-            SetChecked(page, IdAuthentication, true);
-            Type(page, IdRelayUser, QStringLiteral("sender"));
-            Type(page, IdRelayPassword, password);
-            SetChecked(page, IdAuthentication, ticked);
+            SetChecked(page, IDC_AUTHENTICATION, true);
+            Type(page, IDC_RELAY_USER, QStringLiteral("sender"));
+            Type(page, IDC_RELAY_PASSWORD, password);
+            SetChecked(page, IDC_AUTHENTICATION, ticked);
         };
     };
     ModalScript script;
     script.Then(IsSheet(sheet), [](QWidget*) {});
     smtpPort(accepting.Port())(script);
-    AddCheck(script, sheet, login(true, RelayPassword), IdCheckRelay, "Successfully connected to server!");
-    AddCheck(script, sheet, login(true, QStringLiteral("wrong")), IdCheckRelay, "Can't login.");
+    AddCheck(script, sheet, login(true, RelayPassword), IDC_CHECK_RELAY, "Successfully connected to server!");
+    AddCheck(script, sheet, login(true, QStringLiteral("wrong")), IDC_CHECK_RELAY, "Can't login.");
     // Without the box no login is tried, so a wrong password in the edit does no harm.
-    AddCheck(script, sheet, login(false, QStringLiteral("wrong")), IdCheckRelay,
+    AddCheck(script, sheet, login(false, QStringLiteral("wrong")), IDC_CHECK_RELAY,
              "Successfully connected to server!");
     smtpPort(refusing.Port())(script);
-    AddCheck(script, sheet, login(false, RelayPassword), IdCheckRelay,
+    AddCheck(script, sheet, login(false, RelayPassword), IDC_CHECK_RELAY,
              "Can't send emails through this server. Login might be required!");
-    AddCheck(script, sheet, login(true, RelayPassword), IdCheckRelay,
+    AddCheck(script, sheet, login(true, RelayPassword), IDC_CHECK_RELAY,
              "Can't send emails through this server. Relaying is not allowed.");
     smtpPort(nothing)(script);
-    AddCheck(script, sheet, login(true, RelayPassword), IdCheckRelay, "Can't connect to server.");
+    AddCheck(script, sheet, login(true, RelayPassword), IDC_CHECK_RELAY, "Can't connect to server.");
 
     const auto pop3Password = [&](const QString& password)
-    { return [&page, password] { Type(page, IdPop3Password, password); }; };
-    script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(page, IdMoreSettings); });
+    { return [&page, password] { Type(page, IDC_POP3_PASSWORD, password); }; };
+    script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(page, IDC_MORE_SETTINGS); });
     AddMoreSettings(script, sheet,
-                    [&](CWnd& dialog) { Type(dialog, IdPop3Port, QString::number(mailbox.Port())); });
-    AddCheck(script, sheet, pop3Password(Pop3Password), IdCheckPop3, "Successfully connected to server!");
-    AddCheck(script, sheet, pop3Password(QStringLiteral("wrong")), IdCheckPop3,
+                    [&](CWnd& dialog) { Type(dialog, IDC_POP3_PORT, QString::number(mailbox.Port())); });
+    AddCheck(script, sheet, pop3Password(Pop3Password), IDC_CHECK_POP3, "Successfully connected to server!");
+    AddCheck(script, sheet, pop3Password(QStringLiteral("wrong")), IDC_CHECK_POP3,
              "Invalid Username or Password.");
-    script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(page, IdMoreSettings); });
-    AddMoreSettings(script, sheet, [&](CWnd& dialog) { Type(dialog, IdPop3Port, QString::number(nothing)); });
-    AddCheck(script, sheet, pop3Password(Pop3Password), IdCheckPop3, "Can't connect to server.");
+    script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(page, IDC_MORE_SETTINGS); });
+    AddMoreSettings(script, sheet,
+                    [&](CWnd& dialog) { Type(dialog, IDC_POP3_PORT, QString::number(nothing)); });
+    AddCheck(script, sheet, pop3Password(Pop3Password), IDC_CHECK_POP3, "Can't connect to server.");
     script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.Sheet(), IDCANCEL); });
     script.Start();
 
@@ -513,7 +493,7 @@ TEST_F(DeliveryPageTest, DirectCheckAsksTheConfiguredServerWhetherItMayTalkSmtp)
         WriteAppSettingDword(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestPort"), quint32(port));
         EmailSettingsSheet sheet(m_context, m_newsletter);
         ModalScript script;
-        script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IdCheckDirect); });
+        script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IDC_CHECK_DIRECT); });
         script.ThenShowing(QString::fromLatin1(message),
                            [](QWidget* box) { ClickButton(box, QStringLiteral("OK")); });
         script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.Sheet(), IDCANCEL); });
@@ -550,8 +530,8 @@ TEST_F(DeliveryPageTest, DirectCheckWaitsForASlowServerWithoutBlockingTheWindow)
     script.Then(IsSheet(sheet),
                 [&](QWidget*)
                 {
-                    Click(sheet.Delivery(), IdCheckDirect);
-                    offWhileChecking = !Item(sheet.Delivery(), IdCheckDirect)->isEnabled();
+                    Click(sheet.Delivery(), IDC_CHECK_DIRECT);
+                    offWhileChecking = !Item(sheet.Delivery(), IDC_CHECK_DIRECT)->isEnabled();
                     sinceTick.start();
                     ticker.start(10);
                 });
@@ -564,7 +544,7 @@ TEST_F(DeliveryPageTest, DirectCheckWaitsForASlowServerWithoutBlockingTheWindow)
     script.ThenAgain(IsSheet(sheet),
                      [&](QWidget*)
                      {
-                         EXPECT_TRUE(Item(sheet.Delivery(), IdCheckDirect)->isEnabled());
+                         EXPECT_TRUE(Item(sheet.Delivery(), IDC_CHECK_DIRECT)->isEnabled());
                          Click(sheet.Sheet(), IDCANCEL);
                      });
     script.Start();
@@ -616,7 +596,7 @@ TEST_F(DeliveryPageTest, DirectCheckAsksTheMailExchangerOfTheUsersOwnMail)
         }
         EmailSettingsSheet sheet(m_context, m_newsletter);
         ModalScript script;
-        script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IdCheckDirect); });
+        script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IDC_CHECK_DIRECT); });
         script.ThenShowing(c.message, [](QWidget* box) { ClickButton(box, QStringLiteral("OK")); });
         script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.Sheet(), IDCANCEL); });
         script.Start();
@@ -643,7 +623,7 @@ TEST_F(DeliveryPageTest, RelayCheckAnnouncesTheSendersDomain)
         m_newsletter.Sender().SetField(SenderRelayPort, CNdbFieldValue(NdbValueInt, relay.Port()));
         EmailSettingsSheet sheet(m_context, m_newsletter);
         ModalScript script;
-        script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IdCheckRelay); });
+        script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IDC_CHECK_RELAY); });
         script.ThenShowing(QStringLiteral("Successfully connected to server!"),
                            [](QWidget* box) { ClickButton(box, QStringLiteral("OK")); });
         script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.Sheet(), IDCANCEL); });
@@ -680,7 +660,7 @@ TEST_F(DeliveryPageTest, CopySettingsTakesTheDeliveryOfAnotherNewsletter)
 
     EmailSettingsSheet sheet(m_context, m_newsletter);
     ModalScript script;
-    script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IdCopySettings); })
+    script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IDC_COPY_SETTINGS); })
         .Then(IsFileDialog, [&](QWidget* w) { ChooseFiles(w, {fixture}); })
         .ThenShowing(QStringLiteral("Are you sure you wish to import the settings from Autumn issue? "
                                     "The current settings will be overwritten."),
@@ -691,12 +671,12 @@ TEST_F(DeliveryPageTest, CopySettingsTakesTheDeliveryOfAnotherNewsletter)
                    [&](QWidget*)
                    {
                        CPageSenderSendOptions& page = sheet.Delivery();
-                       EXPECT_TRUE(IsChecked(page, IdRelay));
+                       EXPECT_TRUE(IsChecked(page, IDC_RELAY));
                        EXPECT_EQ(Rules(page), "relay=1 link=1 direct=0 login=1 throttle=1 pop3=0");
-                       EXPECT_EQ(qobject_cast<QLineEdit*>(Item(page, IdRelayServer))->text(),
+                       EXPECT_EQ(qobject_cast<QLineEdit*>(Item(page, IDC_RELAY_SERVER))->text(),
                                  "smtp.autumn.example");
-                       EXPECT_EQ(Combo(page, IdPauseAfter)->currentIndex(), -1) << "0 e-mails is no item";
-                       EXPECT_EQ(Combo(page, IdPauseSeconds)->currentText(), "1 minute");
+                       EXPECT_EQ(Combo(page, IDC_PAUSE_AFTER)->currentIndex(), -1) << "0 e-mails is no item";
+                       EXPECT_EQ(Combo(page, IDC_PAUSE_SECONDS)->currentText(), "1 minute");
                        Click(sheet.Sheet(), IDOK);
                    });
     script.Start();

@@ -5,6 +5,7 @@
 #include "mailui/SendContext.h"
 #include "ndb/NdbResource.h"
 #include "peers/AiosmtpdServer.h"
+#include "res/dialogs/SendStatus.h"
 #include "services/QorxInstaller.h"
 #include "services/QorxReplies.h"
 #include "support/FtpServer.h"
@@ -183,7 +184,7 @@ TEST_F(WebViewUpload, SendPublishesThePagesOnlyWhenTheSiteOffersAWebView)
         app.boxes.clear();
         m_newsletter->Log().DeleteAllEntries();
         CDlgSendStatus dialog(&m_context, nullptr, false);
-        EXPECT_TRUE(dialog.Create(CDlgSendStatus::IDD));
+        EXPECT_TRUE(dialog.Create(IDD_SEND_STATUS));
         EXPECT_TRUE(WaitFor(
             [&] { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !app.boxes.isEmpty(); }));
     };

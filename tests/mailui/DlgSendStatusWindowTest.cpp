@@ -5,6 +5,7 @@
 #include "mailui/SendContext.h"
 #include "peers/AiosmtpdServer.h"
 #include "platform/ui/WinApp.h"
+#include "res/dialogs/SendStatus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,7 +49,7 @@ TEST_F(SendStatusWindow, SendsEveryoneShowsFinishedAndWritesTheLogOnClose)
 {
     CKVSmtpServer::SetTakePauseForTesting(1);
     CDlgSendStatus dialog(&m_context, nullptr, false);
-    ASSERT_TRUE(dialog.Create(CDlgSendStatus::IDD));
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
     CRect client;
     dialog.GetClientRect(&client);
     EXPECT_EQ(client.Width(), 490);
@@ -74,7 +75,7 @@ TEST_F(SendStatusWindow, AbortStopsTheSendAndLogsWhatWasDone)
 {
     CKVSmtpServer::SetTakePauseForTesting(40);
     CDlgSendStatus dialog(&m_context, nullptr, false);
-    ASSERT_TRUE(dialog.Create(CDlgSendStatus::IDD));
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
     int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
     QString address;
     ASSERT_TRUE(WaitFor(
@@ -106,7 +107,7 @@ TEST_F(SendStatusWindow, NothingToSendSaysSo)
     for (const auto& user : m_newsletter->Users().GetUsers())
         m_newsletter->Log().SetStatus(ndb::NdbSendSent, user->GetString(ndb::UserEmail));
     CDlgSendStatus dialog(&m_context, nullptr, false);
-    ASSERT_TRUE(dialog.Create(CDlgSendStatus::IDD));
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
     ASSERT_TRUE(WaitFor([&] { return !m_app.boxes.isEmpty(); }, 5000));
     EXPECT_EQ(m_app.boxes, QStringList{"There are no recipients for this newsletter..."});
     EXPECT_TRUE(m_relay.Messages().isEmpty());
@@ -118,7 +119,7 @@ TEST_F(SendStatusWindow, TestSendWritesNoLog)
     const std::vector<ndb::CNdbUser*> one{m_newsletter->Users().GetUserAt(0)};
     m_newsletter->Log().SetStatus(ndb::NdbSendSent, one.front()->GetString(ndb::UserEmail));
     CDlgSendStatus dialog(&m_context, &one, true);
-    ASSERT_TRUE(dialog.Create(CDlgSendStatus::IDD));
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
     ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }));
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(m_relay.Messages().size(), 1);

@@ -1,5 +1,6 @@
 #include "mailui/DlgSpamCheck.h"
 #include "mail/SpamRater.h"
+#include "res/dialogs/SpamCheck.h"
 
 #include <QDir>
 #include <QWidget>
@@ -54,7 +55,7 @@ TEST(DlgSpamCheck, EachRatingLightsItsLampAndListsTheHeavyWords)
         rater.m_tokens = tokens;
         rater.m_succeeds = c.succeeds;
         CDlgSpamCheck dialog(&rater, QStringLiteral("<p>Cheap viagra</p>"));
-        ASSERT_TRUE(dialog.Create(CDlgSpamCheck::IDD));
+        ASSERT_TRUE(dialog.Create(IDD_SPAM_CHECK));
         EXPECT_EQ(rater.pages, QStringList{"<p>Cheap viagra</p>"});
         EXPECT_EQ(std::vector<UINT>(dialog.GetLampIcons(), dialog.GetLampIcons() + 3), c.lamps) << c.name;
         EXPECT_EQ(Words(dialog), c.words) << c.name;
@@ -71,7 +72,7 @@ TEST(DlgSpamCheck, TenEquallyHeavyWordsAllAppear)
     for (int i = 0; i < 10; ++i)
         rater.m_tokens[QStringLiteral("word%1").arg(i)] = 0.99;
     CDlgSpamCheck dialog(&rater, QStringLiteral("x"));
-    ASSERT_TRUE(dialog.Create(CDlgSpamCheck::IDD));
+    ASSERT_TRUE(dialog.Create(IDD_SPAM_CHECK));
     EXPECT_EQ(Words(dialog).size(), 10);
     EXPECT_EQ(Words(dialog).front(), QStringLiteral("Word0"));
 }

@@ -22,20 +22,6 @@ using ServicesUi::Type;
 
 namespace
 {
-constexpr int IdSubject = IDC_SUBJECT;
-constexpr int IdImportance = IDC_IMPORTANCE;
-constexpr int IdFromAddress = IDC_FROM_ADDRESS;
-constexpr int IdFromName = IDC_FROM_NAME;
-constexpr int IdOrganization = IDC_ORGANIZATION;
-constexpr int IdReplyTo = IDC_REPLY_TO;
-constexpr int IdCopySettings = IDC_COPY_SETTINGS;
-constexpr int IdPlainText = IDC_SENDER_PLAIN_TEXT_TEXT;
-constexpr int IdList = IDC_SENDER_ATTACHMENTS_LIST;
-constexpr int IdAdd = IDC_ADD;
-constexpr int IdDelete = IDC_DELETE;
-constexpr int IdMoveUp = IDC_MOVE_UP;
-constexpr int IdMoveDown = IDC_MOVE_DOWN;
-
 constexpr int PlainTextIndex = 2;
 constexpr int AttachmentsIndex = 3;
 
@@ -66,7 +52,7 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, int size)
 
 QTreeWidget* ListOf(CPageSenderAttachments& page)
 {
-    return qobject_cast<QTreeWidget*>(Item(page, IdList));
+    return qobject_cast<QTreeWidget*>(Item(page, IDC_SENDER_ATTACHMENTS_LIST));
 }
 
 void ClickRow(CPageSenderAttachments& page, int row)
@@ -91,7 +77,7 @@ QString Buttons(CPageSenderAttachments& page)
 {
     QCoreApplication::processEvents();
     QString states;
-    for (const int id : {IdDelete, IdMoveUp, IdMoveDown})
+    for (const int id : {IDC_DELETE, IDC_MOVE_UP, IDC_MOVE_DOWN})
         states += Item(page, id)->isEnabled() ? u'1' : u'0';
     return states;
 }
@@ -127,20 +113,20 @@ TEST_F(EmailSettingsSheetTest, OkWritesEveryPageIntoTheNewsletterThatReopensWith
               [&](QWidget*)
               {
                   CPageSenderGeneral& general = sheet.General();
-                  EXPECT_EQ(qobject_cast<QLineEdit*>(Item(general, IdSubject))->text(), "Spring news");
-                  auto* combo = qobject_cast<QComboBox*>(Item(general, IdImportance));
+                  EXPECT_EQ(qobject_cast<QLineEdit*>(Item(general, IDC_SUBJECT))->text(), "Spring news");
+                  auto* combo = qobject_cast<QComboBox*>(Item(general, IDC_IMPORTANCE));
                   EXPECT_EQ(combo->currentText(), "Normal");
-                  Type(general, IdSubject, QStringLiteral("Summer <news> & more"));
+                  Type(general, IDC_SUBJECT, QStringLiteral("Summer <news> & more"));
                   combo->setFocus();
                   QTest::keyClick(combo, Qt::Key_Down);
-                  Type(general, IdFromAddress, QStringLiteral("editor@example.com"));
-                  Type(general, IdFromName, QStringLiteral("The Editor"));
-                  Type(general, IdOrganization, QStringLiteral("Example Ltd"));
-                  Type(general, IdReplyTo, QStringLiteral("reply@example.com"));
+                  Type(general, IDC_FROM_ADDRESS, QStringLiteral("editor@example.com"));
+                  Type(general, IDC_FROM_NAME, QStringLiteral("The Editor"));
+                  Type(general, IDC_ORGANIZATION, QStringLiteral("Example Ltd"));
+                  Type(general, IDC_REPLY_TO, QStringLiteral("reply@example.com"));
                   SaveArtifact(sheet.Sheet(), QStringLiteral("email-settings-general.png"));
 
                   ClickTab(sheet.Sheet(), PlainTextIndex);
-                  QWidget* text = Item(sheet.PlainText(), IdPlainText);
+                  QWidget* text = Item(sheet.PlainText(), IDC_SENDER_PLAIN_TEXT_TEXT);
                   text->setFocus();
                   QTest::keyClicks(text, QStringLiteral("Line one"));
                   QTest::keyClick(text, Qt::Key_Return);
@@ -149,7 +135,7 @@ TEST_F(EmailSettingsSheetTest, OkWritesEveryPageIntoTheNewsletterThatReopensWith
 
                   ClickTab(sheet.Sheet(), AttachmentsIndex);
                   EXPECT_EQ(Rows(sheet.Attachments()), QStringList{"a.txt|1 KB"});
-                  Click(sheet.Attachments(), IdAdd);
+                  Click(sheet.Attachments(), IDC_ADD);
               })
         .Then(IsFileDialog,
               [&](QWidget* w) {
@@ -161,7 +147,7 @@ TEST_F(EmailSettingsSheetTest, OkWritesEveryPageIntoTheNewsletterThatReopensWith
                        CPageSenderAttachments& page = sheet.Attachments();
                        EXPECT_EQ(Rows(page), (QStringList{"a.txt|1 KB", "b.bin|2 KB", "c.txt|0 KB"}));
                        EXPECT_EQ(Buttons(page), "111") << "the first added row is selected";
-                       Click(page, IdMoveUp);
+                       Click(page, IDC_MOVE_UP);
                        EXPECT_EQ(Rows(page), (QStringList{"b.bin|2 KB", "a.txt|1 KB", "c.txt|0 KB"}));
                        EXPECT_EQ(Buttons(page), "101");
                        SaveArtifact(sheet.Sheet(), QStringLiteral("email-settings-attachments.png"));
@@ -211,11 +197,11 @@ TEST_F(EmailSettingsSheetTest, CancelLeavesTheSavedNewsletterByteIdentical)
     script.Then(IsSheet(sheet),
                 [&](QWidget*)
                 {
-                    Type(sheet.General(), IdSubject, QStringLiteral("Changed"));
-                    Type(sheet.General(), IdFromAddress, QStringLiteral("new@example.com"));
+                    Type(sheet.General(), IDC_SUBJECT, QStringLiteral("Changed"));
+                    Type(sheet.General(), IDC_FROM_ADDRESS, QStringLiteral("new@example.com"));
                     ClickTab(sheet.Sheet(), AttachmentsIndex);
                     ClickRow(sheet.Attachments(), 0);
-                    Click(sheet.Attachments(), IdMoveDown);
+                    Click(sheet.Attachments(), IDC_MOVE_DOWN);
                     EXPECT_EQ(Rows(sheet.Attachments()), (QStringList{"b.bin|3 KB", "a.txt|1 KB"}));
                     Click(sheet.Sheet(), IDCANCEL);
                 });
@@ -243,10 +229,10 @@ TEST_F(EmailSettingsSheetTest, AttachmentButtonsFollowTheSelectionAndDeleteAsks)
                   EXPECT_EQ(Buttons(page), "000") << "nothing selected";
                   ClickRow(page, 1);
                   EXPECT_EQ(Buttons(page), "110") << "the last row";
-                  Click(page, IdMoveUp);
+                  Click(page, IDC_MOVE_UP);
                   EXPECT_EQ(Buttons(page), "101") << "the first row";
                   EXPECT_EQ(Rows(page), (QStringList{"b.bin|1 KB", "a.txt|1 KB"}));
-                  Click(page, IdDelete);
+                  Click(page, IDC_DELETE);
               })
         .ThenShowing(QStringLiteral("Do you want to delete attachment b.bin?"),
                      [](QWidget* box) { ClickButton(box, QStringLiteral("Yes")); })
@@ -296,25 +282,25 @@ TEST_F(EmailSettingsSheetTest, CopySettingsTakesOnlyTheSenderAddressesOfTheChose
         .Then(IsSheet(sheet),
               [&](QWidget*)
               {
-                  Type(sheet.General(), IdSubject, QStringLiteral("Typed subject"));
-                  Click(sheet.General(), IdCopySettings);
+                  Type(sheet.General(), IDC_SUBJECT, QStringLiteral("Typed subject"));
+                  Click(sheet.General(), IDC_COPY_SETTINGS);
               })
         .Then(IsFileDialog, [&](QWidget* w) { ChooseFiles(w, {broken}); })
         .ThenShowing(QStringLiteral("The file could not be opened."),
                      [](QWidget* box) { ClickButton(box, QStringLiteral("OK")); })
-        .ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.General(), IdCopySettings); });
+        .ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.General(), IDC_COPY_SETTINGS); });
     copyOnce(script);
-    script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.General(), IdCopySettings); });
+    script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.General(), IDC_COPY_SETTINGS); });
     copyOnce(script);
     script.ThenAgain(IsSheet(sheet),
                      [&](QWidget*)
                      {
                          CPageSenderGeneral& general = sheet.General();
-                         auto* combo = qobject_cast<QComboBox*>(Item(general, IdImportance));
+                         auto* combo = qobject_cast<QComboBox*>(Item(general, IDC_IMPORTANCE));
                          EXPECT_EQ(combo->count(), 3);
-                         EXPECT_EQ(qobject_cast<QLineEdit*>(Item(general, IdSubject))->text(),
+                         EXPECT_EQ(qobject_cast<QLineEdit*>(Item(general, IDC_SUBJECT))->text(),
                                    "Typed subject");
-                         EXPECT_EQ(qobject_cast<QLineEdit*>(Item(general, IdReplyTo))->text(), "");
+                         EXPECT_EQ(qobject_cast<QLineEdit*>(Item(general, IDC_REPLY_TO))->text(), "");
                          Click(sheet.Sheet(), IDOK);
                      });
     script.Start();

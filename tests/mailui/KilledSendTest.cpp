@@ -4,6 +4,7 @@
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSendStatus.h"
 #include "peers/AiosmtpdServer.h"
+#include "res/dialogs/SendStatus.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -33,7 +34,7 @@ bool SendThroughTheWindow(ndb::CNdbNewsletter& newsletter)
     CTestContext context;
     context.newsletter = &newsletter;
     CDlgSendStatus dialog(&context, nullptr, false);
-    if (!dialog.Create(CDlgSendStatus::IDD) ||
+    if (!dialog.Create(IDD_SEND_STATUS) ||
         !WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }, 60000))
         return false;
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
@@ -54,7 +55,7 @@ TEST(KilledSend, DISABLED_SendsThroughTheWindowUntilKilled)
     CTestContext context;
     context.newsletter = &newsletter;
     CDlgSendStatus dialog(&context, nullptr, false);
-    ASSERT_TRUE(dialog.Create(CDlgSendStatus::IDD));
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
     QEventLoop().exec();
 }
 

@@ -7,6 +7,7 @@
 #include "peers/AiosmtpdServer.h"
 #include "peers/PeerProcess.h"
 #include "platform/net/DnsQuery.h"
+#include "res/dialogs/SendStatus.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,7 +68,7 @@ protected:
         CTestContext context;
         context.newsletter = &newsletter;
         CDlgSendStatus dialog(&context, nullptr, false);
-        if (!dialog.Create(CDlgSendStatus::IDD))
+        if (!dialog.Create(IDD_SEND_STATUS))
             return false;
         const auto done = [&]
         { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !m_app.boxes.isEmpty(); };
@@ -255,7 +256,7 @@ TEST_F(SendFaults, AbortWaitsForTheLateAnswerWithoutBlockingAndNobodyIsMailedTwi
     CTestContext context;
     context.newsletter = newsletter.get();
     CDlgSendStatus dialog(&context, nullptr, false);
-    ASSERT_TRUE(dialog.Create(CDlgSendStatus::IDD));
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
     // The first message is on the server, its answer not yet back.
     ASSERT_TRUE(WaitFor([&] { return slowServer.Received().contains("."); }));
     QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
@@ -318,7 +319,7 @@ TEST_F(SendFaults, TheDialogJournalsEveryResultBeforeItsLogIsWritten)
     CTestContext context;
     context.newsletter = newsletter.get();
     auto dialog = std::make_unique<CDlgSendStatus>(&context, nullptr, false);
-    ASSERT_TRUE(dialog->Create(CDlgSendStatus::IDD));
+    ASSERT_TRUE(dialog->Create(IDD_SEND_STATUS));
     ASSERT_TRUE(WaitFor([&] { return server.Received().count(".") == 2; }));
     const QDateTime beforeCrash = QDateTime::currentDateTime();
 

@@ -1,11 +1,16 @@
 // Every settings page and dialog of the sender and the site accounts asks for its own help page.
 #include "EmailSettingsSupport.h"
 
-#include "dialogs/ShowHelp.h"
+#include "controls/CommandIds.h"
 #include "mailui/DlgSendOptionsMoreSettings.h"
 #include "mailui/DlgServicesMoreSettings.h"
 #include "mailui/DlgSiteAccounts.h"
 #include "mailui/EmailSettingsSheet.h"
+#include "res/dialogs/PageSenderSendOptions.h"
+#include "res/dialogs/PageSenderServices.h"
+#include "res/dialogs/SendOptionsMoreSettings.h"
+#include "res/dialogs/ServicesMoreSettings.h"
+#include "res/dialogs/SiteAccounts.h"
 
 using namespace ndb;
 using DialogTest::ClickButton;
@@ -64,5 +69,7 @@ TEST(SenderHelp, EachPageAndDialogAsksForItsOwnTopic)
     PressHelp(accounts, QStringLiteral("Close"));
     QCoreApplication::processEvents();
     AfxSetMainWnd(nullptr);
-    EXPECT_EQ(mainWnd.topics, (std::vector<WPARAM>{175, 319, 306, 320, 315}));
+    EXPECT_EQ(mainWnd.topics, (std::vector<WPARAM>{IDD_PAGE_SENDER_SEND_OPTIONS, IDD_PAGE_SENDER_SERVICES,
+                                                   IDD_SEND_OPTIONS_MORE_SETTINGS, IDD_SERVICES_MORE_SETTINGS,
+                                                   IDD_SITE_ACCOUNTS}));
 }

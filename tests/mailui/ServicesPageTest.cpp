@@ -26,22 +26,6 @@ using ServicesUi::Type;
 
 namespace
 {
-constexpr int IdSite = IDC_SITE;
-constexpr int IdInstall = IDC_MAIL_GROUP_SETTINGS_INSTALL;
-constexpr int IdWebView = IDC_MESSAGE;
-constexpr int IdStatistics = IDC_STATISTICS;
-constexpr int IdMailingList = IDC_MAILING_LIST;
-constexpr int IdMoreSettings = IDC_SENDER_SERVICES_MORE_SETTINGS;
-
-constexpr int IdFolder = IDC_SERVICES_MORE_SETTINGS_FOLDER;
-constexpr int IdForceEmbedding = IDC_FORCE_EMBEDDING;
-constexpr int IdCustomLink = IDC_CUSTOM_LINK;
-constexpr int IdAddress = IDC_SERVICES_MORE_SETTINGS_ADDRESS;
-constexpr int IdLists = IDC_SERVICES_MORE_SETTINGS_MAILING_LIST;
-constexpr int IdCreateList = IDC_CREATE_LIST;
-constexpr int IdMessage = IDC_MESSAGE;
-constexpr int IdListName = IDC_NAME;
-
 constexpr int ServicesIndex = 4;
 const QString MoreSettingsTitle = QStringLiteral("Email Settings - Services - More Settings");
 const QString AdminUser = QStringLiteral("editor");
@@ -61,14 +45,16 @@ void Choose(QComboBox* combo, const QString& text)
 QString Enabled(const CWnd& page)
 {
     QString states;
-    for (const int id : {IdWebView, IdStatistics, IdMailingList, IdMoreSettings})
+    for (const int id : {IDC_MESSAGE, IDC_STATISTICS, IDC_MAILING_LIST, IDC_SENDER_SERVICES_MORE_SETTINGS})
         states += Item(page, id)->isEnabled() ? u'1' : u'0';
     return states;
 }
 
 int SwitchOf(int service)
 {
-    return service == SenderWebView ? IdWebView : service == SenderTracking ? IdStatistics : IdMailingList;
+    return service == SenderWebView    ? IDC_MESSAGE
+           : service == SenderTracking ? IDC_STATISTICS
+                                       : IDC_MAILING_LIST;
 }
 
 // The enabled states of Enabled when only the service's switch can be used.
@@ -140,35 +126,36 @@ TEST_F(ServicesPageTest, TheChosenSiteAndEveryMoreSettingGoIntoTheSavedNewslette
                 [&](QWidget*)
                 {
                     CPageSenderServices& page = sheet.Services();
-                    QComboBox* sites = Combo(page, IdSite);
+                    QComboBox* sites = Combo(page, IDC_SITE);
                     EXPECT_EQ(ComboTexts(sites), (QStringList{"<Not selected>", "http://alpha.example/",
                                                               "http://beta.example/"}));
                     EXPECT_EQ(sites->currentText(), "<Not selected>");
                     EXPECT_EQ(Enabled(page), "0000");
                     Choose(sites, QStringLiteral("http://beta.example/"));
                     EXPECT_EQ(Enabled(page), "1111");
-                    for (const int id : {IdWebView, IdStatistics, IdMailingList})
+                    for (const int id : {IDC_MESSAGE, IDC_STATISTICS, IDC_MAILING_LIST})
                         ClickBox(page, id);
                     SaveArtifact(sheet.Sheet(), QStringLiteral("email-settings-services.png"));
-                    Click(page, IdMoreSettings);
+                    Click(page, IDC_SENDER_SERVICES_MORE_SETTINGS);
                 });
     script.ThenTitled(MoreSettingsTitle,
                       [&](QWidget* window)
                       {
                           CWnd& dialog = *CWnd::FromHandle(window);
-                          QComboBox* lists = Combo(dialog, IdLists);
+                          QComboBox* lists = Combo(dialog, IDC_SERVICES_MORE_SETTINGS_MAILING_LIST);
                           EXPECT_EQ(ComboTexts(lists), (QStringList{"Alumni", "Members", "Zebra readers"}));
                           EXPECT_EQ(lists->currentText(), "Members") << "the first list by id";
-                          EXPECT_FALSE(Item(dialog, IdAddress)->isEnabled());
-                          EXPECT_EQ(qobject_cast<QPlainTextEdit*>(Item(dialog, IdMessage))->toPlainText(),
+                          EXPECT_FALSE(Item(dialog, IDC_SERVICES_MORE_SETTINGS_ADDRESS)->isEnabled());
+                          EXPECT_EQ(qobject_cast<QPlainTextEdit*>(Item(dialog, IDC_MESSAGE))->toPlainText(),
                                     "You have now been removed from this Mailing List.");
-                          Type(dialog, IdFolder, QStringLiteral("news/2027"));
-                          ClickBox(dialog, IdForceEmbedding);
-                          ClickBox(dialog, IdCustomLink);
-                          EXPECT_TRUE(Item(dialog, IdAddress)->isEnabled());
-                          Type(dialog, IdAddress, QStringLiteral("http://beta.example/leave"));
+                          Type(dialog, IDC_SERVICES_MORE_SETTINGS_FOLDER, QStringLiteral("news/2027"));
+                          ClickBox(dialog, IDC_FORCE_EMBEDDING);
+                          ClickBox(dialog, IDC_CUSTOM_LINK);
+                          EXPECT_TRUE(Item(dialog, IDC_SERVICES_MORE_SETTINGS_ADDRESS)->isEnabled());
+                          Type(dialog, IDC_SERVICES_MORE_SETTINGS_ADDRESS,
+                               QStringLiteral("http://beta.example/leave"));
                           Choose(lists, QStringLiteral("Zebra readers"));
-                          Type(dialog, IdMessage, QStringLiteral("Goodbye & thanks"));
+                          Type(dialog, IDC_MESSAGE, QStringLiteral("Goodbye & thanks"));
                           SaveArtifact(dialog, QStringLiteral("dialog_320.png"));
                           ClickButton(window, QStringLiteral("OK"));
                       });
@@ -258,7 +245,7 @@ TEST_F(ServicesPageTest, ASwitchedOnServiceKeepsThePageUntilItsSiteIsUsable)
                     {
                         CPageSenderServices& page = sheet.Services();
                         if (entry.site)
-                            Choose(Combo(page, IdSite), QString::fromLatin1(entry.site));
+                            Choose(Combo(page, IDC_SITE), QString::fromLatin1(entry.site));
                         else
                             EXPECT_EQ(Enabled(page), SwitchedOnOnly(entry.service))
                                 << "without a site only the switch that is on can be changed";
@@ -317,7 +304,7 @@ TEST_F(ServicesPageTest, AnEmbeddedSiteSurvivesTheSheetUntilTheUserChoosesNoSite
                     [&](QWidget*)
                     {
                         CPageSenderServices& page = sheet.Services();
-                        EXPECT_EQ(Combo(page, IdSite)->currentText(), "http://old.example/ (embedded)");
+                        EXPECT_EQ(Combo(page, IDC_SITE)->currentText(), "http://old.example/ (embedded)");
                         EXPECT_EQ(Enabled(page), "1111");
                         LeaveForGeneral(sheet);
                         EXPECT_EQ(sheet.Sheet().GetActiveIndex(), 0);
@@ -338,8 +325,8 @@ TEST_F(ServicesPageTest, AnEmbeddedSiteSurvivesTheSheetUntilTheUserChoosesNoSite
                 [&](QWidget*)
                 {
                     CPageSenderServices& page = sheet.Services();
-                    ClickBox(page, IdWebView);
-                    Choose(Combo(page, IdSite), QStringLiteral("<Not selected>"));
+                    ClickBox(page, IDC_MESSAGE);
+                    Choose(Combo(page, IDC_SITE), QStringLiteral("<Not selected>"));
                     EXPECT_EQ(Enabled(page), "0000");
                     Click(sheet.Sheet(), IDOK);
                 });
@@ -360,7 +347,7 @@ TEST_F(ServicesPageTest, InstallWithACancelledWizardStoresNoAccount)
     Store(0, Account("{A}", "http://alpha.example/", true, true));
     EmailSettingsSheet sheet(m_context, m_newsletter);
     ModalScript script;
-    script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Services(), IdInstall); })
+    script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Services(), IDC_MAIL_GROUP_SETTINGS_INSTALL); })
         .Then([&](QWidget* w) { return !IsSheet(sheet)(w); },
               [](QWidget* wizard) { ClickButton(wizard, "Cancel"); })
         .ThenShowing(QStringLiteral("Are you sure you wish to exit without saving?"),
@@ -368,7 +355,7 @@ TEST_F(ServicesPageTest, InstallWithACancelledWizardStoresNoAccount)
         .ThenAgain(IsSheet(sheet),
                    [&](QWidget*)
                    {
-                       EXPECT_EQ(Combo(sheet.Services(), IdSite)->count(), 2);
+                       EXPECT_EQ(Combo(sheet.Services(), IDC_SITE)->count(), 2);
                        Click(sheet.Sheet(), IDCANCEL);
                    });
     script.Start();
@@ -393,20 +380,21 @@ TEST_F(ServicesPageTest, ANewMailingListIsChosenAtOnceAndFailuresChangeNothing)
             .ThenTitled(MoreSettingsTitle,
                         [&](QWidget*)
                         {
-                            EXPECT_EQ(Combo(dialog, IdLists)->currentText(), "Zebra readers");
-                            Click(dialog, IdCreateList);
+                            EXPECT_EQ(Combo(dialog, IDC_SERVICES_MORE_SETTINGS_MAILING_LIST)->currentText(),
+                                      "Zebra readers");
+                            Click(dialog, IDC_CREATE_LIST);
                         })
             .ThenTitled(QStringLiteral("Create Mailing List"),
                         [](QWidget* window)
                         {
-                            Type(*CWnd::FromHandle(window), IdListName, QStringLiteral("Autumn readers"));
+                            Type(*CWnd::FromHandle(window), IDC_NAME, QStringLiteral("Autumn readers"));
                             ClickButton(window, QStringLiteral("OK"));
                         })
             .ThenAgain(
                 [](QWidget* w) { return w->windowTitle() == MoreSettingsTitle; },
                 [&](QWidget* window)
                 {
-                    QComboBox* lists = Combo(dialog, IdLists);
+                    QComboBox* lists = Combo(dialog, IDC_SERVICES_MORE_SETTINGS_MAILING_LIST);
                     EXPECT_EQ(ComboTexts(lists), (QStringList{"Autumn readers", "Members", "Zebra readers"}));
                     EXPECT_EQ(lists->currentText(), "Autumn readers");
                     ClickButton(window, QStringLiteral("Cancel"));
@@ -424,7 +412,7 @@ TEST_F(ServicesPageTest, ANewMailingListIsChosenAtOnceAndFailuresChangeNothing)
     {
         CDlgServicesMoreSettings dialog(&record);
         ModalScript script;
-        script.ThenTitled(MoreSettingsTitle, [&](QWidget*) { Click(dialog, IdCreateList); })
+        script.ThenTitled(MoreSettingsTitle, [&](QWidget*) { Click(dialog, IDC_CREATE_LIST); })
             .ThenTitled(QStringLiteral("Create Mailing List"),
                         [](QWidget* window) { ClickButton(window, QStringLiteral("OK")); })
             .ThenShowing(QStringLiteral("Can't add Dynamic Mailing List"),
@@ -432,7 +420,8 @@ TEST_F(ServicesPageTest, ANewMailingListIsChosenAtOnceAndFailuresChangeNothing)
             .ThenAgain([](QWidget* w) { return w->windowTitle() == MoreSettingsTitle; },
                        [&](QWidget* window)
                        {
-                           EXPECT_EQ(ComboTexts(Combo(dialog, IdLists)), QStringList{"Members"});
+                           EXPECT_EQ(ComboTexts(Combo(dialog, IDC_SERVICES_MORE_SETTINGS_MAILING_LIST)),
+                                     QStringList{"Members"});
                            ClickButton(window, QStringLiteral("Cancel"));
                        });
         script.Start();
@@ -447,7 +436,7 @@ TEST_F(ServicesPageTest, ANewMailingListIsChosenAtOnceAndFailuresChangeNothing)
         script.ThenTitled(MoreSettingsTitle,
                           [&](QWidget* window)
                           {
-                              EXPECT_EQ(Combo(dialog, IdLists)->count(), 0);
+                              EXPECT_EQ(Combo(dialog, IDC_SERVICES_MORE_SETTINGS_MAILING_LIST)->count(), 0);
                               ClickButton(window, QStringLiteral("OK"));
                           });
         script.Start();

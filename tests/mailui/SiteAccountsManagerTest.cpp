@@ -26,12 +26,6 @@ using ServicesUi::Item;
 
 namespace
 {
-constexpr int IdList = IDC_SITE_ACCOUNTS_LIST;
-constexpr int IdAdd = IDC_SITE_ACCOUNTS_ADD;
-constexpr int IdEdit = IDC_SITE_ACCOUNTS_EDIT;
-constexpr int IdDelete = IDC_SITE_ACCOUNTS_DELETE;
-constexpr int IdAdminUser = IDC_ADMIN_USER;
-
 const QString Title = QStringLiteral("Manage Quorvane");
 const QString StepOne = QStringLiteral("Step 1 - Publishing Settings");
 const QString LeaveQuestion = QStringLiteral("Are you sure you wish to exit without saving?");
@@ -47,7 +41,7 @@ void Store(int slot, const QString& url)
 
 QTreeWidget* ListOf(CDlgSiteAccounts& dialog)
 {
-    return qobject_cast<QTreeWidget*>(Item(dialog, IdList));
+    return qobject_cast<QTreeWidget*>(Item(dialog, IDC_SITE_ACCOUNTS_LIST));
 }
 
 QStringList Rows(CDlgSiteAccounts& dialog)
@@ -155,7 +149,7 @@ TEST_F(SiteAccountsManagerTest, DeleteAsksAndLeavesAGapThatTheNextAccountFills)
                       {
                           ClickRow(dialog, 3);
                           EXPECT_EQ(dialog.GetSelectedValueName(), "SiteAccount_3");
-                          Click(dialog, IdDelete);
+                          Click(dialog, IDC_SITE_ACCOUNTS_DELETE);
                       });
     script.ThenShowing(QStringLiteral("Are you sure you wish to delete the selected website from the list?"),
                        [](QWidget* box) { ClickButton(box, QStringLiteral("No")); });
@@ -163,7 +157,7 @@ TEST_F(SiteAccountsManagerTest, DeleteAsksAndLeavesAGapThatTheNextAccountFills)
                      [&](QWidget*)
                      {
                          EXPECT_EQ(Rows(dialog).size(), 4);
-                         Click(dialog, IdDelete);
+                         Click(dialog, IDC_SITE_ACCOUNTS_DELETE);
                      });
     script.ThenShowing(QStringLiteral("Are you sure you wish to delete the selected website from the list?"),
                        [](QWidget* box) { ClickButton(box, QStringLiteral("Yes")); });
@@ -174,7 +168,7 @@ TEST_F(SiteAccountsManagerTest, DeleteAsksAndLeavesAGapThatTheNextAccountFills)
             EXPECT_EQ(Rows(dialog), (QStringList{"http://site0.example/", "http://site1.example/",
                                                  "http://site2.example/"}));
             EXPECT_EQ(SelectedRow(dialog), "http://site2.example/") << "the last row takes its place";
-            Click(dialog, IdAdd);
+            Click(dialog, IDC_SITE_ACCOUNTS_ADD);
         });
     CancelWizard(script);
     script.ThenAgain(IsManager(dialog),
@@ -200,7 +194,7 @@ TEST_F(SiteAccountsManagerTest, AnAccountThatVanishedBeforeItsEditIsReported)
                       {
                           ASSERT_TRUE(
                               DeleteRegValueInUser(GetAppRegistryKey(), QStringLiteral("SiteAccount_4")));
-                          Click(dialog, IdEdit);
+                          Click(dialog, IDC_SITE_ACCOUNTS_EDIT);
                       });
     script.ThenShowing(QStringLiteral("Could not load website settings"),
                        [](QWidget* box) { ClickButton(box, QStringLiteral("OK")); });
@@ -234,7 +228,7 @@ TEST_F(SiteAccountsManagerTest, EditingAnAccountStoresWhatTheWizardFinishedWith)
 
     CDlgSiteAccounts dialog;
     ModalScript script;
-    script.ThenTitled(Title, [&](QWidget*) { Click(dialog, IdEdit); });
+    script.ThenTitled(Title, [&](QWidget*) { Click(dialog, IDC_SITE_ACCOUNTS_EDIT); });
     script.ThenTitled(StepOne, [](QWidget* wizard) { ClickButton(wizard, QStringLiteral("Next")); });
     script.ThenAgain([](QWidget* w) { return w->windowTitle() == QStringLiteral("Step 2 - Quorvane"); },
                      [](QWidget* wizard)
@@ -242,7 +236,7 @@ TEST_F(SiteAccountsManagerTest, EditingAnAccountStoresWhatTheWizardFinishedWith)
                          // Without an administrator there is no framework to check: Finish ends at once.
                          auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(wizard));
                          ASSERT_NE(sheet, nullptr);
-                         ServicesUi::Type(*sheet->GetActivePage(), IdAdminUser, QString());
+                         ServicesUi::Type(*sheet->GetActivePage(), IDC_ADMIN_USER, QString());
                          ClickButton(wizard, QStringLiteral("Finish"));
                      });
     script.ThenAgain(IsManager(dialog),

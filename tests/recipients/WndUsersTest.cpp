@@ -1,7 +1,6 @@
 #include "RecipientsTestSupport.h"
 #include "base/TextHelpers.h"
 #include "controls/CommandIds.h"
-#include "editor/LayoutCommandIds.h"
 #include "platform/core/AppStrings.h"
 #include "recipients/RecipientFields.h"
 #include "res/dialogs/UserAdd.h"

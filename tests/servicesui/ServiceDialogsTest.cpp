@@ -20,12 +20,6 @@ using namespace ServicesUi;
 
 namespace
 {
-constexpr int IdPort = IDC_FTP_PORT;
-constexpr int IdConnections = IDC_CONNECTIONS;
-constexpr int IdActive = IDC_ACTIVE;
-constexpr int IdListName = IDC_NAME;
-constexpr int IdInstall = IDC_INSTALL;
-
 CWnd& Wnd(QWidget* window)
 {
     return *CWnd::FromHandle(window);
@@ -47,11 +41,11 @@ TEST(DlgFtpAdvanced, ConnectionsOutsideTheListAreKeptAndThePortMustBeAWholeNumbe
             .ThenTitled("FTP and Web Server Advanced Settings",
                         [&](QWidget* window)
                         {
-                            auto* list = dynamic_cast<CComboBox*>(Wnd(window).GetDlgItem(IdConnections));
+                            auto* list = dynamic_cast<CComboBox*>(Wnd(window).GetDlgItem(IDC_CONNECTIONS));
                             EXPECT_EQ(list->GetCount(), 10);
                             EXPECT_EQ(list->GetCurSel(), connections == 4 ? 3 : -1);
-                            Click(Wnd(window), IdActive);
-                            Type(Wnd(window), IdPort, QString());
+                            Click(Wnd(window), IDC_ACTIVE);
+                            Type(Wnd(window), IDC_FTP_PORT, QString());
                             ClickButton(window, "OK");
                         })
             .Then([](QWidget* w) { return w->inherits("QMessageBox"); },
@@ -63,7 +57,7 @@ TEST(DlgFtpAdvanced, ConnectionsOutsideTheListAreKeptAndThePortMustBeAWholeNumbe
             .ThenAgain([&](QWidget* w) { return w == dialog.GetSafeHwnd(); },
                        [&](QWidget* window)
                        {
-                           Type(Wnd(window), IdPort, "21");
+                           Type(Wnd(window), IDC_FTP_PORT, "21");
                            ClickButton(window, "OK");
                        });
         script.Start();
@@ -87,7 +81,7 @@ TEST(DlgCreateMailingList, TakesTheNameAsTypedAlsoEmpty)
         script.ThenTitled("Create Mailing List",
                           [&](QWidget* window)
                           {
-                              Type(Wnd(window), IdListName, name);
+                              Type(Wnd(window), IDC_NAME, name);
                               if (!name.isEmpty())
                                   SaveArtifact(Wnd(window), "dialog_321.png");
                               ClickButton(window, "OK");
@@ -143,7 +137,7 @@ TEST(DlgQorxInstall, TellsEachOutcomeAndEndsOnlyWhenTheFlowIsOver)
         dialog.m_ftpPort = 1;
         QString told;
         ModalScript script;
-        script.ThenTitled("Install Quorvane", [](QWidget* window) { Click(Wnd(window), IdInstall); })
+        script.ThenTitled("Install Quorvane", [](QWidget* window) { Click(Wnd(window), IDC_INSTALL); })
             .Then([](QWidget* w) { return w->inherits("QMessageBox"); },
                   [&](QWidget* box)
                   {

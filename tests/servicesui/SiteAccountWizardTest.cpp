@@ -26,21 +26,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr int IdWebsite = IDC_WEBSITE_URL;
-constexpr int IdFtpServer = IDC_FTP_SERVER2;
-constexpr int IdFtpUser = IDC_FTP_USER;
-constexpr int IdFtpPassword = IDC_FTP_PASSWORD;
-constexpr int IdAdvanced = IDC_ADVANCED;
-constexpr int IdPort = IDC_FTP_PORT;
-constexpr int IdAdminUser = IDC_ADMIN_USER;
-constexpr int IdAdminPassword = IDC_ADMIN_PASSWORD;
-constexpr int IdCheckFramework = IDC_SITE_ACCOUNT2_CHECK;
-constexpr int IdInstall = IDC_SITE_ACCOUNT2_INSTALL;
-constexpr int IdDatabaseServer = IDC_DATABASE_SERVER;
-constexpr int IdDatabaseName = IDC_DATABASE_NAME;
-constexpr int IdAdminEmail = IDC_ADMIN_EMAIL;
-constexpr int IdStartInstall = IDC_INSTALL;
-
 const QString Password = QString::fromUtf16(u"p'a\"s$s [x] \u00F6");
 
 class SiteAccountWizard : public testing::Test
@@ -92,19 +77,19 @@ TEST_F(SiteAccountWizard, FindsTheWebRootInstallsTheFrameworkAndFillsTheAccount)
               [&](QWidget*)
               {
                   // A site address whose server is not there: nothing can match.
-                  Type(m_step1, IdWebsite,
+                  Type(m_step1, IDC_WEBSITE_URL,
                        QStringLiteral("http://127.0.0.1:%1/news/2008/").arg(ServerProcess::FreePort()));
-                  Type(m_step1, IdFtpServer, "127.0.0.1");
-                  Type(m_step1, IdFtpUser, FtpServer::User);
-                  Type(m_step1, IdFtpPassword, FtpServer::Password);
-                  Click(m_step1, IdAdvanced);
+                  Type(m_step1, IDC_FTP_SERVER2, "127.0.0.1");
+                  Type(m_step1, IDC_FTP_USER, FtpServer::User);
+                  Type(m_step1, IDC_FTP_PASSWORD, FtpServer::Password);
+                  Click(m_step1, IDC_ADVANCED);
               })
         .ThenTitled("FTP and Web Server Advanced Settings",
                     [&](QWidget* dialog)
                     {
                         CWnd* wnd = CWnd::FromHandle(dialog);
                         EXPECT_EQ(Item(*wnd, IDC_FTP_FOLDER)->property("text").toString(), QString());
-                        Type(*wnd, IdPort, QString::number(m_ftp.Port()));
+                        Type(*wnd, IDC_FTP_PORT, QString::number(m_ftp.Port()));
                         SaveArtifact(*wnd, "dialog_184.png");
                         ClickButton(dialog, "OK");
                     })
@@ -127,7 +112,7 @@ TEST_F(SiteAccountWizard, FindsTheWebRootInstallsTheFrameworkAndFillsTheAccount)
                    [&](QWidget*)
                    {
                        EXPECT_TRUE(m_account.GetString(SenderSiteAddress).isEmpty()) << "nothing stored yet";
-                       Type(m_step1, IdWebsite, Website());
+                       Type(m_step1, IDC_WEBSITE_URL, Website());
                        SaveArtifact(m_sheet, "page_316.png");
                        Click(m_sheet, ID_WIZNEXT);
                    })
@@ -137,21 +122,21 @@ TEST_F(SiteAccountWizard, FindsTheWebRootInstallsTheFrameworkAndFillsTheAccount)
                    [&](QWidget*)
                    {
                        SaveArtifact(m_sheet, "page_318.png");
-                       Type(m_step2, IdAdminUser, QString::fromUtf16(u"R\u00E9dacteur"));
-                       Type(m_step2, IdAdminPassword, Password);
-                       Click(m_step2, IdInstall);
+                       Type(m_step2, IDC_ADMIN_USER, QString::fromUtf16(u"R\u00E9dacteur"));
+                       Type(m_step2, IDC_ADMIN_PASSWORD, Password);
+                       Click(m_step2, IDC_SITE_ACCOUNT2_INSTALL);
                    })
         .ThenTitled("Install Quorvane",
                     [&](QWidget* dialog)
                     {
                         CWnd* wnd = CWnd::FromHandle(dialog);
-                        EXPECT_EQ(Item(*wnd, IdAdminUser)->property("text").toString(),
+                        EXPECT_EQ(Item(*wnd, IDC_ADMIN_USER)->property("text").toString(),
                                   QString::fromUtf16(u"R\u00E9dacteur"));
-                        Type(*wnd, IdDatabaseServer, "sqlite:" + m_data.filePath("quorvane.sqlite"));
-                        Type(*wnd, IdDatabaseName, "quorvane");
-                        Type(*wnd, IdAdminEmail, "editor@example.com");
+                        Type(*wnd, IDC_DATABASE_SERVER, "sqlite:" + m_data.filePath("quorvane.sqlite"));
+                        Type(*wnd, IDC_DATABASE_NAME, "quorvane");
+                        Type(*wnd, IDC_ADMIN_EMAIL, "editor@example.com");
                         SaveArtifact(*wnd, "dialog_239.png");
-                        Click(*wnd, IdStartInstall);
+                        Click(*wnd, IDC_INSTALL);
                     })
         .ThenShowing("Quorvane installed successfully!", [](QWidget* box) { ClickButton(box, "OK"); })
         .ThenAgain(OnStep(1),
@@ -159,8 +144,8 @@ TEST_F(SiteAccountWizard, FindsTheWebRootInstallsTheFrameworkAndFillsTheAccount)
                    {
                        EXPECT_TRUE(m_account.GetBool(SenderSiteStatistics, false));
                        EXPECT_EQ(m_account.GetString(SenderAdminEmail), "editor@example.com");
-                       Type(m_step2, IdAdminPassword, Password + "x");
-                       Click(m_step2, IdCheckFramework);
+                       Type(m_step2, IDC_ADMIN_PASSWORD, Password + "x");
+                       Click(m_step2, IDC_SITE_ACCOUNT2_CHECK);
                    })
         .ThenShowing("Quorvane was found, but the username and/or password is incorrect.",
                      [](QWidget* box) { ClickButton(box, "OK"); })
@@ -168,8 +153,8 @@ TEST_F(SiteAccountWizard, FindsTheWebRootInstallsTheFrameworkAndFillsTheAccount)
                    [&](QWidget*)
                    {
                        EXPECT_FALSE(m_account.GetBool(SenderSiteStatistics, true));
-                       Type(m_step2, IdAdminPassword, Password);
-                       Click(m_step2, IdCheckFramework);
+                       Type(m_step2, IDC_ADMIN_PASSWORD, Password);
+                       Click(m_step2, IDC_SITE_ACCOUNT2_CHECK);
                    })
         .ThenShowing("Connection to Quorvane was successful!", [](QWidget* box) { ClickButton(box, "OK"); })
         .ThenAgain(OnStep(1), [&](QWidget*) { Click(m_sheet, IDCANCEL); })
@@ -229,17 +214,17 @@ TEST_F(SiteAccountWizard, AFolderTypedWithBackslashesIsCheckedWithSlashesAndKept
         .Then(OnStep(0),
               [&](QWidget*)
               {
-                  Type(m_step1, IdWebsite, QStringLiteral("127.0.0.1:%1/news").arg(m_web.Port()));
-                  Type(m_step1, IdFtpServer, "127.0.0.1");
-                  Type(m_step1, IdFtpUser, FtpServer::User);
-                  Type(m_step1, IdFtpPassword, FtpServer::Password);
-                  Click(m_step1, IdAdvanced);
+                  Type(m_step1, IDC_WEBSITE_URL, QStringLiteral("127.0.0.1:%1/news").arg(m_web.Port()));
+                  Type(m_step1, IDC_FTP_SERVER2, "127.0.0.1");
+                  Type(m_step1, IDC_FTP_USER, FtpServer::User);
+                  Type(m_step1, IDC_FTP_PASSWORD, FtpServer::Password);
+                  Click(m_step1, IDC_ADVANCED);
               })
         .ThenTitled("FTP and Web Server Advanced Settings",
                     [&](QWidget* dialog)
                     {
                         CWnd* wnd = CWnd::FromHandle(dialog);
-                        Type(*wnd, IdPort, QString::number(m_ftp.Port()));
+                        Type(*wnd, IDC_FTP_PORT, QString::number(m_ftp.Port()));
                         Type(*wnd, IDC_FTP_FOLDER, typed);
                         ClickButton(dialog, "OK");
                     })
@@ -283,12 +268,13 @@ TEST(SiteAccountWizardStep2, CancelledInstallationKeepsTheAccountAndAnEmptyUserF
 
     QStringList told;
     ModalScript script;
-    script.ThenTitled("Step 2 - Quorvane", [&](QWidget*) { Click(step2, IdInstall); })
+    script.ThenTitled("Step 2 - Quorvane", [&](QWidget*) { Click(step2, IDC_SITE_ACCOUNT2_INSTALL); })
         .ThenTitled("Install Quorvane",
                     [&](QWidget* dialog)
                     {
-                        EXPECT_EQ(Item(*CWnd::FromHandle(dialog), IdAdminUser)->property("text").toString(),
-                                  "old");
+                        EXPECT_EQ(
+                            Item(*CWnd::FromHandle(dialog), IDC_ADMIN_USER)->property("text").toString(),
+                            "old");
                         ClickButton(dialog, "Cancel");
                     })
         .ThenAgain([&](QWidget* w) { return w == sheet.GetSafeHwnd(); },
@@ -296,7 +282,7 @@ TEST(SiteAccountWizardStep2, CancelledInstallationKeepsTheAccountAndAnEmptyUserF
                    {
                        EXPECT_TRUE(account.GetBool(SenderSiteStatistics, false))
                            << "no installation, no change";
-                       Type(step2, IdAdminUser, QString());
+                       Type(step2, IDC_ADMIN_USER, QString());
                        Click(sheet, ID_WIZFINISH);
                    });
     script.Start();

@@ -23,7 +23,6 @@ using namespace ServicesUi;
 
 namespace
 {
-constexpr int IdList = IDC_UPDATE_LIST;
 const QString StorePath = QStringLiteral("/kv/update.asp");
 
 QString PackageElement(const QString& type, int id, const QString& name, const QString& url, qint64 size,
@@ -50,7 +49,7 @@ QString Md5(const QByteArray& bytes)
 
 CListCtrl* List(QWidget* dialog)
 {
-    return dynamic_cast<CListCtrl*>(CWnd::FromHandle(dialog)->GetDlgItem(IdList));
+    return dynamic_cast<CListCtrl*>(CWnd::FromHandle(dialog)->GetDlgItem(IDC_UPDATE_LIST));
 }
 
 // Answers every message box with OK, keeping its text.

@@ -3,6 +3,7 @@
 #include "controls/KVImageButton.h"
 #include "controls/ToolbarBase.h"
 #include "dialogs/DialogTestSupport.h"
+#include "support/EventLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -88,26 +89,6 @@ inline CKVImageButton* FindButton(UINT command)
         }
     }
     return nullptr;
-}
-
-// Waits for the state in a blocking event loop, as the program's own loop runs: unlike
-// QTest::qWaitFor, which never lets the loop block, it lets the idle pass update the toolbars.
-inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs)
-{
-    if (state())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout,
-                     [&]
-                     {
-                         if (state())
-                             loop.quit();
-                     });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(20);
-    loop.exec();
-    return state();
 }
 
 // Moves the pointer onto the button and clicks it there, as a person does. A command that opens

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "app/KVContext.h"
-#include "app/KVWebServer.h"
 #include "gre/GrePipeline.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
+#include "support/ContextStandIn.h"
 #include "webserver/HttpResponseText.h"
 
 #include <QBuffer>
@@ -102,21 +101,20 @@ inline QByteArray SendRaw(int port, const QByteArray& request)
     return received;
 }
 
-// The program's server on a free port of 127.0.0.1, serving from its own context.
+// The page service on a free port of 127.0.0.1, serving from a context of its own.
 class PageServer : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_port = m_server.Start();
+        m_port = m_context.StartServer();
         ASSERT_NE(m_port, 0);
         ASSERT_EQ(m_context.GetServerPort(), m_port);
     }
 
     QByteArray HostLine() const { return "Host: localhost:" + QByteArray::number(m_port) + "\r\n"; }
 
-    CKVContext m_context;
-    CKVWebServer m_server{&m_context};
+    CContextStandIn<> m_context;
     int m_port{0};
 };
 } // namespace PageServerTest

@@ -1,13 +1,13 @@
-#include "../dialogs/DialogTestSupport.h"
-#include "PageClicks.h"
-#include "PageScript.h"
 #include "QueuedEvents.h"
-#include "app/ShellTestSupport.h"
+#include "ShellTestSupport.h"
+#include "dialogs/DialogTestSupport.h"
+#include "editor/PageClicks.h"
 #include "editor/WndLayout.h"
 #include "res/dialogs/HtmlLayoutProperties.h"
 #include "res/dialogs/PageHtmlBox1.h"
 #include "res/dialogs/PageHtmlBox2.h"
 #include "res/dialogs/PageHtmlBox3.h"
+#include "support/PageScript.h"
 #include "x2/NameMetadata.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,7 @@
-#include "PageServerSupport.h"
-
 #include "app/KVContext.h"
 #include "gre/GreLayerBase.h"
 #include "mail/SpamRating.h"
+#include "webserver/PageServerSupport.h"
 #include "x2/X2Validator.h"
 
 #include <chrono>

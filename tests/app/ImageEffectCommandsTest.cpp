@@ -1,5 +1,5 @@
 #include "EditorSession.h"
-#include "PageClicks.h"
+#include "editor/PageClicks.h"
 #include "effects/EffectsTestSupport.h"
 #include "gre/GreLayerText.h"
 #include "gre/GreProject.h"
@@ -13,9 +13,6 @@ namespace
 {
 const QString ResourceGuid = QStringLiteral("{6F1D2C3B-0000-4000-8000-0000000000E1}");
 const QString Plain = QStringLiteral("img/photo.png");
-constexpr int FirstTextEdit = IDC_FIRST_EDIT;
-constexpr int MoreTextsNote = IDC_NOTE;
-constexpr int EffectLayers = IDC_LAYER_LIST;
 
 std::unique_ptr<gre::CGreLayerText> TextLayer(const QString& text, bool visible)
 {
@@ -186,7 +183,7 @@ TEST_F(ImageEffectCommands, TextsOfTheEffectThenResetAndUndo)
                        [typed](QWidget* window)
                        {
                            if (typed)
-                               EffectsTest::TypeInto(window, FirstTextEdit + 1, QStringLiteral("Never"));
+                               EffectsTest::TypeInto(window, IDC_FIRST_EDIT + 1, QStringLiteral("Never"));
                            EffectsTest::Click(window, typed ? IDCANCEL : IDOK);
                        });
         UseContextItem(QStringLiteral("img"), QStringLiteral("Change Image Text..."), untouched);
@@ -204,11 +201,11 @@ TEST_F(ImageEffectCommands, TextsOfTheEffectThenResetAndUndo)
               {
                   for (int row = 0; row < 5; ++row)
                   {
-                      offered << EffectsTest::Text(window, FirstTextEdit + row);
-                      allEnabled = allEnabled && EffectsTest::Item(window, FirstTextEdit + row)->isEnabled();
+                      offered << EffectsTest::Text(window, IDC_FIRST_EDIT + row);
+                      allEnabled = allEnabled && EffectsTest::Item(window, IDC_FIRST_EDIT + row)->isEnabled();
                   }
-                  noteShown = EffectsTest::Item(window, MoreTextsNote)->isVisible();
-                  EffectsTest::TypeInto(window, FirstTextEdit + 1, QStringLiteral("Summer & \"sun\""));
+                  noteShown = EffectsTest::Item(window, IDC_NOTE)->isVisible();
+                  EffectsTest::TypeInto(window, IDC_FIRST_EDIT + 1, QStringLiteral("Summer & \"sun\""));
                   DialogTest::ClickButton(window, QStringLiteral("OK"));
               });
     UseContextItem(QStringLiteral("img"), QStringLiteral("Change Image Text..."), text);
@@ -293,7 +290,7 @@ TEST_F(ImageEffectCommands, EffectEditorByCtrlDoubleClickAndCancelInBothDialogs)
     {
         return [button](QWidget* window)
         {
-            EffectsTest::ClickCheckBox(window, EffectLayers, 0);
+            EffectsTest::ClickCheckBox(window, IDC_LAYER_LIST, 0);
             EffectsTest::Click(window, button);
         };
     };

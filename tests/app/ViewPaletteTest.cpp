@@ -1,4 +1,4 @@
-#include "app/ShellTestSupport.h"
+#include "ShellTestSupport.h"
 #include "ndb/NdbPaletteColor.h"
 #include "res/dialogs/Palette.h"
 
@@ -8,9 +8,6 @@ using namespace ShellTest;
 
 namespace
 {
-constexpr int IdList = IDC_LIST;
-constexpr int IdMoveDown = IDC_MOVE_DOWN;
-
 // Acts in the palette organiser once it shows, then closes it with the button of the caption.
 void WithPaletteDialog(const std::function<void(CWnd&)>& act, const QString& closeWith)
 {
@@ -21,7 +18,7 @@ void WithPaletteDialog(const std::function<void(CWnd&)>& act, const QString& clo
                      {
                          QWidget* modal = QApplication::activeModalWidget();
                          CWnd* dialog = modal ? CWnd::FromHandle(modal) : nullptr;
-                         if (*done || !dialog || !dialog->GetDlgItem(IdList))
+                         if (*done || !dialog || !dialog->GetDlgItem(IDC_LIST))
                              return;
                          *done = true;
                          poll->deleteLater();
@@ -58,11 +55,11 @@ TEST_F(ShellProgram, PaletteOnlyReorderedCountsAsChanged)
     WithPaletteDialog(
         [](CWnd& dialog)
         {
-            auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(IdList)->GetSafeHwnd());
+            auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(IDC_LIST)->GetSafeHwnd());
             list->setCurrentRow(0);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualItemRect(list->item(0)).center());
-            QTest::mouseClick(dialog.GetDlgItem(IdMoveDown)->GetSafeHwnd(), Qt::LeftButton);
+            QTest::mouseClick(dialog.GetDlgItem(IDC_MOVE_DOWN)->GetSafeHwnd(), Qt::LeftButton);
         },
         "OK");
     ASSERT_TRUE(ChooseMenuItem(window, {"&Format", "Color &Palette..."}));

@@ -1,4 +1,4 @@
-#include "app/ShellTestSupport.h"
+#include "ShellTestSupport.h"
 #include "editor/LayoutCommandIds.h"
 #include "editor/WndLayout.h"
 #include "platform/core/Shell.h"

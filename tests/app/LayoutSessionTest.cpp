@@ -1,10 +1,10 @@
-#include "PageScript.h"
 #include "QueuedEvents.h"
-#include "app/ShellTestSupport.h"
+#include "ShellTestSupport.h"
 #include "editor/LayoutCommandIds.h"
 #include "editor/WndLayout.h"
 #include "platform/ui/ComboBox.h"
 #include "res/dialogs/HtmlTableInsert.h"
+#include "support/PageScript.h"
 
 #include <QAbstractButton>
 #include <QFile>

@@ -1,9 +1,11 @@
-#include "PageScript.h"
-#include "app/ShellTestSupport.h"
+#include "ShellTestSupport.h"
 #include "editor/WndLayout.h"
 #include "platform/ui/IdleLoop.h"
 #include "platform/ui/NestedWait.h"
+#include "support/EventLoopWait.h"
+#include "support/PageAnswer.h"
 #include "support/PageMouse.h"
+#include "support/PageScript.h"
 #include "support/WindowManager.h"
 
 #include <QClipboard>
@@ -49,9 +51,16 @@ protected:
         return qobject_cast<QWebEngineView*>(layout.GetBrowser().GetSafeHwnd());
     }
 
-    static QString Body(CWndLayout& layout)
+    static QString Body(CWndLayout& layout) { return PageText(layout, "document.body.innerHTML"); }
+
+    // Read in a blocking loop: after a burst of keys the engine is still handing them back to the
+    // window, which goes one key per turn of the loop.
+    static QString PageText(CWndLayout& layout, const QString& script)
     {
-        return RunInPage(layout.GetBrowser(), "document.body.innerHTML").toString();
+        const std::optional<QVariant> answer =
+            PageAnswerInEventLoop(View(layout)->page(), script, 10000, QWebEngineScript::ApplicationWorld);
+        EXPECT_TRUE(answer.has_value()) << script.toStdString();
+        return answer.value_or(QVariant()).toString();
     }
 
     static QStringList Undo(CWndLayout& layout)
@@ -67,10 +76,9 @@ protected:
 // 5,000 characters typed on the X display's keyboard with no pause between keys, while the
 // program runs its idle passes and toolbar updates between them: the program lives, every
 // character is in the page in order, the typing is on the Undo list and one Undo takes typing
-// away. The idle pass never starts inside another.
-// Held back: after some thousands of keys the page stops answering, its renderer idle; run it on
-// an X display with --gtest_also_run_disabled_tests.
-TEST_F(FastInput, DISABLED_FiveThousandKeysWithoutPauseAllReachThePage)
+// away. The idle pass never starts inside another. The test waits in a blocking loop, as the
+// program's own loop runs.
+TEST_F(FastInput, FiveThousandKeysWithoutPauseAllReachThePage)
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         GTEST_SKIP() << "types on the keyboard of an X display with a window manager";
@@ -99,12 +107,11 @@ TEST_F(FastInput, DISABLED_FiveThousandKeysWithoutPauseAllReachThePage)
     keyboard.start(QStringLiteral("xdotool"),
                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"),
                     QStringLiteral("--file"), text.fileName()});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard.state() == QProcess::NotRunning; }, 300000));
+    ASSERT_TRUE(WaitInEventLoop([&] { return keyboard.state() == QProcess::NotRunning; }, 300000));
     const QString last = typed.right(40).trimmed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Body(layout).contains(last); }, 60000))
-        << Body(layout).toStdString();
-    const QString shown = RunInPage(layout.GetBrowser(), "document.body.textContent").toString();
-    EXPECT_TRUE(shown.contains(typed.trimmed())) << "every key, in order";
+    const auto shown = [&] { return PageText(layout, "document.body.textContent"); };
+    ASSERT_TRUE(WaitInEventLoop([&] { return shown().contains(last); }, 60000)) << Body(layout).toStdString();
+    EXPECT_TRUE(shown().contains(typed.trimmed())) << "every key, in order";
     EXPECT_LE(CIdleLoop::DeepestNesting(), 1);
     EXPECT_LE(CNestedWait::DeepestNesting(), 1) << "no wait inside a wait";
     std::cout << "deepest idle pass nesting " << CIdleLoop::DeepestNesting() << ", deepest wait nesting "
@@ -115,7 +122,7 @@ TEST_F(FastInput, DISABLED_FiveThousandKeysWithoutPauseAllReachThePage)
     EXPECT_FALSE(undo.contains(QString())) << undo.join('|').toStdString();
     EXPECT_EQ(undo.value(0), "Typing");
     PressKey(*m_window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Body(layout).contains(last); }, 10000))
+    EXPECT_TRUE(WaitInEventLoop([&] { return !Body(layout).contains(last); }, 10000))
         << "Undo takes typing away";
     EXPECT_TRUE(Body(layout).startsWith(before.left(before.indexOf(LetterText))));
 }

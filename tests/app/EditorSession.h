@@ -1,10 +1,10 @@
 #pragma once
 
-#include "PageClicks.h"
-#include "PageScript.h"
-#include "app/ShellTestSupport.h"
+#include "ShellTestSupport.h"
 #include "dialogs/DialogTestSupport.h"
+#include "editor/PageClicks.h"
 #include "editor/WndLayout.h"
+#include "support/PageScript.h"
 
 #include <QWebEngineScript>
 #include <QWebEngineView>

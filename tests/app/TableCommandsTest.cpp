@@ -1,8 +1,8 @@
-#include "PageClicks.h"
-#include "PageScript.h"
-#include "app/ShellTestSupport.h"
+#include "ShellTestSupport.h"
 #include "editor/LayoutCommandIds.h"
+#include "editor/PageClicks.h"
 #include "editor/WndLayout.h"
+#include "support/PageScript.h"
 
 #include <QAbstractButton>
 

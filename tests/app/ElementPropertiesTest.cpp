@@ -1,5 +1,5 @@
 #include "EditorSession.h"
-#include "app/ShellTestSupport.h"
+#include "ShellTestSupport.h"
 #include "dialogs/ColorBoxCtrl.h"
 #include "dialogs/DialogTestSupport.h"
 #include "editor/WndLayout.h"

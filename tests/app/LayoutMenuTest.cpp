@@ -1,7 +1,7 @@
-#include "PageClicks.h"
 #include "ScreenPicture.h"
-#include "app/ShellTestSupport.h"
+#include "ShellTestSupport.h"
 #include "editor/LayoutCommandIds.h"
+#include "editor/PageClicks.h"
 #include "editor/WndLayout.h"
 #include "support/PageAnswer.h"
 

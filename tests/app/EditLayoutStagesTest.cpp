@@ -1,9 +1,9 @@
-#include "PageScript.h"
+#include "ShellTestSupport.h"
 #include "app/NewsletterCreation.h"
-#include "app/ShellTestSupport.h"
 #include "editor/WndLayout.h"
 #include "services/ConceptTemplateFile.h"
 #include "services/ConceptTemplateFolder.h"
+#include "support/PageScript.h"
 
 #include <functional>
 

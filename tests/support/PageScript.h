@@ -2,6 +2,7 @@
 
 #include "platform/ui/IEBrowser.h"
 #include "support/PageAnswer.h"
+#include "support/PageMouse.h"
 
 #include <QTest>
 #include <QTimer>
@@ -11,12 +12,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// Runs a script in the editing library's world of the control's page and waits for its value.
-inline QVariant RunInPage(CIEBrowser& browser, const QString& script)
+// Runs a script in a world of the control's page, by default the editing library's, and waits for
+// its value.
+inline QVariant RunInPage(CIEBrowser& browser, const QString& script,
+                          quint32 world = QWebEngineScript::ApplicationWorld)
 {
     auto* view = qobject_cast<QWebEngineView*>(browser.GetSafeHwnd());
-    const std::optional<QVariant> answer =
-        PageAnswer(view->page(), script, 10000, QWebEngineScript::ApplicationWorld);
+    const std::optional<QVariant> answer = PageAnswer(view->page(), script, 10000, world);
     EXPECT_TRUE(answer.has_value()) << script.toStdString();
     return answer.value_or(QVariant());
 }
@@ -47,15 +49,9 @@ inline void ChangeSelection(CIEBrowser& browser, const QString& script)
 }
 
 // Clicks the page at the point as a user does, then waits until the control has the page's reports
-// of the click: the page has taken the click once it saw the button go up, and the selection it
-// changed is reported by then.
+// of the click, such as the selection it changed.
 inline void ClickAndAwaitReports(CIEBrowser& browser, const QPoint& point)
 {
-    RunInPage(browser, QStringLiteral("window.kvClickSeen = false; document.addEventListener('mouseup', () =>"
-                                      " setTimeout(() => { window.kvClickSeen = true; }), {once: true});"));
-    QTest::mouseClick(browser.GetSafeHwnd()->focusProxy(), Qt::LeftButton, Qt::NoModifier, point);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return RunInPage(browser, QStringLiteral("window.kvClickSeen")).toBool(); }, 10000))
-        << "the page saw no click";
+    PageMouse::Click(qobject_cast<QWebEngineView*>(browser.GetSafeHwnd()), point);
     AwaitPageReports(browser);
 }
