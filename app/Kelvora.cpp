@@ -22,7 +22,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QProcess>
+
+#include <thread>
 
 namespace
 {
@@ -58,6 +61,9 @@ bool CKelvora::InitInstance()
     // Qt has set the C library's locale to the user's already.
     if (!CWinApp::InitInstance())
         return false;
+    // The font database is read on a worker meanwhile: the first window needs it, and reading it
+    // is a good part of the start.
+    const std::jthread fontDatabase([] { QFontDatabase::families(); });
     InitAppPaths();
     InstallDataFolder();
     FinishPendingUpdates();

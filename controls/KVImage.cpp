@@ -1,26 +1,69 @@
 #include "controls/KVImage.h"
 
+#include "platform/core/AppStrings.h"
 #include "platform/ui/ResourceModule.h"
+
+#include <QHash>
+#include <QMutex>
+
+namespace
+{
+// A picture of the resources: whether the module has it, and the picture, null when it cannot be
+// decoded.
+struct ResourcePicture
+{
+    bool found = false;
+    QImage image;
+};
+
+ResourcePicture DecodeResourcePicture(UINT id)
+{
+    ResourcePicture picture;
+    QByteArray bytes;
+    // A BITMAP wins over a PNG of the same id, even one that cannot be read.
+    if (ResourceModule::Exists(QStringLiteral("BITMAP"), id))
+    {
+        picture.found = true;
+        ResourceModule::Load(QStringLiteral("BITMAP"), id, &bytes);
+    }
+    else
+        picture.found = ResourceModule::Load(QStringLiteral("PNG"), id, &bytes) && !bytes.isEmpty();
+    const Gdiplus::Bitmap bitmap(bytes);
+    if (picture.found && bitmap.GetLastStatus() == Gdiplus::Ok)
+        picture.image = bitmap.Image();
+    return picture;
+}
+
+// Toolbars and lists draw the same small pictures on many buttons and rows: each is decoded once
+// per resource module and shared. Large pictures (the splash, banners) are shown once and not kept.
+ResourcePicture ResourcePictureOf(UINT id)
+{
+    constexpr qsizetype MaxKeptBytes = 64 * 1024;
+    static QMutex mutex;
+    static QHash<QString, ResourcePicture> kept;
+    const QString key = GetResourceRoot() + QString::number(id);
+    QMutexLocker locker(&mutex);
+    if (const auto found = kept.constFind(key); found != kept.cend())
+        return *found;
+    locker.unlock();
+    ResourcePicture picture = DecodeResourcePicture(id);
+    locker.relock();
+    if (picture.image.sizeInBytes() <= MaxKeptBytes)
+        kept.insert(key, picture);
+    return picture;
+}
+} // namespace
 
 CKVImage::~CKVImage() = default;
 
 bool CKVImage::LoadFromResource(UINT id)
 {
     m_bitmap.reset();
-    QByteArray bytes;
-    if (ResourceModule::Exists(QStringLiteral("BITMAP"), id))
-    {
-        if (ResourceModule::Load(QStringLiteral("BITMAP"), id, &bytes))
-            m_bitmap = std::make_unique<Gdiplus::Bitmap>(bytes);
-    }
-    else
-    {
-        if (!ResourceModule::Load(QStringLiteral("PNG"), id, &bytes) || bytes.isEmpty())
-            return false;
-        m_bitmap = std::make_unique<Gdiplus::Bitmap>(bytes);
-    }
-    if (m_bitmap && m_bitmap->GetLastStatus() != Gdiplus::Ok)
-        m_bitmap.reset();
+    const ResourcePicture picture = ResourcePictureOf(id);
+    if (!picture.found)
+        return false;
+    if (!picture.image.isNull())
+        m_bitmap = std::make_unique<Gdiplus::Bitmap>(picture.image);
     return true;
 }
 

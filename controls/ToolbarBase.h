@@ -32,7 +32,7 @@ public:
     int CalcHeight() const;
     void HideItemWindows();
     void LayoutRow(int set, int row);
-    void SetEditMode();
+    virtual void SetEditMode();
     // Tooltips on, every item hidden, rows 0 and 1 of the current set laid out.
     void ShowCurrentSet();
 

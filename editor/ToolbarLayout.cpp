@@ -6,6 +6,8 @@
 #include "ndb/NdbStyle.h"
 #include "platform/core/AppStrings.h"
 
+#include <utility>
+
 namespace
 {
 constexpr UINT DividerImage = 347;
@@ -63,7 +65,14 @@ LRESULT CToolbarLayout::OnCreate(WPARAM, LPARAM)
     AddTextButton(141, ID_SEND, LoadAppString(14203), 0, 1, 0);
     AddButton(DividerImage, 0, 0, 0, 0, 1);
     AddButton(140, ID_LAYOUT_HELP, 0, 0, 0, 1);
+    ShowCurrentSet();
+    return 0;
+}
 
+void CToolbarLayout::MakeEditSet()
+{
+    if (std::exchange(m_editSetMade, true))
+        return;
     // Edit mode, first row.
     AddTextButton(165, ID_LAYOUT_SAVE, LoadAppString(14208), 1, 0, 0);
     AddTextButton(164, ID_LAYOUT_CANCEL, LoadAppString(14204), 1, 0, 0);
@@ -115,8 +124,8 @@ LRESULT CToolbarLayout::OnCreate(WPARAM, LPARAM)
     for (const PictureItem& item : formatItems)
         AddButton(item.image, item.command, 1, 1, item.update, 0);
 
+    FillStyleCombo();
     ShowCurrentSet();
-    return 0;
 }
 
 void CToolbarLayout::AddCombo(std::unique_ptr<CComboBox> combo, int width)
@@ -166,8 +175,15 @@ void CToolbarLayout::SetEditMode()
     CToolbarBase::SetEditMode();
 }
 
+CComboBox* CToolbarLayout::GetStyleCombo()
+{
+    MakeEditSet();
+    return m_styleCombo;
+}
+
 CKVFontSelectCB* CToolbarLayout::GetFontCombo()
 {
+    MakeEditSet();
     if (m_fontCombo && m_fontCombo->IsWindow() && !m_fontsFilled)
         m_fontsFilled = m_fontCombo->FillFonts();
     return m_fontCombo;
@@ -219,6 +235,24 @@ void CToolbarLayout::ShowStyleOf(const QString& tag)
     }
     if (target != m_styleCombo->GetCurSel())
         m_styleCombo->SetCurSel(target);
+}
+
+CComboBox* CToolbarLayout::GetSizeCombo()
+{
+    MakeEditSet();
+    return m_sizeCombo;
+}
+
+CKVImageButton* CToolbarLayout::GetTextColorButton()
+{
+    MakeEditSet();
+    return m_textColorButton;
+}
+
+CKVImageButton* CToolbarLayout::GetFillColorButton()
+{
+    MakeEditSet();
+    return m_fillColorButton;
 }
 
 void CToolbarLayout::ShowFontName(const QString& name)

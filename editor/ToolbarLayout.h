@@ -33,15 +33,17 @@ public:
     void ShowFontName(const QString& name);
     void ShowFontSize(int size);
     // Shows the edit set, whose font picker is then filled.
-    void SetEditMode();
+    void SetEditMode() override;
 
-    CComboBox* GetStyleCombo() const { return m_styleCombo; }
+    // The edit set's controls. The set is made when first needed, by these or by SetEditMode:
+    // the program starts in view mode, which does without its pickers and buttons.
+    CComboBox* GetStyleCombo();
     // The font picker, filled on first use: filling reads every installed font, which the view
     // mode does without.
     CKVFontSelectCB* GetFontCombo();
-    CComboBox* GetSizeCombo() const { return m_sizeCombo; }
-    CKVImageButton* GetTextColorButton() const { return m_textColorButton; }
-    CKVImageButton* GetFillColorButton() const { return m_fillColorButton; }
+    CComboBox* GetSizeCombo();
+    CKVImageButton* GetTextColorButton();
+    CKVImageButton* GetFillColorButton();
 
 protected:
     const MessageMap* GetMessageMap() const override;
@@ -51,6 +53,7 @@ protected:
     LRESULT OnComboKillFocus(WPARAM wParam, LPARAM);
 
 private:
+    void MakeEditSet();
     void AddCombo(std::unique_ptr<CComboBox> combo, int width);
     void SetComboUpdate(UINT id, BYTE update);
 
@@ -59,6 +62,7 @@ private:
     CComboBox* m_styleCombo = nullptr;
     CKVSystemFont m_font{13, 0};
     CKVFontSelectCB* m_fontCombo = nullptr;
+    bool m_editSetMade = false;
     bool m_fontsFilled = false;
     CComboBox* m_sizeCombo = nullptr;
     CKVImageButton* m_textColorButton = nullptr;

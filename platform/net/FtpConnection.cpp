@@ -1,12 +1,11 @@
 #include "platform/net/FtpConnection.h"
 
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/FtpReplies.h"
 #include "platform/net/InternetSession.h"
 #include "platform/net/NetHost.h"
 
 #include <QIODevice>
-
-#include <curl/curl.h>
 
 #include <algorithm>
 
@@ -39,7 +38,7 @@ CFtpConnection::CFtpConnection(void* curl, const QByteArray& origin) : m_curl(cu
 
 CFtpConnection::~CFtpConnection()
 {
-    curl_easy_cleanup(Handle(m_curl));
+    Curl().easyCleanup(Handle(m_curl));
 }
 
 std::unique_ptr<CFtpConnection> CFtpConnection::Open(const CInternetSession& session, const QString& server,
@@ -49,7 +48,7 @@ std::unique_ptr<CFtpConnection> CFtpConnection::Open(const CInternetSession& ses
     const QByteArray host = HostForUrl(server);
     if (host.isEmpty() || port < 0 || port > 65535 || !IsSendable(user) || !IsSendable(password))
         return nullptr;
-    CURL* curl = curl_easy_init();
+    CURL* curl = NewCurlHandle();
     if (!curl)
         return nullptr;
     const QByteArray origin = "ftp://" + host + ":" + QByteArray::number(port == 0 ? 21 : port);
@@ -57,38 +56,38 @@ std::unique_ptr<CFtpConnection> CFtpConnection::Open(const CInternetSession& ses
 
     const QByteArray userBytes = user.toUtf8();
     const QByteArray passwordBytes = password.toUtf8();
-    bool ok = curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp") == CURLE_OK;
+    bool ok = Curl().easySetopt(curl, CURLOPT_PROTOCOLS_STR, "ftp") == CURLE_OK;
     if (!user.isEmpty())
     {
-        ok = ok && curl_easy_setopt(curl, CURLOPT_USERNAME, userBytes.constData()) == CURLE_OK;
-        ok = ok && curl_easy_setopt(curl, CURLOPT_PASSWORD, passwordBytes.constData()) == CURLE_OK;
+        ok = ok && Curl().easySetopt(curl, CURLOPT_USERNAME, userBytes.constData()) == CURLE_OK;
+        ok = ok && Curl().easySetopt(curl, CURLOPT_PASSWORD, passwordBytes.constData()) == CURLE_OK;
     }
     // Paths go to the server whole; curl must not walk folders on its own between commands.
-    ok = ok && curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD)) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_FTPPORT, passive ? nullptr : "-") == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD)) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_FTPPORT, passive ? nullptr : "-") == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
     ok = ok &&
-         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(session.GetConnectTimeout())) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                                WholeSecondsAtLeastOne(session.GetTransferTimeout())) == CURLE_OK;
-    ok =
-        ok && curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, long(session.GetConnectTimeout())) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
-                                WholeSecondsAtLeastOne(session.GetTransferTimeout())) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CFtpConnection::OnReply) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_HEADERDATA, connection.get()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CFtpConnection::OnListing) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEDATA, connection.get()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_READFUNCTION, &CFtpConnection::OnUploadRead) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_READDATA, connection.get()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, long(TransferChunkSize)) == CURLE_OK;
+         Curl().easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(session.GetConnectTimeout())) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                                 WholeSecondsAtLeastOne(session.GetTransferTimeout())) == CURLE_OK;
+    ok = ok &&
+         Curl().easySetopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, long(session.GetConnectTimeout())) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_LOW_SPEED_TIME,
+                                 WholeSecondsAtLeastOne(session.GetTransferTimeout())) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_HEADERFUNCTION, &CFtpConnection::OnReply) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_HEADERDATA, connection.get()) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_WRITEFUNCTION, &CFtpConnection::OnListing) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_WRITEDATA, connection.get()) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_READFUNCTION, &CFtpConnection::OnUploadRead) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_READDATA, connection.get()) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, long(TransferChunkSize)) == CURLE_OK;
     // Logging in reads the folder the login starts in; the features tell how to list folders.
     if (!ok || !connection->Perform({origin + "/", {"*FEAT"}, nullptr, {}}))
         return nullptr;
     connection->m_machineListing = FtpReplies::AnnouncesFeature(connection->m_replies, "MLST");
     const char* entry = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry && *entry)
+    if (Curl().easyGetinfo(curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry && *entry)
         connection->m_current = QString::fromUtf8(entry);
     return connection;
 }
@@ -173,16 +172,16 @@ bool CFtpConnection::Perform(const Exchange& exchange)
 
     curl_slist* commands = nullptr;
     for (const QByteArray& command : exchange.commands)
-        commands = curl_slist_append(commands, command.constData());
+        commands = Curl().slistAppend(commands, command.constData());
     const bool listing = !exchange.listCommand.isEmpty();
-    curl_easy_setopt(curl, CURLOPT_URL, exchange.url.constData());
-    curl_easy_setopt(curl, CURLOPT_QUOTE, commands);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, exchange.upload ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_NOBODY, (exchange.upload || listing) ? 0L : 1L);
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, listing ? exchange.listCommand.constData() : nullptr);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
-    curl_slist_free_all(commands);
+    Curl().easySetopt(curl, CURLOPT_URL, exchange.url.constData());
+    Curl().easySetopt(curl, CURLOPT_QUOTE, commands);
+    Curl().easySetopt(curl, CURLOPT_UPLOAD, exchange.upload ? 1L : 0L);
+    Curl().easySetopt(curl, CURLOPT_NOBODY, (exchange.upload || listing) ? 0L : 1L);
+    Curl().easySetopt(curl, CURLOPT_CUSTOMREQUEST, listing ? exchange.listCommand.constData() : nullptr);
+    const CURLcode result = Curl().easyPerform(curl);
+    Curl().easySetopt(curl, CURLOPT_QUOTE, nullptr);
+    Curl().slistFreeAll(commands);
     m_upload = nullptr;
     return result == CURLE_OK;
 }

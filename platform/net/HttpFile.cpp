@@ -1,8 +1,7 @@
 #include "platform/net/HttpFile.h"
 
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/InternetSession.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 
@@ -27,7 +26,7 @@ CURL* Handle(void* curl)
 std::unique_ptr<CHttpFile> CHttpFile::Open(const CInternetSession& session, const QByteArray& verb,
                                            const QByteArray& url, bool followRedirects)
 {
-    CURL* curl = curl_easy_init();
+    CURL* curl = NewCurlHandle();
     if (!curl)
         return nullptr;
     std::unique_ptr<CHttpFile> file(new CHttpFile);
@@ -36,31 +35,31 @@ std::unique_ptr<CHttpFile> CHttpFile::Open(const CInternetSession& session, cons
         file->m_maxBodySize = std::min(session.GetMaxBodySize(), MaxBodySize);
 
     const QByteArray agent = session.GetUserAgent().toUtf8();
-    bool ok = curl_easy_setopt(curl, CURLOPT_URL, url.constData()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MaxRedirects) == CURLE_OK;
+    bool ok = Curl().easySetopt(curl, CURLOPT_URL, url.constData()) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_USERAGENT, agent.constData()) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_MAXREDIRS, MaxRedirects) == CURLE_OK;
     ok = ok &&
-         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(session.GetConnectTimeout())) == CURLE_OK;
+         Curl().easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(session.GetConnectTimeout())) == CURLE_OK;
     // A transfer that moves no byte for the whole time-out is given up, like a receive time-out.
-    ok = ok && curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
-                                WholeSecondsAtLeastOne(session.GetTransferTimeout())) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(session.GetTotalTimeout())) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CHttpFile::OnHeader) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_HEADERDATA, file.get()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CHttpFile::OnBody) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEDATA, file.get()) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_LOW_SPEED_TIME,
+                                 WholeSecondsAtLeastOne(session.GetTransferTimeout())) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_TIMEOUT_MS, long(session.GetTotalTimeout())) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_HEADERFUNCTION, &CHttpFile::OnHeader) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_HEADERDATA, file.get()) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_WRITEFUNCTION, &CHttpFile::OnBody) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_WRITEDATA, file.get()) == CURLE_OK;
     if (verb == "GET")
-        ok = ok && curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+        ok = ok && Curl().easySetopt(curl, CURLOPT_HTTPGET, 1L) == CURLE_OK;
     else if (verb != "POST")
-        ok = ok && curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.constData()) == CURLE_OK;
+        ok = ok && Curl().easySetopt(curl, CURLOPT_CUSTOMREQUEST, verb.constData()) == CURLE_OK;
     return ok ? std::move(file) : nullptr;
 }
 
@@ -89,7 +88,7 @@ bool CHttpFile::SendRequest(const QByteArray& body)
     if (!m_curl)
         return false;
     CURL* curl = Handle(m_curl);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxBodySize));
+    Curl().easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxBodySize));
     m_responseHeaders.clear();
     m_responseHeaderBytes = 0;
     m_statusCode = 0;
@@ -97,30 +96,30 @@ bool CHttpFile::SendRequest(const QByteArray& body)
     m_readPosition = 0;
 
     curl_slist* list = static_cast<curl_slist*>(m_headerList);
-    curl_slist_free_all(list);
+    Curl().slistFreeAll(list);
     list = nullptr;
     for (const auto& header : std::as_const(m_requestHeaders))
     {
         const QByteArray line = header.first + ": " + header.second;
-        list = curl_slist_append(list, line.constData());
+        list = Curl().slistAppend(list, line.constData());
     }
     // Bodies go out at once rather than after an interim "100 Continue".
-    list = curl_slist_append(list, "Expect:");
+    list = Curl().slistAppend(list, "Expect:");
     m_headerList = list;
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    Curl().easySetopt(curl, CURLOPT_HTTPHEADER, list);
     if (!body.isEmpty())
     {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.constData());
+        Curl().easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        Curl().easySetopt(curl, CURLOPT_COPYPOSTFIELDS, body.constData());
     }
 
-    if (curl_easy_perform(curl) != CURLE_OK)
+    if (Curl().easyPerform(curl) != CURLE_OK)
     {
         m_body.clear();
         return false;
     }
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status < 100 || status > 999)
         return false;
     m_statusCode = static_cast<int>(status);
@@ -155,10 +154,12 @@ qint64 CHttpFile::Read(char* buffer, qint64 size)
 
 void CHttpFile::Close()
 {
-    if (m_curl)
-        curl_easy_cleanup(Handle(m_curl));
+    // The header list exists only beside a handle.
+    if (!m_curl)
+        return;
+    Curl().easyCleanup(Handle(m_curl));
     m_curl = nullptr;
-    curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
+    Curl().slistFreeAll(static_cast<curl_slist*>(m_headerList));
     m_headerList = nullptr;
 }
 

@@ -3,15 +3,7 @@
 #include "platform/net/FtpConnection.h"
 #include "platform/net/HttpConnection.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
-
-CInternetSession::CInternetSession(const QString& userAgent) : m_userAgent(userAgent)
-{
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+CInternetSession::CInternetSession(const QString& userAgent) : m_userAgent(userAgent) {}
 
 std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const QString& server, int port,
                                                                      bool secure) const

@@ -2,6 +2,7 @@
 
 #include "platform/core/Shell.h"
 #include "platform/ui/BrowserChannel.h"
+#include "platform/ui/BrowserProfile.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/NestedWait.h"
 #include "platform/ui/WndHost.h"
@@ -22,7 +23,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <functional>
@@ -93,7 +93,7 @@ CIEBrowser::~CIEBrowser()
     // The engine wants every page gone before its profile.
     delete m_page;
     delete m_channel;
-    delete m_profile;
+    m_profile.reset();
 }
 
 bool CIEBrowser::Create(const QString& className, DWORD style, const CRect& rect, CWnd* parent, UINT id,
@@ -107,19 +107,8 @@ bool CIEBrowser::Create(const QString& className, DWORD style, const CRect& rect
 
 QWidget* CIEBrowser::CreateHostWidget(QWidget* parent, DWORD, DWORD)
 {
-    m_profile = new QWebEngineProfile();
-    m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    QWebEngineSettings* settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
-    settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
-    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-    m_page = new CBrowserPage(m_profile,
+    m_profile = SharedBrowserProfile();
+    m_page = new CBrowserPage(m_profile.get(),
                               [this](const QUrl& url)
                               {
                                   const QString address = url.toString();

@@ -252,7 +252,7 @@ private:
     // Prints the page on the printer and waits until the engine has finished with it.
     bool PrintAndWait(QPrinter* printer);
 
-    QWebEngineProfile* m_profile{nullptr};
+    std::shared_ptr<QWebEngineProfile> m_profile;
     QWebEnginePage* m_page{nullptr};
     QPointer<QWebEngineView> m_view;
     CBrowserChannel* m_channel{nullptr};

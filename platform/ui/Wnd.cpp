@@ -591,7 +591,8 @@ bool CWnd::TranslatePaint(QEvent* event)
     if (!GetMessageMap()->Find(WM_PAINT, 0, 0) || !m_widget)
         return false;
     const qreal ratio = m_widget->devicePixelRatioF();
-    QImage buffer(m_widget->size() * ratio, QImage::Format_ARGB32);
+    // Premultiplied, the window's own format: drawn onto the window without converting each pixel.
+    QImage buffer(m_widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
     buffer.setDevicePixelRatio(ratio);
     buffer.fill(Qt::transparent);
     QImage* outer = m_paintTarget;

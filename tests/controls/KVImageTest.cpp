@@ -57,6 +57,31 @@ TEST(KVImage, MissingAndBrokenResources)
     EXPECT_EQ(target.Image(), canvas) << "an empty image draws nothing";
 }
 
+// Pictures are decoded once and shared: what one image draws into its own bitmap stays its own,
+// and another module's picture of the same id replaces the first.
+TEST(KVImage, SharedPicturesStayApartAndFollowTheModule)
+{
+    ScopedResourceModule redModule;
+    redModule.AddImage(906, Solid(4, 4, qRgb(255, 0, 0)), "PNG");
+    ASSERT_TRUE(redModule.Load());
+    CKVImage drawnOn;
+    CKVImage untouched;
+    ASSERT_TRUE(drawnOn.LoadFromResource(906));
+    ASSERT_TRUE(untouched.LoadFromResource(906));
+    drawnOn.GetBitmap()->Image().fill(qRgb(0, 255, 0));
+    CKVImage later;
+    ASSERT_TRUE(later.LoadFromResource(906));
+    EXPECT_EQ(untouched.GetBitmap()->Image().pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(later.GetBitmap()->Image().pixel(0, 0), qRgb(255, 0, 0));
+
+    ScopedResourceModule blueModule;
+    blueModule.AddImage(906, Solid(4, 4, qRgb(0, 0, 255)), "PNG");
+    ASSERT_TRUE(blueModule.Load());
+    CKVImage fromBlue;
+    ASSERT_TRUE(fromBlue.LoadFromResource(906));
+    EXPECT_EQ(fromBlue.GetBitmap()->Image().pixel(0, 0), qRgb(0, 0, 255));
+}
+
 TEST(KVImage, ProgramImagesLoadFromTheCompiledResources)
 {
     CKVImage grip;

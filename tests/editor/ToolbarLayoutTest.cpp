@@ -53,6 +53,7 @@ TEST_F(LayoutToolbar, ViewModeShowsItsSixItemsAndEditModeItsTwoRows)
     const std::vector<UINT> viewMode = {ID_LAYOUT_EDIT, ID_EMAIL_SETTINGS, ID_TEST_SEND, ID_SEND, 0,
                                         ID_LAYOUT_HELP};
     EXPECT_EQ(ShownIds(toolbar), viewMode);
+    EXPECT_EQ(toolbar.GetItems().size(), viewMode.size()) << "the edit set is made when first needed";
     EXPECT_EQ(toolbar.CalcHeight(), 25);
     SaveControlArtifact(toolbar, "toolbar_layout_view.png");
 

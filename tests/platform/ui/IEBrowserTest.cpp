@@ -9,6 +9,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,33 @@ TEST(IEBrowser, ReportsTheCompletedDocumentToItsParentAndHandsItOut)
     ASSERT_TRUE(document->GetBodyInnerHtml(body, MaxMarkup));
     EXPECT_TRUE(body.contains("Spring news"));
     EXPECT_FALSE(document->GetBodyInnerHtml(body, 10)) << "longer than the maximum";
+}
+
+// Every browser control's page is in one engine profile while any control is alive; the
+// profile goes with the last page.
+TEST(IEBrowser, ControlsShareOneProfileThatGoesWithTheLast)
+{
+    CRecordingParent parent;
+    ASSERT_TRUE(parent.Create(QString(), QString(), WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    const auto profileOf = [](const CIEBrowser& browser)
+    { return qobject_cast<QWebEngineView*>(browser.GetSafeHwnd())->page()->profile(); };
+    QPointer<QWebEngineProfile> first;
+    {
+        CIEBrowser one;
+        ASSERT_TRUE(one.Create(QString(), WS_CHILD, CRect(0, 0, 10, 10), &parent, 1));
+        auto two = std::make_unique<CIEBrowser>();
+        ASSERT_TRUE(two->Create(QString(), WS_CHILD, CRect(0, 0, 10, 10), &parent, 2));
+        first = profileOf(one);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(profileOf(*two), first.data());
+        EXPECT_TRUE(first->isOffTheRecord()) << "nothing of the pages is kept on disk";
+        two.reset();
+        EXPECT_TRUE(first) << "still held by the other control";
+    }
+    EXPECT_FALSE(first) << "gone with the last control";
+    CIEBrowser later;
+    ASSERT_TRUE(later.Create(QString(), WS_CHILD, CRect(0, 0, 10, 10), &parent, 3));
+    EXPECT_TRUE(profileOf(later));
 }
 
 TEST(IEBrowser, PageMarkupIsTheLiveDocument)
