@@ -2,7 +2,6 @@
 #include "ControlTestSupport.h"
 #include "ImageInk.h"
 #include "controls/InstalledFonts.h"
-#include "editor/LayoutCommandIds.h"
 #include "platform/ui/SystemParameters.h"
 
 #include <QAbstractItemView>
@@ -11,7 +10,7 @@
 
 namespace
 {
-constexpr UINT BoxId = ID_LAYOUT_FONT_FAMILY;
+constexpr UINT BoxId = 1001;
 constexpr DWORD BoxStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE |
                            CBS_SORT | CBS_HASSTRINGS | CBS_NOINTEGRALHEIGHT;
 

@@ -1,7 +1,6 @@
 #include "controls/ToolbarBase.h"
 #include "ControlTestSupport.h"
 #include "controls/CommandIds.h"
-#include "editor/LayoutCommandIds.h"
 #include "platform/ui/CmdUI.h"
 
 #include <QEventLoop>
@@ -18,8 +17,8 @@ constexpr UINT Narrow = 901; // 12 x 96
 constexpr UINT Square = 902; // 24 x 96
 constexpr UINT Wide = 903;   // 36 x 96
 constexpr UINT IconId = 904; // 20 x 96
-constexpr UINT BoldId = ID_BOLD;
-constexpr UINT ItalicId = ID_ITALIC;
+constexpr UINT CutId = ID_EDIT_CUT;
+constexpr UINT CopyId = ID_EDIT_COPY;
 constexpr UINT HelpId = ID_LAYOUT_HELP;
 constexpr UINT LongTipId = 32790;
 constexpr UINT NoTipId = 32791;
@@ -66,8 +65,8 @@ protected:
     const MessageMap* GetMessageMap() const override
     {
         static const MessageMapEntry entries[] = {
-            OnUpdateCommand(BoldId, &CMainWindow::OnUpdate),
-            OnUpdateCommand(ItalicId, &CMainWindow::OnUpdate),
+            OnUpdateCommand(CutId, &CMainWindow::OnUpdate),
+            OnUpdateCommand(CopyId, &CMainWindow::OnUpdate),
         };
         static const MessageMap map{CWnd::GetMessageMap(), entries};
         return &map;
@@ -155,9 +154,9 @@ TEST_F(Toolbar, RowsPlaceLeftItemsFromTheLeftAndRightItemsAgainstTheRightEdge)
     CreateToolbar(400,
                   [&](CTestToolbar& t)
                   {
-                      t.AddButton(Square, BoldId, 0, 0, 0, 0);
+                      t.AddButton(Square, CutId, 0, 0, 0, 0);
                       t.Append(CToolbarItem{0, 0, 0, nullptr, 0, 0, 0, 0});
-                      t.AddButton(Narrow, ItalicId, 0, 0, 0, 0);
+                      t.AddButton(Narrow, CopyId, 0, 0, 0, 0);
                       t.Append(CToolbarItem{0, 1, 0, nullptr, 0, 0, 0, 0});
                       t.AddButton(Narrow, 0, 0, 0, 0, 1);
                       t.AddButton(Wide, HelpId, 0, 0, 0, 1);
@@ -195,8 +194,8 @@ TEST_F(Toolbar, RightGroupWiderThanTheFreeSpaceStartsWhereTheLeftItemsEnd)
     CreateToolbar(100,
                   [](CTestToolbar& t)
                   {
-                      t.AddButton(Wide, BoldId, 0, 0, 0, 0);
-                      t.AddButton(Wide, ItalicId, 0, 0, 0, 0);
+                      t.AddButton(Wide, CutId, 0, 0, 0, 0);
+                      t.AddButton(Wide, CopyId, 0, 0, 0, 0);
                       t.AddButton(Wide, HelpId, 0, 0, 0, 1);
                       t.AddButton(Square, 0, 0, 0, 0, 1);
                   });
@@ -221,8 +220,8 @@ TEST_F(Toolbar, ShowingASetHidesTheOtherAndResizeKeepsItHidden)
     CreateToolbar(400,
                   [](CTestToolbar& t)
                   {
-                      t.AddButton(Square, BoldId, 0, 0, 0, 0);
-                      t.AddSwatchButton(Square, ItalicId);
+                      t.AddButton(Square, CutId, 0, 0, 0, 0);
+                      t.AddSwatchButton(Square, CopyId);
                       t.AddButton(Square, HelpId, 1, 1, 0, 1);
                   });
     EXPECT_TRUE(Shown(0));
@@ -250,41 +249,41 @@ TEST_F(Toolbar, ShowingASetHidesTheOtherAndResizeKeepsItHidden)
 
 TEST_F(Toolbar, IdleUpdateRunsOnTheFirstPassOnlyAndReachesTheButtons)
 {
-    CKVImageButton* bold = nullptr;
-    CKVImageButton* italic = nullptr;
-    CKVImageButton* hiddenBold = nullptr;
+    CKVImageButton* cut = nullptr;
+    CKVImageButton* copy = nullptr;
+    CKVImageButton* hiddenCut = nullptr;
     CKVImageButton* help = nullptr;
     CreateToolbar(400,
                   [&](CTestToolbar& t)
                   {
-                      bold = t.AddButton(Square, BoldId, 0, 0, 1, 0);
-                      italic = t.AddButton(Square, ItalicId, 0, 0, 1, 0);
-                      hiddenBold = t.AddButton(Square, BoldId, 1, 0, 1, 0);
+                      cut = t.AddButton(Square, CutId, 0, 0, 1, 0);
+                      copy = t.AddButton(Square, CopyId, 0, 0, 1, 0);
+                      hiddenCut = t.AddButton(Square, CutId, 1, 0, 1, 0);
                       help = t.AddButton(Square, HelpId, 0, 0, 0, 0);
                   });
-    mainWnd.states[BoldId] = {true, 1};
-    mainWnd.states[ItalicId] = {false, 0};
+    mainWnd.states[CutId] = {true, 1};
+    mainWnd.states[CopyId] = {false, 0};
 
     mainWnd.SendMessageToDescendants(UM_IDLE, 0, 1);
     EXPECT_TRUE(mainWnd.updates.empty()) << "later passes of an idle period change nothing";
-    EXPECT_TRUE(italic->IsWindowEnabled());
+    EXPECT_TRUE(copy->IsWindowEnabled());
 
     mainWnd.SendMessageToDescendants(UM_IDLE, 0, 0);
-    EXPECT_EQ(mainWnd.updates, (std::vector<UINT>{BoldId, ItalicId}))
+    EXPECT_EQ(mainWnd.updates, (std::vector<UINT>{CutId, CopyId}))
         << "hidden and unmarked items are left out";
-    EXPECT_FALSE(italic->IsWindowEnabled());
-    EXPECT_TRUE(bold->IsWindowEnabled());
+    EXPECT_FALSE(copy->IsWindowEnabled());
+    EXPECT_TRUE(cut->IsWindowEnabled());
     EXPECT_TRUE(help->IsWindowEnabled());
-    EXPECT_EQ(Grab(*bold).pixel(3, 12), qRgb(0xBF, 0xD3, 0xE8)) << "checked draws the pressed frame";
-    EXPECT_EQ(Grab(*italic).pixel(3, 12), qRgb(0xF2, 0xF2, 0xF2)) << "disabled draws the disabled frame";
-    EXPECT_TRUE(hiddenBold->IsWindowEnabled());
+    EXPECT_EQ(Grab(*cut).pixel(3, 12), qRgb(0xBF, 0xD3, 0xE8)) << "checked draws the pressed frame";
+    EXPECT_EQ(Grab(*copy).pixel(3, 12), qRgb(0xF2, 0xF2, 0xF2)) << "disabled draws the disabled frame";
+    EXPECT_TRUE(hiddenCut->IsWindowEnabled());
 
-    mainWnd.states[ItalicId] = {true, 0};
+    mainWnd.states[CopyId] = {true, 0};
     mainWnd.updates.clear();
-    QTest::mouseClick(bold->GetSafeHwnd(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(cut->GetSafeHwnd(), Qt::LeftButton, {}, QPoint(5, 5));
     mainWnd.SendMessageToDescendants(UM_IDLE, 0, 0);
     EXPECT_EQ(mainWnd.updates.size(), 2u);
-    EXPECT_TRUE(italic->IsWindowEnabled());
+    EXPECT_TRUE(copy->IsWindowEnabled());
 }
 
 TEST_F(Toolbar, ClicksGoToTheMainWindowWithTheCommandId)
@@ -336,23 +335,23 @@ TEST_F(Toolbar, RendersBothRowsOfTheEditSet)
     CreateToolbar(520,
                   [](CTestToolbar& t)
                   {
-                      t.AddTextButton(IconId, ID_LAYOUT_SAVE, QStringLiteral("Save"), 1, 0, 0);
-                      t.AddTextButton(IconId, ID_LAYOUT_CANCEL, QStringLiteral("Cancel"), 1, 0, 0);
-                      t.AddButton(Square, BoldId, 1, 0, 1, 0);
-                      t.AddButton(Square, ItalicId, 1, 0, 1, 0);
-                      CKVImageButton* swatch = t.AddSwatchButton(Square, ID_TEXT_COLOR);
+                      t.AddTextButton(IconId, ID_FILE_SAVE, QStringLiteral("Save"), 1, 0, 0);
+                      t.AddTextButton(IconId, ID_FILE_CLOSE, QStringLiteral("Cancel"), 1, 0, 0);
+                      t.AddButton(Square, CutId, 1, 0, 1, 0);
+                      t.AddButton(Square, CopyId, 1, 0, 1, 0);
+                      CKVImageButton* swatch = t.AddSwatchButton(Square, ID_FORMAT_PALETTE);
                       swatch->m_swatchColor = RGB(0xC0, 0x20, 0x20);
-                      t.AddTextButton(IconId, ID_SPAM_CHECK, QStringLiteral("Spam Check"), 1, 1, 0);
+                      t.AddTextButton(IconId, ID_TEST_SEND, QStringLiteral("Spam Check"), 1, 1, 0);
                       t.AddButton(Narrow, 0, 1, 0, 0, 1);
                       t.AddButton(Wide, HelpId, 1, 0, 0, 1);
                       t.AddButton(Square, ID_FORMAT_STYLES, 1, 1, 0, 0);
-                      t.AddButton(Square, ID_ALIGN_LEFT, 1, 1, 0, 0);
-                      t.AddButton(Square, ID_ALIGN_CENTER, 1, 1, 0, 0);
+                      t.AddButton(Square, ID_EDIT_UNDO, 1, 1, 0, 0);
+                      t.AddButton(Square, ID_EDIT_REDO, 1, 1, 0, 0);
                   });
     toolbar.SetEditMode();
     toolbar.MoveWindow(0, 0, 520, toolbar.CalcHeight());
-    mainWnd.states[BoldId] = {true, 1};
-    mainWnd.states[ItalicId] = {false, 0};
+    mainWnd.states[CutId] = {true, 1};
+    mainWnd.states[CopyId] = {false, 0};
     mainWnd.SendMessageToDescendants(UM_IDLE, 0, 0);
     const QImage image = Grab(toolbar);
     EXPECT_EQ(image.size(), QSize(520, 56));
@@ -386,16 +385,16 @@ TEST_F(Toolbar, AnsiTooltipTextIsInTheAnsiCodePageCutTo79Bytes)
 
 TEST_F(Toolbar, RealIdlePassesAfterAClickUpdateOnceThenRest)
 {
-    CKVImageButton* bold = nullptr;
-    CKVImageButton* italic = nullptr;
+    CKVImageButton* cut = nullptr;
+    CKVImageButton* copy = nullptr;
     CreateToolbar(400,
                   [&](CTestToolbar& t)
                   {
-                      bold = t.AddButton(Square, BoldId, 0, 0, 1, 0);
-                      italic = t.AddButton(Square, ItalicId, 0, 0, 1, 0);
+                      cut = t.AddButton(Square, CutId, 0, 0, 1, 0);
+                      copy = t.AddButton(Square, CopyId, 0, 0, 1, 0);
                   });
-    mainWnd.states[BoldId] = {true, 1};
-    mainWnd.states[ItalicId] = {false, 0};
+    mainWnd.states[CutId] = {true, 1};
+    mainWnd.states[CopyId] = {false, 0};
     QEventLoop loop;
     std::vector<std::size_t> updatesPerPass;
     CIdleLoop idle(
@@ -415,15 +414,15 @@ TEST_F(Toolbar, RealIdlePassesAfterAClickUpdateOnceThenRest)
     };
     runIdle();
     EXPECT_EQ(updatesPerPass, (std::vector<std::size_t>{2, 0})) << "the first pass updates, the second rests";
-    EXPECT_FALSE(italic->IsWindowEnabled());
+    EXPECT_FALSE(copy->IsWindowEnabled());
 
     // The click clears the check; the next idle period puts it back.
-    mainWnd.states[ItalicId] = {true, 0};
-    QTest::mouseClick(bold->GetSafeHwnd(), Qt::LeftButton, {}, QPoint(5, 5));
+    mainWnd.states[CopyId] = {true, 0};
+    QTest::mouseClick(cut->GetSafeHwnd(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(mainWnd.commands.size(), 1u);
     runIdle();
     EXPECT_EQ(updatesPerPass, (std::vector<std::size_t>{2, 0, 2, 0}));
-    EXPECT_TRUE(italic->IsWindowEnabled());
+    EXPECT_TRUE(copy->IsWindowEnabled());
     QTest::mouseMove(mainWnd.GetSafeHwnd(), QPoint(500, 150));
-    QTRY_COMPARE_WITH_TIMEOUT(Grab(*bold).pixel(3, 12), qRgb(0xBF, 0xD3, 0xE8), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Grab(*cut).pixel(3, 12), qRgb(0xBF, 0xD3, 0xE8), 5000);
 }

@@ -101,6 +101,20 @@ TEST(Layers, EachTestProgramLinksItsFolderAndLowerOnesOnly)
     }
 }
 
+// A folder's tests use nothing built on it either: a test includes the headers of its folder and
+// of folders below it only (shared test support, outside the folders, is left out).
+TEST(Layers, NoTestIncludesAFolderAboveItsOwn)
+{
+    const QStringList order = Order();
+    QStringList wrong;
+    for (const IncludeLine& include : ReadIncludes(Root + QStringLiteral("/tests"), order))
+    {
+        if (!include.toLayer.isEmpty() && order.indexOf(include.toLayer) > order.indexOf(include.fromLayer))
+            wrong.append(QStringLiteral("tests/") + Where(include));
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
 // The README's folder map has a row per folder, "| `folder/` | what it is | uses |", whose uses
 // are the folders it links.
 TEST(Layers, TheReadmeMapShowsWhatEachFolderUses)
