@@ -1,11 +1,8 @@
 // The box and page commands of the layout editor: Box Properties, Insert Box and Layout
 // Properties.
 
-#include "controls/KVPropertySheet.h"
+#include "dialogs/BoxPropertiesSheet.h"
 #include "dialogs/DlgHtmlLayoutProperties.h"
-#include "dialogs/PageHtmlBox1.h"
-#include "dialogs/PageHtmlBox2.h"
-#include "dialogs/PageHtmlBox3.h"
 #include "editor/BoxStyle.h"
 #include "editor/ElementApply.h"
 #include "editor/ElementMetadata.h"
@@ -13,7 +10,6 @@
 #include "editor/WndLayout.h"
 #include "ndb/NdbBase.h"
 #include "ndb/NdbNewsletter.h"
-#include "platform/core/AppStrings.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/UndoUnitScope.h"
 
@@ -21,7 +17,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr quint32 BoxSheetCaption = 3003;
 const QString BoxClass = QStringLiteral("sys_div");
 
 // The link states: their colour and decoration fields, selectors and metadata pairs.
@@ -68,19 +63,6 @@ void ReadBox(const CHtmlElement& box, CNdbStyle& record)
     const ElementReading reading = ReadElementValues(box, BoxStyleNames(), {}, BoxPairNames());
     ReadBoxStyle(reading.style, reading.pairs, record);
 }
-
-bool RunBoxSheet(ILayoutContext* context, CNdbStyle& record)
-{
-    CKVPropertySheet sheet(LoadAppString(BoxSheetCaption));
-    sheet.UseProgramButtonCaptions();
-    CPageHtmlBox1 typeAndSize(&record);
-    CPageHtmlBox2 layout(&record);
-    CPageHtmlBox3 background(context, &record);
-    sheet.AddPage(&typeAndSize);
-    sheet.AddPage(&layout);
-    sheet.AddPage(&background);
-    return sheet.DoModal() == IDOK;
-}
 } // namespace
 
 LRESULT CWndLayout::OnInsertBox(WPARAM, LPARAM)
@@ -102,7 +84,7 @@ void CWndLayout::EditBoxProperties(const std::optional<CHtmlElement>& box)
         SetNewBoxDefaults(record);
     const QString before = FieldsText(record);
     // A box left as it was keeps its markup as it is: no step on the undo list either.
-    if (!RunBoxSheet(m_context, record) || (box && FieldsText(record) == before))
+    if (!RunBoxPropertiesSheet(m_context, record) || (box && FieldsText(record) == before))
         return;
     std::unique_ptr<CHtmlDocument> document;
     if (!m_browser.GetDHtmlDocument(document))

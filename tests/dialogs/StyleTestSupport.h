@@ -1,14 +1,10 @@
 #pragma once
 
 #include "DialogTestSupport.h"
-#include "controls/KVPropertySheet.h"
+#include "dialogs/BoxPropertiesSheet.h"
 #include "dialogs/ColorBoxCtrl.h"
 #include "dialogs/DialogContext.h"
-#include "dialogs/PageHtmlBox1.h"
-#include "dialogs/PageHtmlBox2.h"
-#include "dialogs/PageHtmlBox3.h"
 #include "ndb/NdbNewsletter.h"
-#include "platform/core/AppStrings.h"
 #include "platform/ui/PropertyPage.h"
 #include "support/ContextStandIn.h"
 #include "support/PageAnswer.h"
@@ -95,18 +91,10 @@ enum BoxPage
 // Runs the box sheet on the record as the editor does; the steps run in it.
 inline bool EditBox(IDialogContext* context, ndb::CNdbStyle& record, std::function<void(QWidget*)> steps)
 {
-    CKVPropertySheet sheet(LoadAppString(3003));
-    sheet.UseProgramButtonCaptions();
-    CPageHtmlBox1 first(&record);
-    CPageHtmlBox2 second(&record);
-    CPageHtmlBox3 third(context, &record);
-    sheet.AddPage(&first);
-    sheet.AddPage(&second);
-    sheet.AddPage(&third);
     ModalScript script;
     script.ThenTitled(QStringLiteral("Box Properties"), std::move(steps));
     script.Start();
-    const bool ok = sheet.DoModal() == IDOK;
+    const bool ok = RunBoxPropertiesSheet(context, record);
     EXPECT_TRUE(script.Finished());
     return ok;
 }
