@@ -117,12 +117,6 @@ void ChooseFromContextMenu(CIEBrowser& browser, const QPoint& point, const QStri
     EXPECT_TRUE(ChooseContextItem(browser, point, item)) << "no item " << item.toStdString();
 }
 
-QStringList UndoTitles(CIEBrowser& browser)
-{
-    std::unique_ptr<CHtmlDocument> document;
-    return browser.GetDHtmlDocument(document) ? document->GetUndoTitles() : QStringList();
-}
-
 const QString Layout =
     QStringLiteral("<p>Intro text</p><div class=\"sys_div\" style=\"width: 50%; height: 50%; "
                    "margin-top: 1.5em;\" name=\"%1\">Boxed text here</div><p>Closing words</p>");
@@ -186,7 +180,7 @@ TEST_F(ShellProgram, BoxAndPagePropertiesFromTheContextMenu)
                                 "'div.sys_div')); return [s.paddingTop, s.paddingLeft, "
                                 "s.borderTopStyle, s.borderTopWidth, s.borderLeftStyle].join(' '); })()")),
         "8px 0px dashed 2px solid");
-    EXPECT_EQ(UndoTitles(browser).value(0), QStringLiteral("Box Properties"));
+    EXPECT_EQ(PageUndoTitles(browser).value(0), QStringLiteral("Box Properties"));
 
     // One Undo gives the box back as it was; Redo brings the edit again.
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Undo\tCtrl+Z"}));
@@ -196,7 +190,7 @@ TEST_F(ShellProgram, BoxAndPagePropertiesFromTheContextMenu)
     EXPECT_TRUE(QTest::qWaitFor([&] { return BoxMarkup(browser) == edited; }, 10000));
 
     // OK on an untouched sheet changes nothing, not even the undo list.
-    const QStringList titles = UndoTitles(browser);
+    const QStringList titles = PageUndoTitles(browser);
     ModalScript untouched;
     untouched.ThenTitled(QStringLiteral("Box Properties"),
                          [](QWidget* sheet) { DialogTest::ClickButton(sheet, QStringLiteral("OK")); });
@@ -206,7 +200,7 @@ TEST_F(ShellProgram, BoxAndPagePropertiesFromTheContextMenu)
     ASSERT_TRUE(QTest::qWaitFor([&] { return untouched.Finished(); }, 20000));
     AwaitQueuedEvents();
     EXPECT_EQ(BoxMarkup(browser), edited);
-    EXPECT_EQ(UndoTitles(browser), titles);
+    EXPECT_EQ(PageUndoTitles(browser), titles);
 
     // Insert Box makes a new box at the caret with the defaults, in one undo step.
     Evaluate(browser,
@@ -226,7 +220,7 @@ TEST_F(ShellProgram, BoxAndPagePropertiesFromTheContextMenu)
         boxes.contains(QLatin1String("<div class=\"sys_div\" style=\"width: 100%; text-align: left;\" "
                                      "name=\"src_overflow_expanded:true;\">&nbsp;</div>")))
         << boxes.toStdString();
-    EXPECT_EQ(UndoTitles(browser).value(0), QStringLiteral("Box Properties"));
+    EXPECT_EQ(PageUndoTitles(browser).value(0), QStringLiteral("Box Properties"));
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Undo\tCtrl+Z"}));
     EXPECT_TRUE(QTest::qWaitFor(
         [&]

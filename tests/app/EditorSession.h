@@ -42,11 +42,7 @@ protected:
         return body;
     }
 
-    QStringList UndoTitles()
-    {
-        std::unique_ptr<CHtmlDocument> document;
-        return Browser().GetDHtmlDocument(document) ? document->GetUndoTitles() : QStringList();
-    }
+    QStringList UndoTitles() { return ShellTest::PageUndoTitles(Browser()); }
 
     QVariant Run(const QString& script) { return RunInPage(Browser(), script); }
 

@@ -63,11 +63,7 @@ protected:
         return answer.value_or(QVariant()).toString();
     }
 
-    static QStringList Undo(CWndLayout& layout)
-    {
-        std::unique_ptr<CHtmlDocument> document;
-        return layout.GetBrowser().GetDHtmlDocument(document) ? document->GetUndoTitles() : QStringList{};
-    }
+    static QStringList Undo(CWndLayout& layout) { return PageUndoTitles(layout.GetBrowser()); }
 
     CMainWnd* m_window = nullptr;
 };

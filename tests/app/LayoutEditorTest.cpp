@@ -15,15 +15,6 @@ QString FixtureLayout(int port)
         .arg(port);
 }
 
-QString BodyOf(CIEBrowser& browser)
-{
-    std::unique_ptr<CHtmlDocument> document;
-    QString body;
-    if (!browser.GetDHtmlDocument(document) || !document->GetBodyInnerHtml(body, 1 << 20))
-        return {};
-    return body;
-}
-
 class LayoutEditor : public ShellProgram
 {
 protected:
@@ -43,7 +34,7 @@ protected:
         }
         CWndLayout& layout = window.GetNewsletterView().GetLayout();
         layout.Refresh();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return BodyOf(layout.GetBrowser()).contains("Mirror"); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return PageBody(layout.GetBrowser()).contains("Mirror"); }, 30000));
         return layout;
     }
     QString StoredLayout() const

@@ -18,15 +18,6 @@ const QString TableLayout =
     QStringLiteral("<p>Harbour news</p><table class=\"sys_table\"><tr><td>Cell one</td>"
                    "<td>Cell two</td></tr></table><p>Goodbye</p>");
 
-QString BodyOf(CIEBrowser& browser)
-{
-    std::unique_ptr<CHtmlDocument> document;
-    QString body;
-    if (!browser.GetDHtmlDocument(document) || !document->GetBodyInnerHtml(body, 1 << 20))
-        return {};
-    return body;
-}
-
 // The centre of the first element that holds the text, in the page's coordinates.
 QPoint CentreOfText(CIEBrowser& browser, const QString& text)
 {
@@ -72,7 +63,8 @@ protected:
         window.MoveWindow(0, 0, 1024, 700);
         EXPECT_TRUE(window.OpenNewsletter(Document("June.kvnl")));
         CWndLayout& layout = window.GetNewsletterView().GetLayout();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return BodyOf(layout.GetBrowser()).contains("Goodbye"); }, 30000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return PageBody(layout.GetBrowser()).contains("Goodbye"); }, 30000));
         return layout;
     }
 

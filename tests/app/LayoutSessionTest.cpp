@@ -14,21 +14,6 @@ using namespace ShellTest;
 
 namespace
 {
-QString BodyOf(CIEBrowser& browser)
-{
-    std::unique_ptr<CHtmlDocument> document;
-    QString body;
-    if (!browser.GetDHtmlDocument(document) || !document->GetBodyInnerHtml(body, 1 << 20))
-        return {};
-    return body;
-}
-
-QStringList UndoTitles(CIEBrowser& browser)
-{
-    std::unique_ptr<CHtmlDocument> document;
-    return browser.GetDHtmlDocument(document) ? document->GetUndoTitles() : QStringList();
-}
-
 // Selects a text of the body; collapsed to its start or end when asked.
 void SelectText(CIEBrowser& browser, const QString& text, const char* collapse = nullptr)
 {
@@ -71,7 +56,7 @@ QWidget* OpenForEditing(CMainWnd& window, const QString& path, const QString& sh
     CWndLayout& layout = window.GetNewsletterView().GetLayout();
     CIEBrowser& browser = layout.GetBrowser();
     if (!window.OpenNewsletter(path) ||
-        !QTest::qWaitFor([&] { return BodyOf(browser).contains(shownText); }, 30000))
+        !QTest::qWaitFor([&] { return PageBody(browser).contains(shownText); }, 30000))
         return nullptr;
     PressKey(window, Qt::Key_E, Qt::ControlModifier);
     QWidget* page = browser.GetSafeHwnd()->focusProxy();
@@ -142,7 +127,7 @@ TEST_F(ShellProgram, LayoutSessionFromEditToTheSavedFile)
     // Typed text, then bold and a fixed text colour on it.
     SelectText(browser, "Hello", "collapseToEnd");
     QTest::keyClicks(page, " world");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return BodyOf(browser).contains("Hello world"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(browser).contains("Hello world"); }, 10000));
     SelectText(browser, "world");
     PressKey(window, Qt::Key_B, Qt::ControlModifier);
     layout.GetToolbar().GetTextColorButton()->m_swatchColor = 0x0000C0; // red 0xC0
@@ -161,52 +146,52 @@ TEST_F(ShellProgram, LayoutSessionFromEditToTheSavedFile)
     ASSERT_TRUE(ChooseMenuItem(window, {"&Insert", "Table..."}));
     SelectText(browser, "Hello", "collapseToStart");
     ASSERT_TRUE(ChooseMenuItem(window, {"&Insert", "&Field", "First Name"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return BodyOf(browser).contains("fc_130"); }, 10000));
-    EXPECT_EQ(UndoTitles(browser),
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(browser).contains("fc_130"); }, 10000));
+    EXPECT_EQ(PageUndoTitles(browser),
               (QStringList{"Insert Html", "Insert Table", "Font Size", "Text Color", "Bold", "Typing"}));
 
     // Undo and redo go unit by unit, from the Edit menu.
-    const QString edited = BodyOf(browser);
+    const QString edited = PageBody(browser);
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Undo\tCtrl+Z"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !BodyOf(browser).contains("fc_130"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !PageBody(browser).contains("fc_130"); }, 10000));
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Undo\tCtrl+Z"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !BodyOf(browser).contains("<table"); }, 10000));
-    EXPECT_EQ(UndoTitles(browser), (QStringList{"Font Size", "Text Color", "Bold", "Typing"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !PageBody(browser).contains("<table"); }, 10000));
+    EXPECT_EQ(PageUndoTitles(browser), (QStringList{"Font Size", "Text Color", "Bold", "Typing"}));
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Redo\tCtrl+Y"}));
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Redo\tCtrl+Y"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return BodyOf(browser) == edited; }, 10000))
-        << BodyOf(browser).toStdString();
-    EXPECT_EQ(UndoTitles(browser).value(0), "Insert Html");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PageBody(browser) == edited; }, 10000))
+        << PageBody(browser).toStdString();
+    EXPECT_EQ(PageUndoTitles(browser).value(0), "Insert Html");
 
     // The keys inside the page go one unit each way too: the page hears them as well as the
     // main window's keys.
-    const QStringList all = UndoTitles(browser);
+    const QStringList all = PageUndoTitles(browser);
     page->setFocus();
     // Each key's step is awaited; a second, unwanted one would come from what the key left in the
     // program's event queue.
     const auto stepsLeave = [&](const QStringList& titles)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return UndoTitles(browser) == titles; }, 10000))
-            << UndoTitles(browser).join(", ").toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return PageUndoTitles(browser) == titles; }, 10000))
+            << PageUndoTitles(browser).join(", ").toStdString();
         AwaitQueuedEvents();
-        EXPECT_EQ(UndoTitles(browser), titles);
+        EXPECT_EQ(PageUndoTitles(browser), titles);
     };
     PressKey(window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !BodyOf(browser).contains("fc_130"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !PageBody(browser).contains("fc_130"); }, 10000));
     stepsLeave(all.mid(1));
     PressKey(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return BodyOf(browser) == edited; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PageBody(browser) == edited; }, 10000));
     stepsLeave(all);
     PressKey(window, Qt::Key_Z, Qt::ControlModifier);
     PressKey(window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !BodyOf(browser).contains("<table"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !PageBody(browser).contains("<table"); }, 10000));
     stepsLeave(all.mid(2));
     PressKey(window, Qt::Key_Y, Qt::ControlModifier);
     stepsLeave(all.mid(1));
     PressKey(window, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return BodyOf(browser) == edited; }, 10000))
-        << BodyOf(browser).toStdString();
-    EXPECT_EQ(UndoTitles(browser), all);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PageBody(browser) == edited; }, 10000))
+        << PageBody(browser).toStdString();
+    EXPECT_EQ(PageUndoTitles(browser), all);
 
     // Save ends the editing and keeps the edits; the second Save writes the file.
     PressKey(window, Qt::Key_S, Qt::ControlModifier);
@@ -235,7 +220,7 @@ TEST_F(ShellProgram, NewTableTakesTypingCellByCell)
     SelectText(browser, "Harbour", "collapseToEnd");
     const auto confirm = ConfirmInsertTable(QStringLiteral("3"));
     ASSERT_TRUE(ChooseMenuItem(window, {"&Insert", "Table..."}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return BodyOf(browser).contains("<table"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(browser).contains("<table"); }, 10000));
     // The window manager activates the main window again once the dialog is gone; the focus is
     // back in the page.
     window.GetSafeHwnd()->activateWindow();
@@ -243,7 +228,7 @@ TEST_F(ShellProgram, NewTableTakesTypingCellByCell)
     QTest::keyClicks(page, "Ferry");
     QTest::keyClick(page, Qt::Key_Tab);
     QTest::keyClicks(page, "Quay");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return BodyOf(browser).contains("Quay"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(browser).contains("Quay"); }, 10000));
     const QVariantList third =
         RunInPage(browser, QStringLiteral("(function () { const r = document.querySelectorAll('td')[2]"
                                           ".getBoundingClientRect(); return [r.left + r.width / 2,"
@@ -253,7 +238,7 @@ TEST_F(ShellProgram, NewTableTakesTypingCellByCell)
     QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier,
                       QPoint(int(third[0].toDouble()), int(third[1].toDouble())));
     QTest::keyClicks(page, "Pier");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return BodyOf(browser).contains("Pier"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(browser).contains("Pier"); }, 10000));
 
     PressKey(window, Qt::Key_S, Qt::ControlModifier);
     PressKey(window, Qt::Key_S, Qt::ControlModifier);
@@ -283,25 +268,25 @@ TEST_F(ShellProgram, TextStyleAndAlignmentCommands)
     ASSERT_TRUE(window.OpenNewsletter(Document("June.kvnl")));
     CWndLayout& layout = window.GetNewsletterView().GetLayout();
     CIEBrowser& browser = layout.GetBrowser();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return BodyOf(browser).contains("Plain"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(browser).contains("Plain"); }, 30000));
     window.SendMessage(WM_COMMAND, ID_LAYOUT_EDIT);
     ASSERT_TRUE(layout.IsEditing());
     browser.GetSafeHwnd()->focusProxy()->setFocus();
 
     SelectText(browser, "Plain");
     PressKey(window, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !BodyOf(browser).contains("<h1"); }, 10000))
-        << BodyOf(browser).toStdString();
-    const QString styled = BodyOf(browser);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !PageBody(browser).contains("<h1"); }, 10000))
+        << PageBody(browser).toStdString();
+    const QString styled = PageBody(browser);
     EXPECT_TRUE(styled.contains("<p class=\"h2\">Pasted</p>")) << styled.toStdString();
     EXPECT_TRUE(styled.contains("<p class=\"h2\">Plain text</p>")) << styled.toStdString();
-    EXPECT_EQ(UndoTitles(browser).value(0), "Text Style");
+    EXPECT_EQ(PageUndoTitles(browser).value(0), "Text Style");
 
     SelectText(browser, "Plain");
     ASSERT_TRUE(ChooseMenuItem(window, {"&Format", "Paragraph", "Align Center"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return BodyOf(browser).contains("center"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(browser).contains("center"); }, 10000));
     SelectText(browser, "Plain");
     ASSERT_TRUE(ChooseMenuItem(window, {"&Format", "Paragraph", "Align Center"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !BodyOf(browser).contains("align"); }, 10000))
-        << BodyOf(browser).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !PageBody(browser).contains("align"); }, 10000))
+        << PageBody(browser).toStdString();
 }

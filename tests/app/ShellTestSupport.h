@@ -333,6 +333,13 @@ inline QString PageBody(CIEBrowser& browser)
     return body;
 }
 
+// The titles of the page's Undo steps, the newest first; empty while there is no page.
+inline QStringList PageUndoTitles(CIEBrowser& browser)
+{
+    std::unique_ptr<CHtmlDocument> document;
+    return browser.GetDHtmlDocument(document) ? document->GetUndoTitles() : QStringList();
+}
+
 // The text of the page the newsletter view shows, once it has loaded; empty when it did not.
 inline QString ShownPageText(CMainWnd& window)
 {

@@ -79,19 +79,13 @@ QPoint CentreOfCell(CIEBrowser& browser, const QString& text)
     return QPoint(point.value(0).toInt(), point.value(1).toInt());
 }
 
-QStringList UndoTitles(CIEBrowser& browser)
-{
-    std::unique_ptr<CHtmlDocument> document;
-    return browser.GetDHtmlDocument(document) ? document->GetUndoTitles() : QStringList{};
-}
-
 // Opens the context menu with a right click at the point and clicks its item; true once the
 // command has run, which its step on the Undo list shows.
 bool ChooseFromContextMenu(CIEBrowser& browser, const QPoint& point, const QString& item)
 {
-    const QStringList before = UndoTitles(browser);
+    const QStringList before = PageUndoTitles(browser);
     return ChooseContextItem(browser, point, item) &&
-           QTest::qWaitFor([&] { return UndoTitles(browser) != before; }, 10000);
+           QTest::qWaitFor([&] { return PageUndoTitles(browser) != before; }, 10000);
 }
 
 struct CommandCase
