@@ -70,6 +70,9 @@ public:
     }
     bool WriteBytes(const void* bytes, qint64 count)
     {
+        // An empty value may come without storage; memcpy must not see its null pointer.
+        if (count == 0)
+            return !m_writeFailed;
         if (m_writeFailed || quint64(count) > quint64(BufferCapacity - m_position))
             return WriteBytesAcrossSpill(bytes, count);
         std::memcpy(m_buffer.get() + m_position, bytes, static_cast<size_t>(count));
