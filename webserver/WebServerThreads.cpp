@@ -55,8 +55,10 @@ int WebServerListenThread(CWebServerBase& server)
         server.m_readyEvent.Set();
         return 0;
     }
-    server.StartConnectionThreads();
+    // The port takes connections from here on: they wait in the listening queue until the pool
+    // is up, so the caller need not wait for the pool's threads to start.
     server.m_readyEvent.Set();
+    server.StartConnectionThreads();
 
     while (!server.m_stop)
     {

@@ -8,7 +8,7 @@ class CWebServerBase;
 // server keeps its port; a stopped one starts anew.
 int StartWebServer(CWebServerBase& server, int waitMilliseconds = 10000);
 
-// The listening thread: opens the socket, starts the connection threads, reports the port,
+// The listening thread: opens the socket, reports the port, starts the connection threads,
 // then gives up connections that waited too long, until the server stops. Returns 0.
 int WebServerListenThread(CWebServerBase& server);
 
