@@ -1,5 +1,6 @@
 #include "platform/ui/HtmlDocument.h"
 
+#include "platform/ui/EditingLibrary.h"
 #include "platform/ui/NestedWait.h"
 
 #include <QJsonArray>
@@ -12,6 +13,14 @@
 
 namespace
 {
+// What a call answers on a page without the editing library: a key none of its answers has.
+const QString NoLibraryKey = QStringLiteral("kvNoLibrary");
+
+bool IsNoLibraryAnswer(const QVariant& answer)
+{
+    return answer.toMap().contains(NoLibraryKey);
+}
+
 // What a script's answer and the wait share; the answer may come after the wait gave up.
 struct PendingAnswer
 {
@@ -119,11 +128,21 @@ bool CHtmlDocument::Call(const QString& function, const QVariantList& args, QVar
     const QString json =
         QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(args)).toJson(QJsonDocument::Compact));
     const QString script =
-        QStringLiteral("(function () { if (typeof kvEditing !== 'object') return undefined; "
-                       "var r = kvEditing.call('%1', %2); return r === undefined ? null : r; })()")
-            .arg(function, json);
+        QStringLiteral("(function () { if (typeof kvEditing !== 'object') return {%1: true}; "
+                       "var r = kvEditing.call('%2', %3); return r === undefined ? null : r; })()")
+            .arg(NoLibraryKey, function, json);
     QVariant answer;
-    if (!Evaluate(script, answer) || !answer.isValid())
+    if (!Evaluate(script, answer))
+        return false;
+    // The page sets the library up once it has loaded; a call that comes first does it itself.
+    if (IsNoLibraryAnswer(answer))
+    {
+        QVariant ignored;
+        if (!Evaluate(EditingLibrarySource(), ignored) || !Evaluate(script, answer) ||
+            IsNoLibraryAnswer(answer))
+            return false;
+    }
+    if (!answer.isValid())
         return false;
     result = answer;
     return true;

@@ -62,7 +62,8 @@ public:
     bool EndUndoUnit() const;
 
     // Runs one function of the editing library with the arguments (texts, numbers, bools, lists
-    // and element numbers) and hands back its answer. False without the library or an answer.
+    // and element numbers) and hands back its answer, setting the library up on a page that has
+    // not done so yet. False without an answer.
     bool Call(const QString& function, const QVariantList& args, QVariant& result) const;
     // The element of a number the library answered with; none for no element.
     std::optional<CHtmlElement> ElementOf(const QVariant& ref) const;

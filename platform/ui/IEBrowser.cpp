@@ -3,12 +3,11 @@
 #include "platform/core/Shell.h"
 #include "platform/ui/BrowserChannel.h"
 #include "platform/ui/BrowserProfile.h"
+#include "platform/ui/EditingLibrary.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/NestedWait.h"
 #include "platform/ui/WndHost.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPrintDialog>
@@ -51,38 +50,6 @@ protected:
 private:
     Decide m_decide;
 };
-
-QString ReadResource(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// The web channel's client, the editing library's core and then its other files
-// (editing-*.js, in name order), which extend the core.
-QString EditingLibrarySource()
-{
-    QString source = ReadResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QLatin1Char('\n') +
-                     ReadResource(QStringLiteral(":/scripts/editing.js"));
-    const QDir scripts(QStringLiteral(":/scripts"));
-    for (const QString& name : scripts.entryList({QStringLiteral("editing-*.js")}, QDir::Files, QDir::Name))
-        source += QLatin1Char('\n') + ReadResource(scripts.filePath(name));
-    return source;
-}
-
-// The editing library for the library's own script world. It is there before the page's first
-// script runs.
-QWebEngineScript EditingLibraryScript()
-{
-    static const QString source = EditingLibrarySource();
-    QWebEngineScript script;
-    script.setName(QStringLiteral("kvEditing"));
-    script.setSourceCode(source);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setRunsOnSubFrames(false);
-    return script;
-}
 } // namespace
 
 CIEBrowser::CIEBrowser() = default;

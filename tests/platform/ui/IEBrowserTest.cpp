@@ -67,6 +67,41 @@ TEST(IEBrowser, ReportsTheCompletedDocumentToItsParentAndHandsItOut)
     ASSERT_TRUE(document->GetBodyInnerHtml(body, MaxMarkup));
     EXPECT_TRUE(body.contains("Spring news"));
     EXPECT_FALSE(document->GetBodyInnerHtml(body, 10)) << "longer than the maximum";
+    const std::optional<CHtmlElement> page = document->GetBody();
+    ASSERT_TRUE(page) << "the editing library answers as soon as the load is reported";
+    EXPECT_EQ(page->GetTagName(), "body");
+}
+
+// The library is set up on a page once it has loaded; a call that comes first, or on a page
+// that never had it, sets it up and is answered.
+TEST(IEBrowser, TheEditingLibraryAnswersOnAPageThatHasNotSetItUp)
+{
+    QWebEnginePage page;
+    QEventLoop loop;
+    bool loaded = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished,
+                     [&](bool ok)
+                     {
+                         loaded = ok;
+                         loop.quit();
+                     });
+    page.setHtml(QStringLiteral("<html><body><p id='first'>one</p><p id='second'>two</p></body></html>"));
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(loaded);
+
+    const CHtmlDocument document(&page);
+    const std::optional<CHtmlElement> first = document.GetElementById(QStringLiteral("first"));
+    ASSERT_TRUE(first);
+    QString text;
+    ASSERT_TRUE(first->GetInnerText(text));
+    EXPECT_EQ(text, "one");
+    // Set up once: the element keeps its number, and the next one gets a number of its own.
+    const std::optional<CHtmlElement> again = document.GetElementById(QStringLiteral("first"));
+    const std::optional<CHtmlElement> second = document.GetElementById(QStringLiteral("second"));
+    ASSERT_TRUE(again && second);
+    EXPECT_EQ(again->GetRef(), first->GetRef());
+    EXPECT_NE(second->GetRef(), first->GetRef());
 }
 
 // Every browser control's page is in one engine profile while any control is alive; the
