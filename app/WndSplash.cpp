@@ -11,11 +11,14 @@ QImage Premultiplied(const QImage& picture)
 {
     const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
     QImage buffer(source.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < source.height(); ++y)
+    // The size is read once: asked for on every pixel, it was a good part of the splash's start.
+    const int width = source.width();
+    const int height = source.height();
+    for (int y = 0; y < height; ++y)
     {
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         auto* out = reinterpret_cast<QRgb*>(buffer.scanLine(y));
-        for (int x = 0; x < source.width(); ++x)
+        for (int x = 0; x < width; ++x)
         {
             const int alpha = qAlpha(in[x]);
             out[x] = qRgba(qRed(in[x]) * alpha / 255, qGreen(in[x]) * alpha / 255, qBlue(in[x]) * alpha / 255,
