@@ -22,6 +22,7 @@
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
@@ -600,10 +601,17 @@ bool CWnd::TranslatePaint(QEvent* event)
     bool result = false;
     Dispatch(WM_PAINT, 0, 0, event, &result);
     m_paintTarget = outer;
-    if (m_widget)
+    if (!m_widget)
+        return true;
+    // Piece by piece: over a region that opaque children (a web view, a menu bar) cut into
+    // pieces, the engine blends pixel span by pixel span on its thread pool, several times
+    // slower, and the first paint of the main window waited for the pool's threads to start.
+    QPainter painter(m_widget);
+    for (const QRect& piece : static_cast<QPaintEvent*>(event)->region())
     {
-        QPainter painter(m_widget);
-        painter.drawImage(0, 0, buffer);
+        painter.setClipRect(piece);
+        painter.drawImage(piece.topLeft(), buffer,
+                          QRectF(QPointF(piece.topLeft()) * ratio, QSizeF(piece.size()) * ratio));
     }
     return true;
 }

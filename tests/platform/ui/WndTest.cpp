@@ -1,5 +1,7 @@
 #include "platform/ui/Wnd.h"
 
+#include "platform/ui/PaintDC.h"
+
 #include "QueuedEvents.h"
 
 #include <QCoreApplication>
@@ -75,6 +77,28 @@ protected:
     {
         Record(UM_FIRST, w + 1000, l);
         return 2;
+    }
+};
+
+// Fills its client area with red.
+class CRedWindow : public CWnd
+{
+protected:
+    const MessageMap* GetMessageMap() const override
+    {
+        static const MessageMapEntry entries[] = {
+            OnMessage(WM_PAINT, &CRedWindow::OnPaint),
+        };
+        static const MessageMap map{CWnd::GetMessageMap(), entries};
+        return &map;
+    }
+    LRESULT OnPaint(WPARAM, LPARAM)
+    {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(client, 0x0000FF);
+        return 0;
     }
 };
 
@@ -355,4 +379,24 @@ TEST(Wnd, MouseInputOfAChildNeverReachesItsParentUnlessTheChildIsDisabled)
         EXPECT_EQ(child.received, c.child) << c.what;
         EXPECT_EQ(parent.received, c.parent) << c.what;
     }
+}
+
+// An opaque child in the middle leaves the window's paint a region of several pieces around it.
+TEST(Wnd, PaintAroundAnOpaqueChildReachesEveryPieceOfTheWindow)
+{
+    CRedWindow window;
+    ASSERT_TRUE(CreateWindow(window));
+    auto* child = new QWidget(window.GetSafeHwnd());
+    child->setAutoFillBackground(true);
+    QPalette palette = child->palette();
+    palette.setColor(QPalette::Window, Qt::blue);
+    child->setPalette(palette);
+    child->setGeometry(30, 20, 40, 20);
+    child->show();
+
+    const QImage picture = window.GetSafeHwnd()->grab().toImage();
+    const QPoint around[] = {{2, 2}, {50, 10}, {97, 57}, {15, 30}, {85, 30}, {50, 50}};
+    for (const QPoint& point : around)
+        EXPECT_EQ(picture.pixelColor(point), QColor(Qt::red)) << point.x() << "," << point.y();
+    EXPECT_EQ(picture.pixelColor(50, 30), QColor(Qt::blue)) << "the child's own paint";
 }
