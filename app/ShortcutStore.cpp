@@ -51,6 +51,8 @@ ndb::CNdbShortcutLink* CShortcutStore::AddDocument(const QString& path, int kind
     ndb::CNdbFolder& folder =
         kind == ndb::NdbKindNewsletter ? m_shortcuts.Newsletters() : m_shortcuts.MailingLists();
     ndb::CNdbShortcutLink* link = ndb::CNdbShortcuts::FindLinkByTarget(path, folder);
+    if (link && HeadsRecent(*link))
+        return link;
     if (!link)
     {
         auto created = std::make_unique<ndb::CNdbShortcutLink>(name, path, kind);
@@ -60,6 +62,13 @@ ndb::CNdbShortcutLink* CShortcutStore::AddDocument(const QString& path, int kind
     m_shortcuts.AddRecentLink(std::make_unique<ndb::CNdbShortcutLink>(*link));
     Save();
     return link;
+}
+
+bool CShortcutStore::HeadsRecent(const ndb::CNdbShortcutLink& link) const
+{
+    const auto* first = dynamic_cast<const ndb::CNdbShortcutLink*>(m_shortcuts.Recent().GetItemAt(0));
+    return first && first->GetPath() == link.GetPath() && first->GetName() == link.GetName() &&
+           first->GetInt(ndb::ShortcutLinkType) == link.GetInt(ndb::ShortcutLinkType);
 }
 
 void CShortcutStore::Prune(ndb::CNdbFolder& folder)

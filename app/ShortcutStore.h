@@ -30,12 +30,16 @@ public:
     void Save();
     // The shortcut of a document that was opened: the one its folder has for the path, else a
     // new one at the folder's top; it also heads the recent files. Null for a kind other than a
-    // newsletter (1) or a mailing list (7).
+    // newsletter (1) or a mailing list (7). Opening the document that heads the recent files
+    // again changes nothing, and nothing is saved.
     ndb::CNdbShortcutLink* AddDocument(const QString& path, int kind, const QString& name);
 
     // Deletes the links whose files are gone, in sub-folders too.
     static void Prune(ndb::CNdbFolder& folder);
 
 private:
+    // The first of the recent files is a copy of the link.
+    bool HeadsRecent(const ndb::CNdbShortcutLink& link) const;
+
     ndb::CNdbShortcuts& m_shortcuts;
 };
