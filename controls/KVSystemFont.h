@@ -3,7 +3,11 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Font.h"
 
+#include <memory>
+
 // The desktop's menu font, optionally with another height or bold, for every self-drawn text.
+// It is made and measured when first used: the main window's members are constructed while the
+// font database is still being read, and measuring their fonts there held the start up.
 class CKVSystemFont
 {
 public:
@@ -14,16 +18,24 @@ public:
     CKVSystemFont(const CKVSystemFont&) = delete;
     CKVSystemFont& operator=(const CKVSystemFont&) = delete;
 
-    CFont* GetFont() { return &m_font; }
-    int GetAscent() const { return m_ascent; }
-    int GetDescent() const { return m_descent; }
+    CFont* GetFont() { return &Measured().font; }
+    int GetAscent() const { return Measured().ascent; }
+    int GetDescent() const { return Measured().descent; }
 
     // One text, vertically centred by ascent and descent, drawn with the caller's DrawText flags.
     void DrawTextCentered(CDC* dc, const CRect& rect, const QString& text, UINT format);
     CSize GetTextExtent(const QString& text);
 
 private:
-    CFont m_font;
-    int m_ascent = 0;
-    int m_descent = 0;
+    struct Font
+    {
+        CFont font;
+        int ascent = 0;
+        int descent = 0;
+    };
+    Font& Measured() const;
+
+    int m_height;
+    int m_bold;
+    mutable std::unique_ptr<Font> m_measured;
 };
