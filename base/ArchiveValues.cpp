@@ -464,7 +464,12 @@ int CheckCount(CPSArchive& archive, qint32 count, int minimumBytes)
     return count;
 }
 
-std::unique_ptr<CPSBase> ReadOwnedObject(CPSArchive& archive, ClassTest test)
+size_t ReservableCount(CPSArchive& archive, int count)
+{
+    return static_cast<size_t>(archive.BytesLeft() >= 0 ? count : std::min(count, ReserveLimit));
+}
+
+const CPSFactoryBase* ReadOwnedObjectClass(CPSArchive& archive)
 {
     const qint32 reference = ReadInt32(archive);
     if (reference == 0)
@@ -472,7 +477,6 @@ std::unique_ptr<CPSBase> ReadOwnedObject(CPSArchive& archive, ClassTest test)
     if (reference >= 1 && reference <= archive.GetObjectCount())
         archive.Fail("an object is owned twice");
 
-    const DepthGuard guard(archive);
     int classIndex = ReadInt32(archive);
     if (classIndex < 1 || classIndex > archive.GetClassCount())
     {
@@ -484,19 +488,33 @@ std::unique_ptr<CPSBase> ReadOwnedObject(CPSArchive& archive, ClassTest test)
     const CPSFactoryBase* factory = archive.GetClassFactory(classIndex);
     if (!factory)
         archive.Fail("an object of an unknown class");
-    std::unique_ptr<CPSBase> object(factory->Create());
-    if (!test(object.get()))
-        archive.Fail("an object of an unexpected class");
-    const int index = archive.RegisterObject(object.get());
+    return factory;
+}
+
+void ReadRegistered(CPSArchive& archive, CPSBase& object)
+{
+    const DepthGuard guard(archive);
+    const int index = archive.RegisterObject(&object);
     try
     {
-        object->Serialize(archive);
+        object.Serialize(archive);
     }
     catch (...)
     {
         archive.ForgetObjectsFrom(index);
         throw;
     }
+}
+
+std::unique_ptr<CPSBase> ReadOwnedObject(CPSArchive& archive, ClassTest test)
+{
+    const CPSFactoryBase* factory = ReadOwnedObjectClass(archive);
+    if (!factory)
+        return nullptr;
+    std::unique_ptr<CPSBase> object(factory->Create());
+    if (!test(object.get()))
+        archive.Fail("an object of an unexpected class");
+    ReadRegistered(archive, *object);
     return object;
 }
 
