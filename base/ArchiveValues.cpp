@@ -252,10 +252,22 @@ CArchiveTextBytes::CArchiveTextBytes(CPSArchive& archive)
         bytes = m_long.constData();
     }
     // The text ends at a NUL. In UTF-8 and in the code page alike only a zero byte decodes to
-    // NUL, so the bytes are cut before they are decoded.
-    const char* nul = static_cast<const char*>(std::memchr(bytes, 0, static_cast<size_t>(count)));
+    // NUL, so the bytes are cut before they are decoded. Most texts hold neither a NUL nor a
+    // byte beyond ASCII: one pass without an early exit, which runs in vector registers, tells
+    // both, and only a text with a NUL is searched for it.
+    quint8 bits = 0;
+    bool hasNul = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto byte = static_cast<quint8>(bytes[i]);
+        bits |= byte;
+        hasNul |= byte == 0;
+    }
+    const char* nul =
+        hasNul ? static_cast<const char*>(std::memchr(bytes, 0, static_cast<size_t>(count))) : nullptr;
     m_bytes = bytes;
     m_size = nul ? nul - bytes : count;
+    m_ascii = (bits & 0x80) == 0;
 }
 
 QString CArchiveTextBytes::Decode(const CPSArchive& archive) const

@@ -70,6 +70,9 @@ public:
     CArchiveTextBytes& operator=(const CArchiveTextBytes&) = delete;
 
     QByteArrayView View() const { return {m_bytes, m_size}; }
+    // True when no stored byte lies beyond ASCII: the text then reads the same in UTF-8 and in
+    // the code page.
+    bool IsAscii() const { return m_ascii; }
     // The text as the archive's flag says to decode it.
     QString Decode(const CPSArchive& archive) const;
 
@@ -78,6 +81,7 @@ private:
     QByteArray m_long;
     const char* m_bytes{nullptr};
     qsizetype m_size{0};
+    bool m_ascii{true};
 };
 // Six int32 of the local time: year, month, day, hour, minute, second. The null time is written
 // as 0, 0, 0, -1, -1, -1. Reading checks the ranges of the fields and fails for any outside them.
