@@ -256,15 +256,15 @@ CArchiveTextBytes::CArchiveTextBytes(CPSArchive& archive)
     // byte beyond ASCII: one pass without an early exit, which runs in vector registers, tells
     // both, and only a text with a NUL is searched for it.
     quint8 bits = 0;
-    bool hasNul = false;
+    quint8 lowest = 0xFF;
     for (int i = 0; i < count; ++i)
     {
         const auto byte = static_cast<quint8>(bytes[i]);
         bits |= byte;
-        hasNul |= byte == 0;
+        lowest = std::min(lowest, byte);
     }
     const char* nul =
-        hasNul ? static_cast<const char*>(std::memchr(bytes, 0, static_cast<size_t>(count))) : nullptr;
+        lowest == 0 ? static_cast<const char*>(std::memchr(bytes, 0, static_cast<size_t>(count))) : nullptr;
     m_bytes = bytes;
     m_size = nul ? nul - bytes : count;
     m_ascii = (bits & 0x80) == 0;
