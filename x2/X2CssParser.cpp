@@ -6,10 +6,17 @@
 
 namespace
 {
+// Where a value ends, and what it leaves open when it runs to the end of the text.
+struct ValueEnd
+{
+    qsizetype position;
+    QString closers;
+};
+
 // A ";" inside quotes or parentheses belongs to the value, as in url(data:image/png;base64,...)
 // or a quoted font name; an unbalanced quote or parenthesis runs to the end of the text. So does
 // the ";" of a character reference, as in a style attribute's &quot;Nunito Sans&quot;.
-qsizetype FindValueEnd(const QString& text, qsizetype from)
+ValueEnd FindValueEnd(const QString& text, qsizetype from)
 {
     QChar quote;
     int depth = 0;
@@ -33,9 +40,12 @@ qsizetype FindValueEnd(const QString& text, qsizetype from)
         else if (c == QLatin1Char(')') && depth > 0)
             --depth;
         else if (c == QLatin1Char(';') && depth == 0)
-            return i;
+            return {i, QString()};
     }
-    return text.size();
+    // A quote opens inside the parentheses, never around them: it closes first.
+    QString closers = quote.isNull() ? QString() : QString(quote);
+    closers += QString(depth, QLatin1Char(')'));
+    return {text.size(), closers};
 }
 
 // The selector text before a block, without the statements that may stand in front of it:
@@ -184,11 +194,14 @@ void CX2CssParser::ParseDeclarations(const QString& text, CX2StyleSheet& rule) c
         const qsizetype semicolon = name.lastIndexOf(QLatin1Char(';'));
         if (semicolon >= 0)
             name = name.mid(semicolon + 1);
-        const qsizetype end = FindValueEnd(text, colon + 1);
+        const ValueEnd end = FindValueEnd(text, colon + 1);
         const QString key = name.trimmed().toString().toLower();
+        // What the end of the text left open is closed, as CSS closes it: written back in front
+        // of other declarations, the value must not swallow them.
         if (!key.isEmpty())
-            rule.SetPropertyByName(key, text.mid(colon + 1, end - colon - 1).trimmed());
-        position = end + 1;
+            rule.SetPropertyByName(key,
+                                   text.mid(colon + 1, end.position - colon - 1).trimmed() + end.closers);
+        position = end.position + 1;
     }
 }
 

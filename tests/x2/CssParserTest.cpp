@@ -121,6 +121,27 @@ TEST(CssDeclarations, SemicolonInsideQuotesParenthesesOrCharacterReferencesBelon
             << c.text;
 }
 
+TEST(CssDeclarations, ValueLeftOpenAtTheEndIsClosedSoThatItCannotSwallowOthersWhenWritten)
+{
+    const struct
+    {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"x:;r:1;x:\"", "x:\"\";r:1;"},
+        {"font-family:'A;b", "font-family:'A;b';"},
+        {"background:url(a;b", "background:url(a;b);"},
+        {"background:url(\"a;b", "background:url(\"a;b\");"},
+        {"background:f(g(1);color:red", "background:f(g(1);color:red);"},
+    };
+    for (const auto& c : cases)
+    {
+        const QString written = Declarations(QString::fromLatin1(c.text)).FormatDeclarations(false);
+        EXPECT_EQ(written, QString::fromLatin1(c.written)) << c.text;
+        EXPECT_EQ(Declarations(written).FormatDeclarations(false), written) << c.text;
+    }
+}
+
 TEST(CssDeclarations, PieceWithoutColonDoesNotSwallowTheNextName)
 {
     const CX2StyleSheet rule = Declarations(QStringLiteral("junk; color:red;;; :x; width:1px"));
