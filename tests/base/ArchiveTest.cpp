@@ -528,7 +528,7 @@ TEST_F(ArchiveReader, DuplicateMapKeyKeepsTheFirstEntry)
     EXPECT_FALSE(Load(entries + Int(2), read));
 }
 
-// Leaves read into a container's own storage, each followed by a reference to the first of them.
+// Leaves read into a container's own storage, then a reference to the first of them.
 TEST_F(ArchiveReader, InPlaceObjectsAreOfExactlyTheClassAndJoinTheObjectTable)
 {
     struct Case
