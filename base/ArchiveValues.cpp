@@ -86,6 +86,47 @@ char* EncodeUtf8(QStringView text, char* out)
     return out;
 }
 
+struct TextBytesKind
+{
+    bool hasNul;
+    bool ascii;
+};
+
+// Looks at eight bytes at a time, the last eight overlapping those before them, and at a text
+// shorter than that as one word filled up with 01 bytes, which are neither NUL nor beyond ASCII:
+// a document holds millions of short texts, and a loop over single bytes would cost more than
+// all the words.
+TextBytesKind KindOfTextBytes(const char* bytes, int count)
+{
+    constexpr quint64 Ones = 0x0101010101010101;
+    constexpr quint64 HighBits = 0x8080808080808080;
+    quint64 bits = 0;
+    quint64 zeroBytes = 0;
+    const auto look = [&](quint64 word)
+    {
+        bits |= word;
+        // Sets a high bit when some byte of the word is zero, and never when none is.
+        zeroBytes |= (word - Ones) & ~word & HighBits;
+    };
+    quint64 word = Ones;
+    if (count < 8)
+    {
+        std::memcpy(&word, bytes, static_cast<size_t>(count));
+        look(word);
+    }
+    else
+    {
+        for (int at = 0; at < count - 8; at += 8)
+        {
+            std::memcpy(&word, bytes + at, 8);
+            look(word);
+        }
+        std::memcpy(&word, bytes + count - 8, 8);
+        look(word);
+    }
+    return {zeroBytes != 0, (bits & HighBits) == 0};
+}
+
 QByteArray EncodeText(const CPSArchive& archive, const QString& text)
 {
     return archive.IsUtf8() ? text.toUtf8() : AnsiCodePage::FromText(text);
@@ -252,10 +293,14 @@ CArchiveTextBytes::CArchiveTextBytes(CPSArchive& archive)
         bytes = m_long.constData();
     }
     // The text ends at a NUL. In UTF-8 and in the code page alike only a zero byte decodes to
-    // NUL, so the bytes are cut before they are decoded.
-    const char* nul = static_cast<const char*>(std::memchr(bytes, 0, static_cast<size_t>(count)));
+    // NUL, so the bytes are cut before they are decoded. Most texts hold neither a NUL nor a
+    // byte beyond ASCII: one look tells both, and only a text with a NUL is searched for it.
+    const TextBytesKind kind = KindOfTextBytes(bytes, count);
+    const char* nul =
+        kind.hasNul ? static_cast<const char*>(std::memchr(bytes, 0, static_cast<size_t>(count))) : nullptr;
     m_bytes = bytes;
     m_size = nul ? nul - bytes : count;
+    m_ascii = kind.ascii;
 }
 
 QString CArchiveTextBytes::Decode(const CPSArchive& archive) const
@@ -464,7 +509,12 @@ int CheckCount(CPSArchive& archive, qint32 count, int minimumBytes)
     return count;
 }
 
-std::unique_ptr<CPSBase> ReadOwnedObject(CPSArchive& archive, ClassTest test)
+size_t ReservableCount(CPSArchive& archive, int count)
+{
+    return static_cast<size_t>(archive.BytesLeft() >= 0 ? count : std::min(count, ReserveLimit));
+}
+
+const CPSFactoryBase* ReadOwnedObjectClass(CPSArchive& archive)
 {
     const qint32 reference = ReadInt32(archive);
     if (reference == 0)
@@ -472,7 +522,6 @@ std::unique_ptr<CPSBase> ReadOwnedObject(CPSArchive& archive, ClassTest test)
     if (reference >= 1 && reference <= archive.GetObjectCount())
         archive.Fail("an object is owned twice");
 
-    const DepthGuard guard(archive);
     int classIndex = ReadInt32(archive);
     if (classIndex < 1 || classIndex > archive.GetClassCount())
     {
@@ -484,19 +533,33 @@ std::unique_ptr<CPSBase> ReadOwnedObject(CPSArchive& archive, ClassTest test)
     const CPSFactoryBase* factory = archive.GetClassFactory(classIndex);
     if (!factory)
         archive.Fail("an object of an unknown class");
-    std::unique_ptr<CPSBase> object(factory->Create());
-    if (!test(object.get()))
-        archive.Fail("an object of an unexpected class");
-    const int index = archive.RegisterObject(object.get());
+    return factory;
+}
+
+void ReadRegistered(CPSArchive& archive, CPSBase& object)
+{
+    const DepthGuard guard(archive);
+    const int index = archive.RegisterObject(&object);
     try
     {
-        object->Serialize(archive);
+        object.Serialize(archive);
     }
     catch (...)
     {
         archive.ForgetObjectsFrom(index);
         throw;
     }
+}
+
+std::unique_ptr<CPSBase> ReadOwnedObject(CPSArchive& archive, ClassTest test)
+{
+    const CPSFactoryBase* factory = ReadOwnedObjectClass(archive);
+    if (!factory)
+        return nullptr;
+    std::unique_ptr<CPSBase> object(factory->Create());
+    if (!test(object.get()))
+        archive.Fail("an object of an unexpected class");
+    ReadRegistered(archive, *object);
     return object;
 }
 

@@ -4,6 +4,7 @@
 #include "base/PSArchive.h"
 #include "base/PSArchiveException.h"
 #include "base/PSBase.h"
+#include "base/PSFactoryBase.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -69,6 +70,9 @@ public:
     CArchiveTextBytes& operator=(const CArchiveTextBytes&) = delete;
 
     QByteArrayView View() const { return {m_bytes, m_size}; }
+    // True when no stored byte lies beyond ASCII: the text then reads the same in UTF-8 and in
+    // the code page.
+    bool IsAscii() const { return m_ascii; }
     // The text as the archive's flag says to decode it.
     QString Decode(const CPSArchive& archive) const;
 
@@ -77,6 +81,7 @@ private:
     QByteArray m_long;
     const char* m_bytes{nullptr};
     qsizetype m_size{0};
+    bool m_ascii{true};
 };
 // Six int32 of the local time: year, month, day, hour, minute, second. The null time is written
 // as 0, 0, 0, -1, -1, -1. Reading checks the ranges of the fields and fails for any outside them.
@@ -197,8 +202,51 @@ template <class T> bool IsOfClass(const CPSBase* object)
 int ReadCount(CPSArchive& archive, int minimumBytes);
 // The same for a count already read.
 int CheckCount(CPSArchive& archive, qint32 count, int minimumBytes);
+// Room for count elements, taken up front only when the stream knows its size, so that the
+// count was measured against the data left (see ReadCount); otherwise at most ReserveLimit.
+size_t ReservableCount(CPSArchive& archive, int count);
+// The registry entry of the class of the owned object that follows, its class-table entry added
+// when the file names the class the first time; null for a null pointer. Fails for a back
+// reference and for a class that no registry entry has.
+const CPSFactoryBase* ReadOwnedObjectClass(CPSArchive& archive);
+// Enters the object into the object table and reads it. A failure takes it, and everything read
+// inside it, out of the table again.
+void ReadRegistered(CPSArchive& archive, CPSBase& object);
 std::unique_ptr<CPSBase> ReadOwnedObject(CPSArchive& archive, ClassTest test);
 CPSBase* ReadObjectReference(CPSArchive& archive, ClassTest test);
+
+// Reads owned objects of exactly class T into places that the caller's container gives, where
+// each would otherwise be a heap object of its own made by the class's factory: a large
+// document has millions of small records. The class a file names is checked once per
+// class-table entry, not per object.
+template <class T> class CInPlaceObjectReader
+{
+public:
+    // Null for a null pointer; otherwise the object that place() made, read. After a failure the
+    // object stays in its place for its owner to discard.
+    template <class Place> T* Read(CPSArchive& archive, Place place)
+    {
+        const CPSFactoryBase* factory = ReadOwnedObjectClass(archive);
+        if (!factory)
+            return nullptr;
+        if (factory != m_accepted)
+            Accept(archive, *factory);
+        T& object = place();
+        ReadRegistered(archive, object);
+        return &object;
+    }
+
+private:
+    void Accept(CPSArchive& archive, const CPSFactoryBase& factory)
+    {
+        const std::unique_ptr<CPSBase> probe(factory.Create());
+        if (typeid(*probe) != typeid(T))
+            archive.Fail("an object of an unexpected class");
+        m_accepted = &factory;
+    }
+
+    const CPSFactoryBase* m_accepted{nullptr};
+};
 
 template <class T> std::unique_ptr<T> ReadOwned(CPSArchive& archive)
 {

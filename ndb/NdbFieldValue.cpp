@@ -243,45 +243,63 @@ const CNdbColor* CNdbFieldValue::GetColor() const
     return m_type == NdbValueColor ? m_owned.color.get() : nullptr;
 }
 
+// A large document is millions of values: each is read in one pass over its type, and an owned
+// payload is made where it belongs once it has been read whole.
+void CNdbFieldValue::Read(CPSArchive& archive)
+{
+    // Int 0 until the payload is read, so that a read that fails here leaves a sound value.
+    DestroyOwned();
+    m_type = NdbValueInt;
+    m_bits = 0;
+    qint32 type = 0;
+    ArchiveReadInt(archive, type);
+    switch (type)
+    {
+    case NdbValueBool:
+    {
+        qint32 flag = 0;
+        ArchiveReadInt(archive, flag);
+        m_bits = flag != 0 ? 1 : 0;
+        break;
+    }
+    case NdbValueText:
+        new (&m_owned.text) CNdbText(CNdbText::Read(archive));
+        break;
+    case NdbValueTime:
+    {
+        ArchiveTimeFields fields;
+        const bool stored = ArchiveReadTimeFields(archive, fields);
+        new (&m_owned.time) Time{QDateTime(), stored ? StoredTime::FromFields(fields) : StoredTime()};
+        break;
+    }
+    case NdbValueLength:
+    {
+        qint32 unit = NdbUnitNone;
+        ArchiveReadInt(archive, m_bits);
+        ArchiveReadInt(archive, unit);
+        m_owned.unit = unit;
+        break;
+    }
+    case NdbValueColor:
+    {
+        auto color = std::make_shared<CNdbColor>();
+        color->Serialize(archive);
+        new (&m_owned.color) std::shared_ptr<const CNdbColor>(std::move(color));
+        break;
+    }
+    default:
+        if (type == NdbValueFloat || HasIntPayload(type))
+            ArchiveReadInt(archive, m_bits);
+        break;
+    }
+    m_type = type;
+}
+
 void CNdbFieldValue::Serialize(CPSArchive& archive)
 {
     if (archive.IsReading())
     {
-        // Int 0 until the type is known, so that a read that fails here leaves a sound value.
-        DestroyOwned();
-        m_type = NdbValueInt;
-        m_bits = 0;
-        qint32 type = 0;
-        ArchiveReadInt(archive, type);
-        m_type = type;
-        ConstructOwned();
-        if (type == NdbValueBool)
-        {
-            qint32 flag = 0;
-            ArchiveReadInt(archive, flag);
-            m_bits = flag != 0 ? 1 : 0;
-        }
-        else if (type == NdbValueFloat || HasIntPayload(type))
-            ArchiveReadInt(archive, m_bits);
-        else if (type == NdbValueText)
-            m_owned.text = CNdbText::Read(archive);
-        else if (type == NdbValueTime)
-        {
-            ArchiveTimeFields fields;
-            if (ArchiveReadTimeFields(archive, fields))
-                m_owned.time.stored = StoredTime::FromFields(fields);
-        }
-        else if (type == NdbValueLength)
-        {
-            ArchiveReadInt(archive, m_bits);
-            ArchiveReadInt(archive, m_owned.unit);
-        }
-        else if (type == NdbValueColor)
-        {
-            auto color = std::make_shared<CNdbColor>();
-            color->Serialize(archive);
-            m_owned.color = std::move(color);
-        }
+        Read(archive);
         return;
     }
 

@@ -167,6 +167,7 @@ private:
     }
     void ConstructOwned();
     template <class Other> void TakeOwned(Other&& other);
+    void Read(CPSArchive& archive);
     void DestroyOwned();
 
     int m_type{NdbValueInt};

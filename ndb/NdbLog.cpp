@@ -7,9 +7,40 @@ namespace ndb
 void CNdbLog::Serialize(CPSArchive& archive)
 {
     if (archive.IsReading())
-        ArchiveReadObjectMap(archive, m_entries);
-    else
-        ArchiveWriteObjectMap(archive, m_entries);
+    {
+        Read(archive);
+        return;
+    }
+    archive.ReserveObjects(static_cast<qsizetype>(m_entries.size()));
+    ArchiveWriteInt(archive, static_cast<qint32>(m_entries.size()));
+    for (auto& [address, entry] : m_entries)
+    {
+        address.Write(archive);
+        ArchiveWriteObject(archive, entry ? &*entry : nullptr);
+    }
+}
+
+void CNdbLog::Read(CPSArchive& archive)
+{
+    // Each entry takes at least its address's length and a pointer.
+    const int count = ArchiveDetail::ReadCount(archive, 8);
+    ArchiveDetail::CInPlaceObjectReader<CNdbLogEntry> reader;
+    for (int i = 0; i < count; ++i)
+    {
+        // The addresses arrive in ascending order, so each goes in at the end without a search.
+        const size_t before = m_entries.size();
+        const auto slot = m_entries.try_emplace(m_entries.end(), CNdbText::Read(archive));
+        if (m_entries.size() != before)
+        {
+            reader.Read(archive, [&slot]() -> CNdbLogEntry& { return slot->second.emplace(); });
+            continue;
+        }
+        // An address already present keeps its entry: the one read for it goes.
+        const int firstNewIndex = archive.GetObjectCount() + 1;
+        std::optional<CNdbLogEntry> repeated;
+        reader.Read(archive, [&repeated]() -> CNdbLogEntry& { return repeated.emplace(); });
+        archive.ForgetObjectsFrom(firstNewIndex);
+    }
 }
 
 CNdbLogEntry& CNdbLog::EntryOf(const QString& address)
@@ -19,7 +50,7 @@ CNdbLogEntry& CNdbLog::EntryOf(const QString& address)
     if (found == m_entries.end())
         found = m_entries.try_emplace(CNdbText::FromUtf8(key.View())).first;
     if (!found->second)
-        found->second = std::make_unique<CNdbLogEntry>();
+        found->second.emplace();
     return *found->second;
 }
 
@@ -75,6 +106,6 @@ bool CNdbLog::GetDateRange(QDateTime& earliest, QDateTime& latest) const
 const CNdbLogEntry* CNdbLog::FindEntry(const QString& address) const
 {
     const auto found = m_entries.find(CNdbUtf8Key(address).View());
-    return found == m_entries.end() ? nullptr : found->second.get();
+    return found == m_entries.end() || !found->second ? nullptr : &*found->second;
 }
 } // namespace ndb

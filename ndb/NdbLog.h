@@ -8,7 +8,7 @@
 #include <QString>
 
 #include <map>
-#include <memory>
+#include <optional>
 
 namespace ndb
 {
@@ -17,11 +17,13 @@ namespace ndb
 // is archived as a null object pointer.
 //
 // A log holds an entry for every recipient a newsletter was sent to, so the addresses are kept
-// as UTF-8 texts (a load packs them together), ordered as QStrings would be.
+// as UTF-8 texts (a load packs them together), ordered as QStrings would be, and each entry
+// lives in its map node rather than in a heap object of its own; an entry stays where it is
+// until its address is removed.
 class CNdbLog : public CPSBase
 {
     KV_PERSISTENT_CLASS()
-    using EntryMap = std::map<CNdbText, std::unique_ptr<CNdbLogEntry>, CNdbTextOrder>;
+    using EntryMap = std::map<CNdbText, std::optional<CNdbLogEntry>, CNdbTextOrder>;
 
     CNdbLog() = default;
     CNdbLog(const CNdbLog&) = delete;
@@ -52,6 +54,7 @@ class CNdbLog : public CPSBase
     void TakeContentOf(CNdbLog& other) { m_entries = std::move(other.m_entries); }
 
 private:
+    void Read(CPSArchive& archive);
     CNdbLogEntry& EntryOf(const QString& address);
 
     EntryMap m_entries;

@@ -2,9 +2,11 @@
 
 #include "base/ArchiveValues.h"
 
-#include <algorithm>
+#include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -52,13 +54,21 @@ constexpr qint32 ArenaReferences = 1 << 30;
 
 thread_local CNdbTextArena* t_currentArena = nullptr;
 
-bool IsAscii(QByteArrayView bytes)
+// Where two runs of bytes first differ, eight bytes at a time: the addresses of a send log
+// share long prefixes, and a load compares each with the one before it.
+qsizetype FirstDifference(const char* left, const char* right, qsizetype size)
 {
-    // Without an early exit the loop runs in vector registers.
-    char bits = 0;
-    for (const char byte : bytes)
-        bits |= byte;
-    return (bits & 0x80) == 0;
+    qsizetype at = 0;
+    for (; at + 8 <= size; at += 8)
+    {
+        const quint64 difference =
+            qFromLittleEndian<quint64>(left + at) ^ qFromLittleEndian<quint64>(right + at);
+        if (difference != 0)
+            return at + std::countr_zero(difference) / 8;
+    }
+    while (at < size && left[at] == right[at])
+        ++at;
+    return at;
 }
 } // namespace
 
@@ -104,7 +114,7 @@ QByteArrayView CNdbText::Utf8() const
 CNdbText CNdbText::Read(CPSArchive& archive)
 {
     const CArchiveTextBytes bytes(archive);
-    if (archive.IsUtf8() && IsAscii(bytes.View()))
+    if (archive.IsUtf8() && bytes.IsAscii())
         return FromUtf8(bytes.View());
     return CNdbText(bytes.Decode(archive));
 }
@@ -199,15 +209,14 @@ namespace ndb
 {
 bool CNdbTextOrder::Less(QByteArrayView left, QByteArrayView right)
 {
-    const auto [l, r] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
-    if (r == right.end())
-        return false;
-    if (l == left.end())
-        return true;
+    const qsizetype common = std::min(left.size(), right.size());
+    const qsizetype at = FirstDifference(left.data(), right.data(), common);
+    if (at == common)
+        return left.size() < right.size();
     // UTF-8 bytes sort by code point. UTF-16 differs in one place only: a character beyond U+FFFF
     // (lead byte F0 to F4) is a surrogate pair, which sorts before U+E000 to U+FFFF (EE, EF).
-    const auto a = static_cast<uchar>(*l);
-    const auto b = static_cast<uchar>(*r);
+    const auto a = static_cast<uchar>(left[at]);
+    const auto b = static_cast<uchar>(right[at]);
     if (a >= 0xEE && b >= 0xEE && (a >= 0xF0) != (b >= 0xF0))
         return a >= 0xF0;
     return a < b;

@@ -1,6 +1,6 @@
 #include "ndb/NdbUserList.h"
 
-#include "ndb/NdbArchiveValues.h"
+#include "base/ArchiveValues.h"
 #include "ndb/NdbNewsletter.h"
 
 #include <algorithm>
@@ -11,9 +11,22 @@ void CNdbUserList::Serialize(CPSArchive& archive)
 {
     CNdbFieldBase::Serialize(archive);
     if (archive.IsReading())
-        ArchiveReadObjectList(archive, m_users);
+        ReadUsers(archive);
     else
         ArchiveWriteObjectVector(archive, m_users);
+}
+
+void CNdbUserList::ReadUsers(CPSArchive& archive)
+{
+    const int count = ArchiveDetail::ReadCount(archive, 4);
+    m_users.clear();
+    m_users.reserve(ArchiveDetail::ReservableCount(archive, count));
+    ArchiveDetail::CInPlaceObjectReader<CNdbUser> reader;
+    // A null entry means no recipient and is left out.
+    const auto place = [this]() -> CNdbUser&
+    { return *m_users.emplace_back(std::make_unique<CNdbUser>(CPSReading{})); };
+    for (int i = 0; i < count; ++i)
+        reader.Read(archive, place);
 }
 
 bool CNdbUserList::IsValidFieldValue(int id, const CNdbFieldValue& value) const

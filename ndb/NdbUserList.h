@@ -64,6 +64,8 @@ class CNdbUserList : public CNdbFieldBase<USERLISTFIELDS>
     void TakeContentOf(CNdbUserList& other);
 
 private:
+    void ReadUsers(CPSArchive& archive);
+
     UserVector m_users;
 };
 } // namespace ndb

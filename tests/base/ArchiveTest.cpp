@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 
 using namespace ArchiveTest;
@@ -525,6 +526,49 @@ TEST_F(ArchiveReader, DuplicateMapKeyKeepsTheFirstEntry)
     // The dropped object is gone: a reference to it fails instead of dangling.
     CTestDirectory read;
     EXPECT_FALSE(Load(entries + Int(2), read));
+}
+
+// Leaves read into a container's own storage, then a reference to the first of them.
+TEST_F(ArchiveReader, InPlaceObjectsAreOfExactlyTheClassAndJoinTheObjectTable)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray objects;
+        bool loads;
+        std::vector<QString> texts;
+    };
+    const QByteArray leaf = NewObject(1, 1, "CTestLeaf") + Text("a");
+    const Case cases[] = {
+        {"leaves and a null pointer", leaf + Int(0) + NewObject(2, 1) + Text("b"), true, {"a", "b"}},
+        {"a node after a leaf", leaf + NewObject(2, 2, "CTestNode") + Int(0) + Int(0) + Int(0), false, {"a"}},
+        {"a node first", NewObject(1, 1, "CTestNode") + Int(0) + Int(0) + Int(0), false, {}},
+        {"a leaf owned twice", leaf + Int(1), false, {"a"}},
+        {"a class no one registered", NewObject(1, 1, "CTestGone"), false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SerializeCalls = 0;
+        std::deque<CTestLeaf> leaves;
+        CTestLeaf* first = nullptr;
+        const bool loaded =
+            Read(c.objects + Int(1),
+                 [&](CPSArchive& archive)
+                 {
+                     ArchiveDetail::CInPlaceObjectReader<CTestLeaf> reader;
+                     while (archive.BytesLeft() > 4)
+                         reader.Read(archive, [&]() -> CTestLeaf& { return leaves.emplace_back(); });
+                     ArchiveReadObjectReference(archive, first);
+                 });
+        EXPECT_EQ(loaded, c.loads);
+        EXPECT_EQ(SerializeCalls, int(c.texts.size())) << "nothing runs on an object of another class";
+        std::vector<QString> texts;
+        for (const CTestLeaf& read : leaves)
+            texts.push_back(read.text);
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(first, c.loads ? &leaves.front() : nullptr);
+    }
 }
 
 TEST_F(ArchiveReader, RawPointerContainersFillAndDropDuplicates)

@@ -186,6 +186,12 @@ TEST(NdbFieldValue, StoredTextsReadAndWriteAsTheArchiveTextReaderDoes)
         {"non-ASCII", QStringLiteral("Grüße").toUtf8()},
         {"broken UTF-8", "a\xC3z"},
         {"empty", ""},
+        // Long texts are looked at a word at a time: the faults lie in a middle word and in the
+        // last one, which overlaps the word before it.
+        {"broken UTF-8 inside a long text", "recipient\xC3@example.com"},
+        {"broken UTF-8 at the end of a long text", "recipient@example.co\xC3"},
+        {"NUL inside a long text", QByteArray("recipien\0t@example.com", 22)},
+        {"NUL at the end of a long text", QByteArray("recipient@example.co\0m", 22)},
     };
     for (const bool inArena : {false, true})
     {

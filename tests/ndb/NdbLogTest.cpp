@@ -170,11 +170,19 @@ TEST(NdbLog, AddressReadTwiceKeepsItsFirstEntry)
 TEST(NdbLog, AddressesAreWrittenInUtf16OrderAndFoundAfterALoad)
 {
     const QString addresses[] = {
-        QStringLiteral("b@example.com"),          QStringLiteral("B@example.com"),
-        QStringLiteral("a@example.com"),          QStringLiteral("b@example.co"),
-        QStringLiteral("j\u00F6rg@example.com"),  QStringLiteral("\uFF21@example.com"),
-        QStringLiteral("\U0001F600@example.com"), QStringLiteral("\uE000@example.com"),
+        QStringLiteral("b@example.com"),
+        QStringLiteral("B@example.com"),
+        QStringLiteral("a@example.com"),
+        QStringLiteral("b@example.co"),
+        QStringLiteral("j\u00F6rg@example.com"),
+        QStringLiteral("\uFF21@example.com"),
+        QStringLiteral("\U0001F600@example.com"),
+        QStringLiteral("\uE000@example.com"),
         QStringLiteral("\U00010000@example.com"),
+        QStringLiteral("recipient10@example.com"),
+        QStringLiteral("recipient9@example.com"),
+        QStringLiteral("recipient\U0001F600@example.com"),
+        QStringLiteral("recipient\uE000@example.com"),
     };
     CNdbLog log;
     std::map<QString, int> expected;

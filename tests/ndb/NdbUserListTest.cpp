@@ -185,6 +185,47 @@ TEST(NdbUserList, ArchivesFieldsThenRecipientsAndReplacesOnLoad)
     EXPECT_EQ(NdbTest::WriteRoot(read), bytes);
 }
 
+TEST(NdbUserList, NullRecipientsAreLeftOutAndOtherRecordsFailTheRead)
+{
+    const auto ann = User(QStringLiteral("ann@x.org"));
+    const auto bob = User(QStringLiteral("bob@x.org"));
+    CNdbLogEntry entry;
+    struct Case
+    {
+        const char* what;
+        std::vector<CPSBase*> entries;
+        bool loads;
+        std::vector<QString> addresses;
+    };
+    const Case cases[] = {
+        {"a null between two recipients", {ann.get(), nullptr, bob.get()}, true, {"ann@x.org", "bob@x.org"}},
+        {"a log entry after a recipient", {ann.get(), &entry}, false, {}},
+        {"one recipient twice", {ann.get(), ann.get()}, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = NdbTest::Write(
+            [&c](CPSArchive& archive)
+            {
+                ArchiveWriteInt(archive, NdbKindUserList);
+                ArchiveWriteInt(archive, 0);
+                ArchiveWriteInt(archive, qint32(c.entries.size()));
+                for (CPSBase* object : c.entries)
+                    ArchiveWriteObject(archive, object);
+            });
+        CNdbUserList read;
+        EXPECT_EQ(NdbTest::ReadRoot(bytes, read), c.loads);
+        if (!c.loads)
+            continue;
+        std::vector<QString> addresses;
+        for (const auto& user : read.GetUsers())
+            addresses.push_back(user->GetString(UserEmail));
+        EXPECT_EQ(addresses, c.addresses);
+        EXPECT_EQ(read.GetUserAt(0)->GetString(UserId), ann->GetString(UserId));
+    }
+}
+
 class NdbMailGroupFile : public NdbTest::FileTest
 {
 protected:
