@@ -1,5 +1,7 @@
 #include "peers/PeerProcess.h"
 
+#include "support/FreeLoopbackPort.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -156,16 +158,7 @@ QByteArray PeerProcess::ReadLine(int milliseconds)
 
 int PeerProcess::FreePort()
 {
-    const int handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (handle >= 0 && bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (handle >= 0)
-        close(handle);
-    return port;
+    return FreeLoopbackPort();
 }
 
 bool PeerProcess::WaitForPort(int port, int milliseconds, const QString& host)

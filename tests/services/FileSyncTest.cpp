@@ -188,7 +188,7 @@ TEST_F(FileSyncTest, FoldersAreCreatedAndFilesDeletedOneLevelAtATime)
 
 TEST_F(FileSyncTest, ListRemoteTreeWalksFoldersBreadthFirst)
 {
-    for (const FtpServer::Options listing : {FtpServer::Options{true}, FtpServer::Options{false}})
+    for (const FtpServer::Options& listing : {FtpServer::Options{true}, FtpServer::Options{false}})
     {
         SCOPED_TRACE(listing.machineListing ? "MLSD" : "LIST");
         QTemporaryDir root;

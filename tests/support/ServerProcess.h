@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/FreeLoopbackPort.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -86,20 +88,7 @@ public:
     void SetPort(int port) { m_port = port; }
 
     // A port that was free a moment ago, for programs that cannot pick their own.
-    static int FreePort()
-    {
-        const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        int port = 0;
-        if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-        close(probe);
-        return port;
-    }
+    static int FreePort() { return FreeLoopbackPort(); }
 
     // Waits until something accepts connections at the port.
     static bool WaitUntilListening(int port, std::chrono::milliseconds limit)
