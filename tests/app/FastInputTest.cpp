@@ -106,7 +106,17 @@ TEST_F(FastInput, FiveThousandKeysWithoutPauseAllReachThePage)
     ASSERT_TRUE(WaitInEventLoop([&] { return keyboard.state() == QProcess::NotRunning; }, 300000));
     const QString last = typed.right(40).trimmed();
     const auto shown = [&] { return PageText(layout, "document.body.textContent"); };
-    ASSERT_TRUE(WaitInEventLoop([&] { return shown().contains(last); }, 60000)) << Body(layout).toStdString();
+    // While the engine still works through the keys a read may find no time to answer: that is
+    // "not there yet", not a failure.
+    const auto lastKeyShown = [&]
+    {
+        return PageAnswerInEventLoop(View(layout)->page(), "document.body.textContent", 10000,
+                                     QWebEngineScript::ApplicationWorld)
+            .value_or(QVariant())
+            .toString()
+            .contains(last);
+    };
+    ASSERT_TRUE(WaitInEventLoop(lastKeyShown, 120000)) << Body(layout).toStdString();
     EXPECT_TRUE(shown().contains(typed.trimmed())) << "every key, in order";
     EXPECT_LE(CIdleLoop::DeepestNesting(), 1);
     EXPECT_LE(CNestedWait::DeepestNesting(), 1) << "no wait inside a wait";
