@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/PSFactory.h"
+#include "ndb/NdbArena.h"
 
 #include <QString>
 
@@ -44,6 +45,10 @@ class CNdbBase : public CPSBase
     virtual QString GetPath() const;
 
     int GetKind() const { return m_kind; }
+
+    // Records made during a load share the load's arena (see CNdbArena).
+    static void* operator new(std::size_t size) { return NdbAllocate(size); }
+    static void operator delete(void* memory) { NdbFree(memory); }
 
     // A new identifier "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper-case hexadecimal) for
     // records, styles and palette colours; empty when the system could not make one.

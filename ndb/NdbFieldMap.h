@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ndb/NdbArena.h"
 #include "ndb/NdbFieldValue.h"
 
 #include <tuple>
@@ -17,8 +18,9 @@ class CNdbFieldMap
 {
 public:
     using value_type = std::pair<int, CNdbFieldValue>;
-    using iterator = std::vector<value_type>::iterator;
-    using const_iterator = std::vector<value_type>::const_iterator;
+    using Storage = std::vector<value_type, CNdbArenaAllocator<value_type>>;
+    using iterator = Storage::iterator;
+    using const_iterator = Storage::const_iterator;
 
     iterator begin() { return m_fields.begin(); }
     iterator end() { return m_fields.end(); }
@@ -49,6 +51,6 @@ public:
 private:
     CNdbFieldValue& FindOrInsert(int id);
 
-    std::vector<value_type> m_fields;
+    Storage m_fields;
 };
 } // namespace ndb

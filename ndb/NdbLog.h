@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/PSFactory.h"
+#include "ndb/NdbArena.h"
 #include "ndb/NdbLogEntry.h"
 #include "ndb/NdbText.h"
 
@@ -23,7 +24,8 @@ namespace ndb
 class CNdbLog : public CPSBase
 {
     KV_PERSISTENT_CLASS()
-    using EntryMap = std::map<CNdbText, std::optional<CNdbLogEntry>, CNdbTextOrder>;
+    using EntryMap = std::map<CNdbText, std::optional<CNdbLogEntry>, CNdbTextOrder,
+                              CNdbArenaAllocator<std::pair<const CNdbText, std::optional<CNdbLogEntry>>>>;
 
     CNdbLog() = default;
     CNdbLog(const CNdbLog&) = delete;

@@ -38,8 +38,8 @@ QString CNdbMailGroup::GetPath() const
 bool CNdbMailGroup::Load(const QString& path)
 {
     CNdbMailGroup read;
-    // A list of many recipients: their texts go into shared blocks.
-    const CNdbTextArena arena;
+    // A list of many recipients: their records and texts go into shared blocks.
+    const CNdbArena arena;
     const bool loaded = ReadArchiveFile(
         path,
         [](const ArchiveFileHeader& header)

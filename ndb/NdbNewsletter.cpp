@@ -115,8 +115,9 @@ bool CNdbNewsletter::ReadDocument(CPSStream& stream, bool asTemplate, ObjectMap*
     const auto read = std::make_unique<CNdbNewsletter>();
     ObjectMap readObjects;
     TextMap readTexts;
-    // The recipients and their log are millions of short texts: they go into shared blocks.
-    const CNdbTextArena arena;
+    // The recipients and their log are millions of small records and texts: they go into shared
+    // blocks.
+    const CNdbArena arena;
     const bool loaded = ReadArchiveStream(
         stream,
         [asTemplate](const ArchiveFileHeader& header)

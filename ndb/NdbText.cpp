@@ -1,59 +1,19 @@
 #include "ndb/NdbText.h"
 
 #include "base/ArchiveValues.h"
+#include "ndb/NdbArena.h"
 
 #include <QtEndian>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace ndb
 {
-struct NdbTextBlock
-{
-    std::atomic<qint32> references{1};
-    qint32 capacity{0};
-    qint32 used{0};
-
-    char* Bytes() { return reinterpret_cast<char*>(this + 1); }
-
-    static NdbTextBlock* Create(qint32 capacity, qint32 references = 1)
-    {
-        auto* block = new (::operator new(sizeof(NdbTextBlock) + size_t(capacity))) NdbTextBlock;
-        block->references.store(references, std::memory_order_relaxed);
-        block->capacity = capacity;
-        return block;
-    }
-
-    void Release(qint32 count = 1) noexcept
-    {
-        if (references.fetch_sub(count, std::memory_order_acq_rel) == count)
-        {
-            this->~NdbTextBlock();
-            ::operator delete(this);
-        }
-    }
-};
-
 namespace
 {
-// Large enough that a load allocates rarely, small enough that the free room left at the end of
-// a block is no matter.
-constexpr qint32 ArenaBlockSize = 64 * 1024 - int(sizeof(NdbTextBlock)) - 32;
-// A longer text gets a block of its own: it would waste too much of a shared one.
-constexpr qint32 LongestSharedText = ArenaBlockSize / 16;
-// The references an arena holds on its block while it fills it: more than the texts a block can
-// take, so that the texts it hands out need no atomic operation each, and the texts released
-// meanwhile cannot free the block. The arena gives back what it did not hand out when it
-// leaves the block.
-constexpr qint32 ArenaReferences = 1 << 30;
-
-thread_local CNdbTextArena* t_currentArena = nullptr;
-
 // Where two runs of bytes first differ, eight bytes at a time: the addresses of a send log
 // share long prefixes, and a load compares each with the one before it.
 qsizetype FirstDifference(const char* left, const char* right, qsizetype size)
@@ -93,11 +53,11 @@ CNdbText CNdbText::FromUtf8(QByteArrayView utf8)
     if (utf8.isEmpty())
         return text;
     const auto size = static_cast<qint32>(utf8.size());
-    CNdbTextArena* arena = CNdbTextArena::Current();
+    CNdbArena* arena = CNdbArena::Current();
     char* bytes = arena ? arena->Allocate(size, text.m_block) : nullptr;
     if (!bytes)
     {
-        text.m_block = NdbTextBlock::Create(size);
+        text.m_block = NdbArenaBlock::Create(size);
         bytes = text.m_block->Bytes();
     }
     std::memcpy(bytes, utf8.data(), size_t(size));
@@ -167,42 +127,6 @@ void CNdbText::Release() noexcept
         m_block->Release();
 }
 
-CNdbTextArena::CNdbTextArena() : m_outer(std::exchange(t_currentArena, this)) {}
-
-CNdbTextArena::~CNdbTextArena()
-{
-    t_currentArena = m_outer;
-    LeaveBlock();
-}
-
-void CNdbTextArena::LeaveBlock()
-{
-    if (m_block)
-        m_block->Release(ArenaReferences - m_handedOut);
-    m_block = nullptr;
-    m_handedOut = 0;
-}
-
-CNdbTextArena* CNdbTextArena::Current()
-{
-    return t_currentArena;
-}
-
-char* CNdbTextArena::Allocate(qint32 size, NdbTextBlock*& block)
-{
-    if (size > LongestSharedText)
-        return nullptr;
-    if (!m_block || m_block->capacity - m_block->used < size)
-    {
-        LeaveBlock();
-        m_block = NdbTextBlock::Create(ArenaBlockSize, ArenaReferences);
-    }
-    char* bytes = m_block->Bytes() + m_block->used;
-    m_block->used += size;
-    ++m_handedOut;
-    block = m_block;
-    return bytes;
-}
 } // namespace ndb
 
 namespace ndb

@@ -8,11 +8,11 @@ class CPSArchive;
 
 namespace ndb
 {
-struct NdbTextBlock;
+struct NdbArenaBlock;
 
 // The text of a record field, kept as UTF-8 in a shared block with a reference count. A large
 // recipient list holds millions of short texts: as QStrings each would be a heap object of its
-// own, twice the size in UTF-16. Texts made while a CNdbTextArena is open share the arena's
+// own, twice the size in UTF-16. Texts made while a CNdbArena is open share the arena's
 // blocks; every other text has a block to itself. The bytes never change, so copies share them,
 // also across threads.
 class CNdbText
@@ -41,7 +41,7 @@ private:
     void Release() noexcept;
 
     // Sixteen bytes: a field value holds one in a union with its other payloads.
-    NdbTextBlock* m_block{nullptr};
+    NdbArenaBlock* m_block{nullptr};
     qint32 m_offset{0};
     qint32 m_size{0};
 };
@@ -78,28 +78,4 @@ private:
 void ArchiveReadMapKey(CPSArchive& archive, CNdbText& key);
 void ArchiveWriteMapKey(CPSArchive& archive, const CNdbText& key);
 
-// While one is open on a thread, the texts made there are packed into large shared blocks; a
-// load opens one, so that a document's texts cost little more than their bytes. A block lives
-// until its last text is gone. Arenas nest; the innermost one serves.
-class CNdbTextArena
-{
-public:
-    CNdbTextArena();
-    CNdbTextArena(const CNdbTextArena&) = delete;
-    CNdbTextArena& operator=(const CNdbTextArena&) = delete;
-    ~CNdbTextArena();
-
-    // The innermost arena open on this thread, or null.
-    static CNdbTextArena* Current();
-    // Room for size bytes in a shared block, with a reference to the block taken for the caller;
-    // null when the text is too large to share a block.
-    char* Allocate(qint32 size, NdbTextBlock*& block);
-
-private:
-    void LeaveBlock();
-
-    NdbTextBlock* m_block{nullptr};
-    qint32 m_handedOut{0};
-    CNdbTextArena* m_outer{nullptr};
-};
 } // namespace ndb

@@ -1,6 +1,7 @@
 #include "ndb/NdbFieldValue.h"
 
 #include "ndb/NdbArchiveHelpers.h"
+#include "ndb/NdbArena.h"
 
 #include "base/AnsiCodePage.h"
 
@@ -203,7 +204,7 @@ TEST(NdbFieldValue, StoredTextsReadAndWriteAsTheArchiveTextReaderDoes)
                     std::string(name) + (utf8 ? " utf-8" : " code page") + (inArena ? " in an arena" : "");
                 const QByteArray cut = stored.split('\0').first();
                 const QString expected = utf8 ? QString::fromUtf8(cut) : AnsiCodePage::ToText(cut);
-                std::optional<CNdbTextArena> arena;
+                std::optional<CNdbArena> arena;
                 if (inArena)
                     arena.emplace();
                 bool ok = false;
@@ -240,7 +241,7 @@ TEST(NdbFieldValue, TextsOfALoadOutliveTheLoadAndEachOther)
 {
     std::vector<CNdbFieldValue> values;
     {
-        const CNdbTextArena arena;
+        const CNdbArena arena;
         for (int i = 0; i < 20000; ++i)
             values.emplace_back(QStringLiteral("recipient%1@example.com").arg(i));
         values.emplace_back(QString(5000, u'x'));
