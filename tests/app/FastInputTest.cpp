@@ -83,8 +83,9 @@ TEST_F(FastInput, FiveThousandKeysWithoutPauseAllReachThePage)
     CWndLayout& layout = EditLetter();
     const QString before = Body(layout);
     QString typed;
+    // Numbered words, so that the end of the text is found nowhere else in it.
     for (int i = 0; typed.size() < 5000; ++i)
-        typed += QStringLiteral("word%1 ").arg(i % 10);
+        typed += QStringLiteral("word%1 ").arg(i);
     typed.truncate(5000);
     QTemporaryFile text;
     ASSERT_TRUE(text.open());
