@@ -1,5 +1,7 @@
 #include "peers/AiosmtpdServer.h"
 
+#include "support/FreeLoopbackPort.h"
+
 AiosmtpdServer::AiosmtpdServer(Recipients recipients)
 {
     Start({}, recipients);
@@ -22,7 +24,7 @@ void AiosmtpdServer::Start(const QStringList& arguments, Recipients recipients)
         if (attempt > 0)
         {
             m_process.Stop();
-            m_port = PeerProcess::FreePort();
+            m_port = FreeLoopbackPort();
         }
         m_running =
             m_process.Start(PeerProcess::SystemPython(),

@@ -1,5 +1,7 @@
 #include "peers/DnsmasqServer.h"
 
+#include "support/FreeLoopbackPort.h"
+
 #include <QFile>
 #include <QTextStream>
 
@@ -12,7 +14,7 @@ DnsmasqServer::DnsmasqServer(const QStringList& records)
     for (int attempt = 0; attempt < 5 && !m_running; ++attempt)
     {
         m_process.Stop();
-        m_port = PeerProcess::FreePort();
+        m_port = FreeLoopbackPort();
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return;

@@ -1,5 +1,7 @@
 #include "peers/DovecotServer.h"
 
+#include "support/FreeLoopbackPort.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -61,7 +63,7 @@ void HandOver(const QString& folder, const Account& account)
 
 DovecotServer::DovecotServer(const QString& user, const QString& password, const QList<QByteArray>& messages)
 {
-    const int port = PeerProcess::FreePort();
+    const int port = FreeLoopbackPort();
     if (port == 0 || !WriteSetup(user, password, messages))
         return;
     const Account account = RunAs();

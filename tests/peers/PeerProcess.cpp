@@ -1,7 +1,5 @@
 #include "peers/PeerProcess.h"
 
-#include "support/FreeLoopbackPort.h"
-
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -154,11 +152,6 @@ QByteArray PeerProcess::ReadLine(int milliseconds)
     if (line.endsWith('\r'))
         line.chop(1);
     return line;
-}
-
-int PeerProcess::FreePort()
-{
-    return FreeLoopbackPort();
 }
 
 bool PeerProcess::WaitForPort(int port, int milliseconds, const QString& host)

@@ -27,9 +27,6 @@ public:
     // or when the peer closed its output.
     QByteArray ReadLine(int milliseconds);
 
-    // A TCP port on 127.0.0.1 that nothing listens on right now, for peers that must be told
-    // their port in their configuration.
-    static int FreePort();
     // Waits until something accepts connections on the port of the loopback address.
     static bool WaitForPort(int port, int milliseconds, const QString& host = QStringLiteral("127.0.0.1"));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "peers/PeerProcess.h"
+#include "support/FreeLoopbackPort.h"
 
 #include <QByteArrayList>
 #include <QTemporaryDir>
@@ -27,6 +28,6 @@ protected:
 
     QTemporaryDir m_folder;
     PeerProcess m_process;
-    int m_port{PeerProcess::FreePort()};
+    int m_port{FreeLoopbackPort()};
     bool m_running{false};
 };

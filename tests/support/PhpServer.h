@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FreeLoopbackPort.h"
 #include "support/ServerProcess.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ public:
         // php cannot pick its own port; a port just found free is taken, once more if it went.
         for (int attempt = 0; attempt < 3 && Port() == 0; ++attempt)
         {
-            const int port = ServerProcess::FreePort();
+            const int port = FreeLoopbackPort();
             const QStringList arguments{QStringLiteral("/usr/bin/php"), QStringLiteral("-S"),
                                         QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-t"), root};
             if (m_process.Start(arguments, m_logDir.filePath(QStringLiteral("stderr.log")), false) &&

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "support/FreeLoopbackPort.h"
-
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -86,9 +84,6 @@ public:
 
     int Port() const { return m_port; }
     void SetPort(int port) { m_port = port; }
-
-    // A port that was free a moment ago, for programs that cannot pick their own.
-    static int FreePort() { return FreeLoopbackPort(); }
 
     // Waits until something accepts connections at the port.
     static bool WaitUntilListening(int port, std::chrono::milliseconds limit)
