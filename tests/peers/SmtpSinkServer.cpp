@@ -1,5 +1,7 @@
 #include "peers/SmtpSinkServer.h"
 
+#include "support/FreeLoopbackPort.h"
+
 #include <QFile>
 
 #include <unistd.h>
@@ -8,8 +10,7 @@ SmtpSinkServer::SmtpSinkServer() : SmtpSinkServer(QStringLiteral("127.0.0.1"), 0
 
 SmtpSinkServer::SmtpSinkServer(const QString& host, int port)
 {
-    if (port > 0)
-        m_port = port;
+    m_port = port > 0 ? port : FreeLoopbackPort();
     // Run as root, the sink must drop to an account of its own, which then writes the dumps.
     QFile::setPermissions(m_folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |

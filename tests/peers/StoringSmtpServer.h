@@ -1,7 +1,6 @@
 #pragma once
 
 #include "peers/PeerProcess.h"
-#include "support/FreeLoopbackPort.h"
 
 #include <QByteArrayList>
 #include <QTemporaryDir>
@@ -28,6 +27,6 @@ protected:
 
     QTemporaryDir m_folder;
     PeerProcess m_process;
-    int m_port{FreeLoopbackPort()};
+    int m_port{0};
     bool m_running{false};
 };
