@@ -1,5 +1,7 @@
 #include "peers/PeerProcess.h"
 
+#include "support/FreeLoopbackPort.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -109,6 +111,7 @@ void PeerProcess::Stop()
     if (m_output >= 0)
         close(m_output);
     m_output = -1;
+    m_pending.clear();
 }
 
 bool PeerProcess::WriteLine(const QByteArray& line)
@@ -152,6 +155,32 @@ QByteArray PeerProcess::ReadLine(int milliseconds)
     if (line.endsWith('\r'))
         line.chop(1);
     return line;
+}
+
+bool PeerProcess::HasEnded()
+{
+    if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+        m_pid = -1;
+    return m_pid <= 0;
+}
+
+QByteArray PeerProcess::Greeting(int port, const QString& host)
+{
+    const int handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const QByteArray hostBytes = host.toLatin1();
+    const sockaddr_in address = Loopback(port, hostBytes.constData());
+    QByteArray received;
+    if (connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+    {
+        pollfd entry{handle, POLLIN, 0};
+        char buffer[512];
+        ssize_t count = 0;
+        while (!received.contains('\n') && poll(&entry, 1, 1000) > 0 &&
+               (count = read(handle, buffer, sizeof(buffer))) > 0)
+            received.append(buffer, count);
+    }
+    close(handle);
+    return received.left(received.indexOf('\n')).trimmed();
 }
 
 bool PeerProcess::WaitForPort(int port, int milliseconds, const QString& host)
