@@ -183,24 +183,6 @@ QByteArray PeerProcess::Greeting(int port, const QString& host)
     return received.left(received.indexOf('\n')).trimmed();
 }
 
-bool PeerProcess::WaitForPort(int port, int milliseconds, const QString& host)
-{
-    const QByteArray hostBytes = host.toLatin1();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        const int handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in address = Loopback(port, hostBytes.constData());
-        const bool connected =
-            connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-        close(handle);
-        if (connected)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 QString PeerProcess::ScriptFolder()
 {
     return QStringLiteral(KV_PEER_SCRIPTS);

@@ -33,8 +33,6 @@ public:
     // The first line that the server at the port sends on a new connection, without its line
     // end; empty when nothing answers or nothing came within a second.
     static QByteArray Greeting(int port, const QString& host = QStringLiteral("127.0.0.1"));
-    // Waits until something accepts connections on the port of the loopback address.
-    static bool WaitForPort(int port, int milliseconds, const QString& host = QStringLiteral("127.0.0.1"));
 
     // The Debian system interpreter, which has the packaged modules the peers import.
     static QString SystemPython() { return QStringLiteral("/usr/bin/python3"); }
