@@ -21,11 +21,12 @@ void AiosmtpdServer::Start(const QStringList& arguments, Recipients recipients)
         [&](int port)
         {
             // The server says "ready" once it listens, and ends without it when the port was taken.
-            if (m_process.Start(PeerProcess::SystemPython(),
-                                QStringList{PeerProcess::ScriptFolder() + QStringLiteral("/aiosmtpd_store.py"),
-                                            QString::number(port), m_folder.path()} +
-                                    arguments,
-                                environment) &&
+            if (m_process.Start(
+                    PeerProcess::SystemPython(),
+                    QStringList{PeerProcess::ScriptFolder() + QStringLiteral("/aiosmtpd_store.py"),
+                                QString::number(port), m_folder.path()} +
+                        arguments,
+                    environment) &&
                 m_process.ReadLine(15000) == "ready")
                 return true;
             m_process.Stop();

@@ -42,10 +42,7 @@ class PhpSite
 public:
     explicit PhpSite(const QString& root) : m_server(root) {}
     // Whether the server answers for the folder's ready.txt.
-    bool IsReady() const
-    {
-        return m_server.Port() != 0 && !HttpGet(m_server.Port(), "/ready.txt").isEmpty();
-    }
+    bool IsReady() const { return m_server.Port() != 0 && !HttpGet(m_server.Port(), "/ready.txt").isEmpty(); }
     QByteArray Body(const QByteArray& target) const
     {
         const QByteArray response = HttpGet(m_server.Port(), target);
