@@ -23,10 +23,10 @@
 #include "mailui/SendDialogSupport.h"
 #include "ndb/NdbSendJournal.h"
 #include "peers/DnsmasqServer.h"
-#include "peers/PeerProcess.h"
 #include "peers/SmtpSinkServer.h"
 #include "platform/net/DnsQuery.h"
 #include "res/dialogs/SendStatus.h"
+#include "support/FreeLoopbackPort.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,7 +133,7 @@ template <typename Done> bool RunEventsUntil(Done done, int milliseconds)
 
 struct Peers
 {
-    int port{PeerProcess::FreePort()};
+    int port{FreeLoopbackPort()};
     SmtpSinkServer alpha{QStringLiteral("127.0.0.2"), port};
     SmtpSinkServer beta{QStringLiteral("127.0.0.3"), port};
     DnsmasqServer dns{{"local=/test/", "mx-host=alpha.test,mx.alpha.test,10",
@@ -262,7 +262,7 @@ void RefusedRelayThroughTheWindow(benchmark::State& state)
     const int recipients = int(state.range(0));
     const TakePause pause(0);
     const QTemporaryDir folder;
-    const int closedPort = PeerProcess::FreePort();
+    const int closedPort = FreeLoopbackPort();
     for (auto _ : state)
     {
         auto newsletter = RelayedNewsletter(recipients, closedPort, folder);
@@ -285,7 +285,7 @@ void ProgressRead(benchmark::State& state)
     const int recipients = int(state.range(0));
     const TakePause pause(1000);
     const QTemporaryDir folder;
-    auto newsletter = RelayedNewsletter(recipients, PeerProcess::FreePort(), folder);
+    auto newsletter = RelayedNewsletter(recipients, FreeLoopbackPort(), folder);
     const auto engine = std::make_shared<CKVSmtpServer>();
     if (!engine->Start(SendTest::MakeMessage(), newsletter.get(), QString(), nullptr,
                        SendTest::AllUsers(*newsletter), SendTest::FieldCodes))

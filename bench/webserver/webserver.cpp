@@ -9,6 +9,7 @@
 #include "bench/support/AlternatingRatio.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
+#include "support/FreeLoopbackPort.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,19 +88,6 @@ std::unique_ptr<ndb::CNdbNewsletter> FixtureNewsletter()
     picture->SetPayload(PictureBytes());
     newsletter->Layout().AddResource(std::move(picture));
     return newsletter;
-}
-
-int FreePort()
-{
-    const int handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length);
-    close(handle);
-    return ntohs(address.sin_port);
 }
 
 struct Served
@@ -432,7 +420,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir folder;
     QProcess nginx;
-    setup.nginxPort = FreePort();
+    setup.nginxPort = FreeLoopbackPort();
     if (!StartNginx(nginx, folder, setup.nginxPort))
     {
         std::fprintf(stderr, "nginx did not start\n");

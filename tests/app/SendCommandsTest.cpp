@@ -10,12 +10,12 @@
 #include "peers/BounceReports.h"
 #include "peers/DnsmasqServer.h"
 #include "peers/DovecotServer.h"
-#include "peers/PeerProcess.h"
 #include "peers/SmtpSinkServer.h"
 #include "peers/StrictMailCheck.h"
 #include "platform/net/DnsQuery.h"
 #include "recipients/DlgUserAdd.h"
 #include "res/dialogs/UserAdd.h"
+#include "support/FreeLoopbackPort.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
 #include "webserver/PageServerSupport.h"
 
@@ -298,7 +298,7 @@ TEST_F(SendCommands, TestSendAsksForTheTestRecipientAndKeepsIt)
 // up a relay; No only closes, Yes opens the e-mail settings.
 TEST_F(SendCommands, DirectDeliveryRefusedOffersTheDeliverySettings)
 {
-    const int closedPort = PeerProcess::FreePort();
+    const int closedPort = FreeLoopbackPort();
     WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestServer"),
                           QStringLiteral("127.0.0.1"));
     WriteAppSettingDword(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestPort"), quint32(closedPort));
@@ -741,7 +741,7 @@ TEST_F(SendCommands, EveryShapeOfMessagePassesAStrictReader)
 // mail exchanger, found through the name server.
 TEST_F(SendCommands, DirectSendReachesTheRecipientsExchanger)
 {
-    const int port = PeerProcess::FreePort();
+    const int port = FreeLoopbackPort();
     const SmtpSinkServer exchanger(QStringLiteral("127.0.0.5"), port);
     const DnsmasqServer dns(
         {"local=/test/", "mx-host=one.test,mx.one.test,10", "host-record=mx.one.test,127.0.0.5"});

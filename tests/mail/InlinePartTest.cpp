@@ -2,7 +2,7 @@
 #include "mail/Base64Encode.h"
 #include "mail/MailError.h"
 #include "mail/VexaMail.h"
-#include "peers/PeerProcess.h"
+#include "support/FreeLoopbackPort.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,8 +104,7 @@ TEST_F(InlinePart, FailuresLeaveThePartsAndTheFolderAsTheyWere)
         {s_server->Url(QStringLiteral("files/empty.gif")), CMailError::PartNotAdded},
         {s_server->Url(QStringLiteral("files/missing.png")), CMailError::DownloadFailed},
         {s_server->Url(QStringLiteral("files/huge.png")), CMailError::DownloadFailed},
-        {QStringLiteral("http://127.0.0.1:%1/x.png").arg(PeerProcess::FreePort()),
-         CMailError::DownloadFailed},
+        {QStringLiteral("http://127.0.0.1:%1/x.png").arg(FreeLoopbackPort()), CMailError::DownloadFailed},
         {QStringLiteral("ftp://127.0.0.1/x.png"), CMailError::PartNotAdded},
         {QStringLiteral("not an address"), CMailError::PartNotAdded},
     };

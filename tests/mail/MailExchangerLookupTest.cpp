@@ -1,6 +1,7 @@
 #include "mail/KVSmtpServer.h"
 #include "peers/DnsmasqServer.h"
 #include "platform/net/DnsQuery.h"
+#include "support/FreeLoopbackPort.h"
 
 #include <QFile>
 
@@ -138,7 +139,7 @@ TEST_F(MailExchangerLookup, FoundExchangerIsTakenFromTheCacheWithoutAskingAgain)
     CKVSmtpServer engine;
     QString host;
     ASSERT_TRUE(engine.LookUpMailExchanger(QStringLiteral("example.test"), host));
-    UseServer(PeerProcess::FreePort());
+    UseServer(FreeLoopbackPort());
     QString again;
     EXPECT_TRUE(engine.LookUpMailExchanger(QStringLiteral("example.test"), again));
     EXPECT_EQ(again, host);

@@ -1,6 +1,7 @@
 #include "base/AnsiCodePage.h"
 #include "mail/VexaPop3.h"
 #include "peers/DovecotServer.h"
+#include "support/FreeLoopbackPort.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,6 @@ TEST(Pop3Peer, RefusedLogins)
     }
     CVexaPop3 client;
     EXPECT_EQ(client.Login(QStringLiteral("127.0.0.1"), QString(), QStringLiteral("bounces"),
-                           QStringLiteral("x"), CVexaPop3::UserPass, PeerProcess::FreePort()),
+                           QStringLiteral("x"), CVexaPop3::UserPass, FreeLoopbackPort()),
               CVexaPop3::SocketFailure);
 }

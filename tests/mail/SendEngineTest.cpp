@@ -9,6 +9,7 @@
 #include "peers/SmtpSinkServer.h"
 #include "platform/net/DnsQuery.h"
 #include "services/QorxInstaller.h"
+#include "support/FreeLoopbackPort.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -120,7 +121,7 @@ class DirectSend : public testing::TestWithParam<int>
 TEST_P(DirectSend, EveryRecipientReachesTheSinkOfItsDomain)
 {
     const ShortTakePause pause;
-    const int port = PeerProcess::FreePort();
+    const int port = FreeLoopbackPort();
     SmtpSinkServer alpha(QStringLiteral("127.0.0.2"), port);
     SmtpSinkServer beta(QStringLiteral("127.0.0.3"), port);
     DnsmasqServer dns({"local=/test/", "mx-host=alpha.test,mx.alpha.test,10",

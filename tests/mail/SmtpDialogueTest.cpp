@@ -2,7 +2,7 @@
 #include "ScriptedSmtp.h"
 #include "mail/MailError.h"
 #include "mail/VexaMail.h"
-#include "peers/PeerProcess.h"
+#include "support/FreeLoopbackPort.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +329,6 @@ TEST(SmtpDialogue, TestServerReportsTheStepThatFailed)
 
 TEST(SmtpDialogue, TestServerWithoutAServerIsAConnectionFailure)
 {
-    CVexaMail mail(QString(), QStringLiteral("127.0.0.1"), PeerProcess::FreePort(), QString(), QString());
+    CVexaMail mail(QString(), QStringLiteral("127.0.0.1"), FreeLoopbackPort(), QString(), QString());
     EXPECT_EQ(mail.TestServer(QString(), QString(), true), 1);
 }

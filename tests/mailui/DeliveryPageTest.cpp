@@ -12,6 +12,7 @@
 #include "platform/net/DnsQuery.h"
 #include "res/dialogs/PageSenderSendOptions.h"
 #include "res/dialogs/SendOptionsMoreSettings.h"
+#include "support/FreeLoopbackPort.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -401,7 +402,7 @@ TEST_F(DeliveryPageTest, RelayAndPop3ChecksTalkToRealServersWithThePortsOfTheWor
     ASSERT_TRUE(accepting.IsRunning());
     ASSERT_TRUE(refusing.IsRunning());
     ASSERT_TRUE(mailbox.IsRunning()) << mailbox.Log().toStdString();
-    const int nothing = PeerProcess::FreePort();
+    const int nothing = FreeLoopbackPort();
     m_newsletter.Sender().SetField(SenderDelivery, CNdbFieldValue(NdbValueSenderKind, 1));
     m_newsletter.Sender().SetField(SenderRelayServer, CNdbFieldValue(QStringLiteral("127.0.0.1")));
     m_newsletter.Sender().SetField(SenderBounceEnabled, CNdbFieldValue(NdbValueBool, true));
@@ -485,7 +486,7 @@ TEST_F(DeliveryPageTest, DirectCheckAsksTheConfiguredServerWhetherItMayTalkSmtp)
                           QStringLiteral("127.0.0.1"));
     const std::pair<int, const char*> cases[] = {
         {sink.Port(), "Success!\nDirect delivery of emails is allowed."},
-        {PeerProcess::FreePort(),
+        {FreeLoopbackPort(),
          "Failed!\nDirect delivery of emails is not allowed. Please use a Relaying Mail Server(SMTP)."},
     };
     for (const auto& [port, message] : cases)
@@ -559,7 +560,7 @@ TEST_F(DeliveryPageTest, DirectCheckWaitsForASlowServerWithoutBlockingTheWindow)
 // recipient's domain, else the one of the sender's domain, and fails where nothing listens.
 TEST_F(DeliveryPageTest, DirectCheckAsksTheMailExchangerOfTheUsersOwnMail)
 {
-    const int port = PeerProcess::FreePort();
+    const int port = FreeLoopbackPort();
     const SmtpSinkServer readers(QStringLiteral("127.0.0.5"), port);
     const SmtpSinkServer senders(QStringLiteral("127.0.0.6"), port);
     const DnsmasqServer dns({"local=/test/", "mx-host=reader.test,mx.reader.test,10",

@@ -6,9 +6,9 @@
 #include "ndb/NdbNewsletter.h"
 #include "peers/AiosmtpdServer.h"
 #include "peers/DnsmasqServer.h"
-#include "peers/PeerProcess.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/net/DnsQuery.h"
+#include "support/FreeLoopbackPort.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
 
 #include <QFile>
@@ -173,8 +173,7 @@ TEST(DirectDeliveryTest, PassesWithAServerAndFailsWithoutOne)
     WriteAppSettingDword(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestPort"), quint32(server.Port()));
     EXPECT_EQ(DirectDeliveryTest::Run(newsletter.Sender(), newsletter.Users()), 0);
     EXPECT_TRUE(server.Messages().isEmpty());
-    WriteAppSettingDword(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestPort"),
-                         quint32(PeerProcess::FreePort()));
+    WriteAppSettingDword(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestPort"), quint32(FreeLoopbackPort()));
     EXPECT_EQ(DirectDeliveryTest::Run(newsletter.Sender(), newsletter.Users()), 1);
     CSettingsStore::SetLocations({}, {});
     InitAppPaths();

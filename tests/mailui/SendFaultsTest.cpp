@@ -5,9 +5,9 @@
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSendStatus.h"
 #include "peers/AiosmtpdServer.h"
-#include "peers/PeerProcess.h"
 #include "platform/net/DnsQuery.h"
 #include "res/dialogs/SendStatus.h"
+#include "support/FreeLoopbackPort.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -185,11 +185,11 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
         else if (c.peer == SilentGreeting)
             server = std::make_unique<ScriptedMailServer>([](ScriptedConnection& connection)
                                                           { connection.WaitForClose(); });
-        auto newsletter = MakeRelayed(2, server ? server->Port() : PeerProcess::FreePort());
+        auto newsletter = MakeRelayed(2, server ? server->Port() : FreeLoopbackPort());
         if (c.peer == UnansweredNameServer)
         {
             SetSender(*newsletter, ndb::SenderDelivery, ndb::CNdbFieldValue(ndb::NdbValueSenderKind, 0));
-            DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), PeerProcess::FreePort(), 1, 1);
+            DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), FreeLoopbackPort(), 1, 1);
         }
         if (c.authenticate)
         {

@@ -1,5 +1,7 @@
 #include "peers/AiosmtpdServer.h"
 
+#include "support/FreeLoopbackPort.h"
+
 AiosmtpdServer::AiosmtpdServer(Recipients recipients)
 {
     Start({}, recipients);
@@ -15,23 +17,22 @@ void AiosmtpdServer::Start(const QStringList& arguments, Recipients recipients)
 {
     const QStringList environment{
         QStringLiteral("KV_REFUSE_RECIPIENTS=%1").arg(recipients == Recipients::Refused)};
-    // A port drawn free can be taken by another test before the server binds it; the server
-    // then ends without "ready", and another port is drawn.
-    for (int attempt = 0; attempt < 5 && !m_running; ++attempt)
-    {
-        if (attempt > 0)
+    m_port = StartOnFreeLoopbackPort(
+        [&](int port)
         {
+            // The server says "ready" once it listens, and ends without it when the port was taken.
+            if (m_process.Start(
+                    PeerProcess::SystemPython(),
+                    QStringList{PeerProcess::ScriptFolder() + QStringLiteral("/aiosmtpd_store.py"),
+                                QString::number(port), m_folder.path()} +
+                        arguments,
+                    environment) &&
+                m_process.ReadLine(15000) == "ready")
+                return true;
             m_process.Stop();
-            m_port = PeerProcess::FreePort();
-        }
-        m_running =
-            m_process.Start(PeerProcess::SystemPython(),
-                            QStringList{PeerProcess::ScriptFolder() + QStringLiteral("/aiosmtpd_store.py"),
-                                        QString::number(m_port), m_folder.path()} +
-                                arguments,
-                            environment) &&
-            m_process.ReadLine(15000) == "ready";
-    }
+            return false;
+        });
+    m_running = m_port != 0;
 }
 
 QByteArrayList AiosmtpdServer::Messages() const

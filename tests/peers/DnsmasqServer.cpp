@@ -1,31 +1,39 @@
 #include "peers/DnsmasqServer.h"
 
+#include "support/FreeLoopbackPort.h"
+#include "support/WaitForServer.h"
+
 #include <QFile>
 #include <QTextStream>
 
 DnsmasqServer::DnsmasqServer(const QStringList& records)
 {
+    m_port = StartOnFreeLoopbackPort([&](int port) { return Start(port, records); });
+    m_running = m_port != 0;
+}
+
+bool DnsmasqServer::Start(int port, const QStringList& records)
+{
     const QString config = m_folder.filePath(QStringLiteral("dnsmasq.conf"));
     const QString log = m_folder.filePath(QStringLiteral("dnsmasq.log"));
-    // The port is free for TCP when chosen; a UDP port taken meanwhile makes dnsmasq fail, so
-    // another port is tried.
-    for (int attempt = 0; attempt < 5 && !m_running; ++attempt)
-    {
-        m_process.Stop();
-        m_port = PeerProcess::FreePort();
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
-        QTextStream out(&file);
-        out << "port=" << m_port << "\nlisten-address=127.0.0.1\nbind-interfaces\nno-resolv\nno-hosts\n"
-            << "no-poll\nuser=root\npid-file=\nlog-queries\nlog-facility=" << log << '\n';
-        for (const QString& record : records)
-            out << record << '\n';
-        file.close();
-        m_running = m_process.Start(QStringLiteral("dnsmasq"), {QStringLiteral("--keep-in-foreground"),
-                                                                QStringLiteral("--conf-file=") + config}) &&
-                    PeerProcess::WaitForPort(m_port, 5000);
-    }
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&file);
+    out << "port=" << port << "\nlisten-address=127.0.0.1\nbind-interfaces\nno-resolv\nno-hosts\n"
+        << "no-poll\nuser=root\npid-file=\nlog-queries\nlog-facility=" << log << '\n';
+    for (const QString& record : records)
+        out << record << '\n';
+    file.close();
+    // dnsmasq logs that it started once it holds the port for UDP and TCP, and ends when either
+    // was taken; its log is its own, so another test's server on the port is not taken for it.
+    if (m_process.Start(QStringLiteral("dnsmasq"),
+                        {QStringLiteral("--keep-in-foreground"), QStringLiteral("--conf-file=") + config}) &&
+        WaitForServer([&] { return Log().contains("started, version"); },
+                      [&] { return m_process.HasEnded(); }, std::chrono::seconds(5)))
+        return true;
+    m_process.Stop();
+    return false;
 }
 
 QByteArray DnsmasqServer::Log() const

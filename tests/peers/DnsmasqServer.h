@@ -18,6 +18,8 @@ public:
     QByteArray Log() const;
 
 private:
+    bool Start(int port, const QStringList& records);
+
     QTemporaryDir m_folder;
     PeerProcess m_process;
     int m_port{0};

@@ -1,8 +1,12 @@
 #include "peers/DovecotServer.h"
 
+#include "support/FreeLoopbackPort.h"
+#include "support/WaitForServer.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <grp.h>
 #include <pwd.h>
@@ -10,7 +14,7 @@
 
 namespace
 {
-constexpr int StartWait = 15000;
+constexpr std::chrono::seconds StartWait{15};
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -57,18 +61,13 @@ void HandOver(const QString& folder, const Account& account)
             return;
     }
 }
-} // namespace
 
-DovecotServer::DovecotServer(const QString& user, const QString& password, const QList<QByteArray>& messages)
+// The server's configuration: everything in the root folder, POP3 alone on the port, and the
+// greeting given.
+QString Configuration(const QString& root, const Account& account, int port, const QString& greeting)
 {
-    const int port = PeerProcess::FreePort();
-    if (port == 0 || !WriteSetup(user, password, messages))
-        return;
-    const Account account = RunAs();
-    const QString root = m_folder.path();
     const QString loginUser = geteuid() == 0 ? QStringLiteral("dovenull") : account.name;
-    const QString config =
-        QStringLiteral(R"(base_dir = %1/run
+    return QStringLiteral(R"(base_dir = %1/run
 state_dir = %1/state
 log_path = %1/dovecot.log
 protocols = pop3
@@ -79,6 +78,7 @@ auth_mechanisms = plain
 auth_failure_delay = 0
 # No growing pause after failed logins from the tests.
 login_trusted_networks = 127.0.0.0/8
+login_greeting = %8
 default_internal_user = %2
 default_login_user = %3
 first_valid_uid = %4
@@ -98,20 +98,38 @@ userdb {
   args = uid=%6 gid=%7 home=%1/home
 }
 )")
-            .arg(root, account.name, loginUser, QString::number(account.uid), QString::number(port),
-                 QString::number(account.uid), QString::number(account.gid));
-    const QString configPath = root + QStringLiteral("/dovecot.conf");
-    if (!WriteFile(configPath, config.toUtf8()))
+        .arg(root, account.name, loginUser, QString::number(account.uid), QString::number(port),
+             QString::number(account.uid), QString::number(account.gid), greeting);
+}
+} // namespace
+
+DovecotServer::DovecotServer(const QString& user, const QString& password, const QList<QByteArray>& messages)
+{
+    if (!WriteSetup(user, password, messages))
         return;
+    const Account account = RunAs();
+    const QString root = m_folder.path();
     // The server's own accounts must reach the configuration and the mailbox.
     QFile::setPermissions(root, QFile::permissions(root) | QFile::ReadGroup | QFile::ExeGroup |
                                     QFile::ReadOther | QFile::ExeOther);
     HandOver(root + QStringLiteral("/Maildir"), account);
     HandOver(root + QStringLiteral("/home"), account);
-    if (m_process.Start(QStringLiteral("/usr/sbin/dovecot"),
-                        {QStringLiteral("-F"), QStringLiteral("-c"), configPath}) &&
-        PeerProcess::WaitForPort(port, StartWait))
-        m_port = port;
+    // The server greets with the name of its folder, which no other server uses: another greeting
+    // comes from a server that took the port first.
+    const QString name = QFileInfo(root).fileName();
+    const QString configPath = root + QStringLiteral("/dovecot.conf");
+    m_port = StartOnFreeLoopbackPort(
+        [&](int port)
+        {
+            if (WriteFile(configPath, Configuration(root, account, port, name).toUtf8()) &&
+                m_process.Start(QStringLiteral("/usr/sbin/dovecot"),
+                                {QStringLiteral("-F"), QStringLiteral("-c"), configPath}) &&
+                WaitForServer([&] { return PeerProcess::Greeting(port).contains(name.toLatin1()); },
+                              [&] { return m_process.HasEnded(); }, StartWait))
+                return true;
+            m_process.Stop();
+            return false;
+        });
 }
 
 DovecotServer::~DovecotServer()

@@ -111,6 +111,7 @@ void PeerProcess::Stop()
     if (m_output >= 0)
         close(m_output);
     m_output = -1;
+    m_pending.clear();
 }
 
 bool PeerProcess::WriteLine(const QByteArray& line)
@@ -156,27 +157,30 @@ QByteArray PeerProcess::ReadLine(int milliseconds)
     return line;
 }
 
-int PeerProcess::FreePort()
+bool PeerProcess::HasEnded()
 {
-    return FreeLoopbackPort();
+    if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+        m_pid = -1;
+    return m_pid <= 0;
 }
 
-bool PeerProcess::WaitForPort(int port, int milliseconds, const QString& host)
+QByteArray PeerProcess::Greeting(int port, const QString& host)
 {
+    const int handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const QByteArray hostBytes = host.toLatin1();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < deadline)
+    const sockaddr_in address = Loopback(port, hostBytes.constData());
+    QByteArray received;
+    if (connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
     {
-        const int handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in address = Loopback(port, hostBytes.constData());
-        const bool connected =
-            connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-        close(handle);
-        if (connected)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pollfd entry{handle, POLLIN, 0};
+        char buffer[512];
+        ssize_t count = 0;
+        while (!received.contains('\n') && poll(&entry, 1, 1000) > 0 &&
+               (count = read(handle, buffer, sizeof(buffer))) > 0)
+            received.append(buffer, count);
     }
-    return false;
+    close(handle);
+    return received.left(received.indexOf('\n')).trimmed();
 }
 
 QString PeerProcess::ScriptFolder()

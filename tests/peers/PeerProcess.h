@@ -27,11 +27,12 @@ public:
     // or when the peer closed its output.
     QByteArray ReadLine(int milliseconds);
 
-    // A TCP port on 127.0.0.1 that nothing listens on right now, for peers that must be told
-    // their port in their configuration.
-    static int FreePort();
-    // Waits until something accepts connections on the port of the loopback address.
-    static bool WaitForPort(int port, int milliseconds, const QString& host = QStringLiteral("127.0.0.1"));
+    // Whether the process is gone; it is reaped then, so that Stop() never signals a pid that
+    // was given to another process since.
+    bool HasEnded();
+    // The first line that the server at the port sends on a new connection, without its line
+    // end; empty when nothing answers or nothing came within a second.
+    static QByteArray Greeting(int port, const QString& host = QStringLiteral("127.0.0.1"));
 
     // The Debian system interpreter, which has the packaged modules the peers import.
     static QString SystemPython() { return QStringLiteral("/usr/bin/python3"); }

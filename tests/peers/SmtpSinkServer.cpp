@@ -1,6 +1,10 @@
 #include "peers/SmtpSinkServer.h"
 
+#include "support/FreeLoopbackPort.h"
+#include "support/WaitForServer.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -8,19 +12,37 @@ SmtpSinkServer::SmtpSinkServer() : SmtpSinkServer(QStringLiteral("127.0.0.1"), 0
 
 SmtpSinkServer::SmtpSinkServer(const QString& host, int port)
 {
-    if (port > 0)
-        m_port = port;
     // Run as root, the sink must drop to an account of its own, which then writes the dumps.
     QFile::setPermissions(m_folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                QFileDevice::WriteOther | QFileDevice::ExeOther);
-    QStringList arguments{QStringLiteral("-d"), m_folder.path() + QStringLiteral("/%Y%m%d%H%M%S.")};
+    if (port > 0)
+    {
+        m_port = port;
+        m_running = Start(host, port);
+        return;
+    }
+    m_port = StartOnFreeLoopbackPort([&](int freePort) { return Start(host, freePort); });
+    m_running = m_port != 0;
+}
+
+bool SmtpSinkServer::Start(const QString& host, int port)
+{
+    // The sink greets with the name of its folder, which no other server uses: another greeting
+    // comes from a server that took the port first.
+    const QString name = QFileInfo(m_folder.path()).fileName();
+    QStringList arguments{QStringLiteral("-h"), name, QStringLiteral("-d"),
+                          m_folder.path() + QStringLiteral("/%Y%m%d%H%M%S.")};
     if (geteuid() == 0)
         arguments += {QStringLiteral("-u"), QStringLiteral("nobody")};
     // A backlog for a hundred senders at once.
-    arguments += {QStringLiteral("%1:%2").arg(host).arg(m_port), QStringLiteral("128")};
-    m_running = m_process.Start(QStringLiteral("/usr/sbin/smtp-sink"), arguments) &&
-                PeerProcess::WaitForPort(m_port, 10000, host);
+    arguments += {QStringLiteral("%1:%2").arg(host).arg(port), QStringLiteral("128")};
+    if (m_process.Start(QStringLiteral("/usr/sbin/smtp-sink"), arguments) &&
+        WaitForServer([&] { return PeerProcess::Greeting(port, host).contains(name.toLatin1()); },
+                      [&] { return m_process.HasEnded(); }, std::chrono::seconds(10)))
+        return true;
+    m_process.Stop();
+    return false;
 }
 
 QByteArrayList SmtpSinkServer::Messages() const

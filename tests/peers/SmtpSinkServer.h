@@ -11,4 +11,7 @@ public:
     SmtpSinkServer(const QString& host, int port);
     // Without the sink's own leading headers and its trailing empty line.
     QByteArrayList Messages() const override;
+
+private:
+    bool Start(const QString& host, int port);
 };

@@ -27,6 +27,6 @@ protected:
 
     QTemporaryDir m_folder;
     PeerProcess m_process;
-    int m_port{PeerProcess::FreePort()};
+    int m_port{0};
     bool m_running{false};
 };

@@ -5,9 +5,9 @@
 #include "res/dialogs/PageSiteAccountProperties1.h"
 #include "res/dialogs/PageSiteAccountProperties2.h"
 #include "res/dialogs/QorxInstall.h"
+#include "support/FreeLoopbackPort.h"
 #include "support/FtpServer.h"
 #include "support/PhpServer.h"
-#include "support/ServerProcess.h"
 
 #include "controls/KVPropertySheet.h"
 #include "ndb/NdbSender.h"
@@ -78,7 +78,7 @@ TEST_F(SiteAccountWizard, FindsTheWebRootInstallsTheFrameworkAndFillsTheAccount)
               {
                   // A site address whose server is not there: nothing can match.
                   Type(m_step1, IDC_WEBSITE_URL,
-                       QStringLiteral("http://127.0.0.1:%1/news/2008/").arg(ServerProcess::FreePort()));
+                       QStringLiteral("http://127.0.0.1:%1/news/2008/").arg(FreeLoopbackPort()));
                   Type(m_step1, IDC_FTP_SERVER2, "127.0.0.1");
                   Type(m_step1, IDC_FTP_USER, FtpServer::User);
                   Type(m_step1, IDC_FTP_PASSWORD, FtpServer::Password);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 
 // A TCP port of 127.0.0.1 that nothing holds right now, for servers that must be told their port.
@@ -37,6 +38,21 @@ inline int FreeLoopbackPort()
         close(probe);
         if (bound)
             return ntohs(address.sin_port);
+    }
+    return 0;
+}
+
+// Starts a server that must be told its port: start(port) tries it on that port and says whether
+// it came up there, leaving nothing running when not. A port drawn free can still be taken by
+// another test before the server binds it, so a failed start is tried again on another port.
+// Returns the server's port, or 0 when no start worked.
+inline int StartOnFreeLoopbackPort(const std::function<bool(int)>& start)
+{
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        const int port = FreeLoopbackPort();
+        if (port > 0 && start(port))
+            return port;
     }
     return 0;
 }

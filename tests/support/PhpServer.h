@@ -1,7 +1,10 @@
 #pragma once
 
+#include "support/FreeLoopbackPort.h"
 #include "support/ServerProcess.h"
+#include "support/WaitForServer.h"
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -12,18 +15,8 @@ class PhpServer
 public:
     explicit PhpServer(const QString& root)
     {
-        // php cannot pick its own port; a port just found free is taken, once more if it went.
-        for (int attempt = 0; attempt < 3 && Port() == 0; ++attempt)
-        {
-            const int port = ServerProcess::FreePort();
-            const QStringList arguments{QStringLiteral("/usr/bin/php"), QStringLiteral("-S"),
-                                        QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-t"), root};
-            if (m_process.Start(arguments, m_logDir.filePath(QStringLiteral("stderr.log")), false) &&
-                ServerProcess::WaitUntilListening(port, std::chrono::seconds(10)))
-                m_process.SetPort(port);
-            else
-                m_process.Stop();
-        }
+        // php cannot pick its own port.
+        m_process.SetPort(StartOnFreeLoopbackPort([&](int port) { return Start(root, port); }));
         if (Port() == 0)
             ADD_FAILURE() << "the PHP server did not start (php-cli installed?)";
     }
@@ -35,6 +28,25 @@ public:
     }
 
 private:
+    bool Start(const QString& root, int port)
+    {
+        const QString log = m_logDir.filePath(QStringLiteral("stderr.log"));
+        const QStringList arguments{QStringLiteral("/usr/bin/php"), QStringLiteral("-S"),
+                                    QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-t"), root};
+        // php says on its standard error that it started once it listens, and ends when the port
+        // was taken; the log is its own, so another test's server on the port is not taken for it.
+        const auto started = [&]
+        {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains(") started");
+        };
+        const auto ended = [&] { return m_process.HasEnded(); };
+        if (m_process.Start(arguments, log, false) && WaitForServer(started, ended, std::chrono::seconds(10)))
+            return true;
+        m_process.Stop();
+        return false;
+    }
+
     QTemporaryDir m_logDir;
     ServerProcess m_process;
 };

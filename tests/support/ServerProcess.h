@@ -4,19 +4,12 @@
 #include <QString>
 #include <QStringList>
 
-#include "support/FreeLoopbackPort.h"
-
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -87,28 +80,13 @@ public:
     int Port() const { return m_port; }
     void SetPort(int port) { m_port = port; }
 
-    // A port that was free a moment ago, for programs that cannot pick their own.
-    static int FreePort() { return FreeLoopbackPort(); }
-
-    // Waits until something accepts connections at the port.
-    static bool WaitUntilListening(int port, std::chrono::milliseconds limit)
+    // Whether the program is gone; it is reaped then, so that Stop() never signals a process
+    // group that was given to others since.
+    bool HasEnded()
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            address.sin_port = htons(static_cast<uint16_t>(port));
-            const bool connected =
-                connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-            close(client);
-            if (connected)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+            m_pid = -1;
+        return m_pid <= 0;
     }
 
 private:

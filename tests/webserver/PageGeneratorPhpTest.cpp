@@ -3,8 +3,7 @@
 #include "webserver/PageGeneratorFixture.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
+#include "support/PhpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,23 +12,6 @@
 
 namespace
 {
-int FreeLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    {
-        ::close(fd);
-        return 0;
-    }
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 // One HTTP/1.0 GET on 127.0.0.1; the whole response, or empty when nobody answered.
 QByteArray HttpGet(int port, const QByteArray& target)
 {
@@ -54,47 +36,21 @@ QByteArray HttpGet(int port, const QByteArray& target)
     return response;
 }
 
-class PhpServer
+// PHP's server on a folder, reached with plain requests.
+class PhpSite
 {
 public:
-    explicit PhpServer(const QString& root)
-    {
-        m_port = FreeLoopbackPort();
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(
-            QStringLiteral("php"),
-            {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-t"), root});
-    }
-    ~PhpServer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    // Waits for the server to answer; false when it never did.
-    bool WaitUntilReady()
-    {
-        const QDeadlineTimer deadline(15000);
-        while (!deadline.hasExpired())
-        {
-            if (m_process.state() == QProcess::NotRunning)
-                return false;
-            if (!HttpGet(m_port, "/ready.txt").isEmpty())
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
+    explicit PhpSite(const QString& root) : m_server(root) {}
+    // Whether the server answers for the folder's ready.txt.
+    bool IsReady() const { return m_server.Port() != 0 && !HttpGet(m_server.Port(), "/ready.txt").isEmpty(); }
     QByteArray Body(const QByteArray& target) const
     {
-        const QByteArray response = HttpGet(m_port, target);
+        const QByteArray response = HttpGet(m_server.Port(), target);
         return response.mid(response.indexOf("\r\n\r\n") + 4);
     }
 
 private:
-    QProcess m_process;
-    int m_port{0};
+    PhpServer m_server;
 };
 
 TEST(PageGeneratorPhp, WebViewIsMergedFromTheQueryWithValuesEscaped)
@@ -122,8 +78,8 @@ TEST(PageGeneratorPhp, WebViewIsMergedFromTheQueryWithValuesEscaped)
     ready.write("ok");
     ready.close();
 
-    PhpServer server(root.path());
-    ASSERT_TRUE(server.WaitUntilReady());
+    PhpSite server(root.path());
+    ASSERT_TRUE(server.IsReady());
     const QByteArray merged =
         server.Body("/index.php?u=a%40b.example%22%3E%3Cx&fc_110=%3Cscript%3Ealert(1)%3C/"
                     "script%3E&fc_120=Tom+%26+%22Jerry%22&unsub=true");
