@@ -189,11 +189,18 @@ void SplitBoxStyle(const QString& style, CX2StyleSheet& table, CX2StyleSheet& ce
     }
 }
 
-void ConvertBox(CX2Element* root, CX2Element* div)
+// The spacer tables that stand for a box's vertical margins, which many mail readers ignore.
+struct BoxSpacers
+{
+    std::unique_ptr<CX2Element> above;
+    std::unique_ptr<CX2Element> below;
+};
+
+BoxSpacers ConvertBox(CX2Element* div)
 {
     auto cell = std::make_unique<CX2Element>(QStringLiteral("td"));
-    while (div->GetChildCount() > 0)
-        cell->AppendChild(div->DetachChild(div->GetChild(0)));
+    for (std::unique_ptr<CX2Element>& child : div->TakeChildren())
+        cell->AppendChild(std::move(child));
     QString top, bottom;
     for (int i = div->GetAttributeCount() - 1; i >= 0; --i)
     {
@@ -214,17 +221,54 @@ void ConvertBox(CX2Element* root, CX2Element* div)
         if (!cellStyle.isEmpty())
             cell->AppendAttribute(std::make_unique<CX2Attribute>(Style, cellStyle));
     }
-    CX2Element* parent = root->FindParent(div);
-    if (!top.isEmpty() && ParseIntText(top) != 0 && parent)
-        parent->InsertChildBefore(MakeSpacer(top), div);
     auto row = std::make_unique<CX2Element>(QStringLiteral("tr"));
     row->AppendChild(std::move(cell));
     div->AppendChild(std::move(row));
-    if (!bottom.isEmpty() && ParseIntText(bottom) != 0 && parent)
-        parent->InsertChildAfter(MakeSpacer(bottom), div);
     div->SetName(QStringLiteral("table"));
     div->SetAttribute(QStringLiteral("cellpadding"), QStringLiteral("0"));
     div->SetAttribute(QStringLiteral("cellspacing"), QStringLiteral("0"));
+
+    BoxSpacers spacers;
+    if (!top.isEmpty() && ParseIntText(top) != 0)
+        spacers.above = MakeSpacer(top);
+    if (!bottom.isEmpty() && ParseIntText(bottom) != 0)
+        spacers.below = MakeSpacer(bottom);
+    return spacers;
+}
+
+bool HasBoxChild(const CX2Element* node)
+{
+    for (int i = 0; i < node->GetChildCount(); ++i)
+    {
+        if (IsOneOf(node->GetChild(i), {"div"}))
+            return true;
+    }
+    return false;
+}
+
+// A node's child list is rebuilt once with its boxes converted and their spacers beside them,
+// so a layout of thousands of boxes costs one pass rather than a search per box.
+void ConvertBoxesUnder(CX2Element* node)
+{
+    if (HasBoxChild(node))
+    {
+        for (std::unique_ptr<CX2Element>& child : node->TakeChildren())
+        {
+            if (!IsOneOf(child.get(), {"div"}))
+            {
+                node->AppendChild(std::move(child));
+                continue;
+            }
+            BoxSpacers spacers = ConvertBox(child.get());
+            if (spacers.above)
+                node->AppendChild(std::move(spacers.above));
+            node->AppendChild(std::move(child));
+            if (spacers.below)
+                node->AppendChild(std::move(spacers.below));
+        }
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        ConvertBoxesUnder(node->GetChild(i));
 }
 
 QString ContentId(const ContentIdForm& form, qsizetype number)
@@ -260,8 +304,7 @@ void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
 
 void ConvertBoxesToTables(CX2Element* root)
 {
-    for (CX2Element* div : CollectElements(root, {"div"}))
-        ConvertBox(root, div);
+    ConvertBoxesUnder(root);
 }
 
 void SetImageSizeAttributes(CX2Element* root)

@@ -1,6 +1,7 @@
 #include "x2/X2Element.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -197,6 +198,11 @@ bool CX2Element::UnwrapChild(const CX2Element* node)
 void CX2Element::RemoveAllChildren()
 {
     m_children.clear();
+}
+
+std::vector<std::unique_ptr<CX2Element>> CX2Element::TakeChildren()
+{
+    return std::exchange(m_children, {});
 }
 
 CX2Attribute* CX2Element::FindAttribute(const QString& name) const

@@ -65,6 +65,9 @@ public:
     // Puts the child's children in its place and deletes the emptied child.
     bool UnwrapChild(const CX2Element* node);
     void RemoveAllChildren();
+    // Hands every child to the caller and leaves the list empty; lets a pass rebuild a long
+    // child list in one go instead of inserting and detaching one child at a time.
+    std::vector<std::unique_ptr<CX2Element>> TakeChildren();
 
     int GetAttributeCount() const { return int(m_attributes.size()); }
     CX2Attribute* GetAttribute(int index) const { return m_attributes.at(size_t(index)).get(); }

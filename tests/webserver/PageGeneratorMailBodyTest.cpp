@@ -45,6 +45,18 @@ TEST(PageGeneratorMailBody, BoxesBecomeTablesWithSpacers)
         {"<div id=\"a\" class=\"b\" style=\"padding:1px\"><div>in</div></div>",
          "<table cellpadding=\"0\" cellspacing=\"0\"><tr><td style=\"padding:1px;\" class=\"b\" id=\"a\">"
          "<table cellpadding=\"0\" cellspacing=\"0\"><tr><td>in</td></tr></table></td></tr></table>"},
+        // Siblings and a nested box: each box's spacers stand right beside it, in order.
+        {"<p>a</p><div style=\"margin-top:3px\">b<div style=\"margin-bottom:4px\">c</div></div>"
+         "<div style=\"margin-bottom:5px\">d</div><p>e</p>",
+         "<p>a</p><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
+         "style=\"line-height:1px;font-size:1px;height:3px;\">&nbsp;</td></tr></table>"
+         "<table style=\"margin-top:3px;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td>b"
+         "<table style=\"margin-bottom:4px;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td>c</td></tr>"
+         "</table><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
+         "style=\"line-height:1px;font-size:1px;height:4px;\">&nbsp;</td></tr></table></td></tr></table>"
+         "<table style=\"margin-bottom:5px;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td>d</td></tr>"
+         "</table><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
+         "style=\"line-height:1px;font-size:1px;height:5px;\">&nbsp;</td></tr></table><p>e</p>"},
         {"<div style=\"margin:1px 2px 3px 4px 5px\">x</div>",
          "<table style=\"margin:1px 2px 3px 4px 5px;\" cellpadding=\"0\" "
          "cellspacing=\"0\"><tr><td>x</td></tr></table>"},
