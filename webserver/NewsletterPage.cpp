@@ -167,8 +167,10 @@ void ConvertBookmarks(CX2Element* root)
                 });
 }
 
-QString BuildBody(NewsletterPageKind kind, const IPageContext& context, const IPageNewsletter& newsletter,
-                  MergeFieldSet* usedMergeFields, const LinkTrackerMap* linkTrackers, const QString& siteBase)
+// Writes the body straight into the page: a body of several megabytes is not copied again.
+void AppendBody(QString& page, NewsletterPageKind kind, const IPageContext& context,
+                const IPageNewsletter& newsletter, MergeFieldSet* usedMergeFields,
+                const LinkTrackerMap* linkTrackers, const QString& siteBase)
 {
     QString html = newsletter.GetBodyHtml();
     html.remove(context.GetServerBaseUrl());
@@ -199,9 +201,7 @@ QString BuildBody(NewsletterPageKind kind, const IPageContext& context, const IP
     if (mail)
         InlineMailStyles(root, context, newsletter);
 
-    QString body;
-    document.WriteHtml(body);
-    return body;
+    document.WriteHtml(page);
 }
 } // namespace
 
@@ -324,7 +324,7 @@ bool GenerateNewsletterPage(const QString& generator, QString& output, Newslette
         else if (kind == Edit)
             page += QLatin1String("<style type=\"text/css\" id=\"KV_SYSTEM_STYLE_ID\">") + CrLf +
                     BuildNewsletterCss(&kindContext) + QLatin1String("</style>") + CrLf;
-        page += BuildBody(kind, kindContext, newsletter, usedMergeFields, linkTrackers, siteBase);
+        AppendBody(page, kind, kindContext, newsletter, usedMergeFields, linkTrackers, siteBase);
         if (kind == MailEmbedded || kind == MailLinked)
             page += OpenTrackingImage(newsletter);
         page += QLatin1String("</body>") + CrLf + QLatin1String("</html>") + CrLf;

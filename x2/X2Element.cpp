@@ -5,6 +5,24 @@
 
 namespace
 {
+// A double quote left in the value would end the attribute early and break the element,
+// whatever the transform did to the rest.
+void AppendQuotedValue(QString& output, const QString& value)
+{
+    if (!value.contains(QLatin1Char('"')))
+    {
+        output += value;
+        return;
+    }
+    for (const QChar c : value)
+    {
+        if (c == QLatin1Char('"'))
+            output += QLatin1String("&quot;");
+        else
+            output += c;
+    }
+}
+
 template <typename T> int IndexIn(const std::vector<std::unique_ptr<T>>& list, const T* item)
 {
     const auto found = std::find_if(list.begin(), list.end(),
@@ -52,15 +70,15 @@ bool CX2Element::Write(QString& output, const CX2TransformBase& transform) const
         const bool tagged = !m_name.isEmpty();
         if (tagged)
         {
-            output += QLatin1Char('<') + m_name;
+            output += QLatin1Char('<');
+            output += m_name;
             for (const std::unique_ptr<CX2Attribute>& attribute : m_attributes)
             {
-                // A double quote left in the value would end the attribute early and break the
-                // element, whatever the transform did to the rest.
-                QString value = transform.Escape(attribute->GetValue());
-                value.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-                output += QLatin1Char(' ') + transform.Escape(attribute->GetName()) + QLatin1String("=\"") +
-                          value + QLatin1Char('"');
+                output += QLatin1Char(' ');
+                output += transform.Escape(attribute->GetName());
+                output += QLatin1String("=\"");
+                AppendQuotedValue(output, transform.Escape(attribute->GetValue()));
+                output += QLatin1Char('"');
             }
             if (m_selfClosing)
             {
@@ -75,7 +93,11 @@ bool CX2Element::Write(QString& output, const CX2TransformBase& transform) const
                 return false;
         }
         if (tagged)
-            output += QLatin1String("</") + m_name + QLatin1Char('>');
+        {
+            output += QLatin1String("</");
+            output += m_name;
+            output += QLatin1Char('>');
+        }
         return true;
     }
     case Script:
