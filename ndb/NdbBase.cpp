@@ -29,16 +29,6 @@ QString CNdbBase::CreateGuidString()
     CoCreateGuid(guid);
     if (IsNullGuid(guid))
         return {};
-    QString text = QStringLiteral("{%1-%2-%3-")
-                       .arg(guid.Data1, 8, 16, QChar(u'0'))
-                       .arg(guid.Data2, 4, 16, QChar(u'0'))
-                       .arg(guid.Data3, 4, 16, QChar(u'0'));
-    for (int i = 0; i < 8; ++i)
-    {
-        if (i == 2)
-            text += u'-';
-        text += QStringLiteral("%1").arg(guid.Data4[i], 2, 16, QChar(u'0'));
-    }
-    return (text + u'}').toUpper();
+    return FormatGuid(guid);
 }
 } // namespace ndb

@@ -1,6 +1,9 @@
 #include "platform/core/Guid.h"
 
-#include <QUuid>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <array>
 
 bool IsNullGuid(const GUID& guid)
 {
@@ -14,14 +17,71 @@ bool IsNullGuid(const GUID& guid)
     return true;
 }
 
+namespace
+{
+// Random bytes from the system's source, taken a block at a time: an import makes a GUID per
+// recipient, and one system call per GUID was most of its time.
+class RandomBlock
+{
+public:
+    void Take(quint8* bytes, size_t count)
+    {
+        if (m_used + count > m_bytes.size())
+        {
+            QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(m_bytes.data()),
+                                                  qsizetype(m_bytes.size() / sizeof(quint32)));
+            m_used = 0;
+        }
+        std::copy_n(m_bytes.begin() + qsizetype(m_used), count, bytes);
+        m_used += count;
+    }
+
+private:
+    alignas(quint32) std::array<quint8, 1024> m_bytes{};
+    size_t m_used{m_bytes.size()};
+};
+
+void AppendHex(QChar*& out, quint32 value, int digits)
+{
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        *out++ = QChar(Digits[(value >> shift) & 0xF]);
+}
+} // namespace
+
 bool CoCreateGuid(GUID& guid)
 {
+    thread_local RandomBlock random;
+    quint8 bytes[16];
+    random.Take(bytes, sizeof bytes);
     guid = GUID{};
-    const QUuid uuid = QUuid::createUuid();
-    guid.Data1 = uuid.data1;
-    guid.Data2 = uuid.data2;
-    guid.Data3 = uuid.data3;
+    guid.Data1 = quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
+    guid.Data2 = quint16(bytes[4] << 8 | bytes[5]);
+    // Version 4 (random) and the standard variant, as every random UUID carries them.
+    guid.Data3 = quint16((bytes[6] << 8 | bytes[7]) & 0x0FFF) | 0x4000;
     for (int i = 0; i < 8; ++i)
-        guid.Data4[i] = uuid.data4[i];
+        guid.Data4[i] = bytes[8 + i];
+    guid.Data4[0] = quint8((guid.Data4[0] & 0x3F) | 0x80);
     return !IsNullGuid(guid);
+}
+
+QString FormatGuid(const GUID& guid)
+{
+    QString text(38, Qt::Uninitialized);
+    QChar* out = text.data();
+    *out++ = u'{';
+    AppendHex(out, guid.Data1, 8);
+    *out++ = u'-';
+    AppendHex(out, guid.Data2, 4);
+    *out++ = u'-';
+    AppendHex(out, guid.Data3, 4);
+    *out++ = u'-';
+    for (int i = 0; i < 8; ++i)
+    {
+        if (i == 2)
+            *out++ = u'-';
+        AppendHex(out, guid.Data4[i], 2);
+    }
+    *out = u'}';
+    return text;
 }

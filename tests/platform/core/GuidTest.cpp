@@ -20,6 +20,24 @@ TEST(Guid, EachNewGuidIsDifferentAndNotNull)
     EXPECT_TRUE(IsNullGuid(GUID{}));
 }
 
+TEST(Guid, NewGuidsAreRandomVersionFourInTheirUpperCaseTextForm)
+{
+    const GUID fixed{0x0A1B2C3D, 0x4E5F, 0x0607, {0x80, 0x09, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}};
+    EXPECT_EQ(FormatGuid(fixed), QStringLiteral("{0A1B2C3D-4E5F-0607-8009-AABBCCDDEEFF}"));
+
+    // More than one block of the random source, so that a refill is crossed.
+    for (int i = 0; i < 200; ++i)
+    {
+        GUID guid;
+        ASSERT_TRUE(CoCreateGuid(guid));
+        const QString text = FormatGuid(guid);
+        EXPECT_EQ(text.size(), 38);
+        EXPECT_EQ(text.at(15), QLatin1Char('4')) << text.toStdString();
+        EXPECT_TRUE(QStringLiteral("89AB").contains(text.at(20))) << text.toStdString();
+        EXPECT_EQ(text, text.toUpper());
+    }
+}
+
 TEST(ModulePath, NamesTheRunningTestProgram)
 {
     const QFileInfo program(GetModuleFileName());
