@@ -61,6 +61,8 @@ public:
     bool IsWaiting() const { return m_waiting; }
     // The address of the open newsletter's page, or of its edit form; empty without a newsletter.
     QString GetPageUrl(bool edit = false) const;
+    // Whether the browser's document is the page at the address, completely loaded.
+    bool ShowsPage(const QString& url) const;
 
     CIEBrowser& GetBrowser() { return m_browser; }
     // The hidden browser with an empty editable document, made when first asked for.
@@ -119,8 +121,6 @@ protected:
     LRESULT OnLoadSpamDatabase(WPARAM, LPARAM);
     // Waits for the browser's next completed load; false when none came before the deadline.
     bool WaitForDocumentComplete(const QDeadlineTimer& deadline);
-    // Whether the browser's document is the page at the address.
-    bool ShowsPage(const QString& url) const;
     LRESULT OnContextMenuEvent(WPARAM id, LPARAM);
     LRESULT OnShowContextMenu(WPARAM, LPARAM);
     LRESULT OnDoubleClickEvent(WPARAM id, LPARAM);

@@ -8,7 +8,6 @@
 #include "app/Kelvora.h"
 #include "app/MainWnd.h"
 #include "bench/launch/HoldAfterLoad.h"
-#include "platform/ui/HtmlDocument.h"
 #include "platform/ui/WebEngineSetup.h"
 
 #include <QApplication>
@@ -46,11 +45,16 @@ void FailOnModalWindow()
     Fail(QStringLiteral("a modal window stopped the launch: ") + texts);
 }
 
-bool IsPageLoaded()
+// The view's browser first loads "about:blank"; only the newsletter's own page, complete, ends
+// the launch.
+bool IsNewsletterPageShown()
 {
     CMainWnd* window = theApp.GetMainWnd();
-    std::unique_ptr<CHtmlDocument> document;
-    return window && window->GetNewsletterView().GetLayout().GetBrowser().GetDHtmlDocument(document);
+    if (!window)
+        return false;
+    const CWndLayout& layout = window->GetNewsletterView().GetLayout();
+    const QString page = layout.GetPageUrl();
+    return !page.isEmpty() && layout.ShowsPage(page);
 }
 } // namespace
 
@@ -72,7 +76,7 @@ int main(int argc, char* argv[])
                      [&]
                      {
                          FailOnModalWindow();
-                         if (!started || !IsPageLoaded())
+                         if (!started || !IsNewsletterPageShown())
                              return;
                          poll.stop();
                          timeout.stop();
