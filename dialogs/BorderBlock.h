@@ -47,6 +47,7 @@ private:
     };
 
     void Load();
+    QString SideState(const Border& border) const;
     void ApplyDefaultBorder();
 
     ndb::CNdbStyle* m_style;
@@ -55,4 +56,6 @@ private:
     CButton m_useDefault;
     std::array<Border, 4> m_borders;
     CComboBox m_unit;
+    // Each side as Load showed it, with the unit list: a side left so is not written.
+    std::array<QString, 4> m_loaded;
 };

@@ -48,6 +48,8 @@ private:
     std::array<CNumberEditCtrl, 4> m_values;
     CComboBox m_unit;
     std::array<CLengthBinding, 4> m_lengths;
+    // The unit list as Load showed it: sides left as they were keep their own value ("auto").
+    QString m_loadedUnit;
 };
 
 // The margins and the padding of the style, box and layout dialogs.

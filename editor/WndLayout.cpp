@@ -296,6 +296,7 @@ bool CWndLayout::SaveEdit()
 {
     if (!IsEditing() || m_waiting)
         return false;
+    FollowPageStyle();
     const WaitCursor wait;
     std::unique_ptr<CHtmlDocument> document;
     QString markup;
@@ -334,6 +335,7 @@ void CWndLayout::CancelEdit()
 
 void CWndLayout::EndEdit()
 {
+    m_pageStyles.clear();
     m_browser.SetEditMode(false);
     ShowViewToolbar();
     NavigateAndWait(GetPageUrl());
