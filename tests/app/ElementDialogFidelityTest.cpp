@@ -84,10 +84,10 @@ QString TwoColumnLayout()
     return QStringLiteral(
                "<table class=\"columns\" align=\"center\" width=\"600\" cellpadding=\"0\" cellspacing=\"0\">"
                "<tbody><tr><td class=\"side\" width=\"30%\" style=\"padding: 10px 5%\">") +
-           Picture("class=\"logo\" style=\"margin:1.5em\"") +
+           Picture("class=\"logo\" style=\"margin:1.5em;\"") +
            QStringLiteral("</td><td class=\"main\" style=\"padding-left:1em\"><h1>Spring news</h1>"
                           "<p>All the news <a href=\"https://example.com/news\">on our site</a></p>") +
-           Picture("class=\"half\" title=\"Tom &amp; Jerry\" style=\"width:50%\"") +
+           Picture("class=\"half\" title=\"Tom &amp; Jerry\" style=\"width:50%;\"") +
            QStringLiteral("</td></tr></tbody></table>");
 }
 
@@ -187,8 +187,8 @@ const std::vector<LayoutCase>& LayoutCases()
               "style=\"padding: 0; padding-left: 6.25%; padding-right: 6.25%; width: 87.5%; padding-top: "
               "5px;\""},
              {"img.hero", "Image Properties...", "Image Properties", Type(IDC_TOP_MARGIN, "4"),
-              "style=\"display:block; margin:0 auto; width:50%\"",
-              "style=\"display:block; margin:0 auto; width:50%; margin-top: 4px;\""},
+              "style=\"display:block;margin:0 auto;width:50%;\"",
+              "style=\"display:block;margin:0 auto;width:50%; margin-top: 4px;\""},
          }},
         {"PastedTable",
          &PastedTableLayout,
@@ -238,9 +238,9 @@ const std::vector<LayoutCase>& LayoutCases()
          &TwoColumnLayout,
          {
              {"img.logo", "Image Properties...", "Image Properties", Type(IDC_TOP_MARGIN, "4"),
-              "style=\"margin:1.5em\"", "style=\"margin:1.5em; margin-top: 4px;\""},
+              "style=\"margin:1.5em;\"", "style=\"margin:1.5em; margin-top: 4px;\""},
              {"img.half", "Image Properties...", "Image Properties", Type(IDC_LEFT_MARGIN, "2"),
-              "style=\"width:50%\"", "style=\"width:50%; margin-left: 2px;\""},
+              "style=\"width:50%;\"", "style=\"width:50%; margin-left: 2px;\""},
              {"td.main h1", "Table Cell properties...", "Table Cell Properties", Type(IDC_TOP_PADDING, "5"),
               "style=\"padding-left:1em\"", "style=\"padding-left:1em; padding-top: 5px;\""},
              {"td.side img", "Table Cell properties...", "Table Cell Properties",
@@ -343,6 +343,18 @@ TEST_P(ElementDialogFidelity, UntouchedOkKeepsTheLayoutAndOneChangeChangesOnePro
     // The page settings too.
     RunDialog("p", "Layout &Properties...", "Layout Properties", nullptr);
     EXPECT_EQ(WholeBody().toStdString(), page.toStdString()) << layout.name;
+    // The style of the newsletter, edited and confirmed untouched in the style editor.
+    const QString styles = WholeBody();
+    ModalScript style;
+    style
+        .ThenTitled(QStringLiteral("Styles"),
+                    [](QWidget* window) { DialogTest::ClickButton(window, QStringLiteral("Edit")); })
+        .Then([](QWidget* window) { return window->windowTitle() != QLatin1String("Styles"); },
+              [](QWidget* sheet) { DialogTest::ClickButton(sheet, QStringLiteral("OK")); })
+        .ThenAgain(DialogTest::Titled(QStringLiteral("Styles")),
+                   [](QWidget* window) { DialogTest::ClickButton(window, QStringLiteral("Close")); });
+    UseMenuItem({"&Format", "&Styles..."}, style);
+    EXPECT_EQ(WholeBody().toStdString(), styles.toStdString()) << layout.name;
     // Saved, the layout is what it was.
     PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
     ASSERT_FALSE(m_layout->IsEditing());
@@ -448,7 +460,7 @@ TEST_F(DialogFidelity, LinkDialogOpensWithTheFocusInTheAddress)
         }
         else
         {
-            UseContextItem(QStringLiteral("a[href]"), QStringLiteral("Link Properties..."), script);
+            UseContextItem(QStringLiteral("a[title]"), QStringLiteral("Link Properties..."), script);
         }
         EXPECT_TRUE(focused) << c.route;
         EXPECT_TRUE(Body().contains(QLatin1String(c.expected))) << c.route << "\n" << Body().toStdString();
