@@ -145,7 +145,7 @@ void CBorderBlock::Store()
             continue;
         }
         // A side the person left keeps what it had: one side set draws no lines on the others.
-        if (SideState(border) == m_loaded[i])
+        if (m_keepUntouched && SideState(border) == m_loaded[i])
             continue;
         m_style->SetField(border.widthField, border.length.Value(unit));
         if (border.style.GetCurSel() >= 0)

@@ -109,7 +109,7 @@ void CSidesBlock::Store()
     {
         if (useDefault)
             m_style->RemoveField(m_fields[i]);
-        else if (m_lengths[i].Edited() || ListState(m_unit) != m_loadedUnit)
+        else if (!m_keepUntouched || m_lengths[i].Edited() || ListState(m_unit) != m_loadedUnit)
             m_style->SetField(m_fields[i], m_lengths[i].Value(SelectedUnit(m_unit)));
     }
 }
