@@ -1,5 +1,6 @@
 #include "EditorSession.h"
 #include "ShellTestSupport.h"
+#include "dialogs/ColorBoxCtrl.h"
 #include "dialogs/DialogTestSupport.h"
 #include "editor/EditedBody.h"
 #include "editor/LayoutCommandIds.h"
@@ -465,4 +466,46 @@ TEST_F(DialogFidelity, LinkDialogOpensWithTheFocusInTheAddress)
         EXPECT_TRUE(focused) << c.route;
         EXPECT_TRUE(Body().contains(QLatin1String(c.expected))) << c.route << "\n" << Body().toStdString();
     }
+}
+
+// A new horizontal line carries no id of its own, and a border colour given to it in its dialog
+// draws a line instead of taking the rule away.
+TEST_F(DialogFidelity, ANewRuleWithABorderColourStaysVisible)
+{
+    OpenLayout(PastedTableLayout());
+    ChangeSelection(Browser(),
+                    QStringLiteral("getSelection().collapse(document.querySelector('p').firstChild, 3)"));
+    ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Insert", "Horisontal Line"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Body().contains(QLatin1String("<hr")); }, 10000));
+    EXPECT_FALSE(Run(QStringLiteral("document.querySelector('hr').hasAttribute('id')")).toBool())
+        << Body().toStdString();
+
+    RunDialog(
+        "hr", "Horizontal Line Properties...", "Horizontal Line Properties",
+        [](QWidget* window)
+        {
+            QWidget* swatch = nullptr;
+            for (QWidget* child : window->findChildren<QWidget*>())
+            {
+                if (dynamic_cast<CColorBoxCtrl*>(CWnd::FromHandle(child)) &&
+                    child->geometry().intersects(
+                        DialogTest::Widget(CWnd::FromHandle(window)->GetDlgItem(IDC_HR_BORDER))->geometry()))
+                    swatch = child;
+            }
+            ASSERT_NE(swatch, nullptr);
+            // Cell 24 of the web colours in the swatch's grid: (0, 204, 0).
+            DialogTest::WhenModalAfter(QApplication::activeModalWidget(),
+                                       [] {
+                                           DialogTest::SendMouse(QApplication::activeModalWidget(),
+                                                                 QEvent::MouseButtonPress, QPoint(122, 42));
+                                       });
+            DialogTest::SendMouse(swatch, QEvent::MouseButtonPress, QPoint(3, 3));
+        });
+    EXPECT_EQ(
+        Run(QStringLiteral("(function () { const s = getComputedStyle(document.querySelector('hr'));"
+                           " return [s.borderTopStyle, s.borderTopWidth, s.borderTopColor].join(' '); })()"))
+            .toString(),
+        "solid 1px rgb(0, 204, 0)");
+    EXPECT_GT(Run(QStringLiteral("document.querySelector('hr').getBoundingClientRect().height")).toDouble(),
+              0);
 }
