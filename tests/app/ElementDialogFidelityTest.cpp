@@ -129,6 +129,27 @@ QWidget* ControlOf(QWidget* window, int id)
     return nullptr;
 }
 
+// The colour of the swatch that took the place of the placeholder.
+QString SwatchColour(QWidget* window, int placeholderId)
+{
+    for (QWidget* child : window->findChildren<QWidget*>())
+    {
+        auto* swatch = dynamic_cast<CColorBoxCtrl*>(CWnd::FromHandle(child));
+        if (!swatch)
+            continue;
+        if (swatch->GetDlgCtrlID() == UINT(placeholderId))
+            return swatch->GetColor().ToText();
+        for (QWidget* sibling : child->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        {
+            CWnd* wnd = CWnd::FromHandle(sibling);
+            if (sibling != child && wnd && wnd->GetDlgCtrlID() == UINT(placeholderId) &&
+                sibling->geometry().intersects(child->geometry()))
+                return swatch->GetColor().ToText();
+        }
+    }
+    return QStringLiteral("no swatch");
+}
+
 std::function<void(QWidget*)> Type(int id, const char* keys)
 {
     return [id, keys](QWidget* window) { DialogTest::TypeOver(ControlOf(window, id), QLatin1String(keys)); };
@@ -508,4 +529,39 @@ TEST_F(DialogFidelity, ANewRuleWithABorderColourStaysVisible)
         "solid 1px rgb(0, 204, 0)");
     EXPECT_GT(Run(QStringLiteral("document.querySelector('hr').getBoundingClientRect().height")).toDouble(),
               0);
+}
+
+// Each dialog opens showing the colours of content the editor did not make: from the style, from
+// a bgcolor attribute, on tables, cells, boxes and rules alike.
+TEST_F(DialogFidelity, DialogsShowTheColoursOfPastedContent)
+{
+    OpenLayout(PastedTableLayout() + BoxLayout() + RulesAndListsLayout());
+    const struct
+    {
+        const char* click;
+        const char* item;
+        const char* title;
+        int swatch;
+        const char* color;
+    } cases[] = {
+        {"td.basic", "Table Properties...", "Table Properties", IDC_BACKGROUND_COLOR, "F{#FFEECCFF}"},
+        {"td.basic", "Table Cell properties...", "Table Cell Properties", IDC_BACKGROUND_COLOR,
+         "F{#DDEEFFFF}"},
+        {"td.pro", "Table Cell properties...", "Table Cell Properties", IDC_BACKGROUND_COLOR, "F{#CCFFCCFF}"},
+        {"div.sys_div", "Box Properties...", "Box Properties", IDC_BACKGROUND_COLOR, "F{#EEEEFFFF}"},
+        {"hr", "Horizontal Line Properties...", "Horizontal Line Properties", IDC_BACKGROUND, "F{#CCCCCCFF}"},
+    };
+    for (const auto& c : cases)
+    {
+        QString shown;
+        ModalScript script;
+        script.ThenTitled(QLatin1String(c.title),
+                          [&](QWidget* window)
+                          {
+                              shown = SwatchColour(window, c.swatch);
+                              DialogTest::ClickButton(window, QStringLiteral("Cancel"));
+                          });
+        UseContextItem(QLatin1String(c.click), QLatin1String(c.item), script);
+        EXPECT_EQ(shown.toStdString(), c.color) << c.click << " " << c.item;
+    }
 }
