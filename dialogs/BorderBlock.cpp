@@ -91,6 +91,14 @@ void CBorderBlock::Load()
     // Widths in different units show no unit and keep their own.
     if (units.size() <= 1)
         SelectUnit(m_unit, units.empty() ? int(NdbUnitPx) : *units.begin());
+    for (std::size_t i = 0; i < m_borders.size(); ++i)
+        m_loaded[i] = SideState(m_borders[i]);
+}
+
+QString CBorderBlock::SideState(const Border& border) const
+{
+    return ListState(m_unit) + QLatin1Char('|') + ListState(border.style) + QLatin1Char(',') +
+           border.width.GetWindowText() + QLatin1Char(',') + border.color->GetColor().ToText();
 }
 
 bool CBorderBlock::OnCommand(UINT id, UINT code)
@@ -116,10 +124,9 @@ void CBorderBlock::ApplyDefaultBorder()
 
 QString CBorderBlock::State() const
 {
-    QString state = QString::number(m_useDefault.GetCheck()) + ListState(m_unit);
+    QString state = QString::number(m_useDefault.GetCheck());
     for (const Border& border : m_borders)
-        state += QLatin1Char('|') + ListState(border.style) + QLatin1Char(',') +
-                 border.width.GetWindowText() + QLatin1Char(',') + border.color->GetColor().ToText();
+        state += QLatin1Char(';') + SideState(border);
     return state;
 }
 
@@ -127,8 +134,9 @@ void CBorderBlock::Store()
 {
     const bool useDefault = m_useDefault.GetCheck() == BST_CHECKED;
     const int unit = SelectedUnit(m_unit);
-    for (const Border& border : m_borders)
+    for (std::size_t i = 0; i < m_borders.size(); ++i)
     {
+        const Border& border = m_borders[i];
         if (useDefault)
         {
             m_style->RemoveField(border.widthField);
@@ -136,6 +144,9 @@ void CBorderBlock::Store()
             m_style->RemoveField(border.styleField);
             continue;
         }
+        // A side the person left keeps what it had: one side set draws no lines on the others.
+        if (m_keepUntouched && SideState(border) == m_loaded[i])
+            continue;
         m_style->SetField(border.widthField, border.length.Value(unit));
         if (border.style.GetCurSel() >= 0)
             m_style->SetField(border.styleField,

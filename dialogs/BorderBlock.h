@@ -33,6 +33,9 @@ public:
     // Without the default check every side's width, colour and chosen style; with it none.
     // Widths left alone keep their fraction and unit.
     void Store();
+    // For an element: only the sides the person changed are written, so that setting one side
+    // draws no line on the others. A style writes every side.
+    void KeepUntouchedSides() { m_keepUntouched = true; }
 
 private:
     struct Border
@@ -47,6 +50,7 @@ private:
     };
 
     void Load();
+    QString SideState(const Border& border) const;
     void ApplyDefaultBorder();
 
     ndb::CNdbStyle* m_style;
@@ -55,4 +59,7 @@ private:
     CButton m_useDefault;
     std::array<Border, 4> m_borders;
     CComboBox m_unit;
+    // Each side as Load showed it, with the unit list: a side left so is not written.
+    std::array<QString, 4> m_loaded;
+    bool m_keepUntouched = false;
 };

@@ -62,7 +62,8 @@ bool CDlgHtmlActionProperties::OnInitDialog()
         m_kind = KindNoLink;
     UpdateData(false);
     UpdateControls();
-    return true;
+    // A web address is typed at once: the focus stays where UpdateControls put it.
+    return m_kind != KindUrl;
 }
 
 void CDlgHtmlActionProperties::ShowProtocol()

@@ -126,7 +126,45 @@ bool CDlgHtmlImageProperties::OnInitDialog()
     UpdateData(false);
     ShowName();
     ApplyEnableRule();
+    AddGroups();
+    m_groups.Mark();
     return true;
+}
+
+void CDlgHtmlImageProperties::AddGroups()
+{
+    if (!m_style)
+        return;
+    m_groups.Add([this] { return QStringLiteral("%1|%2").arg(m_widthMode).arg(m_width); },
+                 [this] { m_style->SetField(StyleWidth, Pixels(m_width)); });
+    m_groups.Add([this] { return QStringLiteral("%1|%2").arg(m_heightMode).arg(m_height); },
+                 [this] { m_style->SetField(StyleHeight, Pixels(m_height)); });
+    AddKeywordGroup(m_groups, m_align, *m_style, StyleFloat, NdbValueFloatKeyword);
+    AddKeywordGroup(m_groups, m_verticalAlign, *m_style, StyleVerticalAlign, NdbValueVerticalAlign);
+    m_groups.Add([this] { return QString::number(m_ownParagraph); },
+                 [this]
+                 {
+                     if (m_ownParagraph)
+                         m_style->SetField(StyleDisplay, CNdbFieldValue(NdbValueDisplay, DisplayBlock));
+                     else
+                         m_style->RemoveField(StyleDisplay);
+                 });
+    m_groups.Add(
+        [this]
+        { return m_borderColor.GetColor().ToText() + QLatin1Char('|') + QString::number(m_thickness); },
+        [this]
+        {
+            m_style->SetField(StyleBorderTopWidth, Pixels(m_thickness));
+            m_style->SetField(StyleBorderTopColor, CNdbFieldValue(m_borderColor.GetColor()));
+            CNdbFieldValue value;
+            if (!m_style->GetField(StyleBorderTopStyle, value))
+                m_style->SetField(StyleBorderTopStyle, CNdbFieldValue(NdbValueBorderStyle, SolidBorder));
+        });
+    for (int side = 0; side < 4; ++side)
+    {
+        m_groups.Add([this, side] { return QString::number(m_spacing[side]); },
+                     [this, side] { m_style->SetField(SpacingFields[side], Pixels(m_spacing[side])); });
+    }
 }
 
 CNdbResource* CDlgHtmlImageProperties::FindResource() const
@@ -220,24 +258,7 @@ void CDlgHtmlImageProperties::OnOK()
     if (!UpdateData(true))
         return;
     m_pipelineId = m_workingPipelineId;
-    if (m_style)
-    {
-        m_style->SetField(StyleWidth, Pixels(m_width));
-        m_style->SetField(StyleHeight, Pixels(m_height));
-        StoreKeyword(m_align, *m_style, StyleFloat, NdbValueFloatKeyword);
-        StoreKeyword(m_verticalAlign, *m_style, StyleVerticalAlign, NdbValueVerticalAlign);
-        if (m_ownParagraph)
-            m_style->SetField(StyleDisplay, CNdbFieldValue(NdbValueDisplay, DisplayBlock));
-        else
-            m_style->RemoveField(StyleDisplay);
-        m_style->SetField(StyleBorderTopWidth, Pixels(m_thickness));
-        m_style->SetField(StyleBorderTopColor, CNdbFieldValue(m_borderColor.GetColor()));
-        CNdbFieldValue value;
-        if (!m_style->GetField(StyleBorderTopStyle, value))
-            m_style->SetField(StyleBorderTopStyle, CNdbFieldValue(NdbValueBorderStyle, SolidBorder));
-        for (int side = 0; side < 4; ++side)
-            m_style->SetField(SpacingFields[side], Pixels(m_spacing[side]));
-    }
+    m_groups.Store();
     EndDialog(IDOK);
 }
 

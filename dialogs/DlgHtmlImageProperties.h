@@ -2,11 +2,11 @@
 
 #include "controls/NumberEditCtrl.h"
 #include "dialogs/ColorBoxCtrl.h"
+#include "dialogs/FieldGroups.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Edit.h"
-
 
 class IDialogContext;
 namespace ndb
@@ -48,6 +48,7 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     const MessageMap* GetMessageMap() const override;
     LRESULT OnSizeMode(WPARAM, LPARAM);
+    void AddGroups();
     LRESULT OnBrowse(WPARAM, LPARAM);
     LRESULT OnModifyImage(WPARAM, LPARAM);
     LRESULT OnHelp(WPARAM, LPARAM);
@@ -74,4 +75,6 @@ private:
     // Top, bottom, left, right.
     int m_spacing[4] = {};
     int m_ownParagraph = 0;
+    // Only what the person changed goes into the record.
+    CFieldGroups m_groups;
 };

@@ -87,6 +87,7 @@ bool CDlgHtmlLayoutProperties::OnInitDialog()
     m_background.AddSectionControl(IDC_SCROLLING);
     m_background.AddSectionControl(IDC_SCROLLING_LABEL);
     m_background.Start(this);
+    m_margins.KeepUntouchedSides();
     m_margins.Start(this, -Limit, Limit, EditLength);
     StartLinks();
     m_fullHeight.SetCheck(IsFullHeight(*m_record) ? BST_CHECKED : BST_UNCHECKED);

@@ -125,7 +125,52 @@ bool CDlgHtmlTableCellProperties::OnInitDialog()
     UpdateData(false);
     UpdateEnabling();
     m_background.Refresh();
+    AddGroups();
+    m_groups.Mark();
     return true;
+}
+
+void CDlgHtmlTableCellProperties::AddGroups()
+{
+    for (Size* size : {&m_width, &m_height})
+    {
+        m_groups.Add(
+            [size] {
+                return QStringLiteral("%1|%2|%3")
+                    .arg(size->mode)
+                    .arg(size->number)
+                    .arg(ListState(size->unit));
+            },
+            [this, size] { StoreSize(*size); });
+    }
+    AddKeywordGroup(m_groups, m_align, *m_record, StyleTextAlign, NdbValueTextAlign);
+    AddKeywordGroup(m_groups, m_verticalAlign, *m_record, StyleVerticalAlign, NdbValueVerticalAlign);
+    // Each side on its own: a side left as it was keeps its own length and unit.
+    for (int i = 0; i < 4; ++i)
+    {
+        m_groups.Add(
+            [this, i]
+            {
+                return QStringLiteral("%1|%2|%3")
+                    .arg(m_useDefaultPadding)
+                    .arg(ListState(m_paddingUnit))
+                    .arg(m_paddings[i]);
+            },
+            [this, i]
+            {
+                const int chosen = SelectedCode(m_paddingUnit);
+                const int unit = m_useDefaultPadding || chosen == NoEntry ? int(NdbUnitPx) : chosen;
+                m_record->SetField(PaddingSides[i].field, CNdbFieldValue(float(m_paddings[i]), unit));
+            });
+    }
+    m_groups.Add([this] { return QString::number(m_noWrap); },
+                 [this]
+                 {
+                     if (m_noWrap)
+                         m_record->SetField(StyleWhiteSpace, CNdbFieldValue(NdbValueWhiteSpace, NoWrap));
+                     else
+                         m_record->RemoveField(StyleWhiteSpace);
+                 });
 }
 
 bool CDlgHtmlTableCellProperties::OnCmdMsg(UINT id, UINT code)
@@ -171,18 +216,7 @@ void CDlgHtmlTableCellProperties::OnOK()
     if (!UpdateData(true))
         return;
     m_background.Store();
-    StoreSize(m_width);
-    StoreSize(m_height);
-    StoreKeyword(m_align, *m_record, StyleTextAlign, NdbValueTextAlign);
-    StoreKeyword(m_verticalAlign, *m_record, StyleVerticalAlign, NdbValueVerticalAlign);
-    const int chosen = SelectedCode(m_paddingUnit);
-    const int unit = m_useDefaultPadding || chosen == NoEntry ? int(NdbUnitPx) : chosen;
-    for (int i = 0; i < 4; ++i)
-        m_record->SetField(PaddingSides[i].field, CNdbFieldValue(float(m_paddings[i]), unit));
-    if (m_noWrap)
-        m_record->SetField(StyleWhiteSpace, CNdbFieldValue(NdbValueWhiteSpace, NoWrap));
-    else
-        m_record->RemoveField(StyleWhiteSpace);
+    m_groups.Store();
     EndDialog(IDOK);
 }
 

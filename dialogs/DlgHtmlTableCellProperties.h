@@ -2,6 +2,7 @@
 
 #include "controls/NumberEditCtrl.h"
 #include "dialogs/BackgroundBlock.h"
+#include "dialogs/FieldGroups.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
 
@@ -45,6 +46,7 @@ private:
     void LoadSize(Size& size);
     void StoreSize(const Size& size);
     void UpdateEnabling();
+    void AddGroups();
 
     ndb::CNdbStyle* m_record;
     CBackgroundBlock m_background;
@@ -56,4 +58,6 @@ private:
     CNumberEditCtrl m_paddingEdits[4];
     int m_paddings[4] = {};
     int m_noWrap = 0;
+    // Only what the person changed goes into the record.
+    CFieldGroups m_groups;
 };

@@ -99,7 +99,40 @@ bool CDlgHtmlTableProperties::OnInitDialog()
     UpdateData(false);
     UpdateSizeEnabling();
     m_background.Refresh();
+    AddGroups();
+    m_groups.Mark();
     return true;
+}
+
+void CDlgHtmlTableProperties::AddGroups()
+{
+    m_groups.Add(
+        [this] { return m_borderColor.GetColor().ToText() + QLatin1Char('|') + QString::number(m_border); },
+        [this]
+        {
+            m_record->SetField(StyleBorderTopColor, CNdbFieldValue(m_borderColor.GetColor()));
+            m_record->SetField(StyleBorderTopWidth, CNdbFieldValue(float(m_border), NdbUnitPx));
+            m_record->SetField(StyleBorderTopStyle, CNdbFieldValue(NdbValueBorderStyle, SolidBorder));
+        });
+    m_groups.Add(
+        [this]
+        { return QStringLiteral("%1|%2|%3").arg(m_widthMode).arg(m_width).arg(ListState(m_widthUnit)); },
+        [this]
+        {
+            const int unit = SelectedCode(m_widthUnit);
+            if (m_widthMode != SpecifyMode || m_width == 0)
+                m_record->RemoveField(StyleWidth);
+            else if (unit != NoEntry)
+                m_record->SetField(StyleWidth, CNdbFieldValue(float(m_width), unit));
+        });
+    m_groups.Add([this] { return QStringLiteral("%1|%2").arg(m_heightMode).arg(m_height); },
+                 [this]
+                 {
+                     if (m_heightMode != SpecifyMode || m_height == 0)
+                         m_record->RemoveField(StyleHeight);
+                     else
+                         m_record->SetField(StyleHeight, CNdbFieldValue(float(m_height), NdbUnitPx));
+                 });
 }
 
 bool CDlgHtmlTableProperties::OnCmdMsg(UINT id, UINT code)
@@ -126,18 +159,7 @@ void CDlgHtmlTableProperties::OnOK()
     if (!UpdateData(true))
         return;
     m_background.Store();
-    m_record->SetField(StyleBorderTopColor, CNdbFieldValue(m_borderColor.GetColor()));
-    m_record->SetField(StyleBorderTopWidth, CNdbFieldValue(float(m_border), NdbUnitPx));
-    m_record->SetField(StyleBorderTopStyle, CNdbFieldValue(NdbValueBorderStyle, SolidBorder));
-    const int unit = SelectedCode(m_widthUnit);
-    if (m_widthMode != SpecifyMode || m_width == 0)
-        m_record->RemoveField(StyleWidth);
-    else if (unit != NoEntry)
-        m_record->SetField(StyleWidth, CNdbFieldValue(float(m_width), unit));
-    if (m_heightMode != SpecifyMode || m_height == 0)
-        m_record->RemoveField(StyleHeight);
-    else
-        m_record->SetField(StyleHeight, CNdbFieldValue(float(m_height), NdbUnitPx));
+    m_groups.Store();
     EndDialog(IDOK);
 }
 

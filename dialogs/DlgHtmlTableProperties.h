@@ -3,6 +3,7 @@
 #include "controls/NumberEditCtrl.h"
 #include "dialogs/BackgroundBlock.h"
 #include "dialogs/ColorBoxCtrl.h"
+#include "dialogs/FieldGroups.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
 
@@ -34,6 +35,7 @@ protected:
 
 private:
     void UpdateSizeEnabling();
+    void AddGroups();
 
     ndb::CNdbStyle* m_record;
     CBackgroundBlock m_background;
@@ -49,4 +51,6 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_border = 0;
+    // Only what the person changed goes into the record.
+    CFieldGroups m_groups;
 };

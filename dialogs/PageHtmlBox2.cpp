@@ -37,6 +37,8 @@ bool CPageHtmlBox2::OnInitDialog()
     CPageHtmlBoxBase::OnInitDialog();
     FillKeywordList(m_alignment, Alignments);
     LoadKeyword(m_alignment, *m_record, StyleTextAlign);
+    m_margins.KeepUntouchedSides();
+    m_padding.KeepUntouchedSides();
     m_margins.Start(this, -Limit, Limit, EditLength);
     m_padding.Start(this, 0, Limit, EditLength);
     AddKeywordGroup(m_groups, m_alignment, *m_record, StyleTextAlign, NdbValueTextAlign);

@@ -34,6 +34,7 @@ bool CPageHtmlBox3::OnInitDialog()
 {
     CPageHtmlBoxBase::OnInitDialog();
     m_background.Start(this);
+    m_borders.KeepUntouchedSides();
     m_borders.Start(this, 0, Limit, EditLength);
     m_groups.Add([this] { return m_borders.State(); }, [this] { m_borders.Store(); });
     m_groups.Mark();

@@ -71,6 +71,7 @@ void CSidesBlock::Load()
     // Sides in different units show no unit and keep their own.
     if (units.size() <= 1)
         SelectUnit(m_unit, units.empty() ? int(NdbUnitPx) : *units.begin());
+    m_loadedUnit = ListState(m_unit);
 }
 
 bool CSidesBlock::OnCommand(UINT id, UINT code)
@@ -108,7 +109,7 @@ void CSidesBlock::Store()
     {
         if (useDefault)
             m_style->RemoveField(m_fields[i]);
-        else
+        else if (!m_keepUntouched || m_lengths[i].Edited() || ListState(m_unit) != m_loadedUnit)
             m_style->SetField(m_fields[i], m_lengths[i].Value(SelectedUnit(m_unit)));
     }
 }

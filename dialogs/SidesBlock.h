@@ -33,6 +33,9 @@ public:
     bool OnCommand(UINT id, UINT code);
     // Without the default check all four sides, with it none.
     void AddGroup(CFieldGroups& groups);
+    // For an element: only the sides the person changed are written, so that a side the dialog
+    // cannot show ("auto") stays as the element has it. A style writes all four.
+    void KeepUntouchedSides() { m_keepUntouched = true; }
 
 private:
     void Load();
@@ -48,6 +51,9 @@ private:
     std::array<CNumberEditCtrl, 4> m_values;
     CComboBox m_unit;
     std::array<CLengthBinding, 4> m_lengths;
+    // The unit list as Load showed it: sides left as they were keep their own value ("auto").
+    QString m_loadedUnit;
+    bool m_keepUntouched = false;
 };
 
 // The margins and the padding of the style, box and layout dialogs.

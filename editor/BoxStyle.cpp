@@ -62,13 +62,33 @@ void ReadLengths(const ElementValues& style, std::span<const LengthDeclaration> 
         ReadLengthText(ElementValue(style, length.name), record, length.field);
 }
 
-void ReadBorders(const ElementValues& pairs, CNdbStyle& record)
+// A side the editor did not make shows only in the style's longhands ("border-top-width", ...),
+// which the engine gives for shorthands too.
+void ReadStyleBorder(const ElementValues& style, const BorderSide& side, CNdbStyle& record)
+{
+    const QString prefix = QLatin1String(side.declaration);
+    const QString kind =
+        ElementValue(style, (prefix + QStringLiteral("-style")).toLatin1().constData()).trimmed();
+    if (kind.isEmpty() || kind == QLatin1String("none") || kind == QLatin1String("initial"))
+        return;
+    (record.*side.parseStyle)(kind);
+    ReadLengthText(ElementValue(style, (prefix + QStringLiteral("-width")).toLatin1().constData()), record,
+                   side.widthField);
+    if (CNdbColor color;
+        ReadCssColor(ElementValue(style, (prefix + QStringLiteral("-color")).toLatin1().constData()), color))
+        record.SetField(side.colorField, CNdbFieldValue(color));
+}
+
+void ReadBorders(const ElementValues& style, const ElementValues& pairs, CNdbStyle& record)
 {
     for (const BorderSide& side : Borders)
     {
         const QStringList words = ElementValue(pairs, side.pair).trimmed().split(QLatin1Char(' '));
         if (words.size() != 3)
+        {
+            ReadStyleBorder(style, side, record);
             continue;
+        }
         (record.*side.parseStyle)(words[0]);
         ReadLengthText(words[1], record, side.widthField);
         CNdbColor color;
@@ -157,13 +177,39 @@ void AddBorders(const CNdbStyle& record, const CNdbPalette* palette, ElementChan
 const QStringList& BoxStyleNames()
 {
     static const QStringList names = {
-        QStringLiteral("position"),     QStringLiteral("top"),           QStringLiteral("bottom"),
-        QStringLiteral("left"),         QStringLiteral("right"),         QStringLiteral("z-index"),
-        QStringLiteral("float"),        QStringLiteral("clear"),         QStringLiteral("width"),
-        QStringLiteral("height"),       QStringLiteral("overflow"),      QStringLiteral("text-align"),
-        QStringLiteral("margin-top"),   QStringLiteral("margin-bottom"), QStringLiteral("margin-left"),
-        QStringLiteral("margin-right"), QStringLiteral("padding-top"),   QStringLiteral("padding-bottom"),
-        QStringLiteral("padding-left"), QStringLiteral("padding-right"),
+        QStringLiteral("position"),
+        QStringLiteral("top"),
+        QStringLiteral("bottom"),
+        QStringLiteral("left"),
+        QStringLiteral("right"),
+        QStringLiteral("z-index"),
+        QStringLiteral("float"),
+        QStringLiteral("clear"),
+        QStringLiteral("width"),
+        QStringLiteral("height"),
+        QStringLiteral("overflow"),
+        QStringLiteral("text-align"),
+        QStringLiteral("margin-top"),
+        QStringLiteral("margin-bottom"),
+        QStringLiteral("margin-left"),
+        QStringLiteral("margin-right"),
+        QStringLiteral("padding-top"),
+        QStringLiteral("padding-bottom"),
+        QStringLiteral("padding-left"),
+        QStringLiteral("padding-right"),
+        QStringLiteral("background-color"),
+        QStringLiteral("border-top-style"),
+        QStringLiteral("border-top-width"),
+        QStringLiteral("border-top-color"),
+        QStringLiteral("border-bottom-style"),
+        QStringLiteral("border-bottom-width"),
+        QStringLiteral("border-bottom-color"),
+        QStringLiteral("border-left-style"),
+        QStringLiteral("border-left-width"),
+        QStringLiteral("border-left-color"),
+        QStringLiteral("border-right-style"),
+        QStringLiteral("border-right-width"),
+        QStringLiteral("border-right-color"),
     };
     return names;
 }
@@ -211,8 +257,8 @@ void ReadBoxStyle(const ElementValues& style, const ElementValues& pairs, CNdbSt
     record.SetTextAlignText(ElementValue(style, "text-align"));
     ReadLengths(style, Margins, record);
     ReadLengths(style, Paddings, record);
-    ReadBackgroundPairs(pairs, record);
-    ReadBorders(pairs, record);
+    ReadBackground(style, {}, pairs, record);
+    ReadBorders(style, pairs, record);
 }
 
 void SetNewBoxDefaults(CNdbStyle& record)

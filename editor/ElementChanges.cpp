@@ -5,6 +5,10 @@
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
 
+#include <QColor>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace ndb;
@@ -53,6 +57,90 @@ void AddBackgroundPosition(const CNdbStyle& record, ElementChanges& changes)
 }
 } // namespace
 
+namespace
+{
+// The property an attribute, declaration or pair shows; itself for most names.
+QString PropertyOf(const ElementChange& change)
+{
+    static const std::map<QString, QString> aliases = {
+        {QStringLiteral("bgcolor"), QStringLiteral("background-color")},
+        {QStringLiteral("background"), QStringLiteral("background-color")},
+        {QStringLiteral("src_ResID"), QStringLiteral("background-image")},
+        {QStringLiteral("src_pipelineid"), QStringLiteral("background-image")},
+        {QStringLiteral("align"), QStringLiteral("text-align")},
+        {QStringLiteral("valign"), QStringLiteral("vertical-align")},
+        {QStringLiteral("nowrap"), QStringLiteral("white-space")},
+        {QStringLiteral("src_border"), QStringLiteral("border")},
+        {QStringLiteral("border-color"), QStringLiteral("border")},
+        {QStringLiteral("border-width"), QStringLiteral("border")},
+        {QStringLiteral("border-style"), QStringLiteral("border")},
+        {QStringLiteral("size"), QStringLiteral("height")},
+        {QStringLiteral("noshade"), QStringLiteral("border")},
+        {QStringLiteral("title"), QStringLiteral("alt")},
+        {QStringLiteral("src_border_top"), QStringLiteral("border-top")},
+        {QStringLiteral("src_border_bottom"), QStringLiteral("border-bottom")},
+        {QStringLiteral("src_border_left"), QStringLiteral("border-left")},
+        {QStringLiteral("src_border_right"), QStringLiteral("border-right")},
+    };
+    const auto found = aliases.find(change.name);
+    return found == aliases.end() ? change.name : found->second;
+}
+
+// Each property's changes with what they leave behind: the last value written per kind and name.
+struct PropertyChanges
+{
+    std::map<std::pair<int, QString>, QString> result;
+    ElementChanges changes;
+};
+
+std::vector<std::pair<QString, PropertyChanges>> ByProperty(const ElementChanges& changes)
+{
+    std::vector<std::pair<QString, PropertyChanges>> properties;
+    for (const ElementChange& change : changes)
+    {
+        const QString property = PropertyOf(change);
+        auto found = std::find_if(properties.begin(), properties.end(),
+                                  [&property](const auto& entry) { return entry.first == property; });
+        if (found == properties.end())
+            found = properties.insert(properties.end(), {property, {}});
+        found->second.result[{change.kind, change.name}] = change.value;
+        found->second.changes.push_back(change);
+    }
+    return properties;
+}
+} // namespace
+
+ElementChanges ChangesBetween(const ElementChanges& before, const ElementChanges& after)
+{
+    const auto was = ByProperty(before);
+    ElementChanges changed;
+    for (const auto& [property, now] : ByProperty(after))
+    {
+        const auto old = std::find_if(was.begin(), was.end(),
+                                      [&property](const auto& entry) { return entry.first == property; });
+        if (old == was.end() || old->second.result != now.result)
+            changed.insert(changed.end(), now.changes.begin(), now.changes.end());
+    }
+    // A property the confirmed record no longer writes at all goes from the element.
+    for (const auto& [property, then] : was)
+    {
+        if (std::any_of(changed.begin(), changed.end(),
+                        [&property](const ElementChange& change) { return PropertyOf(change) == property; }))
+            continue;
+        const bool written =
+            std::any_of(after.begin(), after.end(),
+                        [&property](const ElementChange& change) { return PropertyOf(change) == property; });
+        if (written)
+            continue;
+        for (const auto& [key, value] : then.result)
+        {
+            if (!value.isEmpty())
+                changed.push_back({ElementChange::Kind(key.first), key.second, QString()});
+        }
+    }
+    return changed;
+}
+
 QString ElementValue(const ElementValues& values, const char* name)
 {
     const auto found = values.find(QLatin1String(name));
@@ -71,6 +159,58 @@ void ReadLengthText(const QString& text, CNdbStyle& record, int field)
     int unit = NdbUnitNone;
     if (!text.isEmpty() && ParseLengthText(text, number, unit))
         record.SetField(field, CNdbFieldValue(number, unit == NdbUnitNone ? int(NdbUnitPx) : unit));
+}
+
+bool ReadCssColor(const QString& text, CNdbColor& color)
+{
+    const QString trimmed = text.trimmed().toLower();
+    if (trimmed.startsWith(QLatin1String("rgb")))
+    {
+        const qsizetype open = trimmed.indexOf(QLatin1Char('('));
+        const qsizetype close = trimmed.indexOf(QLatin1Char(')'));
+        if (open < 0 || close < open)
+            return false;
+        const QStringList parts =
+            trimmed.mid(open + 1, close - open - 1)
+                .split(QRegularExpression(QStringLiteral("[,/\\s]+")), Qt::SkipEmptyParts);
+        if (parts.size() < 3)
+            return false;
+        int channels[3] = {};
+        for (int i = 0; i < 3; ++i)
+        {
+            bool ok = false;
+            const double value = parts[i].toDouble(&ok);
+            if (!ok || value < 0 || value > 255)
+                return false;
+            channels[i] = int(std::lround(value));
+        }
+        // A colour the engine writes fully transparent shows nothing: no colour.
+        if (parts.size() > 3 && parts[3].toDouble() == 0.0)
+            return false;
+        color = CNdbColor(quint8(channels[0]), quint8(channels[1]), quint8(channels[2]));
+        return true;
+    }
+    if (trimmed.isEmpty() || trimmed == QLatin1String("transparent"))
+        return false;
+    const QColor named = QColor::fromString(trimmed);
+    if (!named.isValid() || named.alpha() == 0)
+        return false;
+    color = CNdbColor(quint8(named.red()), quint8(named.green()), quint8(named.blue()));
+    return true;
+}
+
+void ReadBackground(const ElementValues& style, const ElementValues& attributes, const ElementValues& pairs,
+                    CNdbStyle& record)
+{
+    ReadBackgroundPairs(pairs, record);
+    // Content the editor did not make shows its colour only in its style or attribute.
+    if (!ElementValue(pairs, "background-color").isEmpty())
+        return;
+    QString shown = ElementValue(style, "background-color");
+    if (shown.trimmed().isEmpty())
+        shown = ElementValue(attributes, "bgcolor");
+    if (CNdbColor color; ReadCssColor(shown, color))
+        record.SetField(StyleBackgroundColor, CNdbFieldValue(color));
 }
 
 void ReadBackgroundPairs(const ElementValues& pairs, CNdbStyle& record)

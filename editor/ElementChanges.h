@@ -7,6 +7,7 @@
 
 namespace ndb
 {
+class CNdbColor;
 class CNdbLayout;
 class CNdbPalette;
 class CNdbStyle;
@@ -33,6 +34,14 @@ struct ElementChange
 };
 using ElementChanges = std::vector<ElementChange>;
 
+// The changes of `after` that the person made in a dialog opened on what `before` describes: both
+// lists are written from records of the same element, the one as read and the one as confirmed.
+// Changes are compared by property: an attribute, a declaration and a pair that show one property
+// ("bgcolor", "background-color" and its pair) are written together when any of them differs, and
+// not at all when none does, so that an untouched field keeps the element's own text (shorthands,
+// units, "auto") and an untouched OK writes nothing.
+ElementChanges ChangesBetween(const ElementChanges& before, const ElementChanges& after);
+
 // The value of the name; empty when the element has none.
 QString ElementValue(const ElementValues& values, const char* name);
 // The record's length field as a style writes it; empty without one.
@@ -49,6 +58,15 @@ void ReadLengthText(const QString& text, ndb::CNdbStyle& record, int field);
 // The background pairs of an element's metadata: colour, image with its effect, tiling and
 // position.
 void ReadBackgroundPairs(const ElementValues& pairs, ndb::CNdbStyle& record);
+
+// A colour as an element's style or attribute writes it ("#ffeecc", "rgb(255, 238, 204)", "red");
+// false for no colour, a transparent one or a text that is none.
+bool ReadCssColor(const QString& text, ndb::CNdbColor& color);
+
+// The background as ReadBackgroundPairs reads it; an element without the colour pair (pasted,
+// imported, written by hand) has its colour read from its style, else from its bgcolor attribute.
+void ReadBackground(const ElementValues& style, const ElementValues& attributes, const ElementValues& pairs,
+                    ndb::CNdbStyle& record);
 
 // The background of a record as an element shows it: the colour (its pair keeps a palette
 // reference, the style the resolved colour), and the image of the layout's resource with its

@@ -1,5 +1,6 @@
 #include "editor/ElementReaders.h"
 
+#include "editor/ElementChanges.h"
 #include "ndb/NdbFieldValue.h"
 #include "ndb/NdbStyle.h"
 #include "x2/NameMetadata.h"
@@ -62,16 +63,24 @@ void ReadRuleStyle(const RuleAttributes& rule, CNdbStyle& style)
     if (!width.isEmpty() && ReadLength(width, number, unit))
         style.SetField(StyleWidth, CNdbFieldValue(number, unit));
     const QString height = rule.inlineHeight.isEmpty() ? rule.sizeAttribute : rule.inlineHeight;
+    unit = NdbUnitPx;
     if (!ReadLength(height, number, unit))
         number = 0;
-    style.SetField(StyleHeight, CNdbFieldValue(number, int(NdbUnitPx)));
-    style.SetField(
-        StyleBackgroundColor,
-        CNdbFieldValue(ColorFromText(GetNameMetadataText(rule.name, QStringLiteral("background-color")))));
+    style.SetField(StyleHeight, CNdbFieldValue(number, unit));
+    // A rule the editor did not make shows its look only in its style.
+    const QString backgroundPair = GetNameMetadataText(rule.name, QStringLiteral("background-color"));
+    CNdbColor background = ColorFromText(backgroundPair);
+    if (backgroundPair.isEmpty())
+        ReadCssColor(rule.inlineBackground, background);
+    style.SetField(StyleBackgroundColor, CNdbFieldValue(background));
     QStringList words;
     const bool border = SplitBorder(rule.name, RuleBorderKey, words);
-    style.SetField(StyleBorderTopColor, CNdbFieldValue(border ? ColorFromText(words[2]) : CNdbColor()));
-    style.SetField(StyleBorderTopWidth, PixelLength(border ? words[1] : QString()));
+    CNdbColor borderColor = border ? ColorFromText(words[2]) : CNdbColor();
+    QString borderWidth = border ? words[1] : QString();
+    if (!border && ReadCssColor(rule.inlineBorderColor, borderColor))
+        borderWidth = rule.inlineBorderWidth;
+    style.SetField(StyleBorderTopColor, CNdbFieldValue(borderColor));
+    style.SetField(StyleBorderTopWidth, PixelLength(borderWidth));
 }
 
 void ReadImageStyle(const ImageAttributes& image, CNdbStyle& style)
@@ -80,7 +89,16 @@ void ReadImageStyle(const ImageAttributes& image, CNdbStyle& style)
     style.SetVerticalAlignText(image.inlineVerticalAlign);
     style.SetDisplayText(image.inlineDisplay);
     QStringList words;
-    const bool border = SplitBorder(image.name, ImageBorderKey, words);
+    bool border = SplitBorder(image.name, ImageBorderKey, words);
+    // A picture the editor did not frame may show a border of its own style.
+    if (!border && image.inlineBorder.size() == 3 && !image.inlineBorder[0].isEmpty() &&
+        image.inlineBorder[0] != QLatin1String("none"))
+    {
+        CNdbColor color(0, 0, 0);
+        ReadCssColor(image.inlineBorder[2], color);
+        words = {image.inlineBorder[0], image.inlineBorder[1], color.ToText()};
+        border = true;
+    }
     style.SetField(StyleBorderTopWidth, PixelLength(border ? words[1] : QString()));
     // Without a colour the dialog offers its black, which a border then gets.
     if (border && ColorFromText(words[2]).GetKind() != NdbColorNone)

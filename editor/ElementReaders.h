@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ndb
 {
@@ -23,8 +24,13 @@ struct RuleAttributes
     QString inlineHeight;
     QString sizeAttribute;
     QString name;
+    // What the style shows, for a rule without the editor's pairs.
+    QString inlineBackground;
+    QString inlineBorderWidth;
+    QString inlineBorderColor;
 };
-// Fields 1300 (when a width is given), 1310 (in pixels), 900 and, from the pair "border", 730 and 750.
+// Fields 1300 (when a width is given), 1310, 900 and, from the pair "border" or else the style's
+// top border, 730 and 750.
 void ReadRuleStyle(const RuleAttributes& rule, ndb::CNdbStyle& style);
 
 // What an image carries, besides its size.
@@ -36,6 +42,8 @@ struct ImageAttributes
     QString inlineDisplay;
     // margin-top, -bottom, -left, -right.
     QString margins[4];
+    // The style's top border: style, width and colour, for a picture without the editor's pair.
+    QStringList inlineBorder;
 };
 // Fields 1410, 330, 1450, the border (730, 740, 750) from the pair "src_border" and the margins
 // 510, 530, 500, 520.

@@ -55,8 +55,11 @@ void BuildNewTableHtml(const QString& borderColor, int border, QString& output, 
         tableStyle += QStringLiteral("width:%1;").arg(width.FormatLength());
     if (height.GetFloat() > 0)
         tableStyle += QStringLiteral("height:%1;").arg(height.FormatLength());
+    // Cells that touch draw the frame themselves; only cells apart leave it to the table, so that
+    // the outer line is drawn once.
     if (border > 0)
-        tableStyle += QStringLiteral("border:%1;").arg(line);
+        tableStyle +=
+            cellSpacing > 0 ? QStringLiteral("border:%1;").arg(line) : QStringLiteral("border:none;");
     if (!backgroundColor.isEmpty())
         tableStyle += QStringLiteral("background-color:%1;").arg(backgroundColor);
 

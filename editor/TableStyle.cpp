@@ -92,14 +92,16 @@ const QStringList BackgroundPairs = {QStringLiteral("background-color"), QString
 
 const QStringList& TableStyleNames()
 {
-    static const QStringList names = {QStringLiteral("width"), QStringLiteral("height")};
+    static const QStringList names = {QStringLiteral("width"), QStringLiteral("height"),
+                                      QStringLiteral("background-color")};
     return names;
 }
 
 const QStringList& TableAttributeNames()
 {
-    static const QStringList names = {QStringLiteral("width"), QStringLiteral("height"),
-                                      QStringLiteral("cellpadding"), QStringLiteral("cellspacing")};
+    static const QStringList names = {QStringLiteral("width"),       QStringLiteral("height"),
+                                      QStringLiteral("cellpadding"), QStringLiteral("cellspacing"),
+                                      QStringLiteral("border"),      QStringLiteral("bgcolor")};
     return names;
 }
 
@@ -111,18 +113,19 @@ const QStringList& TablePairNames()
 
 const QStringList& CellStyleNames()
 {
-    static const QStringList names = {
-        QStringLiteral("width"),          QStringLiteral("height"),       QStringLiteral("text-align"),
-        QStringLiteral("vertical-align"), QStringLiteral("white-space"),  QStringLiteral("padding-top"),
-        QStringLiteral("padding-bottom"), QStringLiteral("padding-left"), QStringLiteral("padding-right")};
+    static const QStringList names = {QStringLiteral("width"),          QStringLiteral("height"),
+                                      QStringLiteral("text-align"),     QStringLiteral("vertical-align"),
+                                      QStringLiteral("white-space"),    QStringLiteral("padding-top"),
+                                      QStringLiteral("padding-bottom"), QStringLiteral("padding-left"),
+                                      QStringLiteral("padding-right"),  QStringLiteral("background-color")};
     return names;
 }
 
 const QStringList& CellAttributeNames()
 {
-    static const QStringList names = {QStringLiteral("width"), QStringLiteral("height"),
-                                      QStringLiteral("align"), QStringLiteral("valign"),
-                                      QStringLiteral("nowrap")};
+    static const QStringList names = {QStringLiteral("width"),  QStringLiteral("height"),
+                                      QStringLiteral("align"),  QStringLiteral("valign"),
+                                      QStringLiteral("nowrap"), QStringLiteral("bgcolor")};
     return names;
 }
 
@@ -145,11 +148,16 @@ void ReadTableStyle(const ElementValues& style, const ElementValues& attributes,
         color.FromText(border[2]);
         thickness = LeadingInteger(border[1]);
     }
+    else
+    {
+        // A table the editor did not make shows its frame in its own attribute.
+        thickness = LeadingInteger(ElementValue(attributes, "border"));
+    }
     record.SetField(StyleBorderTopWidth, CNdbFieldValue(float(thickness), NdbUnitPx));
     record.SetField(StyleBorderTopColor, CNdbFieldValue(color));
     cellPadding = LeadingInteger(ElementValue(attributes, "cellpadding"));
     cellSpacing = LeadingInteger(ElementValue(attributes, "cellspacing"));
-    ReadBackgroundPairs(pairs, record);
+    ReadBackground(style, attributes, pairs, record);
 }
 
 ElementChanges TableStyleChanges(const CNdbStyle& record, const CNdbPalette* palette,
@@ -191,7 +199,7 @@ void ReadCellStyle(const ElementValues& style, const ElementValues& attributes, 
     // The attribute is there, with or without a value, when the map holds it.
     if (nowrapStyle || attributes.count(QStringLiteral("nowrap")) > 0)
         record.SetField(StyleWhiteSpace, CNdbFieldValue(NdbValueWhiteSpace, 1));
-    ReadBackgroundPairs(pairs, record);
+    ReadBackground(style, attributes, pairs, record);
     useDefaultPadding = true;
     for (const Padding& padding : Paddings)
     {

@@ -189,7 +189,13 @@ void CWndLayout::ReplaceNewsletterCss()
     pageContext.SetCurrentNewsletter(&source);
     pageContext.SetServerPort(m_context->GetServerPort());
     pageContext.SetUnsubscribeText(m_context->GetUnsubscribeText());
-    style->SetInnerHtml(BuildNewsletterCss(&pageContext));
+    // Styles confirmed as they were leave the page's style sheet, which the layout stores, as it is.
+    const QString css = BuildNewsletterCss(&pageContext);
+    // The page keeps line ends as "\n" where the sheet is written with "\r\n".
+    if (QString shown;
+        !style->GetInnerHtml(shown) ||
+        shown.trimmed() != QString(css).replace(QLatin1String("\r\n"), QLatin1String("\n")).trimmed())
+        style->SetInnerHtml(css);
 }
 
 bool CWndLayout::NavigateAndWait(const QString& url)
@@ -296,6 +302,7 @@ bool CWndLayout::SaveEdit()
 {
     if (!IsEditing() || m_waiting)
         return false;
+    FollowPageStyle();
     const WaitCursor wait;
     std::unique_ptr<CHtmlDocument> document;
     QString markup;
@@ -334,6 +341,7 @@ void CWndLayout::CancelEdit()
 
 void CWndLayout::EndEdit()
 {
+    m_pageStyles.clear();
     m_browser.SetEditMode(false);
     ShowViewToolbar();
     NavigateAndWait(GetPageUrl());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ToolbarLayout.h"
+#include "ndb/NdbStyle.h"
 #include "platform/ui/IEBrowser.h"
 
 class ILayoutContext;
@@ -200,6 +201,8 @@ private:
     // The box sheet for the box, or for a new box at the selection without one.
     void EditBoxProperties(const std::optional<CHtmlElement>& box);
     void EditLayoutProperties();
+    // Takes the page settings of the record the page's body shows after undo or redo.
+    void FollowPageStyle();
 
     ILayoutContext* m_context;
     CToolbarLayout m_toolbar;
@@ -216,4 +219,7 @@ private:
     // The image of a double click whose dialog is about to open.
     std::optional<CHtmlElement> m_doubleClickedImage;
     bool m_imageDialogRunning = false;
+    // The page settings each confirmed Layout Properties gave, by the key its body carries; the
+    // empty key holds those of the page as it was loaded.
+    std::map<QString, ndb::CNdbStyle> m_pageStyles;
 };

@@ -18,6 +18,9 @@ using namespace ndb;
 namespace
 {
 const QString BoxClass = QStringLiteral("sys_div");
+// The body's attribute with the key of the page settings it shows. Only the body's content is
+// stored, so the key never reaches the newsletter.
+const QString PageStyleKey = QStringLiteral("data-kv-page-style");
 
 // The link states: their colour and decoration fields, selectors and metadata pairs.
 struct LinkState
@@ -58,6 +61,39 @@ QString FieldsText(const CNdbStyle& record)
     return text;
 }
 
+// What the page's body shows of the page settings, link colours included.
+ElementChanges PageChanges(const CNdbStyle& record, const CNdbPalette& palette, const CNdbLayout& layout)
+{
+    ElementChanges changes = PageStyleChanges(record, &palette, &layout);
+    for (const LinkState& state : LinkStates)
+    {
+        CNdbFieldValue value;
+        const CNdbColor* color = record.GetField(state.colorField, value) ? value.GetColor() : nullptr;
+        const bool hasColor = color && color->GetKind() != NdbColorNone;
+        changes.push_back(
+            {ElementChange::Pair, QLatin1String(state.colorPair), hasColor ? color->ToText() : QString()});
+        changes.push_back(
+            {ElementChange::Pair, QLatin1String(state.decorationPair), (record.*state.decoration)()});
+    }
+    return changes;
+}
+
+void ShowLinkRules(CHtmlDocument& document, const CNdbStyle& record, const CNdbPalette& palette)
+{
+    QVariantList rules;
+    for (const LinkState& state : LinkStates)
+    {
+        CNdbFieldValue value;
+        const CNdbColor* color = record.GetField(state.colorField, value) ? value.GetColor() : nullptr;
+        const bool hasColor = color && color->GetKind() != NdbColorNone;
+        rules << QLatin1String(state.selector)
+              << (hasColor ? palette.ResolveColor(*color).ToHex() : QString())
+              << (record.*state.decoration)();
+    }
+    QVariant result;
+    document.Call(QStringLiteral("setLinkRules"), {QVariant(rules)}, result);
+}
+
 void ReadBox(const CHtmlElement& box, CNdbStyle& record)
 {
     const ElementReading reading = ReadElementValues(box, BoxStyleNames(), {}, BoxPairNames());
@@ -82,12 +118,16 @@ void CWndLayout::EditBoxProperties(const std::optional<CHtmlElement>& box)
         ReadBox(*box, record);
     else
         SetNewBoxDefaults(record);
-    const QString before = FieldsText(record);
-    // A box left as it was keeps its markup as it is: no step on the undo list either.
-    if (!RunBoxPropertiesSheet(m_context, record) || (box && FieldsText(record) == before))
+    const CNdbStyle read = record;
+    if (!RunBoxPropertiesSheet(m_context, record))
         return;
+    const CNdbPalette* palette = &newsletter->Palette();
+    const ElementChanges changes = BoxStyleChanges(record, palette, &newsletter->Layout());
+    // A box left as it was keeps its markup as it is: no step on the undo list either.
+    const ElementChanges changed =
+        box ? ChangesBetween(BoxStyleChanges(read, palette, &newsletter->Layout()), changes) : changes;
     std::unique_ptr<CHtmlDocument> document;
-    if (!m_browser.GetDHtmlDocument(document))
+    if (changed.empty() || !m_browser.GetDHtmlDocument(document))
         return;
     const CUndoUnitScope unit(*document, QStringLiteral("Box Properties"));
     std::optional<CHtmlElement> element = box;
@@ -102,7 +142,7 @@ void CWndLayout::EditBoxProperties(const std::optional<CHtmlElement>& box)
         element->RemoveAttribute(QStringLiteral("id"));
     }
     element->SetClassName(BoxClass);
-    ApplyElementChanges(*element, BoxStyleChanges(record, &newsletter->Palette(), &newsletter->Layout()));
+    ApplyElementChanges(*element, changed);
 }
 
 void CWndLayout::EditLayoutProperties()
@@ -114,31 +154,50 @@ void CWndLayout::EditLayoutProperties()
     std::optional<CHtmlElement> body = document->GetBody();
     if (!body)
         return;
-    CNdbStyle record(newsletter->Layout().PageStyle());
+    FollowPageStyle();
+    const CNdbStyle read(newsletter->Layout().PageStyle());
+    CNdbStyle record(read);
     CDlgHtmlLayoutProperties dialog(m_context, &record);
-    if (dialog.DoModal() != IDOK || FieldsText(record) == FieldsText(newsletter->Layout().PageStyle()))
+    if (dialog.DoModal() != IDOK)
         return;
+    const CNdbPalette& palette = newsletter->Palette();
+    ElementChanges changes = ChangesBetween(PageChanges(read, palette, newsletter->Layout()),
+                                            PageChanges(record, palette, newsletter->Layout()));
+    if (changes.empty() && FieldsText(record) == FieldsText(read))
+        return;
+    // The page and the record change in one step: the body carries the key of its settings, so
+    // that undo, which puts the body back, tells which settings the page shows again.
+    const QString key = CNdbBase::CreateGuidString();
+    m_pageStyles.try_emplace(Attribute(*body, PageStyleKey), read);
+    m_pageStyles[key] = record;
+    changes.push_back({ElementChange::Attribute, PageStyleKey, key});
+    {
+        const CUndoUnitScope unit(*document, QStringLiteral("Layout Properties"));
+        ApplyElementChanges(*body, changes);
+    }
     {
         const auto lock = m_context->WriteDocument();
         newsletter->Layout().PageStyle() = record;
     }
     newsletter->SetModified(true);
-    const CNdbPalette& palette = newsletter->Palette();
-    ElementChanges changes = PageStyleChanges(record, &palette, &newsletter->Layout());
-    QVariantList rules;
-    for (const LinkState& state : LinkStates)
+    ShowLinkRules(*document, record, palette);
+}
+
+void CWndLayout::FollowPageStyle()
+{
+    CNdbNewsletter* newsletter = CurrentNewsletter();
+    std::unique_ptr<CHtmlDocument> document;
+    if (m_pageStyles.empty() || !newsletter || !m_browser.GetDHtmlDocument(document))
+        return;
+    const std::optional<CHtmlElement> body = document->GetBody();
+    const auto shown = body ? m_pageStyles.find(Attribute(*body, PageStyleKey)) : m_pageStyles.end();
+    if (shown == m_pageStyles.end() ||
+        FieldsText(shown->second) == FieldsText(newsletter->Layout().PageStyle()))
+        return;
     {
-        CNdbFieldValue value;
-        const CNdbColor* color = record.GetField(state.colorField, value) ? value.GetColor() : nullptr;
-        const bool hasColor = color && color->GetKind() != NdbColorNone;
-        const QString decoration = (record.*state.decoration)();
-        changes.push_back(
-            {ElementChange::Pair, QLatin1String(state.colorPair), hasColor ? color->ToText() : QString()});
-        changes.push_back({ElementChange::Pair, QLatin1String(state.decorationPair), decoration});
-        rules << QLatin1String(state.selector)
-              << (hasColor ? palette.ResolveColor(*color).ToHex() : QString()) << decoration;
+        const auto lock = m_context->WriteDocument();
+        newsletter->Layout().PageStyle() = shown->second;
     }
-    ApplyElementChanges(*body, changes);
-    QVariant result;
-    document->Call(QStringLiteral("setLinkRules"), {QVariant(rules)}, result);
+    newsletter->SetModified(true);
+    ShowLinkRules(*document, shown->second, newsletter->Palette());
 }

@@ -163,6 +163,8 @@ void CWndLayout::RunSimpleCommand(UINT id)
             continue;
         if (command.when == RunWhen::Always || m_browser.IsCommandEnabled(command.browserCommand))
             m_browser.ExecCommand(command.browserCommand, command.option);
+        if (command.browserCommand == IDM_UNDO || command.browserCommand == IDM_REDO)
+            FollowPageStyle();
         return;
     }
 }

@@ -6,6 +6,7 @@
 #include "dialogs/DlgHtmlBookmarkInsert.h"
 #include "dialogs/DlgHtmlHRProperties.h"
 #include "dialogs/DlgHtmlListProperties.h"
+#include "editor/ElementApply.h"
 #include "editor/ElementLinks.h"
 #include "editor/ElementMetadata.h"
 #include "editor/ElementReaders.h"
@@ -30,6 +31,44 @@ const char* const Bullets[] = {"", "circle", "disc", "square"};
 const char* const Numberings[] = {"", "decimal", "lower-alpha", "upper-alpha", "lower-roman", "upper-roman"};
 
 // The position of the keyword in the list; 0 (the default entry) for any other text.
+// What a rule shows of its record: size, background and border, each in its style with the
+// editor's pair beside the colours; older size attributes go with the size they gave.
+ElementChanges RuleChanges(const CNdbStyle& style, const CNdbPalette* palette)
+{
+    ElementChanges changes;
+    const auto add = [&changes](ElementChange::Kind kind, const char* name, const QString& value = {}) {
+        changes.push_back({kind, QLatin1String(name), value});
+    };
+    const auto resolved = [palette](const CNdbColor& color)
+    { return (palette ? palette->ResolveColor(color) : color).ToHex(); };
+    CNdbFieldValue value;
+    add(ElementChange::Attribute, "width");
+    add(ElementChange::Style, "width", style.GetField(StyleWidth, value) ? value.FormatLength() : QString());
+    add(ElementChange::Attribute, "size");
+    add(ElementChange::Style, "height",
+        style.GetField(StyleHeight, value) && value.GetFloat() > 0 ? value.FormatLength() : QString());
+    const CNdbColor* background = style.GetField(StyleBackgroundColor, value) ? value.GetColor() : nullptr;
+    const bool hasBackground = background && background->GetKind() != NdbColorNone;
+    add(ElementChange::Pair, "background-color", hasBackground ? background->ToText() : QString());
+    add(ElementChange::Style, "background-color", hasBackground ? resolved(*background) : QString());
+    add(ElementChange::Attribute, "noshade");
+    if (!style.GetField(StyleBorderTopColor, value) || !value.GetColor() ||
+        value.GetColor()->GetKind() == NdbColorNone)
+    {
+        add(ElementChange::Pair, "border");
+        add(ElementChange::Style, "border");
+        return changes;
+    }
+    const CNdbColor color = *value.GetColor();
+    // A coloured border of no width would take the rule's own line away: it is one pixel at least.
+    QString width = QStringLiteral("1px");
+    if (style.GetField(StyleBorderTopWidth, value) && value.GetFloat() > 0)
+        width = value.FormatLength();
+    add(ElementChange::Pair, "border", QStringLiteral("solid %1 %2").arg(width, color.ToText()));
+    add(ElementChange::Style, "border", QStringLiteral("solid %1 %2").arg(width, resolved(color)));
+    return changes;
+}
+
 template <std::size_t N> int IndexOf(const char* const (&keywords)[N], const QString& text)
 {
     for (std::size_t i = 1; i < N; ++i)
@@ -176,6 +215,17 @@ void CWndLayout::EditLinkProperties(std::optional<CHtmlElement> anchor)
     }
     if (dialog.DoModal() != IDOK)
         return;
+    LinkTarget target;
+    const bool linked =
+        LinkTargetOf(dialog, newsletter ? newsletter->Sender().GetString(SenderFromAddress) : QString(),
+                     QLatin1String(PlaceholderLinkAddress), target);
+    // A link that leads where it led keeps its markup: a pasted link gets no pair of ours.
+    if (anchor && linked && target.href == Attribute(*anchor, QStringLiteral("href")))
+    {
+        const QString type = GetNameMetadata(*anchor, QLatin1String(LinkTypeKey));
+        if (type.isEmpty() || type == target.type)
+            return;
+    }
     std::unique_ptr<CHtmlDocument> document;
     if (!m_browser.GetDHtmlDocument(document))
         return;
@@ -198,10 +248,6 @@ void CWndLayout::EditLinkProperties(std::optional<CHtmlElement> anchor)
                 anchors.push_back(link);
         }
     }
-    LinkTarget target;
-    const bool linked =
-        LinkTargetOf(dialog, newsletter ? newsletter->Sender().GetString(SenderFromAddress) : QString(),
-                     QLatin1String(PlaceholderLinkAddress), target);
     for (CHtmlElement& link : anchors)
     {
         if (!linked)
@@ -228,20 +274,41 @@ void CWndLayout::EditListProperties(std::optional<CHtmlElement> list, bool order
     const QString type = list->GetStyleProperty(QStringLiteral("list-style-type")).toLower();
     dialog.m_bullet = IndexOf(Bullets, type);
     dialog.m_numbering = IndexOf(Numberings, type);
+    const auto listChanges = [](const CDlgHtmlListProperties& shown)
+    {
+        const bool isOrdered = shown.m_ordered == 1;
+        return ElementChanges{
+            {ElementChange::Style, QStringLiteral("list-style-position"),
+             QLatin1String(Wrappings[std::clamp(shown.m_wrapping, 0, 2)])},
+            {ElementChange::Style, QStringLiteral("list-style-type"),
+             isOrdered ? QLatin1String(Numberings[std::clamp(shown.m_numbering, 0, 5)])
+                       : QLatin1String(Bullets[std::clamp(shown.m_bullet, 0, 3)])},
+            // Not written as it is: the kind of list, in the group of its type, so that a type
+            // without an entry goes when the kind changes. The list is renamed for it.
+            {ElementChange::Attribute, QStringLiteral("list-style-type"),
+             isOrdered ? QStringLiteral("ol") : QStringLiteral("ul")},
+        };
+    };
+    // A kind of list the dialog has no entry for ("none", "lower-greek") stays while its entries
+    // are left as they were.
+    const ElementChanges shown = listChanges(dialog);
     if (dialog.DoModal() != IDOK)
         return;
+    ElementChanges changes = ChangesBetween(shown, listChanges(dialog));
     std::unique_ptr<CHtmlDocument> document;
-    if (!m_browser.GetDHtmlDocument(document))
+    if (changes.empty() || !m_browser.GetDHtmlDocument(document))
         return;
     const CUndoUnitScope unit(*document, QStringLiteral("List Properties"));
-    const bool nowOrdered = dialog.m_ordered == 1;
-    SetStyleIfChanged(*list, QStringLiteral("list-style-position"),
-                      QLatin1String(Wrappings[std::clamp(dialog.m_wrapping, 0, 2)]));
-    SetStyleIfChanged(*list, QStringLiteral("list-style-type"),
-                      nowOrdered ? QLatin1String(Numberings[std::clamp(dialog.m_numbering, 0, 5)])
-                                 : QLatin1String(Bullets[std::clamp(dialog.m_bullet, 0, 3)]));
-    QVariant renamed;
-    document->Call(QStringLiteral("renameList"), {list->GetRef(), nowOrdered}, renamed);
+    const ElementChange kind = listChanges(dialog).back();
+    const bool renamed = std::find(changes.begin(), changes.end(), kind) != changes.end() &&
+                         std::find(shown.begin(), shown.end(), kind) == shown.end();
+    std::erase_if(changes,
+                  [](const ElementChange& change) { return change.kind == ElementChange::Attribute; });
+    ApplyElementChanges(*list, changes);
+    if (!renamed)
+        return;
+    QVariant result;
+    document->Call(QStringLiteral("renameList"), {list->GetRef(), dialog.m_ordered == 1}, result);
 }
 
 // ---- Horizontal rules ----
@@ -258,47 +325,22 @@ void CWndLayout::EditHorizontalRuleProperties(std::optional<CHtmlElement> rule)
     read.inlineHeight = rule->GetStyleProperty(QStringLiteral("height"));
     read.sizeAttribute = Attribute(*rule, QStringLiteral("size"));
     read.name = Attribute(*rule, QStringLiteral("name"));
+    read.inlineBackground = rule->GetStyleProperty(QStringLiteral("background-color"));
+    if (rule->GetStyleProperty(QStringLiteral("border-top-style")).trimmed() != QLatin1String("none"))
+    {
+        read.inlineBorderWidth = rule->GetStyleProperty(QStringLiteral("border-top-width"));
+        read.inlineBorderColor = rule->GetStyleProperty(QStringLiteral("border-top-color"));
+    }
     ReadRuleStyle(read, style);
+    const CNdbStyle shown = style;
     CDlgHtmlHRProperties dialog(newsletter, &style, this);
     if (dialog.DoModal() != IDOK)
         return;
+    const CNdbPalette* palette = newsletter ? &newsletter->Palette() : nullptr;
+    const ElementChanges changes = ChangesBetween(RuleChanges(shown, palette), RuleChanges(style, palette));
     std::unique_ptr<CHtmlDocument> document;
-    if (!m_browser.GetDHtmlDocument(document))
+    if (changes.empty() || !m_browser.GetDHtmlDocument(document))
         return;
     const CUndoUnitScope unit(*document, QStringLiteral("Horizontal Rule Properties"));
-    for (const char* attribute : {"width", "size", "noshade"})
-        rule->RemoveAttribute(QLatin1String(attribute));
-    CNdbFieldValue value;
-    SetStyleIfChanged(*rule, QStringLiteral("width"),
-                      style.GetField(StyleWidth, value) ? value.FormatLength() : QString());
-    SetStyleIfChanged(*rule, QStringLiteral("height"),
-                      style.GetField(StyleHeight, value) && value.GetFloat() > 0 ? value.FormatLength()
-                                                                                 : QString());
-    const auto resolved = [newsletter](const CNdbColor& color)
-    { return newsletter ? newsletter->Palette().ResolveColor(color).ToHex() : color.ToHex(); };
-    if (style.GetField(StyleBackgroundColor, value) && value.GetColor())
-    {
-        SetNameMetadata(*rule, QStringLiteral("background-color"), value.GetColor()->ToText());
-        SetStyleIfChanged(*rule, QStringLiteral("background-color"), resolved(*value.GetColor()));
-    }
-    else
-    {
-        SetNameMetadata(*rule, QStringLiteral("background-color"), QString());
-        SetStyleIfChanged(*rule, QStringLiteral("background-color"), QString());
-    }
-    if (style.GetField(StyleBorderTopColor, value) && value.GetColor())
-    {
-        const CNdbColor color = *value.GetColor();
-        const QString width =
-            style.GetField(StyleBorderTopWidth, value) ? value.FormatLength() : QStringLiteral("0px");
-        SetNameMetadata(*rule, QStringLiteral("border"),
-                        QStringLiteral("solid %1 %2").arg(width, color.ToText()));
-        SetStyleIfChanged(*rule, QStringLiteral("border"),
-                          QStringLiteral("solid %1 %2").arg(width, resolved(color)));
-    }
-    else
-    {
-        SetNameMetadata(*rule, QStringLiteral("border"), QString());
-        SetStyleIfChanged(*rule, QStringLiteral("border"), QString());
-    }
+    ApplyElementChanges(*rule, changes);
 }

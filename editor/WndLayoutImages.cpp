@@ -2,6 +2,7 @@
 #include "editor/WndLayout.h"
 
 #include "dialogs/DlgHtmlImageProperties.h"
+#include "editor/ElementApply.h"
 #include "editor/ElementMetadata.h"
 #include "editor/ElementReaders.h"
 #include "editor/LayoutContext.h"
@@ -23,9 +24,74 @@ constexpr quint32 InsertImageFailedText = 15025;
 constexpr quint32 UnreadableFileText = 10951;
 constexpr quint32 NoPictureText = 10952;
 const QString ResourceKey = QStringLiteral("src_ResID");
-const QString BorderKey = QStringLiteral("src_border");
 const char* const MarginProperties[4] = {"margin-top", "margin-bottom", "margin-left", "margin-right"};
 constexpr int MarginFields[4] = {StyleMarginTop, StyleMarginBottom, StyleMarginLeft, StyleMarginRight};
+
+// What the image dialog shows of a picture.
+struct ImageShown
+{
+    QString resourceId;
+    QString pipelineId;
+    QString toolTip;
+    int widthMode = CDlgHtmlImageProperties::NaturalSize;
+    int heightMode = CDlgHtmlImageProperties::NaturalSize;
+    CNdbStyle style;
+};
+
+// What a picture shows of its dialog: its source, tool tip, placement, border, spacing and size.
+ElementChanges ImageChanges(const ImageShown& shown, const QString& resourcePath, const CNdbPalette& palette)
+{
+    ElementChanges changes;
+    const auto add = [&changes](ElementChange::Kind kind, const char* name, const QString& value = {}) {
+        changes.push_back({kind, QLatin1String(name), value});
+    };
+    const CNdbStyle& style = shown.style;
+    add(ElementChange::Pair, "src_ResID", shown.resourceId);
+    add(ElementChange::Attribute, "src", ImageSourceText(resourcePath, shown.pipelineId));
+    // Plain text through the element: the page escapes it where it writes the markup.
+    add(ElementChange::Attribute, "alt", shown.toolTip);
+    add(ElementChange::Attribute, "title", shown.toolTip);
+    add(ElementChange::Style, "float", style.GetFloatText());
+    add(ElementChange::Style, "vertical-align", style.GetVerticalAlignText());
+    add(ElementChange::Style, "display", style.GetDisplayText());
+    CNdbFieldValue value;
+    add(ElementChange::Attribute, "border");
+    if (style.GetField(StyleBorderTopWidth, value) && value.GetFloat() > 0)
+    {
+        const QString widthText = value.FormatLength();
+        const bool hasColor = style.GetField(StyleBorderTopColor, value) && value.GetColor() &&
+                              value.GetColor()->GetKind() != NdbColorNone;
+        // A border without a colour is black, in the pair and on the page alike.
+        const CNdbColor color = hasColor ? *value.GetColor() : CNdbColor(0, 0, 0);
+        QString styleText = style.GetBorderTopStyleText();
+        if (styleText.isEmpty())
+            styleText = QStringLiteral("solid");
+        add(ElementChange::Pair, "src_border",
+            QStringLiteral("%1 %2 %3").arg(styleText, widthText, color.ToText()));
+        add(ElementChange::Style, "border",
+            QStringLiteral("%1 %2 %3").arg(styleText, widthText, palette.ResolveColor(color).ToHex()));
+    }
+    else
+    {
+        add(ElementChange::Pair, "src_border");
+        add(ElementChange::Style, "border");
+    }
+    for (int side = 0; side < 4; ++side)
+    {
+        add(ElementChange::Attribute, side < 2 ? "vspace" : "hspace");
+        const bool margin = style.GetField(MarginFields[side], value) && value.GetFloat() != 0;
+        add(ElementChange::Style, MarginProperties[side], margin ? value.FormatLength() : QString());
+    }
+    const bool fixedWidth =
+        shown.widthMode == CDlgHtmlImageProperties::FixedSize && style.GetField(StyleWidth, value);
+    add(ElementChange::Attribute, "width");
+    add(ElementChange::Style, "width", fixedWidth ? value.FormatLength() : QString());
+    const bool fixedHeight =
+        shown.heightMode == CDlgHtmlImageProperties::FixedSize && style.GetField(StyleHeight, value);
+    add(ElementChange::Attribute, "height");
+    add(ElementChange::Style, "height", fixedHeight ? value.FormatLength() : QString());
+    return changes;
+}
 
 // The picture's size on the page, 0 when it cannot be read.
 int RenderedLength(const CHtmlElement& image, const char* property)
@@ -94,8 +160,9 @@ void CWndLayout::EditImageProperties(std::optional<CHtmlElement> image)
     read.inlineDisplay = image->GetStyleProperty(QStringLiteral("display"));
     for (int side = 0; side < 4; ++side)
         read.margins[side] = image->GetStyleProperty(QLatin1String(MarginProperties[side]));
+    for (const char* part : {"style", "width", "color"})
+        read.inlineBorder << image->GetStyleProperty(QStringLiteral("border-top-") + QLatin1String(part));
     ReadImageStyle(read, style);
-    const bool hadBorderPair = !GetNameMetadata(*image, BorderKey).isEmpty();
 
     const int width = RenderedLength(*image, "width");
     const int height = RenderedLength(*image, "height");
@@ -104,77 +171,47 @@ void CWndLayout::EditImageProperties(std::optional<CHtmlElement> image)
     style.SetField(StyleWidth, CNdbFieldValue(float(customWidth ? width : naturalWidth), int(NdbUnitPx)));
     style.SetField(StyleHeight, CNdbFieldValue(float(customHeight ? height : naturalHeight), int(NdbUnitPx)));
 
-    CDlgHtmlImageProperties dialog(m_context, &style, pipelineId, this);
-    dialog.m_resourceId = resource->GetString(ResourceId);
-    QString toolTip = Attribute(*image, QStringLiteral("alt"));
-    dialog.m_toolTip =
-        UnescapeToolTip(toolTip.isEmpty() ? Attribute(*image, QStringLiteral("title")) : toolTip);
-    dialog.m_widthMode =
-        customWidth ? CDlgHtmlImageProperties::FixedSize : CDlgHtmlImageProperties::NaturalSize;
-    dialog.m_heightMode =
+    ImageShown shown;
+    shown.resourceId = resource->GetString(ResourceId);
+    shown.pipelineId = pipelineId;
+    const QString toolTip = Attribute(*image, QStringLiteral("alt"));
+    shown.toolTip = UnescapeToolTip(toolTip.isEmpty() ? Attribute(*image, QStringLiteral("title")) : toolTip);
+    shown.widthMode = customWidth ? CDlgHtmlImageProperties::FixedSize : CDlgHtmlImageProperties::NaturalSize;
+    shown.heightMode =
         customHeight ? CDlgHtmlImageProperties::FixedSize : CDlgHtmlImageProperties::NaturalSize;
+    shown.style = style;
+
+    CDlgHtmlImageProperties dialog(m_context, &style, pipelineId, this);
+    dialog.m_resourceId = shown.resourceId;
+    dialog.m_toolTip = shown.toolTip;
+    dialog.m_widthMode = shown.widthMode;
+    dialog.m_heightMode = shown.heightMode;
     if (dialog.DoModal() != IDOK)
         return;
-
+    const CNdbResource* picture = newsletter->Layout().FindResourceById(dialog.m_resourceId);
+    if (!picture)
+        return;
+    const ImageShown confirmed{dialog.m_resourceId, dialog.m_pipelineId, dialog.m_toolTip,
+                               dialog.m_widthMode,  dialog.m_heightMode, style};
+    const CNdbPalette& palette = newsletter->Palette();
+    const ElementChanges after = ImageChanges(confirmed, picture->GetString(ResourcePath), palette);
+    ElementChanges changes =
+        ChangesBetween(ImageChanges(shown, resource->GetString(ResourcePath), palette), after);
+    // Another picture drops the old one's size: the size the dialog holds goes with it.
+    if (std::any_of(changes.begin(), changes.end(),
+                    [](const ElementChange& change) { return change.name == QLatin1String("src"); }))
+    {
+        for (const ElementChange& change : after)
+        {
+            if (change.name == QLatin1String("width") || change.name == QLatin1String("height"))
+                changes.push_back(change);
+        }
+    }
     std::unique_ptr<CHtmlDocument> document;
-    if (!m_browser.GetDHtmlDocument(document))
+    if (changes.empty() || !m_browser.GetDHtmlDocument(document))
         return;
     const CUndoUnitScope unit(*document, QStringLiteral("Image Properties"));
-    for (const char* name : {"border", "hspace", "vspace", "width", "height"})
-        image->RemoveAttribute(QLatin1String(name));
-    SetNameMetadata(*image, ResourceKey, dialog.m_resourceId);
-    const CNdbResource* shown = newsletter->Layout().FindResourceById(dialog.m_resourceId);
-    if (!shown)
-        return;
-    // Plain text through the element: the page escapes it where it writes the markup.
-    for (const char* name : {"alt", "title"})
-    {
-        if (dialog.m_toolTip.isEmpty())
-            image->RemoveAttribute(QLatin1String(name));
-        else
-            image->SetAttribute(QLatin1String(name), dialog.m_toolTip);
-    }
-    SetStyleIfChanged(*image, QStringLiteral("float"), style.GetFloatText());
-    SetStyleIfChanged(*image, QStringLiteral("vertical-align"), style.GetVerticalAlignText());
-    SetStyleIfChanged(*image, QStringLiteral("display"), style.GetDisplayText());
-
-    CNdbFieldValue value;
-    if (style.GetField(StyleBorderTopWidth, value))
-    {
-        const CNdbFieldValue borderWidth = value;
-        const bool hasColor = style.GetField(StyleBorderTopColor, value) && value.GetColor() &&
-                              value.GetColor()->GetKind() != NdbColorNone;
-        // A border without a colour is black, in the pair and on the page alike.
-        const CNdbColor color = hasColor ? *value.GetColor() : CNdbColor(0, 0, 0);
-        const QString styleText = style.GetBorderTopStyleText();
-        const QString widthText = borderWidth.FormatLength();
-        // A picture that never had a border gets none written for an untouched zero.
-        if (borderWidth.GetFloat() > 0 || hadBorderPair)
-            SetNameMetadata(*image, BorderKey,
-                            QStringLiteral("%1 %2 %3").arg(styleText, widthText, color.ToText()));
-        SetStyleIfChanged(
-            *image, QStringLiteral("border"),
-            borderWidth.GetFloat() > 0
-                ? QStringLiteral("%1 %2 %3")
-                      .arg(styleText, widthText, newsletter->Palette().ResolveColor(color).ToHex())
-                : QStringLiteral("none"));
-    }
-    // Spacing of nothing but zeros leaves no margins at all.
-    bool anyMargin = false;
-    for (const int field : MarginFields)
-        anyMargin = anyMargin || (style.GetField(field, value) && value.GetFloat() > 0);
-    for (int side = 0; side < 4; ++side)
-    {
-        if (style.GetField(MarginFields[side], value))
-            SetStyleIfChanged(*image, QLatin1String(MarginProperties[side]),
-                              anyMargin ? value.FormatLength() : QString());
-    }
-
-    SetImageSource(*image, shown, dialog.m_pipelineId);
-    if (dialog.m_widthMode == CDlgHtmlImageProperties::FixedSize && style.GetField(StyleWidth, value))
-        SetStyleIfChanged(*image, QStringLiteral("width"), value.FormatLength());
-    if (dialog.m_heightMode == CDlgHtmlImageProperties::FixedSize && style.GetField(StyleHeight, value))
-        SetStyleIfChanged(*image, QStringLiteral("height"), value.FormatLength());
+    ApplyElementChanges(*image, changes);
 }
 
 void CWndLayout::ChangeImage(std::optional<CHtmlElement> image)

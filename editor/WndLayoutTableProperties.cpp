@@ -25,16 +25,30 @@ void CWndLayout::EditTableProperties(const std::optional<CHtmlElement>& table)
     CDlgHtmlTableProperties dialog(m_context, &record, this);
     ReadTableStyle(reading.style, reading.attributes, reading.pairs, record, dialog.m_cellPadding,
                    dialog.m_cellSpacing);
+    const CNdbStyle read = record;
+    const int readPadding = dialog.m_cellPadding;
+    const int readSpacing = dialog.m_cellSpacing;
     if (dialog.DoModal() != IDOK)
         return;
+    const CNdbPalette* palette = &newsletter->Palette();
+    QString cellBorder;
+    const ElementChanges changes = ChangesBetween(
+        TableStyleChanges(read, palette, &newsletter->Layout(), readPadding, readSpacing, cellBorder),
+        TableStyleChanges(record, palette, &newsletter->Layout(), dialog.m_cellPadding, dialog.m_cellSpacing,
+                          cellBorder));
     std::unique_ptr<CHtmlDocument> document;
-    if (!m_browser.GetDHtmlDocument(document))
+    if (changes.empty() || !m_browser.GetDHtmlDocument(document))
         return;
     const CUndoUnitScope unit(*document, QStringLiteral("Table Properties"));
-    QString cellBorder;
     CHtmlElement element = *table;
-    ApplyElementChanges(element, TableStyleChanges(record, &newsletter->Palette(), &newsletter->Layout(),
-                                                   dialog.m_cellPadding, dialog.m_cellSpacing, cellBorder));
+    ApplyElementChanges(element, changes);
+    // The cells carry the frame: they change with the border and the spacing only.
+    if (std::none_of(changes.begin(), changes.end(),
+                     [](const ElementChange& change) {
+                         return change.name == QLatin1String("src_border") ||
+                                change.name == QLatin1String("cellspacing");
+                     }))
+        return;
     QVariant result;
     CIEBrowser::CallLibrary(m_browser, QStringLiteral("tableCellBorders"),
                             {element.GetRef(), cellBorder, dialog.m_cellSpacing}, result);
@@ -50,15 +64,19 @@ void CWndLayout::EditTableCellProperties(const std::optional<CHtmlElement>& cell
     CNdbStyle record;
     bool useDefaultPadding = true;
     ReadCellStyle(reading.style, reading.attributes, reading.pairs, record, useDefaultPadding);
+    const CNdbStyle read = record;
     CDlgHtmlTableCellProperties dialog(m_context, &record, this);
     dialog.m_useDefaultPadding = useDefaultPadding ? 1 : 0;
     if (dialog.DoModal() != IDOK)
         return;
+    const CNdbPalette* palette = &newsletter->Palette();
+    const ElementChanges changes = ChangesBetween(
+        CellStyleChanges(read, palette, &newsletter->Layout(), useDefaultPadding),
+        CellStyleChanges(record, palette, &newsletter->Layout(), dialog.m_useDefaultPadding != 0));
     std::unique_ptr<CHtmlDocument> document;
-    if (!m_browser.GetDHtmlDocument(document))
+    if (changes.empty() || !m_browser.GetDHtmlDocument(document))
         return;
     const CUndoUnitScope unit(*document, QStringLiteral("Table Cell Properties"));
     CHtmlElement element = *cell;
-    ApplyElementChanges(element, CellStyleChanges(record, &newsletter->Palette(), &newsletter->Layout(),
-                                                  dialog.m_useDefaultPadding != 0));
+    ApplyElementChanges(element, changes);
 }

@@ -655,7 +655,9 @@
             // The font at the selection.
             return { ok: true, out: String(document.queryCommandValue('fontName') || '') };
         }
-        const ok = inUnit(title, () => document.execCommand(name, false, value === undefined || value === null ? null : String(value)));
+        // Without a value the engine's own default: a null would arrive as the text "null", which
+        // a new horizontal line takes as its id.
+        const ok = inUnit(title, () => (value === undefined || value === null ? document.execCommand(name, false) : document.execCommand(name, false, String(value))));
         return { ok };
     }
 
@@ -1150,6 +1152,77 @@
         return common;
     }
 
+    // ---- Inline style as written ----------------------------------------------------------------
+    // The declarations of a style attribute as written, each with its own spacing and ";", split
+    // outside quotes and brackets so that an address holding a ";" stays whole.
+    function declarationsOf(text) {
+        const parts = [];
+        let depth = 0;
+        let quote = '';
+        let start = 0;
+        for (let i = 0; i < text.length; ++i) {
+            const c = text[i];
+            if (quote) {
+                if (c === '\\')
+                    ++i;
+                else if (c === quote)
+                    quote = '';
+            } else if (c === '"' || c === "'") {
+                quote = c;
+            } else if (c === '(') {
+                ++depth;
+            } else if (c === ')') {
+                depth = Math.max(0, depth - 1);
+            } else if (c === ';' && depth === 0) {
+                parts.push(text.slice(start, i + 1));
+                start = i + 1;
+            }
+        }
+        if (text.slice(start).trim() !== '')
+            parts.push(text.slice(start));
+        return parts;
+    }
+
+    const propertyOf = (declaration) =>
+        declaration.includes(':') ? declaration.slice(0, declaration.indexOf(':')).trim().toLowerCase() : '';
+
+    // Writes one declaration into the element's style text and leaves every other one exactly as it
+    // was written: a newsletter made elsewhere keeps its shorthands, units and spacing when a dialog
+    // changes one property. The new value goes last, after any shorthand that would hide it, in the
+    // form the engine writes it. A value the engine refuses changes nothing.
+    function mergeStyle(target, name, value) {
+        name = String(name).toLowerCase();
+        let written = '';
+        if (value) {
+            const probe = document.createElement('div').style;
+            probe.setProperty(name, String(value));
+            written = probe.getPropertyValue(name);
+            if (!written)
+                return false;
+        }
+        const declarations = declarationsOf(target.getAttribute('style') || '');
+        const kept = declarations.filter((declaration) => propertyOf(declaration) !== name);
+        if (!written && kept.length === declarations.length && !target.style.getPropertyValue(name))
+            return true;
+        let text = kept.join('').trimStart();
+        if (written) {
+            text = text.trimEnd();
+            if (text && !text.endsWith(';'))
+                text += ';';
+            text += (text ? ' ' : '') + `${name}: ${written};`;
+        }
+        if (text.trim())
+            target.setAttribute('style', text);
+        else
+            target.removeAttribute('style');
+        // Taken away while a shorthand still gives it: the engine splits the shorthand.
+        if (!written && target.style.getPropertyValue(name))
+            target.style.removeProperty(name);
+        if (target.getAttribute('style') === '')
+            target.removeAttribute('style');
+        return true;
+    }
+
     // ---- Element access -----------------------------------------------------------------------
     const operations = {
         status,
@@ -1203,16 +1276,7 @@
         outerHtml: (n) => el(n).outerHTML,
         innerText: (n) => el(n).innerText,
         getStyle: (n, name) => el(n).style.getPropertyValue(name),
-        setStyle: (n, name, value) => {
-            const target = el(n);
-            if (value)
-                target.style.setProperty(name, String(value));
-            else
-                target.style.removeProperty(name);
-            if (target.getAttribute('style') === '')
-                target.removeAttribute('style');
-            return true;
-        },
+        setStyle: (n, name, value) => mergeStyle(el(n), name, value),
         currentStyle: (n, name) => getComputedStyle(el(n)).getPropertyValue(name),
         parent: (n) => ref(el(n).parentElement),
         children: (n) => Array.from(el(n).children).map(ref),

@@ -170,7 +170,8 @@ TEST_F(ShellProgram, BoxAndPagePropertiesFromTheContextMenu)
                           QStringLiteral("Box Properties..."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished() && BoxMarkup(browser) != original; }, 20000));
     const QString edited = BoxMarkup(browser);
-    for (const char* expected : {"width: 300px", "height: 50%", "margin-top: 1.5em", "overflow: hidden",
+    // The declarations left alone keep their text as the layout wrote it.
+    for (const char* expected : {"width: 300px", "height:50%", "margin-top:1.5em", "overflow: hidden",
                                  "background-color: rgb(0, 204, 0)", "src_overflow_expanded:false",
                                  "background-color:F{#00CC00FF}", "src_border_top:dashed 2px none"})
         EXPECT_TRUE(edited.contains(QLatin1String(expected))) << expected << "\n" << edited.toStdString();
@@ -179,7 +180,8 @@ TEST_F(ShellProgram, BoxAndPagePropertiesFromTheContextMenu)
                  QStringLiteral("(function () { const s = getComputedStyle(document.querySelector("
                                 "'div.sys_div')); return [s.paddingTop, s.paddingLeft, "
                                 "s.borderTopStyle, s.borderTopWidth, s.borderLeftStyle].join(' '); })()")),
-        "8px 0px dashed 2px solid");
+        // The left side was left alone: it shows the edit mode's outline of a box.
+        "8px 0px dashed 2px dashed");
     EXPECT_EQ(PageUndoTitles(browser).value(0), QStringLiteral("Box Properties"));
 
     // One Undo gives the box back as it was; Redo brings the edit again.
@@ -269,7 +271,7 @@ TEST_F(ShellProgram, BoxAndPagePropertiesFromTheContextMenu)
     ASSERT_TRUE(reloaded.Load(Document("June.kvnl")));
     const QString stored = reloaded.Layout().GetString(ndb::LayoutHtml);
     for (const char* expected :
-         {"width: 300px", "height: 50%", "margin-top: 1.5em", "padding: 8px 0px 0px", "class=\"sys_div\"",
+         {"width: 300px", "height:50%", "margin-top:1.5em", "padding-top: 8px", "class=\"sys_div\"",
           "src_overflow_expanded:false", "src_border_top:dashed 2px none"})
         EXPECT_TRUE(stored.contains(QLatin1String(expected))) << expected << "\n" << stored.toStdString();
     ndb::CNdbFieldValue margin;

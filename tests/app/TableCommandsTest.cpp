@@ -252,10 +252,9 @@ TEST_F(TableCommands, TabStepsBetweenCells)
 }
 
 // Table Properties and Table Cell Properties from the context menu, confirmed unchanged: the
-// table's width attribute of 500 and the cell's 120 live on as pixels in the style, the cell's
-// alignment and nowrap attributes as its style, the border source as pairs drawn on the cells;
-// each as one Undo step.
-TEST_F(TableCommands, PropertiesConfirmedUnchangedMoveAttributesIntoTheStyle)
+// table written by another program keeps its width, alignment and nowrap attributes as they
+// were, and the undo list gets no step.
+TEST_F(TableCommands, PropertiesConfirmedUnchangedLeaveTheTableAsItWas)
 {
     CWndLayout& layout = EditLetter(QStringLiteral(
         "<table width=\"500\" cellspacing=\"0\" name=\"src_border:solid 1px F{#000000ff};\"><tbody><tr>"
@@ -283,25 +282,23 @@ TEST_F(TableCommands, PropertiesConfirmedUnchangedMoveAttributesIntoTheStyle)
     std::unique_ptr<CHtmlDocument> document;
     ASSERT_TRUE(browser.GetDHtmlDocument(document));
 
+    // Attributes written by another program stay attributes: nothing was changed.
+    const QString before = TableMarkup(browser);
+    const QStringList titles = document->GetUndoTitles();
     auto table = confirm("Table Properties");
-    ASSERT_TRUE(ChooseFromContextMenu(browser, CentreOfCell(browser, "b"), "Table Properties..."));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TableMarkup(browser).contains("sys_table"); }, 10000));
-    EXPECT_EQ(document->GetUndoTitles().value(0), "Table Properties");
-    const QString tableTag = TableMarkup(browser).section(u'>', 0, 0);
-    EXPECT_FALSE(tableTag.contains("width=")) << tableTag.toStdString();
-    EXPECT_TRUE(tableTag.contains("width: 500px")) << tableTag.toStdString();
-    EXPECT_TRUE(tableTag.contains("border: none")) << tableTag.toStdString();
-    EXPECT_TRUE(CellPatterns(browser).contains("<td I>b</td>") || CellPatterns(browser).contains(" T>b</td>"))
-        << CellPatterns(browser).toStdString();
+    // No undo step comes to wait for: the menu's item runs the dialog before it returns.
+    ASSERT_TRUE(ChooseContextItem(browser, CentreOfCell(browser, "b"), "Table Properties..."));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !table->isActive() && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(TableMarkup(browser).toStdString(), before.toStdString());
+    EXPECT_EQ(document->GetUndoTitles(), titles);
 
     auto cell = confirm("Table Cell Properties");
-    ASSERT_TRUE(ChooseFromContextMenu(browser, CentreOfCell(browser, "a"), "Table Cell properties..."));
-    const QString first = RunInPage(browser, "document.querySelector('td').outerHTML").toString();
-    EXPECT_EQ(document->GetUndoTitles().value(0), "Table Cell Properties");
-    for (const char* gone : {" width=", " align=", " nowrap="})
-        EXPECT_FALSE(first.contains(gone)) << first.toStdString();
-    for (const char* kept : {"width: 120px", "text-align: center", "white-space: nowrap"})
-        EXPECT_TRUE(first.contains(kept)) << first.toStdString();
+    ASSERT_TRUE(ChooseContextItem(browser, CentreOfCell(browser, "a"), "Table Cell properties..."));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !cell->isActive() && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(TableMarkup(browser).toStdString(), before.toStdString());
+    EXPECT_EQ(document->GetUndoTitles(), titles);
 }
 
 namespace

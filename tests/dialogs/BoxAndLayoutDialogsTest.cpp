@@ -178,7 +178,7 @@ TEST_F(BoxAndLayoutDialogs, PageMarginsAndTheirUnits)
          {{StyleMarginTop, CNdbFieldValue(1.5f, NdbUnitEm)},
           {StyleMarginBottom, CNdbFieldValue(3.0f, NdbUnitPx)}},
          [](QWidget* d) { TypeInto(d, IDC_LEFT_MARGIN, QStringLiteral("7")); },
-         {"1.5em", "3px", "7px", "0"}},
+         {"1.5em", "3px", "7px", "absent"}},
         {"a new unit for sides left alone",
          {{StyleMarginTop, CNdbFieldValue(2.0f, NdbUnitPx)},
           {StyleMarginBottom, CNdbFieldValue(2.0f, NdbUnitPx)}},
@@ -412,18 +412,18 @@ TEST_F(BoxAndLayoutDialogs, BoxPaddingAndBorders)
     EXPECT_FALSE(defaultBorder) << "one border field clears the default";
     EXPECT_TRUE(bottomSwatchEnabled);
     EXPECT_EQ(Length(box, StylePaddingTop), QStringLiteral("6px"));
-    EXPECT_EQ(Length(box, StylePaddingLeft), QStringLiteral("0"));
+    EXPECT_EQ(Length(box, StylePaddingLeft), QStringLiteral("absent")) << "a side left alone is not written";
     EXPECT_EQ(Length(box, StyleMarginTop), QStringLiteral("absent"));
     EXPECT_EQ(box.GetInt(StyleTextAlign, -1), 3);
     EXPECT_EQ(Length(box, StyleBorderBottomWidth), QStringLiteral("3px"));
-    EXPECT_EQ(Length(box, StyleBorderTopWidth), QStringLiteral("1px"));
+    // The other sides were left alone: they draw no line of their own.
+    EXPECT_EQ(Length(box, StyleBorderTopWidth), QStringLiteral("absent"));
     EXPECT_EQ(box.GetInt(StyleBorderBottomStyle, -1), 3);
-    EXPECT_EQ(box.GetInt(StyleBorderTopStyle, -1), 4);
+    EXPECT_EQ(box.GetInt(StyleBorderTopStyle, -1), -1);
     CNdbFieldValue color;
     ASSERT_TRUE(box.GetField(StyleBorderBottomColor, color));
     EXPECT_EQ(*color.GetColor(), CNdbColor(SkyKey));
-    ASSERT_TRUE(box.GetField(StyleBorderTopColor, color));
-    EXPECT_EQ(color.GetColor()->GetKind(), NdbColorNone) << "an empty swatch stores no colour";
+    EXPECT_FALSE(box.GetField(StyleBorderTopColor, color));
 }
 
 // Pictures of the page layout dialog and of the three box pages, each checked to keep its

@@ -410,10 +410,11 @@ TEST(ElementDialogs, ImageRecordAndBrowse)
     EXPECT_EQ(FieldText(style, StyleFloat), "0") << "no selection leaves it";
     EXPECT_EQ(FieldText(style, StyleVerticalAlign), "-");
     EXPECT_EQ(FieldText(style, StyleBorderTopStyle), "3") << "a present style stays";
-    EXPECT_EQ(FieldText(style, StyleBorderTopColor), "F{#000000FF}");
-    EXPECT_EQ(FieldText(style, StyleBorderTopWidth), "0");
+    // An untouched OK leaves the fields the picture did not have absent.
+    EXPECT_EQ(FieldText(style, StyleBorderTopColor), "-");
+    EXPECT_EQ(FieldText(style, StyleBorderTopWidth), "-");
     for (const int id : {StyleMarginTop, StyleMarginBottom, StyleMarginLeft, StyleMarginRight})
-        EXPECT_EQ(FieldText(style, id), "0");
+        EXPECT_EQ(FieldText(style, id), "-");
 
     // Browse: a failing chooser, a file without a picture, then a picture.
     int calls = 0;

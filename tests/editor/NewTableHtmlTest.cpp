@@ -23,7 +23,7 @@ TEST(NewTableHtml, TwoByTwoWithTouchingBorders)
 {
     EXPECT_EQ(Build(1, 2, 2, Pixels(200), 0),
               "kept\r\n<table class=\"sys_table\" id=\"{G}\" cellpadding=\"0\" cellspacing=\"0\" "
-              "style=\"width:200px;border:solid 1px #000000;\" "
+              "style=\"width:200px;border:none;\" "
               "name=\"src_border:solid 1px F{#000000ff};border:solid 1px F{#000000ff};\">\r\n"
               "<tr>\r\n"
               "<td valign=\"top\" style=\"width:99px;border:solid 1px #000000;\">&nbsp;</td>"
