@@ -304,10 +304,28 @@ void CDlgSend::OnOK()
 void CDlgSend::OnSend()
 {
     const ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
-    if (!newsletter)
+    if (!newsletter || m_directCheck.IsRunning())
         return;
-    if (newsletter->Sender().GetInt(ndb::SenderDelivery, 0) == 0 &&
-        DirectDeliveryTest::Run(newsletter->Sender(), m_recipients) != 0)
+    if (newsletter->Sender().GetInt(ndb::SenderDelivery, 0) != 0)
+    {
+        OpenSendStatus();
+        return;
+    }
+    // A silent exchanger may keep the check waiting for minutes: it runs on a thread while the
+    // dialog keeps painting, and Cancel closes the dialog and drops it.
+    if (CWnd* send = GetDlgItem(IDOK))
+        send->EnableWindow(false);
+    const DirectDeliveryTest::Plan plan = DirectDeliveryTest::MakePlan(newsletter->Sender(), m_recipients);
+    m_directCheck.Start<int>([plan] { return DirectDeliveryTest::Run(plan); },
+                             [this](int result) { OnDirectChecked(result); });
+}
+
+void CDlgSend::OnDirectChecked(int result)
+{
+    if (CWnd* send = GetDlgItem(IDOK))
+        send->EnableWindow(true);
+    // With nobody to ask there is nothing to refuse: the send tells each recipient's outcome.
+    if (result != 0 && result != DirectDeliveryTest::NothingToAsk)
     {
         if (AfxMessageBox(LoadAppString(DirectRefusedText), MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
         {
@@ -317,6 +335,11 @@ void CDlgSend::OnSend()
         EndDialog(IDOK);
         return;
     }
+    OpenSendStatus();
+}
+
+void CDlgSend::OpenSendStatus()
+{
     std::vector<ndb::CNdbUser*> recipients;
     for (const auto& user : m_recipients.GetUsers())
         recipients.push_back(user.get());
