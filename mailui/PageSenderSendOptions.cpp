@@ -1,4 +1,5 @@
 #include "mailui/PageSenderSendOptions.h"
+#include "controls/OnlinePage.h"
 #include "mailui/SenderValueCombo.h"
 
 #include "base/TextHelpers.h"
@@ -326,7 +327,7 @@ LRESULT CPageSenderSendOptions::OnMoreSettings(WPARAM, LPARAM)
 
 LRESULT CPageSenderSendOptions::OnCommonServers(WPARAM, LPARAM)
 {
-    OpenOnlinePage(SmtpServerListPage);
+    OpenOnlinePageOrSay(SmtpServerListPage);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "res/dialogs/SendOptionsMoreSettings.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/SilentPeer.h"
+#include "support/TimerTicks.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -772,13 +773,7 @@ TEST_F(DeliveryPageTest, EveryCheckAgainstASilentServerLeavesTheSettingsAnswerin
                         Click(sheet.Delivery(), check.button);
                         EXPECT_FALSE(Item(sheet.Delivery(), check.button)->isEnabled())
                             << "off until the answer";
-                        QTimer ticker;
-                        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-                        ticker.start(20);
-                        QElapsedTimer waited;
-                        waited.start();
-                        while (waited.elapsed() < 1000)
-                            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                        ticks = TimerTicksDuring(1000);
                         sinceCancel.start();
                         Click(sheet.Sheet(), IDCANCEL);
                     });

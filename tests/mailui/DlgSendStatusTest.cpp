@@ -15,6 +15,7 @@
 #include "support/PhpServer.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
+#include "support/TimerTicks.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -368,13 +369,7 @@ TEST_F(WebViewUpload, SilentFtpServerLeavesTheWindowPaintingAndAbortEndsTheUploa
     ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
     ASSERT_TRUE(
         WaitFor([&] { return dialog.GetPanelTitle() == QLatin1String("Uploading Web View Files..."); }));
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(20);
-    WaitFor([] { return false; }, 1000);
-    ticker.stop();
-    EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the server keeps silent";
+    EXPECT_GE(TimerTicksDuring(1000), 20) << "the window's timer keeps ticking while the server keeps silent";
     QWidget* abort = dialog.GetDlgItem(IDCANCEL)->GetSafeHwnd();
     EXPECT_TRUE(abort->isVisible() && abort->isEnabled());
     SendTest::SavePanel(dialog, QStringLiteral("uploading-silent"));

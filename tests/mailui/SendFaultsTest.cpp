@@ -5,6 +5,8 @@
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSendStatus.h"
 #include "peers/AiosmtpdServer.h"
+#include "peers/DnsmasqServer.h"
+#include "peers/SmtpSinkServer.h"
 #include "platform/net/DnsQuery.h"
 #include "res/dialogs/SendStatus.h"
 #include "support/FreeLoopbackPort.h"
@@ -499,5 +501,62 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
     EXPECT_EQ(std::count_if(received.begin(), received.end(),
                             [](const QByteArray& line) { return line.startsWith("RCPT TO:"); }),
               1);
+}
+// Direct delivery over three domains whose exchangers a local name server names, one of them
+// dead: its recipients are deferred with the network error, everyone else is delivered.
+TEST_F(SendFaults, DeadExchangerDefersItsOwnRecipientsOnly)
+{
+    const int port = FreeLoopbackPort();
+    const SmtpSinkServer first(QStringLiteral("127.0.0.5"), port);
+    const SmtpSinkServer second(QStringLiteral("127.0.0.6"), port);
+    const DnsmasqServer dns({"local=/test/", "mx-host=one.test,mx.one.test,10",
+                             "host-record=mx.one.test,127.0.0.5", "mx-host=two.test,mx.two.test,10",
+                             "host-record=mx.two.test,127.0.0.6", "mx-host=dead.test,mx.dead.test,10",
+                             "host-record=mx.dead.test,127.0.0.7"});
+    ASSERT_TRUE(first.IsRunning() && second.IsRunning());
+    ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
+    DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(port);
+    auto newsletter = MakeNewsletter(
+        20, {QStringLiteral("one.test"), QStringLiteral("dead.test"), QStringLiteral("two.test")});
+    newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(QStringLiteral("<p>Hello</p>")));
+    SetSender(*newsletter, ndb::SenderThreads, ndb::CNdbFieldValue(ndb::NdbValueInt, 5));
+    CTestContext context;
+    context.newsletter = newsletter.get();
+    {
+        CDlgSendStatus dialog(&context, nullptr, false);
+        ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+        const bool finished =
+            WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); });
+        DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
+        CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
+        ASSERT_TRUE(finished);
+        // The panel names the last recipient that was not reached, and why.
+        EXPECT_TRUE(dialog.GetReasonLine().contains(QStringLiteral("@dead.test: Connect: ")))
+            << dialog.GetReasonLine().toStdString();
+        SavePanel(dialog, QStringLiteral("finished-with-reason"));
+        counts = {dialog.GetSentCount(), dialog.GetFailedCount(), dialog.GetDeferredCount()};
+        QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
+    }
+    EXPECT_TRUE(m_app.boxes.isEmpty()) << m_app.boxes.join(u'|').toStdString();
+    int deferred = 0;
+    for (const ndb::CNdbUser* user : AllUsers(*newsletter))
+    {
+        const QString address = user->GetString(ndb::UserEmail);
+        const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(address);
+        ASSERT_NE(entry, nullptr) << address.toStdString();
+        if (address.endsWith(QLatin1String("@dead.test")))
+        {
+            ++deferred;
+            EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), Deferred) << address.toStdString();
+            EXPECT_TRUE(entry->GetString(ndb::LogEntryReason).startsWith(QStringLiteral("Connect: ")))
+                << entry->GetString(ndb::LogEntryReason).toStdString();
+        }
+        else
+            EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), Sent) << address.toStdString();
+    }
+    EXPECT_EQ(deferred, 7);
+    EXPECT_EQ(first.Messages().size() + second.Messages().size(), 13);
+    EXPECT_EQ(counts, (Counts{13, 0, 7}));
 }
 } // namespace
