@@ -4,6 +4,7 @@
 #include "base/TextHelpers.h"
 #include "controls/CommandIds.h"
 #include "controls/KVImageButton.h"
+#include "controls/OnlinePage.h"
 #include "controls/ToolbarBase.h"
 #include "ndb/NdbShortcutLink.h"
 #include "ndb/NdbShortcuts.h"
@@ -229,7 +230,7 @@ LRESULT CDlgIntroMenu::OnEndWithCommand(WPARAM id, LPARAM)
 
 LRESULT CDlgIntroMenu::OnVisit(WPARAM, LPARAM)
 {
-    OpenOnlinePage(VisitCommand);
+    OpenOnlinePageOrSay(VisitCommand);
     return 0;
 }
 

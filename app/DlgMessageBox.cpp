@@ -4,7 +4,11 @@
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/StandardIcons.h"
+#include "platform/ui/SystemParameters.h"
 #include "res/dialogs/MessageBox.h"
+
+#include <QFontMetrics>
+#include <QWidget>
 
 namespace
 {
@@ -16,7 +20,7 @@ constexpr UINT IDS_NO = 15803;
 
 // Words up to this length wrap like any other; only longer ones (paths, addresses) widen the box.
 constexpr int LongWordLength = 29;
-constexpr int MeasureHeight = 1000;
+constexpr int MeasureHeight = 100000;
 constexpr UINT TextFormat = DT_WORDBREAK | DT_NOPREFIX;
 
 // Captions (0: the button is hidden) and results from the rightmost button to the left.
@@ -127,6 +131,15 @@ void CDlgMessageBox::FitText()
     CFont* previous = dc.SelectObject(m_textMarker.GetFont());
     dc.SetBkMode(TRANSPARENT);
 
+    // The box never grows past the screen: a word wider than three quarters of it loses its
+    // middle, and a text taller than two thirds of it its end, so that the buttons stay in reach.
+    CRect client;
+    GetClientRect(&client);
+    const int maxWidth = std::max(m_textRect.Width(), GetSystemMetrics(SM_CXSCREEN) * 3 / 4 -
+                                                          (client.Width() - m_textRect.Width()));
+    const int maxHeight = std::max(m_textRect.Height(), GetSystemMetrics(SM_CYSCREEN) * 2 / 3 -
+                                                            (client.Height() - m_textRect.Height()));
+    const QFontMetrics metrics(m_textMarker.GetSafeHwnd()->font());
     int width = m_textRect.Width();
     QString flat = m_text;
     flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -134,20 +147,39 @@ void CDlgMessageBox::FitText()
     {
         if (word.size() <= LongWordLength)
             continue;
-        const int wordWidth = dc.GetTextExtent(word).cx;
+        int wordWidth = dc.GetTextExtent(word).cx;
+        if (wordWidth + 1 > maxWidth)
+        {
+            m_text.replace(word, metrics.elidedText(word, Qt::ElideMiddle, maxWidth - 1));
+            wordWidth = maxWidth - 1;
+        }
         if (wordWidth > width)
             width = wordWidth + 1;
     }
-    CRect measured(0, 0, width, MeasureHeight);
-    const int textHeight = dc.DrawText(m_text, &measured, DT_CALCRECT | TextFormat);
+    const auto heightOf = [&](const QString& text)
+    {
+        CRect measured(0, 0, width, MeasureHeight);
+        return dc.DrawText(text, &measured, DT_CALCRECT | TextFormat);
+    };
+    int textHeight = heightOf(m_text);
+    if (textHeight > maxHeight)
+    {
+        const QString ellipsis(QChar(0x2026));
+        qsizetype fits = 0, tooLong = m_text.size();
+        while (tooLong - fits > 1)
+        {
+            const qsizetype middle = (fits + tooLong) / 2;
+            (heightOf(m_text.left(middle) + ellipsis) <= maxHeight ? fits : tooLong) = middle;
+        }
+        m_text = m_text.left(fits) + ellipsis;
+        textHeight = heightOf(m_text);
+    }
     dc.SelectObject(previous);
 
     const int dx = std::max(0, width - m_textRect.Width());
     const int dy = std::max(0, textHeight - m_textRect.Height());
     if (dx > 0 || dy > 0)
     {
-        CRect client;
-        GetClientRect(&client);
         SetWindowPos(nullptr, 0, 0, client.Width() + dx, client.Height() + dy, SWP_NOMOVE | SWP_NOZORDER);
         m_textRect.right += dx;
         m_textRect.bottom += dy;

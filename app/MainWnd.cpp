@@ -13,6 +13,7 @@
 #include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
 #include "controls/CommandIds.h"
+#include "controls/OnlinePage.h"
 #include "editor/LayoutCommandIds.h"
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
@@ -963,13 +964,13 @@ LRESULT CMainWnd::OnHelpIntroMovie(WPARAM, LPARAM)
 
 LRESULT CMainWnd::OnHelpVisit(WPARAM, LPARAM)
 {
-    OpenOnlinePage(1);
+    OpenOnlinePageOrSay(1);
     return 0;
 }
 
 LRESULT CMainWnd::OnHelpSupport(WPARAM, LPARAM)
 {
-    OpenOnlinePage(2);
+    OpenOnlinePageOrSay(2);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "base/AppSettings.h"
 #include "base/TextHelpers.h"
 #include "controls/CommandIds.h"
+#include "controls/OnlinePage.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/StandardIcons.h"
@@ -336,7 +337,7 @@ LRESULT CWndHelp::OnBeforeNavigate(WPARAM, LPARAM url)
         if (!command.startsWith(QLatin1String(link.keyword)))
             continue;
         if (link.onlinePage)
-            OpenOnlinePage(link.onlinePage);
+            OpenOnlinePageOrSay(link.onlinePage);
         else
             RunIntroMovie(GetLanguageCode());
         break;

@@ -3,6 +3,7 @@
 #include "base/BlockingSocketException.h"
 #include "mail/MailDomains.h"
 #include "mail/MailError.h"
+#include "mail/MailSocket.h"
 #include "mail/MailerText.h"
 #include "ndb/NdbLogEntry.h"
 #include "ndb/NdbNewsletter.h"
@@ -48,6 +49,26 @@ int OutcomeOf(const CMailError& error)
     if ((error.GetReply() >= 400 && error.GetReply() <= 499) || error.GetCode() == CMailError::SocketFailure)
         return SendQueueEntry::Deferred;
     return SendQueueEntry::Failed;
+}
+
+// What a person is shown for a failure: the server's reply line, else the network error, else
+// the step that failed with its reply number.
+QString ReasonOf(const CMailError& error)
+{
+    if (!error.GetDetail().isEmpty())
+        return error.GetDetail();
+    switch (error.GetCode())
+    {
+    case CMailError::SocketFailure:
+        return QStringLiteral("No connection");
+    case CMailError::RecipientRefused:
+        return error.GetReply() ? QStringLiteral("Recipient refused (%1)").arg(error.GetReply())
+                                : QStringLiteral("No mail server for the address");
+    case CMailError::SenderRefused:
+        return QStringLiteral("Sender refused (%1)").arg(error.GetReply());
+    default:
+        return QStringLiteral("Refused (%1)").arg(error.GetReply());
+    }
 }
 
 // The relay's refusal of the login, not a temporary one: it would refuse every recipient alike.
@@ -111,6 +132,8 @@ bool CKVSmtpServer::Start(const CVexaMail& message, const ndb::CNdbNewsletter* n
     m_template.SetPlainTextBody(m_source.plainTextBody);
     m_stop = false;
     m_loginRefusal.reset();
+    m_relayFailure.reset();
+    m_relayFailures = 0;
 
     const int workers = CountWorkers();
     for (int i = 0; i < workers; ++i)
@@ -171,6 +194,27 @@ void CKVSmtpServer::GetProgress(int& total, int& inProgress, int& sent, int& fai
     address = m_currentAddress;
 }
 
+std::optional<QString> CKVSmtpServer::GetRelayFailure()
+{
+    const std::lock_guard lock(m_queueMutex);
+    return m_relayFailure;
+}
+
+void CKVSmtpServer::CountRelayFailure(bool failed, const QString& reason)
+{
+    if (!IsRelay())
+        return;
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_relayFailures = failed ? m_relayFailures + 1 : 0;
+        if (m_relayFailures < RelayFailureLimit)
+            return;
+        m_relayFailure =
+            QStringLiteral("%1:%2 (%3)").arg(m_template.m_server).arg(m_template.m_port).arg(reason);
+    }
+    m_stop = true;
+}
+
 std::optional<int> CKVSmtpServer::GetLoginRefusal()
 {
     const std::lock_guard lock(m_queueMutex);
@@ -200,6 +244,16 @@ int CKVSmtpServer::GetRunningWorkers()
 {
     const std::lock_guard lock(m_workerMutex);
     return m_runningWorkers;
+}
+
+std::vector<CKVSmtpServer::Outcome> CKVSmtpServer::GetOutcomes()
+{
+    const std::lock_guard lock(m_queueMutex);
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(m_queue.size());
+    for (const auto& entry : m_queue)
+        outcomes.push_back({entry->recipient.GetString(ndb::UserEmail), entry->status, entry->reason});
+    return outcomes;
 }
 
 std::vector<std::pair<QString, int>> CKVSmtpServer::GetStatuses()
@@ -270,16 +324,17 @@ SendQueueEntry* CKVSmtpServer::TakeNextRecipient()
     return taken;
 }
 
-void CKVSmtpServer::SetRecipientResult(SendQueueEntry* entry, int status)
+void CKVSmtpServer::SetRecipientResult(SendQueueEntry* entry, int status, const QString& reason)
 {
     QString address;
     {
         const std::lock_guard lock(m_queueMutex);
         SetStatus(*entry, status);
+        entry->reason = status == SendQueueEntry::Sent ? QString() : reason;
         address = entry->recipient.GetString(ndb::UserEmail);
     }
     if (m_journal)
-        m_journal->Append(LogStatusOf(status), address);
+        m_journal->Append(LogStatusOf(status), address, entry->reason);
     ReportProgress();
 }
 
@@ -428,6 +483,8 @@ int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
             break;
         ++taken;
         int status = SendQueueEntry::Sent;
+        QString reason;
+        bool unreachable = false;
         try
         {
             engine->Deliver(mail, merge, entry->recipient);
@@ -435,6 +492,8 @@ int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
         catch (const CMailError& error)
         {
             status = OutcomeOf(error);
+            reason = ReasonOf(error);
+            unreachable = error.GetCode() == CMailError::SocketFailure;
             if (IsLoginRefusal(error))
             {
                 // Nobody was refused: the recipient waits for the next send like the rest.
@@ -444,6 +503,8 @@ int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
         }
         catch (CBlockingSocketException* error)
         {
+            reason = DescribeSocketFailure(*error);
+            unreachable = true;
             delete error;
             status = SendQueueEntry::Deferred;
         }
@@ -451,7 +512,8 @@ int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
         {
             status = SendQueueEntry::Failed;
         }
-        engine->SetRecipientResult(entry, status);
+        engine->CountRelayFailure(unreachable, reason);
+        engine->SetRecipientResult(entry, status, reason);
         engine->PauseAfter(taken, throttle);
     }
     engine->LeaveWorker();

@@ -53,10 +53,26 @@ public:
     std::optional<int> GetLoginRefusal();
     // Every entry's address and status, read under the queue's lock.
     std::vector<std::pair<QString, int>> GetStatuses();
+    // The same with each failed or deferred entry's reason.
+    struct Outcome
+    {
+        QString address;
+        int status{SendQueueEntry::Waiting};
+        QString reason;
+    };
+    std::vector<Outcome> GetOutcomes();
+    // The relay's name and the network error when the job stopped because the relay could not
+    // be reached RelayFailureLimit times in a row.
+    std::optional<QString> GetRelayFailure();
+    // One failure to reach the relay may be a restart or a dropped connection; this many in a
+    // row, each half a second or more after the one before, mean it is down, and going on would
+    // only defer the rest of the list one by one.
+    static constexpr int RelayFailureLimit = 3;
     // Nothing is reported to the observer any more; a report under way has ended on return.
     void DetachObserver();
     // Each final status is also written to the journal as it is recorded.
     void SetJournal(std::shared_ptr<ndb::CNdbSendJournal> journal) { m_journal = std::move(journal); }
+    ndb::CNdbSendJournal* GetJournal() const { return m_journal.get(); }
 
     // The address to deliver the domain's mail to: the IPv4 address of its most preferred mail
     // exchanger (of equal preferences the one listed last), looked up through the same name
@@ -86,7 +102,9 @@ private:
 
     void BuildQueue(const std::vector<ndb::CNdbUser*>& recipients);
     SendQueueEntry* TakeNextRecipient();
-    void SetRecipientResult(SendQueueEntry* entry, int status);
+    void SetRecipientResult(SendQueueEntry* entry, int status, const QString& reason = {});
+    // Counts a failure to reach the relay, or clears the count; stops the job at the limit.
+    void CountRelayFailure(bool failed, const QString& reason);
     void RefuseLogin(int reply);
     void EnterWorker();
     void LeaveWorker();
@@ -120,6 +138,8 @@ private:
     int m_runningWorkers{0};
     QString m_currentAddress;
     std::optional<int> m_loginRefusal;
+    std::optional<QString> m_relayFailure;
+    int m_relayFailures{0};
     std::mutex m_observerMutex;
     std::shared_ptr<ndb::CNdbSendJournal> m_journal;
 };

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QString>
+
+#include <utility>
+
 // The failure of a step of sending or of adding a part, with the SMTP reply number that caused
-// it (0 when there was none). Thrown by value.
+// it (0 when there was none) and what a person is shown as its reason: the server's reply line,
+// or the network error. Thrown by value.
 class CMailError
 {
 public:
@@ -20,12 +25,17 @@ public:
         AuthenticationFailed = 306,
     };
 
-    CMailError(ERRORCODE code, int reply) : m_code(code), m_reply(reply) {}
+    CMailError(ERRORCODE code, int reply, QString detail = {})
+        : m_code(code), m_reply(reply), m_detail(std::move(detail))
+    {
+    }
 
     ERRORCODE GetCode() const { return m_code; }
     int GetReply() const { return m_reply; }
+    QString GetDetail() const { return m_detail; }
 
 private:
     ERRORCODE m_code;
     int m_reply;
+    QString m_detail;
 };

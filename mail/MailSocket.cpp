@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 namespace
 {
@@ -15,6 +16,8 @@ constexpr std::chrono::milliseconds DefaultByteWait = std::chrono::minutes(5);
 constexpr std::chrono::milliseconds DefaultReplyWait = std::chrono::minutes(10);
 constexpr int BlockSize = 4096;
 constexpr int CommandSendSeconds = 10;
+// A reply kept as a reason is shown in lists and messages: longer ones are cut.
+constexpr int MaxShownReply = 300;
 
 std::atomic<std::chrono::milliseconds::rep> ByteWait{DefaultByteWait.count()};
 std::atomic<std::chrono::milliseconds::rep> ReplyWait{DefaultReplyWait.count()};
@@ -116,7 +119,10 @@ bool CMailSocket::ReadReply(std::vector<QString>& lines)
             throw new CBlockingSocketException(QStringLiteral("Receive: reply too long"), EMSGSIZE);
         lines.push_back(ReadLine());
         if (!ContinuesReply(lines.back()))
+        {
+            m_lastReply = lines.back().trimmed().left(MaxShownReply);
             return true;
+        }
     }
 }
 
@@ -126,6 +132,14 @@ int CMailSocket::SendCommand(const QString& text)
     std::vector<QString> lines;
     ReadReply(lines);
     return lines.empty() ? 0 : ReplyNumber(lines.back());
+}
+
+QString DescribeSocketFailure(const CBlockingSocketException& error)
+{
+    const int code = error.GetErrorCode();
+    if (code == 0 || error.GetOperation().contains(u':'))
+        return error.GetOperation();
+    return error.GetOperation() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code));
 }
 
 int ReplyNumber(const QString& line)

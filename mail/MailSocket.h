@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/BlockingSocket.h"
+#include "base/BlockingSocketException.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -36,6 +37,8 @@ public:
     virtual int SendCommand(const QString& text);
     // Appends the lines of one reply: a line whose number is followed by "-" has a successor.
     bool ReadReply(std::vector<QString>& lines);
+    // The last line of the last reply read, cut to a length a message can show.
+    QString GetLastReply() const { return m_lastReply; }
     // The reply to what was sent last may keep silent for the whole reply wait, not only the byte
     // wait: a server may think over the end of a message for minutes before it answers.
     void AwaitSlowReply() { m_slowReply = true; }
@@ -52,7 +55,12 @@ private:
     qsizetype m_position{0};
     std::optional<std::chrono::steady_clock::time_point> m_replyDeadline;
     bool m_slowReply{false};
+    QString m_lastReply;
 };
+
+// A socket failure as a person reads it: the operation and the system's words for its error,
+// as in "Connect: Connection refused".
+QString DescribeSocketFailure(const CBlockingSocketException& error);
 
 // The number a reply line starts with, white space around it ignored; 0 without one.
 int ReplyNumber(const QString& line);

@@ -25,10 +25,9 @@ constexpr std::array<Piece, 256> MakePieces()
     std::array<Piece, 256> pieces{};
     for (int byte = 0; byte < 256; ++byte)
     {
-        const bool letter = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-        const bool punctuation = byte == ' ' || byte == '\'' || byte == '(' || byte == ')' || byte == '+' ||
-                                 byte == ',' || byte == '-' || byte == '/' || byte == ':' || byte == '?';
-        if (letter || punctuation)
+        // Printable ASCII and the blank stand for themselves, "=" excepted: escaping more only
+        // makes the message larger (digits, "." and markup are most of an HTML part).
+        if (byte == ' ' || (byte >= '!' && byte <= '~' && byte != '='))
             pieces[byte] = {{char(byte)}, 1};
         else
             pieces[byte] = {{'=', digits[byte >> 4], digits[byte & 0x0F]}, 3};
@@ -37,6 +36,7 @@ constexpr std::array<Piece, 256> MakePieces()
 }
 
 constexpr std::array<Piece, 256> Pieces = MakePieces();
+constexpr Piece LineStartDot{{'=', '2', 'E'}, 3};
 
 // The most bytes of one character: four in UTF-8, ten for the longest reference, "&#1114111;".
 constexpr int Utf8Bytes = 4;
@@ -170,7 +170,9 @@ private:
             std::copy(m_lineBreak.begin(), m_lineBreak.end(), m_data + m_used);
             m_used += m_lineBreak.size();
         }
-        const Piece& piece = Pieces[byte];
+        // A "." that starts a line is escaped, so that no line of the part can end the message
+        // on a transport that does not double it.
+        const Piece& piece = byte == '.' && m_counter == 0 ? LineStartDot : Pieces[byte];
         std::memcpy(m_data + m_used, piece.text, sizeof(piece.text));
         m_used += piece.length;
         m_counter += piece.length;

@@ -4,9 +4,9 @@
 #include <QByteArrayView>
 #include <QStringView>
 
-// Quoted-printable as messages carry it. Letters, the blank and ' ( ) + , - / : ? stand for
-// themselves; every other byte, digits and "." included, is escaped, so no line can start a
-// command; a blank that ends a line is escaped too. Characters become bytes of the program's
+// Quoted-printable as messages carry it, escaping only what it must: printable ASCII and the
+// blank stand for themselves; "=", control characters, bytes above 126, a blank that ends a
+// line and a "." that starts one are escaped. Characters become bytes of the program's
 // code page when ansi is set, of UTF-8 otherwise (a surrogate without its partner as "?").
 namespace QuotedPrintable
 {

@@ -4,6 +4,8 @@
 #include "ndb/NdbUser.h"
 #include "services/QorxInstaller.h"
 
+#include <cctype>
+
 namespace
 {
 const QString TokenOpen = QStringLiteral("[[[");
@@ -90,12 +92,13 @@ QString CRecipientMerge::MergeQuery(const ndb::CNdbUser& user) const
 QString CRecipientMerge::WebViewLink(const ndb::CNdbUser& user) const
 {
     const ndb::CNdbSender& sender = m_source.sender;
+    const QString page = WebViewFileName(m_source.newsletterFileName, m_source.newsletterId,
+                                         sender.GetString(ndb::SenderSiteType));
     return QStringLiteral("%1/%2%3?u=%4&t=%5%6")
         .arg(sender.GetString(ndb::SenderSiteAddress),
-             WebViewFolder(sender.GetString(ndb::SenderWebViewFolder)),
-             WebViewFileName(m_source.newsletterFileName, sender.GetString(ndb::SenderSiteType)),
-             CQorxInstaller::UrlEncode(user.GetString(ndb::UserEmail)), m_source.newsletterId,
-             MergeQuery(user));
+             WebViewFolder(sender.GetString(ndb::SenderWebViewFolder)), CQorxInstaller::UrlEncode(page),
+             CQorxInstaller::UrlEncode(user.GetString(ndb::UserEmail)),
+             CQorxInstaller::UrlEncode(m_source.newsletterId), MergeQuery(user));
 }
 
 QString CRecipientMerge::UnsubscribeLink(const ndb::CNdbUser& user, const QString& webViewLink) const
@@ -103,7 +106,8 @@ QString CRecipientMerge::UnsubscribeLink(const ndb::CNdbUser& user, const QStrin
     return QStringLiteral("%1?cmd=unsubscribe&u=%2&c=%3&n=%4&r=%5")
         .arg(m_source.unsubscribeAddress, CQorxInstaller::UrlEncode(user.GetString(ndb::UserEmail)),
              CQorxInstaller::UrlEncode(m_source.sender.GetString(ndb::SenderServerListId)),
-             m_source.newsletterId, CQorxInstaller::UrlEncode(webViewLink + QStringLiteral("&unsub=true")));
+             CQorxInstaller::UrlEncode(m_source.newsletterId),
+             CQorxInstaller::UrlEncode(webViewLink + QStringLiteral("&unsub=true")));
 }
 
 QString CRecipientMerge::TrackingId(const QString& newsletterId, const QString& userId,
@@ -112,13 +116,37 @@ QString CRecipientMerge::TrackingId(const QString& newsletterId, const QString& 
     return QStringLiteral("%1___%2@%3").arg(newsletterId, userId, ehloDomain);
 }
 
-QString CRecipientMerge::WebViewFileName(const QString& newsletterFileName, const QString& siteType)
+QString CRecipientMerge::WebViewFileName(const QString& newsletterFileName, const QString& newsletterId,
+                                         const QString& siteType)
 {
     const QString extension = siteType == QLatin1String("asp")   ? QStringLiteral(".asp")
                               : siteType == QLatin1String("php") ? QStringLiteral(".php")
                                                                  : QStringLiteral(".htm");
-    return MakeIdentifier(newsletterFileName, QStringLiteral("."))
-        .replace(QStringLiteral(".kvnl"), extension);
+    QString base = newsletterFileName;
+    if (base.endsWith(QLatin1String(".kvnl"), Qt::CaseInsensitive))
+        base.chop(5);
+    // Letters of every script stay: a Cyrillic or Chinese name is as good a page name as a
+    // Latin one, and the links percent-encode it. Whatever a web server or a shell could read
+    // otherwise (dots, slashes, blanks, quotes) becomes one "-".
+    QString name;
+    for (const QChar c : base)
+    {
+        if (c.isLetterOrNumber() || c.isMark())
+            name += c;
+        else if (!name.isEmpty() && !name.endsWith(u'-'))
+            name += u'-';
+    }
+    QString id;
+    for (const QChar c : newsletterId)
+        if (id.size() < 8 && c.unicode() < 0x80 && std::isxdigit(c.unicode()))
+            id += c.toLower();
+    if (!id.isEmpty())
+        name += (name.isEmpty() || name.endsWith(u'-') ? QString() : QStringLiteral("-")) + id;
+    if (name.endsWith(u'-'))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("newsletter");
+    return name + extension;
 }
 
 bool CRecipientMerge::PublishesWebView(const ndb::CNdbSender& sender)

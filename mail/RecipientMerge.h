@@ -45,9 +45,13 @@ public:
 
     // "<newsletter id>___<recipient id>@<EHLO domain>", the id returned mail is matched by.
     static QString TrackingId(const QString& newsletterId, const QString& userId, const QString& ehloDomain);
-    // The newsletter's file name as a name for the site: ".kvnl" becomes ".asp", ".php" or ".htm"
-    // by the site type (exact, case-sensitive).
-    static QString WebViewFileName(const QString& newsletterFileName, const QString& siteType);
+    // The newsletter's page on the site: the file name's letters and digits of any script, each
+    // run of other characters one "-", then "-" and the first eight hexadecimal digits of the
+    // newsletter's identifier, so that two newsletters (a copy made by Save As, "a b" and "a-b")
+    // never share a page; ".asp", ".php" or ".htm" by the site type (exact, case-sensitive). It
+    // never starts with a dot. Links carry it percent-encoded as UTF-8.
+    static QString WebViewFileName(const QString& newsletterFileName, const QString& newsletterId,
+                                   const QString& siteType);
     // The one rule of the summary and the sender: the web view is published only when the
     // newsletter asks for it and its site offers it; otherwise the mail goes out without it.
     static bool PublishesWebView(const ndb::CNdbSender& sender);

@@ -19,4 +19,6 @@ struct SendQueueEntry
     int status{Waiting};
     // A copy: a worker that outlasts the window that started it still reads a live record.
     ndb::CNdbUser recipient;
+    // Why a recipient failed or was deferred: the server's reply or the network error.
+    QString reason;
 };

@@ -564,9 +564,13 @@ void CVexaMail::AddAttachment(const QString& fileName, const QByteArray& bytes, 
 }
 
 void CVexaMail::AppendBase64Part(int kind, const QString& fileName, const QByteArray& bytes,
-                                 const QString& contentType, const QString& contentId)
+                                 const QString& givenType, const QString& contentId)
 {
     auto part = std::make_unique<CMailPart>(kind);
+    // A record without a type (or with a blank one) goes as plain bytes: an empty type would
+    // leave the header without its value.
+    const QString contentType =
+        givenType.trimmed().isEmpty() ? QStringLiteral("application/octet-stream") : givenType.trimmed();
     QString body;
     EncodeBase64(IsTextType(contentType) ? CanonicalLineBreaks(bytes) : bytes, body);
     part->SetBody(body);
@@ -931,9 +935,10 @@ void CVexaMail::Send(const QString& fromAddress, const QString& fromName, const 
     }
     catch (CBlockingSocketException* error)
     {
+        const QString detail = DescribeSocketFailure(*error);
         delete error;
         CloseQuietly(socket);
-        throw CMailError(CMailError::SocketFailure, 0);
+        throw CMailError(CMailError::SocketFailure, 0, detail);
     }
     catch (const CMailError&)
     {
@@ -973,7 +978,7 @@ void CVexaMail::StartDialogue(CMailSocket& socket, const QString& fromAddress, c
     std::vector<QString> greeting;
     socket.ReadReply(greeting);
     if (LastReplyNumber(greeting) != 220)
-        throw CMailError(CMailError::GreetingRefused, LastReplyNumber(greeting));
+        throw CMailError(CMailError::GreetingRefused, LastReplyNumber(greeting), socket.GetLastReply());
 
     QString domain = m_ehloDomain;
     if (domain.isEmpty() && fromAddress.contains(u'@'))
@@ -982,24 +987,24 @@ void CVexaMail::StartDialogue(CMailSocket& socket, const QString& fromAddress, c
     std::vector<QString> ehloReply;
     socket.ReadReply(ehloReply);
     if (LastReplyNumber(ehloReply) != 250)
-        throw CMailError(CMailError::EhloRefused, LastReplyNumber(ehloReply));
+        throw CMailError(CMailError::EhloRefused, LastReplyNumber(ehloReply), socket.GetLastReply());
 
     if (!m_userName.isEmpty())
     {
         const int authReply = Authenticate(socket, ehloReply, m_userName, m_password);
         if (authReply != 235)
-            throw CMailError(CMailError::AuthenticationFailed, authReply);
+            throw CMailError(CMailError::AuthenticationFailed, authReply, socket.GetLastReply());
     }
 
     int reply = socket.SendCommand(QStringLiteral("MAIL FROM:<%1>\r\n").arg(fromAddress));
     if (reply != 250)
-        throw CMailError(CMailError::SenderRefused, reply);
+        throw CMailError(CMailError::SenderRefused, reply, socket.GetLastReply());
     reply = socket.SendCommand(QStringLiteral("RCPT TO:<%1>\r\n").arg(toAddress));
     if (reply != 250)
-        throw CMailError(CMailError::RecipientRefused, reply);
+        throw CMailError(CMailError::RecipientRefused, reply, socket.GetLastReply());
     reply = socket.SendCommand(QStringLiteral("DATA\r\n"));
     if (reply != 354)
-        throw CMailError(CMailError::DataRefused, reply);
+        throw CMailError(CMailError::DataRefused, reply, socket.GetLastReply());
 }
 
 void CVexaMail::EndDialogue(CMailSocket& socket)
@@ -1012,7 +1017,7 @@ void CVexaMail::EndDialogue(CMailSocket& socket)
     // The reply travels with the error, so that a temporary refusal of the message itself
     // defers the recipient like one at RCPT does.
     if (reply != 250)
-        throw CMailError(CMailError::EndOfDataRefused, reply);
+        throw CMailError(CMailError::EndOfDataRefused, reply, socket.GetLastReply());
     socket.SendString(QStringLiteral("QUIT\r\n"), SendSeconds);
 }
 

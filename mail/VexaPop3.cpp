@@ -145,6 +145,18 @@ int CVexaPop3::LoginUserPass(const QString& user, const QString& password)
     return Command(QStringLiteral("PASS %1\r\n").arg(password), reply) == Success ? Success : LoginRefused;
 }
 
+bool CVexaPop3::IsContinuation(const QString& line)
+{
+    return line == QLatin1String("+") || line.startsWith(QLatin1String("+ "));
+}
+
+int CVexaPop3::CancelExchange()
+{
+    m_socket.SendString(QStringLiteral("*\r\n"), SendSeconds);
+    m_socket.ReadLine();
+    return LoginRefused;
+}
+
 int CVexaPop3::LoginNtlm(const QString& domain, const QString& user, const QString& password)
 {
     if (!IsConnected())
@@ -152,14 +164,21 @@ int CVexaPop3::LoginNtlm(const QString& domain, const QString& user, const QStri
     try
     {
         m_socket.SendString(QStringLiteral("AUTH NTLM\r\n"), SendSeconds);
-        CNtlmHelper ntlm;
-        if (ReadStatus() != Success || !ntlm.Init(domain, user, password) || !ntlm.MakeToken())
+        // Older servers take the command with "+OK", those of the SASL rules with the empty
+        // continuation "+ "; either way the exchange is open until its last reply, and a client
+        // that leaves it early says "*", or its next command would be read as a token.
+        const QString opened = m_socket.ReadLine();
+        if (!IsOk(opened) && !IsContinuation(opened))
             return LoginRefused;
+        CNtlmHelper ntlm;
+        if (!ntlm.Init(domain, user, password) || !ntlm.MakeToken())
+            return CancelExchange();
         m_socket.SendString(Base64Line(ntlm.GetToken()), SendSeconds);
         const QString line = m_socket.ReadLine();
-        if (line.size() <= 2 || !line.startsWith(QLatin1String("+ ")) ||
-            !ntlm.MakeToken(DecodeChallenge(line.mid(2))))
+        if (!IsContinuation(line))
             return LoginRefused;
+        if (line.size() <= 2 || !ntlm.MakeToken(DecodeChallenge(line.mid(2))))
+            return CancelExchange();
         m_socket.SendString(Base64Line(ntlm.GetToken()), SendSeconds);
         return ReadStatus() == Success ? Success : LoginRefused;
     }

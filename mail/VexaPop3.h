@@ -58,6 +58,10 @@ private:
     bool IsConnected() const { return !m_socket.IsClosed(); }
     // The next line of a listing or message, counted against its byte budget.
     QString ReadCountedLine(qint64& budget);
+    // "+" or "+ " and data: the server waits for the client's next token.
+    static bool IsContinuation(const QString& line);
+    // Leaves an open authentication exchange with "*" and reads the server's answer to it.
+    int CancelExchange();
 
     CMailSocket m_socket;
 };

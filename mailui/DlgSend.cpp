@@ -7,9 +7,11 @@
 #include "mailui/DlgSendStatus.h"
 #include "mailui/SendDialogContext.h"
 #include "ndb/NdbNewsletter.h"
+#include "ndb/NdbResource.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinApp.h"
 #include "res/dialogs/Send.h"
+#include "x2/X2Validator.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -45,6 +47,8 @@ enum StringIds
     EnabledText = 15123,
     DynamicListTitle = 15124,
     DirectRefusedText = 15127,
+    OwnFilesTitle = 15128,
+    OwnFilesDeadText = 15129,
 };
 
 // Posted to the main window, whose newsletter view opens the e-mail settings at "Delivery".
@@ -89,6 +93,31 @@ QString ClassOf(Tone tone)
         break;
     }
     return QStringLiteral("text");
+}
+
+// Whether an anchor of the layout names one of its files by a relative address.
+bool LinksOwnFiles(const ndb::CNdbLayout& layout)
+{
+    CX2Validator document;
+    if (layout.Resources().empty() || !document.ParseHtml(layout.GetString(ndb::LayoutHtml)))
+        return false;
+    QList<CX2Element*> anchors;
+    document.FindElementsByName(anchors, QStringLiteral("a"));
+    for (const CX2Element* anchor : anchors)
+    {
+        const QString href =
+            QUrl::fromPercentEncoding(anchor->GetAttributeValue(QStringLiteral("href")).toUtf8());
+        if (href.isEmpty() || href.contains(u':') || href.startsWith(u'#'))
+            continue;
+        for (const auto& resource : layout.Resources())
+        {
+            const QString path = resource->GetString(ndb::ResourcePath);
+            if (!path.isEmpty() && (href.compare(path, Qt::CaseInsensitive) == 0 ||
+                                    href.endsWith(u'/' + path, Qt::CaseInsensitive)))
+                return true;
+        }
+    }
+    return false;
 }
 
 QString Escaped(const QString& text)
@@ -268,6 +297,10 @@ QString CDlgSend::BuildSummaryPage() const
     page.BeginFieldset(ServicesLegend);
     const bool siteStatistics = sender.GetBool(ndb::SenderSiteStatistics, false);
     page.AddSwitchRow(WebViewTitle, CRecipientMerge::PublishesWebView(sender));
+    // A link to one of the newsletter's own files leads to its published copy; without the web
+    // view nothing is published, and the link would lead nowhere in a reader's mailbox.
+    if (!CRecipientMerge::PublishesWebView(sender) && LinksOwnFiles(layout))
+        page.AddStringRow(OwnFilesTitle, OwnFilesDeadText, Tone::Disabled);
     page.AddSwitchRow(TrackingTitle, CRecipientMerge::TracksLinks(sender));
     page.AddSwitchRow(DynamicListTitle, sender.GetBool(ndb::SenderDynamicList, false) && siteStatistics);
     page.EndFieldset();
@@ -304,10 +337,28 @@ void CDlgSend::OnOK()
 void CDlgSend::OnSend()
 {
     const ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
-    if (!newsletter)
+    if (!newsletter || m_directCheck.IsRunning())
         return;
-    if (newsletter->Sender().GetInt(ndb::SenderDelivery, 0) == 0 &&
-        DirectDeliveryTest::Run(newsletter->Sender(), m_recipients) != 0)
+    if (newsletter->Sender().GetInt(ndb::SenderDelivery, 0) != 0)
+    {
+        OpenSendStatus();
+        return;
+    }
+    // A silent exchanger may keep the check waiting for minutes: it runs on a thread while the
+    // dialog keeps painting, and Cancel closes the dialog and drops it.
+    if (CWnd* send = GetDlgItem(IDOK))
+        send->EnableWindow(false);
+    const DirectDeliveryTest::Plan plan = DirectDeliveryTest::MakePlan(newsletter->Sender(), m_recipients);
+    m_directCheck.Start<int>([plan] { return DirectDeliveryTest::Run(plan); },
+                             [this](int result) { OnDirectChecked(result); });
+}
+
+void CDlgSend::OnDirectChecked(int result)
+{
+    if (CWnd* send = GetDlgItem(IDOK))
+        send->EnableWindow(true);
+    // With nobody to ask there is nothing to refuse: the send tells each recipient's outcome.
+    if (result != 0 && result != DirectDeliveryTest::NothingToAsk)
     {
         if (AfxMessageBox(LoadAppString(DirectRefusedText), MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
         {
@@ -317,6 +368,11 @@ void CDlgSend::OnSend()
         EndDialog(IDOK);
         return;
     }
+    OpenSendStatus();
+}
+
+void CDlgSend::OpenSendStatus()
+{
     std::vector<ndb::CNdbUser*> recipients;
     for (const auto& user : m_recipients.GetUsers())
         recipients.push_back(user.get());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/BackgroundCall.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/IEBrowser.h"
 
@@ -42,6 +43,8 @@ protected:
 
 private:
     void OnSend();
+    void OnDirectChecked(int result);
+    void OpenSendStatus();
     // The page the summary is on, or about:blank; nothing else may replace it.
     bool IsOwnAddress(const QString& address) const;
     int CountEmails() const;
@@ -50,4 +53,5 @@ private:
     const ndb::CNdbUserList& m_recipients;
     bool m_testSend;
     CIEBrowser m_browser;
+    CBackgroundCall m_directCheck;
 };

@@ -21,6 +21,7 @@
 #include "webserver/MailBody.h"
 #include "webserver/NewsletterPageSource.h"
 #include "webserver/PageSources.h"
+#include "x2/PageAddresses.h"
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
@@ -29,6 +30,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QUrl>
 
 namespace
 {
@@ -56,6 +58,11 @@ enum StringIds
     FtpStep = 12119,
     RenderedImageStep = 12120,
     ImageNotFetchedText = 12130,
+    RelayFailedText = 12131,
+    ConfirmStopText = 12132,
+    CloseOfferedText = 12133,
+    RetryUnknownText = 12134,
+    ReasonLineText = 12135,
     ForeignJournalText = 40101,
 };
 
@@ -77,17 +84,14 @@ constexpr int AbortButtonId = IDCANCEL;
 // spending the UI thread on counting and painting.
 constexpr UINT_PTR ProgressTimerId = 1;
 constexpr UINT ProgressIntervalMs = 100;
+// After Abort the window waits this long for the deliveries under way to end before it offers
+// Close: a server may keep a message for minutes before it answers.
+constexpr UINT_PTR CloseOfferTimerId = 2;
+constexpr UINT CloseOfferDelayMs = 3000;
+constexpr UINT_PTR UploadTimerId = 3;
 
-struct FtpSettings
-{
-    QString server;
-    int port{21};
-    QString user;
-    QString password;
-};
-
-// The web-view directory below the FTP root; creates the subfolder's levels on the way.
-QString MakeWebViewDirectory(const ndb::CNdbSender& sender, const FtpSettings& ftp)
+// The web-view directory below the FTP root, and the subfolder's levels to make on the way.
+QString WebViewDirectory(const ndb::CNdbSender& sender, QStringList& folders)
 {
     QString directory = sender.GetString(FtpRoot);
     const QString subfolder = sender.GetString(ndb::SenderWebViewFolder).trimmed();
@@ -100,9 +104,25 @@ QString MakeWebViewDirectory(const ndb::CNdbSender& sender, const FtpSettings& f
         directory.chop(1);
     const qsizetype slash = directory.lastIndexOf(u'/');
     if (slash > 0)
-        CFileSync::CreateRemoteDirectory(ftp.server, ftp.port, ftp.user, ftp.password, directory.left(slash));
-    CFileSync::CreateRemoteDirectory(ftp.server, ftp.port, ftp.user, ftp.password, directory);
+        folders << directory.left(slash);
+    folders << directory;
     return directory;
+}
+
+// Whether one of the page's addresses names the file: its path, without query and fragment and
+// with percent escapes decoded, is the file's path or name or ends in "/" and one of them.
+bool NamesResource(const QStringList& addresses, const QString& path, const QString& name)
+{
+    for (const QString& address : addresses)
+    {
+        const QString file =
+            QUrl::fromPercentEncoding(address.section(u'?', 0, 0).section(u'#', 0, 0).toUtf8());
+        for (const QString& known : {path, name})
+            if (!known.isEmpty() && (file.compare(known, Qt::CaseInsensitive) == 0 ||
+                                     file.endsWith(u'/' + known, Qt::CaseInsensitive)))
+                return true;
+    }
+    return false;
 }
 
 void ReplaceRenderedImages(QString& page, const CDlgSendStatus::RenderedImageMap& images)
@@ -111,7 +131,7 @@ void ReplaceRenderedImages(QString& page, const CDlgSendStatus::RenderedImageMap
         page.replace(reference, QStringLiteral("img/") + fileName);
 }
 
-// The one match of a quoted value: the last "img/" after which a name, ".", an extension,
+// The one match of an address: the last "img/" after which a name, ".", an extension,
 // "?pid=" and a pipeline id follow, the name reaching to the last possible "." and the extension
 // to the last "?pid=".
 bool MatchRenderedImage(const QString& value, QString& name, QString& extension, QString& pipeline)
@@ -167,7 +187,10 @@ CDlgSendStatus::CDlgSendStatus(ISendContext* context, const std::vector<ndb::CNd
 
 CDlgSendStatus::~CDlgSendStatus()
 {
-    // No wait here: the workers keep the engine alive and end on their own.
+    // No wait here: the workers keep the engine alive and end on their own; an upload stops
+    // before its next file.
+    if (m_uploadAbort)
+        *m_uploadAbort = true;
     m_engine->DetachObserver();
     m_engine->Stop(0);
 }
@@ -189,6 +212,8 @@ void CDlgSendStatus::SelectRecipients(const std::vector<ndb::CNdbUser*>& list)
         const int status = entry ? entry->GetInt(ndb::LogEntryStatus) : 0;
         if (m_testSend || status == 0 || status == ndb::NdbSendPending)
             m_recipients.push_back(user);
+        else if (status == ndb::NdbSendUnknown)
+            m_unknown.push_back(user);
     }
 }
 
@@ -231,7 +256,7 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
     ShowWindow(SW_SHOW);
     RepaintPanel();
     ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
-    if (!newsletter || m_recipients.empty())
+    if (!newsletter || (m_recipients.empty() && m_unknown.empty()))
     {
         AfxMessageBox(LoadAppString(NoRecipientsText), MB_ICONINFORMATION);
         EndDialog(IDCANCEL);
@@ -245,17 +270,73 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
         EndDialog(IDCANCEL);
         return 0;
     }
+    // Those who may have the message already are mailed again only when the person says so.
+    if (!m_unknown.empty() && AfxMessageBox(LoadAppString(RetryUnknownText).arg(m_unknown.size()),
+                                            MB_YESNO | MB_ICONQUESTION) == IDYES)
+        m_recipients.insert(m_recipients.end(), m_unknown.begin(), m_unknown.end());
+    m_unknown.clear();
+    if (m_recipients.empty())
+    {
+        EndDialog(IDCANCEL);
+        return 0;
+    }
     ComposeUnsubscribeAddress();
     const ndb::CNdbSender& sender = newsletter->Sender();
     const bool track = CRecipientMerge::TracksLinks(sender);
     const bool webView = CRecipientMerge::PublishesWebView(sender);
     const bool linkImages = webView && !sender.GetBool(ndb::SenderOption830, false);
-    if (webView && !UploadWebView(track))
+    if (webView)
     {
-        AfxMessageBox(m_uploadFailure, MB_ICONERROR);
-        EndDialog(IDCANCEL);
+        auto upload = std::make_shared<WebViewUpload>();
+        if (!PrepareWebViewUpload(track, *upload))
+        {
+            AfxMessageBox(m_uploadFailure, MB_ICONERROR);
+            EndDialog(IDCANCEL);
+            return 0;
+        }
+        ShowUploadLayout(int(upload->files.size()));
+        // A silent FTP server may hold a transfer for minutes: the upload runs on a thread, the
+        // panel follows it, and Abort leaves it behind.
+        m_uploadAbort = std::make_shared<std::atomic<bool>>(false);
+        m_uploadDone = std::make_shared<std::atomic<int>>(0);
+        SetTimer(UploadTimerId, ProgressIntervalMs);
+        m_upload.Start<UploadFailure>([upload, abort = m_uploadAbort, done = m_uploadDone]
+                                      { return RunWebViewUpload(*upload, *abort, *done); },
+                                      [this, linkImages, track](UploadFailure failure)
+                                      { OnUploaded(failure, linkImages, track); });
         return 0;
     }
+    StartSending(linkImages, track);
+    return 0;
+}
+
+void CDlgSendStatus::ShowUploadLayout(int files)
+{
+    m_panelTitle = LoadAppString(UploadingText);
+    m_currentLine.clear();
+    m_barDone = 0;
+    m_barTotal = files;
+    m_sendingLayout = false;
+    if (CWnd* abort = GetDlgItem(AbortButtonId))
+        abort->ShowWindow(SW_SHOW);
+    RepaintPanel();
+}
+
+void CDlgSendStatus::OnUploaded(const UploadFailure& failure, bool linkImages, bool track)
+{
+    KillTimer(UploadTimerId);
+    if (failure.step != 0)
+    {
+        FailUpload(failure.step, failure.file);
+        AfxMessageBox(m_uploadFailure, MB_ICONERROR);
+        EndDialog(IDCANCEL);
+        return;
+    }
+    StartSending(linkImages, track);
+}
+
+void CDlgSendStatus::StartSending(bool linkImages, bool track)
+{
     if (!PrepareMessageAndStart(linkImages, track))
     {
         QString text = LoadAppString(SendFailedText);
@@ -264,7 +345,6 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
         AfxMessageBox(text, MB_ICONERROR);
         EndDialog(IDCANCEL);
     }
-    return 0;
 }
 
 LRESULT CDlgSendStatus::OnSendProgress(WPARAM, LPARAM)
@@ -279,6 +359,21 @@ LRESULT CDlgSendStatus::OnSendProgress(WPARAM, LPARAM)
 
 LRESULT CDlgSendStatus::OnTimer(WPARAM id, LPARAM)
 {
+    if (id == UploadTimerId)
+    {
+        if (m_uploadDone && *m_uploadDone != m_barDone)
+        {
+            m_barDone = *m_uploadDone;
+            RepaintPanel();
+        }
+        return 0;
+    }
+    if (id == CloseOfferTimerId)
+    {
+        KillTimer(CloseOfferTimerId);
+        OfferClose();
+        return 0;
+    }
     if (id != ProgressTimerId)
         return 0;
     KillTimer(ProgressTimerId);
@@ -305,6 +400,8 @@ void CDlgSendStatus::ShowProgress()
         ShowFinished();
     else if (workersEnded && m_engine->GetLoginRefusal())
         EndAfterLoginRefusal();
+    else if (workersEnded && m_engine->GetRelayFailure())
+        EndAfterRelayFailure();
     else if (workersEnded && m_stopping)
         EndStopped();
 }
@@ -312,7 +409,26 @@ void CDlgSendStatus::ShowProgress()
 QString CDlgSendStatus::StoppingLine()
 {
     const std::vector<QString> running = m_engine->GetAddressesInProgress();
-    return running.empty() ? QString() : LoadAppString(StoppingText).arg(running.front()).arg(running.size());
+    if (running.empty())
+        return {};
+    if (m_closeOffered)
+        return LoadAppString(CloseOfferedText).arg(running.front());
+    return LoadAppString(StoppingText).arg(running.front()).arg(running.size());
+}
+
+void CDlgSendStatus::OfferClose()
+{
+    if (m_finished || m_engine->GetRunningWorkers() == 0)
+        return;
+    m_closeOffered = true;
+    if (CWnd* abort = GetDlgItem(AbortButtonId))
+    {
+        abort->SetWindowText(LoadAppString(CloseText));
+        abort->EnableWindow(true);
+        abort->SetFocus();
+    }
+    m_currentLine = StoppingLine();
+    RepaintPanel();
 }
 
 void CDlgSendStatus::ShowFinished()
@@ -320,6 +436,15 @@ void CDlgSendStatus::ShowFinished()
     // Every recipient has its final status, so nothing can arrive after the log is written.
     m_finished = true;
     m_currentLine = LoadAppString(FinishedText);
+    // The last refusal or network error, so that a failed or deferred recipient's reason is seen
+    // at once; every one of them is in the send log and the recipient list.
+    const std::vector<CKVSmtpServer::Outcome> outcomes = m_engine->GetOutcomes();
+    for (auto outcome = outcomes.rbegin(); outcome != outcomes.rend(); ++outcome)
+        if (!outcome->reason.isEmpty())
+        {
+            m_reasonLine = LoadAppString(ReasonLineText).arg(outcome->address, outcome->reason);
+            break;
+        }
     if (CWnd* abort = GetDlgItem(AbortButtonId))
     {
         abort->SetWindowText(LoadAppString(CloseText));
@@ -340,6 +465,16 @@ void CDlgSendStatus::EndAfterLoginRefusal()
 {
     m_finished = true;
     AfxMessageBox(LoadAppString(LoginRefusedText).arg(*m_engine->GetLoginRefusal()), MB_ICONERROR);
+    CloseWithLog();
+}
+
+void CDlgSendStatus::EndAfterRelayFailure()
+{
+    m_finished = true;
+    AfxMessageBox(LoadAppString(RelayFailedText)
+                      .arg(*m_engine->GetRelayFailure())
+                      .arg(CKVSmtpServer::RelayFailureLimit),
+                  MB_ICONERROR);
     CloseWithLog();
 }
 
@@ -366,13 +501,34 @@ LRESULT CDlgSendStatus::OnSendPause(WPARAM wParam, LPARAM lParam)
 
 void CDlgSendStatus::OnCancel()
 {
-    if (m_finished || m_engine->GetRunningWorkers() == 0)
+    if (m_upload.IsRunning())
+    {
+        // Nobody has been mailed yet: the upload is left to end on its own.
+        if (AfxMessageBox(LoadAppString(ConfirmStopText), MB_YESNO | MB_ICONQUESTION) != IDYES ||
+            !m_upload.IsRunning())
+            return;
+        *m_uploadAbort = true;
+        m_upload.Abandon();
+        KillTimer(UploadTimerId);
+        EndDialog(IDCANCEL);
+        return;
+    }
+    if (m_finished || m_closeOffered || m_engine->GetRunningWorkers() == 0)
     {
         CloseWithLog();
         return;
     }
     if (m_stopping)
         return;
+    // Escape and the close box reach here as well as Abort: a send is stopped only when asked.
+    if (AfxMessageBox(LoadAppString(ConfirmStopText), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (m_finished || m_engine->GetRunningWorkers() == 0)
+    {
+        ShowProgress();
+        return;
+    }
+    SetTimer(CloseOfferTimerId, CloseOfferDelayMs);
     // The window waits for the deliveries under way without blocking: it closes, and writes the
     // log, once the last worker has ended, so no result arrives after the log was written.
     m_stopping = true;
@@ -390,15 +546,28 @@ void CDlgSendStatus::WriteSendLog()
     m_logWritten = true;
     ndb::CNdbLog& log = newsletter->Log();
     // Read under the queue's lock: after a stop that timed out, workers may still finish entries.
-    for (const auto& [address, status] : m_engine->GetStatuses())
+    for (const CKVSmtpServer::Outcome& outcome : m_engine->GetOutcomes())
     {
+        const QString& address = outcome.address;
+        int status = 0;
+        if (outcome.status == SendQueueEntry::Sent)
+            status = ndb::NdbSendSent;
+        else if (outcome.status == SendQueueEntry::Failed)
+            status = ndb::NdbSendFailedPermanently;
+        else if (outcome.status == SendQueueEntry::Deferred)
+            status = ndb::NdbSendPending;
+        else if (outcome.status == SendQueueEntry::InProgress)
+        {
+            // Closed while the server had the message: nobody knows whether it arrived.
+            status = ndb::NdbSendUnknown;
+            if (ndb::CNdbSendJournal* journal = m_engine->GetJournal())
+                journal->Append(status, address);
+        }
         log.CountAttempt(address);
-        if (status == SendQueueEntry::Sent)
-            log.SetStatus(ndb::NdbSendSent, address);
-        else if (status == SendQueueEntry::Failed)
-            log.SetStatus(ndb::NdbSendFailedPermanently, address);
-        else if (status == SendQueueEntry::Deferred)
-            log.SetStatus(ndb::NdbSendPending, address);
+        if (status == 0)
+            continue;
+        log.SetStatus(status, address);
+        log.SetReason(address, outcome.reason);
     }
     newsletter->SetModified(true);
 }
@@ -543,25 +712,16 @@ bool CDlgSendStatus::RegisterLinkTrackers(LinkTrackerMap& trackers)
     return true;
 }
 
-bool CDlgSendStatus::CollectRenderedImages(QString page, RenderedImageMap& images)
+bool CDlgSendStatus::CollectRenderedImages(const QString& page, RenderedImageMap& images)
 {
-    // Each reference lies inside one double-quoted value; where a quote starts no reference, the
-    // search goes on from the next quote.
-    qsizetype open = page.indexOf(u'"');
-    while (open >= 0)
+    // Only what the parsers call an address counts: a src, a href, a background, a url() of a
+    // style attribute or a style sheet, quoted or not.
+    for (const QString& address : CollectPageAddresses(page))
     {
-        const qsizetype close = page.indexOf(u'"', open + 1);
-        if (close < 0)
-            break;
         QString name, extension, pipeline;
-        if (!MatchRenderedImage(page.mid(open + 1, close - open - 1), name, extension, pipeline))
-        {
-            open = close;
-            continue;
-        }
-        images[QStringLiteral("img/%1.%2?pid=%3").arg(name, extension, pipeline)] =
-            QStringLiteral("%1_%2.%3").arg(name, pipeline, extension);
-        open = page.indexOf(u'"', close + 1);
+        if (MatchRenderedImage(address, name, extension, pipeline))
+            images[QStringLiteral("img/%1.%2?pid=%3").arg(name, extension, pipeline)] =
+                QStringLiteral("%1_%2.%3").arg(name, pipeline, extension);
     }
     return true;
 }
@@ -575,6 +735,19 @@ bool CDlgSendStatus::IsSafeRemoteName(const QString& name)
 }
 
 bool CDlgSendStatus::UploadWebView(bool trackLinks)
+{
+    WebViewUpload upload;
+    if (!PrepareWebViewUpload(trackLinks, upload))
+        return false;
+    ShowUploadLayout(int(upload.files.size()));
+    const std::atomic<bool> abort{false};
+    std::atomic<int> done{0};
+    const UploadFailure failure = RunWebViewUpload(upload, abort, done);
+    m_barDone = done;
+    return failure.step == 0 || FailUpload(failure.step, failure.file);
+}
+
+bool CDlgSendStatus::PrepareWebViewUpload(bool trackLinks, WebViewUpload& upload)
 {
     ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
     LinkTrackerMap trackers;
@@ -592,67 +765,72 @@ bool CDlgSendStatus::UploadWebView(bool trackLinks)
         if (!IsSafeRemoteName(fileName))
             return FailUpload(NameStep, fileName);
     const ndb::CNdbSender& sender = newsletter->Sender();
-    const FtpSettings ftp{sender.GetString(FtpServer), sender.GetInt(FtpPort, 21), sender.GetString(FtpUser),
-                          sender.GetString(FtpPassword)};
-    const QString directory = MakeWebViewDirectory(sender, ftp);
-    const QString pageName = CRecipientMerge::WebViewFileName(newsletter->GetString(ndb::NewsletterFileName),
-                                                              sender.GetString(ndb::SenderSiteType));
-    if (MakeIdentifier(documentName, QStringLiteral(".")).isEmpty())
-        return FailUpload(NameStep, documentName);
+    upload.server = sender.GetString(FtpServer);
+    upload.port = sender.GetInt(FtpPort, 21);
+    upload.user = sender.GetString(FtpUser);
+    upload.password = sender.GetString(FtpPassword);
+    upload.localPort = m_context->GetServerPort();
+    const QString directory = WebViewDirectory(sender, upload.folders);
+    const QString pageName = CRecipientMerge::WebViewFileName(
+        documentName, newsletter->GetString(ndb::NewsletterId), sender.GetString(ndb::SenderSiteType));
     ReplaceRenderedImages(page, images);
-    if (!CFileSync::UploadText(ftp.server, ftp.port, ftp.user, ftp.password, directory, pageName, page,
-                               65001))
-        return FailUpload(FtpStep, directory + u'/' + pageName);
+    upload.files.push_back({directory, pageName, page.toUtf8(), QString(), false});
 
-    const auto& resources = newsletter->Layout().Resources();
-    m_panelTitle = LoadAppString(UploadingText);
-    m_currentLine.clear();
-    m_barDone = 0;
-    m_barTotal = int(resources.size() + images.size());
-    m_sendingLayout = false;
-    if (CWnd* abort = GetDlgItem(AbortButtonId))
-        abort->ShowWindow(SW_HIDE);
-    RepaintPanel();
-
-    const QString lowerPage = page.toLower();
-    for (const auto& resource : resources)
+    const QStringList addresses = CollectPageAddresses(page);
+    for (const auto& resource : newsletter->Layout().Resources())
     {
-        ++m_barDone;
-        RepaintPanel();
         const QString name = resource->GetString(ndb::ResourceFileName);
-        const QString lowerName = name.toLower();
-        if (!lowerPage.contains(lowerName) &&
-            !lowerPage.contains(QString(lowerName).replace(u' ', QLatin1String("%20"))))
-            continue;
         const QString path = resource->GetString(ndb::ResourcePath);
+        if (!NamesResource(addresses, path, name))
+            continue;
         // Nothing may land outside the web-view folder, whatever the document says.
         if (!IsSafeRemoteName(path) || !IsSafeRemoteName(name) || name.contains(u'/'))
             return FailUpload(NameStep, path);
         QString folder = directory + u'/' + path;
         folder.truncate(folder.lastIndexOf(u'/'));
-        CFileSync::CreateRemoteDirectory(ftp.server, ftp.port, ftp.user, ftp.password, folder);
-        if (!CFileSync::UploadBuffer(ftp.server, ftp.port, ftp.user, ftp.password, folder, name,
-                                     resource->GetPayload()))
-            return FailUpload(FtpStep, folder + u'/' + name);
+        upload.files.push_back({folder, name, resource->GetPayload(), QString(), true});
     }
-    if (images.empty())
-        return true;
-    const QString imageFolder = directory + QStringLiteral("/img");
-    CFileSync::CreateRemoteDirectory(ftp.server, ftp.port, ftp.user, ftp.password, imageFolder);
+    bool firstImage = true;
     for (const auto& [reference, fileName] : images)
     {
-        ++m_barDone;
-        RepaintPanel();
-        CINetFile request;
-        if (!request.SendRequest(QStringLiteral("localhost"), u'/' + reference, QString(),
-                                 m_context->GetServerPort()) ||
-            request.ReadResponse() < 0 || request.GetStatusCode() != 200)
-            return FailUpload(RenderedImageStep, reference);
-        if (!CFileSync::UploadBuffer(ftp.server, ftp.port, ftp.user, ftp.password, imageFolder, fileName,
-                                     request.GetBody()))
-            return FailUpload(FtpStep, imageFolder + u'/' + fileName);
+        upload.files.push_back(
+            {directory + QStringLiteral("/img"), fileName, QByteArray(), reference, firstImage});
+        firstImage = false;
     }
     return true;
+}
+
+CDlgSendStatus::UploadFailure CDlgSendStatus::RunWebViewUpload(const WebViewUpload& upload,
+                                                               const std::atomic<bool>& abort,
+                                                               std::atomic<int>& done)
+{
+    for (const QString& folder : upload.folders)
+        CFileSync::CreateRemoteDirectory(upload.server, upload.port, upload.user, upload.password, folder);
+    for (const WebViewUpload::File& file : upload.files)
+    {
+        if (abort)
+            return {FtpStep, file.folder + u'/' + file.name};
+        if (file.makeFolder)
+            CFileSync::CreateRemoteDirectory(upload.server, upload.port, upload.user, upload.password,
+                                             file.folder);
+        QByteArray bytes = file.bytes;
+        if (!file.renderedReference.isEmpty())
+        {
+            CINetFile request;
+            if (!request.SendRequest(QStringLiteral("localhost"), u'/' + file.renderedReference, QString(),
+                                     upload.localPort) ||
+                request.ReadResponse() < 0 || request.GetStatusCode() != 200)
+                return {RenderedImageStep, file.renderedReference};
+            bytes = request.GetBody();
+        }
+        if (abort)
+            return {FtpStep, file.folder + u'/' + file.name};
+        if (!CFileSync::UploadBuffer(upload.server, upload.port, upload.user, upload.password, file.folder,
+                                     file.name, bytes))
+            return {FtpStep, file.folder + u'/' + file.name};
+        ++done;
+    }
+    return {};
 }
 
 bool CDlgSendStatus::FailUpload(int step, const QString& file)
@@ -695,7 +873,10 @@ void CDlgSendStatus::DrawStatusPanel(QPainter& painter) const
         off.setFont(regular);
         off.setPen(Qt::white);
         off.drawText(QRect(18, 19, 430, 30), Qt::AlignLeft | Qt::AlignTop, m_panelTitle);
-        off.drawText(QRect(18, 88, 430, 30), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_currentLine);
+        off.drawText(QRect(18, 88, 430, 28), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_currentLine);
+        // Set only once the job has finished, when the current line is one line.
+        off.drawText(QRect(18, 102, 430, 16), Qt::AlignLeft | Qt::AlignTop,
+                     QFontMetrics(regular).elidedText(m_reasonLine, Qt::ElideRight, 430));
         if (m_sendingLayout)
         {
             off.setPen(Qt::black);
@@ -710,10 +891,11 @@ void CDlgSendStatus::DrawStatusPanel(QPainter& painter) const
                 off.setFont(regular);
                 off.drawText(QPoint(x, 138 + QFontMetrics(regular).ascent()), text);
                 off.setFont(bold);
-                off.drawText(QPoint(x + QFontMetrics(regular).horizontalAdvance(text) + 5,
-                                    138 + QFontMetrics(bold).ascent()),
-                             QString::number(value));
-                x += 115;
+                const int numberX = x + QFontMetrics(regular).horizontalAdvance(text) + 5;
+                const QString number = QString::number(value);
+                off.drawText(QPoint(numberX, 138 + QFontMetrics(bold).ascent()), number);
+                // Columns 115 pixels apart, moved right by a number too wide for its column.
+                x = std::max(x + 115, numberX + QFontMetrics(bold).horizontalAdvance(number) + 10);
             }
         }
         if (m_barDone > 0 && m_barTotal > 0 && m_bar.HasImage())

@@ -2,10 +2,15 @@
 
 #include "controls/KVImage.h"
 #include "mail/KVSmtpServer.h"
+#include "platform/ui/BackgroundCall.h"
 #include "platform/ui/Dialog.h"
 #include "webserver/NewsletterPage.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <atomic>
 
 #include <map>
 #include <memory>
@@ -56,16 +61,50 @@ public:
     bool PrepareMessageAndStart(bool linkImagesToSite, bool trackLinks);
     // Registers the newsletter's external links with the statistics service of the user's site.
     bool RegisterLinkTrackers(LinkTrackerMap& trackers);
-    // Finds every effect-rendered image reference inside one double-quoted value of the page.
-    static bool CollectRenderedImages(QString page, RenderedImageMap& images);
+    // Finds every effect-rendered image reference among the addresses the page names.
+    static bool CollectRenderedImages(const QString& page, RenderedImageMap& images);
     // Publishes the web page, the embedded files it names and its rendered images over FTP;
     // false, with the step and the file that failed in GetUploadFailure, when it cannot.
     bool UploadWebView(bool trackLinks);
     QString GetUploadFailure() const { return m_uploadFailure; }
 
+    // What publishing the web view sends, made from the newsletter on the UI thread so that the
+    // transfers can run on any thread: the folders to make, then the page and its files.
+    struct WebViewUpload
+    {
+        struct File
+        {
+            QString folder;
+            QString name;
+            QByteArray bytes;
+            // An effect-rendered picture is fetched from the local server first.
+            QString renderedReference;
+            bool makeFolder{false};
+        };
+        QString server;
+        int port{21};
+        QString user;
+        QString password;
+        int localPort{0};
+        QStringList folders;
+        std::vector<File> files;
+    };
+    // The step that failed and its file; step 0 when all went well.
+    struct UploadFailure
+    {
+        int step{0};
+        QString file;
+    };
+    bool PrepareWebViewUpload(bool trackLinks, WebViewUpload& upload);
+    // Stops before the next file once abort is set; counts the files sent in done.
+    static UploadFailure RunWebViewUpload(const WebViewUpload& upload, const std::atomic<bool>& abort,
+                                          std::atomic<int>& done);
+
     // The panel as it stands, for the window and its tests.
     QString GetPanelTitle() const { return m_panelTitle; }
     QString GetCurrentLine() const { return m_currentLine; }
+    // The last failed or deferred recipient and its reason, once the job has finished.
+    QString GetReasonLine() const { return m_reasonLine; }
     // The counters the panel shows.
     int GetSentCount() const { return m_sent; }
     int GetFailedCount() const { return m_failed; }
@@ -103,6 +142,13 @@ private:
     void ShowFinished();
     void EndStopped();
     void EndAfterLoginRefusal();
+    void EndAfterRelayFailure();
+    void ShowUploadLayout(int files);
+    void OnUploaded(const UploadFailure& failure, bool linkImages, bool track);
+    // Builds the message and starts the engine, or says why it cannot.
+    void StartSending(bool linkImages, bool track);
+    // After Abort, when deliveries are still under way: the button becomes Close.
+    void OfferClose();
     void CloseWithLog();
     bool FailUpload(int step, const QString& file);
     void RepaintPanel();
@@ -110,10 +156,13 @@ private:
 
     ISendContext* m_context;
     std::vector<ndb::CNdbUser*> m_recipients;
+    // Recipients whose last delivery nobody knows the end of; mailed again only when asked.
+    std::vector<ndb::CNdbUser*> m_unknown;
     bool m_testSend;
     QString m_unsubscribeAddress;
     QString m_panelTitle;
     QString m_currentLine;
+    QString m_reasonLine;
     QString m_uploadFailure;
     // The picture whose download stopped the message being built, for the error box.
     QString m_unfetchedImage;
@@ -129,6 +178,10 @@ private:
     std::shared_ptr<CKVSmtpServer> m_engine{std::make_shared<CKVSmtpServer>()};
     bool m_logWritten{false};
     bool m_stopping{false};
+    bool m_closeOffered{false};
+    CBackgroundCall m_upload;
+    std::shared_ptr<std::atomic<bool>> m_uploadAbort;
+    std::shared_ptr<std::atomic<int>> m_uploadDone;
     bool m_finished{false};
     bool m_progressScheduled{false};
 };

@@ -76,6 +76,14 @@ void CPageSenderGeneral::OnOK()
     TakeImportance();
 }
 
+bool CPageSenderGeneral::OnKillActive()
+{
+    UpdateData(true);
+    if (m_fromAddress != m_sender->GetString(SenderFromAddress))
+        m_sender->SetField(SenderFromAddress, CNdbFieldValue(m_fromAddress));
+    return CPropertyPage::OnKillActive();
+}
+
 void CPageSenderGeneral::TakeImportance()
 {
     const int selected = m_importanceCombo.GetCurSel();

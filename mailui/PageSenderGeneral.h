@@ -17,6 +17,9 @@ public:
 
     void LoadControls();
     void OnOK() override;
+    // The From typed here reaches the working record when the page is left, so that the checks
+    // of the other pages ask about it before OK.
+    bool OnKillActive() override;
 
     QString m_subject;
     int m_importance = 0; // 0 normal, 1 high, 2 low

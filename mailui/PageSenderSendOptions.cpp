@@ -1,4 +1,5 @@
 #include "mailui/PageSenderSendOptions.h"
+#include "controls/OnlinePage.h"
 #include "mailui/SenderValueCombo.h"
 
 #include "base/TextHelpers.h"
@@ -12,14 +13,11 @@
 #include "ndb/NdbSender.h"
 #include "ndb/SenderFieldTable.h"
 #include "platform/core/AppStrings.h"
-#include "platform/gui/WaitCursor.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Static.h"
 #include "platform/ui/WinApp.h"
 #include "res/dialogs/PageSenderSendOptions.h"
-
-#include <thread>
 
 using namespace ndb;
 
@@ -35,8 +33,6 @@ constexpr quint32 SecondsPlural = 13402;
 constexpr quint32 MinutesPlural = 13403;
 constexpr quint32 DirectAllowed = 13404;
 constexpr quint32 DirectRefused = 13405;
-// Posted to the page by the direct-delivery check with its result in wParam.
-constexpr UINT WM_DIRECTCHECKED = WM_USER + 2410;
 constexpr quint32 Connected = 13406;
 constexpr quint32 CannotConnect = 13407;
 constexpr quint32 CannotLogin = 13408;
@@ -44,6 +40,7 @@ constexpr quint32 LoginMightBeRequired = 13409;
 constexpr quint32 RelayingRefused = 13410;
 constexpr quint32 InvalidLogin = 13411;
 constexpr SenderImportTexts ImportTexts{13412, 13413, 13414, 13415};
+constexpr quint32 NothingToCheck = 13416;
 
 constexpr int SmtpServerListPage = 3;
 
@@ -84,7 +81,6 @@ const MessageMap* CPageSenderSendOptions::GetMessageMap() const
         OnCommand(IDC_THROTTLE, &CPageSenderSendOptions::OnThrottle),
         OnCommand(IDC_BOUNCES, &CPageSenderSendOptions::OnBounce),
         OnCommand(IDC_CHECK_DIRECT, &CPageSenderSendOptions::OnCheckDirect),
-        OnMessage(WM_DIRECTCHECKED, &CPageSenderSendOptions::OnDirectChecked),
         OnCommand(IDC_CHECK_RELAY, &CPageSenderSendOptions::OnCheckRelay),
         OnCommand(IDC_CHECK_POP3, &CPageSenderSendOptions::OnCheckPop3),
         OnCommand(IDC_MORE_SETTINGS, &CPageSenderSendOptions::OnMoreSettings),
@@ -101,11 +97,7 @@ CPageSenderSendOptions::CPageSenderSendOptions(CNdbSender* sender, const CNdbUse
 {
 }
 
-CPageSenderSendOptions::~CPageSenderSendOptions()
-{
-    const std::lock_guard lock(m_directCheckOwner->mutex);
-    m_directCheckOwner->page = nullptr;
-}
+CPageSenderSendOptions::~CPageSenderSendOptions() = default;
 
 QString CPageSenderSendOptions::PauseText(int seconds)
 {
@@ -244,37 +236,27 @@ LRESULT CPageSenderSendOptions::OnBounce(WPARAM, LPARAM)
     return 0;
 }
 
+// Each check talks to a server that may keep silent for minutes: it runs on a thread of its own
+// while the page keeps answering, its button off until the answer; closing the settings drops it.
 LRESULT CPageSenderSendOptions::OnCheckDirect(WPARAM, LPARAM)
 {
     UpdateData(true);
-    // The look-up and the talk with a mail exchanger may take many seconds: they run on a thread
-    // of their own while the page stays responsive, its Check button off until the answer.
     EnableItems({IDC_CHECK_DIRECT}, false);
-    {
-        const std::lock_guard lock(m_directCheckOwner->mutex);
-        m_directCheckOwner->page = this;
-    }
     const DirectDeliveryTest::Plan plan = DirectDeliveryTest::MakePlan(*m_sender, *m_recipients);
-    std::thread(
-        [plan, owner = m_directCheckOwner]
-        {
-            const int result = DirectDeliveryTest::Run(plan);
-            const std::lock_guard lock(owner->mutex);
-            if (owner->page)
-                owner->page->PostMessage(WM_DIRECTCHECKED, WPARAM(result), 0);
-        })
-        .detach();
+    m_directCheck.Start<int>([plan] { return DirectDeliveryTest::Run(plan); },
+                             [this](int result) { OnDirectChecked(result); });
     return 0;
 }
 
-LRESULT CPageSenderSendOptions::OnDirectChecked(WPARAM result, LPARAM)
+void CPageSenderSendOptions::OnDirectChecked(int result)
 {
     EnableItems({IDC_CHECK_DIRECT}, !IsRelay());
     if (result == 0)
         Tell(DirectAllowed, MB_ICONINFORMATION);
+    else if (result == DirectDeliveryTest::NothingToAsk)
+        Tell(NothingToCheck, MB_ICONINFORMATION);
     else
         Tell(DirectRefused, MB_ICONEXCLAMATION);
-    return 0;
 }
 
 LRESULT CPageSenderSendOptions::OnCheckRelay(WPARAM, LPARAM)
@@ -282,47 +264,55 @@ LRESULT CPageSenderSendOptions::OnCheckRelay(WPARAM, LPARAM)
     UpdateData(true);
     const QString user = m_authentication ? m_relayUser : QString();
     const QString password = m_authentication ? m_relayPassword : QString();
-    int result = 0;
-    {
-        const WaitCursor wait;
-        CVexaMail mail(CheckEhloDomain(*m_sender), m_relayServer,
-                       m_sender->GetInt(SenderRelayPort, SenderPageDefault(SenderRelayPort)), user, password);
-        result = mail.TestServer(user, password, true);
-    }
-    switch (result)
-    {
-    case 0:
-        Tell(Connected, MB_ICONINFORMATION);
-        break;
-    case 1:
-        Tell(CannotConnect, MB_ICONEXCLAMATION);
-        break;
-    case 2:
-        Tell(CannotLogin, MB_ICONEXCLAMATION);
-        break;
-    case 3:
-        Tell(m_authentication ? RelayingRefused : LoginMightBeRequired, MB_ICONEXCLAMATION);
-        break;
-    default:
-        break;
-    }
+    const bool authentication = m_authentication != 0;
+    CVexaMail mail(CheckEhloDomain(*m_sender), m_relayServer,
+                   m_sender->GetInt(SenderRelayPort, SenderPageDefault(SenderRelayPort)), user, password);
+    EnableItems({IDC_CHECK_RELAY}, false);
+    m_relayCheck.Start<int>(
+        [mail, user, password]() mutable { return mail.TestServer(user, password, true); },
+        [this, authentication](int result)
+        {
+            EnableItems({IDC_CHECK_RELAY}, IsRelay());
+            switch (result)
+            {
+            case 0:
+                Tell(Connected, MB_ICONINFORMATION);
+                break;
+            case 1:
+                Tell(CannotConnect, MB_ICONEXCLAMATION);
+                break;
+            case 2:
+                Tell(CannotLogin, MB_ICONEXCLAMATION);
+                break;
+            case 3:
+                Tell(authentication ? RelayingRefused : LoginMightBeRequired, MB_ICONEXCLAMATION);
+                break;
+            default:
+                break;
+            }
+        });
     return 0;
 }
 
 LRESULT CPageSenderSendOptions::OnCheckPop3(WPARAM, LPARAM)
 {
     UpdateData(true);
-    int result = 0;
-    {
-        const WaitCursor wait;
-        CVexaPop3 client;
-        result = client.Login(m_pop3Server, QString(), m_pop3User, m_pop3Password, CVexaPop3::Automatic,
-                              m_sender->GetInt(SenderPop3Port, SenderPageDefault(SenderPop3Port)));
-    }
-    if (result == CVexaPop3::Success)
-        Tell(Connected, MB_ICONINFORMATION);
-    else
-        Tell(result == CVexaPop3::LoginRefused ? InvalidLogin : CannotConnect, MB_ICONEXCLAMATION);
+    const int port = m_sender->GetInt(SenderPop3Port, SenderPageDefault(SenderPop3Port));
+    EnableItems({IDC_CHECK_POP3}, false);
+    m_pop3Check.Start<int>(
+        [server = m_pop3Server, user = m_pop3User, password = m_pop3Password, port]
+        {
+            CVexaPop3 client;
+            return client.Login(server, QString(), user, password, CVexaPop3::Automatic, port);
+        },
+        [this](int result)
+        {
+            EnableItems({IDC_CHECK_POP3}, m_bounces != 0);
+            if (result == CVexaPop3::Success)
+                Tell(Connected, MB_ICONINFORMATION);
+            else
+                Tell(result == CVexaPop3::LoginRefused ? InvalidLogin : CannotConnect, MB_ICONEXCLAMATION);
+        });
     return 0;
 }
 
@@ -337,7 +327,7 @@ LRESULT CPageSenderSendOptions::OnMoreSettings(WPARAM, LPARAM)
 
 LRESULT CPageSenderSendOptions::OnCommonServers(WPARAM, LPARAM)
 {
-    OpenOnlinePage(SmtpServerListPage);
+    OpenOnlinePageOrSay(SmtpServerListPage);
     return 0;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/ui/BackgroundCall.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/PropertyPage.h"
 
 #include <initializer_list>
-#include <memory>
-#include <mutex>
 #include <span>
 
 namespace ndb
@@ -39,7 +38,6 @@ protected:
     LRESULT OnThrottle(WPARAM, LPARAM);
     LRESULT OnBounce(WPARAM, LPARAM);
     LRESULT OnCheckDirect(WPARAM, LPARAM);
-    LRESULT OnDirectChecked(WPARAM result, LPARAM);
     LRESULT OnCheckRelay(WPARAM, LPARAM);
     LRESULT OnCheckPop3(WPARAM, LPARAM);
     LRESULT OnMoreSettings(WPARAM, LPARAM);
@@ -55,18 +53,10 @@ private:
     void ApplyBounceRule();
     void EnableItems(std::initializer_list<int> ids, bool enable);
     void CopyDeliveryFrom(const ndb::CNdbSender& source);
-
-    // What a direct-delivery check running on its own thread reports to: the page, until the
-    // page goes away.
-    struct DirectCheckOwner
-    {
-        std::mutex mutex;
-        CWnd* page{nullptr};
-    };
+    void OnDirectChecked(int result);
 
     ndb::CNdbSender* m_sender;
     const ndb::CNdbUserList* m_recipients;
-    std::shared_ptr<DirectCheckOwner> m_directCheckOwner{std::make_shared<DirectCheckOwner>()};
     int m_method = 0; // 0 direct, 1 relay
     QString m_relayServer;
     QString m_relayUser;
@@ -79,4 +69,7 @@ private:
     int m_bounces = 0;
     CComboBox m_pauseAfterCombo;
     CComboBox m_pauseSecondsCombo;
+    CBackgroundCall m_directCheck;
+    CBackgroundCall m_relayCheck;
+    CBackgroundCall m_pop3Check;
 };

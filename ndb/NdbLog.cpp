@@ -59,6 +59,15 @@ void CNdbLog::SetStatus(int status, const QString& address)
     EntryOf(address).SetField(LogEntryStatus, CNdbFieldValue(NdbValueSendStatus, status));
 }
 
+void CNdbLog::SetReason(const QString& address, const QString& reason)
+{
+    CNdbLogEntry& entry = EntryOf(address);
+    if (reason.isEmpty())
+        entry.RemoveField(LogEntryReason);
+    else
+        entry.SetField(LogEntryReason, CNdbFieldValue(reason));
+}
+
 void CNdbLog::CountAttempt(const QString& address, const QDateTime& when)
 {
     CNdbLogEntry& entry = EntryOf(address);

@@ -37,6 +37,8 @@ class CNdbLog : public CPSBase
 
     // Stores the status in the address's entry, creating the entry when there is none.
     void SetStatus(int status, const QString& address);
+    // Keeps the reason of a failure or deferral in the entry; an empty one removes it.
+    void SetReason(const QString& address, const QString& reason);
     // Counts one more attempt, by default at the current time: the first attempt's time goes into 120, every
     // later one into 121.
     void CountAttempt(const QString& address) { CountAttempt(address, QDateTime::currentDateTime()); }

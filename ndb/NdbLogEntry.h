@@ -10,6 +10,7 @@ enum LOGUSERENTRY
     LogEntryFirstAttempt = 120,  // time
     LogEntryLatestAttempt = 121, // time; absent while there was only one attempt
     LogEntryAttempts = 130,
+    LogEntryReason = 140, // text: why the last attempt failed or was deferred; absent after a success
 };
 
 // Delivery status of one address. 20 and 30 both mean failed; the sender writes 30.
@@ -19,6 +20,9 @@ enum NdbSendStatus
     NdbSendFailed = 20,
     NdbSendFailedPermanently = 30,
     NdbSendPending = 40, // deferred by a temporary error, to be tried again
+    // The send was stopped while the server had the message and had not answered: it may or may
+    // not have arrived, so the next send asks before it tries again.
+    NdbSendUnknown = 50,
 };
 
 // What the send log knows of one address.

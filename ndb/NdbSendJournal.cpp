@@ -23,12 +23,15 @@ CNdbSendJournal::CNdbSendJournal(const QString& newsletterPath)
 {
 }
 
-bool CNdbSendJournal::Append(int status, const QString& address)
+bool CNdbSendJournal::Append(int status, const QString& address, const QString& reason)
 {
     if (m_path.isEmpty())
         return false;
-    const QByteArray line = QByteArray::number(status) + '\t' + QUrl::toPercentEncoding(address) + '\t' +
-                            QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n';
+    QByteArray line = QByteArray::number(status) + '\t' + QUrl::toPercentEncoding(address) + '\t' +
+                      QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    if (!reason.isEmpty())
+        line += '\t' + QUrl::toPercentEncoding(reason);
+    line += '\n';
     const std::lock_guard lock(m_mutex);
     // One write of a whole line in append mode: a crash leaves at most the last line cut short.
     // A journal that is a link or another account's file is not written to.
@@ -67,6 +70,7 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath)
         bool timed = false;
         const qint64 time = fields.size() > 2 ? fields.at(2).toLongLong(&timed) : 0;
         log.SetStatus(status, address);
+        log.SetReason(address, fields.size() > 3 ? QUrl::fromPercentEncoding(fields.at(3)) : QString());
         log.CountAttempt(address, timed ? QDateTime::fromMSecsSinceEpoch(time) : written);
         ++applied;
     }

@@ -11,8 +11,9 @@ class CNdbLog;
 // The final statuses of a running send, written beside the newsletter file as they happen, so a
 // crash between a delivery and the next save of the document loses nothing: opening the
 // newsletter takes the journal into its send log, and a save makes the journal redundant.
-// One line per status: the status number, a tab, the address percent-encoded, a tab and the
-// time of the attempt in milliseconds since the epoch.
+// One line per status: the status number, a tab, the address percent-encoded, a tab, the
+// time of the attempt in milliseconds since the epoch and, when there is one, a tab and the
+// reason of a failure or deferral percent-encoded.
 class CNdbSendJournal
 {
 public:
@@ -22,7 +23,7 @@ public:
     CNdbSendJournal& operator=(const CNdbSendJournal&) = delete;
 
     // Appends one line and hands it to the system before returning. Safe from any thread.
-    bool Append(int status, const QString& address);
+    bool Append(int status, const QString& address, const QString& reason = {});
 
     static QString PathFor(const QString& newsletterPath);
     // Sets the statuses of the journal beside the newsletter file into the log, in the order they

@@ -25,9 +25,21 @@ void CUserMerge::Merge(ndb::CNdbUserList& imported)
         index.try_emplace(AddressKey(user->GetString(ndb::UserEmail)), user.get());
     std::set<ndb::CNdbUser*> updated;
     ndb::CNdbUserList::UserVector users = imported.DetachAll();
+    // Rows go into the list last first, but of two rows of the file with one address the first
+    // is the one kept: the later is the duplicate that the summary says was not added.
+    std::set<QString> seenInFile;
+    std::set<const ndb::CNdbUser*> laterRows;
+    for (const auto& user : users)
+        if (!seenInFile.insert(AddressKey(user->GetString(ndb::UserEmail).trimmed())).second)
+            laterRows.insert(user.get());
     for (auto user = users.rbegin(); user != users.rend(); ++user)
     {
         const QString address = (*user)->GetString(ndb::UserEmail).trimmed();
+        if (laterRows.count(user->get()) != 0 && IsValidEmailAddress(address))
+        {
+            ++m_duplicates;
+            continue;
+        }
         (*user)->SetField(ndb::UserEmail, ndb::CNdbFieldValue(address));
         const ndb::CNdbFieldValue disabled(ndb::NdbValueBool, 0);
         if (!IsValidEmailAddress(address))

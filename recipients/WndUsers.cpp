@@ -249,20 +249,29 @@ QString CWndUsers::SendStatusText(const ndb::CNdbUser& user) const
         newsletter ? newsletter->Log().FindEntry(user.GetString(ndb::UserEmail)) : nullptr;
     if (!entry)
         return {};
+    QString status;
     switch (entry->GetInt(ndb::LogEntryStatus))
     {
     case ndb::NdbSendSent:
         return LoadAppString(15326);
     case ndb::NdbSendFailed:
     case ndb::NdbSendFailedPermanently:
-        return LoadAppString(15327);
+        status = LoadAppString(15327);
+        break;
     case ndb::NdbSendPending:
-        if (entry->GetAttempts() < 2)
-            return LoadAppString(15345);
-        return FormatResourceText(LoadAppString(15344), {QString::number(entry->GetAttempts())});
+        status = entry->GetAttempts() < 2
+                     ? LoadAppString(15345)
+                     : FormatResourceText(LoadAppString(15344), {QString::number(entry->GetAttempts())});
+        break;
+    case ndb::NdbSendUnknown:
+        status = LoadAppString(15346);
+        break;
     default:
         return {};
     }
+    // Why it did not arrive, as the server or the network said it.
+    const QString reason = entry->GetString(ndb::LogEntryReason);
+    return reason.isEmpty() ? status : LoadAppString(12135).arg(status, reason);
 }
 
 void CWndUsers::RefreshRows(const ndb::CNdbUserList& users)

@@ -388,6 +388,37 @@ QString CReportPage::RenderSummaryBox() const
     return box;
 }
 
+QString CReportPage::RenderUndeliveredBox() const
+{
+    // Who did not get the newsletter and why, as the server or the network said it; a long
+    // list shows its first rows and how many more there are.
+    constexpr int MaxRows = 50;
+    QString rows;
+    int count = 0;
+    for (const auto& user : m_newsletter.Users().GetUsers())
+    {
+        const QString address = user->GetString(ndb::UserEmail);
+        const ndb::CNdbLogEntry* entry = m_newsletter.Log().FindEntry(address);
+        const QString reason = entry ? entry->GetString(ndb::LogEntryReason) : QString();
+        const int status = entry ? entry->GetInt(ndb::LogEntryStatus) : 0;
+        if (reason.isEmpty() || status == ndb::NdbSendSent)
+            continue;
+        if (count < MaxRows)
+            rows += SummaryRow(count, ShortText(address, 40), ShortText(reason, 80));
+        ++count;
+    }
+    if (count == 0)
+        return {};
+    if (count > MaxRows)
+        rows += SummaryRow(MaxRows, QString(), EncodeHtmlEntities(Text(15262).arg(count - MaxRows)));
+    return QStringLiteral("<div style=\"overflow:hidden;width:700px;border:solid 1px #445472;"
+                          "background-color:#eaebec;\">\r\n") +
+           TitleBar + Text(15261) + QStringLiteral("</div>\r\n") +
+           QStringLiteral(
+               "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"width:100%;\">\r\n") +
+           rows + QStringLiteral("</table>\r\n</div>\r\n") + Spacer;
+}
+
 QString CReportPage::RenderOverview() const
 {
     CGraphData delivery(1, 3);
@@ -405,6 +436,7 @@ QString CReportPage::RenderOverview() const
         "</td>\r\n\t\t<td><div style=\"width:14px;margin:0px;padding:0px;\"></div></td>\r\n\t\t<td>");
     body += RenderGraphBlock(PieChart, delivery, Text(15211), {}, {}, 310, 218);
     body += QStringLiteral("</td>\r\n\t</tr>\r\n</table>\r\n") + Spacer;
+    body += RenderUndeliveredBox();
 
     const QString message = m_trackingOn ? QString() : Text(15236);
     int opened = 0, uniqueClicks = 0, clicks = 0, forwards = 0;

@@ -52,6 +52,7 @@ private:
     QString RenderReadScript(const ReadLogMap& readLog) const;
     QString RenderOverview() const;
     QString RenderSummaryBox() const;
+    QString RenderUndeliveredBox() const;
     QString SenderText() const;
     QString DateSentText() const;
 

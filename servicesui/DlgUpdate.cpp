@@ -32,6 +32,7 @@ constexpr quint32 CompleteText = 10444;
 constexpr quint32 RestartText = 10445;
 constexpr quint32 DamagedText = 10446;
 constexpr quint32 SystemInstallText = 10447;
+constexpr quint32 CheckingText = 10448;
 constexpr quint32 FirstColumnText = 15601;
 constexpr quint32 NoUpdateSourceText = 40102;
 
@@ -80,18 +81,29 @@ QString CDlgUpdate::UpdateIdName()
     return QStringLiteral("UpdateId_") + GetLanguageCode();
 }
 
-CDlgUpdate::QueryResult CDlgUpdate::QueryUpdates()
+QString CDlgUpdate::QueryAddress() const
 {
-    m_packages.clear();
-    m_restart = false;
     quint32 installed = 0;
     ReadAppSettingDword(HKEY_LOCAL_MACHINE, UpdateIdName(), installed);
-    const QString address = m_storeAddress + QStringLiteral("?lang=") + GetLanguageCode() +
-                            QStringLiteral("&updateid=") + QString::number(installed);
+    return m_storeAddress + QStringLiteral("?lang=") + GetLanguageCode() + QStringLiteral("&updateid=") +
+           QString::number(installed);
+}
+
+CDlgUpdate::QueryAnswer CDlgUpdate::Query(const QString& address)
+{
+    QueryAnswer answer;
     CX2Validator reply;
-    if (CQorxInstaller().FetchXml(reply, address) != QorxResult::Success)
-        return QueryFailed;
-    return QueryResult(UpdateReply::Read(reply, m_packages));
+    if (CQorxInstaller().FetchXml(reply, address) == QorxResult::Success)
+        answer.result = QueryResult(UpdateReply::Read(reply, answer.packages));
+    return answer;
+}
+
+CDlgUpdate::QueryResult CDlgUpdate::QueryUpdates()
+{
+    m_restart = false;
+    QueryAnswer answer = Query(QueryAddress());
+    m_packages = std::move(answer.packages);
+    return answer.result;
 }
 
 void CDlgUpdate::DoDataExchange(CDataExchange* dx)
@@ -110,25 +122,45 @@ bool CDlgUpdate::OnInitDialog()
         EndDialog(IDCANCEL);
         return true;
     }
-    const QueryResult result = [this]
+    // The check at start-up comes before any window that could freeze, and shows nothing unless
+    // there are updates.
+    if (m_automatic)
     {
-        const WaitCursor wait;
-        return QueryUpdates();
-    }();
+        OnQueried(Query(QueryAddress()));
+        return true;
+    }
+    // The store may take long to answer: the question goes on a thread while the dialog says so
+    // and Cancel closes it.
+    m_list.ShowWindow(SW_HIDE);
+    if (CWnd* install = GetDlgItem(IDOK))
+        install->EnableWindow(false);
+    SetStatusLine(LoadAppString(CheckingText));
+    m_query.Start<QueryAnswer>([address = QueryAddress()] { return Query(address); },
+                               [this](QueryAnswer answer) { OnQueried(std::move(answer)); });
+    return true;
+}
+
+void CDlgUpdate::OnQueried(QueryAnswer answer)
+{
+    m_packages = std::move(answer.packages);
+    const QueryResult result = answer.result;
+    SetStatusLine(QString());
     if (result == QueryFailed || result == QueryInvalid || result == NoUpdates)
     {
         if (!m_automatic)
             AfxMessageBox(LoadAppString(result == NoUpdates ? NoUpdatesText : QueryFailedText),
                           MB_OK | (result == NoUpdates ? MB_ICONINFORMATION : MB_ICONERROR));
         EndDialog(IDCANCEL);
-        return true;
+        return;
     }
     if (m_automatic && AfxMessageBox(LoadAppString(InstallNowText), MB_YESNO | MB_ICONQUESTION) != IDYES)
     {
         EndDialog(IDCANCEL);
-        return true;
+        return;
     }
-
+    m_list.ShowWindow(SW_SHOW);
+    if (CWnd* install = GetDlgItem(IDOK))
+        install->EnableWindow(true);
     CRect client;
     m_list.GetClientRect(&client);
     const int widths[] = {40, client.Width() - NameColumnMargin, 60, 60};
@@ -137,7 +169,6 @@ bool CDlgUpdate::OnInitDialog()
                             widths[column]);
     FillList();
     m_progress.ShowWindow(SW_HIDE);
-    return true;
 }
 
 QString CDlgUpdate::SizeText(int size)

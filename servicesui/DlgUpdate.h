@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/BackgroundCall.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/ProgressCtrl.h"
@@ -27,6 +28,7 @@ public:
     static bool Run(CWnd* parent, bool automatic);
     ~CDlgUpdate() override;
 
+    // Asks the store on the calling thread and keeps the packages.
     QueryResult QueryUpdates();
     // Size and Status of a package as the list shows them.
     static QString SizeText(int size);
@@ -43,7 +45,17 @@ protected:
     LRESULT OnHelp(WPARAM, LPARAM);
 
 private:
+    struct QueryAnswer
+    {
+        QueryResult result{QueryFailed};
+        std::vector<UpdatePackage> packages;
+    };
+
     static QString UpdateIdName();
+    QString QueryAddress() const;
+    // Runs on any thread: it touches nothing of the dialog.
+    static QueryAnswer Query(const QString& address);
+    void OnQueried(QueryAnswer answer);
     bool DownloadAndInstall(UpdatePackage& package);
     bool Download(UpdatePackage& package, const QString& path);
     void HandOverToNewProgram();
@@ -56,4 +68,5 @@ private:
     std::vector<UpdatePackage> m_packages;
     CListCtrl m_list;
     CProgressCtrl m_progress;
+    CBackgroundCall m_query;
 };

@@ -293,6 +293,22 @@ void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
                             value.remove(0, 1);
                         src->SetValue(siteBase + QLatin1Char('/') + value);
                     }
+                    else if (IsOneOf(node, {"a"}))
+                    {
+                        // A link to one of the newsletter's own files goes to its published copy:
+                        // relative, it would lead nowhere in a reader's mailbox. Anchors, merge
+                        // tokens and addresses with a scheme (http:, mailto:) stay.
+                        CX2Attribute* href = node->FindAttribute(QStringLiteral("href"));
+                        if (!href)
+                            return;
+                        QString value = href->GetValue().trimmed();
+                        if (value.isEmpty() || value.startsWith(QLatin1Char('#')) ||
+                            value.startsWith(QLatin1String("[[[")) || value.contains(QLatin1Char(':')))
+                            return;
+                        if (value.startsWith(QLatin1Char('/')))
+                            value.remove(0, 1);
+                        href->SetValue(siteBase + QLatin1Char('/') + value);
+                    }
                     else if (IsOneOf(node, {"table", "td", "div", "body"}))
                     {
                         CX2Attribute* style = node->FindAttribute(Style);

@@ -2,6 +2,7 @@
 #include "controls/ControlTestSupport.h"
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/StandardIcons.h"
+#include "platform/ui/SystemParameters.h"
 #include "res/dialogs/MessageBox.h"
 
 #include <QApplication>
@@ -182,6 +183,34 @@ TEST(DlgMessageBox, LongWordWidensTheBoxShortWordsOnlyMakeItTaller)
                           << "the icon centres on the text";
                       SaveArtifact(box, "messagebox-warning-long-text.png");
                   });
+}
+
+TEST(DlgMessageBox, NeverGrowsPastTheScreen)
+{
+    // A style sheet taken for a file name, and a report of many lines.
+    QString css = QStringLiteral("Failed to upload web view files (file: \"");
+    for (int i = 0; i < 300; ++i)
+        css += QStringLiteral("background:url(img/logo.png?pid=%1);color:#123456;").arg(i);
+    QString lines;
+    for (int i = 0; i < 400; ++i)
+        lines += QStringLiteral("recipient%1@example.test: 550 mailbox unavailable\n").arg(i);
+    for (const QString& text : {css, lines})
+    {
+        const int result = RunMessageBox(text, MB_OK | MB_ICONERROR,
+                                         [&](CDlgMessageBox& box)
+                                         {
+                                             const QRect frame = box.GetSafeHwnd()->frameGeometry();
+                                             EXPECT_LE(frame.width(), GetSystemMetrics(SM_CXSCREEN));
+                                             EXPECT_LE(frame.height(), GetSystemMetrics(SM_CYSCREEN));
+                                             const QRect button = GeometryOf(box, IDC_BUTTON1);
+                                             EXPECT_TRUE(box.GetSafeHwnd()->rect().contains(button))
+                                                 << "OK stays in reach";
+                                             SaveArtifact(box, text == css ? "messagebox-long-word-elided.png"
+                                                                           : "messagebox-many-lines-cut.png");
+                                             QTest::mouseClick(ButtonOf(box, IDC_BUTTON1), Qt::LeftButton);
+                                         });
+        EXPECT_EQ(result, IDOK);
+    }
 }
 
 TEST(DlgMessageBox, IconFollowsTheStyle)

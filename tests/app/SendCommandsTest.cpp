@@ -16,6 +16,8 @@
 #include "recipients/DlgUserAdd.h"
 #include "res/dialogs/UserAdd.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/SilentPeer.h"
+#include "support/TimerTicks.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
 #include "webserver/PageServerSupport.h"
 
@@ -325,6 +327,38 @@ TEST_F(SendCommands, DirectDeliveryRefusedOffersTheDeliverySettings)
         Run(window, SendItem, script);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+    EXPECT_TRUE(m_relay.Messages().isEmpty());
+    EXPECT_EQ(Shown().Log().FindEntry(QStringLiteral("ann@one.test")), nullptr);
+}
+
+// The Send dialog checks direct delivery on a thread: an exchanger that takes the connection and
+// never greets leaves the dialog painting, its Send button off, and Close ends it at once.
+TEST_F(SendCommands, SendInDirectModeNeverWaitsOnASilentExchanger)
+{
+    const SilentPeer silent;
+    WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestServer"),
+                          QStringLiteral("127.0.0.1"));
+    WriteAppSettingDword(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestPort"), quint32(silent.Port()));
+    auto letter = MakeLetter();
+    letter->Sender().RemoveField(ndb::SenderDelivery);
+    CMainWnd& window = Open(*letter);
+    int ticks = 0;
+    QElapsedTimer sinceClose;
+    ModalScript script;
+    script.Then(IsSendDialog,
+                [&](QWidget* w)
+                {
+                    ClickButton(w, QStringLiteral("Send"));
+                    CDlgSend& dialog = *SendDialogOf(w);
+                    EXPECT_FALSE(dialog.GetDlgItem(IDOK)->GetSafeHwnd()->isEnabled()) << "off while checking";
+                    ticks = TimerTicksDuring(1000);
+                    sinceClose.start();
+                    ClickButton(w, QStringLiteral("Close"));
+                });
+    Run(window, SendItem, script);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_LT(sinceClose.elapsed(), 1000);
+    EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the exchanger keeps silent";
     EXPECT_TRUE(m_relay.Messages().isEmpty());
     EXPECT_EQ(Shown().Log().FindEntry(QStringLiteral("ann@one.test")), nullptr);
 }

@@ -70,13 +70,13 @@ TEST(MailMessage, MessageWithoutPartsHasTheFixedLayout)
                                 "\r\n"
                                 "Content-Type: text/plain; charset=\"iso-8859-1\"\r\n"
                                 "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n"
-                                "Hello\r\n\r\nWorld=2E\r\n"
+                                "Hello\r\n\r\nWorld.\r\n"
                                 "\r\n--" +
                                 b2 +
                                 "\r\n"
                                 "Content-Type: text/html; charset=\"iso-8859-1\"\r\n"
                                 "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n"
-                                "=3Cp=3EHello=3C/p=3E\r\n"
+                                "<p>Hello</p>\r\n"
                                 "\r\n--" +
                                 b2 +
                                 "--\r\n"
@@ -92,10 +92,10 @@ TEST(MailMessage, CharsetsFollowTheTexts)
     const QByteArray message = BuildMessage(mail, From, QString(), To, QString(), 0);
     EXPECT_TRUE(message.contains("Content-Type: text/plain; charset=\"utf-8\"\r\n"
                                  "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n"
-                                 "Preis: =35 =E2=82=AC oder =E2=92=B6\r\n"));
+                                 "Preis: 5 =E2=82=AC oder =E2=92=B6\r\n"));
     EXPECT_TRUE(message.contains("Content-Type: text/html; charset=\"iso-8859-1\"\r\n"
                                  "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n"
-                                 "=3Cp=3Ecaf=26=23=32=33=33=3B=3C/p=3E\r\n"));
+                                 "<p>caf&#233;</p>\r\n"));
 }
 
 TEST(MailMessage, ImportanceHeader)
@@ -365,6 +365,9 @@ TEST(MailMessage, TextAttachmentsNameTheirCharsetAndBreakLinesWithCrLf)
         {"text/html", "<p>a</p>\n", "text/html; name=\"a.txt\"", "<p>a</p>\r\n"},
         {"text/plain; charset=koi8-r", "\xF0\n", "text/plain; charset=koi8-r; name=\"a.txt\"", "\xF0\r\n"},
         {"application/octet-stream", "\xFF\n\r", "application/octet-stream; name=\"a.txt\"", "\xFF\n\r"},
+        // A record without a type goes as plain bytes, never as "Content-Type: ; name=".
+        {"", "\xFF\n", "application/octet-stream; name=\"a.txt\"", "\xFF\n"},
+        {" ", "\xFF\n", "application/octet-stream; name=\"a.txt\"", "\xFF\n"},
     };
     for (const Case& c : cases)
     {

@@ -43,20 +43,27 @@ int LogIn(CVexaPop3& client, const ScriptedMailServer& server, int method = CVex
                         method, server.Port());
 }
 
-// The NTLM extension: "+OK" to AUTH NTLM, the challenge after "+ ", "+OK" to a proven answer.
-ScriptedMailServer::Script NtlmServer(const NtlmResponder& responder)
+// The NTLM extension: "+OK" (or the SASL continuation "+ ") to AUTH NTLM, the challenge after
+// "+ ", "+OK" to a proven answer. A line that is no token inside the exchange ends it with -ERR,
+// as a real server reads it.
+ScriptedMailServer::Script NtlmServer(const NtlmResponder& responder, const QByteArray& opened = "+OK\r\n")
 {
-    return [responder](ScriptedConnection& connection)
+    return [responder, opened](ScriptedConnection& connection)
     {
         connection.Send("+OK ready\r\n");
         while (const auto line = connection.ReadLine())
         {
             if (*line == "AUTH NTLM")
             {
-                connection.Send("+OK\r\n");
+                connection.Send(opened);
                 const auto negotiate = connection.ReadLine();
-                if (!negotiate || !NtlmResponder::IsNegotiate(QByteArray::fromBase64(*negotiate)))
+                if (!negotiate)
                     return;
+                if (!NtlmResponder::IsNegotiate(QByteArray::fromBase64(*negotiate)))
+                {
+                    connection.Send("-ERR bad token\r\n");
+                    continue;
+                }
                 connection.Send("+ " + NtlmResponder::Challenge().toBase64() + "\r\n");
                 const auto answer = connection.ReadLine();
                 connection.Send(answer && responder.Verifies(QByteArray::fromBase64(*answer))
@@ -84,6 +91,24 @@ TEST(Pop3Scripted, NtlmLoginEndToEnd)
     server.Stop();
     const QList<QByteArray> received = server.Received();
     EXPECT_FALSE(received.contains("USER u")) << "NTLM succeeded, no USER followed";
+}
+
+// Servers that follow the SASL rules open the exchange with "+ " instead of "+OK": the bounce
+// check logs in with NTLM, and sends no USER inside the open exchange.
+TEST(Pop3Scripted, NtlmLoginThroughTheSaslContinuation)
+{
+    for (const QByteArray& opened : {QByteArray("+ \r\n"), QByteArray("+\r\n")})
+    {
+        ScriptedMailServer server(
+            NtlmServer({QStringLiteral("CORP"), QStringLiteral("u"), QStringLiteral("p")}, opened));
+        CVexaPop3 client;
+        EXPECT_EQ(LogIn(client, server, CVexaPop3::Ntlm), CVexaPop3::Success);
+        client.Close();
+        EXPECT_EQ(LogIn(client, server, CVexaPop3::Automatic), CVexaPop3::Success);
+        client.Close();
+        server.Stop();
+        EXPECT_FALSE(server.Received().contains("USER u")) << opened.toStdString();
+    }
 }
 
 TEST(Pop3Scripted, FailedNtlmFallsBackToUserAndPassOnTheSameConnection)

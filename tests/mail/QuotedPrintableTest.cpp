@@ -3,6 +3,9 @@
 #include "mail/MailDecoding.h"
 #include "mail/MailText.h"
 #include "mail/VexaMail.h"
+#include "ndb/NdbNewsletter.h"
+
+#include <QDirIterator>
 
 #include <QStringList>
 
@@ -60,22 +63,24 @@ TEST_P(Encoder, EncodesAsExpected)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Encoder,
     testing::Values(
-        EncoderCase{"DigitsAndDotEscaped", Line, "Price 10.50", "Price =31=30=2E=35=30"},
+        EncoderCase{"DigitsAndInnerDotsStay", Line, "Price 10.50 <b>", "Price 10.50 <b>"},
         EncoderCase{"SoftBreakAfterSeventy", Line, QString(100, QLatin1Char('a')),
                     Letters70 + "=\r\n" + QString(30, QLatin1Char('a'))},
         EncoderCase{"BlankBeforeBreakEscaped", Line, QString(69, QLatin1Char('a')) + " more",
                     QString(69, QLatin1Char('a')) + "=20=\r\nmore"},
-        EncoderCase{"EscapeOvershootsToSeventyTwo", Line, QString(69, QLatin1Char('a')) + ".b",
-                    QString(69, QLatin1Char('a')) + "=2E=\r\nb"},
+        EncoderCase{"EscapeOvershootsToSeventyTwo", Line, QString(69, QLatin1Char('a')) + "=b",
+                    QString(69, QLatin1Char('a')) + "=3D=\r\nb"},
+        EncoderCase{"DotAfterASoftBreakEscaped", Line, QString(70, QLatin1Char('a')) + ".b",
+                    QString(70, QLatin1Char('a')) + "=\r\n=2Eb"},
         EncoderCase{"TrailingBlankEscaped", Line, "end ", "end=20"},
         EncoderCase{"EmptyLineStaysEmpty", Line, "", ""},
         EncoderCase{"LoneDotNeverLiteral", Line, ".", "=2E"},
         EncoderCase{"LiteralPunctuation", Line, "a'()+,-/:?b", "a'()+,-/:?b"},
-        EncoderCase{"EqualsTabAndUnderscore", Line, "=\t_", "=3D=09=5F"},
+        EncoderCase{"EqualsAndTab", Line, "=\t_", "=3D=09_"},
         EncoderCase{"Latin1Bytes", AnsiLine, QString::fromUtf8("Grüße"), "Gr=FC=DFe"},
         EncoderCase{"Utf8Bytes", Line, QString::fromUtf8("Grüße"), "Gr=C3=BC=C3=9Fe"},
-        EncoderCase{"EuroInTheCodePage", AnsiLine, QString::fromUtf8("5 €"), "=35 =80"},
-        EncoderCase{"HtmlReferenceEscaped", Line, "&#233;", "=26=23=32=33=33=3B"},
+        EncoderCase{"EuroInTheCodePage", AnsiLine, QString::fromUtf8("5 €"), "5 =80"},
+        EncoderCase{"HtmlReferenceLiteral", Line, "&#233;", "&#233;"},
         EncoderCase{"BlankLinesKept", Body, "a\r\n\r\nb", "a\r\n\r\nb"},
         EncoderCase{"TrailingLineEnd", Body, "a\r\n", "a\r\n"},
         EncoderCase{"LoneLineFeedEndsALine", Body, "a\nb\n\nc", "a\r\nb\r\n\r\nc"},
@@ -132,8 +137,8 @@ std::vector<CornerCase> CornerCases()
          QString(69, u'a') + "=F0=\r\n=9D=84=9E=0A?=0D?x?"},
         {"BlanksAtLineEndsOfEveryKind", "a \r\nb \n \r\r\n\n c\t", "a=20\r\nb=20\r\n=20\r\n\r\n\r\n c=09",
          "a=20\r\nb=20\r\n=20\r\n\r\n\r\n c=09", "a =0D=0Ab =0A =0D=0D=0A=0A c=09"},
-        {"DotsAndEquals", ".\r\n..x\r\n=.=", "=2E\r\n=2E=2Ex\r\n=3D=2E=3D", "=2E\r\n=2E=2Ex\r\n=3D=2E=3D",
-         "=2E=0D=0A=2E=2Ex=0D=0A=3D=2E=3D"},
+        {"DotsAndEquals", ".\r\n..x\r\n=.=", "=2E\r\n=2E.x\r\n=3D.=3D", "=2E\r\n=2E.x\r\n=3D.=3D",
+         "=2E=0D=0A..x=0D=0A=3D.=3D"},
         {"ControlRangeAndNonCharacters",
          U(u"\u0080\u0081\u009f\u00a0\u20ac\u0178\ufffd\uffff") + QChar(0) + "e",
          "=C2=80=C2=81=C2=9F=C2=A0=E2=82=AC=C5=B8=EF=BF=BD=EF=BF=BF=00e", "?=81?=A0=80=9F??=00e",
@@ -157,6 +162,36 @@ std::vector<CornerCase> CornerCases()
          QString(69, u' ') + "=20=\r\n    =20\r\n" + QString(69, u' ') + "=20=\r\n=20",
          QString(69, u' ') + "=20=\r\n    =20\r\n" + QString(69, u' ') + "=20=\r\n=20",
          QString(69, u' ') + "=20=\r\n     =0A" + QString(61, u' ') + "=20=\r\n        =20"}};
+}
+
+// The HTML part of every shipped template, as ASCII with character references, grows by at
+// most a tenth: only "=", line ends past the limit and the rare line-starting "." cost bytes.
+TEST(QuotedPrintable, HtmlPartsOfTheShippedTemplatesGrowByAtMostATenth)
+{
+    int templates = 0;
+    QDirIterator it(QStringLiteral(KV_SOURCE_DIR "/data/library"), {QStringLiteral("*.kvnlt")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+    {
+        const QString path = it.next();
+        ndb::CNdbNewsletter newsletter;
+        ndb::CNdbNewsletter::ObjectMap objects;
+        ndb::CNdbNewsletter::TextMap texts;
+        ASSERT_TRUE(newsletter.LoadTemplate(path, objects, texts)) << path.toStdString();
+        const QString html = EscapeHtmlNonAscii(newsletter.Layout().GetString(ndb::LayoutHtml));
+        if (html.isEmpty())
+            continue;
+        ++templates;
+        QByteArray encoded;
+        QuotedPrintable::AppendHtmlBody(encoded, html);
+        EXPECT_LE(double(encoded.size()) / double(html.size()), 1.10) << path.toStdString();
+        // Every line ends in CR LF in the part, whatever ended it in the page.
+        QByteArray lines = html.toLatin1();
+        lines.replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n");
+        EXPECT_EQ(MailDecoding::DecodeQuotedPrintable(encoded).value_or("<not decodable>"), lines)
+            << path.toStdString();
+    }
+    EXPECT_GT(templates, 0);
 }
 
 TEST(QuotedPrintable, CornerCasesKeepTheirBytes)

@@ -45,16 +45,16 @@ TEST(RecipientMerge, LinksCarryTheEncodedFieldsAndTheWebViewLink)
     const CRecipientMerge merge(source);
     const ndb::CNdbUser user = MakeUser(QStringLiteral("Åsa"));
     const QString webView = merge.WebViewLink(user);
-    EXPECT_EQ(
-        webView,
-        QStringLiteral("http://site.test/mynews.htm?u=asa%40example.test&t={N-1}&fc_130=%C3%85sa&fc_150="));
+    EXPECT_EQ(webView,
+              QStringLiteral(
+                  "http://site.test/my-news-1.htm?u=asa%40example.test&t=%7BN-1%7D&fc_130=%C3%85sa&fc_150="));
     EXPECT_EQ(
         merge.UnsubscribeLink(user, webView),
         QStringLiteral(
-            "http://site.test/admin/u.php?cmd=unsubscribe&u=asa%40example.test&c=list%201&n={N-1}&r=") +
-            QStringLiteral(
-                "http%3A%2F%2Fsite.test%2Fmynews.htm%3Fu%3Dasa%2540example.test%26t%3D%7BN-1%7D%26fc_130%3D%"
-                "25C3%2585sa%26fc_150%3D%26unsub%3Dtrue"));
+            "http://site.test/admin/u.php?cmd=unsubscribe&u=asa%40example.test&c=list%201&n=%7BN-1%7D&r=") +
+            QStringLiteral("http%3A%2F%2Fsite.test%2Fmy-news-1.htm%3Fu%3Dasa%2540example.test%26t%3D%257BN-1%"
+                           "257D%26fc_130%3D%"
+                           "25C3%2585sa%26fc_150%3D%26unsub%3Dtrue"));
 }
 
 TEST(RecipientMerge, WebViewNamesAndFolders)
@@ -63,14 +63,31 @@ TEST(RecipientMerge, WebViewNamesAndFolders)
     EXPECT_EQ(CRecipientMerge::WebViewFolder(QStringLiteral("/news")), QStringLiteral("news/"));
     EXPECT_EQ(CRecipientMerge::WebViewFolder(QStringLiteral("/")), QStringLiteral("/"));
     EXPECT_EQ(CRecipientMerge::WebViewFolder(QString()), QString());
-    EXPECT_EQ(CRecipientMerge::WebViewFileName(QStringLiteral("a b.kvnl"), QStringLiteral("php")),
-              QStringLiteral("ab.php"));
-    EXPECT_EQ(CRecipientMerge::WebViewFileName(QStringLiteral("a.kvnl"), QStringLiteral("asp")),
-              QStringLiteral("a.asp"));
-    EXPECT_EQ(CRecipientMerge::WebViewFileName(QStringLiteral("a.kvnl"), QStringLiteral("ASP")),
-              QStringLiteral("a.htm"));
-    EXPECT_EQ(CRecipientMerge::WebViewFileName(QStringLiteral("a.txt"), QStringLiteral("php")),
-              QStringLiteral("a.txt"));
+    struct Case
+    {
+        const char* file;
+        const char* id;
+        const char* type;
+        const char* page;
+    };
+    for (const Case& c : {
+             Case{"a b.kvnl", "{5E3A09C1-77AA-4B2C-9D11-000000000001}", "php", "a-b-5e3a09c1.php"},
+             Case{"a-b.kvnl", "{0F1E2D3C-77AA-4B2C-9D11-000000000002}", "php", "a-b-0f1e2d3c.php"},
+             Case{"a.kvnl", "", "asp", "a.asp"},
+             Case{"a.kvnl", "", "ASP", "a.htm"},
+             Case{"Новости.kvnl", "{ABCDEF01-0000-0000-0000-000000000000}", "php", "Новости-abcdef01.php"},
+             Case{"夏.kvnl", "{12345678-0000-0000-0000-000000000000}", "", "夏-12345678.htm"},
+             Case{".hidden..kvnl", "", "php", "hidden.php"},
+             Case{"...kvnl", "", "php", "newsletter.php"},
+             Case{"../x y/z.kvnl", "{N-1}", "php", "x-y-z-1.php"},
+             Case{"a.txt", "", "php", "a-txt.php"},
+         })
+    {
+        const QString page = CRecipientMerge::WebViewFileName(
+            QString::fromUtf8(c.file), QString::fromLatin1(c.id), QString::fromLatin1(c.type));
+        EXPECT_EQ(page, QString::fromUtf8(c.page)) << c.file;
+        EXPECT_FALSE(page.startsWith(u'.')) << c.file;
+    }
     EXPECT_EQ(
         CRecipientMerge::TrackingId(QStringLiteral("{N}"), QStringLiteral("{U}"), QStringLiteral("d.test")),
         QStringLiteral("{N}___{U}@d.test"));

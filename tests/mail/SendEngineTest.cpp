@@ -34,8 +34,9 @@ public:
 
 QString ExpectedWebViewLink(const ndb::CNdbUser& user)
 {
-    return QStringLiteral("http://site.test/spring.htm?u=%1&t=%2&fc_130=%3&fc_150=%4")
-        .arg(CQorxInstaller::UrlEncode(user.GetString(ndb::UserEmail)), NewsletterId,
+    return QStringLiteral("http://site.test/spring-6c1d2a5e.htm?u=%1&t=%2&fc_130=%3&fc_150=%4")
+        .arg(CQorxInstaller::UrlEncode(user.GetString(ndb::UserEmail)),
+             CQorxInstaller::UrlEncode(NewsletterId),
              CQorxInstaller::UrlEncode(user.GetString(ndb::UserFirstName)),
              CQorxInstaller::UrlEncode(user.GetString(ndb::UserLastName)));
 }

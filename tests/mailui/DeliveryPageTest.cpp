@@ -10,9 +10,12 @@
 #include "peers/DovecotServer.h"
 #include "peers/SmtpSinkServer.h"
 #include "platform/net/DnsQuery.h"
+#include "res/dialogs/PageSenderGeneral.h"
 #include "res/dialogs/PageSenderSendOptions.h"
 #include "res/dialogs/SendOptionsMoreSettings.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/SilentPeer.h"
+#include "support/TimerTicks.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -571,21 +574,28 @@ TEST_F(DeliveryPageTest, DirectCheckAsksTheMailExchangerOfTheUsersOwnMail)
     ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
     DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
     CKVSmtpServer::SetDirectDeliveryPortForTesting(port);
-    m_newsletter.Sender().SetField(SenderFromAddress, CNdbFieldValue(QStringLiteral("news@sender.test")));
     const QString allowed = QStringLiteral("Success!\nDirect delivery of emails is allowed.");
     const QString refused = QStringLiteral(
         "Failed!\nDirect delivery of emails is not allowed. Please use a Relaying Mail Server(SMTP).");
+    const QString nothing =
+        QStringLiteral("There is nothing to check yet: enter the sender's address (From) on "
+                       "the General page or add a recipient.");
     const struct
     {
         QStringList recipients; // "-" before an address: not enabled
+        const char* from;
         QString message;
     } cases[] = {
-        {{"-a@quiet.test", "b@reader.test"}, allowed},
-        {{"a@nowhere.test"}, allowed},
-        {{"a@quiet.test", "b@reader.test"}, refused},
+        {{"-a@quiet.test", "b@reader.test"}, "news@sender.test", allowed},
+        {{"a@nowhere.test"}, "news@sender.test", allowed},
+        // A dead exchanger says nothing about this computer while another one answers.
+        {{"a@quiet.test", "b@reader.test"}, "news@sender.test", allowed},
+        {{"a@quiet.test"}, "news@quiet.test", refused},
+        {{}, "", nothing},
     };
     for (const auto& c : cases)
     {
+        m_newsletter.Sender().SetField(SenderFromAddress, CNdbFieldValue(QString::fromLatin1(c.from)));
         m_newsletter.Users().DeleteAll();
         for (const QString& entry : c.recipients)
         {
@@ -693,4 +703,84 @@ TEST_F(DeliveryPageTest, CopySettingsTakesTheDeliveryOfAnotherNewsletter)
     CNdbFieldValue domain;
     EXPECT_FALSE(target.GetField(SenderHeloDomain, domain)) << "absent in the source, so removed";
     EXPECT_EQ(target.GetString(SenderFromAddress), "mine@example.com") << "the General page's field";
+}
+
+// The direct check asks about the From typed on the General page before OK stores it.
+TEST_F(DeliveryPageTest, DirectCheckUsesTheFromTypedButNotYetSaved)
+{
+    const int port = FreeLoopbackPort();
+    const SmtpSinkServer senders(QStringLiteral("127.0.0.6"), port);
+    const DnsmasqServer dns(
+        {"local=/test/", "mx-host=sender.test,mx.sender.test,10", "host-record=mx.sender.test,127.0.0.6"});
+    ASSERT_TRUE(senders.IsRunning());
+    ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
+    DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(port);
+    EmailSettingsSheet sheet(m_context, m_newsletter);
+    ModalScript script;
+    script.Then(IsSheet(sheet),
+                [&](QWidget*)
+                {
+                    ClickTab(sheet.Sheet(), 0);
+                    Type(sheet.General(), IDC_FROM_ADDRESS, QStringLiteral("news@sender.test"));
+                    ClickTab(sheet.Sheet(), EmailSettingsSheet::DeliveryPage);
+                    Click(sheet.Delivery(), IDC_CHECK_DIRECT);
+                });
+    script.ThenShowing(QStringLiteral("Success!\nDirect delivery of emails is allowed."),
+                       [](QWidget* box) { ClickButton(box, QStringLiteral("OK")); });
+    script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.Sheet(), IDCANCEL); });
+    script.Start();
+    EXPECT_FALSE(sheet.Run(EmailSettingsSheet::DeliveryPage));
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(m_newsletter.Sender().GetString(SenderFromAddress).isEmpty()) << "Cancel keeps nothing";
+    DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
+}
+
+// Each Check button against a server that takes the connection and never says a word: the
+// settings keep answering, and Cancel closes them at once.
+TEST_F(DeliveryPageTest, EveryCheckAgainstASilentServerLeavesTheSettingsAnswering)
+{
+    const SilentPeer silent;
+    WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestServer"),
+                          QStringLiteral("127.0.0.1"));
+    WriteAppSettingDword(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestPort"), quint32(silent.Port()));
+    CNdbSender& sender = m_newsletter.Sender();
+    sender.SetField(SenderRelayServer, CNdbFieldValue(QStringLiteral("127.0.0.1")));
+    sender.SetField(SenderRelayPort, CNdbFieldValue(NdbValueInt, silent.Port()));
+    sender.SetField(SenderPop3Server, CNdbFieldValue(QStringLiteral("127.0.0.1")));
+    sender.SetField(SenderPop3Port, CNdbFieldValue(NdbValueInt, silent.Port()));
+    sender.SetField(SenderBounceEnabled, CNdbFieldValue(NdbValueBool, 1));
+    const struct
+    {
+        const char* name;
+        int method;
+        int button;
+    } checks[] = {{"direct", IDC_DIRECT, IDC_CHECK_DIRECT},
+                  {"relay", IDC_RELAY, IDC_CHECK_RELAY},
+                  {"POP3", IDC_DIRECT, IDC_CHECK_POP3}};
+    for (const auto& check : checks)
+    {
+        SCOPED_TRACE(check.name);
+        EmailSettingsSheet sheet(m_context, m_newsletter);
+        int ticks = 0;
+        QElapsedTimer sinceCancel;
+        ModalScript script;
+        script.Then(IsSheet(sheet),
+                    [&](QWidget*)
+                    {
+                        ClickBox(sheet.Delivery(), check.method);
+                        Click(sheet.Delivery(), check.button);
+                        EXPECT_FALSE(Item(sheet.Delivery(), check.button)->isEnabled())
+                            << "off until the answer";
+                        ticks = TimerTicksDuring(1000);
+                        sinceCancel.start();
+                        Click(sheet.Sheet(), IDCANCEL);
+                    });
+        script.Start();
+        EXPECT_FALSE(sheet.Run(EmailSettingsSheet::DeliveryPage));
+        EXPECT_LT(sinceCancel.elapsed(), 1000);
+        EXPECT_TRUE(script.Finished());
+        EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the server keeps silent";
+    }
 }

@@ -1,6 +1,8 @@
 #include "mailui/DlgSendStatus.h"
 #include "PanelPicture.h"
 #include "SendDialogSupport.h"
+#include "base/INetFile.h"
+#include "mail/RecipientMerge.h"
 #include "mail/SendTestSupport.h"
 #include "mailui/SendContext.h"
 #include "ndb/NdbResource.h"
@@ -8,12 +10,20 @@
 #include "res/dialogs/SendStatus.h"
 #include "services/QorxInstaller.h"
 #include "services/QorxReplies.h"
+#include "support/FreeLoopbackPort.h"
 #include "support/FtpServer.h"
+#include "support/PhpServer.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/SilentPeer.h"
+#include "support/TimerTicks.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -46,23 +56,30 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(DlgSendStatus, RenderedImagesAreFoundInsideOneQuotedValue)
+TEST(DlgSendStatus, RenderedImagesAreTheAddressesThePageNames)
 {
     struct Case
     {
         const char* page;
         CDlgSendStatus::RenderedImageMap expected;
     };
-    for (const Case& c : {
-             Case{R"(<img src="img/banner.old.gif?pid=12" />)",
-                  {{"img/banner.old.gif?pid=12", "banner.old_12.gif"}}},
-             Case{R"(<img src="http://site.test/news/img/logo.png?pid={P-1}" /><td x="img/a.b?pid=3">)",
-                  {{"img/logo.png?pid={P-1}", "logo_{P-1}.png"}, {"img/a.b?pid=3", "a_3.b"}}},
-             Case{R"(<p title="img/a.png?pid=" alt="img/.png?pid=1" x="img/a?pid=2">)", {}},
-             Case{R"(<p a="x" img/c.png?pid=4" b="y">)", {{"img/c.png?pid=4", "c_4.png"}}},
-             Case{R"(<img src="img/a.png?pid=1)", {}},
-             Case{"", {}},
-         })
+    for (
+        const Case& c : {
+            Case{R"(<img src="img/banner.old.gif?pid=12" />)",
+                 {{"img/banner.old.gif?pid=12", "banner.old_12.gif"}}},
+            Case{
+                R"(<img src="http://site.test/news/img/logo.png?pid={P-1}" /><td background="img/a.b?pid=3">)",
+                {{"img/logo.png?pid={P-1}", "logo_{P-1}.png"}, {"img/a.b?pid=3", "a_3.b"}}},
+            // A style sheet whose background is an effect picture, unquoted, more declarations after it.
+            Case{R"(<style>body { background: url(img/back.png?pid={E-9}) repeat-x; color: "x" } </style>)"
+                 R"(<td style="background-image:url('img/cell.jpg?pid=4');border:0">)",
+                 {{"img/back.png?pid={E-9}", "back_{E-9}.png"}, {"img/cell.jpg?pid=4", "cell_4.jpg"}}},
+            Case{
+                R"(<p title="img/a.png?pid=1" alt="img/.png?pid=1"><img src="img/a?pid=2"><img src="img/b.png?pid=">)",
+                {}},
+            Case{R"(<img src="img/a.png?pid=1)", {}},
+            Case{"", {}},
+        })
     {
         CDlgSendStatus::RenderedImageMap images;
         EXPECT_TRUE(CDlgSendStatus::CollectRenderedImages(QString::fromUtf8(c.page), images));
@@ -138,10 +155,10 @@ TEST_F(WebViewUpload, PageFilesAndRenderedImagesGoToTheirRemotePlaces)
     SendTest::SavePanel(dialog, QStringLiteral("uploading"));
     EXPECT_EQ(FilesBelow(SitePath(QString())),
               (QStringList{"htdocs/news/files/my doc.pdf", "htdocs/news/img/logo_7.png",
-                           "htdocs/news/img/photo.png", "htdocs/news/spring.php"}));
+                           "htdocs/news/img/photo.png", "htdocs/news/spring-6c1d2a5e.php"}));
     EXPECT_EQ(ReadAll(SitePath(QStringLiteral("htdocs/news/img/logo_7.png"))), "RENDERED");
     EXPECT_EQ(ReadAll(SitePath(QStringLiteral("htdocs/news/img/photo.png"))), "PHOTO");
-    const QByteArray page = ReadAll(SitePath(QStringLiteral("htdocs/news/spring.php")));
+    const QByteArray page = ReadAll(SitePath(QStringLiteral("htdocs/news/spring-6c1d2a5e.php")));
     EXPECT_TRUE(page.contains("img/logo_7.png")) << page.toStdString();
     EXPECT_FALSE(page.contains("?pid=7")) << page.toStdString();
     EXPECT_EQ(m_images.Requests(), QStringList{"/img/logo.png?pid=7"});
@@ -158,7 +175,8 @@ TEST_F(WebViewUpload, DocumentNamesWithBlanksAndAccentsArePublished)
         CDlgSendStatus dialog(&m_context, nullptr, false);
         ASSERT_TRUE(dialog.UploadWebView(false)) << dialog.GetUploadFailure().toStdString() << "\n"
                                                  << m_ftp->Commands().join(u'\n').toStdString();
-        const QString page = CRecipientMerge::WebViewFileName(name, QStringLiteral("php"));
+        const QString page = CRecipientMerge::WebViewFileName(
+            name, m_newsletter->GetString(ndb::NewsletterId), QStringLiteral("php"));
         EXPECT_TRUE(FilesBelow(SitePath(QString())).contains(QStringLiteral("htdocs/news/") + page))
             << FilesBelow(SitePath(QString())).join(u' ').toStdString();
     }
@@ -174,7 +192,8 @@ TEST_F(WebViewUpload, SendPublishesThePagesOnlyWhenTheSiteOffersAWebView)
     SetBody(QStringLiteral("<p><a href=\"[[[WEBVIEWURL]]]\">Read it on the web</a></p>"));
     const QString name = QStringLiteral("Fr\u00fchling news.kvnl");
     m_newsletter->SetField(ndb::NewsletterFileName, ndb::CNdbFieldValue(name));
-    const QString page = CRecipientMerge::WebViewFileName(name, QStringLiteral("php"));
+    const QString page = CRecipientMerge::WebViewFileName(name, m_newsletter->GetString(ndb::NewsletterId),
+                                                          QStringLiteral("php"));
     ndb::CNdbSender& sender = m_newsletter->Sender();
     sender.SetField(ndb::SenderWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
     // Tracking asked for on a site without statistics is off, for the summary and the sender alike.
@@ -200,7 +219,7 @@ TEST_F(WebViewUpload, SendPublishesThePagesOnlyWhenTheSiteOffersAWebView)
     EXPECT_TRUE(app.boxes.isEmpty()) << app.boxes.join(u'|').toStdString();
     EXPECT_TRUE(FilesBelow(SitePath(QString())).contains(QStringLiteral("htdocs/news/") + page));
     ASSERT_EQ(relay.Messages().size(), 2);
-    EXPECT_TRUE(SendTest::ReadCopy(relay.Messages().last()).html.contains(page))
+    EXPECT_TRUE(SendTest::ReadCopy(relay.Messages().last()).html.contains(CQorxInstaller::UrlEncode(page)))
         << SendTest::ReadCopy(relay.Messages().last()).html.toStdString();
 
     // A refused upload says which step failed and on what file, and nothing is mailed.
@@ -239,6 +258,129 @@ TEST_F(WebViewUpload, NamesReachingOutsideTheWebViewFolderWriteNothingThere)
                         !file.contains(QLatin1String("evil")))
                 << file.toStdString();
     }
+}
+
+// What the site serves at the path, over HTTP.
+QByteArray Fetch(int port, const QString& path, int* status = nullptr)
+{
+    CINetFile request;
+    if (!request.SendRequest(QStringLiteral("127.0.0.1"), path, QString(), port) ||
+        request.ReadResponse() < 0)
+        return "<no answer>";
+    if (status)
+        *status = request.GetStatusCode();
+    return request.GetBody();
+}
+
+TEST_F(WebViewUpload, PicturesOfStyleSheetsAndStyleAttributesAllLandAndShowOnTheSite)
+{
+    struct Case
+    {
+        const char* form;
+        const char* markup;
+        const char* remote;
+    };
+    const Case cases[] = {
+        {"style sheet, bare, more after it",
+         "<style>td.a { background: url(img/back.png?pid=5) repeat-x; color: red }</style>",
+         "img/back_5.png"},
+        {"style sheet, double quotes, braced id",
+         "<style>div { background-image:url(\"img/brace.png?pid={E-2}\") }</style>", "img/brace_{E-2}.png"},
+        {"style attribute, single quotes",
+         "<td style=\"background-image:url('img/cell.png?pid=6');border:0\">x</td>", "img/cell_6.png"},
+        {"style attribute, entity quotes",
+         "<div style=\"background:url(&quot;img/ent.png?pid=7&quot;) no-repeat\">y</div>", "img/ent_7.png"},
+        {"background attribute", "<table background=\"img/t.png?pid=8\"><tr><td>z</td></tr></table>",
+         "img/t_8.png"},
+        {"picture of the newsletter", "<img src=\"img/photo.png\" />", "img/photo.png"},
+    };
+    QString body;
+    for (const Case& c : cases)
+        body += QString::fromUtf8(c.markup);
+    SetBody(body);
+    AddResource(*m_newsletter, QStringLiteral("img/photo.png"), QStringLiteral("photo.png"), "PHOTO");
+    for (const char* name : {"back", "brace", "cell", "ent", "t"})
+        m_images.SetRoute(
+            QStringLiteral("/img/%1.png").arg(QLatin1String(name)),
+            {200, QStringLiteral("RENDERED-%1").arg(QLatin1String(name)), QStringLiteral("image/png")});
+    CDlgSendStatus dialog(&m_context, nullptr, false);
+    ASSERT_TRUE(dialog.UploadWebView(false)) << dialog.GetUploadFailure().toStdString();
+    const PhpServer site(SitePath(QStringLiteral("htdocs")));
+    ASSERT_NE(site.Port(), 0);
+    const QString pageName = CRecipientMerge::WebViewFileName(
+        QStringLiteral("spring.kvnl"), m_newsletter->GetString(ndb::NewsletterId), QStringLiteral("php"));
+    int status = 0;
+    const QByteArray page = Fetch(site.Port(), QStringLiteral("/news/") + pageName, &status);
+    EXPECT_EQ(status, 200);
+    for (const Case& c : cases)
+    {
+        const QString remote = QString::fromUtf8(c.remote);
+        EXPECT_TRUE(QFileInfo::exists(SitePath(QStringLiteral("htdocs/news/") + remote))) << c.form;
+        EXPECT_TRUE(page.contains(remote.toUtf8())) << c.form << "\n" << page.toStdString();
+        int pictureStatus = 0;
+        Fetch(site.Port(),
+              QStringLiteral("/news/") + QString(remote).replace(u'{', "%7B").replace(u'}', "%7D"),
+              &pictureStatus);
+        EXPECT_EQ(pictureStatus, 200) << c.form;
+    }
+}
+
+TEST_F(WebViewUpload, NamesOfEveryScriptPublishToDistinctReachablePages)
+{
+    const PhpServer site(SitePath(QStringLiteral("htdocs")));
+    ASSERT_NE(site.Port(), 0);
+    QStringList pages;
+    for (const QString& name : {QStringLiteral("Новости"), QStringLiteral("夏"),
+                                QStringLiteral("Spring news"), QStringLiteral("Spring-news")})
+    {
+        m_newsletter->SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
+        m_newsletter->SetField(ndb::NewsletterFileName, ndb::CNdbFieldValue(name + QStringLiteral(".kvnl")));
+        SetBody(QStringLiteral("<p>Issue %1</p>").arg(name));
+        CDlgSendStatus dialog(&m_context, nullptr, false);
+        ASSERT_TRUE(dialog.UploadWebView(false)) << dialog.GetUploadFailure().toStdString();
+        const QString page = CRecipientMerge::WebViewFileName(name + QStringLiteral(".kvnl"),
+                                                              m_newsletter->GetString(ndb::NewsletterId),
+                                                              QStringLiteral("php"));
+        EXPECT_FALSE(page.startsWith(u'.')) << page.toStdString();
+        pages << page;
+        // As a link carries it: percent-encoded UTF-8.
+        int status = 0;
+        const QByteArray served =
+            Fetch(site.Port(), QStringLiteral("/news/") + CQorxInstaller::UrlEncode(page), &status);
+        EXPECT_EQ(status, 200) << page.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(served).contains(QStringLiteral("Issue %1").arg(name)))
+            << page.toStdString();
+    }
+    pages.removeDuplicates();
+    EXPECT_EQ(pages.size(), 4) << pages.join(u' ').toStdString();
+}
+
+TEST_F(WebViewUpload, SilentFtpServerLeavesTheWindowPaintingAndAbortEndsTheUploadAtOnce)
+{
+    CRecordingApp app;
+    const SilentPeer silent;
+    ndb::CNdbSender& sender = m_newsletter->Sender();
+    sender.SetField(ndb::SenderSiteNumber424, ndb::CNdbFieldValue(ndb::NdbValueInt, silent.Port()));
+    sender.SetField(ndb::SenderWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    sender.SetField(ndb::SenderSiteWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    SendTest::UseRelay(*m_newsletter, FreeLoopbackPort());
+    SetBody(QStringLiteral("<p>Hello</p>"));
+    CDlgSendStatus dialog(&m_context, nullptr, false);
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+    ASSERT_TRUE(
+        WaitFor([&] { return dialog.GetPanelTitle() == QLatin1String("Uploading Web View Files..."); }));
+    EXPECT_GE(TimerTicksDuring(1000), 20) << "the window's timer keeps ticking while the server keeps silent";
+    QWidget* abort = dialog.GetDlgItem(IDCANCEL)->GetSafeHwnd();
+    EXPECT_TRUE(abort->isVisible() && abort->isEnabled());
+    SendTest::SavePanel(dialog, QStringLiteral("uploading-silent"));
+    QElapsedTimer sinceAbort;
+    sinceAbort.start();
+    QTest::mouseClick(abort, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsWindowVisible(); }, 5000));
+    EXPECT_LT(sinceAbort.elapsed(), 1000);
+    EXPECT_EQ(app.boxes,
+              QStringList{"Stop sending? The recipients not mailed yet stay pending for the next Send."});
+    EXPECT_TRUE(m_newsletter->Log().GetEntries().empty()) << "nobody was mailed";
 }
 
 TEST_F(WebViewUpload, RenderedImageTheServerCannotGiveStopsTheUpload)

@@ -87,8 +87,10 @@ TEST_F(SendStatusWindow, AbortStopsTheSendAndLogsWhatWasDone)
     SendTest::SavePanel(dialog, QStringLiteral("sending"));
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
     // The window closes once the delivery under way has ended.
-    ASSERT_TRUE(WaitFor([&] { return !m_app.boxes.isEmpty(); }));
-    EXPECT_EQ(m_app.boxes, QStringList{"Aborted!"});
+    ASSERT_TRUE(WaitFor([&] { return m_app.boxes.size() >= 2; }));
+    EXPECT_EQ(m_app.boxes,
+              (QStringList{"Stop sending? The recipients not mailed yet stay pending for the next Send.",
+                           "Aborted!"}));
     const int delivered = int(m_relay.Messages().size());
     EXPECT_LT(delivered, 10);
     EXPECT_EQ(LoggedWith(ndb::NdbSendSent), delivered);

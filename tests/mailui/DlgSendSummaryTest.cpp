@@ -4,6 +4,7 @@
 #include "mailui/DlgSend.h"
 #include "mailui/SendDialogContext.h"
 #include "ndb/NdbNewsletter.h"
+#include "ndb/NdbResource.h"
 #include "peers/AiosmtpdServer.h"
 #include "peers/DnsmasqServer.h"
 #include "platform/core/SettingsStore.h"
@@ -146,6 +147,29 @@ TEST_F(SendSummary, RowsFollowTheRecords)
         test.change(*m_newsletter, m_context);
         EXPECT_EQ(Row(test.title), test.cell) << test.name;
     }
+}
+
+// A link to one of the newsletter's own files works only through the web view: without it the
+// summary warns.
+TEST_F(SendSummary, LinksToOwnFilesWithoutTheWebViewAreFlagged)
+{
+    auto file = std::make_unique<CNdbResource>();
+    file->SetField(ResourcePath, CNdbFieldValue(QStringLiteral("files/price list.pdf")));
+    m_newsletter->Layout().AddResource(std::move(file));
+    m_newsletter->Layout().SetField(
+        LayoutHtml, CNdbFieldValue(QStringLiteral("<p><a href=\"files/price%20list.pdf\">prices</a></p>")));
+    SetSwitch(*m_newsletter, SenderSiteWebView, false);
+    EXPECT_EQ(Row(QStringLiteral("Links to own files")),
+              QStringLiteral("<td class=\"textdisabled\">Lead nowhere without the web view</td>"));
+    SetSwitch(*m_newsletter, SenderSiteWebView, true);
+    EXPECT_EQ(Row(QStringLiteral("Links to own files")), QStringLiteral("(no row)"))
+        << "published with the page";
+    m_newsletter->Layout().SetField(
+        LayoutHtml,
+        CNdbFieldValue(QStringLiteral("<p><a href=\"https://o.example/files/price%20list.pdf\">x</a></p>")));
+    SetSwitch(*m_newsletter, SenderSiteWebView, false);
+    EXPECT_EQ(Row(QStringLiteral("Links to own files")), QStringLiteral("(no row)"))
+        << "not one of its files";
 }
 
 // A test send counts its recipient whatever the send log holds for the address.

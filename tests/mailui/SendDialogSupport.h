@@ -21,16 +21,17 @@ public:
     QString text{QStringLiteral("Unsubscribe")};
 };
 
-// Answers every message box at once and keeps its text.
+// Answers every message box at once and keeps its text; a question gets the answer set here.
 class CRecordingApp : public CWinApp
 {
 public:
-    int DoMessageBox(const QString& prompt, UINT, UINT) override
+    int DoMessageBox(const QString& prompt, UINT type, UINT) override
     {
         boxes << prompt;
-        return IDOK;
+        return (type & 0xF) == MB_YESNO ? answer : IDOK;
     }
     QStringList boxes;
+    int answer{IDYES};
 };
 
 template <typename Done> bool WaitFor(Done done, int milliseconds = 20000)

@@ -5,10 +5,13 @@
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSendStatus.h"
 #include "peers/AiosmtpdServer.h"
+#include "peers/DnsmasqServer.h"
+#include "peers/SmtpSinkServer.h"
 #include "platform/net/DnsQuery.h"
 #include "res/dialogs/SendStatus.h"
 #include "support/FreeLoopbackPort.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +30,9 @@ using namespace SendTest;
 constexpr int Sent = ndb::NdbSendSent;
 constexpr int Failed = ndb::NdbSendFailedPermanently;
 constexpr int Deferred = ndb::NdbSendPending;
+
+const QString StopQuestion =
+    QStringLiteral("Stop sending? The recipients not mailed yet stay pending for the next Send.");
 
 QWidget* AbortButton(CDlgSendStatus& dialog)
 {
@@ -214,6 +220,15 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
             logged.deferred += statuses.back() == Deferred;
         }
         EXPECT_EQ(statuses, c.statuses);
+        // Every recipient that did not get the message keeps why: the reply or the network error.
+        for (const ndb::CNdbUser* user : users)
+        {
+            const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(user->GetString(ndb::UserEmail));
+            const int status = entry ? entry->GetInt(ndb::LogEntryStatus) : 0;
+            if (status == Failed || status == Deferred)
+                EXPECT_FALSE(entry->GetString(ndb::LogEntryReason).isEmpty())
+                    << user->GetString(ndb::UserEmail).toStdString();
+        }
         EXPECT_EQ(counts, logged) << "the dialog's counters are those of the list";
         EXPECT_EQ(m_app.boxes.join(u'|'), QString::fromUtf8(c.box));
         if (server && c.quits)
@@ -272,10 +287,10 @@ TEST_F(SendFaults, AbortWaitsForTheLateAnswerWithoutBlockingAndNobodyIsMailedTwi
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(10);
-    ASSERT_TRUE(WaitFor([&] { return !m_app.boxes.isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return m_app.boxes.size() >= 2; }));
     ticker.stop();
     EXPECT_GE(ticks, 10);
-    EXPECT_EQ(m_app.boxes, QStringList{"Aborted!"});
+    EXPECT_EQ(m_app.boxes, (QStringList{StopQuestion, "Aborted!"}));
     EXPECT_EQ(StatusOf(*newsletter, newsletter->Users().GetUserAt(0)), Sent)
         << "the answer that came after Abort is in the log";
     slowServer.Stop();
@@ -344,5 +359,204 @@ TEST_F(SendFaults, TheDialogJournalsEveryResultBeforeItsLogIsWritten)
     ASSERT_TRUE(WaitFor([&] { return dialog->GetCurrentLine() == QLatin1String("Finished..."); }));
     QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
     server.Stop();
+}
+TEST_F(SendFaults, RelayThatRefusesConnectionsStopsTheJobAndTheRecipientsWaitForTheNextSend)
+{
+    const int port = FreeLoopbackPort();
+    auto newsletter = MakeRelayed(6, port);
+    ASSERT_TRUE(SendThroughDialog(*newsletter));
+    ASSERT_EQ(m_app.boxes.size(), 1);
+    const QString box = m_app.boxes.front();
+    EXPECT_TRUE(box.startsWith(QStringLiteral("The mail server 127.0.0.1:%1 (Connect: ").arg(port)))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(
+        QStringLiteral("could not be reached %1 times in a row").arg(CKVSmtpServer::RelayFailureLimit)))
+        << box.toStdString();
+    const auto users = AllUsers(*newsletter);
+    std::vector<int> statuses;
+    for (const ndb::CNdbUser* user : users)
+        statuses.push_back(StatusOf(*newsletter, user));
+    EXPECT_EQ(statuses, (std::vector<int>{Deferred, Deferred, Deferred, 0, 0, 0}));
+    const ndb::CNdbLogEntry* first = newsletter->Log().FindEntry(users.front()->GetString(ndb::UserEmail));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->GetString(ndb::LogEntryReason).startsWith(QStringLiteral("Connect: ")))
+        << first->GetString(ndb::LogEntryReason).toStdString();
+
+    // The relay is back: the next send mails exactly the six, each once.
+    AiosmtpdServer relay;
+    ASSERT_TRUE(relay.IsRunning());
+    UseRelay(*newsletter, relay.Port());
+    ASSERT_TRUE(SendThroughDialog(*newsletter));
+    EXPECT_TRUE(m_app.boxes.isEmpty()) << m_app.boxes.join(u'|').toStdString();
+    QStringList mailed;
+    for (const QByteArray& message : relay.Messages())
+        mailed << ReadCopy(message).to;
+    mailed.sort();
+    QStringList expected;
+    for (const ndb::CNdbUser* user : users)
+        expected << user->GetString(ndb::UserEmail);
+    EXPECT_EQ(mailed, expected);
+    for (const ndb::CNdbUser* user : users)
+    {
+        EXPECT_EQ(StatusOf(*newsletter, user), Sent);
+        EXPECT_TRUE(newsletter->Log()
+                        .FindEntry(user->GetString(ndb::UserEmail))
+                        ->GetString(ndb::LogEntryReason)
+                        .isEmpty());
+    }
+}
+
+TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBeforeMailingAgain)
+{
+    // The client gives up on the end-of-data reply only after many seconds.
+    const ShortMailWaits waits(1000, 15000);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("news.kvnl"));
+    ScriptedMailServer silent(
+        [](ScriptedConnection& connection)
+        {
+            connection.Send("220 silent ESMTP\r\n");
+            while (const auto line = connection.ReadLine())
+            {
+                const QByteArray command = line->toUpper();
+                if (command.startsWith("EHLO"))
+                    connection.Send("250 silent\r\n");
+                else if (command.startsWith("DATA"))
+                {
+                    connection.Send("354 go ahead\r\n");
+                    connection.ReadData();
+                    connection.WaitForClose(30000);
+                    return;
+                }
+                else
+                    connection.Send("250 ok\r\n");
+            }
+        });
+    auto newsletter = MakeRelayed(4, silent.Port());
+    newsletter->SetField(ndb::NewsletterPath, ndb::CNdbFieldValue(path));
+    ASSERT_TRUE(newsletter->Save(path, QStringLiteral("test"), 1, 0));
+
+    CTestContext context;
+    context.newsletter = newsletter.get();
+    auto dialog = std::make_unique<CDlgSendStatus>(&context, nullptr, false);
+    ASSERT_TRUE(dialog->Create(IDD_SEND_STATUS));
+    ASSERT_TRUE(WaitFor([&] { return silent.Received().contains("."); }));
+
+    // Escape asks first; No goes on sending.
+    m_app.answer = IDNO;
+    QTest::keyClick(dialog->GetSafeHwnd(), Qt::Key_Escape);
+    EXPECT_EQ(m_app.boxes, QStringList{StopQuestion});
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_TRUE(AbortButton(*dialog)->isEnabled());
+
+    m_app.answer = IDYES;
+    QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
+    EXPECT_FALSE(AbortButton(*dialog)->isEnabled());
+    QElapsedTimer sinceAbort;
+    sinceAbort.start();
+    ASSERT_TRUE(WaitFor([&] { return AbortButton(*dialog)->isEnabled(); }, 10000));
+    EXPECT_LT(sinceAbort.elapsed(), 5000) << "Close is offered within a few seconds";
+    EXPECT_EQ(AbortButton(*dialog)->property("text").toString(), QStringLiteral("&Close"));
+    SavePanel(*dialog, QStringLiteral("close-offered"));
+    QElapsedTimer sinceClose;
+    sinceClose.start();
+    QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !dialog->IsWindowVisible(); }, 5000));
+    EXPECT_LT(sinceClose.elapsed(), 1000);
+    dialog.reset();
+
+    const ndb::CNdbLogEntry* first = newsletter->Log().FindEntry(QStringLiteral("r0000@one.test"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown);
+    ndb::CNdbNewsletter journalled;
+    ASSERT_TRUE(journalled.Load(path));
+    ASSERT_NE(journalled.Log().FindEntry(QStringLiteral("r0000@one.test")), nullptr);
+    EXPECT_EQ(journalled.Log().FindEntry(QStringLiteral("r0000@one.test"))->GetInt(ndb::LogEntryStatus),
+              ndb::NdbSendUnknown)
+        << "the journal knows it too";
+
+    // The next send asks about the one whose end nobody knows; No mails only the others.
+    AiosmtpdServer relay;
+    ASSERT_TRUE(relay.IsRunning());
+    UseRelay(*newsletter, relay.Port());
+    m_app.answer = IDNO;
+    m_app.boxes.clear();
+    {
+        CDlgSendStatus next(&context, nullptr, false);
+        ASSERT_TRUE(next.Create(IDD_SEND_STATUS));
+        ASSERT_TRUE(WaitFor([&] { return next.GetCurrentLine() == QLatin1String("Finished..."); }));
+        QTest::mouseClick(AbortButton(next), Qt::LeftButton);
+    }
+    ASSERT_EQ(m_app.boxes.size(), 1);
+    EXPECT_TRUE(m_app.boxes.front().startsWith(QStringLiteral("1 recipients were being mailed")))
+        << m_app.boxes.front().toStdString();
+    QStringList mailed;
+    for (const QByteArray& message : relay.Messages())
+        mailed << ReadCopy(message).to;
+    mailed.sort();
+    EXPECT_EQ(mailed, (QStringList{"r0001@one.test", "r0002@one.test", "r0003@one.test"}));
+    silent.Stop();
+    EXPECT_EQ(silent.Received().count("RCPT TO:<r0000@one.test>"), 1);
+    const QList<QByteArray> received = silent.Received();
+    EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                            [](const QByteArray& line) { return line.startsWith("RCPT TO:"); }),
+              1);
+}
+// Direct delivery over three domains whose exchangers a local name server names, one of them
+// dead: its recipients are deferred with the network error, everyone else is delivered.
+TEST_F(SendFaults, DeadExchangerDefersItsOwnRecipientsOnly)
+{
+    const int port = FreeLoopbackPort();
+    const SmtpSinkServer first(QStringLiteral("127.0.0.5"), port);
+    const SmtpSinkServer second(QStringLiteral("127.0.0.6"), port);
+    const DnsmasqServer dns({"local=/test/", "mx-host=one.test,mx.one.test,10",
+                             "host-record=mx.one.test,127.0.0.5", "mx-host=two.test,mx.two.test,10",
+                             "host-record=mx.two.test,127.0.0.6", "mx-host=dead.test,mx.dead.test,10",
+                             "host-record=mx.dead.test,127.0.0.7"});
+    ASSERT_TRUE(first.IsRunning() && second.IsRunning());
+    ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
+    DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(port);
+    auto newsletter = MakeNewsletter(
+        20, {QStringLiteral("one.test"), QStringLiteral("dead.test"), QStringLiteral("two.test")});
+    newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(QStringLiteral("<p>Hello</p>")));
+    SetSender(*newsletter, ndb::SenderThreads, ndb::CNdbFieldValue(ndb::NdbValueInt, 5));
+    CTestContext context;
+    context.newsletter = newsletter.get();
+    {
+        CDlgSendStatus dialog(&context, nullptr, false);
+        ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+        const bool finished =
+            WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); });
+        DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
+        CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
+        ASSERT_TRUE(finished);
+        // The panel names the last recipient that was not reached, and why.
+        EXPECT_TRUE(dialog.GetReasonLine().contains(QStringLiteral("@dead.test: Connect: ")))
+            << dialog.GetReasonLine().toStdString();
+        SavePanel(dialog, QStringLiteral("finished-with-reason"));
+        counts = {dialog.GetSentCount(), dialog.GetFailedCount(), dialog.GetDeferredCount()};
+        QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
+    }
+    EXPECT_TRUE(m_app.boxes.isEmpty()) << m_app.boxes.join(u'|').toStdString();
+    int deferred = 0;
+    for (const ndb::CNdbUser* user : AllUsers(*newsletter))
+    {
+        const QString address = user->GetString(ndb::UserEmail);
+        const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(address);
+        ASSERT_NE(entry, nullptr) << address.toStdString();
+        if (address.endsWith(QLatin1String("@dead.test")))
+        {
+            ++deferred;
+            EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), Deferred) << address.toStdString();
+            EXPECT_TRUE(entry->GetString(ndb::LogEntryReason).startsWith(QStringLiteral("Connect: ")))
+                << entry->GetString(ndb::LogEntryReason).toStdString();
+        }
+        else
+            EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), Sent) << address.toStdString();
+    }
+    EXPECT_EQ(deferred, 7);
+    EXPECT_EQ(first.Messages().size() + second.Messages().size(), 13);
+    EXPECT_EQ(counts, (Counts{13, 0, 7}));
 }
 } // namespace

@@ -43,17 +43,20 @@ TEST_F(WndUsers, CellsShowSendStatusFlagsAndLabels)
 {
     FakeUsersContext context;
     ndb::CNdbNewsletter& newsletter = OpenNewsletter(context);
-    const char* addresses[] = {"sent@x.com", "failed@x.com", "once@x.com", "thrice@x.com", "new@x.com"};
+    const char* addresses[] = {"sent@x.com",   "failed@x.com", "once@x.com",
+                               "thrice@x.com", "maybe@x.com",  "new@x.com"};
     for (const char* address : addresses)
         newsletter.Users().AddUser(MakeUser(QString::fromLatin1(address)));
     newsletter.Log().SetStatus(10, QStringLiteral("sent@x.com"));
     newsletter.Log().SetStatus(30, QStringLiteral("failed@x.com"));
+    newsletter.Log().SetReason(QStringLiteral("failed@x.com"), QStringLiteral("550 no such user"));
+    newsletter.Log().SetStatus(50, QStringLiteral("maybe@x.com"));
     newsletter.Log().SetStatus(40, QStringLiteral("once@x.com"));
     newsletter.Log().CountAttempt(QStringLiteral("once@x.com"));
     newsletter.Log().SetStatus(40, QStringLiteral("thrice@x.com"));
     for (int i = 0; i < 3; ++i)
         newsletter.Log().CountAttempt(QStringLiteral("thrice@x.com"));
-    ndb::CNdbUser& last = *newsletter.Users().GetUserAt(4);
+    ndb::CNdbUser& last = *newsletter.Users().GetUserAt(5);
     last.SetField(ndb::UserHtmlMail, ndb::CNdbFieldValue(ndb::NdbValueBool, 0));
     last.SetField(ndb::UserEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 0));
     last.SetField(ndb::UserColorLabel, ndb::CNdbFieldValue(ndb::NdbValueColorLabel, 5));
@@ -66,8 +69,8 @@ TEST_F(WndUsers, CellsShowSendStatusFlagsAndLabels)
     EXPECT_EQ(window.BuildRowCells(*newsletter.Users().GetUserAt(0))[HtmlColumn], QString());
     // Reloaded rows stand in the order of the label column: unlabelled first.
     EXPECT_EQ(Column(window, EmailColumn).back(), QStringLiteral("new@x.com"));
-    EXPECT_EQ(Column(window, StatusColumn),
-              QStringList({"Sent", "Failed", "Pending", "Pending (3 attempts)", ""}));
+    EXPECT_EQ(Column(window, StatusColumn), QStringList({"Sent", "Failed: 550 no such user", "Pending",
+                                                         "Pending (3 attempts)", "Unknown", ""}));
     SaveArtifact(window, QStringLiteral("recipients-list-window.png"));
 }
 

@@ -49,6 +49,22 @@ TEST_F(ReportPageTest, OverviewWithoutStatisticsSummarisesTheSendLog)
     EXPECT_EQ(XhtmlValidationErrors(html.toUtf8()).toStdString(), "");
 }
 
+// Every recipient the newsletter did not reach is listed with the reason the send log keeps.
+TEST_F(ReportPageTest, OverviewListsWhoWasNotReachedAndWhy)
+{
+    AddRecipient(QStringLiteral("gone@x.se"), ndb::NdbSendFailedPermanently);
+    m_newsletter.Log().SetReason(QStringLiteral("gone@x.se"),
+                                 QStringLiteral("550 <gone@x.se>: no such user"));
+    AddRecipient(QStringLiteral("later@x.se"), ndb::NdbSendPending);
+    m_newsletter.Log().SetReason(QStringLiteral("later@x.se"), QStringLiteral("Connect: Connection refused"));
+    const QString html = Page().Render();
+    EXPECT_TRUE(html.contains(QStringLiteral("Not delivered</div>")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">gone@x.se</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">550 &lt;gone@x.se&gt;: no such user</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">Connect: Connection refused</td>")));
+    EXPECT_EQ(XhtmlValidationErrors(html.toUtf8()).toStdString(), "");
+}
+
 TEST_F(ReportPageTest, OverviewWithStatisticsDrawsTheServiceFiguresAndTheReadScript)
 {
     SetStatisticsOn();

@@ -4,6 +4,8 @@
 #include "res/dialogs/Update.h"
 #include "support/PhpServer.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/SilentPeer.h"
+#include "support/TimerTicks.h"
 
 #include "base/AppSettings.h"
 #include "base/Md5Digest.h"
@@ -13,8 +15,11 @@
 #include "x2/X2TransformXmlFennick.h"
 #include "x2/X2Validator.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +94,15 @@ void ExpectQuietAtStartUpAndTold(const QString& told)
         else
             EXPECT_TRUE(boxes.size() == 1 && boxes[0].startsWith(told)) << boxes.join('|').toStdString();
     }
+}
+
+// The Update window once the store's answer is in its list: the question runs on a thread.
+bool UpdatesListed(QWidget* window)
+{
+    if (!Titled("Update")(window))
+        return false;
+    CListCtrl* list = List(window);
+    return list && list->GetItemCount() > 0;
 }
 
 class Updater : public testing::Test
@@ -251,17 +265,17 @@ TEST_F(Updater, AGoodPackageIsInstalledWholeAndRecorded)
 
     ModalScript script;
     script
-        .ThenTitled("Update",
-                    [&](QWidget* window)
-                    {
-                        CListCtrl* list = List(window);
-                        ASSERT_EQ(list->GetItemCount(), 1);
-                        EXPECT_EQ(list->GetItemText(0, 0), "7");
-                        EXPECT_EQ(list->GetItemText(0, 1), "Templates");
-                        EXPECT_EQ(list->GetItemText(0, 2), QString::number(zip.size() / 1024) + " KB");
-                        EXPECT_EQ(list->GetItemText(0, 3), "-");
-                        Click(*CWnd::FromHandle(window), IDOK);
-                    })
+        .Then(UpdatesListed,
+              [&](QWidget* window)
+              {
+                  CListCtrl* list = List(window);
+                  ASSERT_EQ(list->GetItemCount(), 1);
+                  EXPECT_EQ(list->GetItemText(0, 0), "7");
+                  EXPECT_EQ(list->GetItemText(0, 1), "Templates");
+                  EXPECT_EQ(list->GetItemText(0, 2), QString::number(zip.size() / 1024) + " KB");
+                  EXPECT_EQ(list->GetItemText(0, 3), "-");
+                  Click(*CWnd::FromHandle(window), IDOK);
+              })
         .ThenShowing("Update complete!", [](QWidget* box) { ClickButton(box, "OK"); });
     script.Start();
     EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -297,7 +311,7 @@ TEST_F(Updater, APatchWithANewProgramHandsOverToIt)
     CDlgUpdate dialog(false);
     QStringList told;
     ModalScript script;
-    script.ThenTitled("Update", [](QWidget* window) { Click(*CWnd::FromHandle(window), IDOK); })
+    script.Then(UpdatesListed, [](QWidget* window) { Click(*CWnd::FromHandle(window), IDOK); })
         .Then([](QWidget* w) { return w->inherits("QMessageBox"); },
               [&](QWidget* box)
               {
@@ -340,7 +354,7 @@ TEST_F(Updater, DamagedPackagesAreRefusedAndNotRecorded)
                          Reply(PackageElement("files", 8, c.name, m_files.Url(c.file), c.size, c.md5)));
         CDlgUpdate dialog(false);
         ModalScript script;
-        script.ThenTitled("Update", [](QWidget* window) { Click(*CWnd::FromHandle(window), IDOK); })
+        script.Then(UpdatesListed, [](QWidget* window) { Click(*CWnd::FromHandle(window), IDOK); })
             .ThenShowing(QStringLiteral("The update \"%1\" did not arrive whole and unchanged.").arg(c.name),
                          [](QWidget* box) { ClickButton(box, "OK"); })
             .ThenAgain([&](QWidget* w) { return w == dialog.GetSafeHwnd(); },
@@ -401,7 +415,7 @@ TEST_F(Updater, APackageThatFailsHalfWayLeavesTheInstalledFilesAsTheyWere)
         StorePath, Reply(PackageElement("files", 9, "Half", m_files.Url("half.zip"), zip.size(), Md5(zip))));
     CDlgUpdate dialog(false);
     ModalScript script;
-    script.ThenTitled("Update", [](QWidget* window) { Click(*CWnd::FromHandle(window), IDOK); })
+    script.Then(UpdatesListed, [](QWidget* window) { Click(*CWnd::FromHandle(window), IDOK); })
         .ThenShowing(QStringLiteral("The update \"Half\" did not arrive whole and unchanged."),
                      [](QWidget* box) { ClickButton(box, "OK"); })
         .ThenAgain([&](QWidget* w) { return w == dialog.GetSafeHwnd(); },
@@ -416,4 +430,35 @@ TEST_F(Updater, APackageThatFailsHalfWayLeavesTheInstalledFilesAsTheyWere)
     EXPECT_FALSE(QFileInfo::exists(Data("templates/b.htm")));
     EXPECT_EQ(QDir(Data("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"templates"});
+}
+
+// Check for Updates asks the store on a thread: a store that takes the connection and never
+// answers leaves the window painting, and Cancel closes it at once.
+TEST_F(Updater, SilentStoreLeavesTheWindowAnsweringAndCancelClosesIt)
+{
+    const SilentPeer silent;
+    WriteAppSettingString(HKEY_LOCAL_MACHINE, "StoreAddress",
+                          QStringLiteral("http://127.0.0.1:%1").arg(silent.Port()));
+    CDlgUpdate dialog(false);
+    int ticks = 0;
+    QElapsedTimer sinceCancel;
+    ModalScript script;
+    script.ThenTitled(
+        "Update",
+        [&](QWidget* window)
+        {
+            EXPECT_EQ(
+                ServicesUi::Item(*CWnd::FromHandle(window), IDC_UPDATE_STATUS)->property("text").toString(),
+                "Checking for updates...");
+            EXPECT_FALSE(ServicesUi::Item(*CWnd::FromHandle(window), IDOK)->isEnabled());
+            ticks = TimerTicksDuring(1000);
+            SaveArtifact(dialog, "dialog_209_checking.png");
+            sinceCancel.start();
+            Click(*CWnd::FromHandle(window), IDCANCEL);
+        });
+    script.Start();
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_LT(sinceCancel.elapsed(), 1000);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the store keeps silent";
 }

@@ -92,6 +92,15 @@ TEST(PageGeneratorMailBody, LinkedMailPointsRelativeAddressesAtTheSite)
               QStringLiteral("<td style=\"background:url(http://s.example/news/img/a.png)\">x</td>"
                              "<div style=\"background-image:url(https://o.example/b.png)\">y</div>"
                              "<p style=\"background:url(img/c.png)\">z</p>"));
+    // Links to the newsletter's own files lead to their published copies.
+    EXPECT_EQ(Rewrite(QStringLiteral("<a href=\"files/data.bin\">a</a><a href=\"/files/b.pdf\">b</a>"
+                                     "<a href=\"https://o.example/\">c</a><a href=\"mailto:x@y.test\">d</a>"
+                                     "<a href=\"#top\">e</a><a href=\"[[[WEBVIEWURL]]]\">f</a>"),
+                      pass),
+              QStringLiteral("<a href=\"http://s.example/news/files/data.bin\">a</a>"
+                             "<a href=\"http://s.example/news/files/b.pdf\">b</a>"
+                             "<a href=\"https://o.example/\">c</a><a href=\"mailto:x@y.test\">d</a>"
+                             "<a href=\"#top\">e</a><a href=\"[[[WEBVIEWURL]]]\">f</a>"));
 }
 
 TEST(PageGeneratorMailBody, ParagraphStylesAreInlined)

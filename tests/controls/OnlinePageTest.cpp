@@ -1,0 +1,38 @@
+#include "controls/OnlinePage.h"
+
+#include "base/AppSettings.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/ui/WinApp.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CBoxRecorder : public CWinApp
+{
+public:
+    int DoMessageBox(const QString& prompt, UINT, UINT) override
+    {
+        boxes << prompt;
+        return IDOK;
+    }
+    QStringList boxes;
+};
+} // namespace
+
+// Without a store address the online entries say why nothing opens.
+TEST(OnlinePage, WithoutAStoreAddressSaysWhy)
+{
+    QTemporaryDir home;
+    CSettingsStore::SetLocations(home.filePath(QStringLiteral("user")),
+                                 home.filePath(QStringLiteral("machine")));
+    InitAppPaths();
+    CBoxRecorder app;
+    EXPECT_FALSE(OpenOnlinePageOrSay(1));
+    EXPECT_EQ(app.boxes, QStringList{"No online page is set.\n\nSet the address of your store in the setting "
+                                     "\"StoreAddress\" to open its pages."});
+    CSettingsStore::SetLocations({}, {});
+    InitAppPaths();
+}
