@@ -491,13 +491,20 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
         X2StyleSheetList owned;
         RuleStore store;
         ImportStyleSheets(document, base, downloader, owned, store);
+        CX2Element* body = document.GetRoot().FindElementByName(QStringLiteral("body"));
+        if (body && IsElement(body))
+        {
+            // First, as a browser would read the page: an element that a browser ends at once
+            // (an embed) must not take the rest of the page along when the unknown ones go.
+            RemoveActiveContent(*body);
+        }
         NormalizeImportElements(document.GetRoot());
         CssRulesToStyles(store, result);
         InlineCssRules(document, store);
-        CX2Element* body = document.GetRoot().FindElementByName(QStringLiteral("body"));
         if (!body || !IsElement(body))
             return false;
-        // Before the pictures are collected: an address that the filter refuses is not fetched.
+        // Again for what the page's sheets put into style attributes, and before the pictures
+        // are collected: an address that the filter refuses is not fetched.
         RemoveActiveContent(*body);
         QList<CX2Element*> images;
         CollectImageElements(*body, images);

@@ -87,8 +87,8 @@ TEST_F(PageGeneratorActiveContent, StylesOfTheDocumentWriteNoActiveCss)
                     CNdbFieldValue(QStringLiteral("width:expression(fetch('") + Listener + "'));"));
     CNdbStyle& hostile = newsletter.AddStyle(
         QStringLiteral("{S-9}"), QStringLiteral("c9{} @import url(") + Listener + QStringLiteral(") ; .x"));
-    hostile.SetField(StyleFreeCss, CNdbFieldValue(QStringLiteral("color:red;}</style><script>fetch('") + Listener +
-                                                  "')</script><style>p{")));
+    hostile.SetField(StyleFreeCss, CNdbFieldValue(QStringLiteral("color:red;}</style><script>fetch('") +
+                                                  Listener + "')</script><style>p{"));
     newsletter.pageStyle->SetField(
         StyleFreeCss, CNdbFieldValue(QStringLiteral("background:url(javascript:fetch('") + Listener + "'))"));
     newsletter.body = QStringLiteral("<p>text</p>");
@@ -98,11 +98,15 @@ TEST_F(PageGeneratorActiveContent, StylesOfTheDocumentWriteNoActiveCss)
         EXPECT_FALSE(page.contains(Listener)) << kindName << ": " << page.toStdString();
         EXPECT_FALSE(page.contains(QStringLiteral("<script"))) << kindName;
         for (const QString& css : StyleSheets(page))
+        {
             EXPECT_EQ(ActiveContentOracle::CssFinding(css), QString())
                 << kindName << ": " << css.toStdString();
+        }
         // The harmless rest of the styles is still written.
         if (kind != MailEmbedded && kind != MailLinked)
+        {
             EXPECT_TRUE(page.contains(QStringLiteral("font-size:10pt;"))) << kindName;
+        }
     }
 }
 
