@@ -48,6 +48,7 @@ QString TimeIdentifier()
         format.replace(QLatin1String(field), value);
     return format;
 }
+
 quint32 LoadTemplateFile(ndb::CNdbNewsletter& newsletter, CConceptTemplateFile& file)
 {
     ndb::CNdbNewsletter::ObjectMap objects;
@@ -58,7 +59,7 @@ quint32 LoadTemplateFile(ndb::CNdbNewsletter& newsletter, CConceptTemplateFile& 
                    : CantLoadTemplateText;
 
     QTemporaryFile temporary(GetTempFolder() + QStringLiteral("_ct_tmp_XXXXXX.kvnlt"));
-    switch (DownloadCatalogueFile(file, 0, MaxTemplateSize, temporary))
+    switch (DownloadCatalogueFile(file, 0, NewsletterCreation::MaxTemplateSize, temporary))
     {
     case CatalogueDownload::Done:
         return newsletter.LoadTemplate(temporary.fileName(), objects, texts) ? 0 : CantLoadTemplateText;
@@ -75,7 +76,6 @@ quint32 LoadTemplateFile(ndb::CNdbNewsletter& newsletter, CConceptTemplateFile& 
     }
     return CantLoadTemplateText;
 }
-
 } // namespace
 
 namespace NewsletterCreation

@@ -124,6 +124,13 @@ QString DecodeMarkupReferences(const QString& text)
     return result;
 }
 
+// Blanks, control characters and the invisible hyphen and space: a reader may skip them inside
+// a word.
+bool IsSkipped(QChar c)
+{
+    return c.unicode() <= 0x20 || c.unicode() == 0x7F || c.unicode() == 0x00AD || c.unicode() == 0x200B;
+}
+
 // A browser removes tabs and line breaks anywhere in an address and blanks and control
 // characters around it; this removes them all, which is stricter.
 QString CompactAddress(const QString& decoded)
@@ -132,7 +139,7 @@ QString CompactAddress(const QString& decoded)
     compact.reserve(decoded.size());
     for (const QChar c : decoded)
     {
-        if (c.unicode() > 0x20 && c.unicode() != 0x7F && c.unicode() != 0x00AD && c.unicode() != 0x200B)
+        if (!IsSkipped(c))
             compact += c;
     }
     return compact;
@@ -186,8 +193,6 @@ bool IsAllowedDecodedAddress(const QString& decoded, AddressUse use)
     }
     return true;
 }
-
-// ---- CSS ----------------------------------------------------------------------------------
 
 QChar FoldFullWidth(QChar c)
 {
@@ -245,7 +250,7 @@ QString NormalizeCss(const QString& css)
     for (QChar c : out)
     {
         c = FoldFullWidth(c);
-        if (c.unicode() > 0x20 && c.unicode() != 0x7F && c.unicode() != 0x00AD && c.unicode() != 0x200B)
+        if (!IsSkipped(c))
             compact += c.toLower();
     }
     return compact;
@@ -428,7 +433,12 @@ QString CleanStyleAttribute(const QString& markupValue, bool& changed)
     return cleaned;
 }
 
-// ---- Elements and attributes ------------------------------------------------------------------
+// The names of a list separated by blanks.
+QSet<QString> NameSet(const char* names)
+{
+    const QStringList list = QString::fromLatin1(names).split(u' ', Qt::SkipEmptyParts);
+    return QSet<QString>(list.begin(), list.end());
+}
 
 // The address attributes and the elements that may carry them; null for any other attribute.
 const QStringList* AddressCarriers(const QString& name, AddressUse& use)
@@ -597,111 +607,33 @@ QString CleanCss(const QString& css)
 
 bool IsAllowedContentElement(const QString& name)
 {
-    static const QSet<QString> names = []
-    {
-        QSet<QString> set;
-        for (const char* element :
-             {"a",     "abbr",  "acronym",  "address",    "area",   "article", "aside",  "b",
-              "bdi",   "bdo",   "big",      "blockquote", "br",     "caption", "center", "cite",
-              "code",  "col",   "colgroup", "dd",         "del",    "details", "dfn",    "div",
-              "dl",    "dt",    "em",       "figcaption", "figure", "font",    "footer", "h1",
-              "h2",    "h3",    "h4",       "h5",         "h6",     "header",  "hgroup", "hr",
-              "i",     "img",   "ins",      "kbd",        "li",     "main",    "map",    "mark",
-              "nav",   "nobr",  "ol",       "p",          "pre",    "q",       "rp",     "rt",
-              "ruby",  "s",     "samp",     "section",    "small",  "span",    "strike", "strong",
-              "style", "sub",   "summary",  "sup",        "table",  "tbody",   "td",     "tfoot",
-              "th",    "thead", "time",     "tr",         "tt",     "u",       "ul",     "var",
-              "wbr"})
-            set.insert(QString::fromLatin1(element));
-        return set;
-    }();
+    static const QSet<QString> names =
+        NameSet("a abbr acronym address area article aside b bdi bdo big blockquote br caption center "
+                "cite code col colgroup dd del details dfn div dl dt em figcaption figure font footer h1 "
+                "h2 h3 h4 h5 h6 header hgroup hr i img ins kbd li main map mark nav nobr ol p pre q rp "
+                "rt ruby s samp section small span strike strong style sub summary sup table tbody td "
+                "tfoot th thead time tr tt u ul var wbr");
     return names.contains(name);
 }
 
 bool IsDangerousContentElement(const QString& name)
 {
-    static const QSet<QString> names = []
-    {
-        QSet<QString> set;
-        for (const char* element :
-             {"applet",   "audio",    "base",   "bgsound",  "button", "canvas",   "datalist", "dialog",
-              "embed",    "form",     "frame",  "frameset", "head",   "iframe",   "ilayer",   "import",
-              "input",    "isindex",  "keygen", "layer",    "link",   "math",     "meta",     "noembed",
-              "noframes", "noscript", "object", "optgroup", "option", "output",   "param",    "plaintext",
-              "portal",   "script",   "select", "source",   "svg",    "template", "textarea", "title",
-              "track",    "video",    "xml",    "xmp"})
-            set.insert(QString::fromLatin1(element));
-        return set;
-    }();
+    static const QSet<QString> names =
+        NameSet("applet audio base bgsound button canvas datalist dialog embed form frame frameset head "
+                "iframe ilayer import input isindex keygen layer link math meta noembed noframes "
+                "noscript object optgroup option output param plaintext portal script select source svg "
+                "template textarea title track video xml xmp");
     return names.contains(name);
 }
 
 bool IsAllowedContentAttribute(const QString& element, const QString& name, const QString& markupValue)
 {
-    static const QSet<QString> names = []
-    {
-        QSet<QString> set;
-        for (const char* attribute : {"abbr",
-                                      "align",
-                                      "alt",
-                                      "atomicselection",
-                                      "axis",
-                                      "background",
-                                      "bgcolor",
-                                      "border",
-                                      "bordercolor",
-                                      "cellpadding",
-                                      "cellspacing",
-                                      "char",
-                                      "charoff",
-                                      "cite",
-                                      "class",
-                                      "clear",
-                                      "color",
-                                      "cols",
-                                      "colspan",
-                                      "compact",
-                                      "contenteditable",
-                                      "coords",
-                                      "datetime",
-                                      "dir",
-                                      "face",
-                                      "frame",
-                                      "headers",
-                                      "height",
-                                      "href",
-                                      "hreflang",
-                                      "hspace",
-                                      "id",
-                                      "lang",
-                                      "media",
-                                      "name",
-                                      "noshade",
-                                      "nowrap",
-                                      "rel",
-                                      "reversed",
-                                      "rowspan",
-                                      "rules",
-                                      "scope",
-                                      "shape",
-                                      "size",
-                                      "span",
-                                      "src",
-                                      "start",
-                                      "style",
-                                      "summary",
-                                      "target",
-                                      "title",
-                                      "type",
-                                      "usemap",
-                                      "valign",
-                                      "value",
-                                      "vspace",
-                                      "width",
-                                      "xml:lang"})
-            set.insert(QString::fromLatin1(attribute));
-        return set;
-    }();
+    static const QSet<QString> names =
+        NameSet("abbr align alt atomicselection axis background bgcolor border bordercolor cellpadding "
+                "cellspacing char charoff cite class clear color cols colspan compact contenteditable "
+                "coords datetime dir face frame headers height href hreflang hspace id lang media name "
+                "noshade nowrap rel reversed rowspan rules scope shape size span src start style summary "
+                "target title type usemap valign value vspace width xml:lang");
     const QString lower = name.toLower();
     if (lower.startsWith(QLatin1String("on")) || !names.contains(lower))
         return false;

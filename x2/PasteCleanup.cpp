@@ -21,12 +21,19 @@ const QString StyleAttribute = QStringLiteral("style");
 const QString ClassAttribute = QStringLiteral("class");
 const QString ResourceKey = QStringLiteral("src_ResID");
 
+// Besides what carries code or another document, the elements whose text a browser reads
+// otherwise than our parser does (title, xmp): unwrapped, their markup would come back as
+// content. Forms and text fields give way to their text, as they do in the editor's set.
 bool IsDeletedElement(const QString& name)
 {
     static const QSet<QString> names = {
-        QStringLiteral("embed"),  QStringLiteral("iframe"), QStringLiteral("noscript"),
-        QStringLiteral("object"), QStringLiteral("option"), QStringLiteral("param"),
-        QStringLiteral("script"), QStringLiteral("select"), QStringLiteral("style"),
+        QStringLiteral("applet"),    QStringLiteral("embed"),    QStringLiteral("frame"),
+        QStringLiteral("frameset"),  QStringLiteral("iframe"),   QStringLiteral("math"),
+        QStringLiteral("noembed"),   QStringLiteral("noframes"), QStringLiteral("noscript"),
+        QStringLiteral("object"),    QStringLiteral("option"),   QStringLiteral("param"),
+        QStringLiteral("plaintext"), QStringLiteral("script"),   QStringLiteral("select"),
+        QStringLiteral("style"),     QStringLiteral("svg"),      QStringLiteral("template"),
+        QStringLiteral("title"),     QStringLiteral("xmp"),
     };
     return names.contains(name);
 }
