@@ -28,6 +28,7 @@
 #include "platform/ui/WndClass.h"
 #include "services/TemplateCatalogue.h"
 #include "services/TemplateLocalisation.h"
+#include "x2/ActiveContentFilter.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -520,6 +521,8 @@ std::unique_ptr<ndb::CNdbBase> CMainWnd::LoadDocument(const QString& path, int k
         auto newsletter = std::make_unique<ndb::CNdbNewsletter>();
         if (!newsletter->Load(path))
             return nullptr;
+        // A newsletter file may come from anyone; what it holds is data, never code.
+        RemoveActiveContent(*newsletter);
         newsletter->SetField(ndb::NewsletterPath, pathValue);
         newsletter->SetField(ndb::NewsletterFileName, fileName);
         return newsletter;

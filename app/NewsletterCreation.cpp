@@ -8,6 +8,7 @@
 #include "services/NewsletterLocalisation.h"
 #include "services/TemplateCatalogue.h"
 #include "webimport/WebPageImport.h"
+#include "x2/ActiveContentFilter.h"
 
 #include <QTemporaryFile>
 
@@ -47,11 +48,8 @@ QString TimeIdentifier()
         format.replace(QLatin1String(field), value);
     return format;
 }
-} // namespace
 
-namespace NewsletterCreation
-{
-quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, CConceptTemplateFile& file)
+quint32 LoadTemplateFile(ndb::CNdbNewsletter& newsletter, CConceptTemplateFile& file)
 {
     ndb::CNdbNewsletter::ObjectMap objects;
     ndb::CNdbNewsletter::TextMap texts;
@@ -61,7 +59,7 @@ quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, CConceptTemplateFile& file
                    : CantLoadTemplateText;
 
     QTemporaryFile temporary(GetTempFolder() + QStringLiteral("_ct_tmp_XXXXXX.kvnlt"));
-    switch (DownloadCatalogueFile(file, 0, MaxTemplateSize, temporary))
+    switch (DownloadCatalogueFile(file, 0, NewsletterCreation::MaxTemplateSize, temporary))
     {
     case CatalogueDownload::Done:
         return newsletter.LoadTemplate(temporary.fileName(), objects, texts) ? 0 : CantLoadTemplateText;
@@ -77,6 +75,18 @@ quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, CConceptTemplateFile& file
         break;
     }
     return CantLoadTemplateText;
+}
+} // namespace
+
+namespace NewsletterCreation
+{
+quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, CConceptTemplateFile& file)
+{
+    const quint32 failure = LoadTemplateFile(newsletter, file);
+    // A template comes from the catalogue or from anyone's disk: what it holds is data.
+    if (failure == 0)
+        RemoveActiveContent(newsletter);
+    return failure;
 }
 
 void ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& address)

@@ -6,6 +6,7 @@
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
 #include "platform/ui/IEBrowser.h"
+#include "x2/ActiveContentFilter.h"
 #include "x2/X2CssParser.h"
 #include "x2/X2TransformIdentity.h"
 #include "x2/X2Validator.h"
@@ -32,15 +33,6 @@ constexpr int FontFamilyProperty = 101;
 constexpr int FontSizeProperty = 105;
 constexpr int BackgroundColorProperty = 199;
 constexpr int ColorProperty = 300;
-
-const QSet<QString>& EventAttributes()
-{
-    static const QSet<QString> names{
-        "onabort",     "onblur",     "onchange", "onclick",  "ondblclick",  "onerror",     "onfocus",
-        "onkeydown",   "onkeypress", "onkeyup",  "onload",   "onmousedown", "onmousemove", "onmouseout",
-        "onmouseover", "onmouseup",  "onreset",  "onresize", "onselect",    "onsubmit",    "onunload"};
-    return names;
-}
 
 // The elements the editor knows, and the name each imported element takes.
 const QHash<QString, QString>& ImportElementNames()
@@ -157,17 +149,6 @@ void NormalizeImportElements(CX2Element& node)
     }
     for (int i = 0; i < node.GetChildCount(); ++i)
         NormalizeImportElements(*node.GetChild(i));
-}
-
-void RemoveEventAttributes(CX2Element& node)
-{
-    if (node.GetKind() == CX2Element::Comment)
-        node.SetKind(CX2Element::Empty);
-    for (int i = node.GetAttributeCount() - 1; i >= 0; --i)
-        if (EventAttributes().contains(node.GetAttribute(i)->GetName().toLower()))
-            node.DeleteAttributeAt(i);
-    for (int i = 0; i < node.GetChildCount(); ++i)
-        RemoveEventAttributes(*node.GetChild(i));
 }
 
 void AddRules(const QString& css, X2StyleSheetList& owned, RuleStore& store)
@@ -510,17 +491,25 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
         X2StyleSheetList owned;
         RuleStore store;
         ImportStyleSheets(document, base, downloader, owned, store);
+        CX2Element* body = document.GetRoot().FindElementByName(QStringLiteral("body"));
+        if (body && IsElement(body))
+        {
+            // First, as a browser would read the page: an element that a browser ends at once
+            // (an embed) must not take the rest of the page along when the unknown ones go.
+            RemoveActiveContent(*body);
+        }
         NormalizeImportElements(document.GetRoot());
-        RemoveEventAttributes(document.GetRoot());
         CssRulesToStyles(store, result);
         InlineCssRules(document, store);
-        QList<CX2Element*> images;
-        CollectImageElements(document.GetRoot(), images);
-        ImportImages(images, base, limits, downloader, result);
-
-        CX2Element* body = document.GetRoot().FindElementByName(QStringLiteral("body"));
         if (!body || !IsElement(body))
             return false;
+        // Again for what the page's sheets put into style attributes, and before the pictures
+        // are collected: an address that the filter refuses is not fetched.
+        RemoveActiveContent(*body);
+        QList<CX2Element*> images;
+        CollectImageElements(*body, images);
+        ImportImages(images, base, limits, downloader, result);
+
         const CX2TransformIdentity identity;
         for (int i = 0; i < body->GetChildCount(); ++i)
             body->GetChild(i)->Write(result.body, identity);

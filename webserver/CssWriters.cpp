@@ -4,6 +4,7 @@
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbStyle.h"
 #include "webserver/PageSources.h"
+#include "x2/ActiveContentFilter.h"
 
 using namespace ndb;
 
@@ -229,11 +230,14 @@ bool WriteRecordCss(QString& output, const CNdbStyle* record, const IPageContext
 {
     if (!record)
         return false;
+    QString css;
     for (const auto& [id, value] : record->GetFields())
     {
-        if (!WriteFieldCss(value, *record, output, context, id))
+        if (!WriteFieldCss(value, *record, css, context, id))
             return false;
     }
+    // A style's texts (font family, further declarations) come from the document.
+    output += CleanCss(css);
     return true;
 }
 
@@ -242,13 +246,15 @@ bool WriteBoxSpacingCss(QString& output, const CNdbStyle* record, const IPageCon
     if (!record)
         return false;
     CNdbStyle::FieldMap fields = record->GetFields();
-    WriteFourSides(output, fields, "margin", StyleMarginLeft, StyleMarginTop, StyleMarginRight,
+    QString css;
+    WriteFourSides(css, fields, "margin", StyleMarginLeft, StyleMarginTop, StyleMarginRight,
                    StyleMarginBottom);
-    WriteFourSides(output, fields, "padding", StylePaddingLeft, StylePaddingTop, StylePaddingRight,
+    WriteFourSides(css, fields, "padding", StylePaddingLeft, StylePaddingTop, StylePaddingRight,
                    StylePaddingBottom);
-    WriteFontShorthand(output, fields, *record);
+    WriteFontShorthand(css, fields, *record);
     for (const auto& [id, value] : fields)
-        WriteFieldCss(value, *record, output, context, id);
+        WriteFieldCss(value, *record, css, context, id);
+    output += CleanCss(css);
     return true;
 }
 
@@ -284,5 +290,5 @@ QString BuildNewsletterCss(const IPageContext* context)
     // The rules stand inside a style element; a "</" from a style's text would end it early. In
     // CSS "\/" is the same "/".
     css.replace(QLatin1String("</"), QLatin1String("<\\/"));
-    return css;
+    return CleanCss(css);
 }

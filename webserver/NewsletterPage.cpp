@@ -9,6 +9,7 @@
 #include "webserver/PageSources.h"
 #include "webserver/PageTreeWalk.h"
 #include "webserver/WebViewScripts.h"
+#include "x2/ActiveContentFilter.h"
 #include "x2/CssProperties.h"
 #include "x2/NameMetadata.h"
 #include "x2/X2TextHelpers.h"
@@ -200,6 +201,9 @@ void AppendBody(QString& page, NewsletterPageKind kind, const IPageContext& cont
     DropSavedEditorStyle(document);
     if (mail)
         InlineMailStyles(root, context, newsletter);
+    // Last, so that nothing a pass made of the layout's data (a border from the editor's
+    // metadata, an address built from the site's) leaves as code.
+    RemoveActiveContent(*root);
 
     document.WriteHtml(page);
 }

@@ -2,6 +2,7 @@
 
 #include "ndb/NdbImageResource.h"
 #include "ndb/NdbNewsletter.h"
+#include "x2/ActiveContentFilter.h"
 #include "x2/X2HtmlParser.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
@@ -20,12 +21,19 @@ const QString StyleAttribute = QStringLiteral("style");
 const QString ClassAttribute = QStringLiteral("class");
 const QString ResourceKey = QStringLiteral("src_ResID");
 
+// Besides what carries code or another document, the elements whose text a browser reads
+// otherwise than our parser does (title, xmp): unwrapped, their markup would come back as
+// content. Forms and text fields give way to their text, as they do in the editor's set.
 bool IsDeletedElement(const QString& name)
 {
     static const QSet<QString> names = {
-        QStringLiteral("embed"),  QStringLiteral("iframe"), QStringLiteral("noscript"),
-        QStringLiteral("object"), QStringLiteral("option"), QStringLiteral("param"),
-        QStringLiteral("script"), QStringLiteral("select"), QStringLiteral("style"),
+        QStringLiteral("applet"),    QStringLiteral("embed"),    QStringLiteral("frame"),
+        QStringLiteral("frameset"),  QStringLiteral("iframe"),   QStringLiteral("math"),
+        QStringLiteral("noembed"),   QStringLiteral("noframes"), QStringLiteral("noscript"),
+        QStringLiteral("object"),    QStringLiteral("option"),   QStringLiteral("param"),
+        QStringLiteral("plaintext"), QStringLiteral("script"),   QStringLiteral("select"),
+        QStringLiteral("style"),     QStringLiteral("svg"),      QStringLiteral("template"),
+        QStringLiteral("title"),     QStringLiteral("xmp"),
     };
     return names.contains(name);
 }
@@ -37,18 +45,6 @@ bool IsForbiddenNode(const CX2Element& node)
     if (node.GetKind() == CX2Element::Text)
         return false;
     return node.GetKind() != CX2Element::Element || IsDeletedElement(node.GetName());
-}
-
-// A browser ignores blanks and control characters inside a scheme, so they are ignored here too.
-bool IsScriptAddress(const QString& value)
-{
-    QString compact;
-    for (const QChar c : value)
-    {
-        if (c.unicode() > 0x20)
-            compact += c.toLower();
-    }
-    return compact.startsWith(QLatin1String("javascript:")) || compact.startsWith(QLatin1String("vbscript:"));
 }
 
 std::unique_ptr<CX2Element> CopyWithoutChildren(const CX2Element& node)
@@ -513,10 +509,10 @@ bool IsAllowedPasteAttribute(const CX2Attribute* attribute, const CX2Element* el
         name == ClassAttribute)
         return false;
     // A link or address that runs a script is active content like a script element.
-    if ((name == QLatin1String("href") || name == QLatin1String("src") ||
-         name == QLatin1String("background")) &&
-        IsScriptAddress(attribute->GetValue()))
-        return false;
+    if (name == QLatin1String("href"))
+        return IsAllowedAddress(attribute->GetValue(), AddressUse::Link);
+    if (name == QLatin1String("src") || name == QLatin1String("background"))
+        return IsAllowedAddress(attribute->GetValue(), AddressUse::Picture);
     return true;
 }
 
@@ -528,5 +524,8 @@ bool CleanPastedHtml(const QString& baseAddress, CX2Validator& document, PasteCo
     CleanPastedHeadings(document);
     FilterPasteAttributes(document.GetRoot());
     ConvertPastedBorders(document);
+    // Last: the pictures are fetched from the addresses the copy names (a word processor names
+    // files on the disk), and afterwards the one filter of every road has its say.
+    RemoveActiveContent(document.GetRoot());
     return true;
 }

@@ -43,7 +43,8 @@ struct PasteContext
 // taken into the newsletter's layout as embedded files (relative addresses resolved against the
 // base address, the folder of the page the HTML was copied from) and referenced through the
 // editor metadata in the name attribute; image attributes, headings, tables and boxes take the
-// editor's form. Always true.
+// editor's form. The content filter of every road (x2/ActiveContentFilter.h) has the last word.
+// Always true.
 bool CleanPastedHtml(const QString& baseAddress, CX2Validator& document, PasteContext& context);
 
 // True for every node that is not an element, and for the elements a pasted fragment may keep.

@@ -3,6 +3,10 @@
 // nested deeper than the parser goes and was reshaped. The first byte picks the transform: HTML
 // pages use the identity, XML replies the entity one. The entity transform writes the text of a
 // style or script escaped and reads it back raw, so its pages with one are left out.
+// An HTML page also goes through the content filter: parsed again, what it leaves holds nothing
+// the allow-list refuses (judged anew by the oracle), and a second pass changes nothing.
+#include "tests/support/ActiveContentOracle.h"
+#include "x2/ActiveContentFilter.h"
 #include "x2/X2HtmlParser.h"
 #include "x2/X2TransformIdentity.h"
 #include "x2/X2TransformXmlFennick.h"
@@ -63,5 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         first.parsed && first.depth <= CX2HtmlParser::MaxDepth && (&transform == &identity || !first.rawText);
     if (comparable && second.html != first.html)
         std::abort();
+    if (&transform == &identity)
+    {
+        const QString filtered = RemoveActiveContent(text);
+        if (!ActiveContentOracle::Findings(filtered).isEmpty() || RemoveActiveContent(filtered) != filtered)
+            std::abort();
+    }
     return 0;
 }

@@ -1,8 +1,10 @@
 // Parses arbitrary bytes as a pasted fragment and cleans it up for a newsletter, twice. Images
 // are "fetched" from memory: nothing is read from disk or the network, but every image and
 // background path of the clean-up runs. What a clean-up leaves is elements and text only, with
-// no script, embedded object or style, no event handler and no address that runs a script.
+// no script, embedded object or style, and, parsed again, nothing the content allow-list refuses:
+// no element or attribute outside it, no handler, no address or CSS that runs or loads code.
 #include "ndb/NdbNewsletter.h"
+#include "tests/support/ActiveContentOracle.h"
 #include "x2/PasteCleanup.h"
 #include "x2/X2Validator.h"
 
@@ -26,21 +28,12 @@ std::unique_ptr<ndb::CNdbResource> FetchFromMemory(const QString& reference, con
     return resource;
 }
 
-// Blanks and control characters inside a scheme do not stop a browser from running it.
-bool IsScriptAddress(QString value)
-{
-    value.removeIf([](QChar c) { return c.unicode() <= 0x20; });
-    return value.startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive) ||
-           value.startsWith(QLatin1String("vbscript:"), Qt::CaseInsensitive);
-}
-
-void CheckCleaned(const CX2Element& parent)
+// The paste keeps elements and text only, and none of the elements it deletes with their content.
+void CheckPasteElements(const CX2Element& parent)
 {
     static const QStringList removed = {QStringLiteral("embed"),    QStringLiteral("iframe"),
                                         QStringLiteral("noscript"), QStringLiteral("object"),
                                         QStringLiteral("script"),   QStringLiteral("style")};
-    static const QStringList addresses = {QStringLiteral("href"), QStringLiteral("src"),
-                                          QStringLiteral("background")};
     for (int i = 0; i < parent.GetChildCount(); ++i)
     {
         const CX2Element& node = *parent.GetChild(i);
@@ -48,15 +41,7 @@ void CheckCleaned(const CX2Element& parent)
             continue;
         if (node.GetKind() != CX2Element::Element || removed.contains(node.GetName()))
             std::abort();
-        for (int a = 0; a < node.GetAttributeCount(); ++a)
-        {
-            const CX2Attribute& attribute = *node.GetAttribute(a);
-            const QString name = attribute.GetName().toLower();
-            if (name.startsWith(QLatin1String("on")) ||
-                (addresses.contains(name) && IsScriptAddress(attribute.GetValue())))
-                std::abort();
-        }
-        CheckCleaned(node);
+        CheckPasteElements(node);
     }
 }
 
@@ -68,9 +53,12 @@ QString Clean(const QString& html, ndb::CNdbNewsletter& newsletter)
     context.newsletter = &newsletter;
     context.fetchImage = FetchFromMemory;
     CleanPastedHtml(QStringLiteral("file:///nowhere/"), document, context);
-    CheckCleaned(document.GetRoot());
+    CheckPasteElements(document.GetRoot());
     QString written;
     document.WriteHtml(written);
+    // The allow-list as oracle, judged anew on the written text: what a browser would parse.
+    if (!ActiveContentOracle::Findings(written).isEmpty())
+        std::abort();
     return written;
 }
 } // namespace

@@ -1,4 +1,6 @@
 #include "CreateDialogSupport.h"
+#include "support/ActiveContentOracle.h"
+#include "support/HostileContent.h"
 #include "support/ScriptedHttpServer.h"
 
 #include "app/DlgNewsletterCreateEmpty.h"
@@ -10,6 +12,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+
+#include <gmock/gmock.h>
 
 using namespace ShellTest;
 
@@ -302,4 +306,29 @@ TEST_F(NewsletterCreationTest, EmptyNewsletterDialogProposesAFreeNameAndRefusesU
     ndb::CNdbNewsletter reopened;
     ASSERT_TRUE(reopened.Load(folder + "Autumn.kvnl"));
     EXPECT_EQ(reopened.GetString(ndb::NewsletterId), Open()->GetString(ndb::NewsletterId));
+}
+
+// A template is outside input like any document: the newsletter made of it, as it lies on the
+// disk before it is ever opened, holds nothing active of its layout.
+TEST_F(NewsletterCreationTest, TemplateWithActiveContentGivesACleanNewsletter)
+{
+    ndb::CNdbNewsletter hostile("Hostile");
+    hostile.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(QStringLiteral("template-guid")));
+    hostile.SetField(ndb::NewsletterTemplateFlag, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
+    hostile.EnsureDefaultStyles();
+    QString layout = QStringLiteral("<h1>_(title)_</h1>");
+    for (const HostileCase& hostileCase : HostileCases)
+        layout += QString::fromUtf8(hostileCase.html).replace("{L}", "http://127.0.0.1:9");
+    hostile.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(layout));
+    ASSERT_TRUE(hostile.SaveTemplate(m_library + "business/harbour.kvnlt", {}, {}, QStringLiteral("test")));
+
+    CMainWnd& window = StartProgram();
+    Choose("T1", "Spring News");
+    window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
+    ndb::CNdbNewsletter created;
+    ASSERT_TRUE(created.Load(Document("Spring News.kvnl")));
+    const QString saved = created.Layout().GetString(ndb::LayoutHtml);
+    EXPECT_TRUE(saved.startsWith("<h1>Harbour &amp; Sea</h1>")) << saved.toStdString();
+    EXPECT_THAT(ActiveContentOracle::Findings(saved), testing::IsEmpty()) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("127.0.0.1:9")) << saved.toStdString();
 }

@@ -223,8 +223,10 @@ TEST_F(CssWriters, NewsletterCssCannotEndItsStyleElement)
     CNdbStyle& style = newsletter.AddStyle(QStringLiteral("a"), QStringLiteral("x</STYLE><b>"));
     style.SetField(StyleFreeCss, CNdbFieldValue(QStringLiteral("a:1;</style><script>alert(1)</script>")));
     const QString css = BuildNewsletterCss(&context);
-    EXPECT_FALSE(css.contains(QLatin1String("</"))) << css.toStdString();
-    EXPECT_TRUE(css.contains(QLatin1String(".x<\\/STYLE><b> {"))) << css.toStdString();
+    // A rule whose name or text holds markup goes whole: nothing in a style element needs "<".
+    EXPECT_FALSE(css.contains(u'<')) << css.toStdString();
+    EXPECT_FALSE(css.contains(QLatin1String("alert"))) << css.toStdString();
+    EXPECT_TRUE(css.contains(QLatin1String(".text_11111111222233334444555555555555 { color:#1020C0; }")));
 }
 
 TEST_F(CssWriters, LengthsUseAPointWhateverTheLocale)

@@ -1,0 +1,68 @@
+#include "SendDialogSupport.h"
+#include "mail/SendTestSupport.h"
+#include "mailui/DlgSendStatus.h"
+#include "peers/AiosmtpdServer.h"
+#include "support/ActiveContentOracle.h"
+#include "support/HostileContent.h"
+#include "support/ScriptedHttpServer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+// A newsletter whose layout holds the whole hostile table is sent through a real SMTP peer. The
+// stand-in for the local server is also the listener the cases report to: the send may fetch
+// the layout's pictures from it, and nothing else.
+TEST(SendActiveContent, TheSentMailCarriesNothingActiveAndFetchesOnlyPictures)
+{
+    AiosmtpdServer relay;
+    ASSERT_TRUE(relay.IsRunning());
+    ScriptedHttpServer server;
+    ScriptedHttpServer::Route picture;
+    picture.status = 200;
+    picture.body = QStringLiteral("PICTURE");
+    picture.type = QStringLiteral("image/png");
+    server.SetRoute(QStringLiteral("*"), picture);
+    const QString listener = server.Url(QStringLiteral("/hostile"));
+
+    QString layout = QStringLiteral("<p>Hi <img src=\"") +
+                     server.Url(QStringLiteral("/pictures/remote.png")) +
+                     QStringLiteral("\" alt=\"remote\" /></p>");
+    for (const HostileCase& hostile : HostileCases)
+    {
+        // The style element that never ends would take the rest with it; its own row shows it.
+        if (std::string_view(hostile.name) != "StyleElementEndHidden")
+            layout +=
+                QStringLiteral("<p>before</p>") + QString::fromUtf8(hostile.html).replace("{L}", listener);
+    }
+    std::unique_ptr<ndb::CNdbNewsletter> newsletter =
+        SendTest::MakeNewsletter(1, {QStringLiteral("one.test")});
+    SendTest::UseRelay(*newsletter, relay.Port());
+    newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(layout));
+    CTestContext context;
+    context.newsletter = newsletter.get();
+    context.port = server.Port();
+
+    CKVSmtpServer::SetTakePauseForTesting(1);
+    CDlgSendStatus dialog(&context, nullptr, false);
+    ASSERT_TRUE(dialog.PrepareMessageAndStart(false, false));
+    for (int i = 0; i < 2000 && dialog.GetEngine().GetRunningWorkers() > 0; ++i)
+        QThread::msleep(5);
+    CKVSmtpServer::SetTakePauseForTesting(500);
+    ASSERT_EQ(dialog.GetEngine().GetRunningWorkers(), 0);
+
+    const QByteArrayList messages = relay.Messages();
+    ASSERT_EQ(messages.size(), 1);
+    const QString html = SendTest::ReadCopy(messages.front()).html;
+    ASSERT_FALSE(html.isEmpty()) << messages.front().toStdString();
+    EXPECT_THAT(ActiveContentOracle::Findings(ActiveContentOracle::BodyOf(html)), testing::IsEmpty())
+        << html.toStdString();
+    EXPECT_FALSE(html.contains(listener)) << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral(">before<")), qsizetype(std::size(HostileCases)) - 1);
+    // The remote picture travels inside the mail; nothing of the hostile cases was fetched.
+    EXPECT_TRUE(html.contains(QStringLiteral("src=\"cid:"))) << html.toStdString();
+    EXPECT_THAT(server.Requests(), testing::Contains(QStringLiteral("/pictures/remote.png")));
+    EXPECT_THAT(server.Requests().filter(QStringLiteral("/hostile")), testing::IsEmpty());
+}
+} // namespace

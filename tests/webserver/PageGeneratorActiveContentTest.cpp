@@ -1,0 +1,133 @@
+#include "webserver/NewsletterPage.h"
+
+#include "support/ActiveContentOracle.h"
+#include "support/HostileContent.h"
+#include "webserver/PageGeneratorFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace ndb;
+
+namespace
+{
+const QString Listener = QStringLiteral("http://127.0.0.1:9");
+
+constexpr std::pair<NewsletterPageKind, const char*> PageKinds[] = {{Preview, "preview"},
+                                                                    {Edit, "edit"},
+                                                                    {WebView, "web view"},
+                                                                    {MailEmbedded, "mail"},
+                                                                    {MailLinked, "linked mail"}};
+
+struct PageGeneratorActiveContent : ::testing::Test
+{
+    PageGeneratorActiveContent()
+    {
+        fixture::FillFixtureNewsletter(newsletter);
+        // A static site: the web view then holds no server script of the program's own, and the
+        // oracle may read the whole body.
+        newsletter.SetSenderText(SenderSiteTypeField, QString());
+        context.SetServerPort(fixture::Port);
+        context.SetCurrentNewsletter(&newsletter);
+    }
+
+    QString Page(NewsletterPageKind kind)
+    {
+        QString page;
+        EXPECT_TRUE(
+            GenerateNewsletterPage(QStringLiteral("gen"), page, kind, context, newsletter, nullptr, nullptr));
+        return page;
+    }
+
+    // Every style element of the page, the program's own in the head included.
+    static QStringList StyleSheets(const QString& page)
+    {
+        CX2Validator document;
+        document.ParseHtml(page);
+        QList<CX2Element*> styles;
+        document.FindElementsByName(styles, QStringLiteral("style"));
+        QStringList sheets;
+        for (const CX2Element* style : styles)
+        {
+            QString css;
+            style->AppendInnerText(css);
+            sheets << css;
+        }
+        return sheets;
+    }
+
+    CFixtureNewsletter newsletter;
+    CPageContext context;
+};
+
+TEST_F(PageGeneratorActiveContent, NoPageKindCarriesAnythingActiveOfTheLayout)
+{
+    for (const HostileCase& hostile : HostileCases)
+    {
+        newsletter.body = QStringLiteral("<p>before</p>") +
+                          QString::fromUtf8(hostile.html).replace("{L}", Listener) +
+                          QStringLiteral("<p>after</p>");
+        for (const auto& [kind, kindName] : PageKinds)
+        {
+            const QString page = Page(kind);
+            const QString body = ActiveContentOracle::BodyOf(page);
+            EXPECT_THAT(ActiveContentOracle::Findings(body), testing::IsEmpty())
+                << hostile.name << " in the " << kindName << " page: " << body.toStdString();
+            EXPECT_FALSE(page.contains(Listener)) << hostile.name << " in the " << kindName << " page";
+            EXPECT_TRUE(body.contains(QStringLiteral("before"))) << hostile.name << " in the " << kindName;
+        }
+    }
+}
+
+TEST_F(PageGeneratorActiveContent, StylesOfTheDocumentWriteNoActiveCss)
+{
+    CNdbStyle& normal = *newsletter.styles.at(QStringLiteral("{S-1}"));
+    normal.SetField(StyleFontFamily, CNdbFieldValue(QStringLiteral("Arial;behavior:url(") + Listener + ")"));
+    normal.SetField(StyleFreeCss,
+                    CNdbFieldValue(QStringLiteral("width:expression(fetch('") + Listener + "'));"));
+    CNdbStyle& hostile = newsletter.AddStyle(
+        QStringLiteral("{S-9}"), QStringLiteral("c9{} @import url(") + Listener + QStringLiteral(") ; .x"));
+    hostile.SetField(StyleFreeCss, CNdbFieldValue(QStringLiteral("color:red;}</style><script>fetch('") +
+                                                  Listener + "')</script><style>p{"));
+    newsletter.pageStyle->SetField(
+        StyleFreeCss, CNdbFieldValue(QStringLiteral("background:url(javascript:fetch('") + Listener + "'))"));
+    newsletter.body = QStringLiteral("<p>text</p>");
+    for (const auto& [kind, kindName] : PageKinds)
+    {
+        const QString page = Page(kind);
+        EXPECT_FALSE(page.contains(Listener)) << kindName << ": " << page.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("<script"))) << kindName;
+        for (const QString& css : StyleSheets(page))
+        {
+            EXPECT_EQ(ActiveContentOracle::CssFinding(css), QString())
+                << kindName << ": " << css.toStdString();
+        }
+        // The harmless rest of the styles is still written.
+        if (kind != MailEmbedded && kind != MailLinked)
+        {
+            EXPECT_TRUE(page.contains(QStringLiteral("font-size:10pt;"))) << kindName;
+        }
+    }
+}
+
+TEST_F(PageGeneratorActiveContent, LegitimateLayoutReachesEveryPageKindUnharmed)
+{
+    for (const char* html : LegitimateContent)
+    {
+        newsletter.body = QString::fromUtf8(html);
+        for (const auto& [kind, kindName] : PageKinds)
+            EXPECT_THAT(ActiveContentOracle::Findings(ActiveContentOracle::BodyOf(Page(kind))),
+                        testing::IsEmpty())
+                << html << " in the " << kindName << " page";
+    }
+    newsletter.body = QString::fromUtf8(LegitimateContent[1]) + QString::fromUtf8(LegitimateContent[2]) +
+                      QString::fromUtf8(LegitimateContent[3]);
+    for (const NewsletterPageKind kind : {Preview, Edit, WebView, MailEmbedded})
+    {
+        const QString page = Page(kind);
+        EXPECT_TRUE(page.contains(QStringLiteral("src=\"https://example.org/picture.png\""))) << kind;
+        EXPECT_TRUE(page.contains(QStringLiteral("href=\"mailto:someone@example.org?subject=Hi\""))) << kind;
+        EXPECT_TRUE(page.contains(QStringLiteral("href=\"#top\""))) << kind;
+    }
+}
+} // namespace

@@ -1,0 +1,672 @@
+#include "x2/ActiveContentFilter.h"
+
+#include "ndb/NdbNewsletter.h"
+#include "x2/X2HtmlParser.h"
+#include "x2/X2Validator.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+
+namespace
+{
+// Trees made by the page generator nest deeper than parsed ones (every box of a mail body
+// becomes a table, a row and a cell); beyond this the content is cut rather than risk the stack.
+constexpr int MaxFilterDepth = 4 * CX2HtmlParser::MaxDepth;
+
+// Named references that spell the separators of an address and the blanks a browser skips in
+// it; letters have none. Names compare with letter case, as a browser compares them. Any other
+// reference stays as written, and an address with a "&" left before its path is refused.
+struct NamedCharacter
+{
+    const char* name;
+    char16_t character;
+};
+constexpr NamedCharacter AddressCharacters[] = {
+    {"colon", u':'}, {"Tab", u'\t'}, {"NewLine", u'\n'}, {"sol", u'/'},   {"quest", u'?'},
+    {"num", u'#'},   {"lpar", u'('}, {"rpar", u')'},     {"bsol", u'\\'}, {"amp", u'&'},
+    {"lt", u'<'},    {"gt", u'>'},   {"quot", u'"'},     {"apos", u'\''},
+};
+
+bool IsAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool IsHexDigit(QChar c)
+{
+    const char16_t lower = c.unicode() | 0x20;
+    return IsAsciiDigit(c) || (lower >= u'a' && lower <= u'f');
+}
+
+quint64 DigitValue(QChar c)
+{
+    return IsAsciiDigit(c) ? quint64(c.unicode() - u'0') : quint64((c.unicode() | 0x20) - u'a' + 10);
+}
+
+bool IsAsciiLetter(QChar c)
+{
+    const char16_t lower = c.unicode() | 0x20;
+    return lower >= u'a' && lower <= u'z';
+}
+
+// The character a numeric reference names, as a browser reads it: digits as many as there are,
+// a missing ";" forgiven, a code point that cannot stand in a text replaced.
+QString NumericCharacter(quint64 code)
+{
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return QString(QChar(0xFFFD));
+    const char32_t character = char32_t(code);
+    return QString::fromUcs4(&character, 1);
+}
+
+// Decodes the character references of a markup value the way a browser decodes an attribute.
+// A reference it does not know stays as written, "&" and all.
+QString DecodeMarkupReferences(const QString& text)
+{
+    if (!text.contains(u'&'))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i)
+    {
+        if (text[i] != u'&' || i + 1 >= size)
+        {
+            result += text[i];
+            continue;
+        }
+        if (text[i + 1] == u'#')
+        {
+            qsizetype p = i + 2;
+            const bool hex = p < size && (text[p] == u'x' || text[p] == u'X');
+            p += hex ? 1 : 0;
+            const qsizetype first = p;
+            quint64 code = 0;
+            while (p < size && (hex ? IsHexDigit(text[p]) : IsAsciiDigit(text[p])))
+            {
+                // Saturates: any longer number is beyond Unicode all the same.
+                if (code <= 0x10FFFF)
+                    code = code * (hex ? 16 : 10) + DigitValue(text[p]);
+                ++p;
+            }
+            if (p == first)
+            {
+                result += text[i];
+                continue;
+            }
+            result += NumericCharacter(code);
+            i = (p < size && text[p] == u';') ? p : p - 1;
+            continue;
+        }
+        qsizetype p = i + 1;
+        while (p < size && p - i < 40 && (IsAsciiLetter(text[p]) || IsAsciiDigit(text[p])))
+            ++p;
+        bool decoded = false;
+        if (p < size && text[p] == u';')
+        {
+            const QStringView name = QStringView(text).sliced(i + 1, p - i - 1);
+            for (const NamedCharacter& named : AddressCharacters)
+            {
+                if (name == QLatin1String(named.name))
+                {
+                    result += QChar(named.character);
+                    i = p;
+                    decoded = true;
+                    break;
+                }
+            }
+        }
+        if (!decoded)
+            result += text[i];
+    }
+    return result;
+}
+
+// Blanks, control characters and the invisible hyphen and space: a reader may skip them inside
+// a word.
+bool IsSkipped(QChar c)
+{
+    return c.unicode() <= 0x20 || c.unicode() == 0x7F || c.unicode() == 0x00AD || c.unicode() == 0x200B;
+}
+
+// A browser removes tabs and line breaks anywhere in an address and blanks and control
+// characters around it; this removes them all, which is stricter.
+QString CompactAddress(const QString& decoded)
+{
+    QString compact;
+    compact.reserve(decoded.size());
+    for (const QChar c : decoded)
+    {
+        if (!IsSkipped(c))
+            compact += c;
+    }
+    return compact;
+}
+
+bool IsAllowedDataImage(const QString& lowerAddress)
+{
+    // An SVG picture is a document of its own; the other picture types hold no code.
+    static const char* const types[] = {"data:image/png", "data:image/gif",  "data:image/jpeg",
+                                        "data:image/jpg", "data:image/webp", "data:image/bmp"};
+    for (const char* type : types)
+    {
+        const QLatin1String prefix(type);
+        if (lowerAddress.startsWith(prefix) && lowerAddress.size() > prefix.size() &&
+            (lowerAddress[prefix.size()] == u';' || lowerAddress[prefix.size()] == u','))
+            return true;
+    }
+    return false;
+}
+
+// Judges an address whose character references are already decoded.
+bool IsAllowedDecodedAddress(const QString& decoded, AddressUse use)
+{
+    const QString compact = CompactAddress(decoded);
+    qsizetype end = 0;
+    if (!compact.isEmpty() && IsAsciiLetter(compact[0]))
+    {
+        while (end < compact.size() && (IsAsciiLetter(compact[end]) || IsAsciiDigit(compact[end]) ||
+                                        compact[end] == u'+' || compact[end] == u'-' || compact[end] == u'.'))
+            ++end;
+    }
+    if (end > 0 && end < compact.size() && compact[end] == u':')
+    {
+        const QString scheme = compact.left(end).toLower();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            return true;
+        if (use == AddressUse::Link)
+            return scheme == QLatin1String("mailto");
+        if (scheme == QLatin1String("cid"))
+            return true;
+        return scheme == QLatin1String("data") && IsAllowedDataImage(compact.toLower());
+    }
+    // No scheme: an address of the program, an anchor, a query. A reference left undecoded or a
+    // colon before the path could still make a scheme in a reader that decodes more than we do.
+    for (const QChar c : compact)
+    {
+        if (c == u'/' || c == u'?' || c == u'#')
+            return true;
+        if (c == u'&' || c == u':' || c == u'\\')
+            return false;
+    }
+    return true;
+}
+
+QChar FoldFullWidth(QChar c)
+{
+    // Some mail readers read full-width letters in CSS as the ASCII ones.
+    if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+        return QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+    return c;
+}
+
+// The CSS text as a reader's tokenizer sees it, for judging: comments gone, escapes decoded,
+// blanks and control characters gone, lower case.
+QString NormalizeCss(const QString& css)
+{
+    QString out;
+    out.reserve(css.size());
+    const qsizetype size = css.size();
+    for (qsizetype i = 0; i < size; ++i)
+    {
+        const QChar c = css[i];
+        if (c == u'/' && i + 1 < size && css[i + 1] == u'*')
+        {
+            const qsizetype close = css.indexOf(QLatin1String("*/"), i + 2);
+            if (close < 0)
+                break;
+            i = close + 1;
+            continue;
+        }
+        if (c == u'\\' && i + 1 < size)
+        {
+            qsizetype p = i + 1;
+            quint64 code = 0;
+            while (p < size && p - i <= 6 && IsHexDigit(css[p]))
+            {
+                code = code * 16 + DigitValue(css[p]);
+                ++p;
+            }
+            if (p > i + 1)
+            {
+                if (p < size && css[p].unicode() <= 0x20)
+                    ++p;
+                out += NumericCharacter(code);
+                i = p - 1;
+            }
+            else
+            {
+                out += css[i + 1];
+                ++i;
+            }
+            continue;
+        }
+        out += c;
+    }
+    QString compact;
+    compact.reserve(out.size());
+    for (QChar c : out)
+    {
+        c = FoldFullWidth(c);
+        if (!IsSkipped(c))
+            compact += c.toLower();
+    }
+    return compact;
+}
+
+bool HasDisallowedUrl(const QString& normalized)
+{
+    qsizetype from = 0;
+    for (;;)
+    {
+        const qsizetype open = normalized.indexOf(QLatin1String("url("), from);
+        if (open < 0)
+            return false;
+        const qsizetype start = open + 4;
+        qsizetype close = normalized.indexOf(u')', start);
+        if (close < 0)
+            close = normalized.size();
+        QString address = normalized.mid(start, close - start);
+        if (address.size() >= 1 && (address.front() == u'"' || address.front() == u'\''))
+        {
+            const QChar quote = address.front();
+            address.remove(0, 1);
+            if (address.endsWith(quote))
+                address.chop(1);
+        }
+        if (!IsAllowedDecodedAddress(address, AddressUse::Picture))
+            return true;
+        from = close;
+    }
+}
+
+// A declaration, rule prelude or at-rule that runs code, binds behaviour or pulls in another
+// style sheet. In a style element nothing may hold "<": it could end the element early.
+bool IsDangerousCss(const QString& piece, bool inStyleElement)
+{
+    if (inStyleElement && piece.contains(u'<'))
+        return true;
+    const QString normalized = NormalizeCss(piece);
+    static const char* const banned[] = {
+        "expression(", "javascript:",  "vbscript:", "livescript:", "behavior:",
+        "behaviour:",  "-moz-binding", "@import",   "</"};
+    for (const char* word : banned)
+    {
+        if (normalized.contains(QLatin1String(word)))
+            return true;
+    }
+    return HasDisallowedUrl(normalized);
+}
+
+bool IsUnquotedUrlAt(const QString& css, qsizetype at)
+{
+    if (!QStringView(css).sliced(at).startsWith(QLatin1String("url("), Qt::CaseInsensitive))
+        return false;
+    qsizetype p = at + 4;
+    while (p < css.size() && css[p].unicode() <= 0x20)
+        ++p;
+    return p < css.size() && css[p] != u'"' && css[p] != u'\'';
+}
+
+struct CssPiece
+{
+    QString text;
+    QChar end; // '{', '}', ';' or none at the end of the text
+};
+
+// Splits CSS at the braces and semicolons that are not inside a string or a comment. Comments
+// are left out (one holding "<" counts as a change), and so are the "<!--" and "-->" that
+// old pages put around a style sheet.
+std::vector<CssPiece> SplitCss(const QString& css, bool& changed)
+{
+    std::vector<CssPiece> pieces;
+    QString current;
+    const qsizetype size = css.size();
+    for (qsizetype i = 0; i < size; ++i)
+    {
+        const QChar c = css[i];
+        if (c == u'/' && i + 1 < size && css[i + 1] == u'*')
+        {
+            qsizetype close = css.indexOf(QLatin1String("*/"), i + 2);
+            close = close < 0 ? size : close + 2;
+            if (css.mid(i, close - i).contains(u'<'))
+                changed = true;
+            i = close - 1;
+            continue;
+        }
+        if (QStringView(css).sliced(i).startsWith(QLatin1String("<!--")))
+        {
+            i += 3;
+            continue;
+        }
+        if (QStringView(css).sliced(i).startsWith(QLatin1String("-->")))
+        {
+            i += 2;
+            continue;
+        }
+        if (c == u'\\' && i + 1 < size)
+        {
+            current += c;
+            current += css[++i];
+            continue;
+        }
+        if (c == u'"' || c == u'\'')
+        {
+            qsizetype p = i + 1;
+            while (p < size && css[p] != c)
+                p += css[p] == u'\\' ? 2 : 1;
+            p = std::min(p, size - 1);
+            current += QStringView(css).sliced(i, p - i + 1);
+            i = p;
+            continue;
+        }
+        if ((c == u'u' || c == u'U') && IsUnquotedUrlAt(css, i))
+        {
+            // An unquoted address may hold ";" ("data:image/png;base64,...") and is one token.
+            qsizetype close = css.indexOf(u')', i + 4);
+            close = close < 0 ? size - 1 : close;
+            current += QStringView(css).sliced(i, close - i + 1);
+            i = close;
+            continue;
+        }
+        if (c == u'{' || c == u'}' || c == u';')
+        {
+            pieces.push_back({current, c});
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.isEmpty())
+        pieces.push_back({current, QChar()});
+    return pieces;
+}
+
+QString CleanCssText(const QString& css, bool inStyleElement, bool& changed)
+{
+    const std::vector<CssPiece> pieces = SplitCss(css, changed);
+    QString out;
+    int skipping = 0; // depth of the block being dropped
+    for (const CssPiece& piece : pieces)
+    {
+        if (skipping > 0)
+        {
+            if (piece.end == u'{')
+                ++skipping;
+            else if (piece.end == u'}')
+                --skipping;
+            continue;
+        }
+        const bool dangerous = IsDangerousCss(piece.text, inStyleElement);
+        if (dangerous)
+            changed = true;
+        if (piece.end == u'{')
+        {
+            if (dangerous)
+                skipping = 1;
+            else
+                out += piece.text + piece.end;
+            continue;
+        }
+        if (!dangerous)
+            out += piece.text;
+        if (piece.end == u'}' || (!dangerous && !piece.end.isNull()))
+            out += piece.end;
+    }
+    return out;
+}
+
+// A style attribute is read after its references are decoded; when a declaration goes, the
+// rest is written back decoded, with "&" and "<" as references again so that nothing decodes
+// twice.
+QString CleanStyleAttribute(const QString& markupValue, bool& changed)
+{
+    const QString decoded = DecodeMarkupReferences(markupValue);
+    bool removed = false;
+    QString cleaned = CleanCssText(decoded, false, removed);
+    if (!removed)
+        return markupValue;
+    changed = true;
+    cleaned.replace(u'&', QLatin1String("&amp;")).replace(u'<', QLatin1String("&lt;"));
+    return cleaned;
+}
+
+// The names of a list separated by blanks.
+QSet<QString> NameSet(const char* names)
+{
+    const QStringList list = QString::fromLatin1(names).split(u' ', Qt::SkipEmptyParts);
+    return QSet<QString>(list.begin(), list.end());
+}
+
+// The address attributes and the elements that may carry them; null for any other attribute.
+const QStringList* AddressCarriers(const QString& name, AddressUse& use)
+{
+    static const QStringList images = {QStringLiteral("img")};
+    static const QStringList backgrounds = {QStringLiteral("table"), QStringLiteral("tr"),
+                                            QStringLiteral("td"), QStringLiteral("th"),
+                                            QStringLiteral("div")};
+    static const QStringList links = {QStringLiteral("a"), QStringLiteral("area")};
+    static const QStringList quotes = {QStringLiteral("blockquote"), QStringLiteral("q"),
+                                       QStringLiteral("del"), QStringLiteral("ins")};
+    use = AddressUse::Link;
+    if (name == QLatin1String("href"))
+        return &links;
+    if (name == QLatin1String("cite"))
+        return &quotes;
+    if (name == QLatin1String("usemap"))
+        return &images;
+    use = AddressUse::Picture;
+    if (name == QLatin1String("src"))
+        return &images;
+    if (name == QLatin1String("background"))
+        return &backgrounds;
+    return nullptr;
+}
+
+// Elements that a browser ends at once, though our parser, which knows fewer of them, may nest
+// the following content inside.
+bool IsEmptyInBrowsers(const QString& name)
+{
+    static const QSet<QString> names = {QStringLiteral("base"),   QStringLiteral("bgsound"),
+                                        QStringLiteral("embed"),  QStringLiteral("frame"),
+                                        QStringLiteral("keygen"), QStringLiteral("param"),
+                                        QStringLiteral("source"), QStringLiteral("track")};
+    return names.contains(name);
+}
+
+// Copies the allowed content of source under target: text as it is, allowed elements with
+// their allowed attributes, the content of unknown elements in their place.
+void CopyAllowedContent(const CX2Element& source, CX2Element& target, int depth, bool& changed);
+
+std::unique_ptr<CX2Element> CopyAllowedElement(const CX2Element& element, bool& changed)
+{
+    auto copy = std::make_unique<CX2Element>(element.GetName());
+    copy->SetSelfClosing(element.IsSelfClosing());
+    for (int i = 0; i < element.GetAttributeCount(); ++i)
+    {
+        const CX2Attribute* attribute = element.GetAttribute(i);
+        const QString name = attribute->GetName().toLower();
+        if (!IsAllowedContentAttribute(element.GetName(), name, attribute->GetValue()))
+        {
+            changed = true;
+            continue;
+        }
+        if (name == QLatin1String("style"))
+            copy->AppendAttribute(std::make_unique<CX2Attribute>(
+                attribute->GetName(), CleanStyleAttribute(attribute->GetValue(), changed)));
+        else
+            copy->AppendAttribute(attribute->Clone());
+    }
+    return copy;
+}
+
+void CopyStyleSheet(const CX2Element& style, CX2Element& copy, bool& changed)
+{
+    for (int i = 0; i < style.GetChildCount(); ++i)
+    {
+        const CX2Element* child = style.GetChild(i);
+        if (child->GetKind() != CX2Element::Text)
+        {
+            changed = true;
+            continue;
+        }
+        auto text = std::make_unique<CX2Element>(CX2Element::Text, CleanCss(child->GetText()));
+        if (text->GetText() != child->GetText())
+            changed = true;
+        text->SetSelfClosing(child->IsSelfClosing());
+        copy.AppendChild(std::move(text));
+    }
+}
+
+void CopyAllowedContent(const CX2Element& source, CX2Element& target, int depth, bool& changed)
+{
+    if (depth > MaxFilterDepth)
+    {
+        changed = changed || source.GetChildCount() > 0;
+        return;
+    }
+    for (int i = 0; i < source.GetChildCount(); ++i)
+    {
+        const CX2Element* child = source.GetChild(i);
+        switch (child->GetKind())
+        {
+        case CX2Element::Text:
+        case CX2Element::Empty:
+        {
+            auto text = std::make_unique<CX2Element>(child->GetKind(), child->GetText());
+            text->SetSelfClosing(child->IsSelfClosing());
+            target.AppendChild(std::move(text));
+            break;
+        }
+        case CX2Element::Element:
+        {
+            const QString name = child->GetName();
+            if (IsDangerousContentElement(name))
+            {
+                changed = true;
+                // A browser holds nothing inside these: what our parser put there follows them.
+                if (IsEmptyInBrowsers(name))
+                    CopyAllowedContent(*child, target, depth + 1, changed);
+                break;
+            }
+            if (!IsAllowedContentElement(name))
+            {
+                changed = true;
+                CopyAllowedContent(*child, target, depth + 1, changed);
+                break;
+            }
+            CX2Element* copy = target.AppendChild(CopyAllowedElement(*child, changed));
+            if (name == QLatin1String("style"))
+                CopyStyleSheet(*child, *copy, changed);
+            else
+                CopyAllowedContent(*child, *copy, depth + 1, changed);
+            break;
+        }
+        default:
+            // Comments, declarations, server blocks: a browser ends some of them elsewhere than
+            // our parser does, and a mail reader runs conditional ones.
+            changed = true;
+            break;
+        }
+    }
+}
+
+bool FilterTree(CX2Element& root)
+{
+    bool changed = false;
+    auto kept = std::make_unique<CX2Element>(QString());
+    CopyAllowedContent(root, *kept, 0, changed);
+    if (root.GetKind() == CX2Element::Element)
+    {
+        std::unique_ptr<CX2Element> filtered = CopyAllowedElement(root, changed);
+        root.RemoveAllAttributes();
+        for (int i = 0; i < filtered->GetAttributeCount(); ++i)
+            root.AppendAttribute(filtered->GetAttribute(i)->Clone());
+    }
+    if (!changed)
+        return false;
+    root.RemoveAllChildren();
+    root.UnwrapChild(root.AppendChild(std::move(kept)));
+    return true;
+}
+} // namespace
+
+bool IsAllowedAddress(const QString& markupValue, AddressUse use)
+{
+    return IsAllowedDecodedAddress(DecodeMarkupReferences(markupValue), use);
+}
+
+QString CleanCss(const QString& css)
+{
+    bool changed = false;
+    const QString cleaned = CleanCssText(css, true, changed);
+    return changed ? cleaned : css;
+}
+
+bool IsAllowedContentElement(const QString& name)
+{
+    static const QSet<QString> names =
+        NameSet("a abbr acronym address area article aside b bdi bdo big blockquote br caption center "
+                "cite code col colgroup dd del details dfn div dl dt em figcaption figure font footer h1 "
+                "h2 h3 h4 h5 h6 header hgroup hr i img ins kbd li main map mark nav nobr ol p pre q rp "
+                "rt ruby s samp section small span strike strong style sub summary sup table tbody td "
+                "tfoot th thead time tr tt u ul var wbr");
+    return names.contains(name);
+}
+
+bool IsDangerousContentElement(const QString& name)
+{
+    static const QSet<QString> names =
+        NameSet("applet audio base bgsound button canvas datalist dialog embed form frame frameset head "
+                "iframe ilayer import input isindex keygen layer link math meta noembed noframes "
+                "noscript object optgroup option output param plaintext portal script select source svg "
+                "template textarea title track video xml xmp");
+    return names.contains(name);
+}
+
+bool IsAllowedContentAttribute(const QString& element, const QString& name, const QString& markupValue)
+{
+    static const QSet<QString> names =
+        NameSet("abbr align alt atomicselection axis background bgcolor border bordercolor cellpadding "
+                "cellspacing char charoff cite class clear color cols colspan compact contenteditable "
+                "coords datetime dir face frame headers height href hreflang hspace id lang media name "
+                "noshade nowrap rel reversed rowspan rules scope shape size span src start style summary "
+                "target title type usemap valign value vspace width xml:lang");
+    const QString lower = name.toLower();
+    if (lower.startsWith(QLatin1String("on")) || !names.contains(lower))
+        return false;
+    AddressUse use = AddressUse::Link;
+    if (const QStringList* carriers = AddressCarriers(lower, use))
+        return carriers->contains(element) && IsAllowedAddress(markupValue, use);
+    return true;
+}
+
+void RemoveActiveContent(CX2Element& root)
+{
+    FilterTree(root);
+}
+
+QString RemoveActiveContent(const QString& html)
+{
+    CX2Validator document;
+    // Markup the parser gave up on is not handed on unread: only what it parsed is written.
+    const bool parsed = document.ParseHtml(html);
+    if (!FilterTree(document.GetRoot()) && parsed)
+        return html;
+    QString written;
+    document.WriteHtml(written);
+    return written;
+}
+
+bool RemoveActiveContent(ndb::CNdbNewsletter& newsletter)
+{
+    ndb::CNdbLayout& layout = newsletter.Layout();
+    const QString html = layout.GetString(ndb::LayoutHtml);
+    const QString cleaned = RemoveActiveContent(html);
+    if (cleaned == html)
+        return false;
+    layout.SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(cleaned));
+    return true;
+}
