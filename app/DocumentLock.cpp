@@ -21,6 +21,20 @@ namespace
 constexpr qint32 MaxStringBytes = 64 * 1024;
 constexpr int CreateAttempts = 3;
 
+// The login name of the account, or its number when it has none.
+QString AccountName(uid_t uid)
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    struct passwd entry
+    {
+    };
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return QString::number(uid);
+    return QString::fromLocal8Bit(found->pw_name);
+}
+
 QByteArray EncodeString(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -121,10 +135,12 @@ void CDocumentLock::Delete()
     m_lockPath.clear();
 }
 
-bool CDocumentLock::IsInUse(const QString& documentPath, QString& owner, QString& computer)
+bool CDocumentLock::IsInUse(const QString& documentPath, QString& owner, QString& computer, QString* account)
 {
     owner.clear();
     computer.clear();
+    if (account)
+        account->clear();
     // A link is not followed, and a FIFO does not hold the open up.
     const int fd = ::open(QFile::encodeName(LockPathOf(documentPath)).constData(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -136,6 +152,11 @@ bool CDocumentLock::IsInUse(const QString& documentPath, QString& owner, QString
         ::close(fd);
         return false;
     }
+    struct stat info
+    {
+    };
+    if (account && ::fstat(fd, &info) == 0 && info.st_uid != ::geteuid())
+        *account = AccountName(info.st_uid);
     QString magic;
     if (ReadString(fd, magic) && magic == Magic && ReadString(fd, owner))
         ReadString(fd, computer);

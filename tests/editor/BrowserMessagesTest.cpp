@@ -216,10 +216,12 @@ TEST(BrowserMessages, PointerAndSelectionEventsReachTheParent)
     EXPECT_TRUE(host.lastEvent->GetCtrlKey());
 }
 
+// A control that shows a page of the program's own with scripts (the gallery, the help).
 TEST(BrowserMessages, ThePagesScriptsCannotReachTheLibraryOrSpeakForIt)
 {
     LocalPages pages;
     CBrowserHost host;
+    host.browser.SetPageScripts(true);
     ASSERT_TRUE(host.EditPage(pages.Put("probe.htm",
                                         "<html><body><p id='out'>x</p><script>"
                                         "document.getElementById('out').textContent = [typeof kvEditing, "
