@@ -21,8 +21,8 @@ namespace
 constexpr qint32 MaxStringBytes = 64 * 1024;
 constexpr int CreateAttempts = 3;
 
-// The login name of the account, or its number when it has none.
-QString AccountName(uid_t uid)
+// The account's login name and the full name of its comment; false for an unknown account.
+bool AccountNames(uid_t uid, QString& login, QString& fullName)
 {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
@@ -30,9 +30,20 @@ QString AccountName(uid_t uid)
     {
     };
     struct passwd* found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
-        return QString::number(uid);
-    return QString::fromLocal8Bit(found->pw_name);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return false;
+    login = QString::fromLocal8Bit(found->pw_name ? found->pw_name : "");
+    // The full name is the first field of the comment.
+    fullName = QString::fromLocal8Bit(found->pw_gecos ? found->pw_gecos : "").section(u',', 0, 0).trimmed();
+    return true;
+}
+
+// The login name of the account, or its number when it has none.
+QString AccountName(uid_t uid)
+{
+    QString login;
+    QString fullName;
+    return AccountNames(uid, login, fullName) && !login.isEmpty() ? login : QString::number(uid);
 }
 
 QByteArray EncodeString(const QString& text)
@@ -166,18 +177,11 @@ bool CDocumentLock::IsInUse(const QString& documentPath, QString& owner, QString
 
 QString CDocumentLock::OwnerName()
 {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
-    struct passwd entry
-    {
-    };
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    QString login;
+    QString fullName;
+    if (!AccountNames(::getuid(), login, fullName))
         return {};
-    // The full name is the first field of the comment.
-    const QString fullName =
-        QString::fromLocal8Bit(found->pw_gecos ? found->pw_gecos : "").section(u',', 0, 0);
-    return fullName.trimmed().isEmpty() ? QString::fromLocal8Bit(found->pw_name) : fullName.trimmed();
+    return fullName.isEmpty() ? login : fullName;
 }
 
 QString CDocumentLock::ComputerName()

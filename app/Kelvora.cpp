@@ -22,6 +22,7 @@
 #include "platform/ui/SystemParameters.h"
 #include "recipients/DlgMailGroupCreate.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>

@@ -68,7 +68,9 @@ LoadResult Load(RegRoot root, const QString& path, CSettingsFile& file)
     const int flags = O_RDONLY | O_CLOEXEC | (root == HKEY_CURRENT_USER ? O_NOFOLLOW | O_NONBLOCK : 0);
     const int handle = ::open(QFile::encodeName(path).constData(), flags);
     if (handle < 0)
-        return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
+        return errno == ENOENT  ? LoadResult::Missing
+               : errno == ELOOP ? LoadResult::Foreign
+                                : LoadResult::Failed;
     struct stat info
     {
     };

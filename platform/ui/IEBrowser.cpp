@@ -189,6 +189,14 @@ void CIEBrowser::OnLoadFinished(bool ok)
         return;
     }
     m_refused = false;
+    // A click that ends without a new document (an embedded file handed out as a download that
+    // nobody takes) leaves the document that was there, as a refused navigation does.
+    if (!ok && m_loadedBefore && requested.isEmpty() && m_page->url().toString() == m_url)
+    {
+        m_loaded = true;
+        m_loadedBefore = false;
+        return;
+    }
     // The engine drops an address asked for while the first blank page is still loading: only
     // the blank page completes, and the address must be asked for again.
     if (ok && !requested.isEmpty() && !m_page->url().matches(requested, QUrl::StripTrailingSlash))

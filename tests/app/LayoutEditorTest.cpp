@@ -213,15 +213,6 @@ QString HostileLayout(const RecordingListener& listener)
     return layout.replace(QLatin1Char('@'), listener.Url(QString()));
 }
 
-bool OnlyThePicture(const QByteArrayList& lines)
-{
-    for (const QByteArray& line : lines)
-    {
-        if (!line.startsWith("GET /picture.png "))
-            return false;
-    }
-    return !lines.isEmpty();
-}
 } // namespace
 
 // Opened in view mode, clicked through to its embedded page and edited through the toolbar's Edit
@@ -277,7 +268,8 @@ TEST_F(LayoutEditor, AHostileLayoutRunsNothingAndReachesNobody)
                 .toList();
         EXPECT_EQ(box.size(), 2) << id.toStdString();
         if (box.size() == 2)
-            EXPECT_TRUE(PageMouse::Click(view, QPoint(box[0].toInt(), box[1].toInt())));
+            QTest::mouseClick(PageMouse::InputWidget(view), Qt::LeftButton, {},
+                              QPoint(box[0].toInt(), box[1].toInt()));
         AwaitPageReports(browser);
     };
     click(QStringLiteral("file"));
@@ -310,7 +302,7 @@ TEST_F(LayoutEditor, AHostileLayoutRunsNothingAndReachesNobody)
     EXPECT_TRUE(PageBody(browser).contains(">Quay<"));
     AwaitPageReports(browser);
 
-    EXPECT_TRUE(OnlyThePicture(listener.Lines())) << listener.Lines().join(" | ").toStdString();
+    EXPECT_TRUE(listener.OnlyGot("/picture")) << listener.Lines().join(" | ").toStdString();
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.org/news")}) << "only the click";
     SetShellOpenHandler({});
 }

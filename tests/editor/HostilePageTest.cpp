@@ -38,27 +38,6 @@ QString HostilePage(const RecordingListener& listener)
     return page.replace(QLatin1Char('@'), listener.Url(QString()));
 }
 
-QPoint CenterOf(CBrowserHost& host, const QString& id)
-{
-    const QVariantList box =
-        host.Run(QStringLiteral(
-                     "(function () { const r = document.getElementById('%1').getBoundingClientRect(); "
-                     "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()")
-                     .arg(id))
-            .toList();
-    return box.size() == 2 ? QPoint(box[0].toInt(), box[1].toInt()) : QPoint();
-}
-
-bool OnlyThePicture(const QByteArrayList& lines)
-{
-    for (const QByteArray& line : lines)
-    {
-        // Pictures may load, also more than once; anything else is a leak.
-        if (!line.startsWith("GET /picture"))
-            return false;
-    }
-    return !lines.isEmpty();
-}
 } // namespace
 
 TEST(HostilePage, NoScriptOfThePageRunsAndNothingButAPictureReachesAnotherHost)
@@ -99,8 +78,8 @@ TEST(HostilePage, NoScriptOfThePageRunsAndNothingButAPictureReachesAnotherHost)
 
     // A click on the script link runs nothing; a click on the web link is a person's.
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
-    QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, CenterOf(host, "script"));
-    QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, CenterOf(host, "out"));
+    QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, host.CenterOf("script"));
+    QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, host.CenterOf("out"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, 10000));
     EXPECT_EQ(asked.back(), qMakePair(QStringLiteral("https://example.org/news"), true));
 
@@ -124,7 +103,7 @@ TEST(HostilePage, NoScriptOfThePageRunsAndNothingButAPictureReachesAnotherHost)
     EXPECT_TRUE(host.Body().contains(">Quay<"));
     AwaitPageReports(host.browser);
 
-    EXPECT_TRUE(OnlyThePicture(listener.Lines())) << listener.Lines().join(" | ").toStdString();
+    EXPECT_TRUE(listener.OnlyGot("/picture")) << listener.Lines().join(" | ").toStdString();
     EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
     SetShellOpenHandler({});
 }

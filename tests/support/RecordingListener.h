@@ -57,6 +57,17 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_lines;
     }
+    // Whether somebody came, and every connection was a GET of a path that starts with the prefix.
+    bool OnlyGot(const QByteArray& pathPrefix) const
+    {
+        const QByteArrayList lines = Lines();
+        for (const QByteArray& line : lines)
+        {
+            if (!line.startsWith("GET " + pathPrefix))
+                return false;
+        }
+        return !lines.isEmpty();
+    }
 
 private:
     void Serve()
