@@ -1,4 +1,5 @@
 #include "PageServerSupport.h"
+#include "support/LocalServerKey.h"
 #include "support/PageAnswer.h"
 
 #include <QEventLoop>
@@ -6,22 +7,8 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineUrlRequestInterceptor>
 
 using namespace PageServerTest;
-
-namespace
-{
-// Adds the run's key to every request, as the program's browsers do for their pages.
-class CKeyInterceptor : public QWebEngineUrlRequestInterceptor
-{
-public:
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        info.setHttpHeader(LocalServer::KeyHeader(), LocalServer::Key());
-    }
-};
-} // namespace
 
 // A browser of this machine that is not the program's is refused the page; with the run's key it
 // loads it.
@@ -31,7 +18,7 @@ TEST_F(PageServer, BrowserLoadsTheNewsletterPageAndReadsItsTitle)
     for (const bool withKey : {false, true})
     {
         SCOPED_TRACE(withKey ? "with the key" : "without the key");
-        CKeyInterceptor interceptor;
+        CLocalServerKeyInterceptor interceptor;
         QWebEngineProfile profile;
         if (withKey)
             profile.setUrlRequestInterceptor(&interceptor);
