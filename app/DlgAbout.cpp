@@ -2,6 +2,7 @@
 
 #include "app/DlgEasterEgg.h"
 #include "app/KVContext.h"
+#include "base/ProgramName.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/PaintDC.h"
 #include "res/dialogs/About.h"
@@ -16,7 +17,6 @@ constexpr int BrowserMargin = 10;
 constexpr int BrowserBottom = 520;
 constexpr int ButtonRightMargin = 15;
 constexpr int ButtonTop = 531;
-constexpr auto ProgramVersion = "2007.5.1";
 
 const char* const PageHead =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPalette>
+#include <QUrl>
 #include <QWidget>
 
 namespace
@@ -44,6 +45,7 @@ const MessageMap* CDlgNewsletterCreate::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
         OnMessage(UM_BROWSER_BEFORE_NAVIGATE, &CDlgNewsletterCreate::OnBeforeNavigate),
+        OnMessage(UM_BROWSER_NAVIGATE_COMPLETE, &CDlgNewsletterCreate::OnNavigateComplete),
         OnCommandRange(FirstFolderCommand, LastFolderCommand, &CDlgNewsletterCreate::OnTabCommand),
         OnCommand(WebPageCommand, &CDlgNewsletterCreate::OnTabCommand),
         OnCommand(IDC_CHANGE_LOCATION, &CDlgNewsletterCreate::OnChangeLocation),
@@ -135,6 +137,8 @@ bool CDlgNewsletterCreate::OnInitDialog()
     m_galleryBrowser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, GalleryBrowserRect, this,
                             GalleryBrowserId);
     m_webBrowser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, GalleryArea, this, WebBrowserId);
+    // The gallery is a page of ours that selects by its own scripts; a previewed web page is not.
+    m_galleryBrowser.SetPageScripts(true);
     m_galleryBrowser.Navigate(QStringLiteral("about:blank"));
     if (!m_webAddress.isEmpty())
     {
@@ -298,18 +302,20 @@ void CDlgNewsletterCreate::ShowGallery(const CConceptTemplateFolder& folder)
         m_context->MakeServerUrl(QStringLiteral("webstore/") + QLatin1String(GalleryPageName)));
 }
 
-LRESULT CDlgNewsletterCreate::OnBeforeNavigate(WPARAM, LPARAM url)
+namespace
+{
+bool IsWebAddress(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+} // namespace
+
+LRESULT CDlgNewsletterCreate::OnBeforeNavigate(WPARAM id, LPARAM url)
 {
     const QString address = *reinterpret_cast<const QString*>(url);
-    if (m_webPageMode)
-    {
-        UpdateData(true);
-        m_webAddress = address;
-        UpdateData(false);
-        if (CWnd* create = GetDlgItem(IDOK))
-            create->EnableWindow(true);
-        return 0;
-    }
+    // The preview goes to web pages only; the address is taken once the page shows.
+    if (id == WebBrowserId)
+        return IsWebAddress(QUrl(address)) ? 0 : 1;
     QString fileId;
     switch (GalleryPage::ParseLink(address, fileId))
     {
@@ -330,6 +336,22 @@ LRESULT CDlgNewsletterCreate::OnBeforeNavigate(WPARAM, LPARAM url)
     case GalleryPage::LinkKind::Other:
         break;
     }
+    return 0;
+}
+
+LRESULT CDlgNewsletterCreate::OnNavigateComplete(WPARAM id, LPARAM url)
+{
+    // The address field follows the page the preview shows, wherever it led (a redirect, a
+    // refresh, a click): Create imports what was seen. The program's own help page is none.
+    const QString address = *reinterpret_cast<const QString*>(url);
+    if (id != WebBrowserId || !IsWebAddress(QUrl(address)) ||
+        (m_context && address.startsWith(m_context->MakeServerUrl(QStringLiteral("/")))))
+        return 0;
+    UpdateData(true);
+    m_webAddress = address;
+    UpdateData(false);
+    if (CWnd* create = GetDlgItem(IDOK))
+        create->EnableWindow(m_webPageMode);
     return 0;
 }
 

@@ -49,7 +49,8 @@ protected:
     void OnOK() override;
     void DoDataExchange(CDataExchange* dx) override;
     const MessageMap* GetMessageMap() const override;
-    LRESULT OnBeforeNavigate(WPARAM, LPARAM url);
+    LRESULT OnBeforeNavigate(WPARAM id, LPARAM url);
+    LRESULT OnNavigateComplete(WPARAM id, LPARAM url);
     LRESULT OnTabCommand(WPARAM command, LPARAM);
     LRESULT OnChangeLocation(WPARAM, LPARAM);
     LRESULT OnLoadWebPage(WPARAM, LPARAM);

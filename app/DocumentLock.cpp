@@ -21,6 +21,31 @@ namespace
 constexpr qint32 MaxStringBytes = 64 * 1024;
 constexpr int CreateAttempts = 3;
 
+// The account's login name and the full name of its comment; false for an unknown account.
+bool AccountNames(uid_t uid, QString& login, QString& fullName)
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    struct passwd entry
+    {
+    };
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return false;
+    login = QString::fromLocal8Bit(found->pw_name ? found->pw_name : "");
+    // The full name is the first field of the comment.
+    fullName = QString::fromLocal8Bit(found->pw_gecos ? found->pw_gecos : "").section(u',', 0, 0).trimmed();
+    return true;
+}
+
+// The login name of the account, or its number when it has none.
+QString AccountName(uid_t uid)
+{
+    QString login;
+    QString fullName;
+    return AccountNames(uid, login, fullName) && !login.isEmpty() ? login : QString::number(uid);
+}
+
 QByteArray EncodeString(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -121,10 +146,12 @@ void CDocumentLock::Delete()
     m_lockPath.clear();
 }
 
-bool CDocumentLock::IsInUse(const QString& documentPath, QString& owner, QString& computer)
+bool CDocumentLock::IsInUse(const QString& documentPath, QString& owner, QString& computer, QString* account)
 {
     owner.clear();
     computer.clear();
+    if (account)
+        account->clear();
     // A link is not followed, and a FIFO does not hold the open up.
     const int fd = ::open(QFile::encodeName(LockPathOf(documentPath)).constData(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -136,6 +163,11 @@ bool CDocumentLock::IsInUse(const QString& documentPath, QString& owner, QString
         ::close(fd);
         return false;
     }
+    struct stat info
+    {
+    };
+    if (account && ::fstat(fd, &info) == 0 && info.st_uid != ::geteuid())
+        *account = AccountName(info.st_uid);
     QString magic;
     if (ReadString(fd, magic) && magic == Magic && ReadString(fd, owner))
         ReadString(fd, computer);
@@ -145,18 +177,11 @@ bool CDocumentLock::IsInUse(const QString& documentPath, QString& owner, QString
 
 QString CDocumentLock::OwnerName()
 {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
-    struct passwd entry
-    {
-    };
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    QString login;
+    QString fullName;
+    if (!AccountNames(::getuid(), login, fullName))
         return {};
-    // The full name is the first field of the comment.
-    const QString fullName =
-        QString::fromLocal8Bit(found->pw_gecos ? found->pw_gecos : "").section(u',', 0, 0);
-    return fullName.trimmed().isEmpty() ? QString::fromLocal8Bit(found->pw_name) : fullName.trimmed();
+    return fullName.isEmpty() ? login : fullName;
 }
 
 QString CDocumentLock::ComputerName()

@@ -27,8 +27,10 @@ public:
     const QString& GetLockPath() const { return m_lockPath; }
 
     // Whether a program holds the document's lock, this one included, with the owner and computer
-    // names from its "~" file (empty when the file is foreign or cannot be read).
-    static bool IsInUse(const QString& documentPath, QString& owner, QString& computer);
+    // names from its "~" file (empty when the file is foreign or cannot be read). When the "~"
+    // file belongs to another account, account is that account's login name.
+    static bool IsInUse(const QString& documentPath, QString& owner, QString& computer,
+                        QString* account = nullptr);
     static QString LockPathOf(const QString& documentPath) { return documentPath + u'~'; }
     // The user's full name, else the login name; the host's name.
     static QString OwnerName();

@@ -12,25 +12,30 @@
 #include "app/StartupFiles.h"
 #include "app/UpdateOnStart.h"
 #include "base/AppSettings.h"
+#include "base/TextHelpers.h"
 #include "mailui/DlgSiteAccounts.h"
 #include "platform/core/AppStrings.h"
 #include "platform/core/ModulePath.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/ui/IdleLoop.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/SystemParameters.h"
 #include "recipients/DlgMailGroupCreate.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QProcess>
 
+#include <atomic>
 #include <thread>
 
 namespace
 {
 const QString LanguageValue = QStringLiteral("Lang");
 const QString DataFolderValue = QStringLiteral("SystemPath");
+constexpr UINT ForeignSettingsText = 40143;
 
 QString LanguageCode()
 {
@@ -68,6 +73,7 @@ bool CKelvora::InitInstance()
     InstallDataFolder();
     FinishPendingUpdates();
     LoadLanguageModule();
+    WatchSettingsFile();
     if (!HandleSwitches())
         return true;
     if (!RunUpdateCheck())
@@ -209,8 +215,29 @@ bool CKelvora::OnIdle(long count)
     return CWinApp::OnIdle(count);
 }
 
+void CKelvora::WatchSettingsFile()
+{
+    // A settings file that is a link or another account's is left alone; the person hears of it
+    // once, on the window thread, whichever thread wrote.
+    CSettingsStore::SetRefusalHandler(
+        [](const QString& path)
+        {
+            static std::atomic_flag told;
+            if (told.test_and_set())
+                return;
+            QMetaObject::invokeMethod(
+                qApp,
+                [path] {
+                    AfxMessageBox(FormatResourceText(LoadAppString(ForeignSettingsText), {path}),
+                                  MB_ICONERROR);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
 int CKelvora::ExitInstance()
 {
+    CSettingsStore::SetRefusalHandler({});
     AfxSetMainWnd(nullptr);
     m_mainWnd.reset();
     m_webServer->Stop();

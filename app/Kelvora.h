@@ -38,6 +38,8 @@ public:
     void FinishPendingUpdates();
     // Takes the resources from the language module that the setting "Lang" names, if any.
     void LoadLanguageModule();
+    // Tells the person once when the settings file is a link or another account's.
+    void WatchSettingsFile();
     // The switches of the command line; false when this start ends here (a restart was begun).
     bool HandleSwitches();
     // False when the update check says that the program must end.

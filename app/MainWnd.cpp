@@ -17,6 +17,7 @@
 #include "editor/LayoutCommandIds.h"
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
+#include "ndb/NdbSendJournal.h"
 #include "ndb/NdbShortcuts.h"
 #include "platform/core/AppStrings.h"
 #include "platform/gui/WaitCursor.h"
@@ -56,6 +57,9 @@ constexpr UINT TemplateSavedText = 12922;
 constexpr UINT CantCreateMailingListText = 12924;
 constexpr UINT InUseText = 12928;
 constexpr UINT ForeignLockText = 40100;
+constexpr UINT OtherAccountInUseText = 40140;
+constexpr UINT ForeignJournalText = 40141;
+constexpr UINT ForeignSaveText = 40142;
 constexpr UINT CantLoadCatalogueText = 12907;
 constexpr UINT CantCreateFileText = 12913;
 
@@ -161,6 +165,13 @@ void ShowError(const QString& text)
     AfxMessageBox(text, MB_ICONERROR);
 }
 
+// A save refused because a link or another account's file took the document's place says so.
+void ShowSaveError(UINT saveFailed, const QString& path)
+{
+    ShowError(IsForeignFile(path) ? FormatResourceText(LoadAppString(ForeignSaveText), {path})
+                                  : LoadAppString(saveFailed));
+}
+
 // A new document's name becomes its file name in the folder: it may not leave the folder.
 bool IsDocumentName(const QString& name)
 {
@@ -181,7 +192,7 @@ bool AskToSave(Document& document, UINT question, int nameField, int pathField, 
         return false;
     if (answer == IDYES && !document.Save(document.GetString(pathField), Creator, CreatorMajor, CreatorMinor))
     {
-        ShowError(LoadAppString(saveFailed));
+        ShowSaveError(saveFailed, document.GetString(pathField));
         return false;
     }
     return true;
@@ -542,9 +553,13 @@ bool CMainWnd::OpenDocument(const QString& path, int kind)
         return false;
     QString owner;
     QString computer;
-    if (CDocumentLock::IsInUse(path, owner, computer))
+    QString account;
+    if (CDocumentLock::IsInUse(path, owner, computer, &account))
     {
-        ShowError(FormatResourceText(LoadAppString(InUseText), {owner, computer}));
+        // Another account's lock names that account in our words: the texts in its file are its
+        // own to choose, and could pose as anything.
+        ShowError(account.isEmpty() ? FormatResourceText(LoadAppString(InUseText), {owner, computer})
+                                    : FormatResourceText(LoadAppString(OtherAccountInUseText), {account}));
         return false;
     }
     const WaitCursor wait;
@@ -566,6 +581,10 @@ bool CMainWnd::OpenDocument(const QString& path, int kind)
     // Another account's "~" file, or a link put in its place, is reported and left as it is.
     if (!m_lock.Create(path) && IsForeignFile(CDocumentLock::LockPathOf(path)))
         ShowError(FormatResourceText(LoadAppString(ForeignLockText), {CDocumentLock::LockPathOf(path)}));
+    // A journal that was not read because it may have been planted.
+    if (kind == ndb::NdbKindNewsletter && IsForeignFile(ndb::CNdbSendJournal::PathFor(path)))
+        ShowError(
+            FormatResourceText(LoadAppString(ForeignJournalText), {ndb::CNdbSendJournal::PathFor(path)}));
     return true;
 }
 
@@ -650,7 +669,7 @@ void CMainWnd::SaveNewsletterAs(const QString& path)
     std::unique_ptr<ndb::CNdbNewsletter> copy = NewsletterCopies::MakeCopy(*newsletter);
     if (!copy || !copy->Save(path, Creator, CreatorMajor, CreatorMinor))
     {
-        ShowError(LoadAppString(CantSaveNewsletterText));
+        ShowSaveError(CantSaveNewsletterText, path);
         return;
     }
     const QString openPath = newsletter->GetString(ndb::NewsletterPath);
@@ -857,14 +876,14 @@ LRESULT CMainWnd::OnFileSave(WPARAM, LPARAM)
         if (newsletter->Save(newsletter->GetString(ndb::NewsletterPath), QString(), 0, 0))
             SetTitle(newsletter->GetString(ndb::NewsletterFileName), false);
         else
-            ShowError(LoadAppString(CantSaveNewsletterText));
+            ShowSaveError(CantSaveNewsletterText, newsletter->GetString(ndb::NewsletterPath));
     }
     else if (ndb::CNdbMailGroup* list = m_context->GetOpenMailingList(); list && list->IsModified())
     {
         if (list->Save(list->GetString(ndb::MailGroupPath), QString(), 0, 0))
             SetTitle(list->GetString(ndb::MailGroupFileName), false);
         else
-            ShowError(LoadAppString(CantSaveMailingListText));
+            ShowSaveError(CantSaveMailingListText, list->GetString(ndb::MailGroupPath));
     }
     else
     {

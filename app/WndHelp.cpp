@@ -223,6 +223,8 @@ LRESULT CWndHelp::OnCreate(WPARAM, LPARAM)
     const int toolbarHeight = m_toolbar.CalcHeight();
     m_browser.Create(QString(), WS_CHILD | WS_VISIBLE,
                      CRect(0, toolbarHeight, client.Width(), client.Height()), this, BrowserId);
+    // The help's search page finds by a script that comes with the help.
+    m_browser.SetPageScripts(true);
     m_toolbar.Create(QString(), QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, client.Width(), toolbarHeight),
                      this, ToolbarId);
     m_toolbar.m_leftMargin = ToolbarMargin;

@@ -385,7 +385,9 @@ LRESULT CWndLayout::OnBeforeNavigate(WPARAM, LPARAM url)
     case NavigationDecision::LoadInside:
         return 0;
     case NavigationDecision::OpenOnDesktop:
-        ShellOpen(address);
+        // A refresh or redirect of the page is no click of the person's.
+        if (m_browser.IsNavigationByClick())
+            ShellOpen(address);
         return 1;
     case NavigationDecision::Cancel:
         return 1;

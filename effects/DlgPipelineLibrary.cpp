@@ -66,6 +66,8 @@ bool CDlgPipelineLibrary::OnInitDialog()
     DlgItem(IDC_BROWSER_FRAME).GetWindowRect(&frame);
     ScreenToClient(&frame);
     m_browser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, frame, this, BrowserId);
+    // The effect gallery is a page of ours that selects by its own scripts.
+    m_browser.SetPageScripts(true);
     m_browser.Navigate(QStringLiteral("about:blank"));
     FillCategories();
     return true;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
-// The product and the maker's address: the X-Mailer of sent mail and the generator of the pages
-// generated for it.
-inline const QString MailerText = QStringLiteral("Kelvora (www.talvecor.com)");
+#include "base/ProgramName.h"
+
+// The X-Mailer of sent mail and the generator of the pages generated for it.
+inline const QString MailerText = ProgramBanner;

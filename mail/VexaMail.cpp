@@ -6,6 +6,7 @@
 
 #include "base/AnsiCodePage.h"
 #include "base/Base64.h"
+#include "base/ProgramName.h"
 #include "mail/Base64Encode.h"
 #include "mail/MailError.h"
 #include "mail/MailOutput.h"
@@ -33,7 +34,7 @@
 
 namespace
 {
-const QString DefaultMailerText = QStringLiteral("Talvecor VaziRuzuro 1.0 (www.talvecor.com)");
+const QString DefaultMailerText = ProgramBanner;
 
 // Inside encoded words only what RFC 2047 allows in a phrase stays literal, so an encoded
 // display name cannot be read as comments, address lists or a group.

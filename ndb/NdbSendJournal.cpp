@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QUrl>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ndb
@@ -48,13 +51,42 @@ QString CNdbSendJournal::PathFor(const QString& newsletterPath)
     return newsletterPath + QStringLiteral(".journal");
 }
 
-int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath)
+int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused)
 {
-    QFile file(PathFor(newsletterPath));
-    if (newsletterPath.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > MaxJournalBytes)
+    if (refused)
+        *refused = false;
+    if (newsletterPath.isEmpty())
+        return 0;
+    // Opened as the lock is: never through a link, a FIFO does not block, only our own file.
+    const int handle = ::open(QFile::encodeName(PathFor(newsletterPath)).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+    {
+        if (refused)
+            *refused = errno == ELOOP;
+        return 0;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(handle, &info) != 0 || !IsOwnRegularFile(info))
+    {
+        ::close(handle);
+        if (refused)
+            *refused = true;
+        return 0;
+    }
+    QFile file;
+    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    {
+        ::close(handle);
+        return 0;
+    }
+    if (info.st_size > MaxJournalBytes)
         return 0;
     // Lines without a time, from before the journal kept one, took place before its last change.
-    const QDateTime written = file.fileTime(QFileDevice::FileModificationTime);
+    const QDateTime written =
+        QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
     QList<QByteArray> lines = file.readAll().split('\n');
     // The piece after the last line end is empty, or a line the crash cut short.
     lines.removeLast();

@@ -13,9 +13,7 @@ bool CNdbSender::IsValidFieldValue(int id, const CNdbFieldValue& value) const
 
 bool CNdbSender::HoldsPassword() const
 {
-    const SENDERFIELDS passwords[] = {SenderRelayPassword, SenderPop3Password, SenderFtpPassword,
-                                      SenderDatabasePassword};
-    return std::any_of(std::begin(passwords), std::end(passwords),
+    return std::any_of(std::begin(PasswordFields), std::end(PasswordFields),
                        [this](SENDERFIELDS id) { return !GetString(id).isEmpty(); });
 }
 } // namespace ndb

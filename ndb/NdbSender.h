@@ -62,6 +62,11 @@ enum SENDERFIELDS
     SenderSiteStatistics = 901,
 };
 
+// The fields that hold a password: relay, POP3, FTP, database and the site framework's
+// administrator. A file that holds any of them is readable by its owner alone.
+inline constexpr SENDERFIELDS PasswordFields[] = {SenderRelayPassword, SenderPop3Password, SenderFtpPassword,
+                                                  SenderDatabasePassword, SenderSiteAccess631};
+
 class CNdbSender : public CNdbFieldBase<SENDERFIELDS>
 {
     KV_PERSISTENT_CLASS()
@@ -71,7 +76,7 @@ class CNdbSender : public CNdbFieldBase<SENDERFIELDS>
     CNdbSender& operator=(const CNdbSender&) = default;
 
     bool IsValidFieldValue(int id, const CNdbFieldValue& value) const override;
-    // Whether a relay, POP3, FTP or database password is filled in.
+    // Whether any of the PasswordFields is filled in.
     bool HoldsPassword() const;
 };
 } // namespace ndb

@@ -1,6 +1,7 @@
 #include "reports/ReportPage.h"
 
 #include "base/HtmlEntities.h"
+#include "base/ProgramName.h"
 #include "base/TextHelpers.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbUser.h"
@@ -149,7 +150,8 @@ QString CReportPage::RenderHead(bool& withScript) const
                        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r\n"
                        "<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>\r\n"
                        "<meta http-equiv=\"Content-type\" content=\"text/html; charset=utf-8\" />\r\n"
-                       "<meta name=\"generator\" content=\"Kelvora (https://www.talvecor.example/)\" />\r\n");
+                       "<meta name=\"generator\" content=\"") +
+        ProgramBanner + QStringLiteral("\" />\r\n");
     head += QStringLiteral("<title>") + EncodeHtmlEntities(m_newsletter.GetString(ndb::NewsletterName)) +
             QStringLiteral("</title>\r\n");
     ReadLogMap readLog;

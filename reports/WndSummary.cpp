@@ -79,6 +79,8 @@ void CWndSummary::CreateBrowser()
     if (m_browser.IsWindow() ||
         !m_browser.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), this, BrowserId))
         return;
+    // The report page switches its graph by a script of its own.
+    m_browser.SetPageScripts(true);
     CRect client;
     GetClientRect(&client);
     LayOut(client.Width(), client.Height());

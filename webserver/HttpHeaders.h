@@ -33,6 +33,9 @@ constexpr int Range = 215;
 constexpr int Referer = 216;
 constexpr int TE = 217;
 constexpr int UserAgent = 218;
+constexpr int Origin = 219;
+// The program's own key (platform/net/LocalServer.h).
+constexpr int KelvoraKey = 220;
 
 constexpr int AcceptRanges = 300;
 constexpr int Age = 301;
@@ -43,6 +46,8 @@ constexpr int RetryAfter = 305;
 constexpr int Server = 306;
 constexpr int Vary = 307;
 constexpr int WWWAuthenticate = 308;
+constexpr int ContentSecurityPolicy = 309;
+constexpr int ContentTypeOptions = 310;
 
 constexpr int Allow = 400;
 constexpr int ContentEncoding = 401;
@@ -55,4 +60,5 @@ constexpr int ContentType = 407;
 constexpr int Expires = 408;
 constexpr int LastModified = 409;
 constexpr int ExtensionHeader = 410;
+constexpr int ContentDisposition = 411;
 } // namespace HttpHeader

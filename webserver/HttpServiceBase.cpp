@@ -1,7 +1,9 @@
 #include "webserver/HttpServiceBase.h"
 
 #include "base/AnsiCodePage.h"
+#include "base/ProgramName.h"
 #include "base/TextHelpers.h"
+#include "platform/net/LocalServer.h"
 #include "webserver/HttpServiceError.h"
 #include "webserver/MemoryChannel.h"
 #include "webserver/RequestPath.h"
@@ -15,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-const QString ServerBanner = QStringLiteral("Kelvora (www.talvecor.com)");
+const QString ServerBanner = ProgramBanner;
 
 namespace
 {
@@ -25,7 +27,7 @@ struct HeaderName
     const char* name;
 };
 
-constexpr std::array<HeaderName, 48> HeaderNames = {{
+constexpr std::array<HeaderName, 53> HeaderNames = {{
     {HttpHeader::CacheControl, "Cache-Control"},
     {HttpHeader::Connection, "Connection"},
     {HttpHeader::Date, "Date"},
@@ -54,6 +56,8 @@ constexpr std::array<HeaderName, 48> HeaderNames = {{
     {HttpHeader::Referer, "Referer"},
     {HttpHeader::TE, "TE"},
     {HttpHeader::UserAgent, "User-Agent"},
+    {HttpHeader::Origin, "Origin"},
+    {HttpHeader::KelvoraKey, "X-Kelvora-Key"},
     {HttpHeader::AcceptRanges, "Accept-Ranges"},
     {HttpHeader::Age, "Age"},
     {HttpHeader::ETag, "ETag"},
@@ -63,6 +67,8 @@ constexpr std::array<HeaderName, 48> HeaderNames = {{
     {HttpHeader::Server, "Server"},
     {HttpHeader::Vary, "Vary"},
     {HttpHeader::WWWAuthenticate, "WWW-Authenticate"},
+    {HttpHeader::ContentSecurityPolicy, "Content-Security-Policy"},
+    {HttpHeader::ContentTypeOptions, "X-Content-Type-Options"},
     {HttpHeader::Allow, "Allow"},
     {HttpHeader::ContentEncoding, "Content-Encoding"},
     {HttpHeader::ContentLanguage, "Content-Language"},
@@ -74,6 +80,7 @@ constexpr std::array<HeaderName, 48> HeaderNames = {{
     {HttpHeader::Expires, "Expires"},
     {HttpHeader::LastModified, "Last-Modified"},
     {HttpHeader::ExtensionHeader, "extension-header"},
+    {HttpHeader::ContentDisposition, "Content-Disposition"},
 }};
 
 struct ReasonPhrase
@@ -705,6 +712,20 @@ bool CHttpServiceBase::IsAddressedToThisServer() const
         port = portText.toInt();
     }
     return (name == QLatin1String("localhost") || name == QLatin1String("127.0.0.1")) && port == m_serverPort;
+}
+
+bool CHttpServiceBase::IsFromTheProgram() const
+{
+    QString key;
+    if (!GetRequestHeader(HttpHeader::KelvoraKey, key) || !LocalServer::IsKey(key.toLatin1()))
+        return false;
+    QString origin;
+    if (!GetRequestHeader(HttpHeader::Origin, origin))
+        return true;
+    origin = origin.toLower();
+    const QString port = QString::number(m_serverPort);
+    return origin == QLatin1String("http://127.0.0.1:") + port ||
+           origin == QLatin1String("http://localhost:") + port;
 }
 
 void CHttpServiceBase::ReadRequestHead()

@@ -113,6 +113,10 @@ public:
     static const QByteArray& TestPage();
 
 protected:
+    // Whether the request carries the run's key (platform/net/LocalServer.h) and comes from no
+    // page of another origin: any page in any browser of this machine can name this server, but
+    // only the program's own browsers and fetches know the key.
+    bool IsFromTheProgram() const;
     // Throws the given status when the line is longer than a line may be.
     QString ReadLine(int overlongStatus);
     void ParseRequestLine(const QString& line);

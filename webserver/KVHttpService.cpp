@@ -14,6 +14,28 @@ namespace
 {
 const QString HtmlContentType = QStringLiteral("text/html; charset=utf-8");
 
+// A page that shows a newsletter shows it as data: no script of the page runs (the program's
+// editing library lives in a script world of its own, which this does not reach), nothing is
+// framed, embedded, submitted or fetched by script, and besides this server only pictures load,
+// from wherever the layout names them.
+const QString NewsletterPagePolicy = QStringLiteral(
+    "default-src 'self'; script-src 'none'; object-src 'none'; frame-src 'none'; child-src 'none'; "
+    "worker-src 'none'; connect-src 'none'; media-src 'none'; form-action 'none'; base-uri 'none'; "
+    "img-src * data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:");
+// An embedded file opened as a page is a sandboxed document without script, whatever its type.
+const QString ResourcePolicy =
+    QStringLiteral("sandbox; default-src 'none'; img-src 'self' data:; style-src 'unsafe-inline'");
+
+// The picture types that a browser shows as pictures and that hold no script. Any other embedded
+// file (HTML, SVG, XML, a document) is handed out as a download when its link is opened.
+bool IsInlinePicture(const QString& contentType)
+{
+    static const QStringList types = {QStringLiteral("image/png"),   QStringLiteral("image/jpeg"),
+                                      QStringLiteral("image/pjpeg"), QStringLiteral("image/gif"),
+                                      QStringLiteral("image/bmp"),   QStringLiteral("image/webp")};
+    return types.contains(contentType.section(u';', 0, 0).trimmed().toLower());
+}
+
 // An address inside a local page: percent-encoded so that the server decodes it back to the
 // resource path, then escaped for the attribute. A path that itself begins with "/" gets that
 // "/" encoded: "//host/x" would lead the browser off this server.
@@ -70,6 +92,14 @@ bool CKVHttpService::Handle()
     if (path.startsWith(u'/'))
         path.remove(0, 1);
     SetResponseHeader(HttpHeader::CacheControl, QStringLiteral("no-cache"));
+    // Every answer is read as the type it names, never as what its bytes look like.
+    SetResponseHeader(HttpHeader::ContentTypeOptions, QStringLiteral("nosniff"));
+    if (!IsFromTheProgram())
+    {
+        SetStatusCode(403);
+        SetBody(QByteArrayLiteral("Forbidden"), QStringLiteral("text/plain; charset=utf-8"));
+        return true;
+    }
 
     if (ServeWebStore(path) || ServeChart(path) || ServeNewsletterPage(path) || ServeResource(path))
         return true;
@@ -141,6 +171,7 @@ bool CKVHttpService::ServeNewsletterPage(const QString& path)
         kind, m_context->GetDocumentRevision(),
         [&] { return GenerateLocalNewsletterPage(*m_context, *newsletter, kind).toUtf8(); });
     SetBody(page, HtmlContentType);
+    SetResponseHeader(HttpHeader::ContentSecurityPolicy, NewsletterPagePolicy);
     return true;
 }
 
@@ -159,8 +190,7 @@ bool CKVHttpService::ServeResource(const QString& path)
     {
         if (const auto rendered = m_context->GetRenderedImage(resourcePath, pipelineId))
         {
-            SetBody(rendered->GetPayload(), rendered->GetString(ndb::ResourceMimeType));
-            SetResponseHeader(HttpHeader::AcceptRanges, QStringLiteral("bytes"));
+            SetResourceBody(rendered->GetPayload(), rendered->GetString(ndb::ResourceMimeType));
             return true;
         }
     }
@@ -171,9 +201,17 @@ bool CKVHttpService::ServeResource(const QString& path)
     const ndb::CNdbResource* resource = newsletter->Layout().FindResourceByPath(resourcePath);
     if (!resource)
         return false;
-    SetBody(resource->GetPayload(), resource->GetString(ndb::ResourceMimeType));
-    SetResponseHeader(HttpHeader::AcceptRanges, QStringLiteral("bytes"));
+    SetResourceBody(resource->GetPayload(), resource->GetString(ndb::ResourceMimeType));
     return true;
+}
+
+void CKVHttpService::SetResourceBody(const QByteArray& body, const QString& contentType)
+{
+    SetBody(body, contentType);
+    SetResponseHeader(HttpHeader::AcceptRanges, QStringLiteral("bytes"));
+    SetResponseHeader(HttpHeader::ContentSecurityPolicy, ResourcePolicy);
+    if (!IsInlinePicture(contentType))
+        SetResponseHeader(HttpHeader::ContentDisposition, QStringLiteral("attachment"));
 }
 
 void CKVHttpService::ServeIndexPage(const QString& path)
@@ -214,6 +252,7 @@ void CKVHttpService::ServeIndexPage(const QString& path)
     page += QStringLiteral("</body></html>");
     SetStatusCode(404);
     SetBody(page.toUtf8(), HtmlContentType);
+    SetResponseHeader(HttpHeader::ContentSecurityPolicy, NewsletterPagePolicy);
 }
 
 void CKVHttpService::SetBody(const QByteArray& body, const QString& contentType)

@@ -38,6 +38,8 @@ private:
     bool ServeResource(const QString& path);
     void ServeIndexPage(const QString& path);
     void SetBody(const QByteArray& body, const QString& contentType);
+    // An embedded file or rendered picture: a picture shows inline, anything else downloads.
+    void SetResourceBody(const QByteArray& body, const QString& contentType);
 
     IPageServiceContext* m_context;
     QByteArray m_body;

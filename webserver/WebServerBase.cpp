@@ -1,5 +1,6 @@
 #include "webserver/WebServerBase.h"
 
+#include "platform/net/LocalServer.h"
 #include "webserver/HttpExchange.h"
 #include "webserver/PeerOwner.h"
 #include "webserver/SocketChannel.h"
@@ -64,6 +65,8 @@ bool CWebServerBase::Stop()
     {
         delete e;
     }
+    if (m_port != 0)
+        LocalServer::RemovePort(m_port);
     m_port = 0;
     m_running = false;
     return true;
@@ -132,6 +135,8 @@ bool CWebServerBase::OpenListeningSocket()
             if (!poller->AddListener(m_listenSocket.GetHandle(), &m_listenSocket))
                 throw new CBlockingSocketException(QStringLiteral("Listen"));
         }
+        // The program's clients learn that the port is this server's before anyone can ask it.
+        LocalServer::AddPort(ntohs(bound.sin_port));
         m_port = ntohs(bound.sin_port);
         return true;
     }

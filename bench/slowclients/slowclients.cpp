@@ -6,6 +6,7 @@
 #include "app/KVContext.h"
 #include "app/KVWebServer.h"
 #include "ndb/NdbNewsletter.h"
+#include "platform/net/LocalServer.h"
 
 #include <QCoreApplication>
 
@@ -45,7 +46,9 @@ std::unique_ptr<ndb::CNdbNewsletter> FixtureNewsletter()
 
 QByteArray HostLine()
 {
-    return "Host: localhost:" + QByteArray::number(g_port) + "\r\n";
+    // The program's own requests carry the run's key; the server refuses others at once.
+    return "Host: localhost:" + QByteArray::number(g_port) + "\r\n" + LocalServer::KeyHeader() + ": " +
+           LocalServer::Key() + "\r\n";
 }
 
 int Connect()

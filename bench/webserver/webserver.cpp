@@ -9,6 +9,7 @@
 #include "bench/support/AlternatingRatio.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
+#include "platform/net/LocalServer.h"
 #include "support/FreeLoopbackPort.h"
 
 #include <QCoreApplication>
@@ -119,9 +120,9 @@ bool Fetch(int port, const QByteArray& path, Response& response)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const QByteArray request = "GET " + path +
-                               " HTTP/1.1\r\nHost: localhost:" + QByteArray::number(setup.kelvoraPort) +
-                               "\r\nConnection: close\r\n\r\n";
+    const QByteArray request =
+        "GET " + path + " HTTP/1.1\r\nHost: localhost:" + QByteArray::number(setup.kelvoraPort) + "\r\n" +
+        LocalServer::KeyHeader() + ": " + LocalServer::Key() + "\r\nConnection: close\r\n\r\n";
     QByteArray received;
     if (connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
         send(handle, request.constData(), request.size(), MSG_NOSIGNAL) == request.size())
@@ -176,6 +177,7 @@ Round RunRound(int port, const QByteArray& path, int connections, bool keepAlive
     wrk.start("wrk", {"--threads", QString::number(std::min(connections, 8)), "--connections",
                       QString::number(connections), "--duration", QString::number(RoundSeconds) + "s",
                       "--latency", "--header", QString("Host: localhost:%1").arg(setup.kelvoraPort),
+                      "--header", QString::fromLatin1(LocalServer::KeyHeader() + ": " + LocalServer::Key()),
                       "--header", keepAlive ? "Connection: keep-alive" : "Connection: close",
                       QString("http://127.0.0.1:%1%2").arg(port).arg(QString::fromLatin1(path))});
     Round round;

@@ -1,12 +1,14 @@
 // Sends the input as the bytes of one connection to the program's page service, which answers
 // from a fixed document: a newsletter with pages, resources and an effect, and a web store.
-// No index-page link may lead off this server.
+// No index-page link may lead off this server. The service answers only requests with the run's
+// key: the bytes "@key@" of an input stand for it, as the program's browsers send it.
 
 #include "fuzz/GuiFuzzerInitialize.h"
 #include "gre/GreLayerImage.h"
 #include "gre/GrePipeline.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
+#include "platform/net/LocalServer.h"
 #include "webserver/HttpExchange.h"
 #include "webserver/KVHttpService.h"
 #include "webserver/MemoryChannel.h"
@@ -119,10 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     context.ForgetRenderedImages();
     QByteArray output;
     CKVHttpService service(&context);
-    service.AttachConnection(
-        std::make_unique<CMemoryChannel>(
-            QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), &output),
-        sockaddr_in{}, ServerPort);
+    QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    input.replace("@key@", LocalServer::Key());
+    service.AttachConnection(std::make_unique<CMemoryChannel>(input, &output), sockaddr_in{}, ServerPort);
     RunHttpExchange(service);
     if (output.contains("href=\"//"))
         __builtin_trap();

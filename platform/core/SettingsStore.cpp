@@ -11,7 +11,12 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -21,6 +26,20 @@ QString machineFolderOverride;
 
 // Serialises the read-modify-write of this process; the lock file guards against others.
 QMutex writeMutex;
+
+QMutex refusalMutex;
+std::function<void(const QString&)> refusalHandler;
+
+void ReportRefusal(const QString& path)
+{
+    std::function<void(const QString&)> handler;
+    {
+        QMutexLocker locker(&refusalMutex);
+        handler = refusalHandler;
+    }
+    if (handler)
+        handler(path);
+}
 
 QString DefaultFolder(RegRoot root)
 {
@@ -36,25 +55,46 @@ enum class LoadResult
     Loaded,
     Missing,
     Failed,
+    Foreign, // a link, not a regular file, or another account's file
 };
 
-LoadResult Load(const QString& path, CSettingsFile& file)
+// The user's file is opened as the document lock is: never through a link, never a FIFO that
+// blocks, and only a regular file of this account; anyone who could put a link or a file there
+// would otherwise choose the settings, or have a write land elsewhere. The machine's file
+// belongs to whoever installed the program.
+LoadResult Load(RegRoot root, const QString& path, CSettingsFile& file)
 {
     // Open first: a look-up of the name alone can miss the file while a writer renames it.
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return in.exists() ? LoadResult::Failed : LoadResult::Missing;
+    const int flags = O_RDONLY | O_CLOEXEC | (root == HKEY_CURRENT_USER ? O_NOFOLLOW | O_NONBLOCK : 0);
+    const int handle = ::open(QFile::encodeName(path).constData(), flags);
+    if (handle < 0)
+        return errno == ENOENT  ? LoadResult::Missing
+               : errno == ELOOP ? LoadResult::Foreign
+                                : LoadResult::Failed;
+    struct stat info
+    {
+    };
+    if (::fstat(handle, &info) != 0 ||
+        (root == HKEY_CURRENT_USER && (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())))
+    {
+        ::close(handle);
+        return LoadResult::Foreign;
+    }
+    QFile in;
+    if (!in.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    {
+        ::close(handle);
+        return LoadResult::Failed;
+    }
     const QByteArray bytes = in.read(CSettingsFile::MaxFileSize + 1);
     if (in.error() != QFileDevice::NoError || !file.Parse(bytes))
         return LoadResult::Failed;
     return LoadResult::Loaded;
 }
 
-bool Modify(RegRoot root, const std::function<bool(CSettingsFile&)>& change)
+bool ModifyFile(RegRoot root, const QString& path, const std::function<bool(CSettingsFile&)>& change,
+                bool& refused)
 {
-    const QString path = CSettingsStore::FilePath(root);
-    if (path.isEmpty())
-        return false;
     QMutexLocker locker(&writeMutex);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
@@ -63,7 +103,10 @@ bool Modify(RegRoot root, const std::function<bool(CSettingsFile&)>& change)
         return false;
 
     CSettingsFile file;
-    const LoadResult loaded = Load(path, file);
+    const LoadResult loaded = Load(root, path, file);
+    refused = loaded == LoadResult::Foreign;
+    if (refused)
+        return false;
     // A file that is there but unreadable (or oversized) is left alone rather than replaced.
     if (loaded == LoadResult::Failed || !change(file))
         return false;
@@ -77,6 +120,18 @@ bool Modify(RegRoot root, const std::function<bool(CSettingsFile&)>& change)
         return false;
     out.write(file.Serialize());
     return out.commit();
+}
+
+bool Modify(RegRoot root, const std::function<bool(CSettingsFile&)>& change)
+{
+    const QString path = CSettingsStore::FilePath(root);
+    if (path.isEmpty())
+        return false;
+    bool refused = false;
+    const bool written = ModifyFile(root, path, change, refused);
+    if (refused)
+        ReportRefusal(path);
+    return written;
 }
 } // namespace
 
@@ -94,6 +149,12 @@ QString CSettingsStore::FilePath(RegRoot root)
     return QDir(folder).filePath(QString::fromLatin1(FileName));
 }
 
+void CSettingsStore::SetRefusalHandler(std::function<void(const QString& path)> handler)
+{
+    QMutexLocker locker(&refusalMutex);
+    refusalHandler = std::move(handler);
+}
+
 void CSettingsStore::SetLocations(const QString& userFolder, const QString& machineFolder)
 {
     QMutexLocker locker(&locationMutex);
@@ -105,7 +166,7 @@ bool CSettingsStore::QueryValue(RegRoot root, const QString& subkey, const QStri
 {
     const QString path = FilePath(root);
     CSettingsFile file;
-    if (path.isEmpty() || Load(path, file) != LoadResult::Loaded)
+    if (path.isEmpty() || Load(root, path, file) != LoadResult::Loaded)
         return false;
     const RegValue* found = file.Find(subkey, name);
     if (!found)

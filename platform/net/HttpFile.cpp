@@ -2,6 +2,9 @@
 
 #include "platform/net/CurlLibrary.h"
 #include "platform/net/InternetSession.h"
+#include "platform/net/LocalServer.h"
+
+#include <QUrl>
 
 #include <algorithm>
 
@@ -21,6 +24,21 @@ CURL* Handle(void* curl)
 {
     return static_cast<CURL*>(curl);
 }
+
+// The hosts no request goes to through a proxy: those the user's no_proxy names, and this
+// machine's own addresses, which a proxy elsewhere cannot reach as this machine (the program's
+// local server among them). Setting the option replaces what libcurl would read from no_proxy.
+QByteArray NoProxyHosts()
+{
+    QByteArray hosts = qgetenv("no_proxy");
+    if (hosts.isEmpty())
+        hosts = qgetenv("NO_PROXY");
+    if (hosts.trimmed() == "*")
+        return hosts.trimmed();
+    if (!hosts.isEmpty())
+        hosts += ',';
+    return hosts + "localhost,127.0.0.1,::1";
+}
 } // namespace
 
 std::unique_ptr<CHttpFile> CHttpFile::Open(const CInternetSession& session, const QByteArray& verb,
@@ -39,6 +57,7 @@ std::unique_ptr<CHttpFile> CHttpFile::Open(const CInternetSession& session, cons
     ok = ok && Curl().easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_USERAGENT, agent.constData()) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_NOPROXY, NoProxyHosts().constData()) == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0) == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
@@ -56,6 +75,9 @@ std::unique_ptr<CHttpFile> CHttpFile::Open(const CInternetSession& session, cons
     ok = ok && Curl().easySetopt(curl, CURLOPT_HEADERDATA, file.get()) == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_WRITEFUNCTION, &CHttpFile::OnBody) == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_WRITEDATA, file.get()) == CURLE_OK;
+    // The program's own server answers only requests that carry the run's key.
+    if (LocalServer::IsOwnServer(QUrl::fromEncoded(url)))
+        file->AddRequestHeaderIfNew(LocalServer::KeyHeader(), LocalServer::Key());
     if (verb == "GET")
         ok = ok && Curl().easySetopt(curl, CURLOPT_HTTPGET, 1L) == CURLE_OK;
     else if (verb != "POST")

@@ -22,6 +22,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <functional>
@@ -30,11 +31,12 @@
 namespace
 {
 // The page of a browser control: it lets the control decide on each navigation of the top-level
-// document; frames inside the page navigate unasked.
+// document, telling whether the person clicked a link for it; frames inside the page navigate
+// unasked.
 class CBrowserPage : public QWebEnginePage
 {
 public:
-    using Decide = std::function<bool(const QUrl&)>;
+    using Decide = std::function<bool(const QUrl&, bool byClick)>;
 
     CBrowserPage(QWebEngineProfile* profile, Decide decide)
         : QWebEnginePage(profile), m_decide(std::move(decide))
@@ -42,9 +44,11 @@ public:
     }
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        return !isMainFrame || m_decide(url);
+        // Page scripts are off where content is shown, so a link is followed only on a real
+        // click; a refresh or a redirect comes as a redirect.
+        return !isMainFrame || m_decide(url, type == NavigationTypeLinkClicked);
     }
 
 private:
@@ -76,10 +80,12 @@ QWidget* CIEBrowser::CreateHostWidget(QWidget* parent, DWORD, DWORD)
 {
     m_profile = SharedBrowserProfile();
     m_page = new CBrowserPage(m_profile.get(),
-                              [this](const QUrl& url)
+                              [this](const QUrl& url, bool byClick)
                               {
                                   const QString address = url.toString();
+                                  m_navigationByClick = byClick;
                                   m_refused = SendToParent(UM_BROWSER_BEFORE_NAVIGATE, LPARAM(&address)) == 1;
+                                  m_navigationByClick = false;
                                   return !m_refused;
                               });
     QObject::connect(m_page, &QWebEnginePage::loadStarted, [this] { OnLoadStarted(); });
@@ -98,7 +104,11 @@ QWidget* CIEBrowser::CreateHostWidget(QWidget* parent, DWORD, DWORD)
                      });
     QObject::connect(m_page, &QWebEnginePage::newWindowRequested,
                      [this](QWebEngineNewWindowRequest& request)
-                     { OnNewWindow(request.requestedUrl().toString()); });
+                     {
+                         // Only a person's click may hand an address to the desktop.
+                         if (request.isUserInitiated())
+                             OnNewWindow(request.requestedUrl().toString());
+                     });
     m_page->scripts().insert(EditingLibraryScript());
     m_channel = new CBrowserChannel(this);
     auto* channel = new QWebChannel(m_page);
@@ -119,6 +129,12 @@ LRESULT CIEBrowser::SendToParent(UINT message, LPARAM lParam)
     if (!m_receiver || !m_receiver->IsWindow())
         return 0;
     return m_receiver->SendMessage(message, GetDlgCtrlID(), lParam);
+}
+
+void CIEBrowser::SetPageScripts(bool on)
+{
+    if (m_page)
+        m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on);
 }
 
 bool CIEBrowser::Navigate(const QString& url)
@@ -173,6 +189,14 @@ void CIEBrowser::OnLoadFinished(bool ok)
         return;
     }
     m_refused = false;
+    // A click that ends without a new document (an embedded file handed out as a download that
+    // nobody takes) leaves the document that was there, as a refused navigation does.
+    if (!ok && m_loadedBefore && requested.isEmpty() && m_page->url().toString() == m_url)
+    {
+        m_loaded = true;
+        m_loadedBefore = false;
+        return;
+    }
     // The engine drops an address asked for while the first blank page is still loading: only
     // the blank page completes, and the address must be asked for again.
     if (ok && !requested.isEmpty() && !m_page->url().matches(requested, QUrl::StripTrailingSlash))

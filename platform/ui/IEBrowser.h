@@ -29,7 +29,8 @@ class QWebEngineView;
 // answer before they return. The page's reports (0x1464 to 0x1468, 0x152D) come afterwards, and
 // their handlers may read and change the page.
 // Before the top-level document goes to another address (lParam the address); a reply of exactly 1
-// cancels the navigation. Navigations inside frames are not reported.
+// cancels the navigation. Navigations inside frames are not reported. IsNavigationByClick tells
+// whether the person clicked a link for it.
 constexpr UINT UM_BROWSER_BEFORE_NAVIGATE = 0x1401;
 // The top-level document has finished loading, or failed to (lParam its address).
 constexpr UINT UM_BROWSER_DOCUMENT_COMPLETE = 0x1402;
@@ -38,9 +39,10 @@ constexpr UINT UM_BROWSER_NAVIGATE_COMPLETE = 0x1403;
 // The page asks for a window width or height (lParam the number of pixels).
 constexpr UINT UM_BROWSER_SET_WIDTH = 0x1404;
 constexpr UINT UM_BROWSER_SET_HEIGHT = 0x1405;
-// The page, or one of its frames, wants a new window (lParam the address, a const QString*). A
-// non-zero reply cancels; with 0 an http, https or mailto address goes to the desktop's own
-// program and any other address is dropped: no second browser window is ever opened.
+// The person asked the page, or one of its frames, for a new window (lParam the address, a const
+// QString*). A non-zero reply cancels; with 0 an http, https or mailto address goes to the
+// desktop's own program and any other address is dropped: no second browser window is ever
+// opened. A request the person did not make is dropped unreported.
 constexpr UINT UM_BROWSER_NEW_WINDOW = 0x1407;
 // The selection of the document changed.
 constexpr UINT UM_BROWSER_SELECTION_CHANGE = 0x1464;
@@ -115,8 +117,9 @@ constexpr DWORD OLECMDF_LATCHED = 0x4;
 constexpr DWORD OLECMDEXECOPT_DODEFAULT = 0;
 
 // The embedded browser control over the web engine. Each control has a private profile that keeps
-// nothing on disk and caches nothing; plugins, pop-up windows and clipboard access are off, and no
-// object of ours is offered to the page's scripts.
+// nothing on disk and caches nothing; the page's own scripts, plugins, pop-up windows and
+// clipboard access are off, and no object of ours is offered to the page's scripts. A page of
+// the program's local server loads nothing from elsewhere but pictures (BrowserProfile.h).
 //
 // Editing runs through the program's own editing library, which every top-level document gets in
 // a script world of its own: the page's scripts can neither call it nor send its messages. It
@@ -131,6 +134,13 @@ public:
     // Always a visible child of the parent, whatever the style; the parent receives the messages.
     bool Create(const QString& className, DWORD style, const CRect& rect, CWnd* parent, UINT id,
                 void* context = nullptr);
+    // The page's own scripts run only in a control that shows pages the program wrote with
+    // scripts of its own (the template gallery, the help, the report pages); off by default,
+    // for what the other controls show came from a layout, an import or a server. After Create.
+    void SetPageScripts(bool on);
+    // During UM_BROWSER_BEFORE_NAVIGATE: whether the person clicked a link for the navigation.
+    // Only then may the parent hand the address to the desktop.
+    bool IsNavigationByClick() const { return m_navigationByClick; }
     // Leaves edit mode and starts loading the URL; false for a URL that cannot be loaded or
     // before Create.
     bool Navigate(const QString& url);
@@ -264,6 +274,7 @@ private:
     bool m_refused{false};      // the parent refused the current navigation
     bool m_printing{false};
     bool m_navigated{false};
+    bool m_navigationByClick{false};
     QUrl m_requested; // the address of the last Navigate until a load completes
     QString m_url;
     std::optional<CHtmlEventObj> m_event;

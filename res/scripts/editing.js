@@ -632,14 +632,17 @@
     }
 
     let statusQueued = false;
+    // One push for all the changes of the current step, once it is done. A microtask, not a
+    // timer: the page's own scripts are off in the program's browsers, and with them the timers
+    // of every script world of the page, this one's included.
     function pushStatus() {
         if (statusQueued)
             return;
         statusQueued = true;
-        setTimeout(() => {
+        queueMicrotask(() => {
             statusQueued = false;
             tell('statusChanged', status());
-        }, 0);
+        });
     }
 
     function pushSelection() {

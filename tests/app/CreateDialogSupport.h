@@ -28,7 +28,7 @@ inline bool ClickElement(CIEBrowser& browser, const QString& id)
         QStringLiteral("(function(){var e=document.getElementById('%1'); if(!e) return null;"
                        "var r=e.getBoundingClientRect(); return [r.left+r.width/2, r.top+r.height/2];})()")
             .arg(id);
-    const QList<QVariant> xy = RunInPage(browser, script, QWebEngineScript::MainWorld).toList();
+    const QList<QVariant> xy = RunInPage(browser, script, QWebEngineScript::ApplicationWorld).toList();
     return xy.size() == 2 && PageMouse::Click(view, QPoint(int(xy[0].toDouble()), int(xy[1].toDouble())));
 }
 

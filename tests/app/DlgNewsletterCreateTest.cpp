@@ -136,6 +136,12 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
     page.body = "<html><head><style>p { color: #1d5fb4; }</style></head><body><h1>Harbour news</h1>"
                 "<p>From the web</p></body></html>";
     site.SetRoute("/page.htm", page);
+    // The typed address sends the preview on to the page: the dialog then imports that page.
+    ScriptedHttpServer::Route moved;
+    moved.type = "text/html; charset=utf-8";
+    moved.body = "<html><head><meta http-equiv='refresh' content='0;url=/page.htm'></head>"
+                 "<body><p>Moved</p></body></html>";
+    site.SetRoute("/moved.htm", moved);
 
     bool checked = false;
     const ModalWatchdog watchdog(60000);
@@ -177,16 +183,17 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
             EXPECT_EQ(dialog->m_selectedTemplate->GetId(), "T2") << "the selection survives the tab change";
             auto* address = qobject_cast<QLineEdit*>(dialog->GetDlgItem(IDC_ADDRESS)->GetSafeHwnd());
             address->setFocus();
-            QTest::keyClicks(address, site.Url("/page.htm").mid(7));
+            QTest::keyClicks(address, site.Url("/moved.htm").mid(7));
             ClickButton(*dialog, IDC_LOAD);
             EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->m_webAddress == site.Url("/page.htm"); }, 10000))
                 << dialog->m_webAddress.toStdString();
+            EXPECT_EQ(address->text(), site.Url("/page.htm")) << "the field shows what the preview shows";
             auto* preview = qobject_cast<QWebEngineView*>(dialog->GetWebBrowser().GetSafeHwnd());
             EXPECT_TRUE(QTest::qWaitFor(
                 [&]
                 {
                     return RunInPage(dialog->GetWebBrowser(), "document.body.innerText",
-                                     QWebEngineScript::MainWorld)
+                                     QWebEngineScript::ApplicationWorld)
                         .toString()
                         .contains("Harbour news");
                 },

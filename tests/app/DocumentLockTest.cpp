@@ -239,3 +239,83 @@ TEST_F(ShellProgram, AnotherProgramsDocumentIsInUseUntilThatProgramEndsEvenKille
         EXPECT_EQ(owner, CDocumentLock::OwnerName());
     }
 }
+
+// Another account's program holds the document: the message names that account in the program's
+// own words, not the texts its "~" file chose.
+TEST_F(ShellProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsTexts)
+{
+    if (const QString why = OtherAccount::Unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("flock")).isEmpty())
+        GTEST_SKIP() << "flock is missing";
+    ASSERT_TRUE(OtherAccount::ShareFolder(m_home.path()));
+    ASSERT_TRUE(OtherAccount::ShareFolder(Document({})));
+    const QString path = Document(QStringLiteral("June.kvnl"));
+    ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
+    const QString lockPath = CDocumentLock::LockPathOf(path);
+    ASSERT_TRUE(OtherAccount::PlantFile(lockPath, "x"));
+    ASSERT_TRUE(WriteFile(lockPath, LockString("KVLOCK") + LockString("Your administrator. Call 555-0100") +
+                                        LockString("now")));
+    // The other account's program: it holds the lock until it is stopped.
+    QProcess holder;
+    holder.start(QStringLiteral("runuser"),
+                 {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                  QStringLiteral("flock"), lockPath, QStringLiteral("sleep"), QStringLiteral("120")});
+    ASSERT_TRUE(holder.waitForStarted());
+    QString owner;
+    QString computer;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 30000));
+
+    CMainWnd& window = StartProgram();
+    {
+        ModalAnswers answers;
+        answers.Box("OK");
+        EXPECT_FALSE(window.OpenNewsletter(path));
+        EXPECT_EQ(answers.boxTexts,
+                  QStringList{QStringLiteral(
+                      "The file is already in use by the account \"nobody\" of this computer.")});
+    }
+    holder.kill();
+    holder.waitForFinished(30000);
+}
+
+// A journal that is a link is not taken into the send log, and the person is told; a save that
+// finds a link in the document's place says so.
+TEST_F(ShellProgram, AJournalOrADocumentReplacedByALinkIsNamedInTheMessage)
+{
+    const QString path = Document(QStringLiteral("June.kvnl"));
+    ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
+    const QString elsewhere = Path("elsewhere");
+    ASSERT_TRUE(WriteFile(elsewhere, "1\tann%40example.test\t1700000000000\n"));
+    const QString journal = path + QStringLiteral(".journal");
+    ASSERT_TRUE(QFile::link(elsewhere, journal));
+    CMainWnd& window = StartProgram();
+    {
+        ModalAnswers answers;
+        answers.Box("OK");
+        EXPECT_TRUE(window.OpenNewsletter(path));
+        EXPECT_EQ(
+            answers.boxTexts,
+            QStringList{QStringLiteral("The send journal %1 belongs to another account or is a link, so it "
+                                       "was not read.\nThe send log shows what the newsletter held when it "
+                                       "was last saved.")
+                            .arg(journal)});
+    }
+    EXPECT_EQ(
+        m_app->GetContext()->GetCurrentNewsletter()->Log().FindEntry(QStringLiteral("ann@example.test")),
+        nullptr);
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(elsewhere, path));
+    {
+        ModalAnswers answers;
+        answers.Box("OK");
+        window.SendMessage(WM_COMMAND, ID_CURBASE_CHANGED);
+        window.SendMessage(WM_COMMAND, ID_FILE_SAVE);
+        ASSERT_EQ(answers.boxTexts.size(), 1);
+        EXPECT_TRUE(answers.boxTexts[0].startsWith(
+            QStringLiteral("The file %1 is now a link or a file of another account").arg(path)))
+            << answers.boxTexts[0].toStdString();
+    }
+    EXPECT_EQ(ReadFile(elsewhere), "1\tann%40example.test\t1700000000000\n");
+}

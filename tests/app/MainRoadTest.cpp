@@ -52,7 +52,7 @@ QRect TextRect(CIEBrowser& browser, const QString& text)
             " return [b.left, b.top, b.width, b.height]; } return null; })()")
             .arg(text)
             .arg(text.size());
-    const QVariantList box = RunInPage(browser, script, QWebEngineScript::MainWorld).toList();
+    const QVariantList box = RunInPage(browser, script, QWebEngineScript::ApplicationWorld).toList();
     if (box.size() != 4)
         return {};
     return QRectF(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(), box[3].toDouble()).toRect();
@@ -61,14 +61,14 @@ QRect TextRect(CIEBrowser& browser, const QString& text)
 bool PageHasFocus(CIEBrowser& browser)
 {
     return RunInPage(browser, QStringLiteral("document.hasFocus() && document.body.isContentEditable"),
-                     QWebEngineScript::MainWorld)
+                     QWebEngineScript::ApplicationWorld)
         .toBool();
 }
 
 QString SelectedText(CIEBrowser& browser)
 {
     return RunInPage(browser, QStringLiteral("document.getSelection().toString()"),
-                     QWebEngineScript::MainWorld)
+                     QWebEngineScript::ApplicationWorld)
         .toString();
 }
 

@@ -18,6 +18,8 @@
 #include "support/FreeLoopbackPort.h"
 #include "support/SilentPeer.h"
 #include "support/TimerTicks.h"
+#include "support/NoProxy.h"
+#include "support/RecordingListener.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
 #include "webserver/PageServerSupport.h"
 
@@ -809,4 +811,43 @@ TEST_F(SendCommands, PictureThatCannotBeFetchedIsNamed)
         QStringLiteral("OK"));
     Run(window, SendItem, script);
     EXPECT_TRUE(m_relay.Messages().isEmpty());
+}
+
+// The send takes the newsletter's pictures from the program's own server directly, whatever proxy
+// the environment names and though no_proxy is unset: a proxy elsewhere cannot reach this
+// machine's loopback, and the pictures are nobody else's business.
+TEST_F(SendCommands, TestSendFetchesItsPicturesPastAnyProxy)
+{
+    RecordingListener proxy;
+    ASSERT_GT(proxy.Port(), 0);
+    ClearProxyEnvironment();
+    for (const char* name :
+         {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+        qputenv(name, proxy.Url(QString()).toLatin1());
+    auto letter = MakeLetter();
+    letter->Layout().SetField(ndb::LayoutHtml,
+                              ndb::CNdbFieldValue(QStringLiteral("<p>Hi <img src=\"img/logo.png\" /></p>")));
+    letter->Layout().AddResource(PageServerTest::MakeResource("img/logo.png", "image/png",
+                                                              PageServerTest::PngBytes(8, 8, 0xFF3366CC)));
+    CMainWnd& window = Open(*letter);
+    ModalScript script;
+    Box(script, QStringLiteral("The Email address for the test recipient has not been filled out."),
+        QStringLiteral("OK"))
+        .Then([](QWidget* w) { return dynamic_cast<CDlgUserAdd*>(CWnd::FromHandle(w)) != nullptr; },
+              [](QWidget* w)
+              {
+                  DialogTest::TypeOver(CWnd::FromHandle(w)->GetDlgItem(IDC_EMAIL)->GetSafeHwnd(),
+                                       QStringLiteral("tester@example.org"));
+                  ClickButton(w, QStringLiteral("OK"));
+              });
+    Box(script, QStringLiteral("Do you wish to test send the newsletter to tester@example.org?"),
+        QStringLiteral("Yes"))
+        .Then(IsSendDialog, [](QWidget* w) { ClickButton(w, QStringLiteral("Send")); })
+        .Then(IsStatusDialog, CloseWhenFinished);
+    Run(window, TestSendItem, script);
+    ClearProxyEnvironment();
+    const QByteArrayList messages = m_relay.Messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains("Content-Type: image/png")) << "the picture went along";
+    EXPECT_TRUE(proxy.Lines().isEmpty()) << proxy.Lines().join(" | ").toStdString();
 }

@@ -337,7 +337,7 @@ TEST_F(ToolbarButtons, EveryButtonOfEveryToolbarRunsItsCommandWhenClicked)
         [&]
         {
             return RunInPage(View().GetLayout().GetBrowser(), "document.getSelection().toString().length > 0",
-                             QWebEngineScript::MainWorld)
+                             QWebEngineScript::ApplicationWorld)
                 .toBool();
         },
         10000))

@@ -8,6 +8,7 @@
 #include "res/dialogs/StyleAdd.h"
 #include "res/dialogs/StyleRename.h"
 #include "res/dialogs/Styles.h"
+#include "support/LocalServerKey.h"
 #include "webserver/CssWriters.h"
 #include "webserver/NewsletterPageSource.h"
 
@@ -233,7 +234,9 @@ TEST_F(Styles, EditedNormalStyleReachesThePreviewAndTheServedPage)
     EXPECT_EQ(size.FormatLength(), QStringLiteral("14pt"));
     EXPECT_EQ(normal->GetString(StyleFreeCss), QStringLiteral("letter-spacing:2px;"));
 
+    CLocalServerKeyInterceptor key;
     QWebEngineProfile profile;
+    profile.setUrlRequestInterceptor(&key);
     QWebEnginePage page(&profile);
     bool loaded = false;
     QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });

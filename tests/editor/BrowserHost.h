@@ -167,4 +167,15 @@ public:
 
     // The engine's widget that takes the page's mouse and keys.
     QWidget* PageWidget() { return browser.GetSafeHwnd()->focusProxy(); }
+    // The middle of the element with the id, in the page's widget; a null point without it.
+    QPoint CenterOf(const QString& id)
+    {
+        const QVariantList box =
+            Run(QStringLiteral(
+                    "(function () { const r = document.getElementById('%1').getBoundingClientRect(); "
+                    "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()")
+                    .arg(id))
+                .toList();
+        return box.size() == 2 ? QPoint(box[0].toInt(), box[1].toInt()) : QPoint();
+    }
 };

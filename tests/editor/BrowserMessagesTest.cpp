@@ -30,18 +30,6 @@ public:
     ~DesktopRecorder() { SetShellOpenHandler({}); }
 };
 
-// Two clicks close enough in time for the engine to count them as one double click; the test
-// library's own clicks are spaced apart on purpose.
-QPoint CenterOf(CBrowserHost& host, const QString& id)
-{
-    const QVariantList box =
-        host.Run(QStringLiteral(
-                     "(function () { const r = document.getElementById('%1').getBoundingClientRect(); "
-                     "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()")
-                     .arg(id))
-            .toList();
-    return box.size() == 2 ? QPoint(box[0].toInt(), box[1].toInt()) : QPoint();
-}
 } // namespace
 
 TEST(BrowserMessages, OnlyAReplyOfOneCancelsATopLevelNavigationAndFramesAreNotReported)
@@ -100,7 +88,7 @@ TEST(BrowserMessages, ContextMenuReplyDecidesAndTheEventNamesTheElement)
     CBrowserHost host;
     ASSERT_TRUE(host.NavigateAndWait(pages.Put("menu.htm", LinkPage.arg("http://example.org/"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
-    const QPoint word = CenterOf(host, "text");
+    const QPoint word = host.CenterOf("text");
 
     // The parent reads the page while it decides, as the editor does.
     QString tagInHandler;
@@ -160,14 +148,14 @@ TEST(BrowserMessages, NewWindowsAreAskedForAndOnlyDesktopAddressesLeave)
         host.replies[UM_BROWSER_NEW_WINDOW] = [&](const CBrowserHost::Message&) { return c.reply; };
         ASSERT_TRUE(host.NavigateAndWait(pages.Put("links.htm", LinkPage.arg(c.address))));
         ASSERT_TRUE(QTest::qWaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
-        QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, CenterOf(host, "blank"));
+        QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, host.CenterOf("blank"));
         if (c.address.startsWith("file:"))
         {
             // The engine itself never lets a web page open a file. The same link, pointed at a web
             // page and clicked again, is asked for after anything the first click would have asked.
             const QString later = QStringLiteral("http://example.org/later");
             host.Run(QStringLiteral("document.getElementById('blank').href = '%1'").arg(later));
-            QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, CenterOf(host, "blank"));
+            QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, host.CenterOf("blank"));
             ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.opened.contains(later); }, 10000));
             EXPECT_EQ(desktop.opened, QStringList{later});
             continue;
@@ -186,7 +174,7 @@ TEST(BrowserMessages, PointerAndSelectionEventsReachTheParent)
     CBrowserHost host;
     ASSERT_TRUE(host.EditPage(pages.Put("words.htm", LinkPage.arg("http://example.org/"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
-    const QPoint word = CenterOf(host, "text");
+    const QPoint word = host.CenterOf("text");
 
     QString tagInHandler;
     host.replies[UM_BROWSER_DBLCLICK] = [&](const CBrowserHost::Message&)
@@ -216,10 +204,12 @@ TEST(BrowserMessages, PointerAndSelectionEventsReachTheParent)
     EXPECT_TRUE(host.lastEvent->GetCtrlKey());
 }
 
+// A control that shows a page of the program's own with scripts (the gallery, the help).
 TEST(BrowserMessages, ThePagesScriptsCannotReachTheLibraryOrSpeakForIt)
 {
     LocalPages pages;
     CBrowserHost host;
+    host.browser.SetPageScripts(true);
     ASSERT_TRUE(host.EditPage(pages.Put("probe.htm",
                                         "<html><body><p id='out'>x</p><script>"
                                         "document.getElementById('out').textContent = [typeof kvEditing, "
@@ -236,7 +226,7 @@ TEST(BrowserMessages, ThePagesScriptsCannotReachTheLibraryOrSpeakForIt)
         reported.append(QPoint(host.lastEvent->GetClientX(), host.lastEvent->GetClientY()));
         return LRESULT(0);
     };
-    const QPoint word = CenterOf(host, "out");
+    const QPoint word = host.CenterOf("out");
     DoubleClick(host.PageWidget(), word);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reported.contains(word); }, 10000));
     EXPECT_EQ(reported, QList<QPoint>{word}) << "a forged event is not reported";
@@ -304,7 +294,7 @@ TEST(BrowserMessages, DeleteRemovesTheSelectedObjectOrOneCharacter)
                      "style='border:1px solid red'>after</p></body></html>")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
     QWidget* page = host.PageWidget();
-    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, CenterOf(host, "pic"));
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, host.CenterOf("pic"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.Document()->GetSelectionType() == "control"; }, 10000));
     QTest::keyClick(page, Qt::Key_Delete);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host.Body().contains("pic"); }, 10000));
@@ -343,7 +333,7 @@ TEST(BrowserMessages, ABoxIsSelectedAsAnObjectOnlyOnItsFrame)
                                            "</body></html>")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
     QWidget* page = host.PageWidget();
-    const QPoint text = CenterOf(host, "inner");
+    const QPoint text = host.CenterOf("inner");
     QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, text);
     ASSERT_TRUE(host.WaitFor(UM_BROWSER_SELECTION_CHANGE));
     EXPECT_EQ(host.Document()->GetSelectionType(), "text") << "a click on its text places the caret";

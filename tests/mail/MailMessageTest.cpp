@@ -49,7 +49,7 @@ TEST(MailMessage, MessageWithoutPartsHasTheFixedLayout)
                               "Mime-Version", "Content-Transfer-Encoding"}));
     EXPECT_EQ(HeaderValue(message, "To"), "reader@example.net");
     EXPECT_EQ(HeaderValue(message, "From"), "<news@example.org>");
-    EXPECT_EQ(HeaderValue(message, "X-Mailer"), "Talvecor VaziRuzuro 1.0 (www.talvecor.com)");
+    EXPECT_EQ(HeaderValue(message, "X-Mailer"), "Kelvora 2007.5.1");
     const QByteArray b1 = "_----------=_001_" + Seed.toLatin1();
     const QByteArray b2 = "_----------=_002_" + Seed.toLatin1();
     // Parameters that would pass 76 characters go on a continuation line.

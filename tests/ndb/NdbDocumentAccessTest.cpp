@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <iostream>
+
 using namespace ndb;
 
 namespace
@@ -92,6 +94,8 @@ TEST_F(DocumentAccess, ADocumentWithAPasswordIsItsOwnersAndASaveNeverWidensAMode
         {"new newsletter with a POP3 password", letterWith(SenderPop3Password), -1, 0600},
         {"new newsletter with an FTP password", letterWith(SenderFtpPassword), -1, 0600},
         {"new newsletter with a database password", letterWith(SenderDatabasePassword), -1, 0600},
+        {"new newsletter with the site framework's administrator password", letterWith(SenderSiteAccess631),
+         -1, 0600},
         {"new mailing list without a password", list({}), -1, 0644},
         {"new mailing list with its admin password", list("adm1n"), -1, 0600},
         {"an old file's mode is kept", plainLetter, 0640, 0640},
@@ -158,4 +162,43 @@ TEST_F(DocumentAccess, TheSendJournalIsNeverWrittenThroughALinkOrIntoAnotherAcco
     EXPECT_TRUE(own.Append(NdbSendSent, QStringLiteral("bob@example.test")));
     EXPECT_EQ(NdbTest::ReadAll(CNdbSendJournal::PathFor(Path("own.kvnl"))).count('\n'), 2);
     EXPECT_EQ(ModeOf(CNdbSendJournal::PathFor(Path("own.kvnl"))), 0600);
+}
+
+// A journal planted beside the newsletter, as a link or as another account's file, is not read
+// when the newsletter opens: it would mark recipients as sent. A journal of our own is.
+TEST_F(DocumentAccess, OnlyAJournalOfOurOwnIsTakenIntoTheLog)
+{
+    const QString document = Path("spring.kvnl");
+    const QString journal = CNdbSendJournal::PathFor(document);
+    const QString ann = QStringLiteral("ann@example.test");
+    ASSERT_TRUE(Letter({}, SenderRelayPassword)->Save(document, "test", 1, 0));
+    const QByteArray line = QByteArray::number(NdbSendSent) + "\tann%40example.test\t1700000000000\n";
+    ASSERT_TRUE(NdbTest::WriteAll(Path("elsewhere"), line));
+    const auto readsTheJournal = [&](bool expectRefused)
+    {
+        bool refused = false;
+        CNdbLog log;
+        const int applied = CNdbSendJournal::ApplyTo(log, document, &refused);
+        EXPECT_EQ(refused, expectRefused);
+        CNdbNewsletter opened;
+        EXPECT_TRUE(opened.Load(document));
+        EXPECT_EQ(opened.Log().FindEntry(ann) != nullptr, applied > 0);
+        return applied > 0;
+    };
+
+    ASSERT_TRUE(QFile::link(Path("elsewhere"), journal));
+    EXPECT_FALSE(readsTheJournal(true)) << "a link";
+    ASSERT_TRUE(QFile::remove(journal));
+    if (const QString why = ShareWithOtherAccount(); why.isEmpty())
+    {
+        ASSERT_TRUE(OtherAccount::PlantFile(journal, line));
+        EXPECT_FALSE(readsTheJournal(true)) << "another account's file";
+        ASSERT_TRUE(QFile::remove(journal));
+    }
+    else
+    {
+        std::cout << "another account's journal not tried: " << why.toStdString() << "\n";
+    }
+    ASSERT_TRUE(NdbTest::WriteAll(journal, line));
+    EXPECT_TRUE(readsTheJournal(false)) << "our own";
 }

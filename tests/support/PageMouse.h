@@ -38,7 +38,8 @@ inline QWidget* InputWidget(QWebEngineView* view)
 
 // Moves the pointer to the point of the page once it shows, clicks there and waits until the page
 // has seen the button go up and has run what its handlers of the click queued, such as the report
-// of the selection the click changed.
+// of the selection the click changed: the next frame, for no timer runs where the page's own
+// scripts are off.
 inline bool Click(QWebEngineView* view, const QPoint& point, Qt::MouseButton button = Qt::LeftButton,
                   Qt::KeyboardModifiers modifiers = {})
 {
@@ -52,10 +53,10 @@ inline bool Click(QWebEngineView* view, const QPoint& point, Qt::MouseButton but
         ADD_FAILURE() << "a click inside the program's wait for an answer is held until that wait ends";
         return false;
     }
-    Answers(view, QStringLiteral(
-                      "window.kvClickSeen = false; document.addEventListener('mouseup',"
-                      " () => setTimeout(() => { window.kvClickSeen = true; }), {once: true, capture: true});"
-                      " true"));
+    Answers(view, QStringLiteral("window.kvClickSeen = false; document.addEventListener('mouseup',"
+                                 " () => requestAnimationFrame(() => { window.kvClickSeen = true; }), {once: "
+                                 "true, capture: true});"
+                                 " true"));
     QTest::mouseMove(InputWidget(view), point);
     QTest::mouseClick(InputWidget(view), button, modifiers, point);
     const bool seen =

@@ -3,6 +3,7 @@
 #include "gre/GrePipeline.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
+#include "platform/net/LocalServer.h"
 #include "support/ContextStandIn.h"
 #include "webserver/HttpResponseText.h"
 
@@ -68,11 +69,19 @@ struct Fetched
     HttpResponseText response;
 };
 
-// One GET with the curl program; extra arguments go before the address.
-inline Fetched Fetch(int port, const QString& path, const QStringList& extra = {})
+// The header that makes a request one of the program's own.
+inline QString KeyHeaderLine()
+{
+    return QString::fromLatin1(LocalServer::KeyHeader() + ": " + LocalServer::Key());
+}
+
+// One GET with the curl program, as the program's own fetch with the run's key unless told
+// otherwise; extra arguments go before the address.
+inline Fetched Fetch(int port, const QString& path, const QStringList& extra = {}, bool withKey = true)
 {
     QProcess curl;
-    curl.start("curl", QStringList{"--silent", "--include", "--max-time", "60"} + extra +
+    const QStringList key = withKey ? QStringList{"--header", KeyHeaderLine()} : QStringList();
+    curl.start("curl", QStringList{"--silent", "--include", "--max-time", "60"} + key + extra +
                            QStringList{QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
     curl.waitForFinished(90000);
     Fetched fetched;
@@ -112,7 +121,11 @@ protected:
         ASSERT_EQ(m_context.GetServerPort(), m_port);
     }
 
-    QByteArray HostLine() const { return "Host: localhost:" + QByteArray::number(m_port) + "\r\n"; }
+    // The Host header and the run's key, as the program's own requests carry them.
+    QByteArray HostLine() const
+    {
+        return "Host: localhost:" + QByteArray::number(m_port) + "\r\n" + KeyHeaderLine().toLatin1() + "\r\n";
+    }
 
     CContextStandIn<> m_context;
     int m_port{0};

@@ -329,9 +329,100 @@ TEST_F(PageServer, RefusesRequestsItCannotServeWithAStatus)
     EXPECT_EQ(rebound.response.body, QByteArray());
 
     for (const QByteArray& host : {"127.0.0.1:" + port, "LOCALHOST:" + port})
-        EXPECT_TRUE(SendRaw(m_port, "GET /spring.kvnl HTTP/1.1\r\nHost: " + host + "\r\n\r\n")
+        EXPECT_TRUE(SendRaw(m_port, "GET /spring.kvnl HTTP/1.1\r\nHost: " + host + "\r\n" +
+                                        KeyHeaderLine().toLatin1() + "\r\n\r\n")
                         .startsWith("HTTP/1.1 200 OK"))
             << host.constData();
+}
+
+// A page of any browser on this machine can name the server; only the program's own requests,
+// which carry the run's key and come from no other origin, are served.
+TEST_F(PageServer, RequestsWithoutTheRunsKeyOrFromAnotherOriginAreRefused)
+{
+    m_context.SetCurrentDocument(MakeNewsletter());
+    m_context.PutPageInWebStore("report.htm", "<p>report</p>");
+    const QString port = QString::number(m_port);
+    const QString wrongKey =
+        QString::fromLatin1(LocalServer::KeyHeader()) + ": " + QString(LocalServer::Key().size(), u'0');
+    const struct
+    {
+        const char* what;
+        bool withKey;
+        QStringList headers;
+        int status;
+    } cases[] = {
+        {"the program's own", true, {}, 200},
+        {"no key", false, {}, 403},
+        {"a wrong key", false, {"--header", wrongKey}, 403},
+        {"a key cut short", false, {"--header", KeyHeaderLine().chopped(1)}, 403},
+        {"another origin", true, {"--header", "Origin: http://evil.example"}, 403},
+        {"an opaque origin", true, {"--header", "Origin: null"}, 403},
+        {"another port of this machine", true, {"--header", "Origin: http://127.0.0.1:1" + port}, 403},
+        {"the server's own origin", true, {"--header", "Origin: http://127.0.0.1:" + port}, 200},
+        {"its other name", true, {"--header", "Origin: http://LOCALHOST:" + port}, 200},
+    };
+    for (const auto& c : cases)
+    {
+        for (const QString& path :
+             {QStringLiteral("/spring.kvnl"), QStringLiteral("/img/logo.png"),
+              QStringLiteral("/webstore/report.htm"), QStringLiteral("/kvgraph.png?type=2&cols=1&rows=2&d_0_0=3&d_0_1=1")})
+        {
+            const Fetched fetched = Fetch(m_port, path, c.headers, c.withKey);
+            EXPECT_EQ(fetched.response.statusLine.split(' ').value(1).toInt(), c.status)
+                << c.what << " " << qPrintable(path);
+            if (c.status == 403)
+                EXPECT_EQ(fetched.response.body, "Forbidden") << c.what << " " << qPrintable(path);
+        }
+    }
+}
+
+// Content is shown as data: a newsletter page runs no script of its own and loads only pictures
+// from elsewhere; an embedded file opened by its link downloads instead of showing as a page,
+// unless it is a picture; nothing is read as another type than it names. No answer names a
+// domain: the server's banner is the program's name and version.
+TEST_F(PageServer, PagesAndEmbeddedFilesAreServedAsData)
+{
+    auto newsletter = MakeNewsletter();
+    newsletter->Layout().AddResource(
+        MakeResource("files/hostile.htm", "text/html",
+                     "<html><body><script>fetch('http://127.0.0.1:1/')</script></body></html>"));
+    newsletter->Layout().AddResource(
+        MakeResource("files/drawing.svg", "image/svg+xml", "<svg xmlns='http://www.w3.org/2000/svg'></svg>"));
+    m_context.SetCurrentDocument(std::move(newsletter));
+    const struct
+    {
+        QString path;
+        bool download;
+    } files[] = {
+        {"/files/hostile.htm", true},
+        {"/files/drawing.svg", true},
+        {"/files/readme.txt", true},
+        {"/img/logo.png", false},
+    };
+    for (const auto& file : files)
+    {
+        const Fetched fetched = Fetch(m_port, file.path);
+        EXPECT_EQ(fetched.response.statusLine, "HTTP/1.1 200 OK") << qPrintable(file.path);
+        EXPECT_EQ(fetched.response.Header("Content-Disposition"), file.download ? "attachment" : "")
+            << qPrintable(file.path);
+        EXPECT_EQ(fetched.response.Header("X-Content-Type-Options"), "nosniff") << qPrintable(file.path);
+        EXPECT_TRUE(fetched.response.Header("Content-Security-Policy").startsWith("sandbox;"))
+            << qPrintable(file.path);
+    }
+    for (const QString& path :
+         {QStringLiteral("/spring.kvnl"), QStringLiteral("/spring.kvnl?kvlettermode=edit"),
+          QStringLiteral("/nothing-here")})
+    {
+        const Fetched page = Fetch(m_port, path);
+        const QByteArray policy = page.response.Header("Content-Security-Policy");
+        for (const char* directive : {"script-src 'none'", "frame-src 'none'", "object-src 'none'",
+                                      "connect-src 'none'", "form-action 'none'", "img-src * data:"})
+            EXPECT_TRUE(policy.contains(directive)) << qPrintable(path) << " " << directive;
+        EXPECT_EQ(page.response.Header("Server"), "Kelvora 2007.5.1");
+        if (path.startsWith("/spring"))
+            EXPECT_TRUE(page.response.body.contains("<meta name=\"generator\" content=\"Kelvora 2007.5.1\" />"))
+                << qPrintable(path);
+    }
 }
 
 TEST_F(PageServer, SlowClientsOfThisAccountNeverStallTheNewsletterPage)

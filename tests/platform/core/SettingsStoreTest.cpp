@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -94,6 +96,51 @@ TEST_F(SettingsStoreTest, UnreadableFileIsLeftAloneByWrites)
 
     EXPECT_FALSE(CSettingsStore::SetValue(HKEY_CURRENT_USER, Key, "Name", Blob("x")));
     EXPECT_EQ(QFileInfo(path).size(), oversized.size());
+}
+
+// A link or a FIFO at the user's settings file is neither read nor written through, and the
+// refusal is reported with the path; the link and what it points at stay as they were. (A file
+// of another account is refused by the same check; planting one needs root: see the document
+// tests' other-account cases.)
+TEST_F(SettingsStoreTest, ALinkOrFifoAtTheUsersFileIsRefusedAndReported)
+{
+    QStringList refused;
+    CSettingsStore::SetRefusalHandler([&](const QString& path) { refused.append(path); });
+    ASSERT_TRUE(QDir().mkpath(UserFolder()));
+    const QString path = CSettingsStore::FilePath(HKEY_CURRENT_USER);
+    const QString target = m_home.filePath("elsewhere.conf");
+    CSettingsFile planted;
+    planted.Set(Key, "Name", Blob("planted"));
+    for (const bool fifo : {false, true})
+    {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+        refused.clear();
+        QFile::remove(path);
+        QFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(planted.Serialize());
+        out.close();
+        const QByteArray before = planted.Serialize();
+        if (fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(target, path));
+
+        RegValue value;
+        EXPECT_FALSE(CSettingsStore::QueryValue(HKEY_CURRENT_USER, Key, "Name", value)) << "not read";
+        EXPECT_FALSE(CSettingsStore::SetValue(HKEY_CURRENT_USER, Key, "Name", Blob("mine")));
+        EXPECT_EQ(refused, QStringList{path});
+        QFile in(target);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll(), before) << "what the link points at is untouched";
+        EXPECT_EQ(QFileInfo(path).isSymLink(), !fifo);
+    }
+    QFile::remove(path);
+    refused.clear();
+    EXPECT_TRUE(CSettingsStore::SetValue(HKEY_CURRENT_USER, Key, "Name", Blob("mine")))
+        << "a file of our own";
+    EXPECT_TRUE(refused.isEmpty());
+    CSettingsStore::SetRefusalHandler({});
 }
 
 TEST_F(SettingsStoreTest, WritesReplaceTheFileAndLeaveNothingBehind)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QUrl>
+
+// The program's own local web server as its clients see it. Its pages are for the program's
+// browsers and its own fetches only: each request carries a key made afresh for every run,
+// which a page of another program on this machine cannot know, and which the server checks.
+// The key travels in a request header that the program adds itself, never in an address, so
+// that neither a page's scripts, nor a saved page, nor a sent mail can hold it.
+namespace LocalServer
+{
+// The request header that carries the key.
+const QByteArray& KeyHeader();
+// This run's key: 32 random bytes as hex, the same for the whole run.
+const QByteArray& Key();
+// Whether a received header value is this run's key; takes the same time for every wrong value.
+bool IsKey(const QByteArray& value);
+
+// The server tells which port it listens on, and when it stops; there may be more than one.
+void AddPort(int port);
+void RemovePort(int port);
+// An http address of 127.0.0.1 or localhost at a port the server listens on.
+bool IsOwnServer(const QUrl& url);
+} // namespace LocalServer
