@@ -346,7 +346,8 @@ bool CWndUsers::PreTranslateMessage(MSG* msg)
             m_list.SetFocus();
         return true;
     }
-    if (msg->wParam == VK_DELETE)
+    // Delete deletes recipients only when the list has the focus, never from the Filter field.
+    if (msg->wParam == VK_DELETE && m_list.ContainsFocus())
         PostMessage(WM_COMMAND, ID_RECIPIENTS_DELETE, 0);
     return CWnd::PreTranslateMessage(msg);
 }
