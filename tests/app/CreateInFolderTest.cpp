@@ -1,5 +1,6 @@
 #include "CreateDialogSupport.h"
 #include "dialogs/DialogTestSupport.h"
+#include "res/dialogs/MailGroupCreate.h"
 #include "res/dialogs/NewsletterCreate.h"
 #include "res/dialogs/NewsletterCreateEmpty.h"
 
@@ -98,9 +99,8 @@ TEST_F(CreateInFolder, AnEmptyNewsletterFromTheFileMenu)
                       {
                           asked = true;
                           CWnd* wnd = CWnd::FromHandle(dialog);
-                          DialogTest::TypeOver(
-                              wnd->GetDlgItem(IDC_NAME)->GetSafeHwnd(),
-                              QStringLiteral("Blank Page"));
+                          DialogTest::TypeOver(wnd->GetDlgItem(IDC_NAME)->GetSafeHwnd(),
+                                               QStringLiteral("Blank Page"));
                           ClickButton(*wnd, IDOK);
                       });
     script.Start();
@@ -113,4 +113,38 @@ TEST_F(CreateInFolder, AnEmptyNewsletterFromTheFileMenu)
     EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter()->GetString(ndb::NewsletterName), "Blank Page");
     EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter()->Users().GetCount(), 0);
     EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+// A long folder path is shown on one line with its middle left out, and the whole path is the
+// tooltip: the line no longer reads as a whole path when it is not.
+TEST_F(CreateInFolder, ALongFolderIsShownWithoutItsMiddleAndWholeAsTooltip)
+{
+    QString folder = Path("letters");
+    for (int i = 0; i < 8; ++i)
+        folder += QStringLiteral("/a rather long folder name %1").arg(i);
+    folder += u'/';
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteAppSettingString(HKEY_CURRENT_USER, "SavePath_Create", folder);
+    m_window = &StartProgram();
+    QString tip;
+    int height = 0;
+    int lineHeight = 0;
+    DialogTest::ModalScript script;
+    script.ThenTitled(QStringLiteral("Create Mailing List"),
+                      [&](QWidget* dialog)
+                      {
+                          auto* label = qobject_cast<QLabel*>(
+                              CWnd::FromHandle(dialog)->GetDlgItem(IDC_FOLDER)->GetSafeHwnd());
+                          SavePicture(*CWnd::FromHandle(dialog), "create-mailing-list-long-folder.png");
+                          tip = label->toolTip();
+                          height = label->height();
+                          lineHeight = label->fontMetrics().height();
+                          QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                      });
+    script.Start();
+    ASSERT_TRUE(ChooseMenuItem(*m_window, {"&File", "&Create Mailing List..."}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
+    EXPECT_EQ(tip, folder);
+    EXPECT_LT(height, 2 * lineHeight) << "one line";
 }
