@@ -159,8 +159,10 @@ void TypeTheTableInto(QWidget* field, const std::function<QString()>& outside)
         ASSERT_TRUE(reached) << step.key << ": \"" << now.text.toStdString() << "\" caret " << now.cursor
                              << " selected \"" << now.selected.toStdString() << "\"";
         if (std::string(step.key) == "ctrl+c")
+        {
             EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == rest; }, 5000))
                 << "copied from the field: " << QApplication::clipboard()->text().toStdString();
+        }
     }
     EXPECT_EQ(outside(), before) << "nothing outside the field changed";
     // Back as it was, before the focus leaves and the field would apply its text.
