@@ -2,6 +2,7 @@
 
 #include "app/KVContext.h"
 #include "base/AppSettings.h"
+#include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
 #include "dialogs/ShowHelp.h"
 #include "platform/core/AppStrings.h"
@@ -420,6 +421,13 @@ void CDlgNewsletterCreate::OnOK()
     if (QFileInfo::exists(m_location + m_projectName + QStringLiteral(".kvnl")) &&
         AfxMessageBox(LoadAppString(16100), MB_YESNOCANCEL) != IDYES)
         return;
+    // A folder that cannot take the file is said now, while the choices are still on screen.
+    const QString path = m_location + m_projectName + QStringLiteral(".kvnl");
+    if (const QString problem = CreateFileProblem(path); !problem.isEmpty())
+    {
+        AfxMessageBox(LoadAppString(12915) + path + QStringLiteral("\n\n") + problem, MB_ICONERROR);
+        return;
+    }
     if (m_webPageMode)
         AfxMessageBox(LoadAppString(11607), MB_ICONINFORMATION);
     WriteAppSettingString(HKEY_CURRENT_USER, LocationSetting, m_location);

@@ -1,6 +1,7 @@
 #include "app/DlgNewsletterCreateEmpty.h"
 
 #include "base/AppSettings.h"
+#include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/FileDialog.h"
@@ -91,6 +92,13 @@ void CDlgNewsletterCreateEmpty::OnOK()
     if (!IsUsableName(m_name))
     {
         AfxMessageBox(LoadAppString(CantCreateNewsletterText) + m_location + m_name, MB_ICONERROR);
+        return;
+    }
+    const QString path = m_location + m_name + QStringLiteral(".kvnl");
+    if (const QString problem = CreateFileProblem(path); !problem.isEmpty())
+    {
+        AfxMessageBox(LoadAppString(CantCreateNewsletterText) + path + QStringLiteral("\n\n") + problem,
+                      MB_ICONERROR);
         return;
     }
     WriteAppSettingString(HKEY_CURRENT_USER, LocationSetting, m_location);

@@ -10,6 +10,7 @@
 #include "app/ShortcutStore.h"
 #include "app/UpdateOnStart.h"
 #include "base/AppSettings.h"
+#include "base/ArchiveFile.h"
 #include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
 #include "controls/CommandIds.h"
@@ -32,10 +33,12 @@
 #include "x2/ActiveContentFilter.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -62,8 +65,53 @@ constexpr UINT ForeignJournalText = 40141;
 constexpr UINT ForeignSaveText = 40142;
 constexpr UINT CantLoadCatalogueText = 12907;
 constexpr UINT CantCreateFileText = 12913;
+constexpr UINT FileMissingText = 40160;
+constexpr UINT FileNotReadableText = 40161;
+constexpr UINT NotOurFileText = 40162;
+constexpr UINT FileDamagedText = 40163;
+constexpr UINT FileTooNewText = 40164;
+constexpr UINT FileNotWrittenText = 40167;
 
 const QString Creator = QStringLiteral("Kelvora");
+
+// Why a document did not load, in the words a person can act on: the loaders only say that it
+// did not, so the file is looked at again, from the outside in.
+// Why a new document could not be written at the path, after the save failed.
+QString CreateFailureReason(const QString& path)
+{
+    const QString problem = CreateFileProblem(path);
+    return QStringLiteral("\n\n") + (problem.isEmpty() ? LoadAppString(FileNotWrittenText) : problem);
+}
+
+QString OpenFailureReason(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return LoadAppString(FileMissingText);
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return LoadAppString(FileNotReadableText);
+    file.close();
+    std::optional<ArchiveFileHeader> header;
+    ReadArchiveFile(
+        path,
+        [&header](const ArchiveFileHeader& read)
+        {
+            header = read;
+            return false;
+        },
+        [](CPSArchive&) {});
+    const QStringList ourTags = {ndb::CNdbNewsletter::FileTypeTag, ndb::CNdbNewsletter::TemplateTypeTag,
+                                 ndb::CNdbMailGroup::FileTypeTag};
+    if (!header || !ourTags.contains(header->typeTag))
+        return LoadAppString(NotOurFileText);
+    const bool newer = header->typeTag == ndb::CNdbMailGroup::FileTypeTag
+                           ? !header->IsNoNewerThan(ndb::CNdbMailGroup::FileMajorVersion,
+                                                    ndb::CNdbMailGroup::FileMinorVersion)
+                           : !header->IsNoNewerThan(ndb::CNdbNewsletter::FileMajorVersion,
+                                                    ndb::CNdbNewsletter::FileMinorVersion);
+    return LoadAppString(newer ? FileTooNewText : FileDamagedText);
+}
 constexpr int CreatorMajor = 2007;
 constexpr int CreatorMinor = 1;
 constexpr DWORD FileDialogFlags = OFN_EXPLORER | OFN_ENABLESIZING;
@@ -94,6 +142,7 @@ struct EnableRule
 constexpr EnableRule EnableRules[] = {
     {ID_APP_EXIT, ID_APP_EXIT, EnabledWhen::Always},
     {ID_FILE_CREATE_NEWSLETTER, ID_FILE_CREATE_NEWSLETTER, EnabledWhen::Always},
+    {ID_FILE_CREATE_EMPTY_NEWSLETTER, ID_FILE_CREATE_EMPTY_NEWSLETTER, EnabledWhen::Always},
     {ID_FILE_INTRO_MENU, ID_FILE_INTRO_MENU, EnabledWhen::Always},
     {ID_FILE_ORGANIZE_MAILING_LISTS, ID_FILE_ORGANIZE_NEWSLETTERS, EnabledWhen::Always},
     {ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, EnabledWhen::Always},
@@ -568,7 +617,8 @@ bool CMainWnd::OpenDocument(const QString& path, int kind)
     std::unique_ptr<ndb::CNdbBase> record = LoadDocument(path, kind);
     if (!record)
     {
-        ShowError(LoadAppString(CantOpenFileText) + u' ' + path);
+        ShowError(LoadAppString(CantOpenFileText) + u' ' + path + QStringLiteral("\n\n") +
+                  OpenFailureReason(path));
         return false;
     }
     const QString name = DocumentName(*record);
@@ -703,7 +753,7 @@ bool CMainWnd::CreateEmptyNewsletter(const QString& name, const QString& folder)
         return false;
     if (!newsletter.Save(path, QString(), 0, 0))
     {
-        ShowError(LoadAppString(CantCreateNewsletterText) + path);
+        ShowError(LoadAppString(CantCreateNewsletterText) + path + CreateFailureReason(path));
         return false;
     }
     return OpenNewsletter(path);
@@ -726,7 +776,7 @@ bool CMainWnd::CreateMailingList(const QString& name, const QString& folder)
         return false;
     if (!list.Save(path, Creator, CreatorMajor, CreatorMinor))
     {
-        ShowError(LoadAppString(CantCreateMailingListText) + path);
+        ShowError(LoadAppString(CantCreateMailingListText) + path + CreateFailureReason(path));
         return false;
     }
     return OpenMailingList(path);
@@ -813,7 +863,7 @@ LRESULT CMainWnd::OnCreateNewsletter(WPARAM, LPARAM)
     const QString path = newsletter.GetString(ndb::NewsletterPath);
     if (!newsletter.Save(path, QString(), 0, 0))
     {
-        ShowError(LoadAppString(CantCreateFileText));
+        ShowError(LoadAppString(CantCreateFileText) + u' ' + path + CreateFailureReason(path));
         return 0;
     }
     OpenNewsletter(path);
@@ -836,7 +886,7 @@ LRESULT CMainWnd::OnFileOpen(WPARAM, LPARAM)
                            QStringLiteral(" (*.kvnl;*.kvmg)|*.kvnl;*.kvmg|") +
                            LoadAppString(NewsletterFilesText) + QStringLiteral(" (*.kvnl)|*.kvnl|") +
                            LoadAppString(MailingListFilesText) + QStringLiteral(" (*.kvmg)|*.kvmg||");
-    CFileDialog dialog(true, QString(), QString(), FileDialogFlags, filter, this);
+    CFileDialog dialog(true, QString(), GetMyDocumentsFolder(), FileDialogFlags, filter, this);
     if (dialog.DoModal() != IDOK)
         return 0;
     const QString extension = dialog.GetFileExt();

@@ -63,12 +63,66 @@
 #include "res/dialogs/UserImportMapField.h"
 #include "res/dialogs/UserImportSelect.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QUrl>
+#include <QWindow>
 
 namespace
 {
+// Lets the help window be read while a modal dialog waits, and keeps it above the main window. A
+// modal dialog blocks every window but itself and the windows that belong to it, so while one is
+// up the help window belongs to the topmost modal dialog: it can be read, scrolled and searched,
+// and the dialog still waits for its answer. The dialogs stay application-modal, as their callers
+// expect: nothing else of the program can start while one asks.
+//
+// The window system learns a window's owner only when the window is shown (and only for a window of
+// the dialog type); that owner is the main window, above which the help window then stays on
+// screen, before and after any dialog.
+class ModalFollower : public QObject
+{
+public:
+    explicit ModalFollower(QWidget* help) : QObject(help), m_help(help)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+            return false;
+        const auto* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+        if (!widget || !widget->isWindow() || (!widget->isModal() && widget != m_help))
+            return false;
+        // Qt tells a widget it shows before the window system hears of it.
+        if (widget == m_help && event->type() == QEvent::Show)
+            BelongTo(MainWindow());
+        // The topmost modal window is known once Qt has taken the change in.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                BelongTo(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                           : MainWindow());
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    static QWidget* MainWindow() { return AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr; }
+
+    void BelongTo(QWidget* owner)
+    {
+        QWindow* help = m_help ? m_help->windowHandle() : nullptr;
+        QWindow* above = owner && owner != m_help ? owner->windowHandle() : nullptr;
+        if (help && help->transientParent() != above)
+            help->setTransientParent(above);
+    }
+
+    QPointer<QWidget> m_help;
+};
+
 constexpr UINT TitleString = 14900;
 constexpr UINT EmptySearchString = 14901;
 constexpr UINT SearchCaptionString = 14902;
@@ -217,6 +271,13 @@ LRESULT CWndHelp::OnCreate(WPARAM, LPARAM)
     MoveWindow(0, 0, Width, Height);
     CenterWindow();
     SetIcon(LoadProgramIcon(HelpIcon));
+    // The window system keeps a window above its owner only for windows of the dialog type; the
+    // help window keeps its own buttons to minimise, maximise and close.
+    QWidget* window = GetSafeHwnd();
+    window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog |
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    window->winId();
+    new ModalFollower(window);
 
     CRect client;
     GetClientRect(&client);

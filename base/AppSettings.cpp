@@ -206,7 +206,11 @@ QString WithTrailingSlash(const QString& folder)
 
 QString GetMyDocumentsFolder()
 {
+    // An account without a documents folder gets one; where it cannot be made, documents go to
+    // the home folder rather than to a folder that does not exist.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        folder = QDir::homePath();
     if (folder.size() >= 3 && !folder.endsWith(u'/'))
         folder += u'/';
     return folder;

@@ -1,13 +1,23 @@
 #include "base/FileHelpers.h"
 
 #include "base/ReplacingFile.h"
+#include "base/TextHelpers.h"
+#include "platform/core/AppStrings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace
+{
+constexpr quint32 FolderNotMadeText = 40165;
+constexpr quint32 FolderNotWritableText = 40166;
+} // namespace
 
 bool IsOwnRegularFile(const struct stat& info)
 {
@@ -63,4 +73,14 @@ bool IsForeignFile(const QString& path)
     {
     };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !IsOwnRegularFile(info);
+}
+
+QString CreateFileProblem(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return FormatResourceText(LoadAppString(FolderNotMadeText), {folder});
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return FormatResourceText(LoadAppString(FolderNotWritableText), {folder});
+    return {};
 }

@@ -37,3 +37,7 @@ bool IsOwnRegularFile(const struct stat& info);
 // Whether the path names a symbolic link, something other than a regular file, or a file of
 // another account: a file the program does not write over. False when nothing is there.
 bool IsForeignFile(const QString& path);
+
+// Why no file can be created at the path, in words a person can act on; empty when one can. A
+// missing folder on the way is made first.
+QString CreateFileProblem(const QString& path);

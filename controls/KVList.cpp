@@ -4,6 +4,7 @@
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/SystemParameters.h"
 #include "platform/ui/ToolTipRequest.h"
+#include "platform/ui/WndAccessible.h"
 #include "platform/ui/WndClass.h"
 
 #include <QKeyEvent>
@@ -106,6 +107,7 @@ bool CKVList::Create(const CRect& rect, CWnd* parent)
     if (!CreateEx(ExStyle, ListClassName(), QString(), Style, rect, parent, ControlId))
         return false;
     QWidget* widget = GetSafeHwnd();
+    WndAccessible::SetRole(*this, QAccessible::List);
     widget->setFocusPolicy(Qt::ClickFocus);
     widget->setMouseTracking(true);
     widget->setAttribute(Qt::WA_OpaquePaintEvent);

@@ -35,8 +35,9 @@ LRESULT CToolbarHelp::OnCreate(WPARAM, LPARAM)
     AddButton(DividerImage, 0, 0, 0, 0, 0);
     AddButton(329, ID_HELP_START_PAGE, 0, 0, 0, 0);
     AddButton(DividerImage, 0, 0, 0, 0, 0);
-    m_items.push_back(CToolbarLabel::MakeLabel(this, QLatin1Char(' ') + LoadAppString(14100), 0));
-    CToolbarItem field = CToolbarLabel::MakeField(this, SearchFieldId, m_font.GetFont(), 200, 0);
+    const QString label = QLatin1Char(' ') + LoadAppString(14100);
+    m_items.push_back(CToolbarLabel::MakeLabel(this, label, 0));
+    CToolbarItem field = CToolbarLabel::MakeField(this, SearchFieldId, m_font.GetFont(), 200, 0, label);
     m_searchField = static_cast<CEdit*>(field.window.get());
     m_items.push_back(std::move(field));
     AddButton(330, ID_HELP_SEARCH, 0, 0, 0, 0);

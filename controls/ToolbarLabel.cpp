@@ -27,11 +27,13 @@ CToolbarItem CToolbarLabel::MakeLabel(CToolbarBase* toolbar, const QString& text
     return item;
 }
 
-CToolbarItem CToolbarLabel::MakeField(CToolbarBase* toolbar, UINT id, CFont* font, int width, int row)
+CToolbarItem CToolbarLabel::MakeField(CToolbarBase* toolbar, UINT id, CFont* font, int width, int row,
+                                      const QString& label)
 {
     auto field = std::make_unique<CEdit>();
     field->Create(QString(), QString(), FieldStyle, CRect(0, 0, 200, 120), toolbar, id);
     field->SetFont(font);
+    field->GetSafeHwnd()->setAccessibleName(label.trimmed());
     CToolbarItem item;
     item.row = row;
     item.width = width;

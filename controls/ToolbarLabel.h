@@ -12,6 +12,8 @@ class CToolbarLabel
 {
 public:
     static CToolbarItem MakeLabel(CToolbarBase* toolbar, const QString& text, int row);
-    // A bordered single-line field; width 0 stretches it to the right margin.
-    static CToolbarItem MakeField(CToolbarBase* toolbar, UINT id, CFont* font, int width, int row);
+    // A bordered single-line field; width 0 stretches it to the right margin. The text of the label
+    // before it names it for assistive technology.
+    static CToolbarItem MakeField(CToolbarBase* toolbar, UINT id, CFont* font, int width, int row,
+                                  const QString& label);
 };

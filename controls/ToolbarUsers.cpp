@@ -49,8 +49,9 @@ LRESULT CToolbarUsers::OnCreate(WPARAM, LPARAM)
         AddButton(DividerImage, 0, 0, 0, 0, 1);
     }
     AddButton(140, ID_LAYOUT_HELP, 0, 0, 0, 1);
-    m_items.push_back(CToolbarLabel::MakeLabel(this, QStringLiteral(" Filter:"), 1));
-    CToolbarItem field = CToolbarLabel::MakeField(this, FilterFieldId, m_font.GetFont(), 0, 1);
+    const QString label = QStringLiteral(" Filter:");
+    m_items.push_back(CToolbarLabel::MakeLabel(this, label, 1));
+    CToolbarItem field = CToolbarLabel::MakeField(this, FilterFieldId, m_font.GetFont(), 0, 1, label);
     m_filterField = static_cast<CEdit*>(field.window.get());
     m_items.push_back(std::move(field));
     ShowCurrentSet();

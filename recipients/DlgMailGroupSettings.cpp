@@ -171,8 +171,11 @@ LRESULT CDlgMailGroupSettings::OnInstallFramework(WPARAM, LPARAM)
 void CDlgMailGroupSettings::OnOK()
 {
     UpdateData(true);
+    // A list switched back to a normal one needs no service: it must go back even when no site
+    // can be reached.
+    const bool dynamic = m_listType == 1;
     const ndb::CNdbSender* site = SelectedSite();
-    if (site)
+    if (site && dynamic)
     {
         if (site != &m_embeddedSite)
         {
@@ -203,7 +206,7 @@ void CDlgMailGroupSettings::OnOK()
         m_listId = m_offeredIds.value(int(m_listChoice.GetItemData(selected)));
         m_listName = m_listChoice.GetLBText(selected);
     }
-    if (site && !m_connected)
+    if (site && dynamic && !m_connected)
     {
         AfxMessageBox(LoadAppString(11408), MB_ICONHAND);
         return;

@@ -28,6 +28,7 @@
 
 namespace
 {
+constexpr UINT RecipientsPageText = 14801;
 constexpr UINT TooManyCellsText = 40103;
 constexpr UINT HelpTopic = 32942;
 constexpr UINT ContextMenuId = 272;
@@ -148,6 +149,8 @@ bool CWndUsers::Create(CWnd* parent)
     m_toolbar.Create(QString(), QString(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP,
                      CRect(0, 0, 1, 1), this, ToolbarId);
     m_list.Create(CRect(0, 0, 1, 1), this);
+    // The list shows no title of its own; assistive technology hears the page's name.
+    m_list.GetSafeHwnd()->setAccessibleName(LoadAppString(RecipientsPageText));
     m_status.Create(QString(), this, StatusId, 0x000000, BackgroundColor, BackgroundColor);
     for (const ColumnSpec& spec : Columns)
     {
@@ -355,7 +358,8 @@ bool CWndUsers::PreTranslateMessage(MSG* msg)
             m_list.SetFocus();
         return true;
     }
-    if (msg->wParam == VK_DELETE)
+    // Delete deletes recipients only when the list has the focus, never from the Filter field.
+    if (msg->wParam == VK_DELETE && m_list.ContainsFocus())
         PostMessage(WM_COMMAND, ID_RECIPIENTS_DELETE, 0);
     return CWnd::PreTranslateMessage(msg);
 }

@@ -146,11 +146,12 @@ void CDialog::CreateControls(const DialogTemplate& dialog)
                                item.id))
             continue;
         control->SetFont(&m_dialogFont, false);
-        // A label's "&" marks the key that moves the focus to the control after it.
-        if (mnemonicLabel)
+        // A label names the control after it, for assistive technology; its "&" marks the key
+        // that moves the focus there.
+        if (mnemonicLabel && !qobject_cast<QLabel*>(control->GetSafeHwnd()))
             mnemonicLabel->setBuddy(control->GetSafeHwnd());
         auto* label = qobject_cast<QLabel*>(control->GetSafeHwnd());
-        mnemonicLabel = label && item.text.contains(QLatin1Char('&')) ? label : nullptr;
+        mnemonicLabel = label && !item.text.isEmpty() ? label : nullptr;
         if (auto* radio = qobject_cast<QRadioButton*>(control->GetSafeHwnd()))
         {
             if (!radios)

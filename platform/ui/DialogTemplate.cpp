@@ -6,6 +6,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/Static.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/WinConstants.h"
 
@@ -47,6 +48,7 @@ constexpr StyleWord StyleWords[] = {
     {"etchedhorz", SS_ETCHEDHORZ, "static"},
     {"blackframe", SS_BLACKFRAME, "static"},
     {"notify", SS_NOTIFY, "static"},
+    {"pathellipsis", SS_PATHELLIPSIS, "static"},
     {"readonly", ES_READONLY, "edit"},
     {"password", ES_PASSWORD, "edit"},
     {"number", ES_NUMBER, "edit"},

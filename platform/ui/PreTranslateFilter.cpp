@@ -3,9 +3,14 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Wnd.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace
 {
@@ -34,6 +39,53 @@ bool IsFirstReceiver(QWidget* widget, QEvent* event)
     }
     const QPoint position = static_cast<QMouseEvent*>(event)->position().toPoint();
     return widget->childAt(position) == nullptr;
+}
+
+// Redo as the fields of other programs on this desktop know it as well. Qt's fields take only
+// Ctrl+Shift+Z here, and the same key in the main window would redo in the page behind the field.
+bool RedoInField(QWidget* field)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field); line && !line->isReadOnly())
+        line->redo();
+    else if (auto* text = qobject_cast<QTextEdit*>(field); text && !text->isReadOnly())
+        text->redo();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(field); plain && !plain->isReadOnly())
+        plain->redo();
+    else if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
+        combo->lineEdit()->redo();
+    return true;
+}
+
+// A key that the text field with the focus uses itself (copy, paste, undo, select all, Delete,
+// Backspace, Home, End, the arrows) is the field's alone: no window around it and no
+// accelerator of the main window sees it. The field says which keys it uses through Qt's shortcut
+// override, the question Qt itself asks before a shortcut may take a key. Returns true when the
+// key was used up here.
+bool FieldKeepsKey(QWidget* focus, QKeyEvent* event, bool* usedUp)
+{
+    *usedUp = false;
+    // An editable combo box has the focus for its edit field, and hands it the question.
+    const auto* combo = qobject_cast<QComboBox*>(focus);
+    const bool field = qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+                       qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
+                       (combo && combo->isEditable());
+    if (!field)
+        return false;
+    // Typing goes the usual way: no window turns a plain character into a command.
+    const bool typing = !(event->modifiers() & Qt::ControlModifier) && !event->text().isEmpty() &&
+                        event->text().at(0).isPrint();
+    if (typing)
+        return false;
+    if (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier)
+    {
+        *usedUp = RedoInField(focus);
+        return true;
+    }
+    QKeyEvent question(QEvent::ShortcutOverride, event->key(), event->modifiers(), event->text(),
+                       event->isAutoRepeat(), ushort(event->count()));
+    question.ignore();
+    QCoreApplication::sendEvent(focus, &question);
+    return question.isAccepted();
 }
 
 bool MakeKeyMessage(QKeyEvent* event, MSG& msg)
@@ -102,6 +154,12 @@ bool CPreTranslateFilter::eventFilter(QObject* watched, QEvent* event)
     auto* widget = static_cast<QWidget*>(watched);
     if (!IsFirstReceiver(widget, event))
         return false;
+    if (type == QEvent::KeyPress)
+    {
+        bool usedUp = false;
+        if (FieldKeepsKey(widget, static_cast<QKeyEvent*>(event), &usedUp))
+            return usedUp;
+    }
     MSG msg;
     msg.hwnd = WindowAround(widget);
     msg.event = event;

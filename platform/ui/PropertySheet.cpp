@@ -5,6 +5,7 @@
 #include "platform/ui/SystemParameters.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 
 namespace
@@ -205,6 +206,31 @@ void CPropertySheet::AddButton(int id, const QString& text, DWORD style, int x, 
         button->SetFont(&m_sheetFont, false);
         m_buttons.push_back(std::move(button));
     }
+}
+
+bool CPropertySheet::PreTranslateMessage(MSG* msg)
+{
+    if (IsWizard() || !m_tabs || msg->message != WM_KEYDOWN || !msg->event ||
+        msg->event->type() != QEvent::KeyPress)
+        return CDialog::PreTranslateMessage(msg);
+    const auto* key = static_cast<const QKeyEvent*>(msg->event);
+    if (!(key->modifiers() & Qt::ControlModifier) || (key->modifiers() & Qt::AltModifier))
+        return CDialog::PreTranslateMessage(msg);
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    int step = 0;
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        step = shift || key->key() == Qt::Key_Backtab ? -1 : 1;
+    else if (!shift && key->key() == Qt::Key_PageDown)
+        step = 1;
+    else if (!shift && key->key() == Qt::Key_PageUp)
+        step = -1;
+    if (step == 0 || GetPageCount() < 2)
+        return CDialog::PreTranslateMessage(msg);
+    // Round the row of tabs, as tabs of other programs go. The focus waits on the tabs, where
+    // the next Ctrl+Tab or an arrow goes on, rather than in a field of the page that went away.
+    if (SetActivePage((m_active + step + GetPageCount()) % GetPageCount()))
+        m_tabs->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 bool CPropertySheet::SetActivePage(int index)

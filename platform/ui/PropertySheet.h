@@ -55,6 +55,8 @@ public:
     bool SetActivePage(int index);
     bool IsWizard() const { return (m_psh.dwFlags & PSH_WIZARD) != 0; }
     void SetWizardButtons(DWORD flags);
+    // Ctrl+Tab and Ctrl+Page Down show the next page, with Shift or Page Up the previous one.
+    bool PreTranslateMessage(MSG* msg) override;
 
     PROPSHEETHEADER m_psh;
 

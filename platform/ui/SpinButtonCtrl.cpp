@@ -38,7 +38,9 @@ private:
 void DrawArrowHalf(QPainter* painter, const QRect& half, bool up, bool pressed, bool enabled)
 {
     painter->fillRect(half, pressed ? QColor(0xC4, 0xD6, 0xEA) : QColor(0xEE, 0xF1, 0xF5));
+    // The frame only: the brush of the other half's arrow would fill this half over its arrow.
     painter->setPen(QColor(0x8E, 0x9B, 0xAA));
+    painter->setBrush(Qt::NoBrush);
     painter->drawRect(half.adjusted(0, 0, -1, -1));
     const QPoint c = half.center();
     const int s = std::max(2, std::min(half.width(), half.height()) / 4);

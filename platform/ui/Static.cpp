@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace
 {
@@ -26,6 +27,27 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
+// A path on one line: one too long for the control loses its middle, where the folders that tell
+// paths apart least are, and the whole path is the tooltip.
+class PathLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
+        const QString tip = shown == text() ? QString() : text();
+        if (toolTip() != tip)
+            setToolTip(tip);
+        QPainter painter(this);
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(area, int(alignment()) | Qt::TextSingleLine, shown);
+    }
+};
 } // namespace
 
 QWidget* CStatic::CreateHostWidget(QWidget* parent, DWORD style, DWORD)
@@ -44,9 +66,13 @@ QWidget* CStatic::CreateHostWidget(QWidget* parent, DWORD style, DWORD)
         frame->setStyleSheet(QStringLiteral("QFrame { color: black; }"));
         return frame;
     }
-    auto* label = new CWndHost<QLabel>(this, parent);
+    QLabel* label = nullptr;
+    if (style & SS_PATHELLIPSIS)
+        label = new CWndHost<PathLabel>(this, parent);
+    else
+        label = new CWndHost<QLabel>(this, parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if ((style & StaticTypeMask) != SS_ICON)
+    if ((style & StaticTypeMask) != SS_ICON && !(style & SS_PATHELLIPSIS))
     {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);

@@ -5,7 +5,10 @@
 #include <QIcon>
 
 // A static control: text, an icon (SS_ICON) or an etched horizontal line (SS_ETCHEDHORZ). With
-// SS_NOTIFY a click with the left button sends STN_CLICKED to the parent.
+// SS_NOTIFY a click with the left button sends STN_CLICKED to the parent. With SS_PATHELLIPSIS the
+// text is a path on one line, cut in the middle when too long, with the whole path as tooltip.
+constexpr DWORD SS_PATHELLIPSIS = 0x8000;
+
 class CStatic : public CWnd
 {
 public:

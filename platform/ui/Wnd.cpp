@@ -6,6 +6,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/PreTranslateFilter.h"
+#include "platform/ui/WndAccessible.h"
 #include "platform/ui/WndClientArea.h"
 #include "platform/ui/WndHost.h"
 
@@ -159,6 +160,7 @@ bool CWnd::CreateEx(DWORD exStyle, const QString&, const QString& windowName, DW
     if (!widget)
         return false;
     CPreTranslateFilter::Install();
+    WndAccessible::Install();
     const bool overlapped = !(style & (WS_CHILD | WS_POPUP));
     std::unique_ptr<CMenu> menu;
     if (overlapped && id != 0)

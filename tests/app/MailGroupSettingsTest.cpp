@@ -316,3 +316,43 @@ TEST(MailGroupCreate, ProposesTheFirstFreeName)
     EXPECT_EQ(dialog.GetDlgItem(IDC_FOLDER)->GetWindowText(), path);
     SaveArtifact(dialog, QStringLiteral("recipients-299.png"));
 }
+
+// A dynamic list goes back to a normal one while its service cannot be reached: the change needs
+// no service, and OK takes it without the message that there is no connection.
+TEST_F(MailGroupSettings, ADynamicListGoesBackToNormalWithNoServiceReachable)
+{
+    app.answers = {IDYES};
+    {
+        ModalScript script;
+        ChooseShopZebra(script);
+        script.Start();
+        view.SendMessage(WM_COMMAND, ID_MAILING_LIST_SETTINGS, 0);
+        ASSERT_TRUE(script.Finished());
+    }
+    ASSERT_EQ(context.GetOpenMailingList()->GetInt(ndb::MailGroupKind, 0), 1);
+    for (const QString& path : {AdminPath + "?cmd=getstatus", ListPath + "?cmd=getstatus",
+                                ListPath + "?cmd=mailinglistgetall", ListPath + "?cmd=getsubscriptionusers"})
+        site.SetReply(path, QString(), 503);
+
+    app.messages.clear();
+    app.answers = {IDYES, IDYES};
+    bool stayed = true;
+    ModalScript script;
+    script.ThenTitled(QStringLiteral("Mailing List Settings"),
+                      [&](QWidget* w)
+                      {
+                          ClickMark(w, QStringLiteral("Normal Mailing List"));
+                          QPointer<QWidget> shown = w;
+                          ClickButton(w, QStringLiteral("OK"));
+                          stayed =
+                              QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 5000) == false;
+                          if (shown && shown->isVisible())
+                              ClickButton(w, QStringLiteral("Cancel"));
+                      });
+    script.Start();
+    view.SendMessage(WM_COMMAND, ID_MAILING_LIST_SETTINGS, 0);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_FALSE(stayed) << "OK closed the dialog";
+    EXPECT_FALSE(app.messages.contains(LoadAppString(11408))) << app.messages.join('\n').toStdString();
+    EXPECT_EQ(context.GetOpenMailingList()->GetInt(ndb::MailGroupKind, 0), 0);
+}

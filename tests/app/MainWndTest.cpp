@@ -80,6 +80,7 @@ TEST_F(ShellProgram, MenuBarHoldsTheCommandsWithTheirTexts)
 
     const std::pair<UINT, const char*> items[] = {
         {ID_FILE_CREATE_NEWSLETTER, "&Create Newsletter..."},
+        {ID_FILE_CREATE_EMPTY_NEWSLETTER, "Create Empty &Newsletter..."},
         {ID_FILE_ORGANIZE_NEWSLETTERS, "&Organize Newsletters..."},
         {ID_FILE_CREATE_MAILING_LIST, "&Create Mailing List..."},
         {ID_FILE_ORGANIZE_MAILING_LISTS, "&Organize Mailing Lists..."},

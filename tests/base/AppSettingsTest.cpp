@@ -215,6 +215,23 @@ TEST_F(AppSettings, SettingFolderIsTheUsersValueElseTheDocumentsFolder)
     EXPECT_EQ(GetSettingFolder("SavePath_Create"), "/home/me/letters");
 }
 
+// An account without a documents folder gets one; where none can be made (a file of that name is
+// in the way), documents go to the home folder.
+TEST_F(AppSettings, DocumentsFolderIsMadeElseTheHomeFolder)
+{
+    const ScopedEnvironment home("HOME", m_home.path().toUtf8());
+    const ScopedEnvironment config("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+    QDir(m_home.filePath("Documents")).removeRecursively();
+    EXPECT_EQ(GetMyDocumentsFolder(), m_home.filePath("Documents") + "/");
+    EXPECT_TRUE(QFileInfo(m_home.filePath("Documents")).isDir());
+
+    ASSERT_TRUE(QDir(m_home.filePath("Documents")).removeRecursively());
+    QFile blocker(m_home.filePath("Documents"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(GetMyDocumentsFolder(), m_home.path() + "/");
+}
+
 TEST_F(AppSettings, TemporaryFolderEndsInASlash)
 {
     const ScopedEnvironment temp("TMPDIR", m_home.path().toUtf8());

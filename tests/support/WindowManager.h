@@ -4,12 +4,13 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 #include <vector>
 
 // A window manager (openbox) on the test's X display, started for the test and stopped with it, and
 // the few requests a test makes of it: the windows a process shows, closing one as its title-bar
-// close box does, and keys typed into the window that has the focus. Needs openbox, wmctrl and
+// close box does, and keys and clicks of the X keyboard and mouse. Needs openbox, wmctrl and
 // xdotool on a real X display (xvfb-run).
 class WindowManager
 {
@@ -78,6 +79,42 @@ public:
     {
         return Activate(id) && Succeeds({QStringLiteral("xdotool"), QStringLiteral("key"),
                                          QStringLiteral("--clearmodifiers"), key});
+    }
+
+    // A key typed on the X keyboard into the window that has the focus (xdotool's names: "ctrl+a").
+    static bool Key(const QString& key)
+    {
+        return Succeeds(
+            {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
+    }
+
+    // Text typed on the X keyboard into the window that has the focus.
+    static bool Type(const QString& text)
+    {
+        return Succeeds(
+            {QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--clearmodifiers"), text});
+    }
+
+    // The X mouse moved to the point of the widget and its button clicked there (1 the left
+    // button, 4 and 5 the wheel up and down).
+    static bool Click(const QWidget* widget, const QPoint& at, int button = 1)
+    {
+        const QPoint global = widget->mapToGlobal(at);
+        // No --sync: it would wait for ever when the pointer is at the point already. The server
+        // takes the move before the click all the same.
+        return Succeeds({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(global.x()),
+                         QString::number(global.y()), QStringLiteral("click"), QString::number(button)});
+    }
+
+    // The X ids of the managed windows from the bottom of the stack to its top (needs xprop).
+    static QStringList StackingOrder()
+    {
+        const QString line = Run(
+            {QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        QStringList ids;
+        for (const QString& id : line.mid(line.indexOf(u'#') + 1).split(u',', Qt::SkipEmptyParts))
+            ids << QString::number(id.trimmed().toULongLong(nullptr, 16));
+        return ids;
     }
 
 private:

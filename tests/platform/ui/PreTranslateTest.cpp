@@ -2,6 +2,7 @@
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -69,23 +70,34 @@ struct Windows
     // Gives the focus to the field and types the key there.
     void Type(CEdit& edit, Qt::Key key, const QString& text = {})
     {
-        QWidget* widget = edit.GetSafeHwnd();
-        widget->window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(widget->window()));
-        widget->setFocus();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == widget; }));
-        log.clear();
+        QWidget* widget = Focus(edit);
         if (text.isEmpty())
             QTest::keyClick(widget, key);
         else
             QTest::keyClicks(widget, text);
     }
 
+    QWidget* Focus(CEdit& edit)
+    {
+        QWidget* widget = edit.GetSafeHwnd();
+        widget->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(widget->window()));
+        widget->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == widget; }));
+        log.clear();
+        return widget;
+    }
+
+    // The windows offered the keys, in order; the presses of Ctrl, Shift and Alt that come before
+    // a key with them (keys without a virtual key here) are left out.
     QStringList Order() const
     {
         QStringList names;
         for (const Offered& offered : log)
-            names.append(offered.window);
+        {
+            if (offered.message != WM_KEYDOWN || offered.wParam != 0)
+                names.append(offered.window);
+        }
         return names;
     }
 };
@@ -162,4 +174,53 @@ TEST(PreTranslate, MousePressesComeWithTheButtonAndTheWindowsPosition)
         EXPECT_EQ(windows.log[i].wParam, expected[i].wParam) << i;
         EXPECT_EQ(windows.log[i].lParam, expected[i].lParam) << i;
     }
+}
+
+// The keys a text field uses itself are its own: no window around it and not the main window is
+// offered them, and the field acts on them. Other keys still go from the field outwards.
+TEST(PreTranslate, ATextFieldKeepsItsEditingKeys)
+{
+    Windows windows;
+    auto* line = qobject_cast<QLineEdit*>(windows.toolField.GetSafeHwnd());
+    line->setText("alpha beta");
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        int cursor;
+    };
+    QApplication::clipboard()->setText("pasted");
+    const Case cases[] = {
+        {Qt::Key_Home, Qt::NoModifier, "alpha beta", 0},
+        {Qt::Key_Delete, Qt::NoModifier, "lpha beta", 0},
+        {Qt::Key_End, Qt::NoModifier, "lpha beta", 9},
+        {Qt::Key_Backspace, Qt::NoModifier, "lpha bet", 8},
+        {Qt::Key_Left, Qt::NoModifier, "lpha bet", 7},
+        {Qt::Key_V, Qt::ControlModifier, "lpha bepastedt", 13},
+        {Qt::Key_Z, Qt::ControlModifier, "lpha bet", 7},
+        {Qt::Key_Y, Qt::ControlModifier, "lpha bepastedt", 13},
+        {Qt::Key_A, Qt::ControlModifier, "lpha bepastedt", 14},
+        {Qt::Key_C, Qt::ControlModifier, "lpha bepastedt", 14},
+        {Qt::Key_X, Qt::ControlModifier, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        windows.Focus(windows.toolField);
+        QTest::keyClick(line, c.key, c.modifiers);
+        EXPECT_TRUE(windows.Order().isEmpty()) << QKeySequence(c.key | c.modifiers).toString().toStdString()
+                                               << " offered to " << windows.Order().join(" ").toStdString();
+        EXPECT_EQ(line->text().toStdString(), c.text)
+            << QKeySequence(c.key | c.modifiers).toString().toStdString();
+        EXPECT_EQ(line->cursorPosition(), c.cursor)
+            << QKeySequence(c.key | c.modifiers).toString().toStdString();
+    }
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "lpha bepastedt") << "copied and cut";
+
+    // Keys the field does not use go on outwards as before.
+    windows.Type(windows.toolField, Qt::Key_F5);
+    EXPECT_EQ(windows.Order().join(" ").toStdString(), "toolField tool main");
+    windows.Focus(windows.toolField);
+    QTest::keyClick(line, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(windows.Order().join(" ").toStdString(), "toolField tool main");
 }

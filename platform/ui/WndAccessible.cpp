@@ -1,0 +1,80 @@
+#include "platform/ui/WndAccessible.h"
+
+#include "platform/ui/Wnd.h"
+
+#include <QAccessibleWidget>
+#include <QDialog>
+#include <QWidget>
+
+namespace
+{
+constexpr const char* RoleProperty = "kvAccessibleRole";
+
+QAccessible::Role RoleOf(const QWidget* widget)
+{
+    const QVariant role = widget->property(RoleProperty);
+    if (role.isValid())
+        return QAccessible::Role(role.toInt());
+    if (widget->isWindow())
+        return qobject_cast<const QDialog*>(widget) ? QAccessible::Dialog : QAccessible::Window;
+    return QAccessible::Pane;
+}
+
+// The "&" that marks a key in a window text is no part of its name; "&&" is an "&".
+QString WithoutKeyMark(const QString& text)
+{
+    QString name;
+    for (qsizetype i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == u'&' && ++i >= text.size())
+            break;
+        name += text[i];
+    }
+    return name.trimmed();
+}
+
+class CWndAccessibleWidget : public QAccessibleWidget
+{
+public:
+    explicit CWndAccessibleWidget(QWidget* widget) : QAccessibleWidget(widget, RoleOf(widget)) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        QString text = QAccessibleWidget::text(kind);
+        if (kind != QAccessible::Name || !text.isEmpty())
+            return text;
+        if (const CWnd* wnd = CWnd::FromHandle(widget()))
+            text = WithoutKeyMark(wnd->GetWindowText());
+        return text.isEmpty() ? widget()->toolTip() : text;
+    }
+};
+
+// Only for the plain widgets of our windows: every other class has Qt's own description.
+QAccessibleInterface* Describe(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("QWidget") && className != QLatin1String("QDialog"))
+        return nullptr;
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || !CWnd::FromHandle(widget))
+        return nullptr;
+    return new CWndAccessibleWidget(widget);
+}
+} // namespace
+
+namespace WndAccessible
+{
+void Install()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(&Describe);
+}
+
+void SetRole(CWnd& wnd, QAccessible::Role role)
+{
+    if (QWidget* widget = wnd.GetSafeHwnd())
+        widget->setProperty(RoleProperty, int(role));
+}
+} // namespace WndAccessible

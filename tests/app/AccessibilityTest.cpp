@@ -1,0 +1,143 @@
+// What assistive technology is told about the program's windows, read through Qt's accessibility
+// interfaces in the program's own process: every control that takes the focus has a role and a
+// name. The trees are kept as artefacts.
+#include "ShellTestSupport.h"
+#include "dialogs/DialogTestSupport.h"
+#include "editor/WndLayout.h"
+#include "res/dialogs/MailGroupCreate.h"
+
+#include <QAccessible>
+#include <QMetaEnum>
+#include <QWebEngineView>
+
+using namespace ShellTest;
+
+namespace
+{
+QString RoleName(QAccessible::Role role)
+{
+    const char* key = QMetaEnum::fromType<QAccessible::Role>().valueToKey(role);
+    return key ? QString::fromLatin1(key) : QString::number(int(role));
+}
+
+struct Tree
+{
+    QString text;
+    QStringList problems;
+};
+
+// Writes the item and its children, one a line; a shown item that takes the focus and has no
+// name, or only the role of an unnamed filler, is a problem. The pages inside the browsers are
+// the documents' own and are left out.
+void Walk(QAccessibleInterface* item, int depth, Tree& tree)
+{
+    if (!item || !item->isValid() || depth > 40)
+        return;
+    const QAccessible::State state = item->state();
+    const QString name = item->text(QAccessible::Name).trimmed();
+    const QAccessible::Role role = item->role();
+    QString line = QString(depth * 2, u' ') + RoleName(role) + QStringLiteral(" \"") + name + u'"';
+    if (state.focusable)
+        line += QStringLiteral(" focusable");
+    if (state.focused)
+        line += QStringLiteral(" focused");
+    if (state.disabled)
+        line += QStringLiteral(" disabled");
+    if (state.invisible)
+        line += QStringLiteral(" invisible");
+    if (QObject* object = item->object())
+        line += QStringLiteral(" [") + object->metaObject()->className() + u']';
+    tree.text += line + u'\n';
+    const bool bad = name.isEmpty() || role == QAccessible::Client || role == QAccessible::NoRole;
+    if (state.focusable && !state.invisible && !state.disabled && bad)
+        tree.problems << line.trimmed();
+    if (qobject_cast<QWebEngineView*>(item->object()))
+        return;
+    for (int i = 0; i < item->childCount(); ++i)
+        Walk(item->child(i), depth + 1, tree);
+}
+
+// Walks the window's tree, keeps it as an artefact and fails on every problem in it.
+void CheckWindow(QWidget* window, const QString& artefact)
+{
+    Tree tree;
+    Walk(QAccessible::queryAccessibleInterface(window), 0, tree);
+    QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+    QFile file(QStringLiteral(KV_ARTIFACT_DIR "/") + artefact);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(tree.text.toUtf8());
+    EXPECT_TRUE(tree.problems.isEmpty()) << artefact.toStdString() << ": a focusable item without a name:\n"
+                                         << tree.problems.join(u'\n').toStdString();
+}
+} // namespace
+
+// The main window on each of its pages, the recipients window among them, and three dialogs.
+TEST_F(ShellProgram, EveryFocusableItemHasARoleAndAName)
+{
+    ASSERT_TRUE(WriteNewsletter(Document("Heard.kvnl"), "Heard"));
+    CMainWnd& window = StartProgram();
+    window.MoveWindow(0, 0, 1100, 800);
+    ASSERT_TRUE(window.OpenNewsletter(Document("Heard.kvnl")));
+    const struct
+    {
+        Qt::Key key;
+        const char* artefact;
+    } pages[] = {
+        {Qt::Key_1, "accessible-main-email.txt"},
+        {Qt::Key_2, "accessible-main-recipients.txt"},
+        {Qt::Key_3, "accessible-main-statistics.txt"},
+    };
+    for (const auto& page : pages)
+    {
+        PressKey(window, page.key, Qt::ControlModifier);
+        CheckWindow(window.GetSafeHwnd(), QString::fromLatin1(page.artefact));
+    }
+
+    const struct
+    {
+        QStringList menu;
+        const char* artefact;
+    } dialogs[] = {
+        {{"&File", "&Create Mailing List..."}, "accessible-create-mailing-list.txt"},
+        {{"&Edit", "&Newsletter", "&Email", "&Email Settings..."}, "accessible-email-settings.txt"},
+        {{"&Tools", "&Settings for Test Send..."}, "accessible-test-send-settings.txt"},
+    };
+    PressKey(window, Qt::Key_1, Qt::ControlModifier);
+    for (const auto& dialog : dialogs)
+    {
+        bool checked = false;
+        DialogTest::ModalScript script;
+        script.Then([](QWidget*) { return true; },
+                    [&](QWidget* shown)
+                    {
+                        CheckWindow(shown, QString::fromLatin1(dialog.artefact));
+                        checked = true;
+                        QMetaObject::invokeMethod(shown, "reject", Qt::QueuedConnection);
+                    });
+        script.Start();
+        ASSERT_TRUE(ChooseMenuItem(window, dialog.menu));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
+        EXPECT_TRUE(checked) << dialog.artefact;
+    }
+}
+
+// A field of a dialog is named by the static text before it.
+TEST_F(ShellProgram, DialogFieldsAreNamedByTheirLabels)
+{
+    CMainWnd& window = StartProgram();
+    QString name;
+    DialogTest::ModalScript script;
+    script.ThenTitled(QStringLiteral("Create Mailing List"),
+                      [&](QWidget* dialog)
+                      {
+                          QWidget* field = CWnd::FromHandle(dialog)->GetDlgItem(IDC_NAME)->GetSafeHwnd();
+                          name = QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+                          QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                      });
+    script.Start();
+    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Create Mailing List..."}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
+    EXPECT_EQ(name, "Name:");
+}

@@ -1,0 +1,108 @@
+#include "ShellTestSupport.h"
+#include "base/PSArchive.h"
+#include "dialogs/DialogTestSupport.h"
+
+#include <QStandardPaths>
+
+#include <iostream>
+#include <unistd.h>
+
+using namespace ShellTest;
+
+namespace
+{
+struct BadFile
+{
+    const char* name;
+    // Makes the file at the path; false when the machine cannot show the case.
+    std::function<bool(const QString& path)> make;
+    const char* reason;
+};
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+} // namespace
+
+// Each kind of file that does not open says why, after the path, and the document that was open
+// stays open.
+TEST_F(ShellProgram, OpeningABadFileNamesTheReason)
+{
+    const QString good = Document("Good.kvnl");
+    ASSERT_TRUE(WriteNewsletter(good, "Good"));
+    const QByteArray goodBytes = Bytes(good);
+    const BadFile cases[] = {
+        {"Missing.kvnl", [](const QString&) { return true; }, "The file does not exist."},
+        {"Locked.kvnl",
+         [&](const QString& path)
+         {
+             // The superuser reads every file: the case shows only under another account.
+             return ::geteuid() != 0 && WriteBytes(path, goodBytes) &&
+                    QFile::setPermissions(path, QFileDevice::WriteOwner);
+         },
+         "You may not read this file: its permissions do not allow it."},
+        {"Notes.kvnl", [](const QString& path) { return WriteBytes(path, "Shopping list: milk, bread\n"); },
+         "The file is not a Kelvora newsletter or mailing list."},
+        {"Cut.kvnl",
+         [&](const QString& path) { return WriteBytes(path, goodBytes.left(goodBytes.size() / 2)); },
+         "The file is damaged: part of it cannot be read."},
+        {"Future.kvnl",
+         [](const QString& path)
+         {
+             const ArchiveFileHeader header{ndb::CNdbNewsletter::FileTypeTag, 2031, 0,
+                                            QStringLiteral("Kelvora"),        2031, 0};
+             return WriteArchiveFile(path, header, [](CPSArchive& archive) { archive.WriteInt32(7); });
+         },
+         "The file was made by a newer version of Kelvora. Update Kelvora to open it."},
+    };
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(window.OpenNewsletter(good));
+    for (const BadFile& bad : cases)
+    {
+        const QString path = Document(QString::fromLatin1(bad.name));
+        if (!bad.make(path))
+        {
+            std::cout << bad.name << ": not shown on this machine (the superuser reads every file)"
+                      << std::endl;
+            continue;
+        }
+        ModalAnswers answers;
+        answers.Box(QStringLiteral("OK"));
+        EXPECT_FALSE(window.OpenNewsletter(path)) << bad.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000)) << bad.name;
+        EXPECT_EQ(answers.boxTexts.value(0).toStdString(),
+                  ("Can't open file " + path + "\n\n" + bad.reason).toStdString());
+        EXPECT_EQ(m_app->GetContext()->GetCurrentDocument()->GetPath(), good) << bad.name;
+    }
+}
+
+// On an account without a documents folder the folder is made, and the Open dialog starts in it.
+TEST_F(ShellProgram, OpenStartsInTheDocumentsFolderMadeWhenMissing)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(documents.isEmpty());
+    QDir(documents).removeRecursively();
+    ASSERT_FALSE(QFileInfo::exists(documents));
+    CMainWnd& window = StartProgram();
+    QString shown;
+    DialogTest::ModalScript script;
+    script.Then([](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; },
+                [&](QWidget* modal)
+                {
+                    shown = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+                    qobject_cast<QFileDialog*>(modal)->reject();
+                });
+    script.Start();
+    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Open..."}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 10000));
+    EXPECT_EQ(shown, QDir(documents).absolutePath());
+    EXPECT_TRUE(QFileInfo(documents).isDir());
+}
