@@ -1,10 +1,12 @@
 #include "app/DlgOrganizeShortcuts.h"
 #include "app/DlgMessageBox.h"
+#include "controls/CommandIds.h"
 #include "controls/ControlTestSupport.h"
 #include "ndb/NdbFolder.h"
 #include "ndb/NdbShortcutLink.h"
 #include "res/dialogs/MessageBox.h"
 #include "res/dialogs/OrganizeShortcuts.h"
+#include "support/EventLoopWait.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,7 +25,6 @@ namespace
 {
 constexpr int StillOpen = -100;
 constexpr UINT ScrollTimer = 4711;
-constexpr UINT ShowHelpMessage = WM_APP + 0x400;
 
 std::unique_ptr<CNdbShortcutLink> Link(const QString& name, int type = 1)
 {
@@ -336,11 +337,11 @@ TEST(DlgOrganizeShortcuts, NewFolderTakesTheFirstFreeNameInTheSelectedPlace)
                  {
                      o.Click(IDC_NEW_FOLDER);
                      QTest::keyClick(o.Editor(), Qt::Key_Return);
-                     QTRY_COMPARE(o.Editor(), nullptr);
+                     EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, 5000, "the end of the label edit"));
                      o.Tree().SelectItem(nullptr);
                      o.Click(IDC_NEW_FOLDER);
                      QTest::keyClick(o.Editor(), Qt::Key_Return);
-                     QTRY_COMPARE(o.Editor(), nullptr);
+                     EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, 5000, "the end of the label edit"));
                      EXPECT_EQ(o.TreeText(), "New Folder,New Folder 2");
                  });
     EXPECT_EQ(Describe(empty), "New Folder[],New Folder 2[]");
@@ -359,7 +360,7 @@ TEST(DlgOrganizeShortcuts, LabelKeysEditWithoutClosingTheDialog)
             o.Editor()->selectAll();
             QTest::keyClicks(o.Editor(), QStringLiteral("Spring 2025"));
             QTest::keyClick(o.Editor(), Qt::Key_Return);
-            QTRY_COMPARE(o.Editor(), nullptr);
+            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, 5000, "the end of the label edit"));
             EXPECT_TRUE(o.dialog.IsWindowVisible()) << "Enter ends the edit only";
 
             // F2 works wherever the focus is in the dialog; Esc then cancels the edit only.
@@ -379,7 +380,7 @@ TEST(DlgOrganizeShortcuts, LabelKeysEditWithoutClosingTheDialog)
             ASSERT_TRUE(o.Editor());
             o.Editor()->clear();
             QTest::keyClick(o.Editor(), Qt::Key_Return);
-            QTRY_COMPARE(o.Editor(), nullptr);
+            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, 5000, "the end of the label edit"));
 
             QTest::keyClick(o.TreeWidget(), Qt::Key_Return);
             EXPECT_TRUE(o.dialog.IsWindowVisible()) << "Enter never closes the dialog";
@@ -429,7 +430,7 @@ TEST(DlgOrganizeShortcuts, HelpAsksTheMainWindowForItsPage)
         std::vector<WPARAM> topics;
         LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
         {
-            if (message == ShowHelpMessage)
+            if (message == UM_SHOW_HELP)
                 topics.push_back(wParam);
             return CWnd::WindowProc(message, wParam, lParam);
         }

@@ -3,6 +3,7 @@
 #include "ImageInk.h"
 #include "controls/InstalledFonts.h"
 #include "platform/ui/SystemParameters.h"
+#include "support/EventLoopWait.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -102,12 +103,12 @@ TEST_F(FontPicker, ChoosingAFamilyWithTheMouseSelectsItAndNotifiesTheParent)
     ASSERT_NE(wanted, CB_ERR);
     QTest::mouseClick(box.GetSafeHwnd(), Qt::LeftButton, {}, QPoint(20, 8));
     QAbstractItemView* view = Combo()->view();
-    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 5000);
+    ASSERT_TRUE(Eventually([&] { return view->isVisible(); }, 5000, "the open list"));
     const QModelIndex index = view->model()->index(wanted, 0);
     view->scrollTo(index);
     const QPoint at = view->visualRect(index).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 5000);
+    ASSERT_TRUE(Eventually([&] { return !view->isVisible(); }, 5000, "the closed list"));
     EXPECT_EQ(box.GetCurSel(), wanted);
     EXPECT_EQ(box.GetLBText(box.GetCurSel()), QStringLiteral("Liberation Serif"));
     ASSERT_EQ(parent.commands.size(), 1u);

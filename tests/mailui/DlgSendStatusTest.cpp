@@ -6,7 +6,7 @@
 #include "ndb/NdbResource.h"
 #include "peers/AiosmtpdServer.h"
 #include "res/dialogs/SendStatus.h"
-#include "services/QorxInstaller.h"
+#include "base/TextHelpers.h"
 #include "services/QorxReplies.h"
 #include "support/FtpServer.h"
 #include "support/ScriptedHttpServer.h"
@@ -355,7 +355,7 @@ TEST_F(MessagePreparation, EachNewExternalLinkGetsOneTracker)
     const QStringList added = m_server.Requests().filter(QStringLiteral("cmd=trackeradd"));
     ASSERT_EQ(added.size(), 1);
     EXPECT_TRUE(
-        added.front().contains(CQorxInstaller::UrlEncode(trackers[QStringLiteral("https://new.test/a")])));
+        added.front().contains(UrlEncode(trackers[QStringLiteral("https://new.test/a")])));
 
     // Without the service nothing is sent.
     sender.SetField(ndb::SenderSiteAccess650,
