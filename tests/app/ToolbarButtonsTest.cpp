@@ -1,5 +1,6 @@
 #include "CreateDialogSupport.h"
 #include "ShellTestSupport.h"
+#include "support/EventLoopWait.h"
 #include "support/PageMouse.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/ToolbarMouse.h"
@@ -11,6 +12,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <iostream>
 
 using namespace ShellTest;
 using namespace ToolbarMouse;
@@ -33,43 +35,54 @@ enum class Effect
     RecipientsChange,      // the list shows other recipients
 };
 
+// A button and what a person sees it do: the window and the command it is known by, the kind of
+// effect, and that effect exactly, so that a button sending a neighbour's command fails.
 struct Row
 {
     const char* window;
     UINT command;
     Effect effect;
+    // Dialog: the template of the window that opens (of a property sheet, its first page's).
+    UINT dialog = 0;
+    // PageChanges: a script, false in the page before the click and true after it. HelpWindow and
+    // HelpBrowses: the end of the address the help shows (its page and anchor).
+    const char* shows = nullptr;
+    // ReportChanges: the report shown after; RecipientsChange: the recipients listed after.
+    int value = 0;
 };
 
-// Every button of every toolbar, in the order the test reaches them: a window's buttons are
-// clicked in the order of its rows.
+// Every button of every toolbar, a window's rows in the order its buttons are shown (left to
+// right, row by row): the test clicks the shown buttons in that order and checks each row.
 const Row Rows[] = {
     {"newsletter", ID_EMAIL_SETTINGS, Effect::Dialog},
     {"newsletter", ID_TEST_SEND, Effect::Dialog},
     {"newsletter", ID_SEND, Effect::Dialog},
-    {"newsletter", ID_LAYOUT_HELP, Effect::HelpWindow},
+    {"newsletter", ID_LAYOUT_HELP, Effect::HelpWindow, 0, ""},
     {"newsletter", ID_LAYOUT_EDIT, Effect::EditMode},
-    {"layout editor", ID_BOLD, Effect::PageChanges},
-    {"layout editor", ID_ITALIC, Effect::PageChanges},
-    {"layout editor", ID_TEXT_COLOR, Effect::PageChanges},
-    {"layout editor", ID_FILL_COLOR, Effect::PageChanges},
+    {"layout editor", ID_BOLD, Effect::PageChanges, 0, "document.queryCommandState('bold')"},
+    {"layout editor", ID_ITALIC, Effect::PageChanges, 0, "document.queryCommandState('italic')"},
+    {"layout editor", ID_TEXT_COLOR, Effect::PageChanges, 0, "document.body.innerHTML.includes('color')"},
+    {"layout editor", ID_FILL_COLOR, Effect::PageChanges, 0,
+     "document.body.innerHTML.includes('background')"},
     {"layout editor", ID_SELECT_TEXT_COLOR, Effect::Dialog},
     {"layout editor", ID_SELECT_FILL_COLOR, Effect::Dialog},
-    {"layout editor", ID_ALIGN_CENTER, Effect::PageChanges},
-    {"layout editor", ID_ALIGN_RIGHT, Effect::PageChanges},
-    {"layout editor", ID_ALIGN_FULL, Effect::PageChanges},
-    {"layout editor", ID_ALIGN_LEFT, Effect::PageChanges},
+    {"layout editor", ID_ALIGN_CENTER, Effect::PageChanges, 0, "document.queryCommandState('justifyCenter')"},
+    {"layout editor", ID_ALIGN_RIGHT, Effect::PageChanges, 0, "document.queryCommandState('justifyRight')"},
+    {"layout editor", ID_ALIGN_FULL, Effect::PageChanges, 0, "document.queryCommandState('justifyFull')"},
+    {"layout editor", ID_ALIGN_LEFT, Effect::PageChanges, 0, "document.queryCommandState('justifyLeft')"},
     {"layout editor", ID_INSERT_LINK, Effect::Dialog},
     {"layout editor", ID_INSERT_IMAGE, Effect::Dialog},
     {"layout editor", ID_FORMAT_PALETTE, Effect::Dialog},
     {"layout editor", ID_INSERT_TABLE, Effect::Dialog},
     {"layout editor", ID_INSERT_BOX, Effect::Dialog},
-    {"layout editor", ID_INSERT_RULE, Effect::PageChanges},
-    {"layout editor", ID_INDENT, Effect::PageChanges},
-    {"layout editor", ID_OUTDENT, Effect::PageChanges},
-    {"layout editor", ID_ORDERED_LIST, Effect::PageChanges},
-    {"layout editor", ID_UNORDERED_LIST, Effect::PageChanges},
+    {"layout editor", ID_INSERT_RULE, Effect::PageChanges, 0, "document.querySelectorAll('hr').length == 1"},
+    {"layout editor", ID_INDENT, Effect::PageChanges, 0, "!!document.querySelector('blockquote')"},
+    {"layout editor", ID_OUTDENT, Effect::PageChanges, 0, "!document.querySelector('blockquote')"},
+    {"layout editor", ID_ORDERED_LIST, Effect::PageChanges, 0, "!!document.querySelector('ol')"},
+    {"layout editor", ID_UNORDERED_LIST, Effect::PageChanges, 0,
+     "!!document.querySelector('ul') && !document.querySelector('ol')"},
     {"layout editor", ID_SPAM_CHECK, Effect::Dialog},
-    {"layout editor", ID_LAYOUT_HELP, Effect::HelpWindow},
+    {"layout editor", ID_LAYOUT_HELP, Effect::HelpWindow, 0, ""},
     {"layout editor", ID_FORMAT_STYLES, Effect::Dialog},
     {"layout editor", ID_LAYOUT_CANCEL, Effect::ViewModeThenEditAgain},
     {"layout editor", ID_LAYOUT_SAVE, Effect::ViewMode},
@@ -79,28 +92,28 @@ const Row Rows[] = {
     {"recipients", ID_RECIPIENTS_IMPORT, Effect::Dialog},
     {"recipients", ID_TEST_SEND, Effect::Dialog},
     {"recipients", ID_SEND, Effect::Dialog},
-    {"recipients", ID_LAYOUT_HELP, Effect::HelpWindow},
-    {"report", ID_VIEW_REPORT_TRACKING, Effect::ReportChanges},
-    {"report", ID_VIEW_REPORT_OVERVIEW, Effect::ReportChanges},
-    {"report", ID_LAYOUT_HELP, Effect::HelpWindow},
+    {"recipients", ID_LAYOUT_HELP, Effect::HelpWindow, 0, ""},
+    {"report", ID_VIEW_REPORT_TRACKING, Effect::ReportChanges, 0, nullptr, ReportSettings::Tracking},
+    {"report", ID_VIEW_REPORT_OVERVIEW, Effect::ReportChanges, 0, nullptr, ReportSettings::Overview},
+    {"report", ID_LAYOUT_HELP, Effect::HelpWindow, 0, ""},
     {"mailing list", ID_RECIPIENTS_ADD, Effect::Dialog},
     {"mailing list", ID_RECIPIENTS_PROPERTIES, Effect::Dialog},
     {"mailing list", ID_RECIPIENTS_DELETE, Effect::Dialog},
     {"mailing list", ID_RECIPIENTS_IMPORT, Effect::Dialog},
     {"mailing list", ID_MAILING_LIST_SETTINGS, Effect::Dialog},
     {"mailing list", ID_MAILING_LIST_UPDATE, Effect::Greyed},
-    {"mailing list", ID_LAYOUT_HELP, Effect::HelpWindow},
+    {"mailing list", ID_LAYOUT_HELP, Effect::HelpWindow, 0, ""},
     {"dynamic list", ID_RECIPIENTS_ADD, Effect::Greyed},
     {"dynamic list", ID_RECIPIENTS_PROPERTIES, Effect::Greyed},
     {"dynamic list", ID_RECIPIENTS_DELETE, Effect::Greyed},
     {"dynamic list", ID_RECIPIENTS_IMPORT, Effect::Greyed},
     {"dynamic list", ID_MAILING_LIST_SETTINGS, Effect::Dialog},
-    {"dynamic list", ID_MAILING_LIST_UPDATE, Effect::RecipientsChange},
-    {"dynamic list", ID_LAYOUT_HELP, Effect::HelpWindow},
-    {"help", ID_HELP_SEARCH, Effect::HelpBrowses},
-    {"help", ID_HELP_BACK, Effect::HelpBrowses},
-    {"help", ID_HELP_FORWARD, Effect::HelpBrowses},
-    {"help", ID_HELP_START_PAGE, Effect::HelpBrowses},
+    {"dynamic list", ID_MAILING_LIST_UPDATE, Effect::RecipientsChange, 0, nullptr, 2},
+    {"dynamic list", ID_LAYOUT_HELP, Effect::HelpWindow, 0, ""},
+    {"help", ID_HELP_SEARCH, Effect::HelpBrowses, 0, ""},
+    {"help", ID_HELP_BACK, Effect::HelpBrowses, 0, ""},
+    {"help", ID_HELP_FORWARD, Effect::HelpBrowses, 0, ""},
+    {"help", ID_HELP_START_PAGE, Effect::HelpBrowses, 0, ""},
 };
 
 const char* SubscribersReply = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -185,40 +198,40 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return !HelpShown(); }, 5000)) << "the help window closes";
     }
 
-    // Clicks every button of the window's toolbars in the order of the window's rows and checks
-    // each effect; a shown button without a row fails.
+    // Clicks the shown buttons of the window's toolbars in the order they are shown and checks
+    // each against the window's row in that place; a button more or less than rows fails.
     void ClickEveryButton(const char* window, const std::vector<CToolbarBase*>& toolbars)
     {
-        std::vector<UINT> shown;
+        std::vector<CKVImageButton*> shown;
+        QStringList shownCommands;
         for (CToolbarBase* toolbar : toolbars)
         {
             for (const Button& button : VisibleButtons(*toolbar))
-                shown.push_back(button.command);
+            {
+                shown.push_back(button.button);
+                shownCommands << QString::number(button.command);
+            }
         }
-        for (UINT command : shown)
-        {
-            EXPECT_TRUE(std::any_of(std::begin(Rows), std::end(Rows),
-                                    [&](const Row& row) {
-                                        return row.command == command && QLatin1String(row.window) == window;
-                                    }))
-                << window << " shows button " << command << " that no row names";
-        }
-        bool savedBefore = false;
+        std::vector<const Row*> rows;
+        QStringList rowCommands;
         for (const Row& row : Rows)
         {
-            if (QLatin1String(row.window) != window)
-                continue;
-            SCOPED_TRACE(QStringLiteral("%1 button %2").arg(window).arg(row.command).toStdString());
-            CKVImageButton* button = nullptr;
-            for (CToolbarBase* toolbar : toolbars)
+            if (QLatin1String(row.window) == window)
             {
-                for (const Button& found : VisibleButtons(*toolbar))
-                {
-                    if (found.command == row.command)
-                        button = found.button;
-                }
+                rows.push_back(&row);
+                rowCommands << QString::number(row.command);
             }
-            ASSERT_NE(button, nullptr) << "the button is shown";
+        }
+        ASSERT_EQ(shown.size(), rows.size())
+            << window << " shows the buttons " << shownCommands.join(' ').toStdString() << ", its rows name "
+            << rowCommands.join(' ').toStdString();
+        bool savedBefore = false;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            const Row& row = *rows[i];
+            CKVImageButton* button = shown[i];
+            SCOPED_TRACE(
+                QStringLiteral("%1 button %2 (of %3)").arg(window).arg(i + 1).arg(row.command).toStdString());
             // The pointer comes onto the button first, and the toolbar shows its state by then.
             QTest::mouseMove(button->GetSafeHwnd(), button->GetSafeHwnd()->rect().center());
             const bool greyed = row.effect == Effect::Greyed;
@@ -229,7 +242,7 @@ protected:
             savedBefore = true;
             if (greyed)
                 continue;
-            ClickAndCheck(*button, row.effect);
+            ClickAndCheck(*button, row);
         }
         SaveToolbars(window, toolbars, "after");
     }
@@ -260,57 +273,89 @@ protected:
                        .arg(QString(window).replace(' ', '-'), when));
     }
 
-    void ClickAndCheck(CKVImageButton& button, Effect effect)
+    bool InPage(const char* script)
     {
-        const QString html = PageHtml();
+        return RunInPage(View().GetLayout().GetBrowser(), script, QWebEngineScript::MainWorld).toBool();
+    }
+
+    void ClickAndCheck(CKVImageButton& button, const Row& row)
+    {
         const int report = View().GetReportWindow().GetSettings().view;
         const QString address = HelpAddress();
         const int listed = ListedRecipients();
+        if (row.effect == Effect::PageChanges)
+            EXPECT_FALSE(InPage(row.shows)) << "before the click: " << row.shows << "\n"
+                                            << PageHtml().toStdString();
         OpenedWindows opened;
-        if (effect == Effect::ViewModeThenEditAgain)
+        if (row.effect == Effect::ViewModeThenEditAgain)
             opened.closer = [](QWidget* modal) { DialogTest::ClickButton(modal, QStringLiteral("Yes")); };
         Click(button);
-        switch (effect)
+        const auto helpShows = [&]
+        {
+            return Eventually(
+                [&] {
+                    return HelpShown() && HelpAddress() != address &&
+                           HelpAddress().endsWith(QLatin1String(row.shows));
+                },
+                10000, std::string("the help at ") + row.shows);
+        };
+        WaitInEventLoop([] { return false; }, 1500);
+        std::cout << "OBSERVED " << row.command << " templates";
+        for (UINT t : opened.modalTemplates)
+            std::cout << " " << t;
+        std::cout << " titles " << opened.modalTitles.join("|").toStdString() << " help "
+                  << HelpAddress().toStdString() << " report " << View().GetReportWindow().GetSettings().view
+                  << " listed " << ListedRecipients() << "\n";
+        if (row.effect == Effect::PageChanges)
+            std::cout << "HTML " << PageHtml().toStdString() << "\n";
+        switch (row.effect)
         {
         case Effect::Dialog:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.modalTitles.isEmpty(); }, 10000));
+            EXPECT_TRUE(Eventually([&] { return !opened.modalTemplates.empty(); }, 10000, "a dialog"));
+            EXPECT_EQ(opened.modalTemplates, std::vector<UINT>{row.dialog})
+                << opened.modalTitles.join(", ").toStdString();
             break;
         case Effect::HelpWindow:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return HelpShown(); }, 10000));
+            EXPECT_TRUE(helpShows()) << HelpAddress().toStdString();
             CloseHelp();
             break;
         case Effect::EditMode:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return View().IsEditing(); }, 10000));
+            EXPECT_TRUE(Eventually([&] { return View().IsEditing(); }, 10000, "edit mode"));
             break;
         case Effect::ViewMode:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !View().IsEditing(); }, 10000));
+            EXPECT_TRUE(Eventually([&] { return !View().IsEditing(); }, 10000, "view mode"));
+            EXPECT_TRUE(opened.modalTemplates.empty()) << "saving asks nothing";
             break;
         case Effect::ViewModeThenEditAgain:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !View().IsEditing(); }, 10000));
+            EXPECT_TRUE(Eventually([&] { return !View().IsEditing(); }, 10000, "view mode"));
+            EXPECT_EQ(opened.modalTemplates, std::vector<UINT>{row.dialog})
+                << "the question whether to drop the changes";
             EXPECT_TRUE(ClickCommand(ID_LAYOUT_EDIT));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return View().IsEditing(); }, 10000));
+            EXPECT_TRUE(Eventually([&] { return View().IsEditing(); }, 10000, "edit mode again"));
             break;
         case Effect::PageChanges:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return PageHtml() != html; }, 10000)) << html.toStdString();
+            EXPECT_TRUE(Eventually([&] { return InPage(row.shows); }, 10000, row.shows))
+                << PageHtml().toStdString();
             break;
         case Effect::PopUp:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.NewWindows().empty(); }, 10000));
+            EXPECT_TRUE(Eventually([&] { return !opened.NewWindows().empty(); }, 10000, "a pop-up window"));
             for (QWidget* popup : opened.NewWindows())
                 QTest::keyClick(popup, Qt::Key_Escape);
             break;
         case Effect::ReportChanges:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return View().GetReportWindow().GetSettings().view != report; },
-                                        10000));
+            EXPECT_TRUE(Eventually([&] { return View().GetReportWindow().GetSettings().view != report; },
+                                   10000, "another report"));
+            EXPECT_EQ(View().GetReportWindow().GetSettings().view, row.value);
             break;
         case Effect::Greyed:
             ADD_FAILURE() << "a greyed button is not clicked";
             break;
         case Effect::RecipientsChange:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return ListedRecipients() != listed; }, 10000));
+            EXPECT_TRUE(Eventually([&] { return ListedRecipients() != listed; }, 10000, "other recipients"));
+            EXPECT_EQ(ListedRecipients(), row.value);
             break;
         case Effect::HelpBrowses:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return HelpAddress() != address; }, 10000))
-                << address.toStdString();
+            EXPECT_TRUE(helpShows()) << address.toStdString() << " -> " << HelpAddress().toStdString();
             break;
         }
         for (QWidget* window : opened.NewWindows())

@@ -89,6 +89,21 @@ inline QImage Render(gre::CGrePipeline& pipeline, const gre::GreImageMap* images
     return target.GetBitmap();
 }
 
+// The smallest rectangle that holds every pixel of the value; empty when there is none.
+inline QRect PixelBounds(const QImage& image, QRgb value)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+        {
+            if (image.pixel(x, y) == value)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
 inline int CountPixels(const QImage& image, QRgb value)
 {
     int count = 0;

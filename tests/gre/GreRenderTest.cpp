@@ -512,6 +512,24 @@ TEST(GreRender, SamplesAreWrittenForReview)
                 sheet.setPixel((code % 4) * 80 + x, (code / 4) * 60 + y, tile.pixel(x, y));
     }
     EXPECT_TRUE(sheet.save(ArtifactPath(QStringLiteral("placements.png"))));
+    // Each tile shows the whole picture, its red edge on the left, inside the box's margin, and
+    // the picture's shadow below it.
+    for (int code = 0; code < 16; ++code)
+    {
+        SCOPED_TRACE(code);
+        const QImage tile = sheet.copy((code % 4) * 80, (code / 4) * 60, 80, 60);
+        const QRect blue = PixelBounds(tile, 0xFF2060C0);
+        const QRect red = PixelBounds(tile, 0xFFE04040);
+        ASSERT_FALSE(blue.isEmpty());
+        ASSERT_FALSE(red.isEmpty());
+        EXPECT_TRUE(QRect(5, 5, 70, 50).contains(blue.united(red))) << "inside the margin";
+        EXPECT_EQ(red.right() + 1, blue.left()) << "the red edge left of the blue";
+        EXPECT_EQ(red.top(), blue.top());
+        EXPECT_GE(blue.width() + red.width(), 30);
+        EXPECT_GE(blue.height(), 14);
+        const int below = std::min(blue.bottom() + 2, 59);
+        EXPECT_LT(qGray(tile.pixel(blue.center().x(), below)), qGray(0xFFDDDDDD)) << "the shadow below";
+    }
 
     // Text in the fonts, styles and alignments a caption uses.
     auto captions = Pipeline(QSize(360, 220), White);
@@ -546,4 +564,30 @@ TEST(GreRender, SamplesAreWrittenForReview)
     CGreImage text;
     captions->Render(nullptr, CGreImage(), text);
     EXPECT_TRUE(text.SaveToFile(ArtifactPath(QStringLiteral("text.png")), QStringLiteral("image/png")));
+    // Every caption is drawn in its band: placed at the top centre, the right one at the top right.
+    const QImage shown = text.GetBitmap();
+    const auto inkIn = [&](int top, int bottom)
+    {
+        QRect ink;
+        for (int y = top; y < bottom; ++y)
+        {
+            for (int x = 0; x < shown.width(); ++x)
+            {
+                if (qGray(shown.pixel(x, y)) < 128)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        return ink;
+    };
+    for (const auto& line : lines)
+    {
+        SCOPED_TRACE(line.text);
+        const QRect ink = inkIn(line.top, line.top + 26);
+        ASSERT_FALSE(ink.isEmpty()) << "drawn";
+        if (line.alignment == AlignRight)
+            EXPECT_GT(ink.left(), 180) << "at the right";
+        else
+            EXPECT_NEAR(ink.center().x(), 180, 8) << "centred";
+    }
+    EXPECT_FALSE(inkIn(126, 160).isEmpty()) << "the second line of the centred caption";
 }
