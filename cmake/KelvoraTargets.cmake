@@ -50,11 +50,10 @@ endfunction()
 
 function(_kv_discover_tests name)
   get_property(on_x TARGET ${name} PROPERTY KV_CASES_ON_X)
-  set(filter "*")
-  if(on_x)
-    list(JOIN on_x ":" excluded)
-    set(filter "-${excluded}")
-  endif()
+  # A disabled case is a helper another case starts; it is no case of the run.
+  list(APPEND on_x "*.DISABLED_*")
+  list(JOIN on_x ":" excluded)
+  set(filter "-${excluded}")
   gtest_discover_tests(${name} TEST_FILTER "${filter}" DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED kv_test_processes)
 endfunction()

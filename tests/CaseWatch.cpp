@@ -7,8 +7,9 @@
 //   pipe closes and the watcher stops every group still listed.
 // - A case still running at half its time-out (KV_CASE_TIMEOUT, seconds, set where ctest's
 //   time-out is) prints the stacks of all threads of the program through gdb.
-// - Every process a test starts carries KV_TEST_SUITE (the build folder) in its environment, so
-//   that scripts/leftover-processes finds any that outlive the suite.
+// - Every process a test starts carries KV_TEST_SUITE (the build folder) in its environment, and
+//   every peer group has a file in <build folder>/test-peer-groups while it is listed, so that
+//   scripts/leftover-processes finds any that outlive the suite.
 #include "support/PeerGroups.h"
 
 #include <QProcess>
@@ -27,6 +28,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -36,6 +38,25 @@ extern char** environ;
 namespace
 {
 int g_watcherPipe = -1;
+// One empty file per listed group, named by its id, for scripts/leftover-processes: a peer may
+// clear its environment (Dovecot does), so its group is how it is found.
+char g_groupFolder[512] = KV_BUILD_DIR "/test-peer-groups";
+
+void GroupFile(pid_t group, bool listed)
+{
+    char path[600];
+    std::snprintf(path, sizeof(path), "%s/%d", g_groupFolder, int(group));
+    if (listed)
+    {
+        const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    else
+    {
+        ::unlink(path);
+    }
+}
 
 bool GroupAlive(pid_t group)
 {
@@ -100,13 +121,17 @@ void Pause(int milliseconds)
     for (pid_t group : groups)
     {
         if (group > 0)
+        {
             ::kill(-group, SIGKILL);
+            GroupFile(group, false);
+        }
     }
     ::_exit(0);
 }
 
 void StartWatcher()
 {
+    ::mkdir(g_groupFolder, 0755);
     int ends[2];
     if (::pipe(ends) != 0)
         return;
@@ -250,12 +275,14 @@ namespace PeerGroups
 {
 void Add(pid_t group)
 {
+    GroupFile(group, true);
     Tell('+', group);
 }
 
 void Remove(pid_t group)
 {
     Tell('-', group);
+    GroupFile(group, false);
 }
 
 void Stop(pid_t leader, int graceMs)

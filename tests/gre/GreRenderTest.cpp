@@ -512,23 +512,45 @@ TEST(GreRender, SamplesAreWrittenForReview)
                 sheet.setPixel((code % 4) * 80 + x, (code / 4) * 60 + y, tile.pixel(x, y));
     }
     EXPECT_TRUE(sheet.save(ArtifactPath(QStringLiteral("placements.png"))));
-    // Each tile shows the whole picture, its red edge on the left, inside the box's margin, and
-    // the picture's shadow below it.
+    // Each tile shows the picture (red edge and blue) where its code puts it in the 70 x 50 box at
+    // (5, 5): none, the eight sides and corners, centred, or scaled to the box.
+    const QRect expected[16] = {
+        {},
+        {5, 23, 30, 14},  // left
+        {5, 5, 30, 14},   // top left
+        {25, 5, 30, 14},  // top
+        {45, 5, 30, 14},  // top right
+        {45, 23, 30, 14}, // right
+        {45, 41, 30, 14}, // bottom right
+        {25, 41, 30, 14}, // bottom
+        {5, 41, 30, 14},  // bottom left
+        {25, 23, 30, 14}, // centre
+        {5, 5, 70, 50},   // stretched
+        {25, 23, 30, 14}, // smaller than the box: centred
+        {25, 23, 30, 14}, // smaller than the box: centred
+        {5, 14, 70, 33},  // scaled to fit
+        {5, 5, 70, 50},   // scaled to cover (checked below)
+        {5, 5, 70, 50},   // framed to fill
+    };
     for (int code = 0; code < 16; ++code)
     {
         SCOPED_TRACE(code);
         const QImage tile = sheet.copy((code % 4) * 80, (code / 4) * 60, 80, 60);
-        const QRect blue = PixelBounds(tile, 0xFF2060C0);
-        const QRect red = PixelBounds(tile, 0xFFE04040);
-        ASSERT_FALSE(blue.isEmpty());
-        ASSERT_FALSE(red.isEmpty());
-        EXPECT_TRUE(QRect(5, 5, 70, 50).contains(blue.united(red))) << "inside the margin";
-        EXPECT_EQ(red.right() + 1, blue.left()) << "the red edge left of the blue";
-        EXPECT_EQ(red.top(), blue.top());
-        EXPECT_GE(blue.width() + red.width(), 30);
-        EXPECT_GE(blue.height(), 14);
-        const int below = std::min(blue.bottom() + 2, 59);
-        EXPECT_LT(qGray(tile.pixel(blue.center().x(), below)), qGray(0xFFDDDDDD)) << "the shadow below";
+        const QRect shown = PixelBounds(tile, 0xFF2060C0, 16) | PixelBounds(tile, 0xFFE04040, 16);
+        if (expected[code].isEmpty())
+        {
+            EXPECT_TRUE(shown.isEmpty());
+            continue;
+        }
+        if (code == PlacementResizeCrop)
+        {
+            EXPECT_TRUE(shown.contains(expected[code])) << "the box is covered";
+            continue;
+        }
+        EXPECT_NEAR(shown.left(), expected[code].left(), 1);
+        EXPECT_NEAR(shown.top(), expected[code].top(), 1);
+        EXPECT_NEAR(shown.right(), expected[code].right(), 1);
+        EXPECT_NEAR(shown.bottom(), expected[code].bottom(), 1);
     }
 
     // Text in the fonts, styles and alignments a caption uses.
