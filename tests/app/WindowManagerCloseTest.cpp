@@ -102,7 +102,10 @@ TEST_F(ShellProgram, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram)
         << "the page is shown by web engine processes";
 
     const std::vector<WindowManager::Window> before = WindowManager::WindowsOf(pid);
-    ASSERT_EQ(before.size(), 1u);
+    QStringList titles;
+    for (const WindowManager::Window& window : before)
+        titles << window.title;
+    ASSERT_EQ(before.size(), 1u) << titles.join(u'|').toStdString();
     const QString main = before.front().id;
     const auto closeAndFindQuestion = [&]
     {
