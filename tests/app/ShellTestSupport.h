@@ -22,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -96,7 +95,6 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
         m_timer.start(20);
-        qApp->installEventFilter(&m_fileDialogs);
     }
     ~ModalAnswers() { EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " modal windows never came"; }
 
@@ -175,9 +173,14 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal == m_last || !modal->isVisible())
             return;
-        // A file dialog applies its first selection once it has read its folder; typing before
+        // A file dialog applies its first selection a moment after it shows; typing before
         // that would be overwritten.
-        if (qobject_cast<QFileDialog*>(modal) && !m_fileDialogs.HasReadItsFolder(modal))
+        if (modal != m_seen)
+        {
+            m_seen = modal;
+            m_seenAt.start();
+        }
+        if (qobject_cast<QFileDialog*>(modal) && m_seenAt.elapsed() < 200)
             return;
         m_last = modal;
         auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(modal));
@@ -228,44 +231,11 @@ private:
         QTest::keyClick(name, Qt::Key_Return);
     }
 
-    // Notes, from the moment each file dialog shows, when its model has read the folder shown.
-    class FileDialogWatch : public QObject
-    {
-    public:
-        bool HasReadItsFolder(QWidget* dialog) const { return m_read.contains(dialog); }
-
-    protected:
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            auto* dialog = qobject_cast<QFileDialog*>(watched);
-            if (event->type() != QEvent::Show || !dialog || m_watched.contains(dialog))
-                return false;
-            m_watched.append(dialog);
-            auto* model = dialog->findChild<QFileSystemModel*>();
-            if (!model)
-            {
-                m_read.append(dialog);
-                return false;
-            }
-            const QPointer<QFileDialog> guarded(dialog);
-            QObject::connect(model, &QFileSystemModel::directoryLoaded, this,
-                             [this, guarded](const QString& folder)
-                             {
-                                 if (guarded && QDir(folder) == guarded->directory())
-                                     m_read.append(guarded.data());
-                             });
-            return false;
-        }
-
-    private:
-        QList<QPointer<QWidget>> m_watched;
-        QList<QPointer<QWidget>> m_read;
-    };
-
     QTimer m_timer;
     std::deque<Answer> m_answers;
     QPointer<QWidget> m_last;
-    FileDialogWatch m_fileDialogs;
+    QPointer<QWidget> m_seen;
+    QElapsedTimer m_seenAt;
 };
 
 // A key pressed as a user presses it: it goes to the widget with the focus, or to the window
