@@ -5,7 +5,7 @@
 #include "controls/CommandIds.h"
 #include "controls/OnlinePage.h"
 #include "platform/core/AppStrings.h"
-#include "platform/ui/Menu.h"
+#include "platform/ui/BrowserContextMenu.h"
 #include "platform/ui/StandardIcons.h"
 #include "platform/ui/SystemMessageBox.h"
 #include "res/dialogs/ColorPicker.h"
@@ -411,19 +411,7 @@ LRESULT CWndHelp::OnBeforeNavigate(WPARAM, LPARAM url)
 
 LRESULT CWndHelp::OnContextMenu(WPARAM, LPARAM)
 {
-    const std::unique_ptr<CHtmlEventObj> event = m_browser.GetEvent();
-    if (!event)
-        return 0;
-    if (event->WantsBrowserMenu())
-        return 1;
-    CMenu menu;
-    CMenu* popup = menu.LoadMenu(ContextMenuId) ? menu.GetSubMenu(ContextMenuPopup) : nullptr;
-    if (!popup)
-        return 0;
-    const UINT command = popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
-                                               event->GetScreenX(), event->GetScreenY(), this);
-    PostMessage(WM_COMMAND, command);
-    return 0;
+    return ShowBrowserContextMenu(m_browser, *this, ContextMenuId, ContextMenuPopup);
 }
 
 LRESULT CWndHelp::OnBack(WPARAM, LPARAM)

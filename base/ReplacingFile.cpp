@@ -64,6 +64,10 @@ bool CReplacingFile::Commit()
 {
     if (m_fd < 0)
         return false;
+    // The bytes reach the disk before the rename makes them the file: without this, a crash or
+    // power cut shortly after a save can leave an empty or partial file under the old name on
+    // file systems that order the rename before the data. No test can see it (every test reads
+    // back through the page cache), so this call stays by this note, not by a failing test.
     const bool synced = ::fdatasync(m_fd) == 0;
     const bool closed = ::close(m_fd) == 0;
     m_fd = -1;

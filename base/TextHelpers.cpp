@@ -91,7 +91,9 @@ void SplitString(const QString& text, QStringList& pieces, const QString& separa
     pieces.append(text.mid(position));
 }
 
-QString UrlEncodeUtf8(const QString& text)
+namespace
+{
+QString PercentEncode(const QString& text, bool keepDigits)
 {
     static constexpr char Hex[] = "0123456789ABCDEF";
     QString encoded;
@@ -99,7 +101,7 @@ QString UrlEncodeUtf8(const QString& text)
     {
         const auto byte = static_cast<unsigned char>(c);
         if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '-' || byte == '.' ||
-            byte == '_' || byte == '~')
+            byte == '_' || byte == '~' || (keepDigits && byte >= '0' && byte <= '9'))
         {
             encoded += QChar(byte);
         }
@@ -111,6 +113,17 @@ QString UrlEncodeUtf8(const QString& text)
         }
     }
     return encoded;
+}
+} // namespace
+
+QString UrlEncodeUtf8(const QString& text)
+{
+    return PercentEncode(text, false);
+}
+
+QString UrlEncode(const QString& text)
+{
+    return PercentEncode(text, true);
 }
 
 bool ParseDateTimeList(QDateTime& time, const QString& text)

@@ -21,6 +21,8 @@ QString FormatResourceText(const QString& format, const QStringList& arguments);
 
 // Percent-encodes the UTF-8 bytes of the text, keeping only A-Z, a-z, '-', '.', '_' and '~'.
 QString UrlEncodeUtf8(const QString& text);
+// The same, keeping the digits too: the query values of the web services and of merged links.
+QString UrlEncode(const QString& text);
 
 // Reads "year,month,day,hour,minute,second" as a local time; false for anything else.
 bool ParseDateTimeList(QDateTime& time, const QString& text);

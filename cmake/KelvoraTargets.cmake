@@ -25,7 +25,7 @@ endfunction()
 function(kv_add_test_folder name)
   cmake_parse_arguments(PARSE_ARGV 1 TEST "NO_DISPLAY" "" "")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/TestHome.cpp)
+  add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/TestHome.cpp ${CMAKE_SOURCE_DIR}/tests/CaseWatch.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_libraries(${name} PRIVATE ${TEST_UNPARSED_ARGUMENTS} kv_platform_core GTest::gtest GTest::gmock
@@ -33,22 +33,36 @@ function(kv_add_test_folder name)
   target_compile_definitions(${name} PRIVATE
     KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    KV_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
+    KV_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/test-artifacts"
+    KV_BUILD_DIR="${CMAKE_BINARY_DIR}")
   # ctest cannot hand a list of variables through discovered test properties, so every test
-  # program starts under env with the pinned values instead.
-  set(environment "env;LC_ALL=C.UTF-8;TZ=Europe/Berlin;QT_QPA_PLATFORM=offscreen")
+  # program starts under env with the pinned values instead; KV_CASE_TIMEOUT is ctest's time-out
+  # below, at whose half a case still running prints its stacks (tests/CaseWatch.cpp).
+  set(environment "env;LC_ALL=C.UTF-8;TZ=Europe/Berlin;KV_CASE_TIMEOUT=120;QT_QPA_PLATFORM=offscreen")
   if(TEST_NO_DISPLAY)
-    set(environment "env;-u;QT_QPA_PLATFORM;LC_ALL=C.UTF-8;TZ=Europe/Berlin")
+    set(environment "env;-u;QT_QPA_PLATFORM;LC_ALL=C.UTF-8;TZ=Europe/Berlin;KV_CASE_TIMEOUT=120")
   endif()
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${environment}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # The cases are found once the folder's CMakeLists has been read, so that those registered on
+  # X below it (kv_add_test_on_x) are left out here: a case is listed once, where it can run.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _kv_discover_tests ${name})")
+endfunction()
+
+function(_kv_discover_tests name)
+  get_property(on_x TARGET ${name} PROPERTY KV_CASES_ON_X)
+  # A disabled case is a helper another case starts; it is no case of the run.
+  list(APPEND on_x "*.DISABLED_*")
+  list(JOIN on_x ":" excluded)
+  set(filter "-${excluded}")
+  gtest_discover_tests(${name} TEST_FILTER "${filter}" DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED kv_test_processes)
 endfunction()
 
 # kv_add_test_on_x(program CASE [TIMEOUT seconds] [NEEDS tools...]): runs one case of a test
-# program again on a virtual X display, for pictures of windows that show web pages (offscreen
-# Qt paints no web content) and for other X clients. The case skips itself offscreen. Without
-# xvfb-run or a tool it needs, configuring fails: a missing tool must not turn into a green run
-# that never ran the case.
+# program on a virtual X display instead of offscreen, for pictures of windows that show web
+# pages (offscreen Qt paints no web content) and for other X clients. The case fails offscreen.
+# Without xvfb-run or a tool it needs, configuring fails: a missing tool must not turn into a
+# green run that never ran the case.
 function(kv_add_test_on_x program case)
   cmake_parse_arguments(PARSE_ARGV 2 ON_X "" "TIMEOUT" "NEEDS")
   if(NOT ON_X_TIMEOUT)
@@ -58,11 +72,12 @@ function(kv_add_test_on_x program case)
   foreach(tool IN LISTS ON_X_NEEDS)
     find_program(KV_TOOL_${tool} ${tool} REQUIRED)
   endforeach()
+  set_property(TARGET ${program} APPEND PROPERTY KV_CASES_ON_X ${case})
   add_test(NAME ${case}.OnX
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-            env LC_ALL=C.UTF-8 TZ=Europe/Berlin QT_QPA_PLATFORM=xcb
+            env LC_ALL=C.UTF-8 TZ=Europe/Berlin KV_CASE_TIMEOUT=${ON_X_TIMEOUT} QT_QPA_PLATFORM=xcb
                 $<TARGET_FILE:${program}> --gtest_filter=${case})
-  set_tests_properties(${case}.OnX PROPERTIES TIMEOUT ${ON_X_TIMEOUT})
+  set_tests_properties(${case}.OnX PROPERTIES TIMEOUT ${ON_X_TIMEOUT} FIXTURES_REQUIRED kv_test_processes)
 endfunction()
 
 # kv_add_fuzzer(name SOURCE LIBS...): a libFuzzer target fuzz_<name>.

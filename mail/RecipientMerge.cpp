@@ -2,7 +2,6 @@
 
 #include "base/TextHelpers.h"
 #include "ndb/NdbUser.h"
-#include "services/QorxInstaller.h"
 
 #include <cctype>
 
@@ -85,7 +84,7 @@ QString CRecipientMerge::MergeQuery(const ndb::CNdbUser& user) const
     for (const auto& [code, merged] : m_source.fieldCodes)
         if (merged)
             query +=
-                QStringLiteral("&fc_%1=%2").arg(code).arg(CQorxInstaller::UrlEncode(user.GetString(code)));
+                QStringLiteral("&fc_%1=%2").arg(code).arg(UrlEncode(user.GetString(code)));
     return query;
 }
 
@@ -96,18 +95,18 @@ QString CRecipientMerge::WebViewLink(const ndb::CNdbUser& user) const
                                          sender.GetString(ndb::SenderSiteType));
     return QStringLiteral("%1/%2%3?u=%4&t=%5%6")
         .arg(sender.GetString(ndb::SenderSiteAddress),
-             WebViewFolder(sender.GetString(ndb::SenderWebViewFolder)), CQorxInstaller::UrlEncode(page),
-             CQorxInstaller::UrlEncode(user.GetString(ndb::UserEmail)),
-             CQorxInstaller::UrlEncode(m_source.newsletterId), MergeQuery(user));
+             WebViewFolder(sender.GetString(ndb::SenderWebViewFolder)), UrlEncode(page),
+             UrlEncode(user.GetString(ndb::UserEmail)),
+             UrlEncode(m_source.newsletterId), MergeQuery(user));
 }
 
 QString CRecipientMerge::UnsubscribeLink(const ndb::CNdbUser& user, const QString& webViewLink) const
 {
     return QStringLiteral("%1?cmd=unsubscribe&u=%2&c=%3&n=%4&r=%5")
-        .arg(m_source.unsubscribeAddress, CQorxInstaller::UrlEncode(user.GetString(ndb::UserEmail)),
-             CQorxInstaller::UrlEncode(m_source.sender.GetString(ndb::SenderServerListId)),
-             CQorxInstaller::UrlEncode(m_source.newsletterId),
-             CQorxInstaller::UrlEncode(webViewLink + QStringLiteral("&unsub=true")));
+        .arg(m_source.unsubscribeAddress, UrlEncode(user.GetString(ndb::UserEmail)),
+             UrlEncode(m_source.sender.GetString(ndb::SenderServerListId)),
+             UrlEncode(m_source.newsletterId),
+             UrlEncode(webViewLink + QStringLiteral("&unsub=true")));
 }
 
 QString CRecipientMerge::TrackingId(const QString& newsletterId, const QString& userId,

@@ -4,7 +4,7 @@
 #include "controls/CommandIds.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/gui/WaitCursor.h"
-#include "platform/ui/Menu.h"
+#include "platform/ui/BrowserContextMenu.h"
 #include "platform/ui/PaintDC.h"
 #include "recipients/UserClipboard.h"
 #include "reports/ReportContext.h"
@@ -242,19 +242,7 @@ LRESULT CWndSummary::OnBeforeNavigate(WPARAM, LPARAM address)
 
 LRESULT CWndSummary::OnContextMenu(WPARAM, LPARAM)
 {
-    const std::unique_ptr<CHtmlEventObj> event = m_browser.GetEvent();
-    if (!event)
-        return 0;
-    if (event->WantsBrowserMenu())
-        return 1;
-    CMenu menu;
-    CMenu* popup = menu.LoadMenu(ContextMenuId) ? menu.GetSubMenu(0) : nullptr;
-    if (!popup)
-        return 0;
-    const UINT command = popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
-                                               event->GetScreenX(), event->GetScreenY(), this);
-    PostMessage(WM_COMMAND, command);
-    return 0;
+    return ShowBrowserContextMenu(m_browser, *this, ContextMenuId, 0);
 }
 
 LRESULT CWndSummary::OnPaint(WPARAM, LPARAM)

@@ -40,22 +40,6 @@ void AddSettingsValues(CQorxInstaller::PlaceholderMap& placeholders, const QorxI
 
 } // namespace
 
-QString CQorxInstaller::UrlEncode(const QString& text)
-{
-    QString encoded;
-    for (const char c : text.toUtf8())
-    {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain)
-            encoded += QLatin1Char(c);
-        else
-            encoded +=
-                QStringLiteral("%%1").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return encoded;
-}
-
 QorxResultCode CQorxInstaller::FetchXml(CX2Validator& document, const QString& address)
 {
     try

@@ -28,9 +28,6 @@ public:
 
     virtual ~CQorxInstaller() = default;
 
-    // UTF-8 percent-encoding that keeps letters, digits and "-._~".
-    static QString UrlEncode(const QString& text);
-
     // GETs an http or https address and parses the reply into the (empty) document.
     QorxResultCode FetchXml(CX2Validator& document, const QString& address);
     // codePage: 65001 after a UTF-8 byte-order mark (then hadBom) or for text that is UTF-8 by

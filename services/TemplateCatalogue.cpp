@@ -35,7 +35,7 @@ QString CatalogueAddress(int catalogueKind)
     if (store.isEmpty())
         return {};
     return store + CataloguePath(catalogueKind) + QStringLiteral("?lang=") +
-           CQorxInstaller::UrlEncode(GetLanguageCode());
+           UrlEncode(GetLanguageCode());
 }
 
 // As the C library reads a wide text as a long: leading blanks and a sign, digits up to the
@@ -293,7 +293,7 @@ bool FetchCatalogueFileInfo(CConceptTemplateFile& file, int catalogueKind)
     CX2Validator reply;
     if (catalogue.isEmpty() ||
         CQorxInstaller().FetchXml(reply, catalogue + QStringLiteral("&fileid=") +
-                                             CQorxInstaller::UrlEncode(file.GetId())) != QorxResult::Success)
+                                             UrlEncode(file.GetId())) != QorxResult::Success)
         return false;
     return ReadCatalogueFileInfo(reply, file, catalogueKind);
 }

@@ -7,8 +7,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStylePainter>
+
+#include <utility>
 
 namespace
 {
@@ -89,7 +92,40 @@ class OwnerDrawComboBox : public QComboBox
 public:
     using QComboBox::QComboBox;
 
+    void showPopup() override
+    {
+        m_pressInList = false;
+        QComboBox::showPopup();
+        if (!m_watchingList)
+            view()->viewport()->installEventFilter(this);
+        m_watchingList = true;
+    }
+
 protected:
+    // A click in the open list chooses its entry at once, as the desktop's list does. Qt's list
+    // ignores every release for a double-click time after it opens (meant for the release of the
+    // press that opened it), which drops the click of a person who opens the list and picks an
+    // entry quickly. A press and release both in the list are a click of its own.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != view()->viewport())
+            return QComboBox::eventFilter(watched, event);
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pressInList = true;
+        if (event->type() != QEvent::MouseButtonRelease || !std::exchange(m_pressInList, false))
+            return false;
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        const QModelIndex index = view()->indexAt(mouse->position().toPoint());
+        const Qt::ItemFlags choosable = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (mouse->button() != Qt::LeftButton || !index.isValid() || (index.flags() & choosable) != choosable)
+            return false;
+        setCurrentIndex(index.row());
+        hidePopup();
+        emit activated(index.row());
+        emit textActivated(itemText(index.row()));
+        return true;
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         CComboBox* box = BoxOf(this);
@@ -109,6 +145,10 @@ protected:
         const UINT state = ODS_COMBOBOXEDIT | (hasFocus() ? ODS_SELECTED | ODS_FOCUS : 0);
         DrawByOwner(box, &painter, field, currentIndex(), state, font());
     }
+
+private:
+    bool m_watchingList = false;
+    bool m_pressInList = false;
 };
 
 // Gives the box an edit field whose typing the owner hears of. Qt selects the entry whose text

@@ -25,6 +25,8 @@ public:
     bool UpdateData(bool saveAndValidate = true);
     void SetDefID(UINT id);
     UINT GetDefID() const { return m_defId; }
+    // The template the dialog was made from (a named IDD_ resource).
+    UINT GetTemplateId() const { return m_templateId; }
     void MapDialogRect(CRect* rect) const;
 
 protected:

@@ -1,10 +1,12 @@
 #include "app/DlgOrganizeShortcuts.h"
 #include "app/DlgMessageBox.h"
+#include "controls/CommandIds.h"
 #include "controls/ControlTestSupport.h"
 #include "ndb/NdbFolder.h"
 #include "ndb/NdbShortcutLink.h"
 #include "res/dialogs/MessageBox.h"
 #include "res/dialogs/OrganizeShortcuts.h"
+#include "support/EventLoopWait.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,7 +25,6 @@ namespace
 {
 constexpr int StillOpen = -100;
 constexpr UINT ScrollTimer = 4711;
-constexpr UINT ShowHelpMessage = WM_APP + 0x400;
 
 std::unique_ptr<CNdbShortcutLink> Link(const QString& name, int type = 1)
 {
@@ -331,18 +332,19 @@ TEST(DlgOrganizeShortcuts, NewFolderTakesTheFirstFreeNameInTheSelectedPlace)
                                "3[]],Members,New Folder[],New Folder 3");
 
     CNdbFolder empty(QStringLiteral("Newsletters"));
-    RunOrganizer(empty,
-                 [](Organizer& o)
-                 {
-                     o.Click(IDC_NEW_FOLDER);
-                     QTest::keyClick(o.Editor(), Qt::Key_Return);
-                     QTRY_COMPARE(o.Editor(), nullptr);
-                     o.Tree().SelectItem(nullptr);
-                     o.Click(IDC_NEW_FOLDER);
-                     QTest::keyClick(o.Editor(), Qt::Key_Return);
-                     QTRY_COMPARE(o.Editor(), nullptr);
-                     EXPECT_EQ(o.TreeText(), "New Folder,New Folder 2");
-                 });
+    RunOrganizer(
+        empty,
+        [](Organizer& o)
+        {
+            o.Click(IDC_NEW_FOLDER);
+            QTest::keyClick(o.Editor(), Qt::Key_Return);
+            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, 5000, "the end of the label edit"));
+            o.Tree().SelectItem(nullptr);
+            o.Click(IDC_NEW_FOLDER);
+            QTest::keyClick(o.Editor(), Qt::Key_Return);
+            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, 5000, "the end of the label edit"));
+            EXPECT_EQ(o.TreeText(), "New Folder,New Folder 2");
+        });
     EXPECT_EQ(Describe(empty), "New Folder[],New Folder 2[]");
 }
 
@@ -359,7 +361,7 @@ TEST(DlgOrganizeShortcuts, LabelKeysEditWithoutClosingTheDialog)
             o.Editor()->selectAll();
             QTest::keyClicks(o.Editor(), QStringLiteral("Spring 2025"));
             QTest::keyClick(o.Editor(), Qt::Key_Return);
-            QTRY_COMPARE(o.Editor(), nullptr);
+            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, 5000, "the end of the label edit"));
             EXPECT_TRUE(o.dialog.IsWindowVisible()) << "Enter ends the edit only";
 
             // F2 works wherever the focus is in the dialog; Esc then cancels the edit only.
@@ -379,7 +381,7 @@ TEST(DlgOrganizeShortcuts, LabelKeysEditWithoutClosingTheDialog)
             ASSERT_TRUE(o.Editor());
             o.Editor()->clear();
             QTest::keyClick(o.Editor(), Qt::Key_Return);
-            QTRY_COMPARE(o.Editor(), nullptr);
+            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, 5000, "the end of the label edit"));
 
             QTest::keyClick(o.TreeWidget(), Qt::Key_Return);
             EXPECT_TRUE(o.dialog.IsWindowVisible()) << "Enter never closes the dialog";
@@ -429,7 +431,7 @@ TEST(DlgOrganizeShortcuts, HelpAsksTheMainWindowForItsPage)
         std::vector<WPARAM> topics;
         LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
         {
-            if (message == ShowHelpMessage)
+            if (message == UM_SHOW_HELP)
                 topics.push_back(wParam);
             return CWnd::WindowProc(message, wParam, lParam);
         }
@@ -444,20 +446,56 @@ TEST(DlgOrganizeShortcuts, HelpAsksTheMainWindowForItsPage)
     EXPECT_EQ(mainWnd.topics, std::vector<WPARAM>{IDD_ORGANIZE_SHORTCUTS});
 }
 
+// What the dialog shows during a drag: a line at the top of the row the item would go before, and
+// the folder it would go into marked as the drop target, with no line.
 TEST(DlgOrganizeShortcuts, PictureDuringADrag)
 {
     auto root = MakeStore();
     RunOrganizer(*root,
                  [](Organizer& o)
                  {
+                     // The black pixels of the picture in the tree, in the rows [top, bottom).
+                     const auto blackIn = [&](const QImage& picture, int top, int bottom)
+                     {
+                         int count = 0;
+                         const QRect tree(o.DialogPoint(QPoint()), o.TreeWidget()->size());
+                         for (int y = std::max(top, tree.top()); y < std::min(bottom, tree.bottom()); ++y)
+                         {
+                             for (int x = tree.left(); x < tree.right(); ++x)
+                                 count += picture.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+                         }
+                         return count;
+                     };
+                     const auto rowOf = [&](const QString& text)
+                     {
+                         CRect row;
+                         o.Tree().GetItemRect(o.Item(text), &row, false);
+                         return QRect(o.DialogPoint(QPoint(row.left, row.top)),
+                                      QSize(row.Width(), row.Height()));
+                     };
                      o.Tree().EnsureVisible(o.Item(QStringLiteral("Old")));
                      o.BeginDrag(QStringLiteral("Members"));
                      o.DragTo(o.At(QStringLiteral("Old"), Organizer::Upper));
                      QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
-                     o.Window()->grab().save(QStringLiteral(KV_ARTIFACT_DIR "/organize-shortcuts-drag.png"));
+                     const QImage before = o.Window()->grab().toImage();
+                     before.save(QStringLiteral(KV_ARTIFACT_DIR "/organize-shortcuts-drag.png"));
+                     const QRect old = rowOf(QStringLiteral("Old"));
+                     EXPECT_GE(blackIn(before, old.top() - 2, old.top() + 2), old.width() / 2)
+                         << "a line at the top of Old";
+
                      o.DragTo(o.At(QStringLiteral("Archive"), Organizer::Middle));
-                     o.Window()->grab().save(
-                         QStringLiteral(KV_ARTIFACT_DIR "/organize-shortcuts-drop-into.png"));
+                     const QImage into = o.Window()->grab().toImage();
+                     into.save(QStringLiteral(KV_ARTIFACT_DIR "/organize-shortcuts-drop-into.png"));
+                     EXPECT_LT(blackIn(into, old.top() - 2, old.top() + 2), 10)
+                         << "no line when the item would go into the folder";
+                     const QRect archive = rowOf(QStringLiteral("Archive"));
+                     const QRect spring = rowOf(QStringLiteral("Spring"));
+                     // Right of the texts, the marked row has the highlight's colour, another row the tree's.
+                     const int x = archive.right() - 3;
+                     EXPECT_NE(into.pixel(x, archive.center().y()), into.pixel(x, spring.center().y()))
+                         << "Archive is marked as the drop target";
+                     EXPECT_EQ(before.pixel(x, archive.center().y()), before.pixel(x, spring.center().y()))
+                         << "and was not before";
                      o.dialog.SendMessage(WM_CANCELMODE);
                  });
 }

@@ -4,6 +4,7 @@
 #include "app/KVContext.h"
 #include "base/FileHelpers.h"
 #include "support/OtherAccount.h"
+#include "support/PeerGroups.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,8 +136,8 @@ TEST(DocumentLock, ALockIsTheOwnersAndGoesAwayWithItsDocument)
 
 TEST(DocumentLock, ALinkOrAnotherAccountsLockFileIsLeftAsItIs)
 {
-    if (const QString why = OtherAccount::Unavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    const QString why = OtherAccount::Unavailable();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     QTemporaryDir folder;
     ASSERT_TRUE(OtherAccount::ShareFolder(folder.path()));
     const QString victim = folder.filePath("victim");
@@ -171,8 +172,8 @@ TEST(DocumentLock, ALinkOrAnotherAccountsLockFileIsLeftAsItIs)
 
 TEST_F(ShellProgram, AStaleLockOfAnotherAccountIsReportedAndLeftAsItIs)
 {
-    if (const QString why = OtherAccount::Unavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    const QString why = OtherAccount::Unavailable();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     ASSERT_TRUE(OtherAccount::ShareFolder(m_home.path()));
     ASSERT_TRUE(OtherAccount::ShareFolder(Document({})));
     const QString path = Document(QStringLiteral("June.kvnl"));
@@ -206,8 +207,11 @@ TEST_F(ShellProgram, AnotherProgramsDocumentIsInUseUntilThatProgramEndsEvenKille
     environment.insert("XDG_CONFIG_HOME", Path("first/config"));
     first.setProcessEnvironment(environment);
     first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    PeerGroups::StartInOwnGroup(first);
     first.start(QStringLiteral(KV_PROGRAM), {path});
     ASSERT_TRUE(first.waitForStarted());
+    PeerGroupGuard firstGroup;
+    firstGroup.Guard(first);
     QString owner;
     QString computer;
     ASSERT_TRUE(QTest::qWaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 60000));

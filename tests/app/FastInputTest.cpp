@@ -76,8 +76,8 @@ protected:
 // program's own loop runs.
 TEST_F(FastInput, FiveThousandKeysWithoutPauseAllReachThePage)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "types on the keyboard of an X display with a window manager";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "types on the keyboard of an X display with a window manager: registered on X only";
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
     CWndLayout& layout = EditLetter();

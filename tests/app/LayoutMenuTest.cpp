@@ -110,8 +110,8 @@ TEST_F(LayoutMenus, ContextMenuOffersTheItemsOfTheElementUnderThePointer)
 // paints only on an X display: the build runs these on a virtual one.
 TEST_F(LayoutMenus, PicturesOfTheViewAndTheEditor)
 {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "needs an X display: registered on X only";
     QDir().mkpath(KV_ARTIFACT_DIR);
     // The main window as a whole once its newsletter view shows what it must (the engine paints
     // a while after the page has loaded): dark text in the page's area, or else the empty dark

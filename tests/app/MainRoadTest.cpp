@@ -212,8 +212,8 @@ protected:
 // that was written.
 TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "needs a window manager on an X display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "needs a window manager on an X display: registered on X only";
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
     const ModalWatchdog watchdog(120000);

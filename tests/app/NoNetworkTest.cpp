@@ -4,8 +4,13 @@
 #include "app/ShellHooks.h"
 #include "servicesui/DlgUpdate.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace ShellTest;
 
@@ -13,42 +18,67 @@ namespace
 {
 // Points every proxy setting a client library or the web engine reads at a listener of the test,
 // so that any call meant for another machine reaches it; the machine's own addresses stay
-// direct. The settings are taken away again at the end.
+// direct. The settings are taken away again at the end. The listener answers on a thread of its
+// own: the update check waits for its answer on the UI thread, so a listener there would only
+// answer once the client had given up.
 class RecordingProxy
 {
 public:
     RecordingProxy()
     {
-        EXPECT_TRUE(m_listener.listen(QHostAddress::LocalHost));
-        // Each call is noted and refused at once, as a proxy that cannot reach the host does.
-        QObject::connect(&m_listener, &QTcpServer::newConnection,
-                         [this]
-                         {
-                             while (QTcpSocket* socket = m_listener.nextPendingConnection())
-                             {
-                                 ++m_connections;
-                                 socket->write("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n"
-                                               "Connection: close\r\n\r\n");
-                                 socket->disconnectFromHost();
-                                 QObject::connect(socket, &QTcpSocket::disconnected, socket,
-                                                  &QObject::deleteLater);
-                             }
-                         });
-        const QByteArray address = "http://127.0.0.1:" + QByteArray::number(m_listener.serverPort());
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        EXPECT_TRUE(m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                    ::listen(m_socket, 16) == 0 &&
+                    ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            << "the recording proxy listens";
+        m_thread = std::thread([this] { Answer(); });
+        const QByteArray url = "http://127.0.0.1:" + QByteArray::number(ntohs(address.sin_port));
         for (const char* name : {"http_proxy", "https_proxy", "ftp_proxy", "all_proxy", "HTTP_PROXY",
                                  "HTTPS_PROXY", "FTP_PROXY", "ALL_PROXY"})
-            qputenv(name, address);
+            qputenv(name, url);
         qputenv("no_proxy", "127.0.0.1,localhost");
         qputenv("NO_PROXY", "127.0.0.1,localhost");
     }
-    ~RecordingProxy() { ClearProxyEnvironment(); }
+    ~RecordingProxy()
+    {
+        ClearProxyEnvironment();
+        m_stop = true;
+        m_thread.join();
+        ::close(m_socket);
+    }
 
     // Connections that reached the listener so far.
     int Connections() const { return m_connections; }
 
 private:
-    QTcpServer m_listener;
-    int m_connections = 0;
+    // Each call is noted and refused at once, as a proxy that cannot reach the host does.
+    void Answer()
+    {
+        static const char Refusal[] = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n"
+                                      "Connection: close\r\n\r\n";
+        while (!m_stop)
+        {
+            pollfd entry{m_socket, POLLIN, 0};
+            if (::poll(&entry, 1, 50) <= 0)
+                continue;
+            const int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            ++m_connections;
+            std::ignore = ::send(client, Refusal, sizeof(Refusal) - 1, MSG_NOSIGNAL);
+            ::shutdown(client, SHUT_WR);
+            ::close(client);
+        }
+    }
+
+    int m_socket = -1;
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_connections = 0;
+    std::thread m_thread;
 };
 } // namespace
 

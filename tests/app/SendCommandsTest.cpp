@@ -555,8 +555,8 @@ TEST_F(SendCommands, SendToSelectedRecipientsOnly)
 // shows it, so the build runs this case on a virtual one and it skips itself elsewhere.
 TEST_F(SendCommands, PictureOfTheSendDialogWithItsSummary)
 {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "needs an X display: registered on X only";
     auto letter = SendSummaryFixture::MakeFixture();
     CMainWnd& window = Open(*letter);
     ModalScript script;

@@ -11,8 +11,8 @@ using namespace ShellTest;
 // virtual one, and skips it everywhere else.
 TEST_F(ShellProgram, PictureOfTheMainWindowWithAnOpenNewsletter)
 {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "needs an X display: registered on X only";
     for (const char* name : {"June", "May"})
         ASSERT_TRUE(WriteNewsletter(Document(QString(name) + ".kvnl"), name));
     ASSERT_TRUE(WriteMailingList(Document("Members.kvmg"), "Members", {"ann@example.org"}));

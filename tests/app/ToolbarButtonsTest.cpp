@@ -1,11 +1,24 @@
 #include "CreateDialogSupport.h"
 #include "ShellTestSupport.h"
+#include "support/EventLoopWait.h"
 #include "support/PageMouse.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/ToolbarMouse.h"
 
 #include "controls/CommandIds.h"
 #include "editor/LayoutCommandIds.h"
+#include "res/dialogs/FastColorPicker.h"
+#include "res/dialogs/HtmlActionProperties.h"
+#include "res/dialogs/HtmlTableInsert.h"
+#include "res/dialogs/MailGroupSettings.h"
+#include "res/dialogs/MessageBox.h"
+#include "res/dialogs/PageHtmlBox1.h"
+#include "res/dialogs/PageSenderGeneral.h"
+#include "res/dialogs/Palette.h"
+#include "res/dialogs/SpamCheck.h"
+#include "res/dialogs/Styles.h"
+#include "res/dialogs/UserAdd.h"
+#include "res/dialogs/UserImportSelect.h"
 
 #include <QPainter>
 #include <QWebEngineView>
@@ -33,74 +46,90 @@ enum class Effect
     RecipientsChange,      // the list shows other recipients
 };
 
+// A button and what a person sees it do: the window and the command it is known by, the kind of
+// effect, and that effect exactly, so that a button sending a neighbour's command fails.
 struct Row
 {
     const char* window;
+    // The button's place among the window's shown buttons, left to right and row by row.
+    std::size_t place;
     UINT command;
     Effect effect;
+    // Dialog: the template of the window that opens (of a property sheet, its first page's), and
+    // of a second one that follows it.
+    UINT dialog = 0;
+    UINT thenDialog = 0;
+    // PageChanges: a script, false in the page before the click and true after it. HelpWindow and
+    // HelpBrowses: the end of the address the help shows (its page and anchor).
+    const char* shows = nullptr;
+    // ReportChanges: the report shown after; RecipientsChange: the recipients listed after.
+    int value = 0;
 };
 
-// Every button of every toolbar, in the order the test reaches them: a window's buttons are
-// clicked in the order of its rows.
+// Every button of every toolbar, in the order the test clicks them: a window's buttons are
+// clicked in the order of its rows. A row finds its button by its place, as a person does by its
+// picture; the command names the row.
 const Row Rows[] = {
-    {"newsletter", ID_EMAIL_SETTINGS, Effect::Dialog},
-    {"newsletter", ID_TEST_SEND, Effect::Dialog},
-    {"newsletter", ID_SEND, Effect::Dialog},
-    {"newsletter", ID_LAYOUT_HELP, Effect::HelpWindow},
-    {"newsletter", ID_LAYOUT_EDIT, Effect::EditMode},
-    {"layout editor", ID_BOLD, Effect::PageChanges},
-    {"layout editor", ID_ITALIC, Effect::PageChanges},
-    {"layout editor", ID_TEXT_COLOR, Effect::PageChanges},
-    {"layout editor", ID_FILL_COLOR, Effect::PageChanges},
-    {"layout editor", ID_SELECT_TEXT_COLOR, Effect::Dialog},
-    {"layout editor", ID_SELECT_FILL_COLOR, Effect::Dialog},
-    {"layout editor", ID_ALIGN_CENTER, Effect::PageChanges},
-    {"layout editor", ID_ALIGN_RIGHT, Effect::PageChanges},
-    {"layout editor", ID_ALIGN_FULL, Effect::PageChanges},
-    {"layout editor", ID_ALIGN_LEFT, Effect::PageChanges},
-    {"layout editor", ID_INSERT_LINK, Effect::Dialog},
-    {"layout editor", ID_INSERT_IMAGE, Effect::Dialog},
-    {"layout editor", ID_FORMAT_PALETTE, Effect::Dialog},
-    {"layout editor", ID_INSERT_TABLE, Effect::Dialog},
-    {"layout editor", ID_INSERT_BOX, Effect::Dialog},
-    {"layout editor", ID_INSERT_RULE, Effect::PageChanges},
-    {"layout editor", ID_INDENT, Effect::PageChanges},
-    {"layout editor", ID_OUTDENT, Effect::PageChanges},
-    {"layout editor", ID_ORDERED_LIST, Effect::PageChanges},
-    {"layout editor", ID_UNORDERED_LIST, Effect::PageChanges},
-    {"layout editor", ID_SPAM_CHECK, Effect::Dialog},
-    {"layout editor", ID_LAYOUT_HELP, Effect::HelpWindow},
-    {"layout editor", ID_FORMAT_STYLES, Effect::Dialog},
-    {"layout editor", ID_LAYOUT_CANCEL, Effect::ViewModeThenEditAgain},
-    {"layout editor", ID_LAYOUT_SAVE, Effect::ViewMode},
-    {"recipients", ID_RECIPIENTS_ADD, Effect::Dialog},
-    {"recipients", ID_RECIPIENTS_PROPERTIES, Effect::Dialog},
-    {"recipients", ID_RECIPIENTS_DELETE, Effect::Dialog},
-    {"recipients", ID_RECIPIENTS_IMPORT, Effect::Dialog},
-    {"recipients", ID_TEST_SEND, Effect::Dialog},
-    {"recipients", ID_SEND, Effect::Dialog},
-    {"recipients", ID_LAYOUT_HELP, Effect::HelpWindow},
-    {"report", ID_VIEW_REPORT_TRACKING, Effect::ReportChanges},
-    {"report", ID_VIEW_REPORT_OVERVIEW, Effect::ReportChanges},
-    {"report", ID_LAYOUT_HELP, Effect::HelpWindow},
-    {"mailing list", ID_RECIPIENTS_ADD, Effect::Dialog},
-    {"mailing list", ID_RECIPIENTS_PROPERTIES, Effect::Dialog},
-    {"mailing list", ID_RECIPIENTS_DELETE, Effect::Dialog},
-    {"mailing list", ID_RECIPIENTS_IMPORT, Effect::Dialog},
-    {"mailing list", ID_MAILING_LIST_SETTINGS, Effect::Dialog},
-    {"mailing list", ID_MAILING_LIST_UPDATE, Effect::Greyed},
-    {"mailing list", ID_LAYOUT_HELP, Effect::HelpWindow},
-    {"dynamic list", ID_RECIPIENTS_ADD, Effect::Greyed},
-    {"dynamic list", ID_RECIPIENTS_PROPERTIES, Effect::Greyed},
-    {"dynamic list", ID_RECIPIENTS_DELETE, Effect::Greyed},
-    {"dynamic list", ID_RECIPIENTS_IMPORT, Effect::Greyed},
-    {"dynamic list", ID_MAILING_LIST_SETTINGS, Effect::Dialog},
-    {"dynamic list", ID_MAILING_LIST_UPDATE, Effect::RecipientsChange},
-    {"dynamic list", ID_LAYOUT_HELP, Effect::HelpWindow},
-    {"help", ID_HELP_SEARCH, Effect::HelpBrowses},
-    {"help", ID_HELP_BACK, Effect::HelpBrowses},
-    {"help", ID_HELP_FORWARD, Effect::HelpBrowses},
-    {"help", ID_HELP_START_PAGE, Effect::HelpBrowses},
+    {"newsletter", 1, ID_EMAIL_SETTINGS, Effect::Dialog, IDD_PAGE_SENDER_GENERAL},
+    // Without a sender, sending asks first and then shows the settings.
+    {"newsletter", 2, ID_TEST_SEND, Effect::Dialog, IDD_MESSAGE_BOX},
+    {"newsletter", 3, ID_SEND, Effect::Dialog, IDD_MESSAGE_BOX, IDD_PAGE_SENDER_GENERAL},
+    {"newsletter", 4, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, ""},
+    {"newsletter", 0, ID_LAYOUT_EDIT, Effect::EditMode},
+    {"layout editor", 19, ID_BOLD, Effect::PageChanges, 0, 0, "document.queryCommandState('bold')"},
+    {"layout editor", 20, ID_ITALIC, Effect::PageChanges, 0, 0, "document.queryCommandState('italic')"},
+    {"layout editor", 12, ID_TEXT_COLOR, Effect::PageChanges},
+    {"layout editor", 14, ID_FILL_COLOR, Effect::PageChanges},
+    {"layout editor", 13, ID_SELECT_TEXT_COLOR, Effect::Dialog, IDD_FAST_COLOR_PICKER},
+    {"layout editor", 15, ID_SELECT_FILL_COLOR, Effect::Dialog, IDD_FAST_COLOR_PICKER},
+    {"layout editor", 22, ID_ALIGN_CENTER, Effect::PageChanges},
+    {"layout editor", 23, ID_ALIGN_RIGHT, Effect::PageChanges},
+    {"layout editor", 24, ID_ALIGN_FULL, Effect::PageChanges},
+    {"layout editor", 21, ID_ALIGN_LEFT, Effect::PageChanges},
+    {"layout editor", 2, ID_INSERT_LINK, Effect::Dialog, IDD_HTML_ACTION_PROPERTIES},
+    // The file dialog, of no template.
+    {"layout editor", 3, ID_INSERT_IMAGE, Effect::Dialog, 0},
+    {"layout editor", 4, ID_FORMAT_PALETTE, Effect::Dialog, IDD_PALETTE},
+    {"layout editor", 5, ID_INSERT_TABLE, Effect::Dialog, IDD_HTML_TABLE_INSERT},
+    {"layout editor", 6, ID_INSERT_BOX, Effect::Dialog, IDD_PAGE_HTML_BOX1},
+    {"layout editor", 7, ID_INSERT_RULE, Effect::PageChanges},
+    {"layout editor", 9, ID_INDENT, Effect::PageChanges},
+    {"layout editor", 8, ID_OUTDENT, Effect::PageChanges},
+    {"layout editor", 10, ID_ORDERED_LIST, Effect::PageChanges},
+    {"layout editor", 11, ID_UNORDERED_LIST, Effect::PageChanges},
+    {"layout editor", 16, ID_SPAM_CHECK, Effect::Dialog, IDD_SPAM_CHECK},
+    {"layout editor", 17, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, ""},
+    {"layout editor", 18, ID_FORMAT_STYLES, Effect::Dialog, IDD_STYLES},
+    {"layout editor", 1, ID_LAYOUT_CANCEL, Effect::ViewModeThenEditAgain, IDD_MESSAGE_BOX},
+    {"layout editor", 0, ID_LAYOUT_SAVE, Effect::ViewMode},
+    {"recipients", 0, ID_RECIPIENTS_ADD, Effect::Dialog, IDD_USER_ADD},
+    {"recipients", 1, ID_RECIPIENTS_PROPERTIES, Effect::Dialog, IDD_USER_ADD},
+    {"recipients", 2, ID_RECIPIENTS_DELETE, Effect::Dialog, IDD_MESSAGE_BOX},
+    {"recipients", 3, ID_RECIPIENTS_IMPORT, Effect::Dialog, IDD_USER_IMPORT_SELECT},
+    {"recipients", 4, ID_TEST_SEND, Effect::Dialog, IDD_MESSAGE_BOX},
+    {"recipients", 5, ID_SEND, Effect::Dialog, IDD_MESSAGE_BOX},
+    {"recipients", 6, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, ""},
+    {"report", 1, ID_VIEW_REPORT_TRACKING, Effect::ReportChanges, 0, 0, nullptr, ReportSettings::Tracking},
+    {"report", 0, ID_VIEW_REPORT_OVERVIEW, Effect::ReportChanges, 0, 0, nullptr, ReportSettings::Overview},
+    {"report", 2, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, ""},
+    {"mailing list", 0, ID_RECIPIENTS_ADD, Effect::Dialog, IDD_USER_ADD},
+    {"mailing list", 1, ID_RECIPIENTS_PROPERTIES, Effect::Dialog, IDD_USER_ADD},
+    {"mailing list", 2, ID_RECIPIENTS_DELETE, Effect::Dialog, IDD_MESSAGE_BOX},
+    {"mailing list", 3, ID_RECIPIENTS_IMPORT, Effect::Dialog, IDD_USER_IMPORT_SELECT},
+    {"mailing list", 4, ID_MAILING_LIST_SETTINGS, Effect::Dialog, IDD_MAIL_GROUP_SETTINGS},
+    {"mailing list", 5, ID_MAILING_LIST_UPDATE, Effect::Greyed},
+    {"mailing list", 6, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, ""},
+    {"dynamic list", 0, ID_RECIPIENTS_ADD, Effect::Greyed},
+    {"dynamic list", 1, ID_RECIPIENTS_PROPERTIES, Effect::Greyed},
+    {"dynamic list", 2, ID_RECIPIENTS_DELETE, Effect::Greyed},
+    {"dynamic list", 3, ID_RECIPIENTS_IMPORT, Effect::Greyed},
+    {"dynamic list", 4, ID_MAILING_LIST_SETTINGS, Effect::Dialog, IDD_MAIL_GROUP_SETTINGS},
+    {"dynamic list", 5, ID_MAILING_LIST_UPDATE, Effect::RecipientsChange, 0, 0, nullptr, 2},
+    {"dynamic list", 6, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, ""},
+    {"help", 3, ID_HELP_SEARCH, Effect::HelpBrowses, 0, 0, ""},
+    {"help", 0, ID_HELP_BACK, Effect::HelpBrowses, 0, 0, ""},
+    {"help", 1, ID_HELP_FORWARD, Effect::HelpBrowses, 0, 0, ""},
+    {"help", 2, ID_HELP_START_PAGE, Effect::HelpBrowses, 0, 0, ""},
 };
 
 const char* SubscribersReply = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -185,43 +214,46 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return !HelpShown(); }, 5000)) << "the help window closes";
     }
 
-    // Clicks every button of the window's toolbars in the order of the window's rows and checks
-    // each effect; a shown button without a row fails.
+    // Clicks the shown buttons of the window's toolbars in the order they are shown and checks
+    // each against the window's row in that place; a button more or less than rows fails.
     void ClickEveryButton(const char* window, const std::vector<CToolbarBase*>& toolbars)
     {
-        std::vector<UINT> shown;
+        std::vector<CKVImageButton*> shown;
+        QStringList shownCommands;
         for (CToolbarBase* toolbar : toolbars)
         {
             for (const Button& button : VisibleButtons(*toolbar))
-                shown.push_back(button.command);
+            {
+                shown.push_back(button.button);
+                shownCommands << QString::number(button.command);
+            }
         }
-        for (UINT command : shown)
-        {
-            EXPECT_TRUE(std::any_of(std::begin(Rows), std::end(Rows),
-                                    [&](const Row& row) {
-                                        return row.command == command && QLatin1String(row.window) == window;
-                                    }))
-                << window << " shows button " << command << " that no row names";
-        }
-        bool savedBefore = false;
+        std::vector<const Row*> rows;
+        QStringList rowCommands;
         for (const Row& row : Rows)
         {
-            if (QLatin1String(row.window) != window)
-                continue;
-            SCOPED_TRACE(QStringLiteral("%1 button %2").arg(window).arg(row.command).toStdString());
-            CKVImageButton* button = nullptr;
-            for (CToolbarBase* toolbar : toolbars)
+            if (QLatin1String(row.window) == window)
             {
-                for (const Button& found : VisibleButtons(*toolbar))
-                {
-                    if (found.command == row.command)
-                        button = found.button;
-                }
+                rows.push_back(&row);
+                rowCommands << QString::number(row.command);
             }
-            ASSERT_NE(button, nullptr) << "the button is shown";
+        }
+        ASSERT_EQ(shown.size(), rows.size())
+            << window << " shows the buttons " << shownCommands.join(' ').toStdString() << ", its rows name "
+            << rowCommands.join(' ').toStdString();
+        bool savedBefore = false;
+        for (const Row* row : rows)
+        {
+            SCOPED_TRACE(QStringLiteral("%1 button %2 (%3)")
+                             .arg(window)
+                             .arg(row->place + 1)
+                             .arg(row->command)
+                             .toStdString());
+            ASSERT_LT(row->place, shown.size());
+            CKVImageButton* button = shown[row->place];
             // The pointer comes onto the button first, and the toolbar shows its state by then.
             QTest::mouseMove(button->GetSafeHwnd(), button->GetSafeHwnd()->rect().center());
-            const bool greyed = row.effect == Effect::Greyed;
+            const bool greyed = row->effect == Effect::Greyed;
             EXPECT_TRUE(WaitInEventLoop([&] { return button->IsWindowEnabled() != greyed; }, 5000))
                 << (greyed ? "greyed" : "enabled");
             if (!savedBefore)
@@ -229,7 +261,7 @@ protected:
             savedBefore = true;
             if (greyed)
                 continue;
-            ClickAndCheck(*button, row.effect);
+            ClickAndCheck(*button, *row);
         }
         SaveToolbars(window, toolbars, "after");
     }
@@ -260,57 +292,94 @@ protected:
                        .arg(QString(window).replace(' ', '-'), when));
     }
 
-    void ClickAndCheck(CKVImageButton& button, Effect effect)
+    // The engine's work after a click goes on in the test's own turns of the loop, as before.
+    static testing::AssertionResult Eventually(const std::function<bool()>& state, int timeoutMs,
+                                               const std::string& what)
     {
-        const QString html = PageHtml();
+        if (QTest::qWaitFor(state, timeoutMs))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << what << " never came within " << timeoutMs << " ms";
+    }
+
+    bool InPage(const char* script)
+    {
+        return RunInPage(View().GetLayout().GetBrowser(), script, QWebEngineScript::MainWorld).toBool();
+    }
+
+    void ClickAndCheck(CKVImageButton& button, const Row& row)
+    {
         const int report = View().GetReportWindow().GetSettings().view;
         const QString address = HelpAddress();
         const int listed = ListedRecipients();
+        const QString html = PageHtml();
+        if (row.effect == Effect::PageChanges && row.shows)
+            EXPECT_FALSE(InPage(row.shows)) << "before the click: " << row.shows << "\n"
+                                            << PageHtml().toStdString();
         OpenedWindows opened;
-        if (effect == Effect::ViewModeThenEditAgain)
+        if (row.effect == Effect::ViewModeThenEditAgain)
             opened.closer = [](QWidget* modal) { DialogTest::ClickButton(modal, QStringLiteral("Yes")); };
         Click(button);
-        switch (effect)
+        const auto helpShows = [&]
+        {
+            return Eventually(
+                [&] {
+                    return HelpShown() && HelpAddress() != address &&
+                           HelpAddress().endsWith(QLatin1String(row.shows));
+                },
+                10000, std::string("the help at ") + row.shows);
+        };
+        switch (row.effect)
         {
         case Effect::Dialog:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.modalTitles.isEmpty(); }, 10000));
+        {
+            EXPECT_TRUE(Eventually([&] { return !opened.modalTemplates.empty(); }, 10000, "a dialog"));
+            const std::vector<UINT> expected = row.thenDialog ? std::vector<UINT>{row.dialog, row.thenDialog}
+                                                              : std::vector<UINT>{row.dialog};
+            EXPECT_EQ(opened.modalTemplates, expected) << opened.modalTitles.join(", ").toStdString();
             break;
+        }
         case Effect::HelpWindow:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return HelpShown(); }, 10000));
+            EXPECT_TRUE(helpShows()) << HelpAddress().toStdString();
             CloseHelp();
             break;
         case Effect::EditMode:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return View().IsEditing(); }, 10000));
+            EXPECT_TRUE(Eventually([&] { return View().IsEditing(); }, 10000, "edit mode"));
             break;
         case Effect::ViewMode:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !View().IsEditing(); }, 10000));
+            EXPECT_TRUE(Eventually([&] { return !View().IsEditing(); }, 10000, "view mode"));
+            EXPECT_TRUE(opened.modalTemplates.empty()) << "saving asks nothing";
             break;
         case Effect::ViewModeThenEditAgain:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !View().IsEditing(); }, 10000));
+            EXPECT_TRUE(Eventually([&] { return !View().IsEditing(); }, 10000, "view mode"));
+            EXPECT_EQ(opened.modalTemplates, std::vector<UINT>{row.dialog})
+                << "the question whether to drop the changes";
             EXPECT_TRUE(ClickCommand(ID_LAYOUT_EDIT));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return View().IsEditing(); }, 10000));
+            EXPECT_TRUE(Eventually([&] { return View().IsEditing(); }, 10000, "edit mode again"));
             break;
         case Effect::PageChanges:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return PageHtml() != html; }, 10000)) << html.toStdString();
+            EXPECT_TRUE(Eventually([&] { return row.shows ? InPage(row.shows) : PageHtml() != html; }, 10000,
+                                   row.shows ? row.shows : "a change of the page"))
+                << PageHtml().toStdString();
             break;
         case Effect::PopUp:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.NewWindows().empty(); }, 10000));
+            EXPECT_TRUE(Eventually([&] { return !opened.NewWindows().empty(); }, 10000, "a pop-up window"));
             for (QWidget* popup : opened.NewWindows())
                 QTest::keyClick(popup, Qt::Key_Escape);
             break;
         case Effect::ReportChanges:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return View().GetReportWindow().GetSettings().view != report; },
-                                        10000));
+            EXPECT_TRUE(Eventually([&] { return View().GetReportWindow().GetSettings().view != report; },
+                                   10000, "another report"));
+            EXPECT_EQ(View().GetReportWindow().GetSettings().view, row.value);
             break;
         case Effect::Greyed:
             ADD_FAILURE() << "a greyed button is not clicked";
             break;
         case Effect::RecipientsChange:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return ListedRecipients() != listed; }, 10000));
+            EXPECT_TRUE(Eventually([&] { return ListedRecipients() != listed; }, 10000, "other recipients"));
+            EXPECT_EQ(ListedRecipients(), row.value);
             break;
         case Effect::HelpBrowses:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return HelpAddress() != address; }, 10000))
-                << address.toStdString();
+            EXPECT_TRUE(helpShows()) << address.toStdString() << " -> " << HelpAddress().toStdString();
             break;
         }
         for (QWidget* window : opened.NewWindows())

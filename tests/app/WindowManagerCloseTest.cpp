@@ -1,4 +1,6 @@
 #include "ShellTestSupport.h"
+#include "support/EventLoopWait.h"
+#include "support/PeerGroups.h"
 #include "support/WindowManager.h"
 
 #include "ndb/NdbSendJournal.h"
@@ -65,8 +67,8 @@ bool HasWindowTitled(qint64 pid, const QString& part)
 // the document's lock are gone at once.
 TEST_F(ShellProgram, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "needs a window manager on an X display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "needs a window manager on an X display: registered on X only";
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
     const QString path = Document(QStringLiteral("June.kvnl"));
@@ -81,8 +83,11 @@ TEST_F(ShellProgram, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram)
     environment.insert("XDG_CONFIG_HOME", Path("program/config"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    PeerGroups::StartInOwnGroup(program);
     program.start(QStringLiteral(KV_PROGRAM), {path});
     ASSERT_TRUE(program.waitForStarted());
+    PeerGroupGuard programGroup;
+    programGroup.Guard(program);
     const qint64 pid = program.processId();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path + "~") && HasWindowTitled(pid, "June"); },
                                 60000));
@@ -97,7 +102,10 @@ TEST_F(ShellProgram, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram)
         << "the page is shown by web engine processes";
 
     const std::vector<WindowManager::Window> before = WindowManager::WindowsOf(pid);
-    ASSERT_EQ(before.size(), 1u);
+    QStringList titles;
+    for (const WindowManager::Window& window : before)
+        titles << window.title;
+    ASSERT_EQ(before.size(), 1u) << titles.join(u'|').toStdString();
     const QString main = before.front().id;
     const auto closeAndFindQuestion = [&]
     {
@@ -123,8 +131,15 @@ TEST_F(ShellProgram, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram)
     QString question = closeAndFindQuestion();
     ASSERT_FALSE(question.isEmpty()) << "the close box asks about the unsaved newsletter";
     ASSERT_TRUE(WindowManager::TypeInto(question, QStringLiteral("Return")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return WindowManager::WindowsOf(pid).size() == 1; }, 10000));
-    EXPECT_EQ(WindowManager::WindowsOf(pid).front().id, main) << "Cancel leaves the window shown";
+    std::vector<WindowManager::Window> shown;
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            shown = WindowManager::WindowsOf(pid);
+            return shown.size() == 1;
+        },
+        10000, "one window of the program"));
+    EXPECT_EQ(shown.front().id, main) << "Cancel leaves the window shown";
     EXPECT_TRUE(program.state() == QProcess::Running);
 
     // Yes, the last button, is a step back from Cancel.

@@ -2,6 +2,7 @@
 #include "QueuedEvents.h"
 #include "controls/CommandIds.h"
 #include "controls/ControlTestSupport.h"
+#include "support/EventLoopWait.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -78,7 +79,8 @@ TEST(WndSplash, OwnerReadyFirstStaysUntilTheTimerRunsOut)
     EXPECT_EQ(start.EndCommands(), 0);
 
     ASSERT_NE(start.splash.SetTimer(CWndSplash::TimerId, ShortElapse), 0u);
-    QTRY_COMPARE(start.EndCommands(), 1);
+    ASSERT_TRUE(Eventually([&] { return start.EndCommands() != 0; }, 5000, "the end of the splash"));
+    EXPECT_EQ(start.EndCommands(), 1);
     EXPECT_FALSE(start.splash.IsWindow());
     // A timer that still ran would have ended the splash again.
     AwaitTimerPeriod(ShortElapse);

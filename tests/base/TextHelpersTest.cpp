@@ -115,6 +115,19 @@ TEST(TextHelpers, UrlEncodeUtf8KeepsOnlyUnreservedLetters)
         EXPECT_EQ(UrlEncodeUtf8(text), encoded) << text.toStdString();
 }
 
+TEST(TextHelpers, UrlEncodeKeepsUnreservedCharactersAndDigits)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"A-z_0.9~", "A-z_0.9~"},
+        {"a/b c", "a%2Fb%20c"},
+        {"a&b=c?d+f%", "a%26b%3Dc%3Fd%2Bf%25"},
+        {QString::fromUtf16(u"\u00E9\u20AC"), "%C3%A9%E2%82%AC"},
+        {"", ""},
+    };
+    for (const auto& [text, encoded] : cases)
+        EXPECT_EQ(UrlEncode(text), encoded) << text.toStdString();
+}
+
 TEST(TextHelpers, FormatResourceTextFillsFieldsInOrder)
 {
     struct Case

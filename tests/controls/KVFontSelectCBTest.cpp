@@ -3,6 +3,7 @@
 #include "ImageInk.h"
 #include "controls/InstalledFonts.h"
 #include "platform/ui/SystemParameters.h"
+#include "support/EventLoopWait.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -102,17 +103,21 @@ TEST_F(FontPicker, ChoosingAFamilyWithTheMouseSelectsItAndNotifiesTheParent)
     ASSERT_NE(wanted, CB_ERR);
     QTest::mouseClick(box.GetSafeHwnd(), Qt::LeftButton, {}, QPoint(20, 8));
     QAbstractItemView* view = Combo()->view();
-    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 5000);
+    ASSERT_TRUE(Eventually([&] { return view->isVisible(); }, 5000, "the open list"));
     const QModelIndex index = view->model()->index(wanted, 0);
     view->scrollTo(index);
     const QPoint at = view->visualRect(index).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 5000);
+    ASSERT_TRUE(Eventually([&] { return !view->isVisible(); }, 5000, "the closed list"));
     EXPECT_EQ(box.GetCurSel(), wanted);
     EXPECT_EQ(box.GetLBText(box.GetCurSel()), QStringLiteral("Liberation Serif"));
-    ASSERT_EQ(parent.commands.size(), 1u);
-    EXPECT_EQ(parent.commands[0].first, MAKEWPARAM(BoxId, CBN_SELCHANGE));
-    EXPECT_EQ(parent.commands[0].second, LPARAM(&box));
+    // The click focuses the box first (CBN_SETFOCUS); the choice is one CBN_SELCHANGE.
+    std::vector<std::pair<WPARAM, LPARAM>> changes;
+    std::copy_if(parent.commands.begin(), parent.commands.end(), std::back_inserter(changes),
+                 [](const auto& command) { return HIWORD(command.first) != CBN_SETFOCUS; });
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].first, MAKEWPARAM(BoxId, CBN_SELCHANGE));
+    EXPECT_EQ(changes[0].second, LPARAM(&box));
     EXPECT_FALSE(InkBounds(Grab(box), Grab(box).pixel(0, 0)).isEmpty());
 }
 

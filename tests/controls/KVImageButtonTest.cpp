@@ -2,6 +2,7 @@
 #include "ControlTestSupport.h"
 #include "QueuedEvents.h"
 #include "platform/ui/KeyboardRepeat.h"
+#include "support/EventLoopWait.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST_F(ImageButton, HoverShowsAndEndsWhenThePointerLeaves)
     EXPECT_EQ(FaceColor(), StripColor(1, 0));
     // Leaving onto the parent gives the button no mouse message; its hover watch notices.
     QTest::mouseMove(parent.GetSafeHwnd(), QPoint(250, 100));
-    QTRY_COMPARE_WITH_TIMEOUT(FaceColor(), StripColor(0, 0), 5000);
+    EXPECT_TRUE(Eventually([&] { return FaceColor() == StripColor(0, 0); }, 5000, "the normal face"));
 }
 
 TEST_F(ImageButton, DisabledButtonIgnoresClicksAndShowsItsDisabledFrame)
@@ -94,7 +95,7 @@ TEST_F(ImageButton, CheckShowsPressedHoverWinsAndAClickClearsIt)
     EXPECT_EQ(FaceColor(), StripColor(1, 0)) << "a checked button under the pointer shows hover";
     QTest::mouseClick(Widget(), Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseMove(parent.GetSafeHwnd(), QPoint(250, 100));
-    QTRY_COMPARE_WITH_TIMEOUT(FaceColor(), StripColor(0, 0), 5000);
+    EXPECT_TRUE(Eventually([&] { return FaceColor() == StripColor(0, 0); }, 5000, "the normal face"));
     button.SendMessage(BM_SETCHECK, 2);
     EXPECT_EQ(FaceColor(), StripColor(0, 0)) << "indeterminate counts as unchecked";
 }
@@ -120,7 +121,7 @@ TEST_F(ImageButton, AutoRepeatSendsOnPressThenRepeatsUntilRelease)
     CreateButton(CKVImageButton::StyleAutoRepeat);
     QTest::mousePress(Widget(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(Commands(), 1u) << "the first command goes out with the press";
-    QTRY_VERIFY_WITH_TIMEOUT(Commands() >= 3, 10000);
+    ASSERT_TRUE(Eventually([&] { return Commands() >= 3; }, 10000, "two repeated commands"));
     QTest::mouseRelease(Widget(), Qt::LeftButton, {}, QPoint(10, 10));
     const std::size_t atRelease = Commands();
     // A repeat is never further apart than the delay: one that still ran would have come by now.
@@ -137,7 +138,7 @@ TEST_F(ImageButton, AutoRepeatWaitsForTheKeyboardDelayBeforeTheFirstRepeat)
     held.start();
     QTest::mousePress(Widget(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(Commands(), 1u);
-    QTRY_VERIFY_WITH_TIMEOUT(Commands() >= 2, 10000);
+    ASSERT_TRUE(Eventually([&] { return Commands() >= 2; }, 10000, "the first repeated command"));
     // Timers never fire early by more than a few per cent; a busy machine only makes it later.
     EXPECT_GE(held.elapsed(), CurrentRepeatDelayMs() * 9 / 10);
     QTest::mouseRelease(Widget(), Qt::LeftButton, {}, QPoint(10, 10));

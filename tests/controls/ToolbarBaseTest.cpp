@@ -2,6 +2,7 @@
 #include "ControlTestSupport.h"
 #include "controls/CommandIds.h"
 #include "platform/ui/CmdUI.h"
+#include "support/EventLoopWait.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -424,5 +425,6 @@ TEST_F(Toolbar, RealIdlePassesAfterAClickUpdateOnceThenRest)
     EXPECT_EQ(updatesPerPass, (std::vector<std::size_t>{2, 0, 2, 0}));
     EXPECT_TRUE(copy->IsWindowEnabled());
     QTest::mouseMove(mainWnd.GetSafeHwnd(), QPoint(500, 150));
-    QTRY_COMPARE_WITH_TIMEOUT(Grab(*cut).pixel(3, 12), qRgb(0xBF, 0xD3, 0xE8), 5000);
+    EXPECT_TRUE(Eventually([&] { return Grab(*cut).pixel(3, 12) == qRgb(0xBF, 0xD3, 0xE8); }, 5000,
+                           "the checked face of the button"));
 }

@@ -62,6 +62,16 @@ protected:
     std::vector<std::unique_ptr<CStatic>> m_placeholders;
 };
 
+int CountPixels(const QImage& image, QRgb value)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == value ? 1 : 0;
+    }
+    return count;
+}
 } // namespace
 
 TEST_F(ColorBox, PaintsEachKindOfColour)
@@ -156,19 +166,35 @@ TEST_F(ColorBox, TheSwatchsFlagsReachItsPopup)
     EXPECT_EQ(size, QSize(256, 193));
 }
 
+// The popup as each set of flags shows it, with the pointer over a cell of the grid: the cell's
+// colour shows in the preview beside the grid's cell, "No Color" takes a row unless left out, and
+// the palette's list takes the most room.
 TEST_F(ColorBox, PopupPicturesForEachFlagSet)
 {
+    const QRgb hovered = qRgb(0x66, 0x33, 0x66);
+    std::map<int, QSize> sizes;
     for (const int flags : {0, 1, 3})
     {
+        SCOPED_TRACE(flags);
         CDlgFastColorPicker popup;
+        int hoveredPixels = 0;
         WhenModal(
             [&]
             {
+                const QImage plain = Grab(popup);
                 SendMouse(popup.GetSafeHwnd(), QEvent::MouseMove, CellCentre(8 + 18 * 4));
                 QCoreApplication::processEvents();
                 SaveArtifact(popup, QStringLiteral("popup_grid_flags_%1.png").arg(flags));
+                const QImage picture = Grab(popup);
+                sizes[flags] = picture.size();
+                hoveredPixels = CountPixels(picture, hovered) - CountPixels(plain, hovered);
                 QTest::keyClick(popup.GetSafeHwnd(), Qt::Key_Escape);
             });
         popup.PopupAt(flags, flags & FCP_NO_PALETTE ? nullptr : &palette, CPoint(20, 20), CNdbColor(SkyKey));
+        EXPECT_GT(hoveredPixels, 100) << "the preview shows the colour under the pointer";
     }
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_EQ(sizes[0].width(), sizes[3].width());
+    EXPECT_GT(sizes[0].height(), sizes[1].height()) << "the row of No Color";
+    EXPECT_GT(sizes[1].height(), sizes[3].height() + 100) << "the palette's list";
 }

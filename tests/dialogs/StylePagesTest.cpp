@@ -174,15 +174,15 @@ TEST_F(StylePages, AStyleWithOnlyARightBorderColourWritesEveryBorderOnceChanged)
     CNdbStyle style = Named(QStringLiteral("Edged"));
     style.SetField(StyleBorderRightColor, CNdbFieldValue(CNdbColor(SkyKey)));
     bool defaultBorder = true;
-    EXPECT_TRUE(Edit(style,
-                     [&](QWidget* sheet)
-                     {
-                         ShowPage(sheet, BackgroundPage);
-                         defaultBorder = qobject_cast<QCheckBox*>(Widget(Control(sheet, IDC_DEFAULT_BORDER)))
-                                             ->isChecked();
-                         TypeInto(sheet, IDC_TOP_BORDER_WIDTH, QStringLiteral("2"));
-                         ClickButton(sheet, QStringLiteral("OK"));
-                     }));
+    EXPECT_TRUE(Edit(
+        style,
+        [&](QWidget* sheet)
+        {
+            ShowPage(sheet, BackgroundPage);
+            defaultBorder = qobject_cast<QCheckBox*>(Widget(Control(sheet, IDC_DEFAULT_BORDER)))->isChecked();
+            TypeInto(sheet, IDC_TOP_BORDER_WIDTH, QStringLiteral("2"));
+            ClickButton(sheet, QStringLiteral("OK"));
+        }));
     EXPECT_FALSE(defaultBorder);
     EXPECT_EQ(Length(style, StyleBorderTopWidth), QStringLiteral("2px"));
     for (int id : {StyleBorderBottomWidth, StyleBorderLeftWidth, StyleBorderRightWidth})
@@ -266,8 +266,8 @@ TEST_F(StylePages, DefaultCursorAndEmptyCustomSettingsRemoveTheirFields)
 TEST_F(StylePages, PicturesOfTheFourPagesWithTheirPreviews)
 {
     // Web pages show in pictures of a real display only: run under Xvfb with QT_QPA_PLATFORM=xcb.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "pictures of web previews need a display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "pictures of web previews need a display: registered on X only";
     FillPalette(newsletter->Palette());
     CNdbStyle* normal = FindStyle(*newsletter, QStringLiteral("Normal"));
     normal->SetField(StyleColor, CNdbFieldValue(CNdbColor(180, 30, 40)));

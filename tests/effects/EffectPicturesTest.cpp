@@ -91,8 +91,8 @@ TEST(EffectPictures, EditorAndItsDialogs)
 TEST(EffectPictures, GalleryOfTheShippedLibrary)
 {
     // Web pages show in pictures of a real display only: run under Xvfb with QT_QPA_PLATFORM=xcb.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "pictures of web pages need a display";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "pictures of web pages need a display: registered on X only";
     CContextStandIn<IEffectLibraryContext> context;
     ASSERT_GT(context.StartServer(), 0);
     CConceptTemplateFolder catalogue;

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "support/PeerGroups.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -40,8 +42,16 @@ public:
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const char* argv[] = {"python3", "-u",        "-m",          "http.server",    "0",
                               "--bind",  "127.0.0.1", "--directory", root.constData(), nullptr};
-        if (posix_spawnp(&m_pid, "python3", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (posix_spawnp(&m_pid, "python3", &actions, &attributes, const_cast<char* const*>(argv), environ) !=
+            0)
             m_pid = -1;
+        if (m_pid > 0)
+            m_group.Guard(m_pid);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(output[1]);
         // "Serving HTTP on 127.0.0.1 port 40123 (http://127.0.0.1:40123/) ..."
@@ -57,14 +67,7 @@ public:
             ADD_FAILURE() << "the test server did not start: " << line.toStdString();
     }
 
-    ~FolderHttpServer()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
+    ~FolderHttpServer() = default;
 
     FolderHttpServer(const FolderHttpServer&) = delete;
     FolderHttpServer& operator=(const FolderHttpServer&) = delete;
@@ -98,4 +101,5 @@ private:
     QString m_logPath;
     pid_t m_pid{-1};
     int m_port{0};
+    PeerGroupGuard m_group;
 };

@@ -89,6 +89,25 @@ inline QImage Render(gre::CGrePipeline& pipeline, const gre::GreImageMap* images
     return target.GetBitmap();
 }
 
+// The smallest rectangle that holds every pixel within the tolerance of the colour in each
+// channel; empty when there is none.
+inline QRect PixelBounds(const QImage& image, QRgb value, int tolerance = 0)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QRgb pixel = image.pixel(x, y);
+            if (std::abs(qRed(pixel) - qRed(value)) <= tolerance &&
+                std::abs(qGreen(pixel) - qGreen(value)) <= tolerance &&
+                std::abs(qBlue(pixel) - qBlue(value)) <= tolerance)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
 inline int CountPixels(const QImage& image, QRgb value)
 {
     int count = 0;

@@ -512,6 +512,46 @@ TEST(GreRender, SamplesAreWrittenForReview)
                 sheet.setPixel((code % 4) * 80 + x, (code / 4) * 60 + y, tile.pixel(x, y));
     }
     EXPECT_TRUE(sheet.save(ArtifactPath(QStringLiteral("placements.png"))));
+    // Each tile shows the picture (red edge and blue) where its code puts it in the 70 x 50 box at
+    // (5, 5): none, the eight sides and corners, centred, or scaled to the box.
+    const QRect expected[16] = {
+        {},
+        {5, 23, 30, 14},  // left
+        {5, 5, 30, 14},   // top left
+        {25, 5, 30, 14},  // top
+        {45, 5, 30, 14},  // top right
+        {45, 23, 30, 14}, // right
+        {45, 41, 30, 14}, // bottom right
+        {25, 41, 30, 14}, // bottom
+        {5, 41, 30, 14},  // bottom left
+        {25, 23, 30, 14}, // centre
+        {5, 5, 70, 50},   // stretched
+        {25, 23, 30, 14}, // smaller than the box: centred
+        {25, 23, 30, 14}, // smaller than the box: centred
+        {5, 14, 70, 33},  // scaled to fit
+        {5, 5, 70, 50},   // scaled to cover (checked below)
+        {5, 5, 70, 50},   // framed to fill
+    };
+    for (int code = 0; code < 16; ++code)
+    {
+        SCOPED_TRACE(code);
+        const QImage tile = sheet.copy((code % 4) * 80, (code / 4) * 60, 80, 60);
+        const QRect shown = PixelBounds(tile, 0xFF2060C0, 16) | PixelBounds(tile, 0xFFE04040, 16);
+        if (expected[code].isEmpty())
+        {
+            EXPECT_TRUE(shown.isEmpty());
+            continue;
+        }
+        if (code == PlacementResizeCrop)
+        {
+            EXPECT_TRUE(shown.contains(expected[code])) << "the box is covered";
+            continue;
+        }
+        EXPECT_NEAR(shown.left(), expected[code].left(), 1);
+        EXPECT_NEAR(shown.top(), expected[code].top(), 1);
+        EXPECT_NEAR(shown.right(), expected[code].right(), 1);
+        EXPECT_NEAR(shown.bottom(), expected[code].bottom(), 1);
+    }
 
     // Text in the fonts, styles and alignments a caption uses.
     auto captions = Pipeline(QSize(360, 220), White);
@@ -546,4 +586,30 @@ TEST(GreRender, SamplesAreWrittenForReview)
     CGreImage text;
     captions->Render(nullptr, CGreImage(), text);
     EXPECT_TRUE(text.SaveToFile(ArtifactPath(QStringLiteral("text.png")), QStringLiteral("image/png")));
+    // Every caption is drawn in its band: placed at the top centre, the right one at the top right.
+    const QImage shown = text.GetBitmap();
+    const auto inkIn = [&](int top, int bottom)
+    {
+        QRect ink;
+        for (int y = top; y < bottom; ++y)
+        {
+            for (int x = 0; x < shown.width(); ++x)
+            {
+                if (qGray(shown.pixel(x, y)) < 128)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        return ink;
+    };
+    for (const auto& line : lines)
+    {
+        SCOPED_TRACE(line.text);
+        const QRect ink = inkIn(line.top, line.top + 26);
+        ASSERT_FALSE(ink.isEmpty()) << "drawn";
+        if (line.alignment == AlignRight)
+            EXPECT_GT(ink.left(), 180) << "at the right";
+        else
+            EXPECT_NEAR(ink.center().x(), 180, 8) << "centred";
+    }
+    EXPECT_FALSE(inkIn(126, 160).isEmpty()) << "the second line of the centred caption";
 }

@@ -1,6 +1,7 @@
 #include "LayerGraph.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -43,6 +44,34 @@ void Write(const QTemporaryDir& dir, const QString& path, const QByteArray& text
     ASSERT_TRUE(QFileInfo(file).dir().mkpath(QStringLiteral(".")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
+}
+// Where the sources under the folder use a QtTest assertion ("file:line macro"). Inside a gtest
+// case such a macro only returns from the function when it fails: gtest never hears of it, and
+// the case passes.
+QStringList QtTestAssertions(const QString& folder)
+{
+    static const QRegularExpression macro(
+        QStringLiteral(R"(\bQ(?:VERIFY\w*|COMPARE\w*|TRY_\w+|FAIL|SKIP|EXPECT_FAIL|THROWS_\w+)\s*\()"));
+    QStringList found;
+    QDirIterator files(folder, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext())
+    {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        for (int i = 0; i < lines.size(); ++i)
+        {
+            const QRegularExpressionMatch match = macro.match(lines[i]);
+            if (match.hasMatch())
+                found.append(QStringLiteral("%1:%2 %3")
+                                 .arg(QDir(folder).relativeFilePath(file.fileName()))
+                                 .arg(i + 1)
+                                 .arg(match.captured(0)));
+        }
+    }
+    return found;
 }
 } // namespace
 
@@ -200,4 +229,25 @@ TEST(LayerGraph, LinksNameTheFoldersOfTheLayerLibrariesOnly)
     const std::map<QString, QStringList> expected = {
         {"low", {}}, {"low/sub", {"low"}}, {"high", {"low", "low/sub"}}};
     EXPECT_EQ(links, expected);
+}
+
+// Every test program here is a gtest program: it asserts with gtest only.
+TEST(TestSources, AssertWithGtestOnly)
+{
+    const QStringList found = QtTestAssertions(Root + QStringLiteral("/tests"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+TEST(TestSources, AQtTestAssertionIsFoundWhereverItIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray macro = QByteArray("Q") + "TRY_COMPARE";
+    Write(dir, QStringLiteral("app/CaseTest.cpp"), "TEST(A, B)\n{\n    " + macro + "(x(), 1);\n}\n");
+    Write(dir, QStringLiteral("support/Wait.h"), "#pragma once\n// Q" "VERIFYING is a word\nQ" "VERIFY2 (ok, \"\");\n");
+    Write(dir, QStringLiteral("support/notes.txt"), macro + "(x(), 1);\n");
+    QStringList found = QtTestAssertions(dir.path());
+    found.sort();
+    EXPECT_EQ(found, QStringList({"app/CaseTest.cpp:3 " + QString::fromLatin1(macro) + "(",
+                                  QStringLiteral("support/Wait.h:3 Q") + "VERIFY2 ("}));
 }

@@ -1,6 +1,7 @@
 #include "MailTestSupport.h"
 #include "ScriptedSmtp.h"
 #include "SendTestSupport.h"
+#include "base/TextHelpers.h"
 #include "mail/KVSmtpServer.h"
 #include "mail/RecipientMerge.h"
 #include "ndb/NdbSendJournal.h"
@@ -8,7 +9,6 @@
 #include "peers/DnsmasqServer.h"
 #include "peers/SmtpSinkServer.h"
 #include "platform/net/DnsQuery.h"
-#include "services/QorxInstaller.h"
 #include "support/FreeLoopbackPort.h"
 
 #include <QObject>
@@ -35,10 +35,10 @@ public:
 QString ExpectedWebViewLink(const ndb::CNdbUser& user)
 {
     return QStringLiteral("http://site.test/spring-6c1d2a5e.htm?u=%1&t=%2&fc_130=%3&fc_150=%4")
-        .arg(CQorxInstaller::UrlEncode(user.GetString(ndb::UserEmail)),
-             CQorxInstaller::UrlEncode(NewsletterId),
-             CQorxInstaller::UrlEncode(user.GetString(ndb::UserFirstName)),
-             CQorxInstaller::UrlEncode(user.GetString(ndb::UserLastName)));
+        .arg(UrlEncode(user.GetString(ndb::UserEmail)),
+             UrlEncode(NewsletterId),
+             UrlEncode(user.GetString(ndb::UserFirstName)),
+             UrlEncode(user.GetString(ndb::UserLastName)));
 }
 
 // Every recipient has exactly one copy among the messages, merged for that recipient.

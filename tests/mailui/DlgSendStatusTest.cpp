@@ -8,7 +8,7 @@
 #include "ndb/NdbResource.h"
 #include "peers/AiosmtpdServer.h"
 #include "res/dialogs/SendStatus.h"
-#include "services/QorxInstaller.h"
+#include "base/TextHelpers.h"
 #include "services/QorxReplies.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/FtpServer.h"
@@ -219,7 +219,7 @@ TEST_F(WebViewUpload, SendPublishesThePagesOnlyWhenTheSiteOffersAWebView)
     EXPECT_TRUE(app.boxes.isEmpty()) << app.boxes.join(u'|').toStdString();
     EXPECT_TRUE(FilesBelow(SitePath(QString())).contains(QStringLiteral("htdocs/news/") + page));
     ASSERT_EQ(relay.Messages().size(), 2);
-    EXPECT_TRUE(SendTest::ReadCopy(relay.Messages().last()).html.contains(CQorxInstaller::UrlEncode(page)))
+    EXPECT_TRUE(SendTest::ReadCopy(relay.Messages().last()).html.contains(UrlEncode(page)))
         << SendTest::ReadCopy(relay.Messages().last()).html.toStdString();
 
     // A refused upload says which step failed and on what file, and nothing is mailed.
@@ -346,7 +346,7 @@ TEST_F(WebViewUpload, NamesOfEveryScriptPublishToDistinctReachablePages)
         // As a link carries it: percent-encoded UTF-8.
         int status = 0;
         const QByteArray served =
-            Fetch(site.Port(), QStringLiteral("/news/") + CQorxInstaller::UrlEncode(page), &status);
+            Fetch(site.Port(), QStringLiteral("/news/") + UrlEncode(page), &status);
         EXPECT_EQ(status, 200) << page.toStdString();
         EXPECT_TRUE(QString::fromUtf8(served).contains(QStringLiteral("Issue %1").arg(name)))
             << page.toStdString();
@@ -497,7 +497,7 @@ TEST_F(MessagePreparation, EachNewExternalLinkGetsOneTracker)
     const QStringList added = m_server.Requests().filter(QStringLiteral("cmd=trackeradd"));
     ASSERT_EQ(added.size(), 1);
     EXPECT_TRUE(
-        added.front().contains(CQorxInstaller::UrlEncode(trackers[QStringLiteral("https://new.test/a")])));
+        added.front().contains(UrlEncode(trackers[QStringLiteral("https://new.test/a")])));
 
     // Without the service nothing is sent.
     sender.SetField(ndb::SenderSiteAccess650,

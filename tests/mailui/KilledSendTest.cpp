@@ -5,6 +5,7 @@
 #include "mailui/DlgSendStatus.h"
 #include "peers/AiosmtpdServer.h"
 #include "res/dialogs/SendStatus.h"
+#include "support/PeerGroups.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -79,10 +80,13 @@ TEST(KilledSend, JournalOfTheWindowBringsBackWhatWasSent)
     environment.insert(QString::fromLatin1(PathVariable), path);
     sender.setProcessEnvironment(environment);
     sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    PeerGroups::StartInOwnGroup(sender);
     sender.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_also_run_disabled_tests"),
                   QStringLiteral("--gtest_filter=KilledSend.DISABLED_SendsThroughTheWindowUntilKilled")});
     ASSERT_TRUE(sender.waitForStarted());
+    PeerGroupGuard senderGroup;
+    senderGroup.Guard(sender);
     const bool underWay = QTest::qWaitFor([&] { return server.Messages().size() >= 15; }, 60000);
     sender.kill();
     ASSERT_TRUE(sender.waitForFinished(30000));

@@ -123,8 +123,8 @@ TEST_F(DocumentAccess, ADocumentWithAPasswordIsItsOwnersAndASaveNeverWidensAMode
 
 TEST_F(DocumentAccess, ASaveNeverWritesThroughALinkOrIntoAnotherAccountsFile)
 {
-    if (const QString why = ShareWithOtherAccount(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    const QString why = ShareWithOtherAccount();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     for (const bool link : {true, false})
     {
         SCOPED_TRACE(link ? "a link to a file of ours" : "a file of the other account");
@@ -142,8 +142,8 @@ TEST_F(DocumentAccess, ASaveNeverWritesThroughALinkOrIntoAnotherAccountsFile)
 
 TEST_F(DocumentAccess, TheSendJournalIsNeverWrittenThroughALinkOrIntoAnotherAccountsFile)
 {
-    if (const QString why = ShareWithOtherAccount(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    const QString why = ShareWithOtherAccount();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     for (const bool link : {true, false})
     {
         SCOPED_TRACE(link ? "a link to a file of ours" : "a file of the other account");

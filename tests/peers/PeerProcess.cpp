@@ -28,18 +28,6 @@ sockaddr_in Loopback(int port, const char* host = "127.0.0.1")
     inet_pton(AF_INET, host, &address.sin_addr);
     return address;
 }
-
-bool WaitForExit(pid_t pid, int milliseconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 } // namespace
 
 PeerProcess::~PeerProcess()
@@ -79,8 +67,15 @@ bool PeerProcess::Start(const QString& program, const QStringList& arguments, co
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    const bool started = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const bool started = posix_spawnp(&m_pid, argv[0], &actions, &attributes, argv.data(), envp.data()) == 0;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    if (started)
+        m_group.Guard(m_pid);
     close(input[0]);
     close(output[1]);
     m_input = input[1];
@@ -98,15 +93,7 @@ void PeerProcess::Stop()
     if (m_input >= 0)
         close(m_input);
     m_input = -1;
-    if (m_pid > 0)
-    {
-        kill(m_pid, SIGTERM);
-        if (!WaitForExit(m_pid, 5000))
-        {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
+    m_group.Stop();
     m_pid = -1;
     if (m_output >= 0)
         close(m_output);
@@ -160,7 +147,11 @@ QByteArray PeerProcess::ReadLine(int milliseconds)
 bool PeerProcess::HasEnded()
 {
     if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+    {
+        // What it started goes with it.
+        m_group.Stop(0);
         m_pid = -1;
+    }
     return m_pid <= 0;
 }
 

@@ -4,10 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/PeerGroups.h"
+
 #include <sys/types.h>
 
 // A real server or tool that a test talks to, run as a child process: started with its own
-// arguments and environment, its standard input and output on pipes, stopped with the object.
+// arguments and environment, its standard input and output on pipes, stopped with the object
+// together with all it started (its own process group), also when the test program is killed.
 class PeerProcess
 {
 public:
@@ -41,6 +44,7 @@ public:
 
 private:
     pid_t m_pid{-1};
+    PeerGroupGuard m_group;
     int m_input{-1};
     int m_output{-1};
     QByteArray m_pending;

@@ -37,8 +37,7 @@ bool OnX()
 
 TEST(UserClipboardOnX, XclipReadsOurFormatsAndWhatItPutsPastes)
 {
-    if (!OnX())
-        GTEST_SKIP() << "runs on an X display (the OnX test)";
+    ASSERT_TRUE(OnX()) << "runs on an X display: registered on X only";
     ndb::CNdbUserList users;
     for (const char* address : {"a@x.com", "b@x.com"})
     {

@@ -27,14 +27,6 @@ protected:
 };
 } // namespace
 
-TEST(QorxUrlEncode, KeepsUnreservedCharactersAndDigits)
-{
-    EXPECT_EQ(CQorxInstaller::UrlEncode("A-z_0.9~"), "A-z_0.9~");
-    EXPECT_EQ(CQorxInstaller::UrlEncode("a/b c"), "a%2Fb%20c");
-    EXPECT_EQ(CQorxInstaller::UrlEncode(QString::fromUtf16(u"\u00E9\u20AC")), "%C3%A9%E2%82%AC");
-    EXPECT_EQ(CQorxInstaller::UrlEncode(QString()), QString());
-}
-
 TEST(QorxPlaceholders, ReplaceKnownKeysInAnyCaseAndLeaveTheRest)
 {
     const CQorxInstaller::PlaceholderMap map{{"NAME", "x"}, {"EMPTY", ""}, {"BRACKET", "[NAME]"}};

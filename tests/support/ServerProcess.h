@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/PeerGroups.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -52,6 +54,8 @@ public:
         posix_spawnattr_setpgroup(&attributes, 0);
         if (posix_spawn(&m_pid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
             m_pid = -1;
+        if (m_pid > 0)
+            m_group.Guard(m_pid);
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(output[1]);
@@ -70,10 +74,7 @@ public:
 
     void Stop()
     {
-        if (m_pid <= 0)
-            return;
-        kill(-m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
+        m_group.Stop();
         m_pid = -1;
     }
 
@@ -85,11 +86,15 @@ public:
     bool HasEnded()
     {
         if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+        {
+            m_group.Stop(0);
             m_pid = -1;
+        }
         return m_pid <= 0;
     }
 
 private:
     pid_t m_pid{-1};
+    PeerGroupGuard m_group;
     int m_port{0};
 };

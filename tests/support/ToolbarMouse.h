@@ -3,6 +3,8 @@
 #include "controls/KVImageButton.h"
 #include "controls/ToolbarBase.h"
 #include "dialogs/DialogTestSupport.h"
+#include "platform/ui/PropertyPage.h"
+#include "platform/ui/PropertySheet.h"
 #include "support/EventLoopWait.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +132,8 @@ public:
 
     // Titles (or class names, for windows without a title) of the modal windows, in order.
     QStringList modalTitles;
+    // Their templates, in the same order (TemplateOf).
+    std::vector<UINT> modalTemplates;
     std::function<void(QWidget*)> closer = [](QWidget* modal)
     {
         // A question that cannot be escaped is answered the harmless way, as a person would.
@@ -151,6 +155,18 @@ public:
                 windows.push_back(window);
         }
         return windows;
+    }
+
+    // The template a dialog was made from; of a property sheet, that of its first page; 0 for a
+    // window of no template.
+    static UINT TemplateOf(const QWidget* window)
+    {
+        CWnd* wnd = CWnd::FromHandle(window);
+        if (auto* sheet = dynamic_cast<CPropertySheet*>(wnd))
+            return sheet->GetPageCount() > 0 ? sheet->GetPage(0)->GetTemplateId() : 0;
+        if (auto* dialog = dynamic_cast<CDialog*>(wnd))
+            return dialog->GetTemplateId();
+        return 0;
     }
 
     static QString TitleOf(const QWidget* window)
@@ -179,6 +195,7 @@ private:
         m_handled = modal;
         m_handledAt.start();
         modalTitles << TitleOf(modal);
+        modalTemplates.push_back(TemplateOf(modal));
         closer(modal);
     }
 

@@ -6,6 +6,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include "support/PeerGroups.h"
+
+#include <gtest/gtest.h>
+
 #include <vector>
 
 // A window manager (openbox) on the test's X display, started for the test and stopped with it, and
@@ -24,23 +28,24 @@ public:
     WindowManager() = default;
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
-    ~WindowManager()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-    }
+    ~WindowManager() { m_group.Stop(); }
 
     // Starts openbox and waits until it manages the display.
     bool Start()
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        PeerGroups::StartInOwnGroup(m_process);
         m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         if (!m_process.waitForStarted())
             return false;
+        m_group.Guard(m_process);
+        // Until openbox manages the display, wmctrl fails: that is what the wait is for.
         return QTest::qWaitFor(
-            [] {
-                return Run({QStringLiteral("wmctrl"), QStringLiteral("-m")}).contains("Openbox");
+            []
+            {
+                QProcess process;
+                process.start(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
+                return process.waitForFinished(10000) && process.readAllStandardOutput().contains("Openbox");
             },
             10000);
     }
@@ -118,12 +123,20 @@ public:
     }
 
 private:
+    // The output of the command; a command that fails fails the case, with what it said, rather
+    // than passing for an empty answer (no windows).
     static QString Run(const QStringList& command)
     {
         QProcess process;
         process.start(command.first(), command.mid(1));
-        process.waitForFinished(10000);
-        return QString::fromLocal8Bit(process.readAllStandardOutput());
+        const bool ran = process.waitForFinished(10000);
+        const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        if (!ran || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        {
+            ADD_FAILURE() << command.join(u' ').toStdString() << " failed (exit code " << process.exitCode()
+                          << "): " << process.readAllStandardError().toStdString();
+        }
+        return output;
     }
     static bool Succeeds(const QStringList& command)
     {
@@ -134,4 +147,5 @@ private:
     }
 
     QProcess m_process;
+    PeerGroupGuard m_group;
 };

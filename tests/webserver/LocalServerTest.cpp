@@ -3,6 +3,7 @@
 #include "webserver/WebServerBase.h"
 #include "webserver/WebServerThreads.h"
 
+#include "support/OtherAccount.h"
 #include "webserver/HttpResponseText.h"
 #include "webserver/RawClient.h"
 
@@ -513,21 +514,11 @@ TEST_F(LocalServer, SlowClientsHoldNoThreadFromOtherClients)
 
 TEST_F(LocalServer, RefusesConnectionsOfOtherAccountsWith403)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "skipped: running a client as another account needs root";
-    // The account "nobody", as setpriv(1) runs a program under it.
-    const QStringList asNobody{"--reuid=65534",
-                               "--regid=65534",
-                               "--clear-groups",
-                               "curl",
-                               "--silent",
-                               "--noproxy",
-                               "*",
-                               "--max-time",
-                               "20",
-                               "--include",
-                               Url("/page.html")};
-    const ProcessResult foreign = RunProgram("setpriv", asNobody);
+    const QString why = OtherAccount::Unavailable();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    const QStringList asOther = OtherAccount::Command(
+        "curl", {"--silent", "--noproxy", "*", "--max-time", "20", "--include", Url("/page.html")});
+    const ProcessResult foreign = RunProgram(asOther.first(), asOther.mid(1));
     EXPECT_EQ(foreign.exitCode, 0);
     const HttpResponseText response = HttpResponseText::Parse(foreign.output);
     EXPECT_EQ(response.statusLine, "HTTP/1.1 403 Forbidden");

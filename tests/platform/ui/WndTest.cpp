@@ -3,6 +3,7 @@
 #include "platform/ui/PaintDC.h"
 
 #include "QueuedEvents.h"
+#include "support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -147,7 +148,7 @@ TEST(Wnd, TimerRestartedUnderTheSameIdRunsOnceAndStopsWhenKilled)
     ASSERT_TRUE(CreateWindow(wnd));
     EXPECT_EQ(wnd.SetTimer(7, 10000), 7u);
     EXPECT_EQ(wnd.SetTimer(7, 20), 7u);
-    QTRY_VERIFY_WITH_TIMEOUT(!wnd.received.empty(), 5000);
+    ASSERT_TRUE(Eventually([&] { return !wnd.received.empty(); }, 5000, "the timer message"));
     EXPECT_EQ(wnd.received.front(), (Received{WM_TIMER, 7, 0}));
     EXPECT_TRUE(wnd.KillTimer(7));
     const std::size_t count = wnd.received.size();

@@ -1,0 +1,331 @@
+// Linked into every test program: what a case starts ends with it, and a case that hangs says
+// where before ctest kills it.
+//
+// - A watcher process, forked before main(), holds the reading end of a pipe whose writing end
+//   only this program holds. The peers' guards list their process groups on the pipe. When the
+//   program ends in any way (also killed by ctest at its time-out, where no destructor runs), the
+//   pipe closes and the watcher stops every group still listed.
+// - A case still running at half its time-out (KV_CASE_TIMEOUT, seconds, set where ctest's
+//   time-out is) prints the stacks of all threads of the program through gdb.
+// - Every process a test starts carries KV_TEST_SUITE (the build folder) in its environment, and
+//   every peer group has a file in <build folder>/test-peer-groups while it is listed, so that
+//   scripts/leftover-processes finds any that outlive the suite.
+#include "support/PeerGroups.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+int g_watcherPipe = -1;
+// One empty file per listed group, named by its id, for scripts/leftover-processes: a peer may
+// clear its environment (Dovecot does), so its group is how it is found.
+char g_groupFolder[512] = KV_BUILD_DIR "/test-peer-groups";
+
+void GroupFile(pid_t group, bool listed)
+{
+    char path[600];
+    std::snprintf(path, sizeof(path), "%s/%d", g_groupFolder, int(group));
+    if (listed)
+    {
+        const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    else
+    {
+        ::unlink(path);
+    }
+}
+
+bool GroupAlive(pid_t group)
+{
+    return ::kill(-group, 0) == 0 || errno != ESRCH;
+}
+
+void Pause(int milliseconds)
+{
+    const timespec pause{0, long(milliseconds) * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+}
+
+// The watcher's life: the groups listed as "+pid" and "-pid" lines; at the end of the pipe,
+// SIGTERM to those left, SIGKILL to any still there after three seconds.
+[[noreturn]] void Watch(int input)
+{
+    constexpr int MaxGroups = 256;
+    pid_t groups[MaxGroups] = {};
+    char line[32];
+    int length = 0;
+    char c = 0;
+    for (;;)
+    {
+        const ssize_t got = ::read(input, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        if (c != '\n')
+        {
+            if (length < int(sizeof(line)) - 1)
+                line[length++] = c;
+            continue;
+        }
+        line[length] = 0;
+        length = 0;
+        const pid_t group = pid_t(std::atol(line + 1));
+        for (pid_t& slot : groups)
+        {
+            if (line[0] == '-' && slot == group)
+                slot = 0;
+            else if (line[0] == '+' && slot == 0)
+            {
+                slot = group;
+                break;
+            }
+        }
+    }
+    bool any = false;
+    for (pid_t group : groups)
+    {
+        if (group > 0 && ::kill(-group, SIGTERM) == 0)
+            any = true;
+    }
+    for (int i = 0; any && i < 30; ++i)
+    {
+        Pause(100);
+        any = false;
+        for (pid_t group : groups)
+            any = any || (group > 0 && ::kill(-group, 0) == 0);
+    }
+    for (pid_t group : groups)
+    {
+        if (group > 0)
+        {
+            ::kill(-group, SIGKILL);
+            GroupFile(group, false);
+        }
+    }
+    ::_exit(0);
+}
+
+void StartWatcher()
+{
+    ::mkdir(g_groupFolder, 0755);
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return;
+    const pid_t watcher = ::fork();
+    if (watcher == 0)
+    {
+        // Out of the way of ctest: no output of the case's, no signal sent to the case's group.
+        ::setpgid(0, 0);
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd : {0, 1, 2})
+            ::dup2(null, fd);
+        for (int fd = 3; fd < 1024; ++fd)
+        {
+            if (fd != ends[0])
+                ::close(fd);
+        }
+        Watch(ends[0]);
+    }
+    ::close(ends[0]);
+    if (watcher < 0)
+    {
+        ::close(ends[1]);
+        return;
+    }
+    ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    g_watcherPipe = ends[1];
+}
+
+void Tell(char sign, pid_t group)
+{
+    if (g_watcherPipe < 0)
+        return;
+    const std::string line = sign + std::to_string(group) + '\n';
+    // One write under PIPE_BUF bytes is never mixed with another thread's.
+    std::ignore = ::write(g_watcherPipe, line.data(), line.size());
+}
+
+// Prints the stacks of the program's threads through gdb, on standard error where ctest shows it.
+void DumpStacks(const std::string& testName)
+{
+    std::fprintf(stderr, "\n*** %s still runs at half its time-out: the stacks of its threads\n",
+                 testName.c_str());
+    std::fflush(stderr);
+    const std::string pid = std::to_string(::getpid());
+    const char* argv[] = {"gdb", "-p", pid.c_str(), "-batch", "-nx", "-ex", "thread apply all bt", nullptr};
+    pid_t gdb = -1;
+    if (::posix_spawnp(&gdb, "gdb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    {
+        std::fprintf(stderr, "*** gdb could not start: %s\n", std::strerror(errno));
+        return;
+    }
+    ::waitpid(gdb, nullptr, 0);
+}
+
+class HalfTimeWatch : public testing::EmptyTestEventListener
+{
+public:
+    explicit HalfTimeWatch(std::chrono::seconds half) : m_half(half)
+    {
+        // gdb runs as our child, which a restricted ptrace scope lets attach only when asked.
+        ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~HalfTimeWatch() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+private:
+    void OnTestStart(const testing::TestInfo& info) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_name = std::string(info.test_suite_name()) + '.' + info.name();
+        m_deadline = std::chrono::steady_clock::now() + m_half;
+        m_running = true;
+        m_changed.notify_all();
+    }
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = false;
+        m_changed.notify_all();
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_ending)
+        {
+            if (!m_running)
+            {
+                m_changed.wait(lock);
+                continue;
+            }
+            if (m_changed.wait_until(lock, m_deadline) == std::cv_status::timeout && m_running &&
+                std::chrono::steady_clock::now() >= m_deadline)
+            {
+                m_running = false;
+                const std::string name = m_name;
+                lock.unlock();
+                DumpStacks(name);
+                lock.lock();
+            }
+        }
+    }
+
+    const std::chrono::seconds m_half;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_name;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_running = false;
+    bool m_ending = false;
+    std::thread m_thread;
+};
+
+struct CaseWatch
+{
+    CaseWatch()
+    {
+        ::setenv("KV_TEST_SUITE", KV_BUILD_DIR, 1);
+        StartWatcher();
+        const char* timeout = std::getenv("KV_CASE_TIMEOUT");
+        const int seconds = timeout ? std::atoi(timeout) : 0;
+        // Listeners are deleted by gtest at its end, and the thread with them.
+        if (seconds > 0)
+            testing::UnitTest::GetInstance()->listeners().Append(
+                new HalfTimeWatch(std::chrono::seconds(seconds / 2)));
+    }
+};
+
+const CaseWatch watch;
+} // namespace
+
+namespace PeerGroups
+{
+void Add(pid_t group)
+{
+    GroupFile(group, true);
+    Tell('+', group);
+}
+
+void Remove(pid_t group)
+{
+    Tell('-', group);
+    GroupFile(group, false);
+}
+
+void Stop(pid_t leader, int graceMs)
+{
+    if (leader <= 1)
+        return;
+    ::kill(-leader, SIGTERM);
+    const auto gone = [&]
+    {
+        ::waitpid(leader, nullptr, WNOHANG);
+        return !GroupAlive(leader);
+    };
+    for (int waited = 0; !gone() && waited < graceMs; waited += 10)
+        Pause(10);
+    if (!gone())
+    {
+        ::kill(-leader, SIGKILL);
+        ::waitpid(leader, nullptr, 0);
+    }
+    Remove(leader);
+}
+
+void Stop(QProcess& leader, pid_t group, int graceMs)
+{
+    if (group > 1)
+    {
+        ::kill(-group, SIGTERM);
+        if (!leader.waitForFinished(graceMs))
+            ::kill(-group, SIGKILL);
+        leader.waitForFinished(2000);
+        // What the leader started and left behind in its group goes with it.
+        ::kill(-group, SIGKILL);
+    }
+    Remove(group);
+}
+
+void StartInOwnGroup(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+}
+} // namespace PeerGroups
+
+void PeerGroupGuard::Guard(QProcess& process)
+{
+    Set(pid_t(process.processId()), &process);
+}
