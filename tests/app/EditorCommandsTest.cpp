@@ -82,13 +82,23 @@ protected:
     // Edits the baseline again from a fresh page.
     void EditAgain()
     {
+        if (m_layout->IsEditing())
+            SaveLayout();
         {
             const auto lock = m_app->GetContext()->WriteDocument();
             m_app->GetContext()->GetCurrentNewsletter()->Layout().SetField(ndb::LayoutHtml,
                                                                            ndb::CNdbFieldValue(m_baseline));
         }
+        // The old page is marked, so that the wait ends on the new one.
+        Run(QStringLiteral("document.body.setAttribute('data-old', '')"));
         m_layout->Refresh();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Body().contains("Harbour"); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&]
+            {
+                return Run(QStringLiteral("!document.body.hasAttribute('data-old')")).toBool() &&
+                       Body().contains("Harbour");
+            },
+            30000));
         PressKey(*m_window, Qt::Key_E, Qt::ControlModifier);
         ASSERT_TRUE(m_layout->IsEditing());
         EXPECT_TRUE(UndoTitles().isEmpty());
@@ -391,8 +401,8 @@ TEST_F(EditorCommands, PlainTextGoesIntoTheSentence)
         QGuiApplication::clipboard()->setMimeData(data);
     };
 
-    putText(QStringLiteral("harbour@example.org\n"));
-    SelectWord("tide ", true);
+    putText(QStringLiteral(" harbour@example.org\n"));
+    SelectWord("tide", true);
     KeysOnX({QStringLiteral("ctrl+v")});
     ASSERT_TRUE(PageShows(QStringLiteral("harbour@example.org"))) << Body().toStdString();
     const QString pasted = SaveLayout();
@@ -417,12 +427,19 @@ TEST_F(EditorCommands, PlainTextGoesIntoTheSentence)
     const QString before = Body();
     QString megabyte;
     for (int i = 0; megabyte.size() < 1024 * 1024; ++i)
-        megabyte += QStringLiteral("line %1 of the long text\n").arg(i);
+        megabyte += QStringLiteral("Line %1 of the long text: ").arg(i) + QString(200, u'x') + u'\n';
     megabyte += QStringLiteral("end of the long text");
     putText(megabyte);
     SelectWord("tide ", true);
     KeysOnX({QStringLiteral("ctrl+v")});
-    ASSERT_TRUE(WaitInEventLoop([&] { return Body().contains("end of the long text"); }, 60000));
+    // Read in the page: the body is now longer than a read of its markup takes.
+    ASSERT_TRUE(WaitInEventLoop(
+        [&] {
+            return Run(QStringLiteral("document.body.textContent.includes('end of the long text')")).toBool();
+        },
+        60000));
+    EXPECT_EQ(Run(QStringLiteral("document.querySelectorAll('[id=target]').length")).toInt(), 1)
+        << "still one paragraph";
     EXPECT_EQ(UndoTitles(), QStringList{"Edit Paste"});
     KeysOnX({QStringLiteral("ctrl+z")});
     EXPECT_TRUE(WaitInEventLoop([&] { return Body() == before; }, 30000));
