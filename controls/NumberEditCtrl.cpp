@@ -68,6 +68,7 @@ void CNumberEditCtrl::SetupSpin(int minimum, int maximum)
     m_spin.SetBuddy(this);
     m_minimum = minimum;
     m_maximum = maximum;
+    m_hasRange = true;
     m_hexadecimal = false;
     if (m_spin.IsWindow())
         m_spin.SetRange32(minimum, maximum);
@@ -81,6 +82,14 @@ int CNumberEditCtrl::GetValue() const
 void CNumberEditCtrl::SetValue(int value)
 {
     SetWindowText(QString::number(std::clamp(value, m_minimum, std::max(m_minimum, m_maximum))));
+}
+
+bool CNumberEditCtrl::IsValueInRange() const
+{
+    if (!m_hasRange || m_hexadecimal)
+        return true;
+    const int value = GetValue();
+    return value >= m_minimum && value <= m_maximum;
 }
 
 LRESULT CNumberEditCtrl::OnCreate(WPARAM, LPARAM)
@@ -122,11 +131,21 @@ LRESULT CNumberEditCtrl::OnUpdate(WPARAM, LPARAM)
         SetSel(0, -1);
         return 0;
     }
-    if (AllOf(text, m_hexadecimal ? HexDigits : ChangedDecimal))
+    if (AllOf(text, m_hexadecimal ? HexDigits : ChangedDecimal) && CanBecomeInRange(text))
         m_lastValid = text;
     else
         PostMessage(UM_NUMBEREDIT_RESTORE);
     return 0;
+}
+
+bool CNumberEditCtrl::CanBecomeInRange(const QString& text) const
+{
+    if (!m_hasRange || m_hexadecimal)
+        return true;
+    const int value = ParseLeadingInteger(text);
+    // "1" on the way to "15" in a range from 10: another digit still brings it in.
+    const bool growsIntoRange = value >= 0 && value < m_minimum;
+    return value <= m_maximum && (value >= m_minimum || growsIntoRange);
 }
 
 LRESULT CNumberEditCtrl::OnRestore(WPARAM, LPARAM)

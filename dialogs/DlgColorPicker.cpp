@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <algorithm>
 #include <cmath>
 
 using namespace ndb;
@@ -210,6 +211,14 @@ bool CDlgColorPicker::AcceptsTyping(WPARAM command) const
     return !m_writingEdits && edit && edit->GetSafeHwnd() && edit->GetSafeHwnd()->hasFocus();
 }
 
+// A number out of range is put back by its field in a moment; the colour waits for that text
+// instead of taking a wrapped-around channel.
+bool CDlgColorPicker::InRange(std::initializer_list<const CNumberEditCtrl*> edits)
+{
+    return std::all_of(edits.begin(), edits.end(),
+                       [](const CNumberEditCtrl* e) { return e->IsValueInRange(); });
+}
+
 void CDlgColorPicker::TakeTypedColor(const CNdbRgba& typed)
 {
     if (typed == m_color)
@@ -224,7 +233,7 @@ void CDlgColorPicker::TakeTypedColor(const CNdbRgba& typed)
 
 LRESULT CDlgColorPicker::OnHsvChange(WPARAM wParam, LPARAM)
 {
-    if (AcceptsTyping(wParam))
+    if (AcceptsTyping(wParam) && InRange({&m_editH, &m_editS, &m_editV}))
         TakeTypedColor(CNdbRgba(
             CNdbHsv(m_editH.GetValue(), m_editS.GetValue() / 100.0, m_editV.GetValue() / 100.0, 255)));
     return 0;
@@ -232,7 +241,7 @@ LRESULT CDlgColorPicker::OnHsvChange(WPARAM wParam, LPARAM)
 
 LRESULT CDlgColorPicker::OnRgbChange(WPARAM wParam, LPARAM)
 {
-    if (AcceptsTyping(wParam))
+    if (AcceptsTyping(wParam) && InRange({&m_editR, &m_editG, &m_editB}))
         TakeTypedColor(CNdbRgba(quint8(m_editR.GetValue()), quint8(m_editG.GetValue()),
                                 quint8(m_editB.GetValue()), 255));
     return 0;

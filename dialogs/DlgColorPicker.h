@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <initializer_list>
+
 class CDC;
 
 // The full "Color" dialog: a saturation/value field for the current hue, a hue bar, the old and
@@ -63,6 +65,7 @@ private:
     // holds the keyboard focus keeps what the user is typing.
     void WriteEdits(bool skipFocused);
     bool AcceptsTyping(WPARAM command) const;
+    static bool InRange(std::initializer_list<const CNumberEditCtrl*> edits);
     void TakeTypedColor(const ndb::CNdbRgba& typed);
     void BuildFieldBitmap();
     void BuildBarBitmap();

@@ -108,18 +108,37 @@ QString GetClipboardSourceBase()
     return last < 0 ? address : address.left(last + 1);
 }
 
-QString PlainTextToParagraphs(const QString& text)
+namespace
+{
+QString EscapedText(const QString& text)
 {
     QString escaped = text;
     escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"))
         .replace(QLatin1Char('<'), QLatin1String("&lt;"))
         .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return escaped;
+}
+} // namespace
+
+QString PlainTextToParagraphs(const QString& text)
+{
+    QString escaped = EscapedText(text);
     if (escaped.contains(QLatin1Char('\r')))
         escaped.remove(QLatin1Char('\n')).replace(QLatin1Char('\r'), QLatin1String("</p>\r\n<p>"));
     else
         escaped.replace(QLatin1Char('\n'), QLatin1String("</p><p>"));
     escaped.replace(QLatin1String("<p></p>"), QLatin1String("<p>&nbsp;</p>"));
     return QLatin1String("<p>") + escaped + QLatin1String("</p>\r\n");
+}
+
+QString PlainTextToInline(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // The line end that a copied line brings along would only push the rest of the sentence down.
+    if (lines.endsWith(QLatin1Char('\n')))
+        lines.chop(1);
+    return EscapedText(lines).replace(QLatin1Char('\n'), QLatin1String("<br>"));
 }
 
 bool PasteClipboard(CIEBrowser& browser, PasteContext& context)
@@ -133,7 +152,7 @@ bool PasteClipboard(CIEBrowser& browser, PasteContext& context)
     const QString pasted = data->hasHtml() ? data->html() : data->text();
     if (pasted.size() > MaxPasteLength)
         return false;
-    const QString html = data->hasHtml() ? FragmentOf(pasted) : PlainTextToParagraphs(pasted);
+    const QString html = data->hasHtml() ? FragmentOf(pasted) : PlainTextToInline(pasted);
     if (html.trimmed().isEmpty() || pasted.isEmpty())
         return false;
     const QString base = GetClipboardSourceBase();

@@ -18,8 +18,11 @@ QString GetClipboardSourceBase();
 // Plain text as paragraphs: "&", "<" and ">" escaped, one paragraph per line, an empty line
 // between two others as a paragraph with a non-breaking space.
 QString PlainTextToParagraphs(const QString& text);
+// Plain text as it goes into the sentence at the caret: escaped like the paragraphs, its lines
+// kept apart by line breaks, a final line end dropped.
+QString PlainTextToInline(const QString& text);
 
-// Paste ("Edit Paste"): the clipboard's HTML, or its text as paragraphs, cleaned for the
+// Paste ("Edit Paste"): the clipboard's HTML, or its text inline, cleaned for the
 // newsletter with images taken into it. False out of edit mode or with nothing to paste.
 bool PasteClipboard(CIEBrowser& browser, PasteContext& context);
 // Paste as text ("Edit Paste as text"): the clipboard's plain text as paragraphs.

@@ -149,11 +149,8 @@ private:
     static bool IsTableCommand(UINT id);
     void RunSimpleCommand(UINT id);
     void AlignParagraphs(UINT id);
-    // Removes "align" from every div, table and td of the document.
-    void RemoveAlignAttributes();
     void ApplyStyleByTag(const QString& tag);
     bool ApplyTextStyle(const QString& className);
-    bool ApplyTextStyleToParagraphs(const QString& className);
     void ApplyChosenStyle();
     void ApplyChosenFont();
     void ApplyChosenFontSize();

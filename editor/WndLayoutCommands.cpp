@@ -90,26 +90,6 @@ constexpr UINT FirstTextStyleCommand = 33020;
 const char* const TextStyleTags[] = {"h1", "h2", "h3", "h4", "h5", "h6", "normal"};
 
 constexpr DWORD SupportedAndEnabled = OLECMDF_SUPPORTED | OLECMDF_ENABLED;
-
-// The browser's name of its first heading format, learnt the first time a text style is applied.
-QString& HeadingFormatName()
-{
-    static QString name;
-    return name;
-}
-
-bool IsInsideComponentBox(const CHtmlElement& element)
-{
-    for (std::optional<CHtmlElement> node = element; node; node = node->GetParentElement())
-    {
-        const QString tag = node->GetTagName();
-        if (tag.isEmpty())
-            return false;
-        if (tag == QLatin1String("div") && node->GetId().toLower().startsWith(QLatin1String("comp")))
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 bool CWndLayout::IsTableCommand(UINT id)
@@ -182,9 +162,9 @@ void CWndLayout::AlignParagraphs(UINT id)
     const DWORD status = m_browser.QueryStatus(browserCommand);
     if (status & OLECMDF_LATCHED)
     {
-        // The alignment is there already: the command takes it away.
+        // The selection's blocks carry this alignment themselves: the command takes it away from
+        // them, and from nothing else.
         m_browser.ExecCommand(IDM_JUSTIFYNONE, 2);
-        RemoveAlignAttributes();
     }
     else if (id == ID_ALIGN_FULL)
     {
@@ -193,18 +173,6 @@ void CWndLayout::AlignParagraphs(UINT id)
     else if ((status & SupportedAndEnabled) == SupportedAndEnabled)
     {
         m_browser.ExecCommand(browserCommand, 0);
-    }
-}
-
-void CWndLayout::RemoveAlignAttributes()
-{
-    std::unique_ptr<CHtmlDocument> document;
-    if (!m_browser.GetDHtmlDocument(document))
-        return;
-    for (const char* tag : {"div", "table", "td"})
-    {
-        for (CHtmlElement& element : document->GetElementsByTagName(QLatin1String(tag)))
-            element.RemoveAttribute(QStringLiteral("align"));
     }
 }
 
@@ -231,60 +199,17 @@ void CWndLayout::ApplyChosenStyle()
         ApplyTextStyle(style->GetString(ndb::StyleRuleName));
 }
 
+// The selection's blocks become paragraphs of the style's class in one step; headings and
+// paragraphs elsewhere keep what they are.
 bool CWndLayout::ApplyTextStyle(const QString& className)
 {
-    QString& heading = HeadingFormatName();
-    if (heading.isEmpty())
-    {
-        QVariant formats;
-        m_browser.ExecCommand(IDM_GETBLOCKFMTS, 0, nullptr, &formats);
-        for (const QString& name : formats.toStringList())
-        {
-            if (name.compare(QLatin1String("Heading 1"), Qt::CaseInsensitive) == 0)
-            {
-                heading = name;
-                break;
-            }
-        }
-        if (heading.isEmpty())
-            return ApplyTextStyleToParagraphs(className);
-    }
     std::unique_ptr<CHtmlDocument> document;
     if (!m_browser.GetDHtmlDocument(document))
         return false;
     const CUndoUnitScope unit(*document, QStringLiteral("Text Style"));
-    m_browser.ExecCommandWithValue(SupportedAndEnabled, &heading, IDM_BLOCKFMT, 0);
-    // Every heading of the first level becomes a paragraph of the class, also one that came in
-    // from elsewhere.
-    std::vector<CHtmlElement> headings = document->GetElementsByTagName(QStringLiteral("h1"));
-    for (auto it = headings.rbegin(); it != headings.rend(); ++it)
-    {
-        QString inner;
-        if (!it->GetInnerHtml(inner))
-            continue;
-        const QString paragraph =
-            QStringLiteral("<p class=\"%1\">%2</p>").arg(className.toHtmlEscaped(), inner);
-        if (it->InsertAdjacentHtml(QStringLiteral("beforebegin"), paragraph))
-            it->Remove();
-    }
-    return true;
-}
-
-bool CWndLayout::ApplyTextStyleToParagraphs(const QString& className)
-{
-    std::unique_ptr<CHtmlDocument> document;
-    if (!m_browser.GetDHtmlDocument(document))
-        return false;
-    std::vector<CHtmlElement> paragraphs = document->GetSelectedElements(QStringLiteral("p"));
-    std::erase_if(paragraphs, IsInsideComponentBox);
-    for (CHtmlElement& paragraph : paragraphs)
-    {
-        paragraph.SetClassName(className);
-        if (CIEBrowser::SetSelection(m_browser, paragraph, false) &&
-            m_browser.IsCommandEnabled(IDM_REMOVEFORMAT))
-            m_browser.ExecCommand(IDM_REMOVEFORMAT, 0);
-    }
-    return true;
+    QVariant applied;
+    return CIEBrowser::CallLibrary(m_browser, QStringLiteral("setParagraphClass"), {className}, applied) &&
+           applied.toBool();
 }
 
 // ---- Toolbar boxes ----

@@ -75,12 +75,13 @@ void CWndLayout::ChangeImageEffect(std::optional<CHtmlElement> image)
         AfxMessageBox(LoadAppString(message), MB_ICONHAND);
         return;
     }
-    const QString effect = EffectLibraryFile::Localise(entry, loaded);
+    QString effect = EffectLibraryFile::Localise(entry, loaded);
     if (effect.isEmpty())
         return;
     {
         const auto lock = m_context->WriteDocument();
         EffectLibraryFile::MoveInto(loaded, CurrentNewsletter()->Project());
+        effect = KeepPictureTexts(CurrentNewsletter()->Project(), pipelineId, effect);
     }
     PointImageAtEffect(*image, resourceId, effect, QStringLiteral("Image Pipeline Library"));
 }

@@ -8,6 +8,8 @@
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinApp.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr quint32 NoTextEffectText = 15037;
@@ -57,4 +59,21 @@ ImageTextChange ChangeImageEffectText(IDialogContext& context, const QString& pi
     }
     newKey = key;
     return ImageTextChange::Changed;
+}
+
+QString KeepPictureTexts(gre::CGreProject& project, const QString& presentKey, const QString& chosenKey)
+{
+    const gre::CGrePipeline* present = presentKey.isEmpty() ? nullptr : project.GetPipeline(presentKey);
+    const gre::CGrePipeline* chosen = project.GetPipeline(chosenKey);
+    if (!present || !chosen || present == chosen)
+        return chosenKey;
+    const std::vector<gre::CGreLayerText*> own = VisibleTextLayers(*present);
+    std::unique_ptr<gre::CGrePipeline> copy = chosen->Clone();
+    const std::vector<gre::CGreLayerText*> layers = VisibleTextLayers(*copy);
+    for (std::size_t i = 0; i < std::min(own.size(), layers.size()); ++i)
+        layers[i]->SetText(own[i]->GetText());
+    const QString key = copy->GetHashKey();
+    if (key != chosenKey && !project.GetPipeline(key))
+        project.SetPipeline(key, std::move(copy));
+    return key;
 }

@@ -8,7 +8,9 @@
 #include "platform/ui/NestedWait.h"
 #include "platform/ui/WndHost.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -65,6 +67,42 @@ CIEBrowser::~CIEBrowser()
     delete m_page;
     delete m_channel;
     m_profile.reset();
+}
+
+namespace
+{
+// Keeps the shortcut override of the keys with Ctrl or Alt from the view's widgets: unanswered,
+// the key press itself comes next, through the program's accelerators.
+class CHostKeyFilter : public QObject
+{
+public:
+    explicit CHostKeyFilter(const QPointer<QWebEngineView>& view) : m_view(view) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !m_view || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const auto modifiers = static_cast<QKeyEvent*>(event)->modifiers();
+        return (modifiers & (Qt::ControlModifier | Qt::AltModifier)) &&
+               (widget == m_view || m_view->isAncestorOf(widget));
+    }
+
+private:
+    QPointer<QWebEngineView> m_view;
+};
+} // namespace
+
+void CIEBrowser::SetHostUndoKeys(bool on)
+{
+    m_hostUndoKeys = on;
+    m_hostKeyFilter.reset();
+    if (on && QCoreApplication::instance())
+    {
+        m_hostKeyFilter = std::make_unique<CHostKeyFilter>(m_view);
+        QCoreApplication::instance()->installEventFilter(m_hostKeyFilter.get());
+    }
 }
 
 bool CIEBrowser::Create(const QString& className, DWORD style, const CRect& rect, CWnd* parent, UINT id,

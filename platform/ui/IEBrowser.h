@@ -165,7 +165,10 @@ public:
     // The owner's keys run Undo and Redo (the program's accelerators): the page then only keeps
     // the engine from undoing on its own, so that one key press is one step. Takes effect with
     // the next SetEditMode.
-    void SetHostUndoKeys(bool on) { m_hostUndoKeys = on; }
+    // The engine also acts on a key it is offered ahead of the key press (Qt's shortcut override,
+    // which a real keyboard sends): the page is then not offered the keys with Ctrl or Alt, so that
+    // the owner's command is the only one a key runs.
+    void SetHostUndoKeys(bool on);
 
     // Whether the history holds a page before or after the current one.
     bool CanGoBack() const;
@@ -262,6 +265,7 @@ private:
     // Prints the page on the printer and waits until the engine has finished with it.
     bool PrintAndWait(QPrinter* printer);
 
+    std::unique_ptr<QObject> m_hostKeyFilter;
     std::shared_ptr<QWebEngineProfile> m_profile;
     QWebEnginePage* m_page{nullptr};
     QPointer<QWebEngineView> m_view;

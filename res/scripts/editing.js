@@ -326,13 +326,73 @@
                 const remove = backwards ? r.added : r.removed;
                 const insert = backwards ? r.removed : r.added;
                 for (const node of remove)
-                    if (node.parentNode === r.target)
+                    if (node.parentNode === r.target) {
                         r.target.removeChild(node);
+                        goHome(r, node);
+                    }
                 const next = r.next && r.next.parentNode === r.target ? r.next : null;
-                for (const node of insert)
+                for (const node of insert) {
+                    leaveHome(r, node);
                     r.target.insertBefore(node, next);
+                }
             }
         }
+    }
+
+    // An operation may fill an element before it goes into the document, which the observer does
+    // not see: a paragraph split off another gets the other's line break so. Undoing the split
+    // takes that break back out of the detached paragraph; the record keeps where it came from,
+    // so that redoing puts it back there before the paragraph returns.
+    function leaveHome(r, node) {
+        if (!node.parentNode || node.isConnected)
+            return;
+        if (!r.homes)
+            r.homes = new Map();
+        r.homes.set(node, { parent: node.parentNode, next: node.nextSibling });
+    }
+
+    function goHome(r, node) {
+        const home = r.homes && r.homes.get(node);
+        if (!home || home.parent.isConnected)
+            return;
+        home.parent.insertBefore(node, home.next && home.next.parentNode === home.parent ? home.next : null);
+        r.homes.delete(node);
+    }
+
+    // An attribute taken away and set again goes to the end of its element's list, and the list's
+    // order is what the saved page shows. Each direction notes the order it leaves behind, so that
+    // going back there gives the same bytes again.
+    function attributeOrders(records) {
+        const orders = new Map();
+        for (const r of records)
+            if (r.type === 'attributes' && !orders.has(r.target))
+                orders.set(r.target, Array.from(r.target.attributes, (a) => a.name));
+        return orders;
+    }
+
+    function restoreOrders(orders) {
+        for (const [element, order] of orders || []) {
+            const current = Array.from(element.attributes, (a) => a.name);
+            if (current.join(' ') === order.join(' ') || current.slice().sort().join(' ') !== order.slice().sort().join(' '))
+                continue;
+            for (const name of order) {
+                const value = element.getAttribute(name);
+                element.removeAttribute(name);
+                element.setAttribute(name, value);
+            }
+        }
+    }
+
+    function applyStep(step, backwards) {
+        suspend(() => {
+            const leaving = attributeOrders(step.records);
+            applyRecords(step.records, backwards);
+            restoreOrders(backwards ? step.ordersBefore : step.ordersAfter);
+            if (backwards)
+                step.ordersAfter = leaving;
+            else
+                step.ordersBefore = leaving;
+        });
     }
 
     function undo() {
@@ -342,7 +402,7 @@
         typing = null;
         const step = undoSteps.pop();
         deselectObject();
-        suspend(() => applyRecords(step.records, true));
+        applyStep(step, true);
         redoSteps.push(step);
         restoreCaret(step.before);
         pushStatus();
@@ -356,7 +416,7 @@
         typing = null;
         const step = redoSteps.pop();
         deselectObject();
-        suspend(() => applyRecords(step.records, false));
+        applyStep(step, false);
         undoSteps.push(step);
         restoreCaret(step.after);
         pushStatus();
@@ -434,6 +494,81 @@
         const range = document.createRange();
         range.selectNode(selectedObject);
         return range;
+    }
+
+    // ---- Keeping the caret in the layout --------------------------------------------------------
+    // The body around a layout table, and a table between its cells, hold none of the
+    // newsletter's text: what is typed there would stand as bare text around the layout. A caret
+    // or a selection end that a key, a click in the margin or select-all leaves there goes to the
+    // nearest place that holds text.
+    const layoutFrameTags = ['html', 'body', 'table', 'tbody', 'thead', 'tfoot', 'tr', 'colgroup'];
+    const voidTags = ['br', 'img', 'hr', 'input', 'col', 'wbr'];
+    const hasText = (node) => /[^ \t\n\r\f]/.test(node.data);
+
+    function isOutsideLayout(container) {
+        if (container.nodeType === 3 && hasText(container))
+            return false;
+        const element = elementOf(container);
+        return !element || layoutFrameTags.includes(tagOf(element));
+    }
+
+    // Text the caret can stand in, or an empty block (a paragraph with at most a line break, an
+    // empty cell) that takes it.
+    function isCaretPlace(node) {
+        if (node.nodeType === 3)
+            return hasText(node) && !node.parentElement.closest('[contenteditable="false"]');
+        const tag = tagOf(node);
+        if (layoutFrameTags.includes(tag) || voidTags.includes(tag) || node.closest('[contenteditable="false"]'))
+            return false;
+        return Array.from(node.childNodes).every((child) => tagOf(child) === 'br' || (child.nodeType === 3 && !hasText(child)));
+    }
+
+    // The nearest place for the caret from the boundary point, looking forward or back.
+    function nearestCaretPlace(container, offset, forward) {
+        const walker = document.createTreeWalker(body(), NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
+        let node;
+        if (container.nodeType !== 1)
+            node = container;
+        else if (forward)
+            node = container.childNodes[offset] || nodeAfter(container);
+        else
+            node = offset > 0 ? lastDescendant(container.childNodes[offset - 1]) : container;
+        if (!node || !inBody(node))
+            return null;
+        walker.currentNode = node;
+        for (let current = node; current; current = forward ? walker.nextNode() : walker.previousNode()) {
+            if (current !== body() && isCaretPlace(current)) {
+                const end = forward || current.nodeType !== 3 ? 0 : current.length;
+                return { node: current, offset: end };
+            }
+        }
+        return null;
+    }
+
+    // Moves the ends of the selection that lie outside the layout to the nearest text: the start
+    // forward, the end back, unless there is none that way. Answers whether it moved anything.
+    function keepSelectionInLayout() {
+        const range = selectionRange();
+        if (!editing || !range || selectedObject || drag)
+            return false;
+        const startOut = isOutsideLayout(range.startContainer);
+        const endOut = isOutsideLayout(range.endContainer);
+        if (!startOut && !endOut)
+            return false;
+        const place = (container, offset, forward) =>
+            nearestCaretPlace(container, offset, forward) || nearestCaretPlace(container, offset, !forward);
+        const start = startOut ? place(range.startContainer, range.startOffset, true) : { node: range.startContainer, offset: range.startOffset };
+        const end = endOut ? place(range.endContainer, range.endOffset, range.collapsed) : { node: range.endContainer, offset: range.endOffset };
+        if (!start || !end)
+            return false;
+        const moved = document.createRange();
+        moved.setStart(start.node, start.offset);
+        if (range.collapsed || end.node.compareDocumentPosition(start.node) & Node.DOCUMENT_POSITION_FOLLOWING)
+            moved.collapse(true);
+        else
+            moved.setEnd(end.node, end.offset);
+        select(moved);
+        return true;
     }
 
     // ---- Objects and their handles -----------------------------------------------------------
@@ -590,6 +725,21 @@
     };
     let serial = 0;
 
+    // The engine calls a paragraph without an alignment of its own left-aligned; the program asks
+    // whether the selection's blocks carry the alignment themselves, so that the command that
+    // takes an alignment away only ever runs on one that is there.
+    const alignmentCommands = { 59: 'left', 57: 'center', 60: 'right', 50: 'justify' };
+
+    function ownAlignment(block) {
+        const value = (block.style.textAlign || block.getAttribute('align') || '').toLowerCase();
+        return { start: 'left', end: 'right' }[value] || value;
+    }
+
+    function selectionHasAlignment(range, alignment) {
+        const blocks = selectionBlocks(range);
+        return blocks.length > 0 && blocks.every((block) => block !== body() && ownAlignment(block) === alignment);
+    }
+
     function commandStates() {
         const states = {};
         const range = selectionRange();
@@ -599,7 +749,8 @@
             let bits = enabled;
             if (canEdit && range) {
                 try {
-                    if (document.queryCommandState(engineCommands[id][0]))
+                    const alignment = alignmentCommands[id];
+                    if (alignment ? selectionHasAlignment(range, alignment) : document.queryCommandState(engineCommands[id][0]))
                         bits |= 4;
                 } catch (e) {
                     // A command the engine cannot tell about is never latched.
@@ -699,6 +850,12 @@
             case 94:
                 result = { ok: editing && inUnit('Align', () => removeAlignment()) };
                 break;
+            case 59:
+            case 57:
+            case 60:
+            case 50:
+                result = { ok: editing && inUnit(engineCommands[id][1], () => alignSelection(id)) };
+                break;
             case 2234: {
                 const tag = blockFormatTags[String(value || '').toLowerCase()];
                 result = tag ? execEngine(2234, '<' + tag + '>') : { ok: false };
@@ -717,6 +874,7 @@
         range.selectNodeContents(body());
         deselectObject();
         select(range);
+        keepSelectionInLayout();
         return true;
     }
 
@@ -742,11 +900,28 @@
         return true;
     }
 
+    // The blocks of the selection take the alignment themselves, also where they already show it
+    // by a table's or box's alignment around them, which stays as it is. Text straight in the body
+    // has no block of its own: there the engine makes one.
+    function alignSelection(id) {
+        const range = selectionRange();
+        if (!range)
+            return false;
+        const blocks = selectionBlocks(range);
+        if (blocks.length === 0 || blocks.includes(body()))
+            return document.execCommand(engineCommands[id][0], false, null);
+        for (const block of blocks)
+            block.style.textAlign = alignmentCommands[id];
+        return true;
+    }
+
     function removeAlignment() {
         const range = selectionRange();
         if (!range)
             return false;
-        for (const block of selectedBlocks(range)) {
+        for (const block of selectionBlocks(range)) {
+            if (block === body())
+                continue;
             block.style.removeProperty('text-align');
             if (block.getAttribute('style') === '')
                 block.removeAttribute('style');
@@ -755,17 +930,97 @@
         return true;
     }
 
-    function selectedBlocks(range) {
+    // The blocks of the selection become paragraphs of the class: a paragraph takes the class, a
+    // heading becomes a paragraph with its attributes and content, and the loose text of a cell,
+    // list item or box is put into a paragraph of its own. Nothing outside these blocks changes.
+    function setParagraphClass(className) {
+        const range = selectionRange();
+        if (!editing || !range)
+            return false;
+        const saved = caret();
+        const anchors = new Map();
+        for (const node of selectedTextNodes(range, false)) {
+            const block = blockOf(node);
+            if (block && !anchors.has(block))
+                anchors.set(block, node);
+        }
+        if (anchors.size === 0)
+            for (const block of selectionBlocks(range))
+                anchors.set(block, range.startContainer === block ? block.childNodes[range.startOffset] || block : range.startContainer);
+        for (const [block, anchor] of anchors) {
+            const tag = tagOf(block);
+            let paragraph = block;
+            if (/^h[1-6]$/.test(tag)) {
+                paragraph = document.createElement('p');
+                for (const attribute of Array.from(block.attributes))
+                    paragraph.setAttribute(attribute.name, attribute.value);
+                block.parentNode.insertBefore(paragraph, block);
+                while (block.firstChild)
+                    paragraph.appendChild(block.firstChild);
+                block.remove();
+            } else if (tag !== 'p') {
+                paragraph = wrapInlineRun(block, anchor);
+            }
+            if (paragraph)
+                paragraph.setAttribute('class', String(className));
+        }
+        restoreCaret(saved);
+        return true;
+    }
+
+    // Puts the inline neighbours around the node, up to the nearest block on either side, into a
+    // new paragraph inside the block.
+    function wrapInlineRun(block, node) {
+        let child = node;
+        while (child && child.parentNode !== block)
+            child = child.parentNode;
+        const inline = (candidate) => candidate.nodeType !== 1 || isInline(candidate);
+        if (!child || !inline(child))
+            return null;
+        let first = child;
+        let last = child;
+        while (first.previousSibling && inline(first.previousSibling))
+            first = first.previousSibling;
+        while (last.nextSibling && inline(last.nextSibling))
+            last = last.nextSibling;
+        const paragraph = document.createElement('p');
+        block.insertBefore(paragraph, first);
+        for (let current = first; current; ) {
+            const next = current.nextSibling;
+            paragraph.appendChild(current);
+            current = current === last ? null : next;
+        }
+        return paragraph;
+    }
+
+    // The nearest element at or above the node that is not laid out inline.
+    function blockOf(node) {
+        let block = elementOf(node);
+        while (block && block !== body() && getComputedStyle(block).display.indexOf('inline') === 0)
+            block = block.parentElement;
+        return block;
+    }
+
+    // The blocks that hold the selected text; for a caret, or a selection of no text, the block
+    // that holds its start.
+    function selectionBlocks(range) {
         const blocks = new Set();
         for (const node of selectedTextNodes(range, false)) {
-            let block = node.parentElement;
-            while (block && block !== body() && getComputedStyle(block).display.indexOf('inline') === 0)
-                block = block.parentElement;
+            const block = blockOf(node);
             if (block)
+                blocks.add(block);
+        }
+        if (blocks.size === 0) {
+            const { startContainer: container, startOffset: offset } = range;
+            const start = container.nodeType === 1 && offset < container.childNodes.length ? container.childNodes[offset] : container;
+            const block = start.nodeType === 1 && tagOf(start) !== 'br' && !isInline(start) ? start : blockOf(start);
+            if (block && inBody(block) || block === body())
                 blocks.add(block);
         }
         return Array.from(blocks);
     }
+
+    const isInline = (node) => getComputedStyle(node).display.indexOf('inline') === 0;
 
     // ---- Selected text as font elements -------------------------------------------------------
     // The text nodes the range covers, with the boundary nodes split so that each lies wholly
@@ -1263,6 +1518,7 @@
         selectionStyleName,
         selectionFontSize,
         setFontSize,
+        setParagraphClass,
         tagName: (n) => tagOf(el(n)),
         getAttr: (n, name) => el(n).getAttribute(name),
         setAttr: (n, name, value) => (el(n).setAttribute(name, String(value)), true),
@@ -1314,6 +1570,9 @@
             if (!range || range.startContainer !== selectedObject.parentNode || range.endOffset - range.startOffset !== 1)
                 deselectObject();
         }
+        // The moved selection reports itself with its own event.
+        if (keepSelectionInLayout())
+            return;
         pushSelection();
     }
 
@@ -1391,6 +1650,8 @@
             return;
         }
         takeRecords(onRecords);
+        // A key may come before the report of the caret it moved.
+        keepSelectionInLayout();
         if (type === 'insertText' || type === 'insertCompositionText')
             selectCellFiller();
         const found = inputTitles.find(([pattern]) => pattern.test(type));

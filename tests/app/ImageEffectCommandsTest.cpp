@@ -244,19 +244,23 @@ TEST_F(ImageEffectCommands, TextsOfTheEffectThenResetAndUndo)
 }
 
 // A double click on the picture opens the effect library: the chosen effect joins the newsletter localised,
-// one Undo takes it back, and the saved newsletter holds the picture pointed at it with the effect beside it
-// and the unused one gone.
+// saying what the picture said before, one Undo takes it back, and the saved newsletter holds the picture
+// pointed at it with the effect beside it and the unused ones gone.
 TEST_F(ImageEffectCommands, EffectFromTheLibraryByDoubleClickThenSave)
 {
     OpenLetter();
     DialogTest::ModalScript gallery;
     gallery.Then(Titled("Image Effect Library"), PickFirstEffect(IDOK));
     DoubleClickPicture(Qt::NoModifier, gallery);
-    const QString chosen = Plain + "?pid=" + m_libraryKey;
-    EXPECT_EQ(Source(), chosen) << "the library's effect, localised";
     ASSERT_NE(Newsletter().Project().GetPipeline(m_libraryKey), nullptr);
-    EXPECT_EQ(Newsletter().Project().GetPipeline(m_libraryKey)->GetName(), "Sun glow");
-    EXPECT_EQ(Texts(*Newsletter().Project().GetPipeline(m_libraryKey)), QStringList{"Summer sale"});
+    EXPECT_EQ(Texts(*Newsletter().Project().GetPipeline(m_libraryKey)), QStringList{"Summer sale"})
+        << "the library's effect, localised";
+    const QString ownKey = TextEffect("Sun glow", "Glows", "Line 1")->GetHashKey();
+    const QString chosen = Plain + "?pid=" + ownKey;
+    EXPECT_EQ(Source(), chosen) << "the picture's first text in the library's effect";
+    ASSERT_NE(Newsletter().Project().GetPipeline(ownKey), nullptr);
+    EXPECT_EQ(Newsletter().Project().GetPipeline(ownKey)->GetName(), "Sun glow");
+    EXPECT_EQ(Texts(*Newsletter().Project().GetPipeline(ownKey)), QStringList{"Line 1"});
     EXPECT_EQ(UndoTitles().value(0), "Image Pipeline Library");
 
     Undo(Plain + "?pid=" + m_startKey);
@@ -271,12 +275,38 @@ TEST_F(ImageEffectCommands, EffectFromTheLibraryByDoubleClickThenSave)
     const QString stored = saved.Layout().GetString(ndb::LayoutHtml);
     EXPECT_TRUE(stored.contains("src=\"" + chosen + "\"")) << stored.toStdString();
     EXPECT_TRUE(stored.contains("src_ResID:" + ResourceGuid + ";")) << stored.toStdString();
-    EXPECT_EQ(Keys(saved.Project()), QStringList{m_libraryKey}) << "only the effect in use is kept";
-    EXPECT_EQ(saved.Project().GetPipeline(m_libraryKey)->GetName(), "Sun glow");
+    EXPECT_EQ(Keys(saved.Project()), QStringList{ownKey}) << "only the effect in use is kept";
+    EXPECT_EQ(saved.Project().GetPipeline(ownKey)->GetName(), "Sun glow");
     const ndb::CNdbResource* picture = saved.Layout().FindResourceById(ResourceGuid);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetPayload(), PictureResource()->GetPayload())
         << "the picture's own file is untouched";
+}
+
+// The shipped "Headline" effect chosen for a banner whose effect carries its own title: the banner
+// keeps its words in the new look, and the title layer of "Headline" says them instead of
+// "Headline".
+TEST_F(ImageEffectCommands, HeadlineKeepsTheBannersOwnTitle)
+{
+    OpenLetter();
+    const QString library = Path(QStringLiteral("effects"));
+    for (const QString& name : QDir(library).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::remove(library + u'/' + name));
+    for (const char* name : {"Headline.kvnlp", "Headline_en.png"})
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/library/pipelines/") + QLatin1String(name),
+                        library + u'/' + QLatin1String(name)));
+    DialogTest::ModalScript gallery;
+    gallery.Then(Titled("Image Effect Library"), PickFirstEffect(IDOK));
+    DoubleClickPicture(Qt::NoModifier, gallery);
+    const QString key = EffectKey();
+    ASSERT_NE(key, m_startKey);
+    const gre::CGrePipeline* chosen = Newsletter().Project().GetPipeline(key);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->GetName(), "Headline");
+    EXPECT_EQ(Texts(*chosen), QStringList{"Line 1"}) << "the banner's title, not the word Headline";
+    EXPECT_EQ(UndoTitles(), QStringList{"Image Pipeline Library"});
+    Undo(Plain + "?pid=" + m_startKey);
 }
 
 // A double click opens the effect library and, with Ctrl, the effect editor; Cancel in either

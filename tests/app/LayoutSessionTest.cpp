@@ -252,9 +252,9 @@ TEST_F(ShellProgram, NewTableTakesTypingCellByCell)
     EXPECT_TRUE(stored.endsWith("</table>\n<p>Bye</p>")) << stored.toStdString();
 }
 
-// Ctrl+Shift+2 gives the selected paragraph the style "h2" in one step; a first-level heading
-// elsewhere becomes a paragraph of that style too. Align Center on a centred paragraph takes the
-// alignment away again, with every "align" attribute of boxes, tables and cells.
+// Ctrl+Shift+2 gives the selected paragraph the style "h2" in one step; the first-level heading
+// elsewhere stays a heading. Align Center on a centred paragraph takes the alignment away again,
+// from that paragraph only: the table and its cell keep their "align".
 TEST_F(ShellProgram, TextStyleAndAlignmentCommands)
 {
     ndb::CNdbNewsletter letter(QStringLiteral("June"));
@@ -272,21 +272,24 @@ TEST_F(ShellProgram, TextStyleAndAlignmentCommands)
     window.SendMessage(WM_COMMAND, ID_LAYOUT_EDIT);
     ASSERT_TRUE(layout.IsEditing());
     browser.GetSafeHwnd()->focusProxy()->setFocus();
+    const QString table = QStringLiteral("<table align=\"center\"><tbody><tr><td align=\"right\">x</td>");
 
     SelectText(browser, "Plain");
     PressKey(window, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !PageBody(browser).contains("<h1"); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(browser).contains("class=\"h2\""); }, 10000))
         << PageBody(browser).toStdString();
     const QString styled = PageBody(browser);
-    EXPECT_TRUE(styled.contains("<p class=\"h2\">Pasted</p>")) << styled.toStdString();
-    EXPECT_TRUE(styled.contains("<p class=\"h2\">Plain text</p>")) << styled.toStdString();
-    EXPECT_EQ(PageUndoTitles(browser).value(0), "Text Style");
+    EXPECT_TRUE(styled.contains("<h1>Pasted</h1><p class=\"h2\">Plain text</p>" + table))
+        << styled.toStdString();
+    EXPECT_EQ(PageUndoTitles(browser), QStringList{"Text Style"});
 
     SelectText(browser, "Plain");
     ASSERT_TRUE(ChooseMenuItem(window, {"&Format", "Paragraph", "Align Center"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(browser).contains("center"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(browser).contains("text-align: center"); }, 10000));
     SelectText(browser, "Plain");
     ASSERT_TRUE(ChooseMenuItem(window, {"&Format", "Paragraph", "Align Center"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !PageBody(browser).contains("align"); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !PageBody(browser).contains("text-align"); }, 10000))
+        << PageBody(browser).toStdString();
+    EXPECT_TRUE(PageBody(browser).contains("<h1>Pasted</h1><p class=\"h2\">Plain text</p>" + table))
         << PageBody(browser).toStdString();
 }

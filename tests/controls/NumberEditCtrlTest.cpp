@@ -239,3 +239,23 @@ TEST_F(NumberEdit, DisabledSpinTakesNoPress)
     QTest::mouseRelease(spin, Qt::LeftButton, {}, QPoint(spin->width() / 2, 2));
     EXPECT_EQ(Edit()->text(), QStringLiteral("5"));
 }
+
+// A number typed past the range comes back to the last one that fitted; a number below a
+// positive minimum stays while more digits can still bring it in.
+TEST_F(NumberEdit, NumbersOutsideTheRangeComeBackToTheLastValid)
+{
+    Open(10, 300, 50);
+    Select(0, 2);
+    Type(QStringLiteral("1"));
+    EXPECT_EQ(Edit()->text(), QStringLiteral("1")) << "on its way to a number of the range";
+    Type(QStringLiteral("50"));
+    EXPECT_EQ(Edit()->text(), QStringLiteral("150"));
+    EXPECT_TRUE(dialog->m_number.IsValueInRange());
+    Type(QStringLiteral("0"));
+    EXPECT_EQ(Edit()->text(), QStringLiteral("150"));
+
+    Open(-10, 10, 0);
+    Select(0, 1);
+    Type(QStringLiteral("-20"));
+    EXPECT_EQ(Edit()->text(), QStringLiteral("-2"));
+}

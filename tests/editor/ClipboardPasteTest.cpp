@@ -41,6 +41,29 @@ TEST(ClipboardPaste, PlainTextBecomesEscapedParagraphs)
         EXPECT_EQ(PlainTextToParagraphs(text), html) << text.toStdString();
 }
 
+// Paste of a clipboard that holds only text goes into the sentence at the caret: no paragraph
+// is split, lines are kept apart by line breaks, the line end a copied line brings is dropped.
+TEST(ClipboardPaste, PlainTextGoesIntoTheSentence)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"harbour@example.org", "harbour@example.org"},
+        {"Pier 4\n", "Pier 4"},
+        {"a<b & c\r\nd\re\n\nf", "a&lt;b &amp; c<br>d<br>e<br><br>f"},
+    };
+    for (const auto& [text, html] : cases)
+        EXPECT_EQ(PlainTextToInline(text), html) << text.toStdString();
+
+    LocalPages pages;
+    CBrowserHost host;
+    ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>one two</p></body></html>")));
+    PutOnClipboard(QString(), "new\nlines\n");
+    host.SelectText("two", "two");
+    PasteContext context;
+    ASSERT_TRUE(PasteClipboard(host.browser, context));
+    EXPECT_EQ(host.Body(), "<p id=\"a\">one new<br>lines</p>");
+    EXPECT_EQ(host.Document()->GetUndoTitles(), QStringList{"Edit Paste"});
+}
+
 TEST(ClipboardPaste, TheSourceBaseIsTheFolderOfTheCopiedPage)
 {
     const std::pair<QByteArray, QString> cases[] = {

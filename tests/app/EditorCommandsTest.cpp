@@ -1,0 +1,507 @@
+#include "EditorSession.h"
+#include "support/EventLoopWait.h"
+#include "support/PageMouse.h"
+#include "support/ToolbarMouse.h"
+#include "support/WindowManager.h"
+
+#include "editor/LayoutCommandIds.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace ShellTest;
+
+namespace
+{
+// A newsletter as templates lay them out: a centred layout table holding headings, a framed box,
+// a table of its own and the paragraph the person works in.
+const QString Letter = QStringLiteral(
+    "<table align=\"center\" width=\"600\" cellpadding=\"0\" cellspacing=\"0\" style=\"margin: 0 auto;\">"
+    "<tr><td align=\"center\" style=\"padding: 12px;\">"
+    "<h1 id=\"title\">Harbour Days</h1>"
+    "<div align=\"center\" style=\"border: 1px solid #336699; padding: 8px;\"><p>Boxed news</p></div>"
+    "<table align=\"center\" width=\"90%\"><tr><td align=\"right\"><p>Cell text</p></td>"
+    "<td align=\"center\">Loose cell</td></tr></table>"
+    "<p id=\"target\">The tide table sits in the middle of this sentence.</p>"
+    "<h1 style=\"text-align: center;\">Second heading</h1>"
+    "<h2 align=\"center\">Closing words</h2>"
+    "</td></tr></table>");
+
+// The stored layout without the block the selection was in, and that block alone.
+struct Split
+{
+    QString rest;
+    QString block;
+};
+
+Split SplitAt(const QString& layout, const QString& id)
+{
+    const QRegularExpression block(QStringLiteral("<(p|h1)\\s+id=\"%1\"[^>]*>.*?</\\1>").arg(id));
+    const QRegularExpressionMatch match = block.match(layout);
+    if (!match.hasMatch())
+        return {layout, QString()};
+    return {QString(layout).replace(match.capturedStart(), match.capturedLength(), QStringLiteral("@")),
+            match.captured()};
+}
+
+class EditorCommands : public EditorSession
+{
+protected:
+    // The program editing the letter; the baseline is the letter as the editor stores it after an
+    // edit without a change.
+    void OpenLetter(const QString& layout = Letter)
+    {
+        ndb::CNdbNewsletter letter(QStringLiteral("June"));
+        letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
+        letter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(layout));
+        ASSERT_TRUE(letter.Save(Document("June.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
+        EditNewsletter(Document("June.kvnl"), QStringLiteral("Harbour"));
+        m_baseline = SaveLayout();
+        ASSERT_FALSE(m_baseline.isEmpty());
+        EditAgain();
+    }
+
+    // Ends the editing as the menu does and answers what the newsletter now stores.
+    QString SaveLayout()
+    {
+        EXPECT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Newsletter", "&Email", "&Save"}));
+        EXPECT_FALSE(m_layout->IsEditing());
+        return Stored();
+    }
+
+    QString Stored() const
+    {
+        return m_app->GetContext()->GetCurrentNewsletter()->Layout().GetString(ndb::LayoutHtml);
+    }
+
+    // Edits the baseline again from a fresh page.
+    void EditAgain()
+    {
+        if (m_layout->IsEditing())
+            SaveLayout();
+        {
+            const auto lock = m_app->GetContext()->WriteDocument();
+            m_app->GetContext()->GetCurrentNewsletter()->Layout().SetField(ndb::LayoutHtml,
+                                                                           ndb::CNdbFieldValue(m_baseline));
+        }
+        // The old page is marked, so that the wait ends on the new one.
+        Run(QStringLiteral("document.body.setAttribute('data-old', '')"));
+        m_layout->Refresh();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&]
+            {
+                return Run(QStringLiteral("!document.body.hasAttribute('data-old')")).toBool() &&
+                       Body().contains("Harbour");
+            },
+            30000));
+        PressKey(*m_window, Qt::Key_E, Qt::ControlModifier);
+        ASSERT_TRUE(m_layout->IsEditing());
+        EXPECT_TRUE(UndoTitles().isEmpty());
+    }
+
+    QWebEngineView* View() { return qobject_cast<QWebEngineView*>(Browser().GetSafeHwnd()); }
+
+    // A click into the text of the element, and the page's report of the caret it placed.
+    void ClickInto(const QString& selector)
+    {
+        ClickAndAwaitReports(Browser(), SettledCentreOf(selector));
+        ASSERT_TRUE(Run(QStringLiteral("document.querySelector('%1').contains("
+                                       "document.getSelection().anchorNode)")
+                            .arg(selector))
+                        .toBool())
+            << selector.toStdString();
+    }
+
+    // Chooses the style in the toolbar's style box with the mouse.
+    void ChooseStyle(const QString& name)
+    {
+        auto* combo = qobject_cast<QComboBox*>(m_layout->GetToolbar().GetStyleCombo()->GetSafeHwnd());
+        ASSERT_TRUE(combo);
+        const int index = combo->findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }, 5000))
+            << combo->isVisible() << combo->isEnabled() << " popup "
+            << (QApplication::activePopupWidget() ? 1 : 0);
+        QAbstractItemView* list = combo->view();
+        const QRect item = list->visualRect(list->model()->index(index, 0));
+        // The pointer marks the item, Enter takes it: a release right after the press that opened
+        // the list would be taken for the end of that press.
+        QTest::mouseMove(list->viewport(), item.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->currentIndex().row() == index; }, 5000));
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
+    }
+
+    // Selects the word in the paragraphs the person works in (indenting splits the paragraph, and
+    // both halves keep its id); with caretAfter the caret goes right after the word instead.
+    void SelectWord(const char* word, bool caretAfter = false)
+    {
+        ChangeSelection(Browser(),
+                        QStringLiteral("(function () { const w = document.createTreeWalker(document.body,"
+                                       " NodeFilter.SHOW_TEXT); for (let t; (t = w.nextNode());) {"
+                                       " const at = t.data.indexOf('%1');"
+                                       " if (at < 0 || !t.parentElement.closest('[id=target]')) continue;"
+                                       " const r = document.createRange(); r.setStart(t, %3 ? at + %2 : at);"
+                                       " r.setEnd(t, at + %2); document.getSelection().removeAllRanges();"
+                                       " document.getSelection().addRange(r); return; } })()")
+                            .arg(QLatin1String(word))
+                            .arg(qstrlen(word))
+                            .arg(caretAfter ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+
+    bool OnX() const { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+
+    // The letter in the editor under a window manager, the program's window active on the X display.
+    void OpenLetterOnX(WindowManager& manager)
+    {
+        ASSERT_TRUE(manager.Start());
+        OpenLetter();
+        ActivateOnX();
+    }
+
+    // Raises the program's window and gives it the focus of the X display.
+    void ActivateOnX()
+    {
+        const auto windows = WindowManager::WindowsOf(QCoreApplication::applicationPid());
+        const auto main = std::find_if(windows.begin(), windows.end(),
+                                       [&](const WindowManager::Window& w)
+                                       { return w.title == m_window->GetSafeHwnd()->windowTitle(); });
+        ASSERT_NE(main, windows.end());
+        ASSERT_TRUE(WindowManager::Activate(main->id));
+        Page()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Page()->hasFocus(); }, 5000));
+    }
+
+    // Keys pressed on the X display's keyboard (xdotool's names: "ctrl+z"), one after the other,
+    // as a person presses them; the program's loop runs meanwhile.
+    static void KeysOnX(const QStringList& keys)
+    {
+        QProcess keyboard;
+        keyboard.start(QStringLiteral("xdotool"),
+                       QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                                   QStringLiteral("--delay"), QStringLiteral("80")} +
+                           keys);
+        ASSERT_TRUE(WaitInEventLoop([&] { return keyboard.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(keyboard.exitCode(), 0);
+    }
+
+    static void TypeOnX(const QString& text)
+    {
+        QProcess keyboard;
+        keyboard.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+        ASSERT_TRUE(WaitInEventLoop([&] { return keyboard.state() == QProcess::NotRunning; }, 60000));
+    }
+
+    // Waits until the page holds the text, the keys that brought it being on their way.
+    bool PageShows(const QString& text)
+    {
+        return WaitInEventLoop([&] { return Body().contains(text); }, 15000);
+    }
+
+    QString m_baseline;
+};
+
+// ---- Alignment and text styles ----
+
+struct CommandRow
+{
+    const char* name;
+    const char* clickInto;             // the element holding the caret
+    std::vector<UINT> buttons;         // toolbar buttons, clicked in order
+    const char* style;                 // a style chosen in the toolbar's style box, or none
+    std::vector<const char*> blockHas; // what the selection's block holds afterwards
+};
+
+const CommandRow CommandRows[] = {
+    {"Align Left", "#target", {ID_ALIGN_LEFT}, nullptr, {"text-align: left"}},
+    {"Align Center", "#target", {ID_ALIGN_CENTER}, nullptr, {"text-align: center"}},
+    {"Align Right", "#target", {ID_ALIGN_RIGHT}, nullptr, {"text-align: right"}},
+    {"Justify", "#target", {ID_ALIGN_FULL}, nullptr, {"text-align: justify"}},
+    {"Align Right twice takes it away again", "#target", {ID_ALIGN_RIGHT, ID_ALIGN_RIGHT}, nullptr, {}},
+    {"Heading 1", "#target", {}, "Heading 1", {"<p id=\"target\" class=\"h1\">The tide"}},
+    {"Heading 2", "#target", {}, "Heading 2", {"<p id=\"target\" class=\"h2\">The tide"}},
+    {"Normal", "#target", {}, "Normal", {"<p id=\"target\" class=\"normal\">The tide"}},
+    {"Heading 2 on a heading", "#title", {}, "Heading 2", {"<p id=\"title\" class=\"h2\">Harbour Days</p>"}},
+};
+} // namespace
+
+// Each alignment button and each style of the style box, with the caret in one paragraph of a
+// letter full of centred tables, boxes and headings: the stored layout differs from before only
+// in that paragraph, and the command is one step on the Undo list.
+TEST_F(EditorCommands, AlignmentAndStylesChangeOnlyTheBlockOfTheCaret)
+{
+    OpenLetter();
+    for (const CommandRow& row : CommandRows)
+    {
+        SCOPED_TRACE(row.name);
+        const QString id = QString::fromLatin1(row.clickInto).mid(1);
+        ClickInto(QLatin1String(row.clickInto));
+        for (const UINT button : row.buttons)
+        {
+            const int steps = UndoTitles().size();
+            ASSERT_TRUE(ToolbarMouse::ClickCommand(button));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return UndoTitles().size() == steps + 1; }, 10000))
+                << UndoTitles().join('|').toStdString();
+        }
+        if (row.style)
+        {
+            ChooseStyle(QLatin1String(row.style));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return UndoTitles().value(0) == "Text Style"; }, 10000));
+        }
+        EXPECT_EQ(UndoTitles().size(), qsizetype(row.buttons.size() + (row.style ? 1 : 0)));
+        const QString saved = SaveLayout();
+        const Split before = SplitAt(m_baseline, id);
+        const Split after = SplitAt(saved, id);
+        ASSERT_FALSE(after.block.isEmpty()) << saved.toStdString();
+        EXPECT_EQ(after.rest.toStdString(), before.rest.toStdString()) << "outside the caret's block";
+        for (const char* part : row.blockHas)
+            EXPECT_TRUE(after.block.contains(QLatin1String(part))) << after.block.toStdString();
+        if (row.blockHas.empty())
+            EXPECT_EQ(after.block.toStdString(), before.block.toStdString());
+        EditAgain();
+    }
+}
+
+// ---- Undo ----
+
+// Twenty commands of the keys, menus and toolbar, among them a table put into a new empty
+// paragraph, then twenty Undos and twenty Redos: after each the page is byte for byte what it
+// was at that step.
+TEST_F(EditorCommands, TwentyUndosAndRedosGiveBackEachStateExactly)
+{
+    OpenLetter();
+    const QString start = Body();
+    ClickInto(QStringLiteral("#target"));
+    const auto insertTable = [&]
+    {
+        DialogTest::ModalScript table;
+        table.ThenTitled(QStringLiteral("Insert Table"),
+                         [](QWidget* dialog) { DialogTest::ClickButton(dialog, QStringLiteral("OK")); });
+        UseMenuItem({QStringLiteral("&Insert"), QStringLiteral("Table...")}, table);
+    };
+    // A new empty paragraph, and a table put into it, which leaves it empty under the table.
+    const auto click = [&](UINT command) { ASSERT_TRUE(ToolbarMouse::ClickCommand(command)); };
+    const auto field = [&](const char* name) {
+        ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Insert", "&Field", QLatin1String(name)}));
+    };
+    const auto style = [&](const char* name) { ChooseStyle(QLatin1String(name)); };
+    // Each command, after selecting the word when one is named.
+    const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+        {nullptr,
+         [&]
+         {
+             PressKey(*m_window, Qt::Key_End);
+             PressKey(*m_window, Qt::Key_Return);
+         }},
+        {nullptr, insertTable},
+        {"tide", [&] { click(ID_ALIGN_CENTER); }},
+        {nullptr, [&] { style("Heading 3"); }},
+        {nullptr, [&] { click(ID_BOLD); }},
+        {nullptr, [&] { click(ID_ALIGN_RIGHT); }},
+        {nullptr, [&] { click(ID_ITALIC); }},
+        {nullptr, [&] { click(ID_INDENT); }},
+        {nullptr, [&] { click(ID_OUTDENT); }},
+        {"sits", [&] { field("First Name"); }},
+        {"middle", [&] { click(ID_ALIGN_FULL); }},
+        {nullptr, [&] { style("Heading 2"); }},
+        {nullptr, [&] { click(ID_TEXT_COLOR); }},
+        {"sentence", [&] { field("City"); }},
+        {nullptr, [&] { click(ID_ALIGN_LEFT); }},
+        {"table", [&] { click(ID_FILL_COLOR); }},
+        {nullptr, [&] { style("Heading 1"); }},
+        {nullptr, [&] { click(ID_INDENT); }},
+        {"this", [&] { click(ID_BOLD); }},
+        {nullptr, [&] { click(ID_ALIGN_CENTER); }},
+    };
+    ASSERT_EQ(commands.size(), 20u);
+    std::vector<QString> states{start};
+    for (const auto& [word, command] : commands)
+    {
+        const qsizetype steps = UndoTitles().size();
+        if (word)
+            SelectWord(word);
+        command();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return UndoTitles().size() == steps + 1; }, 10000))
+            << "command " << states.size() << ": " << UndoTitles().join('|').toStdString() << "\n"
+            << Body().toStdString();
+        states.push_back(Body());
+    }
+    // The keys go to the page again, as after a click into it.
+    ClickInto(QStringLiteral("#target"));
+    for (std::size_t step = commands.size(); step > 0; --step)
+    {
+        ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Undo\tCtrl+Z"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Body() == states[step - 1]; }, 10000))
+            << "undo to " << step - 1 << "\n"
+            << Body().toStdString() << "\n"
+            << states[step - 1].toStdString();
+    }
+    for (std::size_t step = 1; step <= commands.size(); ++step)
+    {
+        ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Redo\tCtrl+Y"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Body() == states[step]; }, 10000))
+            << "redo to " << step << "\n"
+            << Body().toStdString() << "\n"
+            << states[step].toStdString();
+    }
+}
+
+// Ctrl+B, Ctrl+I and Ctrl+V on the X display's keyboard, each followed by Ctrl+Z: the first
+// Ctrl+Z takes the step back.
+TEST_F(EditorCommands, FirstCtrlZOnTheKeyboardUndoesTheKeyCommand)
+{
+    if (!OnX())
+        GTEST_SKIP() << "presses keys on the keyboard of an X display with a window manager";
+    WindowManager manager;
+    OpenLetterOnX(manager);
+    const QString start = Body();
+    const std::pair<const char*, const char*> rows[] = {
+        {"ctrl+b", "<b>"},
+        {"ctrl+i", "<i>"},
+        {"ctrl+v", "Pier 4"},
+    };
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("Pier 4"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    for (const auto& [key, shows] : rows)
+    {
+        SCOPED_TRACE(key);
+        SelectWord("tide");
+        KeysOnX({QLatin1String(key)});
+        ASSERT_TRUE(PageShows(QLatin1String(shows))) << Body().toStdString();
+        KeysOnX({QStringLiteral("ctrl+z")});
+        EXPECT_TRUE(WaitInEventLoop([&] { return Body() == start; }, 10000))
+            << "after one ctrl+z: " << Body().toStdString();
+        EXPECT_TRUE(UndoTitles().isEmpty()) << UndoTitles().join('|').toStdString();
+    }
+}
+
+// ---- Paste ----
+
+// Ctrl+V of plain text on the X display's keyboard into the middle of a sentence puts the text
+// into the sentence; Paste as text makes paragraphs of it; a megabyte of plain text is one Undo
+// step.
+TEST_F(EditorCommands, PlainTextGoesIntoTheSentence)
+{
+    if (!OnX())
+        GTEST_SKIP() << "presses keys on the keyboard of an X display with a window manager";
+    WindowManager manager;
+    OpenLetterOnX(manager);
+    const auto putText = [](const QString& text)
+    {
+        auto* data = new QMimeData;
+        data->setText(text);
+        QGuiApplication::clipboard()->setMimeData(data);
+    };
+
+    putText(QStringLiteral(" harbour@example.org\n"));
+    SelectWord("tide", true);
+    KeysOnX({QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(PageShows(QStringLiteral("harbour@example.org"))) << Body().toStdString();
+    const QString pasted = SaveLayout();
+    EXPECT_TRUE(pasted.contains("<p id=\"target\">The tide harbour@example.org table sits in the middle of "
+                                "this sentence.</p>"))
+        << pasted.toStdString();
+    EXPECT_EQ(SplitAt(pasted, "target").rest, SplitAt(m_baseline, "target").rest);
+
+    EditAgain();
+    ActivateOnX();
+    putText(QStringLiteral("First line\r\nSecond line"));
+    SelectWord("tide ", true);
+    ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Paste as text\tCtrl+Shift+V"}));
+    ASSERT_TRUE(PageShows(QStringLiteral("Second line")));
+    EXPECT_TRUE(Body().contains("<p id=\"target\">The tide </p><p>First line</p>\n<p>Second line</p>\n"
+                                "<p>table sits in the middle of this sentence.</p>"))
+        << Body().toStdString();
+    EXPECT_EQ(UndoTitles(), QStringList{"Edit Paste as text"});
+
+    EditAgain();
+    ActivateOnX();
+    const QString before = Body();
+    QString megabyte;
+    for (int i = 0; megabyte.size() < 1024 * 1024; ++i)
+        megabyte += QStringLiteral("Line %1 of the long text: ").arg(i) + QString(200, u'x') + u'\n';
+    megabyte += QStringLiteral("end of the long text");
+    putText(megabyte);
+    SelectWord("tide ", true);
+    KeysOnX({QStringLiteral("ctrl+v")});
+    // Read in the page: the body is now longer than a read of its markup takes.
+    ASSERT_TRUE(WaitInEventLoop(
+        [&] {
+            return Run(QStringLiteral("document.body.textContent.includes('end of the long text')")).toBool();
+        },
+        60000));
+    EXPECT_EQ(Run(QStringLiteral("document.querySelectorAll('[id=target]').length")).toInt(), 1)
+        << "still one paragraph";
+    EXPECT_EQ(UndoTitles(), QStringList{"Edit Paste"});
+    KeysOnX({QStringLiteral("ctrl+z")});
+    EXPECT_TRUE(WaitInEventLoop([&] { return Body() == before; }, 30000));
+}
+
+// ---- The caret stays in the layout ----
+
+// Ctrl+Home, Ctrl+End, Page Up, Page Down and clicks in the page's margins, each followed by
+// typing on the X display's keyboard: everything typed lands inside the layout table, and the
+// stored layout holds no text outside it.
+TEST_F(EditorCommands, KeysAndMarginClicksKeepTheCaretInTheLayout)
+{
+    if (!OnX())
+        GTEST_SKIP() << "presses keys on the keyboard of an X display with a window manager";
+    WindowManager manager;
+    OpenLetterOnX(manager);
+    ClickInto(QStringLiteral("#target"));
+    const auto marginClick = [&](bool left)
+    {
+        const QVariantList point =
+            Run(QStringLiteral(
+                    "(function () { const r = document.querySelector('table').getBoundingClientRect();"
+                    " return [%1, Math.round(r.top + r.height / 2)]; })()")
+                    .arg(left ? QStringLiteral("Math.round(r.left / 2)")
+                              : QStringLiteral("Math.round((r.right + window.innerWidth) / 2)")))
+                .toList();
+        ClickAndAwaitReports(Browser(), QPoint(point.value(0).toInt(), point.value(1).toInt()));
+    };
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"ctrl+Home", [] { KeysOnX({QStringLiteral("ctrl+Home")}); }},
+        {"ctrl+End", [] { KeysOnX({QStringLiteral("ctrl+End")}); }},
+        {"Page_Up", [] { KeysOnX({QStringLiteral("Page_Up")}); }},
+        {"Page_Down", [] { KeysOnX({QStringLiteral("Page_Down")}); }},
+        {"click left of the layout", [&] { marginClick(true); }},
+        {"click right of the layout", [&] { marginClick(false); }},
+        {"ctrl+a",
+         [] {
+             KeysOnX({QStringLiteral("ctrl+a"), QStringLiteral("Right")});
+         }},
+    };
+    int typed = 0;
+    for (const auto& [name, move] : moves)
+    {
+        SCOPED_TRACE(name);
+        move();
+        const QString word = QStringLiteral("Typed%1").arg(++typed);
+        TypeOnX(word);
+        ASSERT_TRUE(PageShows(word)) << Body().toStdString();
+        EXPECT_TRUE(Run(QStringLiteral("(function () { const w = document.createTreeWalker(document.body,"
+                                       " NodeFilter.SHOW_TEXT); for (let n; (n = w.nextNode());)"
+                                       " if (n.data.includes('%1')) return !!n.parentElement.closest('td');"
+                                       " return false; })()")
+                            .arg(word))
+                        .toBool())
+            << Body().toStdString();
+    }
+    const QString saved = SaveLayout();
+    const qsizetype start = saved.indexOf(QLatin1String("<table"));
+    const qsizetype end = saved.lastIndexOf(QLatin1String("</table>"));
+    ASSERT_GE(start, 0);
+    EXPECT_TRUE(saved.left(start).trimmed().isEmpty()) << saved.toStdString();
+    EXPECT_TRUE(saved.mid(end + 8).trimmed().isEmpty()) << saved.toStdString();
+    for (int i = 1; i <= typed; ++i)
+        EXPECT_TRUE(saved.contains(QStringLiteral("Typed%1").arg(i))) << i;
+}
