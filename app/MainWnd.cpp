@@ -53,6 +53,7 @@ constexpr UINT CantSaveTemplateText = 12921;
 constexpr UINT TemplateSavedText = 12922;
 constexpr UINT CantCreateMailingListText = 12924;
 constexpr UINT InUseText = 12928;
+constexpr UINT ShortcutsSetAsideText = 12940;
 constexpr UINT ForeignLockText = 40100;
 constexpr UINT CantLoadCatalogueText = 12907;
 constexpr UINT CantCreateFileText = 12913;
@@ -256,7 +257,7 @@ LRESULT CMainWnd::OnCreate(WPARAM, LPARAM)
         return -1;
     ShowSplash();
     m_recentPopup = FindRecentPopup();
-    CShortcutStore(m_context->GetShortcuts()).Load();
+    m_shortcutsSetAside = CShortcutStore(m_context->GetShortcuts()).Load();
     SetIcon(LoadProgramIcon(IconId));
     m_acceleratorsLoaded = m_accelerators.Load(AcceleratorId);
     const DWORD childStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
@@ -975,6 +976,13 @@ LRESULT CMainWnd::OnHelpSupport(WPARAM, LPARAM)
 
 LRESULT CMainWnd::OnSplashEnded(WPARAM, LPARAM)
 {
+    if (!m_shortcutsSetAside.isEmpty())
+    {
+        AfxMessageBox(FormatResourceText(LoadAppString(ShortcutsSetAsideText),
+                                         {CShortcutStore::FilePath(false), m_shortcutsSetAside}),
+                      MB_ICONEXCLAMATION);
+        m_shortcutsSetAside.clear();
+    }
     if (m_pendingDocument.contains(QLatin1String(".kvnl")) && OpenNewsletter(m_pendingDocument))
         return 0;
     if (m_pendingDocument.contains(QLatin1String(".kvmg")) && OpenMailingList(m_pendingDocument))
