@@ -103,6 +103,9 @@ void CWndLayout::EditBoxProperties(const std::optional<CHtmlElement>& box)
     }
     element->SetClassName(BoxClass);
     ApplyElementChanges(*element, BoxStyleChanges(record, &newsletter->Palette(), &newsletter->Layout()));
+    // A new box is there to be written in: the caret goes into it, not behind it.
+    if (!box)
+        CIEBrowser::SetSelection(m_browser, *element, true);
 }
 
 void CWndLayout::EditLayoutProperties()
