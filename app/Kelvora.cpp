@@ -22,6 +22,7 @@
 #include "platform/ui/SystemParameters.h"
 #include "recipients/DlgMailGroupCreate.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -246,7 +247,15 @@ int CKelvora::ExitInstance()
 
 int CKelvora::DoMessageBox(const QString& prompt, UINT type, UINT)
 {
-    CDlgMessageBox box(AfxGetMainWnd());
+    // The box belongs to the window the user is in: over a dialog but owned by the main window,
+    // the window manager raises the main window's group and the dialog drops behind the others.
+    CWnd* owner = AfxGetMainWnd();
+    if (QWidget* modal = QApplication::activeModalWidget())
+    {
+        if (CWnd* window = CWnd::FromHandle(modal))
+            owner = window;
+    }
+    CDlgMessageBox box(owner);
     box.m_text = prompt;
     box.m_type = type;
     return int(box.DoModal());

@@ -59,6 +59,7 @@ constexpr UINT CantSaveTemplateText = 12921;
 constexpr UINT TemplateSavedText = 12922;
 constexpr UINT CantCreateMailingListText = 12924;
 constexpr UINT InUseText = 12928;
+constexpr UINT ShortcutsSetAsideText = 12940;
 constexpr UINT ForeignLockText = 40100;
 constexpr UINT OtherAccountInUseText = 40140;
 constexpr UINT ForeignJournalText = 40141;
@@ -318,7 +319,7 @@ LRESULT CMainWnd::OnCreate(WPARAM, LPARAM)
         return -1;
     ShowSplash();
     m_recentPopup = FindRecentPopup();
-    CShortcutStore(m_context->GetShortcuts()).Load();
+    m_shortcutsSetAside = CShortcutStore(m_context->GetShortcuts()).Load();
     SetIcon(LoadProgramIcon(IconId));
     m_acceleratorsLoaded = m_accelerators.Load(AcceleratorId);
     const DWORD childStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
@@ -1048,6 +1049,13 @@ LRESULT CMainWnd::OnHelpSupport(WPARAM, LPARAM)
 
 LRESULT CMainWnd::OnSplashEnded(WPARAM, LPARAM)
 {
+    if (!m_shortcutsSetAside.isEmpty())
+    {
+        AfxMessageBox(FormatResourceText(LoadAppString(ShortcutsSetAsideText),
+                                         {CShortcutStore::FilePath(false), m_shortcutsSetAside}),
+                      MB_ICONEXCLAMATION);
+        m_shortcutsSetAside.clear();
+    }
     if (m_pendingDocument.contains(QLatin1String(".kvnl")) && OpenNewsletter(m_pendingDocument))
         return 0;
     if (m_pendingDocument.contains(QLatin1String(".kvmg")) && OpenMailingList(m_pendingDocument))

@@ -129,6 +129,8 @@ private:
     std::unique_ptr<CWndHelp> m_help;
     std::unique_ptr<CWndSplash> m_splash;
     QString m_pendingDocument;
+    // The unreadable shortcut store moved aside at the start, told once the splash has ended.
+    QString m_shortcutsSetAside;
     CDocumentLock m_lock;
     CKVContext* m_context;
     CViewNav m_viewNav;

@@ -4,6 +4,7 @@
 #include "ndb/NdbShortcuts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace
@@ -31,12 +32,24 @@ QString CShortcutStore::FilePath(bool forSaving)
     return WithTrailingSlash(folder) + FileName;
 }
 
-void CShortcutStore::Load()
+QString CShortcutStore::Load()
 {
-    m_shortcuts.Load(FilePath(false));
+    const QString path = FilePath(false);
+    QString setAside;
+    if (!m_shortcuts.Load(path) && QFileInfo::exists(path))
+    {
+        // Written over, the store would lose what a later version or a repair might still read;
+        // left in place, it would stop every document from being remembered.
+        setAside = path + QStringLiteral(".unreadable");
+        for (int number = 2; QFileInfo::exists(setAside); ++number)
+            setAside = path + QStringLiteral(".unreadable-%1").arg(number);
+        if (!QFile::rename(path, setAside))
+            setAside.clear();
+    }
     Prune(m_shortcuts.Recent());
     Prune(m_shortcuts.Newsletters());
     Prune(m_shortcuts.MailingLists());
+    return setAside;
 }
 
 void CShortcutStore::Save()

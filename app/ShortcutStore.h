@@ -24,8 +24,10 @@ public:
     // back as "ShortcutsFullPath", so that the store stays where it was first saved.
     static QString FilePath(bool forSaving);
 
-    // A missing or unreadable file leaves the store empty.
-    void Load();
+    // A missing file leaves the store empty. A file that cannot be read is kept beside it under
+    // "newsletter.kvsc.unreadable" (numbered when that is taken) and the store starts empty, so
+    // that documents are remembered again; answers that name, empty when nothing was set aside.
+    QString Load();
     // A failure is not reported: the store is saved again at its next change.
     void Save();
     // The shortcut of a document that was opened: the one its folder has for the path, else a

@@ -12,7 +12,8 @@ class CInternetSession;
 
 // One HTTP request at a time with its status, content type and whole body. A non-empty body
 // makes the request a form POST (redirects not followed), an empty one a GET (redirects followed).
-// A secure request goes over TLS with the server's certificate checked.
+// A secure request goes over TLS with the server's certificate checked against the system's store,
+// or the one that SSL_CERT_FILE or SSL_CERT_DIR names.
 class CINetFile
 {
 public:

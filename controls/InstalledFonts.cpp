@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -11,6 +12,14 @@ namespace
 int DesignUnits(qreal value)
 {
     return std::clamp(int(std::lround(value)), 0, 65535);
+}
+
+// Qt names a family that more than one foundry makes "C059 [UKWN]", "C059 [urw]". A page and a
+// reader's system know only the family name, and the font matcher finds a face by it alone.
+QString WithoutFoundry(const QString& listed)
+{
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\[\\]]*\\]$"));
+    return QString(listed).remove(foundry);
 }
 
 FontFamilyEntry ReadFamily(const QString& family)
@@ -51,7 +60,7 @@ bool GetInstalledFontFamilies(std::vector<FontFamilyEntry>& list)
     std::vector<FontFamilyEntry> families;
     families.reserve(std::size_t(names.size()));
     for (const QString& name : names)
-        families.push_back(ReadFamily(name));
+        families.push_back(ReadFamily(WithoutFoundry(name)));
     list = OrderFontFamilies(families);
     return true;
 }

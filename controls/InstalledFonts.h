@@ -10,7 +10,8 @@ struct FontFamilyEntry
     int cellDescent = 0; // design units of the regular style
 };
 
-// The installed font families, sorted by name (UTF-16 code units, case-sensitive), each name once.
+// The installed font families by their plain names (no foundry in brackets), sorted by name (UTF-16
+// code units, case-sensitive), each name once.
 // False, with an empty list, when no family can be read.
 bool GetInstalledFontFamilies(std::vector<FontFamilyEntry>& list);
 

@@ -14,6 +14,7 @@ constexpr quint32 BoxSheetCaption = 3003;
 bool RunBoxPropertiesSheet(IDialogContext* context, ndb::CNdbStyle& record)
 {
     CKVPropertySheet sheet(LoadAppString(BoxSheetCaption));
+    sheet.m_psh.dwFlags |= PSH_HASHELP;
     sheet.UseProgramButtonCaptions();
     CPageHtmlBox1 typeAndSize(&record);
     CPageHtmlBox2 layout(&record);

@@ -83,7 +83,7 @@ bool CDlgImageImportOptions::OnInitDialog()
          {&m_constrainWidthEdit, &m_fixedWidthEdit, &m_constrainHeightEdit, &m_fixedHeightEdit})
     {
         edit->SetLimitText(EditCharacters);
-        edit->SetupSpin(0, MaximumSize);
+        edit->SetupSpin(1, MaximumSize);
     }
     // A stored choice with one fixed axis opens as both fixed.
     if ((m_widthSetting == FixedSize) != (m_heightSetting == FixedSize))
@@ -128,6 +128,27 @@ LRESULT CDlgImageImportOptions::OnHeightClicked(WPARAM, LPARAM)
 void CDlgImageImportOptions::OnOK()
 {
     if (!UpdateData(true))
+        return;
+    // A limit of 0 would make every picture 0 pixels wide or high, there but invisible. Only the
+    // fields of the chosen modes count: the others keep whatever they hold for another time.
+    CDataExchange dx(this, true);
+    const struct
+    {
+        bool used;
+        int id;
+        int value;
+    } limits[] = {
+        {m_widthSetting == ConstrainSize, IDC_CONSTRAIN_WIDTH, m_constrainWidth},
+        {m_widthSetting == FixedSize, IDC_IMAGE_IMPORT_OPTIONS_FIXED_WIDTH, m_fixedWidth},
+        {m_heightSetting == ConstrainSize, IDC_CONSTRAIN_HEIGHT, m_constrainHeight},
+        {m_heightSetting == FixedSize, IDC_IMAGE_IMPORT_OPTIONS_FIXED_HEIGHT, m_fixedHeight},
+    };
+    for (const auto& limit : limits)
+    {
+        if (limit.used)
+            DDV_MinMaxInt(&dx, limit.id, limit.value, 1, MaximumSize);
+    }
+    if (dx.m_failed)
         return;
     for (const StoredValue& stored : StoredValues)
         WriteRegDword(HKEY_CURRENT_USER, GetAppRegistryKey(), QLatin1String(stored.name),

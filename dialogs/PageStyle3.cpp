@@ -10,8 +10,11 @@ namespace
 {
 constexpr int Limit = 8192;
 constexpr int EditLength = 4;
+constexpr quint32 ImageWarningText = 13900;
+constexpr quint32 ImageErrorText = 13901;
 constexpr quint32 RemoveImageQuestionId = 13902;
-constexpr BackgroundBlockSetup Background{0, 0, RemoveImageQuestionId, Limit, EditLength};
+constexpr BackgroundBlockSetup Background{ImageWarningText, ImageErrorText, RemoveImageQuestionId, Limit,
+                                          EditLength};
 
 // Top, bottom, left, right: style list and width edit of each side.
 constexpr int StyleIds[] = {IDC_TOP_BORDER_STYLE, IDC_BOTTOM_BORDER_STYLE, IDC_LEFT_BORDER_STYLE,

@@ -143,6 +143,9 @@ void CWndLayout::EditBoxProperties(const std::optional<CHtmlElement>& box)
     }
     element->SetClassName(BoxClass);
     ApplyElementChanges(*element, changed);
+    // A new box is there to be written in: the caret goes into it, not behind it.
+    if (!box)
+        CIEBrowser::SetSelection(m_browser, *element, true);
 }
 
 void CWndLayout::EditLayoutProperties()

@@ -277,15 +277,16 @@ LRESULT CWndLayout::OnInsertImage(WPARAM, LPARAM)
         if (!resources[i])
             continue;
         QString pipelineId;
-        const QString path = resources[i]->GetString(ResourcePath);
-        const QString id = resources[i]->GetString(ResourceId);
         const auto lock = m_context->WriteDocument();
         if (pipelines[i])
         {
             pipelineId = pipelines[i]->GetHashKey();
             newsletter->Project().SetPipeline(pipelineId, std::move(pipelines[i]));
         }
-        newsletter->Layout().AddResource(std::move(resources[i]));
+        // The layout may give the picture another path than its file name: read it once added.
+        const CNdbResource* added = newsletter->Layout().AddResource(std::move(resources[i]));
+        const QString path = added->GetString(ResourcePath);
+        const QString id = added->GetString(ResourceId);
         html +=
             QStringLiteral("<img src=\"%1\" style=\"border:none;vertical-align:middle;\" name=\"%2:%3;\" />")
                 .arg(ImageSourceText(path, pipelineId).toHtmlEscaped(), ResourceKey, id.toHtmlEscaped());

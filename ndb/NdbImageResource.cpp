@@ -113,13 +113,15 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes)
 
 struct HttpTarget
 {
+    bool secure{false};
     QString host;
-    int port{80};
+    int port{0}; // the scheme's own port
     QString path;
 };
 
 bool ParseHttpAddress(const QString& address, HttpTarget& target)
 {
+    target.secure = address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     const QString rest = address.mid(address.indexOf(QLatin1String("://")) + 3);
     qsizetype pathStart = rest.size();
     for (const QChar delimiter : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')})
@@ -170,7 +172,8 @@ bool DownloadImage(const QString& address, QByteArray& bytes)
     if (!ParseHttpAddress(address, target))
         return false;
     CINetFile file;
-    if (!file.SendRequest(target.host, target.path, QString(), target.port) || file.GetStatusCode() != 200)
+    if (!file.SendRequest(target.host, target.path, QString(), target.port, target.secure) ||
+        file.GetStatusCode() != 200)
         return false;
     file.ReadResponse();
     bytes = file.GetBody();

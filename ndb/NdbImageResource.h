@@ -15,11 +15,12 @@ namespace ndb
 std::unique_ptr<ndb::CNdbResource> LoadImageResource(const QString& path);
 
 // Loads the image a pasted or imported page refers to, from disk ("file:") or by one HTTP GET
-// ("http://", "https://"), into a new embedded-file record: payload, identifier, "img/" path,
-// file name, MIME type, byte count and the reference as given. A reference without a scheme is
-// joined to the base address first. None when the file name has no .gif, .jpg, .jpeg or .png
-// ending, when the file cannot be read or downloaded (status other than 200, the HTTP client's
-// time-out or size limit), or when the bytes are not a GIF, JPEG or PNG picture. Blocks the
+// ("http://", or "https://" over TLS with the server's certificate checked), into a new
+// embedded-file record: payload, identifier, "img/" path, file name, MIME type, byte count and
+// the reference as given. A reference without a scheme is joined to the base address first.
+// None when the file name has no .gif, .jpg, .jpeg or .png ending, when the file cannot be read
+// or downloaded (status other than 200, the HTTP client's time-out or size limit, a certificate
+// that is not trusted), or when the bytes are not a GIF, JPEG or PNG picture. Blocks the
 // calling thread, with the wait cursor up when the program has a GUI.
 std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, const QString& baseAddress);
 } // namespace ndb

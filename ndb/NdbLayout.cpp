@@ -65,10 +65,36 @@ int CNdbLayout::IndexOfResource(const CNdbResource* resource) const
     return found == m_resources.end() ? -1 : static_cast<int>(found - m_resources.begin());
 }
 
-void CNdbLayout::AddResource(std::unique_ptr<CNdbResource> resource)
+bool CNdbLayout::IsPathTaken(const QString& path) const
 {
-    if (resource)
-        m_resources.push_back(std::move(resource));
+    return std::any_of(m_resources.begin(), m_resources.end(),
+                       [&path](const auto& held)
+                       { return held->GetString(ResourcePath).compare(path, Qt::CaseInsensitive) == 0; });
+}
+
+CNdbResource* CNdbLayout::AddResource(std::unique_ptr<CNdbResource> resource)
+{
+    if (!resource)
+        return nullptr;
+    const QString path = resource->GetString(ResourcePath);
+    if (!path.isEmpty() && IsPathTaken(path))
+    {
+        // The number goes before the extension, so the address keeps the type a server reads from it.
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+        if (dot <= slash + 1)
+            dot = path.size();
+        QString candidate;
+        for (int number = 2;; ++number)
+        {
+            candidate = path.left(dot) + QLatin1Char('-') + QString::number(number) + path.mid(dot);
+            if (!IsPathTaken(candidate))
+                break;
+        }
+        resource->SetField(ResourcePath, CNdbFieldValue(candidate));
+    }
+    m_resources.push_back(std::move(resource));
+    return m_resources.back().get();
 }
 
 bool CNdbLayout::DeleteResource(const CNdbResource* resource)

@@ -40,7 +40,11 @@ class CNdbLayout : public CNdbFieldBase<LAYOUTFIELDS>
     // The local server resolves a requested "img/..." or "files/..." address with it.
     CNdbResource* FindResourceByPath(const QString& path) const;
     int IndexOfResource(const CNdbResource* resource) const;
-    void AddResource(std::unique_ptr<CNdbResource> resource);
+    // Adds the resource under a path no other resource of the layout has, in any letter case:
+    // a taken "img/logo.png" becomes "img/logo-2.png", "img/logo-3.png"... The page, the mail
+    // and the web view find a picture by its path, so two pictures of one file name stay two.
+    // Answers the resource as added; null for a null resource.
+    CNdbResource* AddResource(std::unique_ptr<CNdbResource> resource);
     // False, and nothing deleted, when the resource is not in this layout.
     bool DeleteResource(const CNdbResource* resource);
     void DeleteAllResources() { m_resources.clear(); }
@@ -59,6 +63,7 @@ class CNdbLayout : public CNdbFieldBase<LAYOUTFIELDS>
 
 private:
     CNdbResource* FindResource(int field, const QString& text) const;
+    bool IsPathTaken(const QString& path) const;
 
     ResourceList m_attachments;
     ResourceList m_resources;

@@ -44,7 +44,8 @@ bool CNdbShortcuts::Load(const QString& path)
 
 bool CNdbShortcuts::Save(const QString& path, const QString& creator)
 {
-    if (!m_unreadablePath.isEmpty() && QFileInfo(path).absoluteFilePath() == m_unreadablePath)
+    if (!m_unreadablePath.isEmpty() && QFileInfo(path).absoluteFilePath() == m_unreadablePath &&
+        QFileInfo::exists(m_unreadablePath))
         return false;
     const ArchiveFileHeader header{FileTypeTag, FileMajorVersion, FileMinorVersion, creator, 2007, 1};
     return WriteArchiveFile(path, header, [this](CPSArchive& archive) { Serialize(archive); });

@@ -32,7 +32,8 @@ class CNdbShortcuts : public CNdbFieldBase<SHORTCUTSFIELDS>
 
     // Only files tagged "KVSC" of format 2007.1 or older load. A file that cannot be read leaves
     // the store as it was, and the store then refuses to be saved over that file for as long as
-    // it lives: the file may hold shortcuts of a newer version or ones a repair can bring back.
+    // it lives and the file is there: it may hold shortcuts of a newer version or ones a repair
+    // can bring back. Once the file was moved aside, the store is saved under its name again.
     bool Load(const QString& path);
     bool Save(const QString& path, const QString& creator);
 

@@ -108,8 +108,11 @@ std::unique_ptr<CConceptTemplateFile> ReadCustomTemplate(const QString& path, in
 {
     try
     {
+        // Read as Create reads it: a newsletter renamed to the template extension is no template.
         ndb::CNdbNewsletter newsletter;
-        if (!newsletter.Load(path))
+        ndb::CNdbNewsletter::ObjectMap objects;
+        ndb::CNdbNewsletter::TextMap texts;
+        if (!newsletter.LoadTemplate(path, objects, texts))
             return nullptr;
         auto file = std::make_unique<CConceptTemplateFile>();
         file->SetId(QStringLiteral("CUSTOM_%1").arg(number));

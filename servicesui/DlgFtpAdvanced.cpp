@@ -26,11 +26,11 @@ CDlgFtpAdvanced::~CDlgFtpAdvanced()
 
 void CDlgFtpAdvanced::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, IDC_WEBSITE_URL, m_websiteUrl);
-    DDX_Text(dx, IDC_FTP_SERVER, m_ftpServer);
-    DDX_Text(dx, IDC_FTP_USER, m_ftpUser);
+    DDX_TextTrimmed(dx, IDC_WEBSITE_URL, m_websiteUrl);
+    DDX_TextTrimmed(dx, IDC_FTP_SERVER, m_ftpServer);
+    DDX_TextTrimmed(dx, IDC_FTP_USER, m_ftpUser);
     DDX_Text(dx, IDC_FTP_PASSWORD, m_ftpPassword);
-    DDX_Text(dx, IDC_FTP_FOLDER, m_ftpFolder);
+    DDX_TextTrimmed(dx, IDC_FTP_FOLDER, m_ftpFolder);
     DDX_TextInteger(dx, IDC_FTP_PORT, m_ftpPort);
     DDX_Control(dx, IDC_CONNECTIONS, m_connectionList);
     DDX_Radio(dx, IDC_PASSIVE, m_connectionType);

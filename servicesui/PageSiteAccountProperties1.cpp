@@ -71,9 +71,9 @@ bool CPageSiteAccountProperties1::OnInitDialog()
 
 void CPageSiteAccountProperties1::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Text(dx, IDC_WEBSITE_URL, m_websiteUrl);
-    DDX_Text(dx, IDC_FTP_SERVER2, m_ftpServer);
-    DDX_Text(dx, IDC_FTP_USER, m_ftpUser);
+    DDX_TextTrimmed(dx, IDC_WEBSITE_URL, m_websiteUrl);
+    DDX_TextTrimmed(dx, IDC_FTP_SERVER2, m_ftpServer);
+    DDX_TextTrimmed(dx, IDC_FTP_USER, m_ftpUser);
     DDX_Text(dx, IDC_FTP_PASSWORD, m_ftpPassword);
 }
 

@@ -87,19 +87,21 @@ bool CPageSiteAccountProperties2::OnSetActive()
     return CPropertyPage::OnSetActive();
 }
 
+// The last page is left only by Back: never refused, since the site address on the first page
+// may be what makes the framework check fail. What was typed here is kept for the way back.
 bool CPageSiteAccountProperties2::OnKillActive()
 {
     UpdateData(true);
-    if (!CheckFrameworkConnection(true))
-        return false;
     m_account->SetField(SenderSiteAccess630, CNdbFieldValue(m_adminUser));
     m_account->SetField(SenderSiteAccess631, CNdbFieldValue(m_adminPassword));
-    m_account->SetField(SenderSiteAccess650, CNdbFieldValue(m_frameworkUrl));
     return CPropertyPage::OnKillActive();
 }
 
 bool CPageSiteAccountProperties2::OnWizardFinish()
 {
+    if (!CheckFrameworkConnection(true))
+        return false;
+    m_account->SetField(SenderSiteAccess650, CNdbFieldValue(m_frameworkUrl));
     return OnKillActive();
 }
 

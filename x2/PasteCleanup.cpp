@@ -151,35 +151,14 @@ std::unique_ptr<ndb::CNdbResource> FetchPastedImage(const QString& reference, co
     return ndb::FetchImageResource(reference, baseAddress);
 }
 
-// The page finds an image by its path, so a second "clip_image001.png" (every paste from a word
-// processor names its images alike) gets a path of its own instead of showing the first one.
-void GiveUniquePath(const ndb::CNdbLayout& layout, ndb::CNdbResource& resource)
-{
-    const QString path = resource.GetString(ndb::ResourcePath);
-    if (!layout.FindResourceByPath(path))
-        return;
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    for (int number = 2;; ++number)
-    {
-        const QString candidate = path.left(dot) + QLatin1Char('-') + QString::number(number) + path.mid(dot);
-        if (!layout.FindResourceByPath(candidate))
-        {
-            resource.SetField(ndb::ResourcePath, ndb::CNdbFieldValue(candidate));
-            return;
-        }
-    }
-}
-
 const ndb::CNdbResource* AddToLayout(std::unique_ptr<ndb::CNdbResource> resource, PasteContext& context)
 {
-    ndb::CNdbLayout& layout = context.newsletter->Layout();
-    GiveUniquePath(layout, *resource);
-    const ndb::CNdbResource* added = resource.get();
     std::unique_lock<std::shared_mutex> lock;
     if (context.lockDocument)
         lock = context.lockDocument();
-    layout.AddResource(std::move(resource));
-    return added;
+    // Every paste from a word processor names its images alike ("clip_image001.png"): the layout
+    // gives a second one a path of its own.
+    return context.newsletter->Layout().AddResource(std::move(resource));
 }
 
 // A bare number from an HTML attribute ("120") is a length in pixels; a value that carries its

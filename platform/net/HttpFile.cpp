@@ -62,6 +62,12 @@ std::unique_ptr<CHttpFile> CHttpFile::Open(const CInternetSession& session, cons
     ok = ok && Curl().easySetopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    // libcurl trusts the store it was built with; SSL_CERT_FILE and SSL_CERT_DIR name another,
+    // as they do for other programs over OpenSSL (a company proxy's own authority, say).
+    if (const QByteArray file = qgetenv("SSL_CERT_FILE"); !file.isEmpty())
+        ok = ok && Curl().easySetopt(curl, CURLOPT_CAINFO, file.constData()) == CURLE_OK;
+    if (const QByteArray folder = qgetenv("SSL_CERT_DIR"); !folder.isEmpty())
+        ok = ok && Curl().easySetopt(curl, CURLOPT_CAPATH, folder.constData()) == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L) == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_MAXREDIRS, MaxRedirects) == CURLE_OK;
     ok = ok &&

@@ -61,6 +61,13 @@ void DDX_Text(CDataExchange* dx, int id, QString& value)
         item->SetWindowText(value);
 }
 
+void DDX_TextTrimmed(CDataExchange* dx, int id, QString& value)
+{
+    DDX_Text(dx, id, value);
+    if (dx->m_bSaveAndValidate)
+        value = value.trimmed();
+}
+
 void DDX_Text(CDataExchange* dx, int id, int& value)
 {
     QString text = QString::number(value);

@@ -25,6 +25,9 @@ public:
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 // Moves a text between a member and the control's window text.
 void DDX_Text(CDataExchange* dx, int id, QString& value);
+// Like DDX_Text, but reads the text without the blanks around it: for names and addresses, where a
+// blank pasted along would end up in every path and link made from them.
+void DDX_TextTrimmed(CDataExchange* dx, int id, QString& value);
 // Moves a whole number as its decimal text, read back up to the first character that belongs to
 // no number (0 without digits).
 void DDX_Text(CDataExchange* dx, int id, int& value);

@@ -1092,13 +1092,34 @@
         return node;
     }
 
+    // The nodes with the blanks between two of them that the page shows, where inline elements
+    // meet ("<b>one</b> <i>two</i>"): left out, a background colour would leave a gap there. A
+    // blank between blocks shows nothing and stays as it is.
+    function withShownBlanks(nodes) {
+        const inline = (node) =>
+            !!node &&
+            (node.nodeType === 3 || (node.nodeType === 1 && getComputedStyle(node).display.startsWith('inline')));
+        const all = nodes.slice(0, 1);
+        for (let i = 1; i < nodes.length; ++i) {
+            const between = document.createRange();
+            between.setStartAfter(nodes[i - 1]);
+            between.setEndBefore(nodes[i]);
+            for (const node of textNodesIn(between))
+                if (node.data.trim() === '' && inBody(node) && inline(node.previousSibling) &&
+                    inline(node.nextSibling))
+                    all.push(node);
+            all.push(nodes[i]);
+        }
+        return all;
+    }
+
     // Wraps every selected text in a font element of its own (reusing one that holds just that
     // text), hands each to the change and selects the changed text again. Returns the fonts.
     function applyToSelectedText(change) {
         const range = selectionRange();
         if (!range || range.collapsed)
             return [];
-        const nodes = selectedTextNodes(range, true);
+        const nodes = withShownBlanks(selectedTextNodes(range, true));
         const fonts = nodes.map((node) => {
             const parent = node.parentElement;
             if (tagOf(parent) === 'font' && parent.childNodes.length === 1)

@@ -1,5 +1,8 @@
 #include "app/ShortcutStore.h"
+#include "ShellTestSupport.h"
+#include "app/DlgMessageBox.h"
 #include "base/AppSettings.h"
+#include "dialogs/DialogTestSupport.h"
 #include "ndb/NdbShortcuts.h"
 
 #include <QFile>
@@ -57,4 +60,62 @@ TEST(ShortcutStore, OpeningADocumentSavesTheStoreUnlessItHeadsTheRecentFilesAlre
             EXPECT_EQ(RecentPaths(saved), step.recent);
         }
     }
+}
+
+// A store file that cannot be read is kept under a name of its own beside it, and the documents
+// opened from then on are remembered in a new store.
+TEST(ShortcutStore, UnreadableStoreIsSetAsideAndDocumentsAreRememberedAgain)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(WriteAppSettingString(HKEY_CURRENT_USER, QStringLiteral("ShortcutsFullPath"), folder.path()));
+    const QString file = CShortcutStore::FilePath(false);
+    const QByteArray damaged("KVSC but nothing a store holds");
+    for (const QString& name : {file, file + QStringLiteral(".unreadable")})
+    {
+        QFile write(name);
+        ASSERT_TRUE(write.open(QIODevice::WriteOnly));
+        write.write(damaged);
+    }
+    ndb::CNdbShortcuts shortcuts;
+    CShortcutStore store(shortcuts);
+    EXPECT_EQ(store.Load(), file + QStringLiteral(".unreadable-2")) << "an older one set aside stays";
+    QFile aside(file + QStringLiteral(".unreadable-2"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+
+    const QString june = folder.filePath(QStringLiteral("June.kvnl"));
+    ASSERT_NE(store.AddDocument(june, ndb::NdbKindNewsletter, QStringLiteral("June")), nullptr);
+    ndb::CNdbShortcuts saved;
+    ASSERT_TRUE(saved.Load(file));
+    EXPECT_EQ(RecentPaths(saved), QStringList{june});
+    EXPECT_EQ(CShortcutStore(saved).Load(), QString()) << "a readable store stays where it is";
+}
+
+// At the start the user is told which store could not be read and where it was kept.
+using ShortcutStoreAtStart = ShellTest::ShellProgram;
+
+TEST_F(ShortcutStoreAtStart, AnUnreadableShortcutStoreIsNamedAtTheStart)
+{
+    const QString file = CShortcutStore::FilePath(false);
+    {
+        QFile write(file);
+        ASSERT_TRUE(write.open(QIODevice::WriteOnly));
+        write.write("not a store");
+    }
+    QString told;
+    DialogTest::ModalScript script;
+    script.Then([](QWidget* w) { return dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w)) != nullptr; },
+                [&told](QWidget* box)
+                {
+                    told = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(box))->m_text;
+                    DialogTest::ClickButton(box, QStringLiteral("OK"));
+                });
+    script.Start();
+    StartProgram();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(told, QStringLiteral("The list of your newsletters and mailing lists could not be read:\n%1\n\n"
+                                   "It was kept as %1.unreadable, and a new list was started.")
+                        .arg(file));
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral(".unreadable")));
 }

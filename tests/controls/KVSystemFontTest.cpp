@@ -3,7 +3,12 @@
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/SystemParameters.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QRegularExpression>
+
+#include <set>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -100,4 +105,24 @@ TEST(InstalledFonts, ListsTheInstalledFamiliesWithTheirCellMetrics)
     EXPECT_EQ(
         std::count_if(list.begin(), list.end(), [](const FontFamilyEntry& e) { return e.name == "stale"; }),
         0);
+}
+
+// Qt tells apart the foundries of a family made by several ("C059 [UKWN]", "C059 [urw]"); the
+// lists offer the family's own name, once, which a page and a reader's system know it by.
+TEST(InstalledFonts, OffersEachFamilyByItsOwnNameOnce)
+{
+    std::vector<FontFamilyEntry> list;
+    ASSERT_TRUE(GetInstalledFontFamilies(list));
+    std::set<QString> offered;
+    for (const FontFamilyEntry& entry : list)
+    {
+        EXPECT_FALSE(entry.name.contains(QRegularExpression(QStringLiteral("\\[.*\\]"))))
+            << entry.name.toStdString();
+        EXPECT_TRUE(offered.insert(entry.name).second) << entry.name.toStdString();
+    }
+    for (const QString& known : QFontDatabase::families())
+    {
+        const QString family = known.section(QStringLiteral(" ["), 0, 0);
+        EXPECT_EQ(offered.count(family), 1u) << known.toStdString();
+    }
 }

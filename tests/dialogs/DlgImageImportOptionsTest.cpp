@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMessageBox>
 
 using namespace DialogTest;
 
@@ -170,4 +171,64 @@ TEST(DlgImageImportOptions, StoredChoiceWithOneFixedAxisOpensWithBothFixed)
     CDlgImageImportOptions odd;
     RunDialog(
         odd, [&] { EXPECT_EQ(State(odd), QStringLiteral("1 0 E---")); }, IDCANCEL);
+}
+
+// A limit of no pixels, or none at all, would insert pictures nobody sees: OK names what is
+// wanted and the dialog stays until the field holds a size.
+TEST(DlgImageImportOptions, ALimitOfNoPixelsIsRefusedWithAWord)
+{
+    const ServicesTest::ScopedSettings settings;
+    const QString range = QStringLiteral("Please enter an integer between 1 and 2048.");
+    const struct
+    {
+        int radio;
+        int edit;
+        const char* typed;
+        QString message;
+        int stored; // index among the stored values
+    } cases[] = {
+        {IdWidthRadios[1], IDC_CONSTRAIN_WIDTH, "0", range, 1},
+        {IdWidthRadios[1], IDC_CONSTRAIN_WIDTH, "", range, 1},
+        {IdHeightRadios[1], IDC_CONSTRAIN_HEIGHT, "0", range, 4},
+        {IdWidthRadios[2], IDC_IMAGE_IMPORT_OPTIONS_FIXED_WIDTH, "0", range, 2},
+        {IdHeightRadios[2], IDC_IMAGE_IMPORT_OPTIONS_FIXED_HEIGHT, "0", range, 5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        CDlgImageImportOptions dialog;
+        QStringList shown;
+        ModalScript script;
+        script
+            .Then([&](QWidget* w) { return w == dialog.GetSafeHwnd(); },
+                  [&](QWidget*)
+                  {
+                      QTest::mouseClick(Item(dialog, c.radio), Qt::LeftButton);
+                      TypeOver(Item(dialog, c.edit), QLatin1String(c.typed));
+                      if (!*c.typed)
+                          QTest::keyClick(Item(dialog, c.edit), Qt::Key_Delete);
+                      QTest::mouseClick(Item(dialog, IDOK), Qt::LeftButton);
+                  })
+            .ThenShowing(QStringLiteral("Please enter an integer"),
+                         [&](QWidget* box)
+                         {
+                             auto* message = qobject_cast<QMessageBox*>(box);
+                             shown << (message ? message->text() : QString());
+                             ClickButton(box, QStringLiteral("OK"));
+                         })
+            .ThenAgain([&](QWidget* w) { return w == dialog.GetSafeHwnd(); },
+                       [&](QWidget*)
+                       {
+                           EXPECT_EQ(StoredValues(), QList<quint32>(6, 9999)) << "nothing stored yet";
+                           TypeOver(Item(dialog, c.edit), QStringLiteral("50"));
+                           QTest::mouseClick(Item(dialog, IDOK), Qt::LeftButton);
+                       });
+        script.Start();
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(shown, QStringList{c.message});
+        EXPECT_EQ(StoredValues().value(c.stored), 50u);
+        for (const char* name : ValueNames)
+            DeleteRegValueInUser(GetAppRegistryKey(), QLatin1String(name));
+    }
 }

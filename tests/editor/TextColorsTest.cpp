@@ -75,3 +75,37 @@ TEST(TextColors, NothingHappensWithoutSelectedTextOrOutOfEditMode)
     EXPECT_FALSE(ApplyFillColor(host.browser, ndb::CNdbColor(1, 2, 3)));
     EXPECT_EQ(host.Body(), page);
 }
+
+// A fill reaches the blanks the page shows between inline elements, so the coloured stretch has
+// no gaps; the blanks between blocks, which show nothing, stay outside any element.
+TEST(TextColors, FillCoversTheBlanksBetweenInlineElements)
+{
+    const QString fill = QStringLiteral("<font name=\"background-color:F{#FF0000FF};\" "
+                                        "style=\"background-color: rgb(255, 0, 0);\">%1</font>");
+    const struct
+    {
+        const char* name;
+        QString fixture; // "XX" to "YY" is selected
+        QString expected;
+    } cases[] = {
+        {"words of two inline elements", "<p>aa <b>XX</b> <i>YY</i> bb</p>",
+         "<p>aa <b>" + fill.arg("XX") + "</b>" + fill.arg(" ") + "<i>" + fill.arg("YY") + "</i> bb</p>"},
+        {"several blanks and a link", "<p><span>XX</span>  <a href=\"#a\">mid</a> <u>YY</u></p>",
+         "<p><span>" + fill.arg("XX") + "</span>" + fill.arg("  ") + "<a href=\"#a\">" + fill.arg("mid") +
+             "</a>" + fill.arg(" ") + "<u>" + fill.arg("YY") + "</u></p>"},
+        {"two paragraphs", "<p>XX</p>\n<p>YY</p>",
+         "<p>" + fill.arg("XX") + "</p>\n<p>" + fill.arg("YY") + "</p>"},
+    };
+    LocalPages pages;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CBrowserHost host;
+        ASSERT_TRUE(host.EditPage(pages.Put("fill.htm", "<html><body>" + c.fixture + "</body></html>")));
+        host.SelectText("XX", "YY");
+        ASSERT_TRUE(ApplyFillColor(host.browser, ndb::CNdbColor(0xFF, 0x00, 0x00)));
+        EXPECT_EQ(host.Body().toStdString(), c.expected.toStdString());
+        ASSERT_EQ(host.browser.ExecCommand(IDM_UNDO, 2), S_OK);
+        EXPECT_EQ(host.Body(), c.fixture) << "one undo step";
+    }
+}

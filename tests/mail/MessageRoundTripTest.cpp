@@ -8,6 +8,7 @@
 #include "mail/MailMessageSupport.h"
 #include "mail/MailText.h"
 #include "peers/AiosmtpdServer.h"
+#include "peers/ParsedMail.h"
 #include "peers/SmtpSinkServer.h"
 #include "peers/StrictMailCheck.h"
 
@@ -232,20 +233,6 @@ protected:
         return fixture;
     }
 
-    static QJsonObject Parse(const QByteArray& stored)
-    {
-        QTemporaryDir folder;
-        QFile file(folder.filePath(QStringLiteral("message.eml")));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(stored);
-        file.close();
-        PeerProcess python;
-        EXPECT_TRUE(
-            python.Start(PeerProcess::SystemPython(),
-                         {PeerProcess::ScriptFolder() + QStringLiteral("/mail_parse.py"), file.fileName()}));
-        return QJsonDocument::fromJson(python.ReadLine(30000)).object();
-    }
-
     // Checks what a server stored; when the bytes written are known, they must be stored unchanged.
     static void CheckAsReceived(const QByteArray& stored, const std::optional<QByteArray>& sent,
                                 const Fixture& fixture)
@@ -269,7 +256,7 @@ protected:
             EXPECT_FALSE(line.startsWith('.'));
         }
 
-        const QJsonObject parsed = Parse(stored);
+        const QJsonObject parsed = ParseStoredMail(stored);
         ASSERT_FALSE(parsed.isEmpty());
         EXPECT_TRUE(parsed[QStringLiteral("defects")].toArray().isEmpty())
             << QJsonDocument(parsed[QStringLiteral("defects")].toArray()).toJson().toStdString();

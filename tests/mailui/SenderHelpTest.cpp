@@ -1,5 +1,6 @@
 // Every settings page and dialog of the sender and the site accounts asks for its own help page.
 #include "EmailSettingsSupport.h"
+#include "dialogs/HelpRecorder.h"
 
 #include "controls/CommandIds.h"
 #include "mailui/DlgSendOptionsMoreSettings.h"
@@ -18,18 +19,6 @@ using DialogTest::ModalScript;
 
 namespace
 {
-class CHelpRecorder : public CWnd
-{
-public:
-    std::vector<WPARAM> topics;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == UM_SHOW_HELP)
-            topics.push_back(wParam);
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
 // Runs the dialog, presses its Help button and closes it.
 void PressHelp(CDialog& dialog, const QString& close)
 {

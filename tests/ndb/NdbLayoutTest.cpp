@@ -137,6 +137,63 @@ TEST(NdbLayout, LookUpsAreExactAndTakeTheFirstMatch)
     EXPECT_EQ(layout.IndexOfResource(&stranger), -1);
 }
 
+// The page, the mail and the web view find a picture by its path: a path already taken, in
+// any letter case, gets a number before its extension; the file name stays as it was.
+TEST(NdbLayout, AddedResourceGetsAPathNoOtherHas)
+{
+    CNdbLayout layout;
+    const struct
+    {
+        const char* given;
+        const char* added;
+    } cases[] = {
+        {"img/logo.png", "img/logo.png"},
+        {"img/logo.png", "img/logo-2.png"},
+        {"img/LOGO.PNG", "img/LOGO-3.PNG"},
+        {"img/logo-2.png", "img/logo-2-2.png"},
+        {"files/report", "files/report"},
+        {"files/report", "files/report-2"},
+        {"files/v1.0/notes", "files/v1.0/notes"},
+        {"files/v1.0/notes", "files/v1.0/notes-2"},
+        {"img/.png", "img/.png"},
+        {"img/.png", "img/.png-2"},
+        {"", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        auto resource = Resource("{R}", QString::fromLatin1(c.given));
+        resource->SetField(ResourceFileName, CNdbFieldValue(u"logo.png"));
+        const CNdbResource* added = layout.AddResource(std::move(resource));
+        ASSERT_EQ(added, layout.Resources().back().get());
+        EXPECT_EQ(added->GetString(ResourcePath), QString::fromLatin1(c.added)) << c.given;
+        EXPECT_EQ(added->GetString(ResourceFileName), "logo.png");
+    }
+    EXPECT_EQ(layout.AddResource(nullptr), nullptr);
+    EXPECT_EQ(layout.Resources().size(), std::size(cases));
+}
+
+// A document saved before paths were kept apart may hold two pictures under one path: both
+// load with the paths they were stored with.
+TEST(NdbLayout, StoredPathsLoadAsTheyWereStored)
+{
+    CNdbLayout layout;
+    layout.AddResource(Resource("{A}", "img/logo.png", "first"));
+    layout.AddResource(Resource("{B}", "img/logx.png", "second"));
+    QByteArray bytes = NdbTest::WriteRoot(layout);
+    const QByteArray stored = Text(QStringLiteral("img/logx.png"));
+    ASSERT_EQ(bytes.count(stored), 1);
+    bytes.replace(stored, Text(QStringLiteral("img/logo.png")));
+
+    CNdbLayout read;
+    ASSERT_TRUE(NdbTest::ReadRoot(bytes, read));
+    ASSERT_EQ(read.Resources().size(), 2u);
+    EXPECT_EQ(read.Resources()[0]->GetString(ResourcePath), "img/logo.png");
+    EXPECT_EQ(read.Resources()[1]->GetString(ResourcePath), "img/logo.png");
+    EXPECT_EQ(read.Resources()[1]->GetPayload(), "second");
+    EXPECT_EQ(read.AddResource(Resource("{C}", "img/logo.png"))->GetString(ResourcePath), "img/logo-2.png");
+}
+
 TEST(NdbLayout, DeleteResourceOnlyDeletesItsOwn)
 {
     CNdbLayout layout;

@@ -3,6 +3,8 @@
 
 #include "ndb/NdbFileHelpers.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace ndb;
@@ -238,6 +240,10 @@ TEST_F(NdbShortcutsFile, UnreadableStoreIsNeitherHalfReadNorWrittenOver)
     EXPECT_FALSE(read.Save(path, "Kelvora"));
     EXPECT_EQ(NdbTest::ReadAll(path), cut);
     EXPECT_TRUE(read.Save(Path("elsewhere.kvsc"), "Kelvora"));
+    // Moved aside, the file no longer holds the store back.
+    ASSERT_TRUE(QFile::rename(path, path + ".unreadable"));
+    EXPECT_TRUE(read.Save(path, "Kelvora"));
+    EXPECT_EQ(NdbTest::ReadAll(path + ".unreadable"), cut);
 
     // A missing file is no reason to hold back.
     CNdbShortcuts fresh;

@@ -166,6 +166,9 @@ TEST_F(TemplateCatalogueTest, CustomTemplatesGetNumberedIdsThumbnailsAndLocalisa
     Touch(m_custom + "/one_" + GetLanguageCode() + ".xml");
     WriteTemplate(m_custom + "/two.kvnlt", "Two");
     Touch(m_custom + "/broken.kvnlt");
+    // A newsletter renamed to the template extension is no template: Create could not use it.
+    ndb::CNdbNewsletter renamed(QStringLiteral("Renamed"));
+    ASSERT_TRUE(renamed.Save(m_custom + "/renamed.kvnlt", QStringLiteral("test"), 1, 0));
 
     CConceptTemplateFolder root;
     root.AppendChild(std::make_unique<CConceptTemplateFolder>())->SetId("STORE");

@@ -52,6 +52,16 @@ protected:
         return int(m_ftp.Commands().filter(QRegularExpression("^STOR .*kv_testfile_tmp_")).size());
     }
     QString Website() const { return QStringLiteral("127.0.0.1:%1/news/2008/").arg(m_web.Port()); }
+    // Types the site address and the FTP account on step 1, then opens the advanced settings.
+    void TypeAccount(const QString& website, const QString& server = QStringLiteral("127.0.0.1"),
+                     const QString& user = FtpServer::User)
+    {
+        Type(m_step1, IDC_WEBSITE_URL, website);
+        Type(m_step1, IDC_FTP_SERVER2, server);
+        Type(m_step1, IDC_FTP_USER, user);
+        Type(m_step1, IDC_FTP_PASSWORD, FtpServer::Password);
+        Click(m_step1, IDC_ADVANCED);
+    }
 
     ScopedSettings m_settings;
     QTemporaryDir m_site;
@@ -77,12 +87,7 @@ TEST_F(SiteAccountWizard, FindsTheWebRootInstallsTheFrameworkAndFillsTheAccount)
               [&](QWidget*)
               {
                   // A site address whose server is not there: nothing can match.
-                  Type(m_step1, IDC_WEBSITE_URL,
-                       QStringLiteral("http://127.0.0.1:%1/news/2008/").arg(FreeLoopbackPort()));
-                  Type(m_step1, IDC_FTP_SERVER2, "127.0.0.1");
-                  Type(m_step1, IDC_FTP_USER, FtpServer::User);
-                  Type(m_step1, IDC_FTP_PASSWORD, FtpServer::Password);
-                  Click(m_step1, IDC_ADVANCED);
+                  TypeAccount(QStringLiteral("http://127.0.0.1:%1/news/2008/").arg(FreeLoopbackPort()));
               })
         .ThenTitled("FTP and Web Server Advanced Settings",
                     [&](QWidget* dialog)
@@ -212,14 +217,7 @@ TEST_F(SiteAccountWizard, AFolderTypedWithBackslashesIsCheckedWithSlashesAndKept
     ModalScript script;
     script
         .Then(OnStep(0),
-              [&](QWidget*)
-              {
-                  Type(m_step1, IDC_WEBSITE_URL, QStringLiteral("127.0.0.1:%1/news").arg(m_web.Port()));
-                  Type(m_step1, IDC_FTP_SERVER2, "127.0.0.1");
-                  Type(m_step1, IDC_FTP_USER, FtpServer::User);
-                  Type(m_step1, IDC_FTP_PASSWORD, FtpServer::Password);
-                  Click(m_step1, IDC_ADVANCED);
-              })
+              [&](QWidget*) { TypeAccount(QStringLiteral("127.0.0.1:%1/news").arg(m_web.Port())); })
         .ThenTitled("FTP and Web Server Advanced Settings",
                     [&](QWidget* dialog)
                     {
@@ -247,6 +245,59 @@ TEST_F(SiteAccountWizard, AFolderTypedWithBackslashesIsCheckedWithSlashesAndKept
     EXPECT_TRUE(script.Finished());
     // Nothing was searched: the folder served the address at once.
     EXPECT_TRUE(m_ftp.Commands().filter(QRegularExpression("^(MLSD|LIST)")).isEmpty());
+}
+
+// An address pasted with blanks around it is checked and stored without them, so no folder on
+// the server and no link gets a blank. Back from step 2 returns to step 1 also while step 2's
+// check would fail: the address there may be what makes it fail.
+TEST_F(SiteAccountWizard, BlanksAroundTheAddressGoAndBackFromStep2AlwaysWorks)
+{
+    ModalScript script;
+    script
+        .Then(OnStep(0),
+              [&](QWidget*)
+              {
+                  TypeAccount(QStringLiteral("  %1 \t").arg(Website()), QStringLiteral(" 127.0.0.1 "),
+                              FtpServer::User + QStringLiteral(" "));
+              })
+        .ThenTitled("FTP and Web Server Advanced Settings",
+                    [&](QWidget* dialog)
+                    {
+                        Type(*CWnd::FromHandle(dialog), IDC_FTP_PORT, QString::number(m_ftp.Port()));
+                        ClickButton(dialog, "OK");
+                    })
+        .ThenAgain(OnStep(0), [&](QWidget*) { Click(m_sheet, ID_WIZNEXT); })
+        .ThenShowing("There is a mismatch between the website url and the remote directory",
+                     [](QWidget* box) { ClickButton(box, "Yes"); })
+        .ThenAgain(OnStep(1),
+                   [&](QWidget*)
+                   {
+                       // No framework answers on the site: this user could not be checked.
+                       Type(m_step2, IDC_ADMIN_USER, QStringLiteral("editor"));
+                       Click(m_sheet, ID_WIZBACK);
+                   })
+        .ThenAgain(OnStep(0),
+                   [&](QWidget*)
+                   {
+                       EXPECT_EQ(Item(m_step1, IDC_WEBSITE_URL)->property("text").toString(),
+                                 "http://" + Website());
+                       Click(m_sheet, IDCANCEL);
+                   })
+        .ThenShowing("Are you sure you wish to exit without saving?",
+                     [](QWidget* box) { ClickButton(box, "Yes"); });
+    script.Start();
+    EXPECT_EQ(m_sheet.DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(m_account.GetString(SenderSiteAddress), "http://" + Website());
+    EXPECT_EQ(m_account.GetString(SenderFtpServer), "127.0.0.1");
+    EXPECT_EQ(m_account.GetString(SenderFtpUser), FtpServer::User);
+    EXPECT_EQ(m_account.GetString(SenderFtpFolder), "/public_html/news/2008");
+    EXPECT_EQ(m_account.GetString(SenderSiteAccess630), "editor") << "what step 2 held is kept";
+    for (const QString& made : m_ftp.Commands().filter(QRegularExpression("^MKD ")))
+    {
+        for (const QString& folder : made.mid(4).trimmed().split(u'/', Qt::SkipEmptyParts))
+            EXPECT_EQ(folder, folder.trimmed()) << made.toStdString();
+    }
 }
 
 TEST(SiteAccountWizardStep2, CancelledInstallationKeepsTheAccountAndAnEmptyUserFinishesAtOnce)

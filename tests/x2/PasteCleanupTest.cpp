@@ -5,9 +5,11 @@
 #include "x2/X2Validator.h"
 
 #include "gre/FolderHttpServer.h"
+#include "support/ScriptedHttpServer.h"
 #include "x2/X2TestSupport.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,38 @@ TEST(PasteCleanup, WebPageFragmentWithImagesOverHttp)
               QStringList({"/site/images/logo.png", "/site/images/banner.gif",
                            "/site/images/photo.jpg?size=small", "/site/images/missing.png",
                            "/site/images/fake.png", "/site/images/bg.gif", "/site/images/bg.gif"}));
+}
+
+// A picture of a page served only over TLS comes over TLS and is kept, once its certificate
+// is trusted; a certificate nobody vouches for keeps it out.
+TEST(PasteCleanup, PictureOverHttpsComesOverTls)
+{
+    const QString certificate = QStringLiteral(KV_SOURCE_DIR "/tests/support/tls/certificate.pem");
+    ScriptedHttpServer server(certificate, QStringLiteral(KV_SOURCE_DIR "/tests/support/tls/key.pem"));
+    ScriptedHttpServer::Route picture;
+    picture.type = QStringLiteral("image/png");
+    picture.file = DataFolder + QStringLiteral("/site/images/logo.png");
+    server.SetRoute(QStringLiteral("/images/logo.png"), picture);
+    const QString address = QStringLiteral("https://127.0.0.1:%1/images/logo.png").arg(server.Port());
+    const QString pasted = QStringLiteral("<p><img src=\"%1\"></p>").arg(address);
+
+    const QByteArray trusted = qgetenv("SSL_CERT_FILE");
+    const auto restore = qScopeGuard(
+        [&] { trusted.isEmpty() ? qunsetenv("SSL_CERT_FILE") : qputenv("SSL_CERT_FILE", trusted); });
+    qunsetenv("SSL_CERT_FILE");
+    Paste untrusted;
+    EXPECT_EQ(untrusted.CleanNamed(pasted), QStringLiteral("<p></p>"));
+    EXPECT_TRUE(untrusted.Resources().empty());
+    EXPECT_TRUE(server.Requests().isEmpty()) << "no request goes out before the server is trusted";
+
+    qputenv("SSL_CERT_FILE", certificate.toLocal8Bit());
+    Paste paste;
+    EXPECT_EQ(
+        paste.CleanNamed(pasted),
+        QStringLiteral(
+            "<p><img src=\"img/logo.png\" alt=\"\" style=\"border:none\" name=\"src_ResID:{RES1};\" /></p>"));
+    ExpectResources(paste, {{"img/logo.png", "logo.png", "image/png", "site/images/logo.png", address}});
+    EXPECT_EQ(server.Requests(), QStringList({QStringLiteral("/images/logo.png")}));
 }
 
 TEST(PasteCleanup, ElementsAndAttributesOutsideTheEditorsSetGo)

@@ -3,11 +3,14 @@
 #include "res/ResourceInit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -74,6 +77,92 @@ TEST(AppStrings, BuiltInTablesAreWellFormed)
         EXPECT_TRUE(all.Parse(file.readAll(), &problems))
             << name.toStdString() << ": " << problems.join("; ").toStdString();
     }
+}
+
+namespace
+{
+CStringTable BuiltInTable()
+{
+    InitKelvoraResources();
+    const QDir folder(":/strings");
+    CStringTable all;
+    for (const QString& name : folder.entryList({"*.txt"}, QDir::Files))
+    {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            all.Parse(file.readAll());
+    }
+    return all;
+}
+} // namespace
+
+// A message box or label whose id has no string shows empty. The program names its string ids
+// as quint32 constants, or as other constants called ...Text, ...Question, ...Caption or
+// ...Message; the background sections of the dialogs take theirs in a setup record. Each id named
+// so in a folder that can reach the string tables has its text, and so has each number given to
+// LoadAppString or AfxMessageBox directly.
+TEST(AppStrings, EveryMessageIdTheCodeNamesHasItsText)
+{
+    const CStringTable table = BuiltInTable();
+    ASSERT_GT(table.Size(), 100);
+    const QRegularExpression constant(
+        QStringLiteral("^\\s*constexpr (quint32|UINT|int|unsigned) (\\w+) = (\\d+);"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpression textName(QStringLiteral("(Text|Question|Caption|Message)(Id)?$"));
+    const QRegularExpression setup(QStringLiteral("BackgroundBlockSetup \\w+\\{([^}]*)\\}"));
+    const QRegularExpression literal(QStringLiteral("\\b(?:LoadAppString|AfxMessageBox)\\((\\d+)"));
+    // Neither folder reaches the string tables: their 32-bit numbers are protocol values.
+    const QStringList untranslated{QStringLiteral("platform/gui"), QStringLiteral("platform/net")};
+
+    QFile layers(QStringLiteral(KV_SOURCE_DIR "/cmake/Layers.txt"));
+    ASSERT_TRUE(layers.open(QIODevice::ReadOnly));
+    QStringList missing;
+    int checked = 0;
+    for (const QString& line : QString::fromUtf8(layers.readAll()).split(u'\n'))
+    {
+        const QString folder = line.trimmed();
+        if (folder.isEmpty() || folder.startsWith(u'#') || untranslated.contains(folder))
+            continue;
+        QDirIterator files(QStringLiteral(KV_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+        {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString source = QString::fromUtf8(file.readAll());
+            const QString where = files.filePath().mid(QStringLiteral(KV_SOURCE_DIR).size() + 1);
+            const auto check = [&](const QString& name, const QString& number)
+            {
+                ++checked;
+                bool ok = false;
+                const uint id = number.toUInt(&ok);
+                if (!ok || !table.Contains(id))
+                    missing.append(QStringLiteral("%1: %2 = %3").arg(where, name, number));
+            };
+            std::map<QString, QString> constants;
+            for (const QRegularExpressionMatch& match : constant.globalMatch(source))
+            {
+                constants[match.captured(2)] = match.captured(3);
+                if (match.captured(1) == QLatin1String("quint32") ||
+                    textName.match(match.captured(2)).hasMatch())
+                    check(match.captured(2), match.captured(3));
+            }
+            // Warning, error and remove question come first in the record.
+            for (const QRegularExpressionMatch& match : setup.globalMatch(source))
+            {
+                const QStringList items = match.captured(1).split(u',');
+                for (qsizetype i = 0; i < 3 && i < items.size(); ++i)
+                {
+                    const QString item = items[i].trimmed();
+                    check(item, constants.count(item) ? constants[item] : item);
+                }
+            }
+            for (const QRegularExpressionMatch& match : literal.globalMatch(source))
+                check(QStringLiteral("literal"), match.captured(1));
+        }
+    }
+    EXPECT_GT(checked, 200) << "the code names its ids as this test expects";
+    EXPECT_EQ(missing, QStringList());
 }
 
 namespace
