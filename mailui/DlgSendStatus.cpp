@@ -786,9 +786,13 @@ bool CDlgSendStatus::PrepareWebViewUpload(bool trackLinks, WebViewUpload& upload
         // Nothing may land outside the web-view folder, whatever the document says.
         if (!IsSafeRemoteName(path) || !IsSafeRemoteName(name) || name.contains(u'/'))
             return FailUpload(NameStep, path);
+        // The page links the picture by its path, which differs from its file name when two
+        // pictures of one name share the layout.
         QString folder = directory + u'/' + path;
-        folder.truncate(folder.lastIndexOf(u'/'));
-        upload.files.push_back({folder, name, resource->GetPayload(), QString(), true});
+        const qsizetype slash = folder.lastIndexOf(u'/');
+        const QString remoteName = folder.mid(slash + 1);
+        folder.truncate(slash);
+        upload.files.push_back({folder, remoteName, resource->GetPayload(), QString(), true});
     }
     bool firstImage = true;
     for (const auto& [reference, fileName] : images)
