@@ -621,7 +621,10 @@ bool CIEBrowser::GetDHtmlDocument(std::unique_ptr<CHtmlDocument>& document) cons
 
 namespace
 {
-// The hidden pop-up that hosts the browser while a page is imported.
+// The hidden pop-up that hosts the browser while a page is imported. A server's redirect comes
+// before the page has loaded; a refresh written in the page comes only after: once the page is
+// complete nothing moves it on, so no other address learns of the import and what is imported
+// is the page asked for.
 class CPageLoaderWindow : public CWnd
 {
 public:
@@ -629,11 +632,17 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == UM_BROWSER_BEFORE_NAVIGATE)
+            return m_complete ? 1 : 0;
         if (message != UM_BROWSER_DOCUMENT_COMPLETE)
             return CWnd::WindowProc(message, wParam, lParam);
+        m_complete = true;
         wait.Quit();
         return 0;
     }
+
+private:
+    bool m_complete{false};
 };
 
 constexpr UINT BrowserId = 1111;

@@ -29,8 +29,7 @@ const Names Trailing = {"NoScriptAttributeBreakOut", "TitleAttributeBreakOut", "
 class HostilePage
 {
 public:
-    // Without the cases named: the hidden browser that loads the page follows a refresh of the
-    // page itself, which is for that browser to refuse, not for the filter.
+    // Without the cases named.
     explicit HostilePage(Names without = {})
     {
         QByteArray body;
@@ -102,14 +101,13 @@ TEST(WebPageImportActiveContent, TheConvertedPageHoldsNothingActiveAndFetchedNot
 
 TEST(WebPageImportActiveContent, TheImportedPageHoldsNothingActive)
 {
-    HostilePage page({"MetaRefresh"});
+    HostilePage page;
     WebPageImportResult result;
     WebPageImportLimits limits;
     limits.loadMilliseconds = 60000; // a slow machine starting the engine
     ASSERT_TRUE(ImportWebPage(nullptr, page.Url(), result, limits));
     // The engine writes the noscript's text back unescaped: read again, it runs to the end of
     // the page and goes with all that follows it.
-    ExpectNothingActive(result, page.Listener(),
-                        {"MetaRefresh", "TitleAttributeBreakOut", "StyleElementEndHidden"});
+    ExpectNothingActive(result, page.Listener(), {"TitleAttributeBreakOut", "StyleElementEndHidden"});
 }
 } // namespace
