@@ -262,10 +262,14 @@ TEST_F(ShellProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsTexts)
                                         LockString("now")));
     // The other account's program: it holds the lock until it is stopped.
     QProcess holder;
+    PeerGroups::StartInOwnGroup(holder);
     holder.start(QStringLiteral("runuser"),
                  {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
                   QStringLiteral("flock"), lockPath, QStringLiteral("sleep"), QStringLiteral("120")});
     ASSERT_TRUE(holder.waitForStarted());
+    // Stopping runuser alone would leave flock and its sleep holding the lock.
+    PeerGroupGuard holderGroup;
+    holderGroup.Guard(holder);
     QString owner;
     QString computer;
     ASSERT_TRUE(QTest::qWaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 30000));
@@ -279,8 +283,6 @@ TEST_F(ShellProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsTexts)
                   QStringList{QStringLiteral(
                       "The file is already in use by the account \"nobody\" of this computer.")});
     }
-    holder.kill();
-    holder.waitForFinished(30000);
 }
 
 // A journal that is a link is not taken into the send log, and the person is told; a save that

@@ -124,8 +124,9 @@ TEST_F(ShellProgram, WithoutAStoreAddressNothingLeavesTheMachine)
     // The listener does catch a call for another machine: with a store address, the check goes out.
     WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("StoreAddress"),
                           QStringLiteral("http://store.example.invalid"));
+    // The update window asks in the background and says itself that the store did not answer.
     ModalAnswers answers;
-    answers.Box(QStringLiteral("OK"));
+    answers.Leave().Box(QStringLiteral("OK"));
     ASSERT_TRUE(ChooseMenuItem(window, {"&Tools", "Check for &Updates"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return outside.Connections() > 0 && answers.Done(); }, 30000));
 }

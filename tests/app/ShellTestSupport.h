@@ -114,6 +114,12 @@ public:
         m_answers.push_back({Kind::Escape, {}});
         return *this;
     }
+    // Any other modal window, left to end by itself (a window that shows the progress of a job).
+    ModalAnswers& Leave()
+    {
+        m_answers.push_back({Kind::Leave, {}});
+        return *this;
+    }
     // A pop-up menu: the item with the text is clicked.
     ModalAnswers& Menu(const QString& item)
     {
@@ -133,6 +139,7 @@ private:
         File,
         Menu,
         Escape,
+        Leave,
     };
     struct Answer
     {
@@ -187,6 +194,11 @@ private:
         auto* fileDialog = qobject_cast<QFileDialog*>(modal);
         if (box)
             boxTexts << box->m_text;
+        if (!m_answers.empty() && m_answers.front().kind == Kind::Leave)
+        {
+            m_answers.pop_front();
+            return;
+        }
         if (!m_answers.empty() && m_answers.front().kind == Kind::Escape)
         {
             m_answers.pop_front();

@@ -303,7 +303,8 @@ protected:
 
     bool InPage(const char* script)
     {
-        return RunInPage(View().GetLayout().GetBrowser(), script, QWebEngineScript::MainWorld).toBool();
+        return RunInPage(View().GetLayout().GetBrowser(), script, QWebEngineScript::ApplicationWorld)
+            .toBool();
     }
 
     void ClickAndCheck(CKVImageButton& button, const Row& row)

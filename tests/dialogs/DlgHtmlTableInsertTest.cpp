@@ -74,7 +74,9 @@ TEST_F(TableInsert, SizeFollowsItsModeAndRangesHold)
     EXPECT_EQ(dialog.GetWidth().GetFloat(), 50.0f);
     EXPECT_EQ(dialog.GetWidth().GetUnit(), ndb::NdbUnitPercent);
     EXPECT_EQ(dialog.m_height, 40);
-    EXPECT_EQ(dialog.m_columns, 128);
+    // The number field puts back the last number that fitted when a typed one leaves its range:
+    // "999" stops at "99".
+    EXPECT_EQ(dialog.m_columns, 99);
     EXPECT_EQ(dialog.m_rows, 3);
     EXPECT_EQ(dialog.m_border, 2);
 }
