@@ -114,16 +114,20 @@ ElementChanges ChangesBetween(const ElementChanges& before, const ElementChanges
 {
     const auto was = ByProperty(before);
     ElementChanges changed;
-    for (const auto& [property, now] : ByProperty(after))
+    for (const auto& entry : ByProperty(after))
     {
+        const auto& now = entry.second;
         const auto old = std::find_if(was.begin(), was.end(),
-                                      [&property](const auto& entry) { return entry.first == property; });
+                                      [&entry](const auto& other) { return other.first == entry.first; });
         if (old == was.end() || old->second.result != now.result)
             changed.insert(changed.end(), now.changes.begin(), now.changes.end());
     }
     // A property the confirmed record no longer writes at all goes from the element.
-    for (const auto& [property, then] : was)
+    for (const auto& entry : was)
     {
+        // Not a structured binding: clang before version 16 cannot capture one in a lambda.
+        const auto& property = entry.first;
+        const auto& then = entry.second;
         if (std::any_of(changed.begin(), changed.end(),
                         [&property](const ElementChange& change) { return PropertyOf(change) == property; }))
             continue;
