@@ -14,13 +14,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 namespace
 {
+// As the page applies them: a shorthand set or taken away resets its longhands ("border" every
+// "border-..." declaration, "margin" "margin-top" and the other sides).
 void Apply(const ElementChanges& changes, ElementValues& style, ElementValues& pairs)
 {
     for (const ElementChange& change : changes)
     {
+        if (change.kind == ElementChange::Style)
+        {
+            const QString longhand = change.name + QLatin1Char('-');
+            for (auto it = style.begin(); it != style.end();)
+                it = it->first.startsWith(longhand) ? style.erase(it) : std::next(it);
+        }
         ElementValues& values = change.kind == ElementChange::Style ? style : pairs;
         if (change.value.isEmpty())
             values.erase(change.name);
