@@ -716,12 +716,16 @@ bool CDlgSendStatus::CollectRenderedImages(const QString& page, RenderedImageMap
 {
     // Only what the parsers call an address counts: a src, a href, a background, a url() of a
     // style attribute or a style sheet, quoted or not.
+    // The page is then rewritten by replacing each reference's text, so a reference counts only
+    // where the page writes it as such (not through character references, say).
     for (const QString& address : CollectPageAddresses(page))
     {
         QString name, extension, pipeline;
-        if (MatchRenderedImage(address, name, extension, pipeline))
-            images[QStringLiteral("img/%1.%2?pid=%3").arg(name, extension, pipeline)] =
-                QStringLiteral("%1_%2.%3").arg(name, pipeline, extension);
+        if (!MatchRenderedImage(address, name, extension, pipeline))
+            continue;
+        const QString reference = QStringLiteral("img/%1.%2?pid=%3").arg(name, extension, pipeline);
+        if (page.contains(reference))
+            images[reference] = QStringLiteral("%1_%2.%3").arg(name, pipeline, extension);
     }
     return true;
 }
