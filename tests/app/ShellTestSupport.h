@@ -114,7 +114,8 @@ public:
         m_answers.push_back({Kind::Escape, {}});
         return *this;
     }
-    // Any other modal window, left to end by itself (a window that shows the progress of a job).
+    // Any other modal window, left to end by itself (a window that shows the progress of a job);
+    // a message box that comes first takes the next answer.
     ModalAnswers& Leave()
     {
         m_answers.push_back({Kind::Leave, {}});
@@ -194,10 +195,12 @@ private:
         auto* fileDialog = qobject_cast<QFileDialog*>(modal);
         if (box)
             boxTexts << box->m_text;
+        // A window left alone may come after its message box or never show at all.
         if (!m_answers.empty() && m_answers.front().kind == Kind::Leave)
         {
             m_answers.pop_front();
-            return;
+            if (!box)
+                return;
         }
         if (!m_answers.empty() && m_answers.front().kind == Kind::Escape)
         {
