@@ -124,19 +124,25 @@ public:
 
 private:
     // The output of the command; a command that fails fails the case, with what it said, rather
-    // than passing for an empty answer (no windows).
+    // than passing for an empty answer (no windows). A window that closes while the command reads
+    // it fails the command with BadWindow: that one is asked again.
     static QString Run(const QStringList& command)
     {
-        QProcess process;
-        process.start(command.first(), command.mid(1));
-        const bool ran = process.waitForFinished(10000);
-        const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
-        if (!ran || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        for (int attempt = 1;; ++attempt)
         {
+            QProcess process;
+            process.start(command.first(), command.mid(1));
+            const bool ran = process.waitForFinished(10000);
+            const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+            if (ran && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+                return output;
+            const QByteArray error = process.readAllStandardError();
+            if (attempt < 5 && error.contains("BadWindow"))
+                continue;
             ADD_FAILURE() << command.join(u' ').toStdString() << " failed (exit code " << process.exitCode()
-                          << "): " << process.readAllStandardError().toStdString();
+                          << "): " << error.toStdString();
+            return output;
         }
-        return output;
     }
     static bool Succeeds(const QStringList& command)
     {
