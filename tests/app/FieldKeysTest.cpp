@@ -295,8 +295,12 @@ TEST_F(FieldKeys, DeleteInTheRecipientFilterIsTheFieldsOwn)
         ASSERT_TRUE(WindowManager::Key("Home"));
         ASSERT_TRUE(WindowManager::Key("Delete"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return filter->text().isEmpty(); }, 5000));
-        // A question would come now if the key had reached the window.
-        QTest::qWait(300);
+        // Keys arrive in order: once a later key has reached the field, a question the Delete
+        // had raised would be up already.
+        ASSERT_TRUE(WindowManager::Key("x"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return filter->text() == "x"; }, 5000));
+        ASSERT_TRUE(WindowManager::Key("BackSpace"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return filter->text().isEmpty(); }, 5000));
         EXPECT_TRUE(none.boxTexts.isEmpty()) << none.boxTexts.join('\n').toStdString();
     }
     EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter()->Users().GetCount(), 2);

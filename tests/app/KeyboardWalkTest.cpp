@@ -46,8 +46,8 @@ QSet<QWidget*> WalkWithTab(QWidget* window, const QString& pictures)
             break;
         if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 3000))
             break;
+        // The picture paints the window as it is now, focus frame included.
         QWidget* now = QApplication::focusWidget();
-        QTest::qWait(30);
         QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
         window->grab().save(
             QStringLiteral(KV_ARTIFACT_DIR "/%1-%2.png").arg(pictures).arg(step, 2, 10, QChar('0')));
