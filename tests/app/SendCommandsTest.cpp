@@ -16,10 +16,10 @@
 #include "recipients/DlgUserAdd.h"
 #include "res/dialogs/UserAdd.h"
 #include "support/FreeLoopbackPort.h"
-#include "support/SilentPeer.h"
-#include "support/TimerTicks.h"
 #include "support/NoProxy.h"
 #include "support/RecordingListener.h"
+#include "support/SilentPeer.h"
+#include "support/TimerTicks.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
 #include "webserver/PageServerSupport.h"
 
@@ -197,6 +197,21 @@ protected:
             [button](QWidget* w) { EXPECT_TRUE(ClickButton(w, button)); });
     }
 
+    // No test recipient is set: the box says so and the address is typed into the Add Recipient
+    // dialog that follows.
+    static ModalScript& TypeTestRecipient(ModalScript& script, const QString& typed)
+    {
+        return Box(script,
+                   QStringLiteral("The Email address for the test recipient has not been filled out."),
+                   QStringLiteral("OK"))
+            .Then([](QWidget* w) { return dynamic_cast<CDlgUserAdd*>(CWnd::FromHandle(w)) != nullptr; },
+                  [typed](QWidget* w)
+                  {
+                      DialogTest::TypeOver(CWnd::FromHandle(w)->GetDlgItem(IDC_EMAIL)->GetSafeHwnd(), typed);
+                      ClickButton(w, QStringLiteral("OK"));
+                  });
+    }
+
     AiosmtpdServer m_relay;
 };
 } // namespace
@@ -263,15 +278,7 @@ TEST_F(SendCommands, TestSendAsksForTheTestRecipientAndKeepsIt)
                                             "tester@example.org?\n\nThe test recipient settings can be "
                                             "edited from the main menu:\nTools - Settings for Test Send...");
     ModalScript script;
-    Box(script, QStringLiteral("The Email address for the test recipient has not been filled out."),
-        QStringLiteral("OK"))
-        .Then([](QWidget* w) { return dynamic_cast<CDlgUserAdd*>(CWnd::FromHandle(w)) != nullptr; },
-              [](QWidget* w)
-              {
-                  DialogTest::TypeOver(CWnd::FromHandle(w)->GetDlgItem(IDC_EMAIL)->GetSafeHwnd(),
-                                       QStringLiteral("  tester@example.org  "));
-                  ClickButton(w, QStringLiteral("OK"));
-              });
+    TypeTestRecipient(script, QStringLiteral("  tester@example.org  "));
     Box(script, question, QStringLiteral("Yes"))
         .Then(IsSendDialog,
               [](QWidget* w)
@@ -831,15 +838,7 @@ TEST_F(SendCommands, TestSendFetchesItsPicturesPastAnyProxy)
                                                               PageServerTest::PngBytes(8, 8, 0xFF3366CC)));
     CMainWnd& window = Open(*letter);
     ModalScript script;
-    Box(script, QStringLiteral("The Email address for the test recipient has not been filled out."),
-        QStringLiteral("OK"))
-        .Then([](QWidget* w) { return dynamic_cast<CDlgUserAdd*>(CWnd::FromHandle(w)) != nullptr; },
-              [](QWidget* w)
-              {
-                  DialogTest::TypeOver(CWnd::FromHandle(w)->GetDlgItem(IDC_EMAIL)->GetSafeHwnd(),
-                                       QStringLiteral("tester@example.org"));
-                  ClickButton(w, QStringLiteral("OK"));
-              });
+    TypeTestRecipient(script, QStringLiteral("tester@example.org"));
     Box(script, QStringLiteral("Do you wish to test send the newsletter to tester@example.org?"),
         QStringLiteral("Yes"))
         .Then(IsSendDialog, [](QWidget* w) { ClickButton(w, QStringLiteral("Send")); })
