@@ -16,9 +16,9 @@
 #include "res/dialogs/PageHtmlBox1.h"
 #include "support/PageScript.h"
 #include "support/ToolbarMouse.h"
+#include "webserver/PageServerSupport.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
 
 using namespace ShellTest;
 using DialogTest::ModalScript;
@@ -92,21 +92,10 @@ QString TwoColumnLayout()
            QStringLiteral("</td></tr></tbody></table>");
 }
 
-QByteArray PngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(QColor(40, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 std::unique_ptr<ndb::CNdbResource> PictureResource()
 {
     auto resource = std::make_unique<ndb::CNdbResource>();
-    resource->SetPayload(PngBytes(40, 20));
+    resource->SetPayload(PageServerTest::PngBytes(40, 20, qRgb(40, 120, 200)));
     resource->SetField(ndb::ResourceId, ndb::CNdbFieldValue(PictureId));
     resource->SetField(ndb::ResourcePath, ndb::CNdbFieldValue(QStringLiteral("img/dot.png")));
     resource->SetField(ndb::ResourceFileName, ndb::CNdbFieldValue(QStringLiteral("dot.png")));
