@@ -6,16 +6,23 @@
 #include "platform/core/Shell.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <ctime>
+#include <span>
+#include <string_view>
 #include <utility>
 
 namespace
 {
-bool IsAsciiLetterOrDigit(QChar c)
+bool IsAsciiLetter(char16_t c)
 {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+bool IsAsciiLetterOrDigit(char16_t c)
+{
+    return IsAsciiLetter(c) || (c >= u'0' && c <= u'9');
 }
 
 QChar LocaleDecimalPoint()
@@ -56,20 +63,61 @@ QString MakeIdentifier(const QString& text, const QString& extra)
             if (c == marked)
                 c = plain;
         }
-        if (IsAsciiLetterOrDigit(c) || c == u'_' || extra.contains(c))
+        if (IsAsciiLetterOrDigit(c.unicode()) || c == u'_' || extra.contains(c))
             result += c;
     }
     return result;
 }
 
-bool IsValidEmailAddress(const QString& text)
+namespace
 {
-    // Local part with '+' and '\'' (tagged and Irish names are common); domain labels must not
-    // be empty; the last label is letters only. Both letter cases are in the ranges, so the
-    // pattern needs no case folding (which would let other scripts' letters through).
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral(R"([a-zA-Z0-9._%+'\-]+@(?:[a-zA-Z0-9\-]+\.)+[a-zA-Z]+)")));
-    return pattern.match(text).hasMatch();
+// Tagged and Irish names are common: '+' and '\'' belong to the local part.
+bool IsLocalPartChar(char16_t c)
+{
+    return IsAsciiLetterOrDigit(c) || c == u'.' || c == u'_' || c == u'%' || c == u'+' || c == u'\'' ||
+           c == u'-';
+}
+
+// One pass over the code units of either form of an address. Letters of other scripts are not
+// folded into ASCII ones: a Kelvin sign is no K here.
+template <class Units> bool IsValidEmailUnits(const Units& units)
+{
+    const auto at = std::find(units.begin(), units.end(), u'@');
+    if (at == units.begin() || at == units.end() || !std::all_of(units.begin(), at, IsLocalPartChar))
+        return false;
+    int labels = 0;
+    qsizetype labelLength = 0;
+    bool lettersOnly = true;
+    for (auto unit = at + 1; unit != units.end(); ++unit)
+    {
+        const char16_t c = *unit;
+        if (c == u'.')
+        {
+            if (labelLength == 0)
+                return false;
+            ++labels;
+            labelLength = 0;
+            lettersOnly = true;
+            continue;
+        }
+        if (!IsAsciiLetterOrDigit(c) && c != u'-')
+            return false;
+        lettersOnly = lettersOnly && IsAsciiLetter(c);
+        ++labelLength;
+    }
+    return labels > 0 && labelLength > 0 && lettersOnly;
+}
+} // namespace
+
+bool IsValidEmailAddress(QStringView text)
+{
+    return IsValidEmailUnits(std::u16string_view(text.utf16(), size_t(text.size())));
+}
+
+bool IsValidEmailAddress(QByteArrayView text)
+{
+    // Bytes beyond ASCII read as code units of 0x80 and more, which no part accepts.
+    return IsValidEmailUnits(std::span(reinterpret_cast<const uchar*>(text.data()), size_t(text.size())));
 }
 
 void SplitString(const QString& text, QStringList& pieces, const QString& separator)

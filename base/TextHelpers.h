@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -8,7 +9,11 @@
 // vowels lose their marks first (a ring and a umlaut become a, o umlaut becomes o).
 QString MakeIdentifier(const QString& text, const QString& extra = {});
 
-bool IsValidEmailAddress(const QString& text);
+// Local part of letters, digits and ._%+'- ; then a domain of labels of letters, digits and '-',
+// at least two, the last of letters only. Only ASCII letters count in either.
+bool IsValidEmailAddress(QStringView text);
+// The same for an address kept as bytes (UTF-8 or Latin-1): a byte beyond ASCII makes it invalid.
+bool IsValidEmailAddress(QByteArrayView text);
 
 // Appends the pieces between occurrences of the separator; a text that ends in a separator
 // yields a final empty piece, an empty text none.

@@ -25,10 +25,17 @@ QString CNdbBase::GetPath() const
 
 QString CNdbBase::CreateGuidString()
 {
+    return CreateGuidText().ToString();
+}
+
+CNdbText CNdbBase::CreateGuidText()
+{
     GUID guid;
     CoCreateGuid(guid);
     if (IsNullGuid(guid))
         return {};
-    return FormatGuid(guid);
+    char text[GuidTextLength];
+    FormatGuid(guid, text);
+    return CNdbText::FromUtf8(QByteArrayView(text, GuidTextLength));
 }
 } // namespace ndb

@@ -2,6 +2,7 @@
 
 #include "base/PSFactory.h"
 #include "ndb/NdbArena.h"
+#include "ndb/NdbText.h"
 
 #include <QString>
 
@@ -53,6 +54,8 @@ class CNdbBase : public CPSBase
     // A new identifier "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper-case hexadecimal) for
     // records, styles and palette colours; empty when the system could not make one.
     static QString CreateGuidString();
+    // The same as a text of a field, made without a QString.
+    static CNdbText CreateGuidText();
 
 protected:
     int m_kind;

@@ -58,6 +58,8 @@ public:
     // The stored value, inserted as int 0 when absent; valid until a field is added or removed.
     // Bypasses the type check: for the loader and for stores that need none.
     CNdbFieldValue& FieldRef(int id) { return m_fields[id]; }
+    // Room for that many fields, for a caller that is about to store them one by one.
+    void ReserveFields(int count) { m_fields.reserve(static_cast<size_t>(count)); }
 
     // Id 110, the name field of several record classes.
     bool TryGetName(CNdbFieldValue& out) const { return GetField(NameField, out); }

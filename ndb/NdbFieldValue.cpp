@@ -96,6 +96,11 @@ CNdbFieldValue::CNdbFieldValue(const QString& text) : m_type(NdbValueText)
     new (&m_owned.text) CNdbText(text);
 }
 
+CNdbFieldValue::CNdbFieldValue(CNdbText text) : m_type(NdbValueText)
+{
+    new (&m_owned.text) CNdbText(std::move(text));
+}
+
 CNdbFieldValue::CNdbFieldValue(const char16_t* text) : CNdbFieldValue(QString::fromUtf16(text)) {}
 
 CNdbFieldValue::CNdbFieldValue(float number, int unit)
@@ -228,6 +233,11 @@ int CNdbFieldValue::GetUnit() const
 QString CNdbFieldValue::GetString() const
 {
     return m_type == NdbValueText ? m_owned.text.ToString() : QString();
+}
+
+QByteArrayView CNdbFieldValue::GetUtf8() const
+{
+    return m_type == NdbValueText ? m_owned.text.Utf8() : QByteArrayView();
 }
 
 QDateTime CNdbFieldValue::GetTime() const

@@ -86,6 +86,7 @@ public:
     CNdbFieldValue(int type, qint32 payload);
     explicit CNdbFieldValue(const QString& text);
     explicit CNdbFieldValue(const char16_t* text);
+    explicit CNdbFieldValue(CNdbText text);
     CNdbFieldValue(float number, int unit);
     explicit CNdbFieldValue(const CNdbColor& color);
     explicit CNdbFieldValue(const QDateTime& time);
@@ -109,6 +110,8 @@ public:
     int GetUnit() const;
     // The text of a type-3 value; empty for every other type.
     QString GetString() const;
+    // The same as the UTF-8 it is kept in, valid while the value lives.
+    QByteArrayView GetUtf8() const;
     // The time of a type-4 value; a null time for every other type.
     QDateTime GetTime() const;
     // The colour of a type-210 value; null for every other type.

@@ -10,7 +10,7 @@ CNdbUser::CNdbUser() : CNdbFieldBase(NdbKindUser)
 void CNdbUser::EnsureId()
 {
     if (GetFields().find(UserId) == GetFields().end())
-        SetField(UserId, CNdbFieldValue(CreateGuidString()));
+        FieldRef(UserId) = CNdbFieldValue(CreateGuidText());
 }
 
 void CNdbUser::Serialize(CPSArchive& archive)

@@ -1,7 +1,8 @@
 // A 100,000-row UTF-8 CSV file through the recipient import: decoding, splitting into rows,
-// mapping rows to recipients and merging them into a list. Decoding and splitting are set against
-// python's csv module reading the same file, in alternating rounds, as the median of the rounds'
-// ratios. Counters give rows per second.
+// mapping rows to recipients and merging them into a list. The whole import is set against its
+// own decoding and splitting, and decoding and splitting against python's csv module reading the
+// same file, each in alternating rounds, as the median of the rounds' ratios. Counters give rows
+// per second.
 #include "bench/support/AlternatingRatio.h"
 #include "ndb/NdbUserList.h"
 #include "recipients/TextRows.h"
@@ -60,24 +61,73 @@ void RowsPerSecond(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * RowCount, benchmark::Counter::kIsRate);
 }
 
+void DecodeAndSplit(const QByteArray& bytes, TextRows& rows)
+{
+    SplitDelimitedText(DecodeImportText(bytes), u',', rows);
+}
+
+// The whole import of the file into an empty list, which it returns.
+std::unique_ptr<ndb::CNdbUserList> ImportWhole(const QByteArray& bytes, const CUserImportProfile& profile)
+{
+    TextRows rows;
+    DecodeAndSplit(bytes, rows);
+    ndb::CNdbUserList imported;
+    CUserImport::CreateUsers(profile, rows, true, imported);
+    auto list = std::make_unique<ndb::CNdbUserList>();
+    CUserMerge merge(*list, false);
+    merge.Merge(imported);
+    return list;
+}
+
 void BM_DecodeSplitMapAndMerge(benchmark::State& state)
 {
     const QByteArray& bytes = Shared().bytes;
     const CUserImportProfile profile;
     for (auto _ : state)
-    {
-        TextRows rows;
-        SplitDelimitedText(DecodeImportText(bytes), u',', rows);
-        ndb::CNdbUserList imported;
-        CUserImport::CreateUsers(profile, rows, true, imported);
-        ndb::CNdbUserList list;
-        CUserMerge merge(list, false);
-        merge.Merge(imported);
-        benchmark::DoNotOptimize(merge.GetAdded());
-    }
+        benchmark::DoNotOptimize(ImportWhole(bytes, profile)->GetCount());
     RowsPerSecond(state);
 }
 BENCHMARK(BM_DecodeSplitMapAndMerge)->Unit(benchmark::kMillisecond);
+
+// The whole import against its decoding and splitting alone, in alternating rounds in this
+// process. Each side's timing ends with what it made (the list of recipients, the rows), which
+// goes right after, before the other side runs: the import's work is done once the recipients
+// stand in the list.
+void BM_WholeImportAgainstDecodeAndSplit(benchmark::State& state)
+{
+    const QByteArray& bytes = Shared().bytes;
+    const CUserImportProfile profile;
+    Bench::CAlternatingRatio rounds;
+    for (auto _ : state)
+    {
+        double whole = 0;
+        double split = 0;
+        int added = 0;
+        qsizetype rowCount = 0;
+        rounds.RunRound(
+            [&]
+            {
+                std::unique_ptr<ndb::CNdbUserList> list;
+                whole = Bench::SecondsOf([&] { list = ImportWhole(bytes, profile); });
+                added = list->GetCount();
+            },
+            [&]
+            {
+                TextRows rows;
+                split = Bench::SecondsOf([&] { DecodeAndSplit(bytes, rows); });
+                rowCount = rows.size();
+            });
+        if (added != RowCount || rowCount != RowCount + 1)
+            return Bench::FailMeasurement(state, "the import or the split lost rows");
+        rounds.Add(whole, split);
+        state.SetIterationTime(whole);
+    }
+    RowsPerSecond(state);
+    state.counters["import_ms"] = rounds.MedianSide() * 1000.0;
+    state.counters["split_ms"] = rounds.MedianFloor() * 1000.0;
+    state.counters["import_to_split"] = rounds.MedianRatio();
+}
+BENCHMARK(BM_WholeImportAgainstDecodeAndSplit)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // Python's own clock around reading the file with its csv module, without the start of python;
 // negative when python did not give it.
@@ -115,7 +165,7 @@ void BM_DecodeAndSplitAgainstPythonCsv(benchmark::State& state)
                     [&]
                     {
                         TextRows rows;
-                        SplitDelimitedText(DecodeImportText(file.bytes), u',', rows);
+                        DecodeAndSplit(file.bytes, rows);
                         benchmark::DoNotOptimize(rows.size());
                     });
             },

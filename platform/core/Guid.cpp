@@ -20,7 +20,7 @@ bool IsNullGuid(const GUID& guid)
 namespace
 {
 // Random bytes from the system's source, taken a block at a time: an import makes a GUID per
-// recipient, and one system call per GUID was most of its time.
+// recipient, and one system call per GUID was most of its time. A block serves a thousand.
 class RandomBlock
 {
 public:
@@ -37,15 +37,15 @@ public:
     }
 
 private:
-    alignas(quint32) std::array<quint8, 1024> m_bytes{};
+    alignas(quint32) std::array<quint8, 16 * 1024> m_bytes{};
     size_t m_used{m_bytes.size()};
 };
 
-void AppendHex(QChar*& out, quint32 value, int digits)
+void AppendHex(char*& out, quint32 value, int digits)
 {
-    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    static constexpr char Digits[] = "0123456789ABCDEF";
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        *out++ = QChar(Digits[(value >> shift) & 0xF]);
+        *out++ = Digits[(value >> shift) & 0xF];
 }
 } // namespace
 
@@ -67,21 +67,26 @@ bool CoCreateGuid(GUID& guid)
 
 QString FormatGuid(const GUID& guid)
 {
-    QString text(38, Qt::Uninitialized);
-    QChar* out = text.data();
-    *out++ = u'{';
+    char text[GuidTextLength];
+    FormatGuid(guid, text);
+    return QString::fromLatin1(text, GuidTextLength);
+}
+
+void FormatGuid(const GUID& guid, char (&text)[GuidTextLength])
+{
+    char* out = text;
+    *out++ = '{';
     AppendHex(out, guid.Data1, 8);
-    *out++ = u'-';
+    *out++ = '-';
     AppendHex(out, guid.Data2, 4);
-    *out++ = u'-';
+    *out++ = '-';
     AppendHex(out, guid.Data3, 4);
-    *out++ = u'-';
+    *out++ = '-';
     for (int i = 0; i < 8; ++i)
     {
         if (i == 2)
-            *out++ = u'-';
+            *out++ = '-';
         AppendHex(out, guid.Data4[i], 2);
     }
-    *out = u'}';
-    return text;
+    *out = '}';
 }

@@ -18,5 +18,10 @@ bool IsNullGuid(const GUID& guid);
 // could be made.
 bool CoCreateGuid(GUID& guid);
 
+constexpr int GuidTextLength = 38;
+
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case.
 QString FormatGuid(const GUID& guid);
+// The same text as ASCII bytes, for callers that keep texts as UTF-8: an import makes one per
+// recipient.
+void FormatGuid(const GUID& guid, char (&text)[GuidTextLength]);

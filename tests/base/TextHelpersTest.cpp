@@ -66,7 +66,10 @@ TEST(TextHelpers, EmailAddressCheck)
         {"j\xC3\xB6hn@example.com", false},
     };
     for (const auto& [address, valid] : cases)
+    {
         EXPECT_EQ(IsValidEmailAddress(QString::fromUtf8(address)), valid) << address;
+        EXPECT_EQ(IsValidEmailAddress(QByteArrayView(address)), valid) << address << " as bytes";
+    }
     // Letters that only case folding would take for ASCII ones (Kelvin sign, long s).
     EXPECT_FALSE(IsValidEmailAddress(QString::fromUtf16(u"\u212Aelvin@example.com")));
     EXPECT_FALSE(IsValidEmailAddress(QString::fromUtf16(u"john@example.\u017Fe")));
