@@ -58,9 +58,6 @@ void CUserImport::Import(ndb::CNdbUserList& target, const TextRows& rows)
 void CUserImport::CreateUsers(const CUserImportProfile& profile, const TextRows& rows, bool firstRowIsHeader,
                               ndb::CNdbUserList& target)
 {
-    // An import may bring a hundred thousand recipients: their records and texts go into shared
-    // blocks, as a load puts them.
-    const ndb::CNdbArena arena;
     // The identifier and each mapped field.
     const int fieldCount = static_cast<int>(profile.GetMapping().size()) + 1;
     for (qsizetype r = firstRowIsHeader ? 1 : 0; r < rows.size(); ++r)
