@@ -36,6 +36,17 @@ constexpr std::array<Piece, 256> MakePieces()
 }
 
 constexpr std::array<Piece, 256> Pieces = MakePieces();
+
+// The ASCII characters that stand for themselves wherever they are in a line.
+constexpr std::array<bool, 128> MakeLiterals()
+{
+    std::array<bool, 128> literals{};
+    for (int unit = 0; unit < 128; ++unit)
+        literals[unit] = Pieces[unit].length == 1;
+    return literals;
+}
+
+constexpr std::array<bool, 128> Literals = MakeLiterals();
 constexpr Piece LineStartDot{{'=', '2', 'E'}, 3};
 
 // The most bytes of one character: four in UTF-8, ten for the longest reference, "&#1114111;".
@@ -125,6 +136,23 @@ public:
             Byte(static_cast<unsigned char>(*start));
     }
 
+    // Copies the characters from the index on that stand for themselves, as long as the line
+    // has room for them; the index of the first one left for Character or HtmlCharacter. Most of
+    // a newsletter is such runs, and one comparison per character is all they need.
+    qsizetype LiteralRun(const char16_t* units, qsizetype index, qsizetype end)
+    {
+        if (m_counter >= m_maximum || (m_counter == 0 && units[index] == u'.'))
+            return index;
+        const qsizetype stop = std::min(end, index + (m_maximum - m_counter));
+        char* const start = m_data + m_used - index;
+        qsizetype next = index;
+        for (; next < stop && units[next] < Literals.size() && Literals[units[next]]; ++next)
+            start[next] = static_cast<char>(units[next]);
+        m_used += next - index;
+        m_counter += static_cast<int>(next - index);
+        return next;
+    }
+
     void EndLine()
     {
         EscapeTrailingBlank(m_lineStart);
@@ -207,13 +235,17 @@ constexpr qsizetype BlockCharacters = 256;
 template <typename EncodeCharacter>
 void AppendCharacters(Encoder& encoder, QStringView text, bool lines, EncodeCharacter encode)
 {
+    const char16_t* const units = text.utf16();
     for (qsizetype i = 0; i < text.size();)
     {
         const qsizetype blockEnd = std::min(text.size(), i + BlockCharacters);
         encoder.Reserve(blockEnd - i);
         for (; i < blockEnd; ++i)
         {
-            const char16_t c = text[i].unicode();
+            i = encoder.LiteralRun(units, i, blockEnd);
+            if (i == blockEnd)
+                break;
+            const char16_t c = units[i];
             if (!lines || (c != u'\r' && c != u'\n'))
             {
                 encode(i);

@@ -710,11 +710,12 @@ void CVexaMail::WriteAlternativeBody(CMailOutput& output, int level, const QStri
     WriteLine(output, MakeBoundaryLine(level, seed));
 
     // Escaped to ASCII, the HTML's UTF-8 bytes are its ISO-8859-1 bytes.
-    QByteArray html = "Content-Type: text/html; charset=\"iso-8859-1\"\r\n"
-                      "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n";
-    QuotedPrintable::AppendHtmlBody(html, m_htmlBody);
-    html += "\r\n";
-    output.WriteBytes(html);
+    m_htmlPart.resize(0);
+    m_htmlPart += "Content-Type: text/html; charset=\"iso-8859-1\"\r\n"
+                  "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n";
+    QuotedPrintable::AppendHtmlBody(m_htmlPart, m_htmlBody);
+    m_htmlPart += "\r\n";
+    output.WriteBytes(m_htmlPart);
     WriteLine(output, MakeBoundaryEndLine(level, seed));
 }
 
