@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 
@@ -118,30 +119,72 @@ bool CBlockingSocket::GetSockAddr(sockaddr_in* address) const
 
 int CBlockingSocket::Send(const char* data, int length, int seconds)
 {
+    iovec piece{const_cast<char*>(data), static_cast<size_t>(std::max(length, 0))};
+    return Send(&piece, 1, seconds);
+}
+
+int CBlockingSocket::Send(iovec* pieces, int count, int seconds)
+{
     if (m_hSocket == 0)
         throw new CBlockingSocketException(QStringLiteral("No socket handle"), EBADF);
-    if (!WaitFor(m_hSocket, POLLOUT, Seconds(seconds)))
-        throw new CBlockingSocketException(QStringLiteral("Send timeout"), ETIMEDOUT);
     // Only what fits now is sent, so that a peer that stops reading cannot hold a send beyond
-    // its time-out. MSG_NOSIGNAL: a peer that has gone away gives an error, not the end of the
-    // program.
-    ssize_t sent;
-    do
-        sent = send(m_hSocket, data, static_cast<size_t>(std::max(length, 0)), MSG_NOSIGNAL | MSG_DONTWAIT);
-    while (sent < 0 && errno == EINTR);
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return 0;
-    if (sent < 0)
-        throw new CBlockingSocketException(QStringLiteral("Send"));
-    return static_cast<int>(sent);
+    // its time-out. The wait comes only when nothing fitted: most sends find room at once, and
+    // asking first would cost a system call each. MSG_NOSIGNAL: a peer that has gone away gives
+    // an error, not the end of the program.
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = static_cast<size_t>(count);
+    for (bool waited = false;; waited = true)
+    {
+        ssize_t sent;
+        do
+            sent = sendmsg(m_hSocket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        while (sent < 0 && errno == EINTR);
+        if (sent >= 0)
+            return static_cast<int>(sent);
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            throw new CBlockingSocketException(QStringLiteral("Send"));
+        if (waited)
+            return 0;
+        if (!WaitFor(m_hSocket, POLLOUT, Seconds(seconds)))
+            throw new CBlockingSocketException(QStringLiteral("Send timeout"), ETIMEDOUT);
+    }
 }
 
 int CBlockingSocket::Write(const char* data, int length, int seconds)
 {
+    return Write(data, length, nullptr, 0, seconds);
+}
+
+int CBlockingSocket::Write(const char* first, int firstLength, const char* second, int secondLength,
+                           int seconds)
+{
+    iovec pieces[2] = {{const_cast<char*>(first), static_cast<size_t>(std::max(firstLength, 0))},
+                       {const_cast<char*>(second), static_cast<size_t>(std::max(secondLength, 0))}};
+    iovec* rest = pieces;
+    int count = pieces[1].iov_len > 0 ? 2 : 1;
     int total = 0;
-    while (total < length)
-        total += Send(data + total, length - total, seconds);
-    return total;
+    for (;;)
+    {
+        while (count > 0 && rest->iov_len == 0)
+        {
+            ++rest;
+            --count;
+        }
+        if (count == 0)
+            return total;
+        size_t sent = static_cast<size_t>(Send(rest, count, seconds));
+        total += static_cast<int>(sent);
+        for (; sent > 0; ++rest, --count)
+        {
+            const size_t taken = std::min(sent, rest->iov_len);
+            rest->iov_base = static_cast<char*>(rest->iov_base) + taken;
+            rest->iov_len -= taken;
+            sent -= taken;
+            if (rest->iov_len > 0)
+                break;
+        }
+    }
 }
 
 int CBlockingSocket::Receive(char* buffer, int size, int seconds)

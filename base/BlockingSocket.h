@@ -8,6 +8,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 // A blocking IPv4 socket. Every failure but that of Accept throws a new CBlockingSocketException;
 // every wait is bounded by a time-out in whole seconds. The handle 0 means no socket.
@@ -27,8 +28,12 @@ public:
     // The local address the socket is bound to (the port the system chose for port 0).
     bool GetSockAddr(sockaddr_in* address) const;
 
+    // What fits now, waiting up to the time-out only when nothing fits; the bytes sent.
     int Send(const char* data, int length, int seconds);
+    int Send(iovec* pieces, int count, int seconds);
     int Write(const char* data, int length, int seconds);
+    // The two pieces one after the other, in as few system calls as the connection allows.
+    int Write(const char* first, int firstLength, const char* second, int secondLength, int seconds);
     // 0 when the peer has closed the connection.
     int Receive(char* buffer, int size, int seconds);
     int Receive(char* buffer, int size, std::chrono::milliseconds wait);

@@ -104,11 +104,17 @@ bool CMailSocket::SendString(const QString& text, int seconds)
 
 void CMailSocket::SendBytes(QByteArrayView bytes, int seconds)
 {
+    SendBytes(bytes, QByteArrayView(), seconds);
+}
+
+void CMailSocket::SendBytes(QByteArrayView first, QByteArrayView second, int seconds)
+{
     // Whatever arrives after this belongs to the answer of what is sent now.
     m_replyDeadline.reset();
     m_slowReply = false;
-    if (!bytes.isEmpty())
-        Write(bytes.data(), static_cast<int>(bytes.size()), seconds);
+    if (!first.isEmpty() || !second.isEmpty())
+        Write(first.data(), static_cast<int>(first.size()), second.data(), static_cast<int>(second.size()),
+              seconds);
 }
 
 bool CMailSocket::ReadReply(std::vector<QString>& lines)

@@ -8,6 +8,10 @@ namespace
 {
 constexpr int SendSeconds = 10;
 constexpr qsizetype FlushSize = 64 * 1024;
+// A piece this large, such as a picture's part or the HTML, goes out from where it lies together
+// with what is held back: copied into the buffer first, it would cost a second pass over its
+// bytes, and sent apart from it, one more system call.
+constexpr qsizetype DirectSize = 32 * 1024;
 } // namespace
 
 void CSmtpDataOutput::Write(const QString& text)
@@ -38,12 +42,10 @@ void CSmtpDataOutput::WriteBytes(QByteArrayView bytes)
 
 void CSmtpDataOutput::Append(QByteArrayView piece)
 {
-    // A large piece, such as a picture's part, goes out from where it lies: copied into the
-    // buffer first, it would cost a second pass over its bytes.
-    if (piece.size() >= FlushSize)
+    if (piece.size() >= DirectSize)
     {
-        Flush();
-        m_socket.SendBytes(piece, SendSeconds);
+        m_socket.SendBytes(m_pending, piece, SendSeconds);
+        m_pending.resize(0);
         return;
     }
     m_pending += piece;

@@ -133,6 +133,32 @@ TEST(BlockingSocket, WriteOfALargeBlockCompletesThroughPartialSends)
     EXPECT_EQ(reader.get(), block);
 }
 
+TEST(BlockingSocket, WriteOfTwoPiecesArrivesAsOneStreamThroughPartialSends)
+{
+    QByteArray stream(8 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < stream.size(); ++i)
+        stream[i] = static_cast<char>(i * 7 + i / 4096);
+    // Where the first piece ends: nothing in it, a few bytes, half, all but a few bytes, all.
+    for (const qsizetype split :
+         {qsizetype(0), qsizetype(5), stream.size() / 2, stream.size() - 3, stream.size()})
+    {
+        Connection connection;
+        auto reader = std::async(std::launch::async,
+                                 [&]
+                                 {
+                                     QByteArray received(stream.size(), '\0');
+                                     const int count = connection.server.ReceiveAll(
+                                         received.data(), static_cast<int>(received.size()), 20);
+                                     return received.left(count);
+                                 });
+        EXPECT_EQ(connection.client.Write(stream.constData(), int(split), stream.constData() + split,
+                                          int(stream.size() - split), 20),
+                  stream.size())
+            << split;
+        EXPECT_EQ(reader.get(), stream) << split;
+    }
+}
+
 TEST(BlockingSocket, SendTimesOutWhenThePeerDoesNotRead)
 {
     Connection connection;
