@@ -114,43 +114,49 @@ TEST(BlockingSocket, PeerThatClosesEndsReceivingWithoutWaitingOutTheTimeOut)
     EXPECT_LT(Elapsed(start), std::chrono::seconds(5));
 }
 
+namespace
+{
+// Bytes that no two nearby blocks share, so that a lost or repeated block shows.
+QByteArray PatternBytes(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    return bytes;
+}
+
+// What the connection's server side receives of so many bytes, read in another thread.
+std::future<QByteArray> ReceiveInBackground(Connection& connection, qsizetype size)
+{
+    return std::async(std::launch::async,
+                      [&connection, size]
+                      {
+                          QByteArray received(size, '\0');
+                          const int count =
+                              connection.server.ReceiveAll(received.data(), static_cast<int>(size), 20);
+                          return received.left(count);
+                      });
+}
+} // namespace
+
 TEST(BlockingSocket, WriteOfALargeBlockCompletesThroughPartialSends)
 {
     Connection connection;
-    QByteArray block(16 * 1024 * 1024, '\0');
-    for (qsizetype i = 0; i < block.size(); ++i)
-        block[i] = static_cast<char>(i * 7 + i / 4096);
-
-    auto reader = std::async(std::launch::async,
-                             [&]
-                             {
-                                 QByteArray received(block.size(), '\0');
-                                 const int count = connection.server.ReceiveAll(
-                                     received.data(), static_cast<int>(received.size()), 20);
-                                 return received.left(count);
-                             });
+    const QByteArray block = PatternBytes(16 * 1024 * 1024);
+    auto reader = ReceiveInBackground(connection, block.size());
     EXPECT_EQ(connection.client.Write(block.constData(), static_cast<int>(block.size()), 20), block.size());
     EXPECT_EQ(reader.get(), block);
 }
 
 TEST(BlockingSocket, WriteOfTwoPiecesArrivesAsOneStreamThroughPartialSends)
 {
-    QByteArray stream(8 * 1024 * 1024, '\0');
-    for (qsizetype i = 0; i < stream.size(); ++i)
-        stream[i] = static_cast<char>(i * 7 + i / 4096);
+    const QByteArray stream = PatternBytes(8 * 1024 * 1024);
     // Where the first piece ends: nothing in it, a few bytes, half, all but a few bytes, all.
     for (const qsizetype split :
          {qsizetype(0), qsizetype(5), stream.size() / 2, stream.size() - 3, stream.size()})
     {
         Connection connection;
-        auto reader = std::async(std::launch::async,
-                                 [&]
-                                 {
-                                     QByteArray received(stream.size(), '\0');
-                                     const int count = connection.server.ReceiveAll(
-                                         received.data(), static_cast<int>(received.size()), 20);
-                                     return received.left(count);
-                                 });
+        auto reader = ReceiveInBackground(connection, stream.size());
         EXPECT_EQ(connection.client.Write(stream.constData(), int(split), stream.constData() + split,
                                           int(stream.size() - split), 20),
                   stream.size())
