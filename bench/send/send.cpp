@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -442,9 +443,33 @@ void ReportRatio(benchmark::State& state, const Bench::CAlternatingRatio& rounds
     state.counters["rounds"] = double(rounds.RoundCount());
 }
 
-void EngineThroughTheWindowAgainstSmtpSource(benchmark::State& state)
+// Rounds of the engine's send (its CPU seconds, negative when it did not deliver every message)
+// against smtp-source run with the arguments.
+void CompareWithSmtpSource(benchmark::State& state, int messages, const std::function<double()>& engineSend,
+                           const QStringList& sourceArguments)
 {
     constexpr int Rounds = 5;
+    for (auto _ : state)
+    {
+        Bench::CAlternatingRatio rounds;
+        for (int round = 0; round < Rounds; ++round)
+        {
+            double engine = 0;
+            double source = 0;
+            rounds.RunRound([&] { engine = engineSend(); },
+                            [&] { source = SmtpSourceCpuSeconds(sourceArguments); });
+            if (engine < 0)
+                return Fail(state, "the engine did not deliver every message");
+            if (source <= 0)
+                return Fail(state, "smtp-source failed or took no measurable time");
+            rounds.Add(engine, source);
+        }
+        ReportRatio(state, rounds, messages, "engine");
+    }
+}
+
+void EngineThroughTheWindowAgainstSmtpSource(benchmark::State& state)
+{
     const int messages = int(state.range(0));
     if (access("/usr/sbin/smtp-source", X_OK) != 0)
         return Fail(state, "Postfix's smtp-source is not installed (package postfix)");
@@ -463,37 +488,17 @@ void EngineThroughTheWindowAgainstSmtpSource(benchmark::State& state)
         if (!send.finished || send.sent != 1 || !KeepFirstMessage(sink, message))
             return Fail(state, "the engine's first message did not reach the sink");
     }
-    for (auto _ : state)
-    {
-        Bench::CAlternatingRatio rounds;
-        for (int round = 0; round < Rounds; ++round)
+    CompareWithSmtpSource(
+        state, messages,
+        [&]
         {
-            double engine = 0;
-            double source = 0;
-            bool delivered = true;
-            rounds.RunRound(
-                [&]
-                {
-                    auto newsletter = RelayedNewsletter(messages, sink.Port(), folder);
-                    const WindowSend send = SendThroughTheWindow(*newsletter, 3600);
-                    delivered = send.finished && send.sent == messages;
-                    engine = send.processCpuSeconds;
-                    QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter->GetString(ndb::NewsletterPath)));
-                },
-                [&]
-                {
-                    source = SmtpSourceCpuSeconds(
-                        SmtpSourceArguments(1, messages, message, QStringLiteral("r0000@one.test"),
-                                            QStringLiteral("127.0.0.1:%1").arg(sink.Port())));
-                });
-            if (!delivered)
-                return Fail(state, "the engine did not deliver every message");
-            if (source <= 0)
-                return Fail(state, "smtp-source failed or took no measurable time");
-            rounds.Add(engine, source);
-        }
-        ReportRatio(state, rounds, messages, "engine");
-    }
+            auto newsletter = RelayedNewsletter(messages, sink.Port(), folder);
+            const WindowSend send = SendThroughTheWindow(*newsletter, 3600);
+            QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter->GetString(ndb::NewsletterPath)));
+            return send.finished && send.sent == messages ? send.processCpuSeconds : -1.0;
+        },
+        SmtpSourceArguments(1, messages, message, QStringLiteral("r0000@one.test"),
+                            QStringLiteral("127.0.0.1:%1").arg(sink.Port())));
 }
 
 // CPU per message of a direct send with so many workers and no pause between takes, through
@@ -501,7 +506,6 @@ void EngineThroughTheWindowAgainstSmtpSource(benchmark::State& state)
 // the same message into the same sink.
 void DirectSendAgainstSmtpSource(benchmark::State& state)
 {
-    constexpr int Rounds = 5;
     constexpr int Messages = 1000;
     const int workers = int(state.range(0));
     if (access("/usr/sbin/smtp-source", X_OK) != 0)
@@ -529,28 +533,10 @@ void DirectSendAgainstSmtpSource(benchmark::State& state)
     // The first send also looks the MX record up, which the engine keeps for the rest.
     if (send(1) < 0 || !KeepFirstMessage(peers.alpha, message))
         return Fail(state, "the engine's first message did not reach the sink");
-    for (auto _ : state)
-    {
-        Bench::CAlternatingRatio rounds;
-        for (int round = 0; round < Rounds; ++round)
-        {
-            double engine = 0;
-            double source = 0;
-            rounds.RunRound([&] { engine = send(Messages); },
-                            [&]
-                            {
-                                source = SmtpSourceCpuSeconds(SmtpSourceArguments(
-                                    workers, Messages, message, QStringLiteral("r0000@alpha.test"),
-                                    QStringLiteral("127.0.0.2:%1").arg(peers.port)));
-                            });
-            if (engine < 0)
-                return Fail(state, "the engine did not deliver every message");
-            if (source <= 0)
-                return Fail(state, "smtp-source failed or took no measurable time");
-            rounds.Add(engine, source);
-        }
-        ReportRatio(state, rounds, Messages, "engine");
-    }
+    CompareWithSmtpSource(
+        state, Messages, [&] { return send(Messages); },
+        SmtpSourceArguments(workers, Messages, message, QStringLiteral("r0000@alpha.test"),
+                            QStringLiteral("127.0.0.2:%1").arg(peers.port)));
 }
 } // namespace
 
