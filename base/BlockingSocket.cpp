@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
@@ -62,6 +63,7 @@ void CBlockingSocket::Create(int type)
     if (handle < 0)
         throw new CBlockingSocketException(QStringLiteral("Create"));
     m_hSocket = handle;
+    m_receiveTimeout = 0;
 }
 
 void CBlockingSocket::Bind(const sockaddr_in& address)
@@ -88,6 +90,7 @@ bool CBlockingSocket::Accept(CBlockingSocket& socket, sockaddr_in* peer)
     if (handle < 0)
         return false;
     socket.m_hSocket = handle;
+    socket.m_receiveTimeout = 0;
     if (peer)
         *peer = address;
     return true;
@@ -197,20 +200,28 @@ int CBlockingSocket::Receive(char* buffer, int size, std::chrono::milliseconds w
     // Polling handle 0 would wait on the program's standard input.
     if (m_hSocket == 0)
         throw new CBlockingSocketException(QStringLiteral("Receive"), EBADF);
-    for (;;)
+    // The wait is the socket's own receive time-out, so that a reply costs one system call that
+    // sleeps until bytes arrive rather than a poll and a read. The time-out is set only when it
+    // changes, which for a mail dialogue is seldom.
+    const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT_MAX);
+    const bool waits = milliseconds > 0;
+    if (waits && milliseconds != m_receiveTimeout)
     {
-        if (!WaitFor(m_hSocket, POLLIN, wait))
-            throw new CBlockingSocketException(QStringLiteral("Receive timeout"), ETIMEDOUT);
-        ssize_t received;
-        do
-            received = recv(m_hSocket, buffer, static_cast<size_t>(std::max(size, 0)), MSG_DONTWAIT);
-        while (received < 0 && errno == EINTR);
-        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            continue;
-        if (received < 0)
+        const timeval timeout{static_cast<time_t>(milliseconds / 1000),
+                              static_cast<suseconds_t>(milliseconds % 1000 * 1000)};
+        if (setsockopt(m_hSocket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout)) != 0)
             throw new CBlockingSocketException(QStringLiteral("Receive"));
-        return static_cast<int>(received);
+        m_receiveTimeout = milliseconds;
     }
+    ssize_t received;
+    do
+        received = recv(m_hSocket, buffer, static_cast<size_t>(std::max(size, 0)), waits ? 0 : MSG_DONTWAIT);
+    while (received < 0 && errno == EINTR);
+    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        throw new CBlockingSocketException(QStringLiteral("Receive timeout"), ETIMEDOUT);
+    if (received < 0)
+        throw new CBlockingSocketException(QStringLiteral("Receive"));
+    return static_cast<int>(received);
 }
 
 int CBlockingSocket::ReceiveAll(char* buffer, int length, int seconds)

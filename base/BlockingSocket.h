@@ -44,4 +44,6 @@ public:
 
 private:
     int m_hSocket{0};
+    // The receive time-out the socket holds, in milliseconds; 0 is the system's, none.
+    long long m_receiveTimeout{0};
 };
