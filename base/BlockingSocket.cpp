@@ -156,35 +156,31 @@ int CBlockingSocket::Send(iovec* pieces, int count, int seconds)
 
 int CBlockingSocket::Write(const char* data, int length, int seconds)
 {
-    return Write(data, length, nullptr, 0, seconds);
+    iovec piece{const_cast<char*>(data), static_cast<size_t>(std::max(length, 0))};
+    return static_cast<int>(Write(&piece, 1, seconds));
 }
 
-int CBlockingSocket::Write(const char* first, int firstLength, const char* second, int secondLength,
-                           int seconds)
+qint64 CBlockingSocket::Write(iovec* pieces, int count, int seconds)
 {
-    iovec pieces[2] = {{const_cast<char*>(first), static_cast<size_t>(std::max(firstLength, 0))},
-                       {const_cast<char*>(second), static_cast<size_t>(std::max(secondLength, 0))}};
-    iovec* rest = pieces;
-    int count = pieces[1].iov_len > 0 ? 2 : 1;
-    int total = 0;
+    qint64 total = 0;
     for (;;)
     {
-        while (count > 0 && rest->iov_len == 0)
+        while (count > 0 && pieces->iov_len == 0)
         {
-            ++rest;
+            ++pieces;
             --count;
         }
         if (count == 0)
             return total;
-        size_t sent = static_cast<size_t>(Send(rest, count, seconds));
-        total += static_cast<int>(sent);
-        for (; sent > 0; ++rest, --count)
+        size_t sent = static_cast<size_t>(Send(pieces, std::min(count, IOV_MAX), seconds));
+        total += static_cast<qint64>(sent);
+        for (; sent > 0; ++pieces, --count)
         {
-            const size_t taken = std::min(sent, rest->iov_len);
-            rest->iov_base = static_cast<char*>(rest->iov_base) + taken;
-            rest->iov_len -= taken;
+            const size_t taken = std::min(sent, pieces->iov_len);
+            pieces->iov_base = static_cast<char*>(pieces->iov_base) + taken;
+            pieces->iov_len -= taken;
             sent -= taken;
-            if (rest->iov_len > 0)
+            if (pieces->iov_len > 0)
                 break;
         }
     }

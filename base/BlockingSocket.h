@@ -32,8 +32,9 @@ public:
     int Send(const char* data, int length, int seconds);
     int Send(iovec* pieces, int count, int seconds);
     int Write(const char* data, int length, int seconds);
-    // The two pieces one after the other, in as few system calls as the connection allows.
-    int Write(const char* first, int firstLength, const char* second, int secondLength, int seconds);
+    // The pieces one after the other, in as few system calls as the connection allows; the
+    // pieces are used up on the way.
+    qint64 Write(iovec* pieces, int count, int seconds);
     // 0 when the peer has closed the connection.
     int Receive(char* buffer, int size, int seconds);
     int Receive(char* buffer, int size, std::chrono::milliseconds wait);

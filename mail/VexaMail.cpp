@@ -706,7 +706,7 @@ void CVexaMail::WriteRelatedBody(CMailOutput& output, int level, const QString& 
 void CVexaMail::WriteAlternativeBody(CMailOutput& output, int level, const QString& seed) const
 {
     WriteLine(output, MakeBoundaryLine(level, seed));
-    output.WriteBytes(WrittenPlainText());
+    output.WriteShared(WrittenPlainText());
     WriteLine(output, MakeBoundaryLine(level, seed));
 
     // Escaped to ASCII, the HTML's UTF-8 bytes are its ISO-8859-1 bytes.
@@ -715,7 +715,7 @@ void CVexaMail::WriteAlternativeBody(CMailOutput& output, int level, const QStri
                   "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n";
     QuotedPrintable::AppendHtmlBody(m_htmlPart, m_htmlBody);
     m_htmlPart += "\r\n";
-    output.WriteBytes(m_htmlPart);
+    output.WriteShared(m_htmlPart);
     WriteLine(output, MakeBoundaryEndLine(level, seed));
 }
 
@@ -758,7 +758,7 @@ void CVexaMail::WriteParts(CMailOutput& output, int kind, int level, const QStri
         if (m_parts[i]->GetKind() != kind)
             continue;
         WriteLine(output, MakeBoundaryLine(level, seed));
-        output.WriteBytes(m_writtenParts[i]);
+        output.WriteShared(m_writtenParts[i]);
     }
 }
 
@@ -778,7 +778,7 @@ void CVexaMail::WritePart(CMailOutput& output, const CMailPart& part)
         QByteArray body = "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n";
         QuotedPrintable::AppendBody(body, part.GetBody(), part.GetKind() == CMailPart::QuotedPrintableAnsi);
         body += "\r\n";
-        output.WriteBytes(body);
+        output.WriteShared(body);
         break;
     }
     case CMailPart::Base64Inline:

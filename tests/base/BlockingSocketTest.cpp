@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -148,20 +149,31 @@ TEST(BlockingSocket, WriteOfALargeBlockCompletesThroughPartialSends)
     EXPECT_EQ(reader.get(), block);
 }
 
-TEST(BlockingSocket, WriteOfTwoPiecesArrivesAsOneStreamThroughPartialSends)
+TEST(BlockingSocket, WriteOfPiecesArrivesAsOneStreamThroughPartialSends)
 {
     const QByteArray stream = PatternBytes(8 * 1024 * 1024);
-    // Where the first piece ends: nothing in it, a few bytes, half, all but a few bytes, all.
-    for (const qsizetype split :
-         {qsizetype(0), qsizetype(5), stream.size() / 2, stream.size() - 3, stream.size()})
+    // Where the pieces end: empty ones, a few bytes, halves, all but a few bytes, all.
+    const qsizetype size = stream.size();
+    const std::vector<std::vector<qsizetype>> cases = {{size},
+                                                       {0, size},
+                                                       {5, size},
+                                                       {size / 2, size},
+                                                       {size - 3, size},
+                                                       {size, size},
+                                                       {1, 2, 2, size / 3, size / 2, size - 1, size}};
+    for (const std::vector<qsizetype>& ends : cases)
     {
+        std::vector<iovec> pieces;
+        qsizetype start = 0;
+        for (const qsizetype end : ends)
+        {
+            pieces.push_back({const_cast<char*>(stream.constData()) + start, size_t(end - start)});
+            start = end;
+        }
         Connection connection;
-        auto reader = ReceiveInBackground(connection, stream.size());
-        EXPECT_EQ(connection.client.Write(stream.constData(), int(split), stream.constData() + split,
-                                          int(stream.size() - split), 20),
-                  stream.size())
-            << split;
-        EXPECT_EQ(reader.get(), stream) << split;
+        auto reader = ReceiveInBackground(connection, size);
+        EXPECT_EQ(connection.client.Write(pieces.data(), int(pieces.size()), 20), size) << ends.size();
+        EXPECT_EQ(reader.get(), stream) << ends.size();
     }
 }
 

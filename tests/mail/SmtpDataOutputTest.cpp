@@ -47,3 +47,35 @@ TEST(SmtpDataOutput, LargePiecesKeepTheirOrderAndTheirDotsDoubled)
     server.Stop();
     EXPECT_EQ(server.Received(), expected);
 }
+
+TEST(SmtpDataOutput, SharedBytesGoOutAsTheyWereWhenWrittenBetweenCopiedOnes)
+{
+    // Shared bytes are sent from where they lie at the flush; a writer that changes its array
+    // afterwards must not change what was written.
+    QByteArray shared = ".one\r\ntwo.\r\n";
+    QList<QByteArray> expected{"..head", "..one", "two."};
+    QByteArray picture;
+    for (int line = 0; picture.size() < 300 * 1024; ++line)
+    {
+        picture += "." + QByteArray::number(line) + "\r\n";
+        expected << ".." + QByteArray::number(line);
+    }
+    expected << "mid"
+             << "..tail";
+    ScriptedMailServer server(ScriptedMailServer::ListenOnly);
+    {
+        CMailSocket socket;
+        ConnectToLoopback(socket, server.Port());
+        CSmtpDataOutput output(socket);
+        output.Write(QStringLiteral(".head\r\n"));
+        output.WriteShared(shared);
+        shared.replace("one", "eno");
+        output.WriteShared(picture);
+        picture.clear();
+        output.WriteBytes("mid\r\n.tail\r\n");
+        output.Flush();
+        socket.Close();
+    }
+    server.Stop();
+    EXPECT_EQ(server.Received(), expected);
+}
