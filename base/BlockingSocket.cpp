@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/time.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 
@@ -61,6 +63,7 @@ void CBlockingSocket::Create(int type)
     if (handle < 0)
         throw new CBlockingSocketException(QStringLiteral("Create"));
     m_hSocket = handle;
+    m_receiveTimeout = 0;
 }
 
 void CBlockingSocket::Bind(const sockaddr_in& address)
@@ -87,6 +90,7 @@ bool CBlockingSocket::Accept(CBlockingSocket& socket, sockaddr_in* peer)
     if (handle < 0)
         return false;
     socket.m_hSocket = handle;
+    socket.m_receiveTimeout = 0;
     if (peer)
         *peer = address;
     return true;
@@ -118,30 +122,68 @@ bool CBlockingSocket::GetSockAddr(sockaddr_in* address) const
 
 int CBlockingSocket::Send(const char* data, int length, int seconds)
 {
+    iovec piece{const_cast<char*>(data), static_cast<size_t>(std::max(length, 0))};
+    return Send(&piece, 1, seconds);
+}
+
+int CBlockingSocket::Send(iovec* pieces, int count, int seconds)
+{
     if (m_hSocket == 0)
         throw new CBlockingSocketException(QStringLiteral("No socket handle"), EBADF);
-    if (!WaitFor(m_hSocket, POLLOUT, Seconds(seconds)))
-        throw new CBlockingSocketException(QStringLiteral("Send timeout"), ETIMEDOUT);
     // Only what fits now is sent, so that a peer that stops reading cannot hold a send beyond
-    // its time-out. MSG_NOSIGNAL: a peer that has gone away gives an error, not the end of the
-    // program.
-    ssize_t sent;
-    do
-        sent = send(m_hSocket, data, static_cast<size_t>(std::max(length, 0)), MSG_NOSIGNAL | MSG_DONTWAIT);
-    while (sent < 0 && errno == EINTR);
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return 0;
-    if (sent < 0)
-        throw new CBlockingSocketException(QStringLiteral("Send"));
-    return static_cast<int>(sent);
+    // its time-out. The wait comes only when nothing fitted: most sends find room at once, and
+    // asking first would cost a system call each. MSG_NOSIGNAL: a peer that has gone away gives
+    // an error, not the end of the program.
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = static_cast<size_t>(count);
+    for (bool waited = false;; waited = true)
+    {
+        ssize_t sent;
+        do
+            sent = sendmsg(m_hSocket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        while (sent < 0 && errno == EINTR);
+        if (sent >= 0)
+            return static_cast<int>(sent);
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            throw new CBlockingSocketException(QStringLiteral("Send"));
+        if (waited)
+            return 0;
+        if (!WaitFor(m_hSocket, POLLOUT, Seconds(seconds)))
+            throw new CBlockingSocketException(QStringLiteral("Send timeout"), ETIMEDOUT);
+    }
 }
 
 int CBlockingSocket::Write(const char* data, int length, int seconds)
 {
-    int total = 0;
-    while (total < length)
-        total += Send(data + total, length - total, seconds);
-    return total;
+    iovec piece{const_cast<char*>(data), static_cast<size_t>(std::max(length, 0))};
+    return static_cast<int>(Write(&piece, 1, seconds));
+}
+
+qint64 CBlockingSocket::Write(iovec* pieces, int count, int seconds)
+{
+    qint64 total = 0;
+    for (;;)
+    {
+        while (count > 0 && pieces->iov_len == 0)
+        {
+            ++pieces;
+            --count;
+        }
+        if (count == 0)
+            return total;
+        size_t sent = static_cast<size_t>(Send(pieces, std::min(count, IOV_MAX), seconds));
+        total += static_cast<qint64>(sent);
+        for (; sent > 0; ++pieces, --count)
+        {
+            const size_t taken = std::min(sent, pieces->iov_len);
+            pieces->iov_base = static_cast<char*>(pieces->iov_base) + taken;
+            pieces->iov_len -= taken;
+            sent -= taken;
+            if (pieces->iov_len > 0)
+                break;
+        }
+    }
 }
 
 int CBlockingSocket::Receive(char* buffer, int size, int seconds)
@@ -154,20 +196,28 @@ int CBlockingSocket::Receive(char* buffer, int size, std::chrono::milliseconds w
     // Polling handle 0 would wait on the program's standard input.
     if (m_hSocket == 0)
         throw new CBlockingSocketException(QStringLiteral("Receive"), EBADF);
-    for (;;)
+    // The wait is the socket's own receive time-out, so that a reply costs one system call that
+    // sleeps until bytes arrive rather than a poll and a read. The time-out is set only when it
+    // changes, which for a mail dialogue is seldom.
+    const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT_MAX);
+    const bool waits = milliseconds > 0;
+    if (waits && milliseconds != m_receiveTimeout)
     {
-        if (!WaitFor(m_hSocket, POLLIN, wait))
-            throw new CBlockingSocketException(QStringLiteral("Receive timeout"), ETIMEDOUT);
-        ssize_t received;
-        do
-            received = recv(m_hSocket, buffer, static_cast<size_t>(std::max(size, 0)), MSG_DONTWAIT);
-        while (received < 0 && errno == EINTR);
-        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            continue;
-        if (received < 0)
+        const timeval timeout{static_cast<time_t>(milliseconds / 1000),
+                              static_cast<suseconds_t>(milliseconds % 1000 * 1000)};
+        if (setsockopt(m_hSocket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout)) != 0)
             throw new CBlockingSocketException(QStringLiteral("Receive"));
-        return static_cast<int>(received);
+        m_receiveTimeout = milliseconds;
     }
+    ssize_t received;
+    do
+        received = recv(m_hSocket, buffer, static_cast<size_t>(std::max(size, 0)), waits ? 0 : MSG_DONTWAIT);
+    while (received < 0 && errno == EINTR);
+    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        throw new CBlockingSocketException(QStringLiteral("Receive timeout"), ETIMEDOUT);
+    if (received < 0)
+        throw new CBlockingSocketException(QStringLiteral("Receive"));
+    return static_cast<int>(received);
 }
 
 int CBlockingSocket::ReceiveAll(char* buffer, int length, int seconds)

@@ -16,6 +16,9 @@ public:
     // Bytes of the message that are ready in the code page; an output that carries bytes
     // takes them without a conversion.
     virtual void WriteBytes(QByteArrayView bytes) { Write(AnsiCodePage::ToText(bytes.data(), bytes.size())); }
+    // Bytes like those of WriteBytes, which an output may keep (sharing, not copying them) until
+    // it hands them on.
+    virtual void WriteShared(const QByteArray& bytes) { WriteBytes(bytes); }
 };
 
 // Keeps what is written as bytes: a piece of a message prepared once and written many times.

@@ -104,11 +104,19 @@ bool CMailSocket::SendString(const QString& text, int seconds)
 
 void CMailSocket::SendBytes(QByteArrayView bytes, int seconds)
 {
+    SendBytes(std::vector<QByteArrayView>{bytes}, seconds);
+}
+
+void CMailSocket::SendBytes(const std::vector<QByteArrayView>& pieces, int seconds)
+{
     // Whatever arrives after this belongs to the answer of what is sent now.
     m_replyDeadline.reset();
     m_slowReply = false;
-    if (!bytes.isEmpty())
-        Write(bytes.data(), static_cast<int>(bytes.size()), seconds);
+    std::vector<iovec> vector;
+    vector.reserve(pieces.size());
+    for (const QByteArrayView piece : pieces)
+        vector.push_back({const_cast<char*>(piece.data()), static_cast<size_t>(piece.size())});
+    Write(vector.data(), static_cast<int>(vector.size()), seconds);
 }
 
 bool CMailSocket::ReadReply(std::vector<QString>& lines)

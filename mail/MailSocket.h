@@ -33,6 +33,8 @@ public:
     virtual bool SendString(const QString& text, int seconds);
     // Bytes that are already in the code page.
     void SendBytes(QByteArrayView bytes, int seconds);
+    // The pieces one after the other, in one system call where the connection takes them all.
+    void SendBytes(const std::vector<QByteArrayView>& pieces, int seconds);
     // Sends the command and reads its reply; the number the reply's last line starts with.
     virtual int SendCommand(const QString& text);
     // Appends the lines of one reply: a line whose number is followed by "-" has a successor.

@@ -8,6 +8,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr int BodyLineMaximum = 70;
@@ -36,7 +40,43 @@ constexpr std::array<Piece, 256> MakePieces()
 }
 
 constexpr std::array<Piece, 256> Pieces = MakePieces();
+
+// The ASCII characters that stand for themselves wherever they are in a line.
+constexpr std::array<bool, 128> MakeLiterals()
+{
+    std::array<bool, 128> literals{};
+    for (int unit = 0; unit < 128; ++unit)
+        literals[unit] = Pieces[unit].length == 1;
+    return literals;
+}
+
+constexpr std::array<bool, 128> Literals = MakeLiterals();
 constexpr Piece LineStartDot{{'=', '2', 'E'}, 3};
+
+// Copies groups of eight characters from the index on while every one of a group stands for
+// itself, up to the stop; the index after the last group copied. Characters go to out[index].
+qsizetype LiteralGroups(const char16_t* units, qsizetype index, qsizetype stop, char* out)
+{
+#if defined(__SSE2__)
+    // Blank to "~" is one range once the blank is subtracted; the sign flip makes the signed
+    // comparison an unsigned one.
+    const __m128i blank = _mm_set1_epi16(' ');
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    const __m128i pastTilde = _mm_set1_epi16(short(0x8000 + '~' - ' ' + 1));
+    const __m128i equals = _mm_set1_epi16('=');
+    for (; index + 8 <= stop; index += 8)
+    {
+        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + index));
+        const __m128i printable =
+            _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(group, blank), flip), pastTilde);
+        const __m128i literal = _mm_andnot_si128(_mm_cmpeq_epi16(group, equals), printable);
+        if (_mm_movemask_epi8(literal) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + index), _mm_packus_epi16(group, group));
+    }
+#endif
+    return index;
+}
 
 // The most bytes of one character: four in UTF-8, ten for the longest reference, "&#1114111;".
 constexpr int Utf8Bytes = 4;
@@ -121,8 +161,35 @@ public:
         } while (code > 0);
         *--start = '#';
         *--start = '&';
+        // A reference is all literal characters: where the line has room for it, it goes in
+        // at once.
+        const int length = static_cast<int>(end - start);
+        if (m_counter + length <= m_maximum)
+        {
+            std::memcpy(m_data + m_used, start, size_t(length));
+            m_used += length;
+            m_counter += length;
+            return;
+        }
         for (; start < end; ++start)
             Byte(static_cast<unsigned char>(*start));
+    }
+
+    // Copies the characters from the index on that stand for themselves, as long as the line
+    // has room for them; the index of the first one left for Character or HtmlCharacter. Most of
+    // a newsletter is such runs, and one comparison per character is all they need.
+    qsizetype LiteralRun(const char16_t* units, qsizetype index, qsizetype end)
+    {
+        if (m_counter >= m_maximum || (m_counter == 0 && units[index] == u'.'))
+            return index;
+        const qsizetype stop = std::min(end, index + (m_maximum - m_counter));
+        char* const start = m_data + m_used - index;
+        qsizetype next = LiteralGroups(units, index, stop, start);
+        for (; next < stop && units[next] < Literals.size() && Literals[units[next]]; ++next)
+            start[next] = static_cast<char>(units[next]);
+        m_used += next - index;
+        m_counter += static_cast<int>(next - index);
+        return next;
     }
 
     void EndLine()
@@ -207,13 +274,17 @@ constexpr qsizetype BlockCharacters = 256;
 template <typename EncodeCharacter>
 void AppendCharacters(Encoder& encoder, QStringView text, bool lines, EncodeCharacter encode)
 {
+    const char16_t* const units = text.utf16();
     for (qsizetype i = 0; i < text.size();)
     {
         const qsizetype blockEnd = std::min(text.size(), i + BlockCharacters);
         encoder.Reserve(blockEnd - i);
         for (; i < blockEnd; ++i)
         {
-            const char16_t c = text[i].unicode();
+            i = encoder.LiteralRun(units, i, blockEnd);
+            if (i == blockEnd)
+                break;
+            const char16_t c = units[i];
             if (!lines || (c != u'\r' && c != u'\n'))
             {
                 encode(i);

@@ -7,7 +7,9 @@
 namespace
 {
 constexpr int SendSeconds = 10;
-constexpr qsizetype FlushSize = 64 * 1024;
+// A whole newsletter with its pictures usually fits, so that it goes out in one write.
+constexpr qsizetype FlushSize = 1024 * 1024;
+constexpr size_t MaxPieces = 256;
 } // namespace
 
 void CSmtpDataOutput::Write(const QString& text)
@@ -16,6 +18,19 @@ void CSmtpDataOutput::Write(const QString& text)
 }
 
 void CSmtpDataOutput::WriteBytes(QByteArrayView bytes)
+{
+    Stuff(bytes, -1);
+}
+
+void CSmtpDataOutput::WriteShared(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_shared.push_back(bytes);
+    Stuff(bytes, qsizetype(m_shared.size()) - 1);
+}
+
+void CSmtpDataOutput::Stuff(QByteArrayView bytes, qsizetype shared)
 {
     if (bytes.isEmpty())
         return;
@@ -28,31 +43,44 @@ void CSmtpDataOutput::WriteBytes(QByteArrayView bytes)
     {
         if (dot == data ? !m_atLineStart : dot[-1] != '\n')
             continue;
-        Append(QByteArrayView(copied, dot));
-        Append(".");
+        Append(QByteArrayView(copied, dot), shared, copied - data);
+        Append(".", -1, 0);
         copied = dot;
     }
-    Append(QByteArrayView(copied, end));
+    Append(QByteArrayView(copied, end), shared, copied - data);
     m_atLineStart = end[-1] == '\n';
+    // Only between writes: the pieces of a shared array refer to it until it is sent.
+    if (m_held >= FlushSize || m_pieces.size() >= MaxPieces)
+        Flush();
 }
 
-void CSmtpDataOutput::Append(QByteArrayView piece)
+void CSmtpDataOutput::Append(QByteArrayView piece, qsizetype shared, qsizetype offset)
 {
-    // A large piece, such as a picture's part, goes out from where it lies: copied into the
-    // buffer first, it would cost a second pass over its bytes.
-    if (piece.size() >= FlushSize)
-    {
-        Flush();
-        m_socket.SendBytes(piece, SendSeconds);
+    if (piece.isEmpty())
         return;
-    }
-    m_pending += piece;
-    if (m_pending.size() >= FlushSize)
-        Flush();
+    if (shared >= 0)
+        m_pieces.push_back({shared, offset, piece.size()});
+    else if (!m_pieces.empty() && m_pieces.back().shared < 0)
+        m_pieces.back().length += piece.size();
+    else
+        m_pieces.push_back({-1, m_copies.size(), piece.size()});
+    if (shared < 0)
+        m_copies += piece;
+    m_held += piece.size();
 }
 
 void CSmtpDataOutput::Flush()
 {
-    m_socket.SendBytes(m_pending, SendSeconds);
-    m_pending.resize(0);
+    std::vector<QByteArrayView> views;
+    views.reserve(m_pieces.size());
+    for (const Piece& piece : m_pieces)
+    {
+        const QByteArray& source = piece.shared < 0 ? m_copies : m_shared[size_t(piece.shared)];
+        views.emplace_back(source.constData() + piece.offset, piece.length);
+    }
+    m_socket.SendBytes(views, SendSeconds);
+    m_pieces.clear();
+    m_shared.clear();
+    m_copies.resize(0);
+    m_held = 0;
 }

@@ -4,12 +4,15 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 class CMailSocket;
 
 // Writes a message onto an SMTP connection between DATA and the end of data. A line that
-// begins with "." gets a second one, so that no line of the message can end it early. The bytes
-// go out in large writes: many small ones would each wait for the peer's delayed
-// acknowledgement.
+// begins with "." gets a second one, so that no line of the message can end it early. What is
+// written is gathered and goes out in few large writes: many small ones would each wait for the
+// peer's delayed acknowledgement, and each costs a system call. Shared bytes (a picture's part,
+// the HTML) are sent from where they lie rather than copied.
 class CSmtpDataOutput : public CMailOutput
 {
 public:
@@ -17,13 +20,28 @@ public:
 
     void Write(const QString& text) override;
     void WriteBytes(QByteArrayView bytes) override;
+    void WriteShared(const QByteArray& bytes) override;
     // Sends what is still held back; call it before the end-of-data line.
     void Flush();
 
 private:
-    void Append(QByteArrayView piece);
+    // A run of bytes to send: of the shared array at the index, or of the copies (index -1).
+    struct Piece
+    {
+        qsizetype shared;
+        qsizetype offset;
+        qsizetype length;
+    };
+
+    // The bytes with their line-start dots doubled, as pieces of the shared array at the index
+    // or, with index -1, as copies.
+    void Stuff(QByteArrayView bytes, qsizetype shared);
+    void Append(QByteArrayView piece, qsizetype shared, qsizetype offset);
 
     CMailSocket& m_socket;
     bool m_atLineStart{true};
-    QByteArray m_pending;
+    QByteArray m_copies;
+    std::vector<QByteArray> m_shared;
+    std::vector<Piece> m_pieces;
+    qsizetype m_held{0};
 };

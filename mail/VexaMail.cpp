@@ -706,15 +706,16 @@ void CVexaMail::WriteRelatedBody(CMailOutput& output, int level, const QString& 
 void CVexaMail::WriteAlternativeBody(CMailOutput& output, int level, const QString& seed) const
 {
     WriteLine(output, MakeBoundaryLine(level, seed));
-    output.WriteBytes(WrittenPlainText());
+    output.WriteShared(WrittenPlainText());
     WriteLine(output, MakeBoundaryLine(level, seed));
 
     // Escaped to ASCII, the HTML's UTF-8 bytes are its ISO-8859-1 bytes.
-    QByteArray html = "Content-Type: text/html; charset=\"iso-8859-1\"\r\n"
-                      "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n";
-    QuotedPrintable::AppendHtmlBody(html, m_htmlBody);
-    html += "\r\n";
-    output.WriteBytes(html);
+    m_htmlPart.resize(0);
+    m_htmlPart += "Content-Type: text/html; charset=\"iso-8859-1\"\r\n"
+                  "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n";
+    QuotedPrintable::AppendHtmlBody(m_htmlPart, m_htmlBody);
+    m_htmlPart += "\r\n";
+    output.WriteShared(m_htmlPart);
     WriteLine(output, MakeBoundaryEndLine(level, seed));
 }
 
@@ -757,7 +758,7 @@ void CVexaMail::WriteParts(CMailOutput& output, int kind, int level, const QStri
         if (m_parts[i]->GetKind() != kind)
             continue;
         WriteLine(output, MakeBoundaryLine(level, seed));
-        output.WriteBytes(m_writtenParts[i]);
+        output.WriteShared(m_writtenParts[i]);
     }
 }
 
@@ -777,7 +778,7 @@ void CVexaMail::WritePart(CMailOutput& output, const CMailPart& part)
         QByteArray body = "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n";
         QuotedPrintable::AppendBody(body, part.GetBody(), part.GetKind() == CMailPart::QuotedPrintableAnsi);
         body += "\r\n";
-        output.WriteBytes(body);
+        output.WriteShared(body);
         break;
     }
     case CMailPart::Base64Inline:

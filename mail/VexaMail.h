@@ -176,4 +176,7 @@ private:
     // copies for many recipients share the encoding.
     std::vector<QByteArray> m_writtenParts;
     WrittenText m_writtenPlainText;
+    // The HTML part of the message being written; its room is kept for the next recipient's,
+    // so a worker's copy encodes every message into the same buffer.
+    mutable QByteArray m_htmlPart;
 };

@@ -10,6 +10,7 @@
 #include "x2/X2CssParser.h"
 #include "x2/X2TextHelpers.h"
 
+#include <map>
 #include <set>
 
 using namespace ndb;
@@ -130,9 +131,9 @@ void SplitBoxStyle(const QString& style, CX2StyleSheet& table, CX2StyleSheet& ce
 {
     CX2StyleSheet declarations;
     CX2CssParser().ParseDeclarations(style, declarations);
-    const int margin = CssPropertyIdFromName(QStringLiteral("margin"));
-    const int marginTop = CssPropertyIdFromName(QStringLiteral("margin-top"));
-    const int marginBottom = CssPropertyIdFromName(QStringLiteral("margin-bottom"));
+    static const int margin = CssPropertyIdFromName(QStringLiteral("margin"));
+    static const int marginTop = CssPropertyIdFromName(QStringLiteral("margin-top"));
+    static const int marginBottom = CssPropertyIdFromName(QStringLiteral("margin-bottom"));
     for (int i = 0; i < declarations.GetDeclarationCount(); ++i)
     {
         const CX2CssDeclaration declaration = declarations.GetDeclaration(i);
@@ -271,6 +272,16 @@ void ConvertBoxesUnder(CX2Element* node)
         ConvertBoxesUnder(node->GetChild(i));
 }
 
+// The inline CSS of a paragraph of the class: its style's spacing and font, in single quotes so
+// that it fits a double-quoted attribute; empty without such a style.
+QString ParagraphCss(const QString& className, const IPageContext& context, const IPageNewsletter& newsletter)
+{
+    QString css;
+    if (const CNdbStyle* style = newsletter.FindStyleByTag(className))
+        WriteBoxSpacingCss(css, style, &context);
+    return css.replace(QLatin1Char('"'), QLatin1Char('\''));
+}
+
 QString ContentId(const ContentIdForm& form, qsizetype number)
 {
     return form.prefix + QStringLiteral("%1@").arg(number, 3, 10, QLatin1Char('0')) + form.domain;
@@ -347,19 +358,20 @@ void SetImageSizeAttributes(CX2Element* root)
 
 void InlineMailStyles(CX2Element* root, const IPageContext& context, const IPageNewsletter& newsletter)
 {
+    // A layout has a few paragraph styles and thousands of paragraphs: each style's CSS is
+    // written once.
+    std::map<QString, QString> cssOfClass;
     for (CX2Element* paragraph : CollectElements(root, {"p"}))
     {
         QString className = paragraph->GetAttributeValue(QStringLiteral("class"));
         if (className.isEmpty())
             className = QStringLiteral("normal");
-        const CNdbStyle* style = newsletter.FindStyleByTag(className);
-        if (!style)
-            continue;
-        QString css;
-        WriteBoxSpacingCss(css, style, &context);
+        auto found = cssOfClass.find(className);
+        if (found == cssOfClass.end())
+            found = cssOfClass.emplace(className, ParagraphCss(className, context, newsletter)).first;
+        const QString& css = found->second;
         if (css.isEmpty())
             continue;
-        css.replace(QLatin1Char('"'), QLatin1Char('\''));
         paragraph->SetAttribute(Style, css + paragraph->GetAttributeValue(Style));
         if (const CX2Attribute* classAttribute = paragraph->FindAttribute(QStringLiteral("class")))
             paragraph->RemoveAttribute(classAttribute);

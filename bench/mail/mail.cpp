@@ -4,6 +4,7 @@
 
 #include "bench/DrainedConnection.h"
 #include "mail/Base64Encode.h"
+#include "mail/QuotedPrintable.h"
 #include "mail/VexaMail.h"
 #include "tests/mail/MailMessageSupport.h"
 
@@ -71,6 +72,20 @@ void QuotedPrintable(benchmark::State& state)
     SetInputLabel(state, input.toUtf8().size());
 }
 BENCHMARK(QuotedPrintable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void HtmlQuotedPrintable(benchmark::State& state)
+{
+    const QString& input = Input(static_cast<int>(state.range(0)));
+    QByteArray encoded;
+    for (auto _ : state)
+    {
+        encoded.resize(0);
+        QuotedPrintable::AppendHtmlBody(encoded, input);
+        benchmark::DoNotOptimize(encoded.data());
+    }
+    SetInputLabel(state, input.toUtf8().size());
+}
+BENCHMARK(HtmlQuotedPrintable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void HeaderWord(benchmark::State& state)
 {

@@ -9,12 +9,15 @@
 // window, 1k to 1M recipients, against a relay that refuses every connection, with the UI
 // thread's share; the progress read at those queue sizes; CPU of building one recipient's
 // message against a raw write of its bytes; CPU per delivered message of the engine with the
-// status window against smtp-source sending the same message into the same sink. Compared sides
-// alternate and the median of the ratios is reported.
+// status window against smtp-source sending the same message into the same sink through a relay
+// (3,000 and 30,000 messages) and directly (10 and 50 workers against as many sessions of
+// smtp-source). Compared sides alternate, each round starting with the other, and the median of
+// the rounds' ratios is reported.
 //
 // A bench that cannot measure says why on stderr and the program exits with 1.
 
 #include "bench/DrainedConnection.h"
+#include "bench/support/AlternatingRatio.h"
 #include "mail/MailSocket.h"
 #include "mail/RecipientMerge.h"
 #include "mail/SendTestSupport.h"
@@ -44,6 +47,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -76,34 +80,6 @@ double ThreadCpuSeconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
     return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
 }
-
-// Two sides measured in alternating rounds, so a change in the machine's load reaches both.
-class Alternation
-{
-public:
-    void Add(double firstSeconds, double secondSeconds)
-    {
-        m_ratios.push_back(firstSeconds / secondSeconds);
-        m_first += firstSeconds;
-        m_second += secondSeconds;
-    }
-
-    // Each side's microseconds per item and the median of the rounds' ratios.
-    void Report(benchmark::State& state, double items, const std::string& firstName,
-                const std::string& secondName)
-    {
-        std::sort(m_ratios.begin(), m_ratios.end());
-        state.SetIterationTime(m_first + m_second);
-        state.counters[firstName + "_us_per_msg"] = 1e6 * m_first / items;
-        state.counters[secondName + "_us_per_msg"] = 1e6 * m_second / items;
-        state.counters["ratio_median"] = m_ratios.empty() ? 0 : m_ratios[m_ratios.size() / 2];
-    }
-
-private:
-    std::vector<double> m_ratios;
-    double m_first{0};
-    double m_second{0};
-};
 
 // Sets every worker's pause between takes for the life of the object.
 class TakePause
@@ -369,26 +345,38 @@ void MessageBuiltAgainstARawWrite(benchmark::State& state)
     DrainedConnection connection;
     for (auto _ : state)
     {
-        Alternation sides;
+        Bench::CAlternatingRatio rounds;
         for (int round = 0; round < Rounds; ++round)
         {
-            double start = ThreadCpuSeconds();
-            for (int copy = 0; copy < CopiesPerRound; ++copy)
-            {
-                CSmtpDataOutput output(connection.writer);
-                WriteCopy(mail, merge, shared.source, *users[size_t(copy) % users.size()], output);
-                output.Flush();
-            }
-            const double roundBuilt = ThreadCpuSeconds() - start;
-            start = ThreadCpuSeconds();
-            for (int copy = 0; copy < CopiesPerRound; ++copy)
-                connection.writer.SendBytes(bytes, 10);
-            const double roundRaw = ThreadCpuSeconds() - start;
-            if (roundRaw <= 0)
+            double built = 0;
+            double raw = 0;
+            rounds.RunRound(
+                [&]
+                {
+                    const double start = ThreadCpuSeconds();
+                    for (int copy = 0; copy < CopiesPerRound; ++copy)
+                    {
+                        CSmtpDataOutput output(connection.writer);
+                        WriteCopy(mail, merge, shared.source, *users[size_t(copy) % users.size()], output);
+                        output.Flush();
+                    }
+                    built = ThreadCpuSeconds() - start;
+                },
+                [&]
+                {
+                    const double start = ThreadCpuSeconds();
+                    for (int copy = 0; copy < CopiesPerRound; ++copy)
+                        connection.writer.SendBytes(bytes, 10);
+                    raw = ThreadCpuSeconds() - start;
+                });
+            if (raw <= 0)
                 return Fail(state, "the raw writes took no measurable time");
-            sides.Add(roundBuilt, roundRaw);
+            rounds.Add(built, raw);
         }
-        sides.Report(state, double(Rounds) * CopiesPerRound, "built", "raw");
+        state.SetIterationTime(rounds.MedianSide() + rounds.MedianFloor());
+        state.counters["built_us_per_msg"] = 1e6 * rounds.MedianSide() / CopiesPerRound;
+        state.counters["raw_us_per_msg"] = 1e6 * rounds.MedianFloor() / CopiesPerRound;
+        state.counters["ratio_median"] = rounds.MedianRatio();
         state.counters["msg_bytes"] = double(bytes.size());
     }
 }
@@ -417,10 +405,72 @@ double SmtpSourceCpuSeconds(const QStringList& arguments)
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
-void EngineThroughTheWindowAgainstSmtpSource(benchmark::State& state)
+// Writes the first message the sink kept to the file as smtp-source reads it: bare line feeds.
+bool KeepFirstMessage(const StoringSmtpServer& sink, const QString& path)
+{
+    QFile file(path);
+    const QByteArrayList received = sink.Messages();
+    if (received.isEmpty() || !file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QByteArray(received.front()).replace("\r\n", "\n"));
+    return true;
+}
+
+// smtp-source's arguments for so many messages of the file over so many sessions at once.
+QStringList SmtpSourceArguments(int sessions, int messages, const QString& messageFile,
+                                const QString& recipient, const QString& server)
+{
+    return {QStringLiteral("-s"),
+            QString::number(sessions),
+            QStringLiteral("-m"),
+            QString::number(messages),
+            QStringLiteral("-F"),
+            messageFile,
+            QStringLiteral("-f"),
+            QStringLiteral("news@sender.test"),
+            QStringLiteral("-t"),
+            recipient,
+            server};
+}
+
+void ReportRatio(benchmark::State& state, const Bench::CAlternatingRatio& rounds, int messages,
+                 const std::string& sideName)
+{
+    state.SetIterationTime(rounds.MedianSide() + rounds.MedianFloor());
+    state.counters[sideName + "_us_per_msg"] = 1e6 * rounds.MedianSide() / messages;
+    state.counters["smtp_source_us_per_msg"] = 1e6 * rounds.MedianFloor() / messages;
+    state.counters["ratio_median"] = rounds.MedianRatio();
+    state.counters["rounds"] = double(rounds.RoundCount());
+}
+
+// Rounds of the engine's send (its CPU seconds, negative when it did not deliver every message)
+// against smtp-source run with the arguments.
+void CompareWithSmtpSource(benchmark::State& state, int messages, const std::function<double()>& engineSend,
+                           const QStringList& sourceArguments)
 {
     constexpr int Rounds = 5;
-    constexpr int Messages = 300;
+    for (auto _ : state)
+    {
+        Bench::CAlternatingRatio rounds;
+        for (int round = 0; round < Rounds; ++round)
+        {
+            double engine = 0;
+            double source = 0;
+            rounds.RunRound([&] { engine = engineSend(); },
+                            [&] { source = SmtpSourceCpuSeconds(sourceArguments); });
+            if (engine < 0)
+                return Fail(state, "the engine did not deliver every message");
+            if (source <= 0)
+                return Fail(state, "smtp-source failed or took no measurable time");
+            rounds.Add(engine, source);
+        }
+        ReportRatio(state, rounds, messages, "engine");
+    }
+}
+
+void EngineThroughTheWindowAgainstSmtpSource(benchmark::State& state)
+{
+    const int messages = int(state.range(0));
     if (access("/usr/sbin/smtp-source", X_OK) != 0)
         return Fail(state, "Postfix's smtp-source is not installed (package postfix)");
     const TakePause pause(0);
@@ -429,37 +479,64 @@ void EngineThroughTheWindowAgainstSmtpSource(benchmark::State& state)
     if (!sink.IsRunning())
         return Fail(state, "smtp-sink did not start");
     const QString message = folder.filePath(QStringLiteral("message.eml"));
-    for (auto _ : state)
+    // The message smtp-source sends is the one the engine sent, so a first send comes before the
+    // rounds.
     {
-        Alternation sides;
-        for (int round = 0; round < Rounds; ++round)
-        {
-            auto newsletter = RelayedNewsletter(Messages, sink.Port(), folder);
-            const WindowSend send = SendThroughTheWindow(*newsletter, 600);
-            if (!send.finished || send.sent != Messages)
-                return Fail(state, "the engine did not deliver every message");
-            QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter->GetString(ndb::NewsletterPath)));
-            if (round == 0)
-            {
-                // smtp-source sends the very message the engine sent, with bare line feeds
-                // as its file format wants.
-                QFile file(message);
-                const QByteArrayList received = sink.Messages();
-                if (received.isEmpty() || !file.open(QIODevice::WriteOnly))
-                    return Fail(state, "the sink kept no message");
-                file.write(QByteArray(received.front()).replace("\r\n", "\n"));
-            }
-            const double source = SmtpSourceCpuSeconds(
-                {QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-m"), QString::number(Messages),
-                 QStringLiteral("-F"), message, QStringLiteral("-f"), QStringLiteral("news@sender.test"),
-                 QStringLiteral("-t"), QStringLiteral("r0000@one.test"),
-                 QStringLiteral("127.0.0.1:%1").arg(sink.Port())});
-            if (source <= 0)
-                return Fail(state, "smtp-source failed or took no measurable time");
-            sides.Add(send.processCpuSeconds, source);
-        }
-        sides.Report(state, double(Rounds) * Messages, "engine", "smtp_source");
+        auto newsletter = RelayedNewsletter(1, sink.Port(), folder);
+        const WindowSend send = SendThroughTheWindow(*newsletter, 600);
+        QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter->GetString(ndb::NewsletterPath)));
+        if (!send.finished || send.sent != 1 || !KeepFirstMessage(sink, message))
+            return Fail(state, "the engine's first message did not reach the sink");
     }
+    CompareWithSmtpSource(
+        state, messages,
+        [&]
+        {
+            auto newsletter = RelayedNewsletter(messages, sink.Port(), folder);
+            const WindowSend send = SendThroughTheWindow(*newsletter, 3600);
+            QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter->GetString(ndb::NewsletterPath)));
+            return send.finished && send.sent == messages ? send.processCpuSeconds : -1.0;
+        },
+        SmtpSourceArguments(1, messages, message, QStringLiteral("r0000@one.test"),
+                            QStringLiteral("127.0.0.1:%1").arg(sink.Port())));
+}
+
+// CPU per message of a direct send with so many workers and no pause between takes, through
+// dnsmasq's MX record to smtp-sink, against smtp-source with as many sessions at once sending
+// the same message into the same sink.
+void DirectSendAgainstSmtpSource(benchmark::State& state)
+{
+    constexpr int Messages = 1000;
+    const int workers = int(state.range(0));
+    if (access("/usr/sbin/smtp-source", X_OK) != 0)
+        return Fail(state, "Postfix's smtp-source is not installed (package postfix)");
+    Peers& peers = SharedPeers();
+    DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), peers.dns.Port(), 2, 2);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(peers.port);
+    const TakePause pause(0);
+    const QTemporaryDir folder;
+    const QString message = folder.filePath(QStringLiteral("message.eml"));
+    const auto send = [&](int recipients)
+    {
+        auto newsletter = SendTest::MakeNewsletter(recipients, {QStringLiteral("alpha.test")});
+        newsletter->Sender().SetField(ndb::SenderThreads, ndb::CNdbFieldValue(ndb::NdbValueInt, workers));
+        const auto engine = std::make_shared<CKVSmtpServer>();
+        const auto users = SendTest::AllUsers(*newsletter);
+        const double cpu = ProcessCpuSeconds();
+        const bool ended = SendTest::SendAndWait(*engine, *newsletter, users, 600);
+        const auto outcomes = engine->GetOutcomes();
+        const bool delivered = ended && std::all_of(outcomes.begin(), outcomes.end(),
+                                                    [](const CKVSmtpServer::Outcome& outcome)
+                                                    { return outcome.status == SendQueueEntry::Sent; });
+        return delivered ? ProcessCpuSeconds() - cpu : -1.0;
+    };
+    // The first send also looks the MX record up, which the engine keeps for the rest.
+    if (send(1) < 0 || !KeepFirstMessage(peers.alpha, message))
+        return Fail(state, "the engine's first message did not reach the sink");
+    CompareWithSmtpSource(
+        state, Messages, [&] { return send(Messages); },
+        SmtpSourceArguments(workers, Messages, message, QStringLiteral("r0000@alpha.test"),
+                            QStringLiteral("127.0.0.2:%1").arg(peers.port)));
 }
 } // namespace
 
@@ -477,6 +554,16 @@ BENCHMARK(RefusedRelayThroughTheWindow)
 BENCHMARK(ProgressRead)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
 BENCHMARK(MessageBuiltAgainstARawWrite)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineThroughTheWindowAgainstSmtpSource)
+    ->Arg(3000)
+    ->Arg(30000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(DirectSendAgainstSmtpSource)
+    ->ArgName("workers")
+    ->Arg(10)
+    ->Arg(50)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

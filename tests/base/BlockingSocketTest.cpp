@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -114,23 +115,66 @@ TEST(BlockingSocket, PeerThatClosesEndsReceivingWithoutWaitingOutTheTimeOut)
     EXPECT_LT(Elapsed(start), std::chrono::seconds(5));
 }
 
+namespace
+{
+// Bytes that no two nearby blocks share, so that a lost or repeated block shows.
+QByteArray PatternBytes(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    return bytes;
+}
+
+// What the connection's server side receives of so many bytes, read in another thread.
+std::future<QByteArray> ReceiveInBackground(Connection& connection, qsizetype size)
+{
+    return std::async(std::launch::async,
+                      [&connection, size]
+                      {
+                          QByteArray received(size, '\0');
+                          const int count =
+                              connection.server.ReceiveAll(received.data(), static_cast<int>(size), 20);
+                          return received.left(count);
+                      });
+}
+} // namespace
+
 TEST(BlockingSocket, WriteOfALargeBlockCompletesThroughPartialSends)
 {
     Connection connection;
-    QByteArray block(16 * 1024 * 1024, '\0');
-    for (qsizetype i = 0; i < block.size(); ++i)
-        block[i] = static_cast<char>(i * 7 + i / 4096);
-
-    auto reader = std::async(std::launch::async,
-                             [&]
-                             {
-                                 QByteArray received(block.size(), '\0');
-                                 const int count = connection.server.ReceiveAll(
-                                     received.data(), static_cast<int>(received.size()), 20);
-                                 return received.left(count);
-                             });
+    const QByteArray block = PatternBytes(16 * 1024 * 1024);
+    auto reader = ReceiveInBackground(connection, block.size());
     EXPECT_EQ(connection.client.Write(block.constData(), static_cast<int>(block.size()), 20), block.size());
     EXPECT_EQ(reader.get(), block);
+}
+
+TEST(BlockingSocket, WriteOfPiecesArrivesAsOneStreamThroughPartialSends)
+{
+    const QByteArray stream = PatternBytes(8 * 1024 * 1024);
+    // Where the pieces end: empty ones, a few bytes, halves, all but a few bytes, all.
+    const qsizetype size = stream.size();
+    const std::vector<std::vector<qsizetype>> cases = {{size},
+                                                       {0, size},
+                                                       {5, size},
+                                                       {size / 2, size},
+                                                       {size - 3, size},
+                                                       {size, size},
+                                                       {1, 2, 2, size / 3, size / 2, size - 1, size}};
+    for (const std::vector<qsizetype>& ends : cases)
+    {
+        std::vector<iovec> pieces;
+        qsizetype start = 0;
+        for (const qsizetype end : ends)
+        {
+            pieces.push_back({const_cast<char*>(stream.constData()) + start, size_t(end - start)});
+            start = end;
+        }
+        Connection connection;
+        auto reader = ReceiveInBackground(connection, size);
+        EXPECT_EQ(connection.client.Write(pieces.data(), int(pieces.size()), 20), size) << ends.size();
+        EXPECT_EQ(reader.get(), stream) << ends.size();
+    }
 }
 
 TEST(BlockingSocket, SendTimesOutWhenThePeerDoesNotRead)

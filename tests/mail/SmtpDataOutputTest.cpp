@@ -4,25 +4,41 @@
 
 #include <gtest/gtest.h>
 
-TEST(SmtpDataOutput, LinesStartingWithADotGetASecondOneAcrossWrites)
+#include <functional>
+
+namespace
+{
+// What a server receives of the lines the writer puts through a data output, flushed.
+QList<QByteArray> ReceivedLines(const std::function<void(CSmtpDataOutput&)>& write)
 {
     ScriptedMailServer server(ScriptedMailServer::ListenOnly);
     {
         CMailSocket socket;
         ConnectToLoopback(socket, server.Port());
         CSmtpDataOutput output(socket);
-        for (const char* piece : {".first\r\n", "b\r\n..", "\r\n", "", ".", "c\r\nx.y\r\n.\r", "\n.\r\n"})
-            output.Write(QString::fromLatin1(piece));
+        write(output);
         output.Flush();
         socket.Close();
     }
     server.Stop();
-    EXPECT_EQ(server.Received(), (QList<QByteArray>{"..first", "b", "...", "..c", "x.y", "..", ".."}));
+    return server.Received();
+}
+} // namespace
+
+TEST(SmtpDataOutput, LinesStartingWithADotGetASecondOneAcrossWrites)
+{
+    const QList<QByteArray> received = ReceivedLines(
+        [&](CSmtpDataOutput& output)
+        {
+            for (const char* piece : {".first\r\n", "b\r\n..", "\r\n", "", ".", "c\r\nx.y\r\n.\r", "\n.\r\n"})
+                output.Write(QString::fromLatin1(piece));
+        });
+    EXPECT_EQ(received, (QList<QByteArray>{"..first", "b", "...", "..c", "x.y", "..", ".."}));
 }
 
 TEST(SmtpDataOutput, LargePiecesKeepTheirOrderAndTheirDotsDoubled)
 {
-    // Runs beyond the buffer go out from where they lie, between what is held back.
+    // Runs beyond one write keep their place between what is held back.
     QByteArray large = ".first\r\n";
     QList<QByteArray> expected{"..head", "..first"};
     for (int line = 0; large.size() < 200 * 1024; ++line)
@@ -33,17 +49,39 @@ TEST(SmtpDataOutput, LargePiecesKeepTheirOrderAndTheirDotsDoubled)
     large += ".last\r\n";
     expected << "..last"
              << "..tail";
-    ScriptedMailServer server(ScriptedMailServer::ListenOnly);
+    const QList<QByteArray> received = ReceivedLines(
+        [&](CSmtpDataOutput& output)
+        {
+            output.Write(QStringLiteral(".head\r\n"));
+            output.WriteBytes(large);
+            output.WriteBytes(".tail\r\n");
+        });
+    EXPECT_EQ(received, expected);
+}
+
+TEST(SmtpDataOutput, SharedBytesGoOutAsTheyWereWhenWrittenBetweenCopiedOnes)
+{
+    // Shared bytes are sent from where they lie at the flush; a writer that changes its array
+    // afterwards must not change what was written.
+    QByteArray shared = ".one\r\ntwo.\r\n";
+    QList<QByteArray> expected{"..head", "..one", "two."};
+    QByteArray picture;
+    for (int line = 0; picture.size() < 300 * 1024; ++line)
     {
-        CMailSocket socket;
-        ConnectToLoopback(socket, server.Port());
-        CSmtpDataOutput output(socket);
-        output.Write(QStringLiteral(".head\r\n"));
-        output.WriteBytes(large);
-        output.WriteBytes(".tail\r\n");
-        output.Flush();
-        socket.Close();
+        picture += "." + QByteArray::number(line) + "\r\n";
+        expected << ".." + QByteArray::number(line);
     }
-    server.Stop();
-    EXPECT_EQ(server.Received(), expected);
+    expected << "mid"
+             << "..tail";
+    const QList<QByteArray> received = ReceivedLines(
+        [&](CSmtpDataOutput& output)
+        {
+            output.Write(QStringLiteral(".head\r\n"));
+            output.WriteShared(shared);
+            shared.replace("one", "eno");
+            output.WriteShared(picture);
+            picture.clear();
+            output.WriteBytes("mid\r\n.tail\r\n");
+        });
+    EXPECT_EQ(received, expected);
 }
