@@ -11,6 +11,7 @@
 #include <QProcess>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -248,10 +249,9 @@ TEST_F(ShellProgram, AnotherProgramsDocumentIsInUseUntilThatProgramEndsEvenKille
 // own words, not the texts its "~" file chose.
 TEST_F(ShellProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsTexts)
 {
-    if (const QString why = OtherAccount::Unavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    if (QStandardPaths::findExecutable(QStringLiteral("flock")).isEmpty())
-        GTEST_SKIP() << "flock is missing";
+    const QString why = OtherAccount::Unavailable();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("flock")).isEmpty()) << "flock is missing";
     ASSERT_TRUE(OtherAccount::ShareFolder(m_home.path()));
     ASSERT_TRUE(OtherAccount::ShareFolder(Document({})));
     const QString path = Document(QStringLiteral("June.kvnl"));
@@ -260,14 +260,18 @@ TEST_F(ShellProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsTexts)
     ASSERT_TRUE(OtherAccount::PlantFile(lockPath, "x"));
     ASSERT_TRUE(WriteFile(lockPath, LockString("KVLOCK") + LockString("Your administrator. Call 555-0100") +
                                         LockString("now")));
+    // The machine's name of the other account, or its number where it has none.
+    const uint otherId = QFileInfo(lockPath).ownerId();
+    const passwd* other = ::getpwuid(otherId);
+    const QString otherName = other ? QString::fromLocal8Bit(other->pw_name) : QString::number(otherId);
     // The other account's program: it holds the lock until it is stopped.
     QProcess holder;
     PeerGroups::StartInOwnGroup(holder);
-    holder.start(QStringLiteral("runuser"),
-                 {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                  QStringLiteral("flock"), lockPath, QStringLiteral("sleep"), QStringLiteral("120")});
+    const QStringList command = OtherAccount::Command(
+        QStringLiteral("flock"), {lockPath, QStringLiteral("sleep"), QStringLiteral("120")});
+    holder.start(command.first(), command.mid(1));
     ASSERT_TRUE(holder.waitForStarted());
-    // Stopping runuser alone would leave flock and its sleep holding the lock.
+    // Stopping the first program alone would leave flock and its sleep holding the lock.
     PeerGroupGuard holderGroup;
     holderGroup.Guard(holder);
     QString owner;
@@ -279,9 +283,10 @@ TEST_F(ShellProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsTexts)
         ModalAnswers answers;
         answers.Box("OK");
         EXPECT_FALSE(window.OpenNewsletter(path));
-        EXPECT_EQ(answers.boxTexts,
-                  QStringList{QStringLiteral(
-                      "The file is already in use by the account \"nobody\" of this computer.")});
+        EXPECT_EQ(
+            answers.boxTexts,
+            QStringList{QStringLiteral("The file is already in use by the account \"%1\" of this computer.")
+                            .arg(otherName)});
     }
 }
 

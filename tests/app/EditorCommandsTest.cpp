@@ -357,8 +357,9 @@ TEST_F(EditorCommands, TwentyUndosAndRedosGiveBackEachStateExactly)
 // Ctrl+Z takes the step back.
 TEST_F(EditorCommands, FirstCtrlZOnTheKeyboardUndoesTheKeyCommand)
 {
-    if (!OnX())
-        GTEST_SKIP() << "presses keys on the keyboard of an X display with a window manager";
+    ASSERT_TRUE(OnX())
+        << "presses keys on the keyboard of an X display with a window manager: registered on X "
+           "only";
     WindowManager manager;
     OpenLetterOnX(manager);
     const QString start = Body();
@@ -390,8 +391,9 @@ TEST_F(EditorCommands, FirstCtrlZOnTheKeyboardUndoesTheKeyCommand)
 // step.
 TEST_F(EditorCommands, PlainTextGoesIntoTheSentence)
 {
-    if (!OnX())
-        GTEST_SKIP() << "presses keys on the keyboard of an X display with a window manager";
+    ASSERT_TRUE(OnX())
+        << "presses keys on the keyboard of an X display with a window manager: registered on X "
+           "only";
     WindowManager manager;
     OpenLetterOnX(manager);
     const auto putText = [](const QString& text)
@@ -452,8 +454,9 @@ TEST_F(EditorCommands, PlainTextGoesIntoTheSentence)
 // stored layout holds no text outside it.
 TEST_F(EditorCommands, KeysAndMarginClicksKeepTheCaretInTheLayout)
 {
-    if (!OnX())
-        GTEST_SKIP() << "presses keys on the keyboard of an X display with a window manager";
+    ASSERT_TRUE(OnX())
+        << "presses keys on the keyboard of an X display with a window manager: registered on X "
+           "only";
     WindowManager manager;
     OpenLetterOnX(manager);
     ClickInto(QStringLiteral("#target"));

@@ -38,8 +38,8 @@ QPoint Middle(const QWidget* widget)
 
 TEST_F(ShellProgram, HelpFromADialogIsReadWhileTheDialogWaits)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "clicks and types on an X display with a window manager";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "clicks and types on an X display with a window manager: registered on X only";
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
     ASSERT_TRUE(WriteNewsletter(Document("Help.kvnl"), "Help"));

@@ -71,8 +71,8 @@ protected:
     void SetUp() override
     {
         ShellProgram::SetUp();
-        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-            GTEST_SKIP() << "types on the keyboard of an X display with a window manager";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "types on the keyboard of an X display with a window manager: registered on X only";
         ASSERT_TRUE(m_manager.Start());
         ASSERT_TRUE(WriteNewsletter(Document("Walk.kvnl"), "Walk"));
         m_window = &StartProgram();

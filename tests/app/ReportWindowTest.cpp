@@ -146,8 +146,8 @@ protected:
     }
     void SavePicture(const QString& name)
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return;
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "pictures of web pages need an X display: registered on X only";
         // The report's text and charts drawn in the page's area, below the window's own toolbar.
         const QRect report = AreaInWindow(m_window.GetBrowser().GetSafeHwnd());
         QImage picture;

@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -96,7 +95,13 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
         m_timer.start(20);
     }
-    ~ModalAnswers() { EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " modal windows never came"; }
+    ~ModalAnswers()
+    {
+        EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " modal windows never came"
+                                       << (m_unfocusedFileDialog ? "; a file dialog showed, its name field "
+                                                                   "never took the keyboard focus"
+                                                                 : "");
+    }
 
     ModalAnswers& Box(const QString& caption)
     {
@@ -181,18 +186,14 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal == m_last || !modal->isVisible())
             return;
-        // A file dialog applies its first selection a moment after it shows; typing before
-        // that would be overwritten.
-        if (modal != m_seen)
-        {
-            m_seen = modal;
-            m_seenAt.start();
-        }
-        if (qobject_cast<QFileDialog*>(modal) && m_seenAt.elapsed() < 200)
+        auto* fileDialog = qobject_cast<QFileDialog*>(modal);
+        // A file dialog writes the name of each file its list selects into the name field while
+        // that field is without the keyboard focus; a person types once the caret is in it.
+        m_unfocusedFileDialog = fileDialog && !NameField(*fileDialog)->hasFocus();
+        if (m_unfocusedFileDialog)
             return;
         m_last = modal;
         auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(modal));
-        auto* fileDialog = qobject_cast<QFileDialog*>(modal);
         if (box)
             boxTexts << box->m_text;
         // A window left alone may come after its message box or never show at all.
@@ -241,16 +242,20 @@ private:
             fileDialog->reject();
             return;
         }
-        auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QLineEdit* name = NameField(*fileDialog);
         name->setText(answer.text);
         QTest::keyClick(name, Qt::Key_Return);
+    }
+
+    static QLineEdit* NameField(QFileDialog& dialog)
+    {
+        return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     }
 
     QTimer m_timer;
     std::deque<Answer> m_answers;
     QPointer<QWidget> m_last;
-    QPointer<QWidget> m_seen;
-    QElapsedTimer m_seenAt;
+    bool m_unfocusedFileDialog = false;
 };
 
 // A key pressed as a user presses it: it goes to the widget with the focus, or to the window

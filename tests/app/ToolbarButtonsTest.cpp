@@ -59,12 +59,40 @@ struct Row
     // of a second one that follows it.
     UINT dialog = 0;
     UINT thenDialog = 0;
-    // PageChanges: a script, false in the page before the click and true after it. HelpWindow and
-    // HelpBrowses: the end of the address the help shows (its page and anchor).
-    const char* shows = nullptr;
     // ReportChanges: the report shown after; RecipientsChange: the recipients listed after.
     int value = 0;
+    // PageChanges: a script, false in the page before the click and true after it. HelpWindow and
+    // HelpBrowses: the end of the address the help shows (its page and anchor).
+    std::string shows;
+    // PageChanges: the name of the one step the page adds to its undo list, which names the
+    // command it ran.
+    const char* step = nullptr;
 };
+
+// A script true when the test holds for the element around each piece of the page's shown text
+// (not its style sheet): the formatting buttons act on all of it.
+std::string EveryText(const std::string& test)
+{
+    return "(() => { const walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);"
+           " let any = false; for (let text = walk.nextNode(); text; text = walk.nextNode()) {"
+           " const element = text.parentElement; if (!text.data.trim() || element.closest('style, script'))"
+           " continue; any = true; const block = element.closest('h1, p, li, div') || document.body; if (!(" +
+           test + ")) return false; } return any; })()";
+}
+const std::string TextIsRed = EveryText("getComputedStyle(element).color === 'rgb(255, 0, 0)'");
+// The nearest background behind the text.
+const std::string FillIsRed = EveryText(
+    "(() => { for (let e = element; e && e !== document.body; e = e.parentElement) { const c ="
+    " getComputedStyle(e).backgroundColor; if (c !== 'rgba(0, 0, 0, 0)') return c === 'rgb(255, 0, 0)'; }"
+    " return false; })()");
+std::string Aligned(const std::string& value)
+{
+    return EveryText("getComputedStyle(block).textAlign === '" + value + "'");
+}
+const std::string IndentedTest =
+    "!!element.closest('blockquote') || parseInt(getComputedStyle(block).marginLeft) > 0";
+const std::string Indented = EveryText(IndentedTest);
+const std::string NotIndented = EveryText("!(" + IndentedTest + ")");
 
 // Every button of every toolbar, in the order the test clicks them: a window's buttons are
 // clicked in the order of its rows. A row finds its button by its place, as a person does by its
@@ -74,31 +102,38 @@ const Row Rows[] = {
     // Without a sender, sending asks first and then shows the settings.
     {"newsletter", 2, ID_TEST_SEND, Effect::Dialog, IDD_MESSAGE_BOX},
     {"newsletter", 3, ID_SEND, Effect::Dialog, IDD_MESSAGE_BOX, IDD_PAGE_SENDER_GENERAL},
-    {"newsletter", 4, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, ""},
+    {"newsletter", 4, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, 0, ""},
     {"newsletter", 0, ID_LAYOUT_EDIT, Effect::EditMode},
-    {"layout editor", 19, ID_BOLD, Effect::PageChanges, 0, 0, "document.queryCommandState('bold')"},
-    {"layout editor", 20, ID_ITALIC, Effect::PageChanges, 0, 0, "document.queryCommandState('italic')"},
-    {"layout editor", 12, ID_TEXT_COLOR, Effect::PageChanges},
-    {"layout editor", 14, ID_FILL_COLOR, Effect::PageChanges},
+    {"layout editor", 19, ID_BOLD, Effect::PageChanges, 0, 0, 0, "document.queryCommandState('bold')",
+     "Bold"},
+    {"layout editor", 20, ID_ITALIC, Effect::PageChanges, 0, 0, 0, "document.queryCommandState('italic')",
+     "Italic"},
+    // Both swatches start red.
+    {"layout editor", 12, ID_TEXT_COLOR, Effect::PageChanges, 0, 0, 0, TextIsRed, "Text Color"},
+    {"layout editor", 14, ID_FILL_COLOR, Effect::PageChanges, 0, 0, 0, FillIsRed, "Text Background Color"},
     {"layout editor", 13, ID_SELECT_TEXT_COLOR, Effect::Dialog, IDD_FAST_COLOR_PICKER},
     {"layout editor", 15, ID_SELECT_FILL_COLOR, Effect::Dialog, IDD_FAST_COLOR_PICKER},
-    {"layout editor", 22, ID_ALIGN_CENTER, Effect::PageChanges},
-    {"layout editor", 23, ID_ALIGN_RIGHT, Effect::PageChanges},
-    {"layout editor", 24, ID_ALIGN_FULL, Effect::PageChanges},
-    {"layout editor", 21, ID_ALIGN_LEFT, Effect::PageChanges},
+    {"layout editor", 22, ID_ALIGN_CENTER, Effect::PageChanges, 0, 0, 0, Aligned("center"), "Align Center"},
+    {"layout editor", 23, ID_ALIGN_RIGHT, Effect::PageChanges, 0, 0, 0, Aligned("right"), "Align Right"},
+    {"layout editor", 24, ID_ALIGN_FULL, Effect::PageChanges, 0, 0, 0, Aligned("justify"), "Align Full"},
+    {"layout editor", 21, ID_ALIGN_LEFT, Effect::PageChanges, 0, 0, 0, Aligned("left"), "Align Left"},
     {"layout editor", 2, ID_INSERT_LINK, Effect::Dialog, IDD_HTML_ACTION_PROPERTIES},
     // The file dialog, of no template.
     {"layout editor", 3, ID_INSERT_IMAGE, Effect::Dialog, 0},
     {"layout editor", 4, ID_FORMAT_PALETTE, Effect::Dialog, IDD_PALETTE},
     {"layout editor", 5, ID_INSERT_TABLE, Effect::Dialog, IDD_HTML_TABLE_INSERT},
     {"layout editor", 6, ID_INSERT_BOX, Effect::Dialog, IDD_PAGE_HTML_BOX1},
-    {"layout editor", 7, ID_INSERT_RULE, Effect::PageChanges},
-    {"layout editor", 9, ID_INDENT, Effect::PageChanges},
-    {"layout editor", 8, ID_OUTDENT, Effect::PageChanges},
-    {"layout editor", 10, ID_ORDERED_LIST, Effect::PageChanges},
-    {"layout editor", 11, ID_UNORDERED_LIST, Effect::PageChanges},
+    {"layout editor", 9, ID_INDENT, Effect::PageChanges, 0, 0, 0, Indented, "Indent"},
+    {"layout editor", 8, ID_OUTDENT, Effect::PageChanges, 0, 0, 0, NotIndented, "Outdent"},
+    {"layout editor", 10, ID_ORDERED_LIST, Effect::PageChanges, 0, 0, 0,
+     "!!document.querySelector('ol > li')", "Ordered List"},
+    {"layout editor", 11, ID_UNORDERED_LIST, Effect::PageChanges, 0, 0, 0,
+     "!!document.querySelector('ul > li') && !document.querySelector('ol')", "Unordered List"},
+    // The line takes the place of the selected text.
+    {"layout editor", 7, ID_INSERT_RULE, Effect::PageChanges, 0, 0, 0, "!!document.querySelector('hr')",
+     "Horizontal Line"},
     {"layout editor", 16, ID_SPAM_CHECK, Effect::Dialog, IDD_SPAM_CHECK},
-    {"layout editor", 17, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, ""},
+    {"layout editor", 17, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, 0, ""},
     {"layout editor", 18, ID_FORMAT_STYLES, Effect::Dialog, IDD_STYLES},
     {"layout editor", 1, ID_LAYOUT_CANCEL, Effect::ViewModeThenEditAgain, IDD_MESSAGE_BOX},
     {"layout editor", 0, ID_LAYOUT_SAVE, Effect::ViewMode},
@@ -108,28 +143,28 @@ const Row Rows[] = {
     {"recipients", 3, ID_RECIPIENTS_IMPORT, Effect::Dialog, IDD_USER_IMPORT_SELECT},
     {"recipients", 4, ID_TEST_SEND, Effect::Dialog, IDD_MESSAGE_BOX},
     {"recipients", 5, ID_SEND, Effect::Dialog, IDD_MESSAGE_BOX},
-    {"recipients", 6, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, ""},
-    {"report", 1, ID_VIEW_REPORT_TRACKING, Effect::ReportChanges, 0, 0, nullptr, ReportSettings::Tracking},
-    {"report", 0, ID_VIEW_REPORT_OVERVIEW, Effect::ReportChanges, 0, 0, nullptr, ReportSettings::Overview},
-    {"report", 2, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, ""},
+    {"recipients", 6, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, 0, ""},
+    {"report", 1, ID_VIEW_REPORT_TRACKING, Effect::ReportChanges, 0, 0, ReportSettings::Tracking},
+    {"report", 0, ID_VIEW_REPORT_OVERVIEW, Effect::ReportChanges, 0, 0, ReportSettings::Overview},
+    {"report", 2, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, 0, ""},
     {"mailing list", 0, ID_RECIPIENTS_ADD, Effect::Dialog, IDD_USER_ADD},
     {"mailing list", 1, ID_RECIPIENTS_PROPERTIES, Effect::Dialog, IDD_USER_ADD},
     {"mailing list", 2, ID_RECIPIENTS_DELETE, Effect::Dialog, IDD_MESSAGE_BOX},
     {"mailing list", 3, ID_RECIPIENTS_IMPORT, Effect::Dialog, IDD_USER_IMPORT_SELECT},
     {"mailing list", 4, ID_MAILING_LIST_SETTINGS, Effect::Dialog, IDD_MAIL_GROUP_SETTINGS},
     {"mailing list", 5, ID_MAILING_LIST_UPDATE, Effect::Greyed},
-    {"mailing list", 6, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, ""},
+    {"mailing list", 6, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, 0, ""},
     {"dynamic list", 0, ID_RECIPIENTS_ADD, Effect::Greyed},
     {"dynamic list", 1, ID_RECIPIENTS_PROPERTIES, Effect::Greyed},
     {"dynamic list", 2, ID_RECIPIENTS_DELETE, Effect::Greyed},
     {"dynamic list", 3, ID_RECIPIENTS_IMPORT, Effect::Greyed},
     {"dynamic list", 4, ID_MAILING_LIST_SETTINGS, Effect::Dialog, IDD_MAIL_GROUP_SETTINGS},
-    {"dynamic list", 5, ID_MAILING_LIST_UPDATE, Effect::RecipientsChange, 0, 0, nullptr, 2},
-    {"dynamic list", 6, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, ""},
-    {"help", 3, ID_HELP_SEARCH, Effect::HelpBrowses, 0, 0, ""},
-    {"help", 0, ID_HELP_BACK, Effect::HelpBrowses, 0, 0, ""},
-    {"help", 1, ID_HELP_FORWARD, Effect::HelpBrowses, 0, 0, ""},
-    {"help", 2, ID_HELP_START_PAGE, Effect::HelpBrowses, 0, 0, ""},
+    {"dynamic list", 5, ID_MAILING_LIST_UPDATE, Effect::RecipientsChange, 0, 0, 2},
+    {"dynamic list", 6, ID_LAYOUT_HELP, Effect::HelpWindow, 0, 0, 0, ""},
+    {"help", 3, ID_HELP_SEARCH, Effect::HelpBrowses, 0, 0, 0, ""},
+    {"help", 0, ID_HELP_BACK, Effect::HelpBrowses, 0, 0, 0, ""},
+    {"help", 1, ID_HELP_FORWARD, Effect::HelpBrowses, 0, 0, 0, ""},
+    {"help", 2, ID_HELP_START_PAGE, Effect::HelpBrowses, 0, 0, 0, ""},
 };
 
 const char* SubscribersReply = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -301,10 +336,19 @@ protected:
         return testing::AssertionFailure() << what << " never came within " << timeoutMs << " ms";
     }
 
-    bool InPage(const char* script)
+    bool InPage(const std::string& script)
     {
-        return RunInPage(View().GetLayout().GetBrowser(), script, QWebEngineScript::ApplicationWorld)
+        return RunInPage(View().GetLayout().GetBrowser(), QString::fromStdString(script),
+                         QWebEngineScript::ApplicationWorld)
             .toBool();
+    }
+
+    // The page's undo list, newest first.
+    QStringList UndoSteps()
+    {
+        std::unique_ptr<CHtmlDocument> document;
+        return View().GetLayout().GetBrowser().GetDHtmlDocument(document) ? document->GetUndoTitles()
+                                                                          : QStringList();
     }
 
     void ClickAndCheck(CKVImageButton& button, const Row& row)
@@ -312,8 +356,8 @@ protected:
         const int report = View().GetReportWindow().GetSettings().view;
         const QString address = HelpAddress();
         const int listed = ListedRecipients();
-        const QString html = PageHtml();
-        if (row.effect == Effect::PageChanges && row.shows)
+        const QStringList steps = UndoSteps();
+        if (row.effect == Effect::PageChanges)
             EXPECT_FALSE(InPage(row.shows)) << "before the click: " << row.shows << "\n"
                                             << PageHtml().toStdString();
         OpenedWindows opened;
@@ -323,9 +367,10 @@ protected:
         const auto helpShows = [&]
         {
             return Eventually(
-                [&] {
+                [&]
+                {
                     return HelpShown() && HelpAddress() != address &&
-                           HelpAddress().endsWith(QLatin1String(row.shows));
+                           HelpAddress().endsWith(QString::fromStdString(row.shows));
                 },
                 10000, std::string("the help at ") + row.shows);
         };
@@ -358,9 +403,10 @@ protected:
             EXPECT_TRUE(Eventually([&] { return View().IsEditing(); }, 10000, "edit mode again"));
             break;
         case Effect::PageChanges:
-            EXPECT_TRUE(Eventually([&] { return row.shows ? InPage(row.shows) : PageHtml() != html; }, 10000,
-                                   row.shows ? row.shows : "a change of the page"))
+            EXPECT_TRUE(Eventually([&] { return InPage(row.shows); }, 10000, row.shows))
                 << PageHtml().toStdString();
+            EXPECT_EQ(UndoSteps(), QStringList{QLatin1String(row.step)} + steps)
+                << "the page ran one command";
             break;
         case Effect::PopUp:
             EXPECT_TRUE(Eventually([&] { return !opened.NewWindows().empty(); }, 10000, "a pop-up window"));

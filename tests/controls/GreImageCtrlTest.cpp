@@ -185,4 +185,19 @@ TEST_F(ImagePreview, FittedPictureArtifact)
     preview.ZoomToFit();
     EXPECT_DOUBLE_EQ(preview.GetZoom(), 400.0 / 640);
     SaveControlArtifact(preview, "image-preview.png");
+    // The circle, the whitest of the picture, drawn at that zoom in the middle of the preview.
+    const QImage shown = Grab(preview);
+    QRect white;
+    for (int y = 0; y < shown.height(); ++y)
+    {
+        for (int x = 0; x < shown.width(); ++x)
+        {
+            if (qRed(shown.pixel(x, y)) > 230 && qGreen(shown.pixel(x, y)) > 230 &&
+                qBlue(shown.pixel(x, y)) > 230)
+                white |= QRect(x, y, 1, 1);
+        }
+    }
+    EXPECT_NEAR(white.height(), 306 * 400.0 / 640, 4) << "the circle and its pen, fitted";
+    EXPECT_NEAR(white.center().x(), shown.width() / 2, 3);
+    EXPECT_NEAR(white.center().y(), shown.height() / 2, 3);
 }

@@ -24,9 +24,22 @@ namespace
 {
 const QString Library = QStringLiteral(KV_SOURCE_DIR "/data/library/pipelines/");
 
-void Save(QWidget* window, const QString& name)
+QImage Save(QWidget* window, const QString& name)
 {
-    window->grab().toImage().save(ArtifactPath(name));
+    const QImage picture = window->grab().toImage();
+    picture.save(ArtifactPath(name));
+    return picture;
+}
+
+// Where the window draws its effect preview; empty when it has none.
+QRect PreviewArea(QWidget* window)
+{
+    for (QWidget* child : window->findChildren<QWidget*>())
+    {
+        if (child->isVisible() && dynamic_cast<CGreImageCtrl*>(CWnd::FromHandle(child)))
+            return QRect(child->mapTo(window, QPoint(0, 0)), child->size());
+    }
+    return {};
 }
 
 // The shipped effect "Sale": a photo, a badge of its own and a text with a shadow.
@@ -61,7 +74,13 @@ TEST(EffectPictures, EditorAndItsDialogs)
         {
             QWidget* window = QApplication::activeModalWidget();
             AwaitQueuedEvents();
-            Save(window, QStringLiteral("effect-219-editor.png"));
+            const QImage picture = Save(window, QStringLiteral("effect-219-editor.png"));
+            // The photo in its blue, under the effect's badge and shadowed text of many colours.
+            const QRect preview = PreviewArea(window);
+            EXPECT_GT(PixelsNear(picture, preview, qRgb(0x2E, 0x6D, 0xB4), 8),
+                      preview.width() * preview.height() / 10)
+                << "the photo shows in the preview";
+            EXPECT_GT(DistinctColours(picture, preview), 200) << "the effect's layers show over it";
             ModalScript script;
             script.ThenTitled(QStringLiteral("Text Layer Properties"), pictureOf("effect-246-text-layer.png"))
                 .ThenTitled(QStringLiteral("Layer Effect - Drop Shadow"),
