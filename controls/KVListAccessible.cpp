@@ -86,7 +86,7 @@ QAccessibleInterface* CKVListAccessible::Create(QWidget* widget)
     return new CKVListAccessible(widget);
 }
 
-CKVListAccessible::CKVListAccessible(QWidget* widget) : CWndAccessible(widget, QAccessible::Table) {}
+CKVListAccessible::CKVListAccessible(QWidget* widget) : CWndPartsAccessible(widget, QAccessible::Table) {}
 
 CKVList& CKVListAccessible::List() const
 {
@@ -97,25 +97,17 @@ void* CKVListAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::TableInterface)
         return static_cast<QAccessibleTableInterface*>(this);
-    return CWndAccessible::interface_cast(type);
+    return CWndPartsAccessible::interface_cast(type);
 }
 
-int CKVListAccessible::childCount() const
+int CKVListAccessible::PartCount() const
 {
     return (rowCount() + 1) * columnCount();
 }
 
-QAccessibleInterface* CKVListAccessible::child(int index) const
+QAccessibleInterface* CKVListAccessible::MakePart(int index)
 {
-    if (index < 0 || index >= childCount())
-        return nullptr;
-    auto* self = const_cast<CKVListAccessible*>(this);
-    return m_cells.Get(index, [&] { return new CCellAccessible(self, index); });
-}
-
-int CKVListAccessible::indexOfChild(const QAccessibleInterface* child) const
-{
-    return m_cells.IndexOf(child);
+    return new CCellAccessible(this, index);
 }
 
 QAccessibleInterface* CKVListAccessible::childAt(int x, int y) const

@@ -8,16 +8,13 @@ class CKVList;
 // every row in the order shown. A marked row's cells are selected; a cell of the check-box column
 // is checkable and checked where the box is drawn ticked. Cells are read from the list as it is
 // now, so a sort or a filter needs nothing to be rebuilt.
-class CKVListAccessible : public CWndAccessible, public QAccessibleTableInterface
+class CKVListAccessible : public CWndPartsAccessible, public QAccessibleTableInterface
 {
 public:
     static QAccessibleInterface* Create(QWidget* widget);
     explicit CKVListAccessible(QWidget* widget);
 
     void* interface_cast(QAccessible::InterfaceType type) override;
-    int childCount() const override;
-    QAccessibleInterface* child(int index) const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
 
     QAccessibleInterface* caption() const override { return nullptr; }
@@ -43,6 +40,7 @@ public:
 
     CKVList& List() const;
 
-private:
-    mutable CWndParts m_cells;
+protected:
+    int PartCount() const override;
+    QAccessibleInterface* MakePart(int index) override;
 };

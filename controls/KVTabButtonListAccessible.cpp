@@ -67,7 +67,7 @@ QAccessibleInterface* CKVTabButtonListAccessible::Create(QWidget* widget)
 }
 
 CKVTabButtonListAccessible::CKVTabButtonListAccessible(QWidget* widget)
-    : CWndAccessible(widget, QAccessible::PageTabList)
+    : CWndPartsAccessible(widget, QAccessible::PageTabList)
 {
 }
 
@@ -76,22 +76,14 @@ CKVTabButtonList& CKVTabButtonListAccessible::Strip() const
     return *static_cast<CKVTabButtonList*>(Wnd());
 }
 
-int CKVTabButtonListAccessible::childCount() const
+int CKVTabButtonListAccessible::PartCount() const
 {
     return Strip().GetTabCount();
 }
 
-QAccessibleInterface* CKVTabButtonListAccessible::child(int index) const
+QAccessibleInterface* CKVTabButtonListAccessible::MakePart(int index)
 {
-    if (index < 0 || index >= childCount())
-        return nullptr;
-    auto* self = const_cast<CKVTabButtonListAccessible*>(this);
-    return m_tabs.Get(index, [&] { return new CTabAccessible(self, index); });
-}
-
-int CKVTabButtonListAccessible::indexOfChild(const QAccessibleInterface* child) const
-{
-    return m_tabs.IndexOf(child);
+    return new CTabAccessible(this, index);
 }
 
 QAccessibleInterface* CKVTabButtonListAccessible::childAt(int x, int y) const

@@ -57,29 +57,23 @@ QAccessibleInterface* CKVTreeCtrlAccessible::Create(QWidget* widget)
     return new CKVTreeCtrlAccessible(widget);
 }
 
-CKVTreeCtrlAccessible::CKVTreeCtrlAccessible(QWidget* widget) : CWndAccessible(widget, QAccessible::Tree) {}
+CKVTreeCtrlAccessible::CKVTreeCtrlAccessible(QWidget* widget) : CWndPartsAccessible(widget, QAccessible::Tree)
+{
+}
 
 CKVTreeCtrl& CKVTreeCtrlAccessible::Tree() const
 {
     return *static_cast<CKVTreeCtrl*>(Wnd());
 }
 
-int CKVTreeCtrlAccessible::childCount() const
+int CKVTreeCtrlAccessible::PartCount() const
 {
     return Tree().CountRows();
 }
 
-QAccessibleInterface* CKVTreeCtrlAccessible::child(int index) const
+QAccessibleInterface* CKVTreeCtrlAccessible::MakePart(int index)
 {
-    if (index < 0 || index >= childCount())
-        return nullptr;
-    auto* self = const_cast<CKVTreeCtrlAccessible*>(this);
-    return m_rows.Get(index, [&] { return new CTreeRowAccessible(self, index); });
-}
-
-int CKVTreeCtrlAccessible::indexOfChild(const QAccessibleInterface* child) const
-{
-    return m_rows.IndexOf(child);
+    return new CTreeRowAccessible(this, index);
 }
 
 QAccessibleInterface* CKVTreeCtrlAccessible::childAt(int x, int y) const

@@ -129,29 +129,30 @@ QString CWndAccessible::ParentToolTip() const
     return ToolTipTextAt(*parent, CPoint(centre), &toolRect);
 }
 
-QAccessibleInterface* CWndParts::Get(int index, const std::function<QAccessibleInterface*()>& make)
+CWndPartsAccessible::~CWndPartsAccessible()
 {
-    const auto known = m_ids.find(index);
-    if (known != m_ids.end())
+    for (const auto& [index, id] : m_parts)
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+QAccessibleInterface* CWndPartsAccessible::child(int index) const
+{
+    if (index < 0 || index >= childCount())
+        return nullptr;
+    const auto known = m_parts.find(index);
+    if (known != m_parts.end())
         return QAccessible::accessibleInterface(known->second);
-    QAccessibleInterface* part = make();
-    m_ids[index] = QAccessible::registerAccessibleInterface(part);
+    QAccessibleInterface* part = const_cast<CWndPartsAccessible*>(this)->MakePart(index);
+    m_parts[index] = QAccessible::registerAccessibleInterface(part);
     return part;
 }
 
-int CWndParts::IndexOf(const QAccessibleInterface* part) const
+int CWndPartsAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    for (const auto& [index, id] : m_ids)
+    for (const auto& [index, id] : m_parts)
     {
-        if (QAccessible::accessibleInterface(id) == part)
+        if (QAccessible::accessibleInterface(id) == child)
             return index;
     }
     return -1;
-}
-
-void CWndParts::Clear()
-{
-    for (const auto& [index, id] : m_ids)
-        QAccessible::deleteAccessibleInterface(id);
-    m_ids.clear();
 }

@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
-#include <functional>
 #include <map>
 
 class CWnd;
@@ -78,21 +77,23 @@ private:
     int m_index;
 };
 
-// The interfaces of a window's parts by index, made when first asked for and registered with Qt,
-// which keeps one id per part for assistive technology; they go with the owner.
-class CWndParts
+// A window whose children are the parts it draws, counted and made by its class. A part's
+// interface is made when first asked for and registered with Qt, which keeps one id per part for
+// assistive technology; the parts go with the window's interface.
+class CWndPartsAccessible : public CWndAccessible
 {
 public:
-    CWndParts() = default;
-    CWndParts(const CWndParts&) = delete;
-    CWndParts& operator=(const CWndParts&) = delete;
-    ~CWndParts() { Clear(); }
+    using CWndAccessible::CWndAccessible;
+    ~CWndPartsAccessible() override;
 
-    QAccessibleInterface* Get(int index, const std::function<QAccessibleInterface*()>& make);
-    // The child index of a part of these, -1 for another interface.
-    int IndexOf(const QAccessibleInterface* part) const;
-    void Clear();
+    int childCount() const override { return PartCount(); }
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+
+protected:
+    virtual int PartCount() const = 0;
+    virtual QAccessibleInterface* MakePart(int index) = 0;
 
 private:
-    std::map<int, QAccessible::Id> m_ids;
+    mutable std::map<int, QAccessible::Id> m_parts;
 };
