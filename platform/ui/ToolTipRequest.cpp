@@ -18,17 +18,32 @@ void AnswerToolTipRequest(QWidget* widget, QEvent* event,
         QToolTip::showText(help->globalPos(), text, widget, rect.ToQRect());
 }
 
+namespace
+{
+QString AskToolText(CWnd& wnd, const TOOLINFO& info)
+{
+    TOOLTIPTEXTW notify;
+    notify.hdr = {info.hwnd, info.uId, TTN_NEEDTEXTW};
+    notify.uFlags = info.uFlags;
+    wnd.SendMessage(WM_NOTIFY, WPARAM(info.uId), LPARAM(&notify));
+    return notify.lpszText ? QString::fromUtf16(notify.lpszText) : QString::fromUtf16(notify.szText);
+}
+} // namespace
+
 QString ToolTipTextAt(CWnd& wnd, const CPoint& point, CRect* toolRect)
 {
     TOOLINFO info;
     if (wnd.OnToolHitTest(point, &info) == -1)
         return QString();
     *toolRect = info.rect;
-    if (info.text)
-        return *info.text;
-    TOOLTIPTEXTW notify;
-    notify.hdr = {info.hwnd, info.uId, TTN_NEEDTEXTW};
-    notify.uFlags = info.uFlags;
-    wnd.SendMessage(WM_NOTIFY, WPARAM(info.uId), LPARAM(&notify));
-    return notify.lpszText ? QString::fromUtf16(notify.lpszText) : QString::fromUtf16(notify.szText);
+    return info.text ? *info.text : AskToolText(wnd, info);
+}
+
+QString ToolTipTextOf(CWnd& wnd, CWnd& child)
+{
+    TOOLINFO info;
+    info.hwnd = &wnd;
+    info.uId = UINT_PTR(&child);
+    info.uFlags = TTF_IDISHWND;
+    return AskToolText(wnd, info);
 }

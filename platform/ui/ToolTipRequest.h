@@ -17,3 +17,5 @@ void AnswerToolTipRequest(QWidget* widget, QEvent* event,
 // The text of the tool that the window finds at a client point (OnToolHitTest, then TTN_NEEDTEXTW
 // unless the tool names its text), as its tooltip shows it; empty for none.
 QString ToolTipTextAt(CWnd& wnd, const CPoint& point, CRect* toolRect);
+// The tooltip the window gives for a child window as its tool, shown or not.
+QString ToolTipTextOf(CWnd& wnd, CWnd& child);

@@ -122,11 +122,8 @@ QString CWndAccessible::ParentToolTip() const
 {
     QWidget* self = widget();
     CWnd* parent = self->isWindow() ? nullptr : OwningWnd(self->parentWidget());
-    if (!parent)
-        return QString();
-    const QPoint centre = self->mapTo(parent->GetSafeHwnd(), self->rect().center());
-    CRect toolRect;
-    return ToolTipTextAt(*parent, CPoint(centre), &toolRect);
+    CWnd* wnd = Wnd();
+    return parent && wnd ? ToolTipTextOf(*parent, *wnd) : QString();
 }
 
 CWndPartsAccessible::~CWndPartsAccessible()

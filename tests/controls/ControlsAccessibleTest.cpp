@@ -62,6 +62,10 @@ TEST_F(AccessibleToolbar, IconButtonsAreNamedByTheirTooltipsAndActAsAClick)
     Press(backItem);
     Press(forwardItem);
     EXPECT_EQ(mainWnd.CommandIds(), (std::vector<UINT>{ID_HELP_FORWARD}));
+
+    help.ShowWindow(SW_HIDE);
+    EXPECT_EQ(forwardItem->text(QAccessible::Name), QStringLiteral("Forward"))
+        << "a toolbar on a page not shown yet is heard as it will show";
 }
 
 // The tabs of the strip are its children: named by their texts, described by their tooltips,
