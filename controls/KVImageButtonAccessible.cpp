@@ -2,6 +2,8 @@
 
 #include "controls/KVImageButton.h"
 
+#include <QColor>
+
 QAccessibleInterface* CKVImageButtonAccessible::Create(QWidget* widget)
 {
     return new CKVImageButtonAccessible(widget);
@@ -31,6 +33,8 @@ QString CKVImageButtonAccessible::text(QAccessible::Text kind) const
 {
     if (kind == QAccessible::Description)
     {
+        if (Button().IsSwatch())
+            return SwatchColorName();
         const QString tip = ParentToolTip();
         return tip == text(QAccessible::Name) ? QString() : tip;
     }
@@ -40,6 +44,12 @@ QString CKVImageButtonAccessible::text(QAccessible::Text kind) const
     if (name.isEmpty())
         name = Button().GetAltText();
     return name.isEmpty() ? CWndAccessible::text(kind) : name;
+}
+
+QString CKVImageButtonAccessible::SwatchColorName() const
+{
+    const COLORREF color = Button().m_swatchColor;
+    return QColor(GetRValue(color), GetGValue(color), GetBValue(color)).name();
 }
 
 QAccessible::State CKVImageButtonAccessible::state() const

@@ -5,9 +5,9 @@
 class CKVImageButton;
 
 // The program's image button as assistive technology hears it: a push button named by its text,
-// else by the tooltip shown over it (an icon or a colour swatch has no text), pressed while it is
-// held down or shown checked, and pressed by its action as by a click. A button without a command
-// is a divider.
+// else by the tooltip shown over it (an icon or a colour swatch has no text) and described by its
+// tooltip or a swatch's colour, pressed while it is held down or shown checked, and pressed by its
+// action as by a click. A button without a command is a divider.
 class CKVImageButtonAccessible : public CWndAccessible
 {
 public:
@@ -24,4 +24,6 @@ private:
     CKVImageButton& Button() const;
     // A toolbar draws its dividers as buttons without a command.
     bool IsDivider() const;
+    // What a swatch shows: its colour as #rrggbb.
+    QString SwatchColorName() const;
 };

@@ -37,8 +37,9 @@ class AccessibleToolbar : public ToolbarFixture
 };
 } // namespace
 
-// An icon button has no text: it is heard by the tooltip a person reads over it, pressed while
-// it shows checked, and its action sends its command only while it is enabled.
+// An icon button or a colour swatch has no text: it is heard by the tooltip a person reads over
+// it, pressed while it shows checked, and its action sends its command only while it is enabled; a
+// swatch tells its colour.
 TEST_F(AccessibleToolbar, IconButtonsAreNamedByTheirTooltipsAndActAsAClick)
 {
     CToolbarHelp help;
@@ -62,6 +63,14 @@ TEST_F(AccessibleToolbar, IconButtonsAreNamedByTheirTooltipsAndActAsAClick)
     Press(backItem);
     Press(forwardItem);
     EXPECT_EQ(mainWnd.CommandIds(), (std::vector<UINT>{ID_HELP_FORWARD}));
+
+    CKVImageButton* swatch = help.AddSwatchButton(162, ID_FORMAT_PALETTE);
+    swatch->m_swatchColor = RGB(0xC0, 0x20, 0x20);
+    QAccessibleInterface* swatchItem = Describe(*swatch);
+    EXPECT_FALSE(swatchItem->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(swatchItem->text(QAccessible::Name), TipOf(swatch));
+    EXPECT_EQ(swatchItem->text(QAccessible::Description), QStringLiteral("#c02020"))
+        << "a swatch tells its colour";
 
     help.ShowWindow(SW_HIDE);
     EXPECT_EQ(forwardItem->text(QAccessible::Name), QStringLiteral("Forward"))
