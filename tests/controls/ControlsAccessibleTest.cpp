@@ -50,6 +50,7 @@ TEST_F(AccessibleToolbar, IconButtonsAreNamedByTheirTooltipsAndActAsAClick)
     back->EnableWindow(false);
     forward->SendMessage(BM_SETCHECK, BST_CHECKED);
 
+    EXPECT_EQ(Describe(help)->role(), QAccessible::ToolBar);
     QAccessibleInterface* backItem = Describe(*back);
     QAccessibleInterface* forwardItem = Describe(*forward);
     EXPECT_EQ(backItem->role(), QAccessible::Button);
