@@ -58,13 +58,15 @@ function(_kv_discover_tests name)
                        PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED kv_test_processes)
 endfunction()
 
-# kv_add_test_on_x(program CASE [TIMEOUT seconds] [NEEDS tools...]): runs one case of a test
-# program on a virtual X display instead of offscreen, for pictures of windows that show web
+# kv_add_test_on_x(program CASE [TIMEOUT seconds] [NEEDS tools...] [SESSION_BUS]): runs one case of
+# a test program on a virtual X display instead of offscreen, for pictures of windows that show web
 # pages (offscreen Qt paints no web content) and for other X clients. The case fails offscreen.
+# SESSION_BUS gives the case a session bus of its own, with the program's accessibility on, for
+# cases that read the program as assistive technology does.
 # Without xvfb-run or a tool it needs, configuring fails: a missing tool must not turn into a
 # green run that never ran the case.
 function(kv_add_test_on_x program case)
-  cmake_parse_arguments(PARSE_ARGV 2 ON_X "" "TIMEOUT" "NEEDS")
+  cmake_parse_arguments(PARSE_ARGV 2 ON_X "SESSION_BUS" "TIMEOUT" "NEEDS")
   if(NOT ON_X_TIMEOUT)
     set(ON_X_TIMEOUT 180)
   endif()
@@ -72,11 +74,19 @@ function(kv_add_test_on_x program case)
   foreach(tool IN LISTS ON_X_NEEDS)
     find_program(KV_TOOL_${tool} ${tool} REQUIRED)
   endforeach()
+  # A private session bus of its own, on which the program's accessibility is always on.
+  set(bus "")
+  set(accessibility "")
+  if(ON_X_SESSION_BUS)
+    find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
+    set(bus ${DBUS_RUN_SESSION} --)
+    set(accessibility QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+  endif()
   set_property(TARGET ${program} APPEND PROPERTY KV_CASES_ON_X ${case})
   add_test(NAME ${case}.OnX
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+    COMMAND ${bus} ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
             env LC_ALL=C.UTF-8 TZ=Europe/Berlin KV_CASE_TIMEOUT=${ON_X_TIMEOUT} QT_QPA_PLATFORM=xcb
-                $<TARGET_FILE:${program}> --gtest_filter=${case})
+                ${accessibility} $<TARGET_FILE:${program}> --gtest_filter=${case})
   set_tests_properties(${case}.OnX PROPERTIES TIMEOUT ${ON_X_TIMEOUT} FIXTURES_REQUIRED kv_test_processes)
 endfunction()
 

@@ -1,5 +1,6 @@
 #include "controls/KVImageButton.h"
 
+#include "controls/KVImageButtonAccessible.h"
 #include "platform/ui/KeyboardRepeat.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/SystemParameters.h"
@@ -64,6 +65,7 @@ bool CKVImageButton::Create(UINT stateImageId, UINT iconImageId, const QString& 
     m_id = id;
     m_notifyWnd = notifyWnd ? notifyWnd : parent;
     m_background = background;
+    WndAccessible::SetDescription(*this, &CKVImageButtonAccessible::Create);
     return true;
 }
 
@@ -97,6 +99,12 @@ void CKVImageButton::UpdateState()
     m_state = state;
     Invalidate(true);
     UpdateWindow();
+}
+
+void CKVImageButton::Click()
+{
+    if (IsWindowEnabled())
+        SendCommand();
 }
 
 void CKVImageButton::SendCommand()

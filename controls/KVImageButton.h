@@ -29,6 +29,11 @@ public:
 
     QString GetText() const { return m_text; }
     QString GetAltText() const { return m_altText; }
+    // Held down by the mouse or shown checked.
+    bool IsPressed() const { return m_pressed; }
+    bool IsSwatch() const { return (m_style & StyleSwatch) != 0; }
+    // What a click does: the command goes to the notify window.
+    void Click();
     CSize GetImageSize() const;
     CSize GetPreferredSize();
 

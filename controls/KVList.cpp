@@ -1,10 +1,10 @@
 #include "controls/KVList.h"
 
+#include "controls/KVListAccessible.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/SystemParameters.h"
 #include "platform/ui/ToolTipRequest.h"
-#include "platform/ui/WndAccessible.h"
 #include "platform/ui/WndClass.h"
 
 #include <QKeyEvent>
@@ -107,7 +107,7 @@ bool CKVList::Create(const CRect& rect, CWnd* parent)
     if (!CreateEx(ExStyle, ListClassName(), QString(), Style, rect, parent, ControlId))
         return false;
     QWidget* widget = GetSafeHwnd();
-    WndAccessible::SetRole(*this, QAccessible::List);
+    WndAccessible::SetDescription(*this, &CKVListAccessible::Create);
     widget->setFocusPolicy(Qt::ClickFocus);
     widget->setMouseTracking(true);
     widget->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -201,6 +201,13 @@ int CKVList::ColumnLeft(int column) const
     for (int i = 0; i < column; ++i)
         x += GetColumnWidth(i);
     return x;
+}
+
+CRect CKVList::GetCellRect(int row, int column) const
+{
+    const int left = ColumnLeft(column);
+    const int top = HeaderHeight + RowHeight * row - m_scrollBars.GetScrollPos(SB_VERT);
+    return CRect(left, top, left + GetColumnWidth(column), top + RowHeight);
 }
 
 int CKVList::AreaHeight() const

@@ -44,6 +44,10 @@ public:
     void DeleteRow(CKVListRow* row);
 
     int GetColumnCount() const { return int(m_headers.size()); }
+    QString GetColumnTitle(int column) const { return m_headers[size_t(column)]->GetText(); }
+    int GetCheckColumn() const { return m_checkColumn; }
+    // The cell's rectangle in client coordinates, as it is scrolled now.
+    CRect GetCellRect(int row, int column) const;
     int GetColumnWidth(int column) const;
     int GetSortColumn() const { return m_sortColumn; }
     bool IsSortAscending() const { return m_ascending; }

@@ -1,9 +1,12 @@
 #include "controls/KVTabButtonList.h"
 
+#include "controls/KVTabButtonListAccessible.h"
 #include "controls/ToolbarBase.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/PaintDC.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -15,6 +18,7 @@ constexpr int TextShift = 5;
 const MessageMap* CKVTabButtonList::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
+        OnMessage(WM_CREATE, &CKVTabButtonList::OnCreate),
         OnMessage(WM_PAINT, &CKVTabButtonList::OnPaint),
         OnMessage(WM_LBUTTONDOWN, &CKVTabButtonList::OnLButtonDown),
         OnNotify(TTN_NEEDTEXTA, &CKVTabButtonList::OnToolTipText),
@@ -65,6 +69,14 @@ void CKVTabButtonList::SelectTab(UINT commandId)
             return;
         }
     }
+}
+
+LRESULT CKVTabButtonList::OnCreate(WPARAM, LPARAM)
+{
+    if (Default() == -1)
+        return -1;
+    WndAccessible::SetDescription(*this, &CKVTabButtonListAccessible::Create);
+    return 0;
 }
 
 int CKVTabButtonList::GetTabHeight() const
@@ -135,6 +147,13 @@ void CKVTabButtonList::DrawTab(Gdiplus::Graphics& graphics, CDC& dc, const TabRe
     dc.RestoreDC(saved);
 }
 
+int CKVTabButtonList::IndexOf(const TabRecord* tab) const
+{
+    const auto found =
+        std::find_if(m_tabs.begin(), m_tabs.end(), [tab](const auto& record) { return record.get() == tab; });
+    return int(found - m_tabs.begin());
+}
+
 CKVTabButtonList::TabRecord* CKVTabButtonList::TabAt(CPoint point) const
 {
     // The tab drawn on top at the point: the current tab, else the first tab in order.
@@ -150,16 +169,21 @@ CKVTabButtonList::TabRecord* CKVTabButtonList::TabAt(CPoint point) const
 
 LRESULT CKVTabButtonList::OnLButtonDown(WPARAM, LPARAM lParam)
 {
-    TabRecord* tab = TabAt(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-    if (tab && tab != m_currentTab)
-    {
-        m_currentTab = tab;
-        Invalidate(true);
-        UpdateWindow();
-        if (m_notifyWnd)
-            m_notifyWnd->SendMessage(WM_COMMAND, MAKEWPARAM(tab->commandId, 0), 0);
-    }
+    if (TabRecord* tab = TabAt(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
+        ChooseTab(IndexOf(tab));
     return Default();
+}
+
+void CKVTabButtonList::ChooseTab(int index)
+{
+    TabRecord* tab = m_tabs.at(std::size_t(index)).get();
+    if (tab == m_currentTab)
+        return;
+    m_currentTab = tab;
+    Invalidate(true);
+    UpdateWindow();
+    if (m_notifyWnd)
+        m_notifyWnd->SendMessage(WM_COMMAND, MAKEWPARAM(tab->commandId, 0), 0);
 }
 
 INT_PTR CKVTabButtonList::OnToolHitTest(CPoint point, TOOLINFO* info) const

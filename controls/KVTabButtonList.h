@@ -27,6 +27,9 @@ public:
     TabRecord* AddTab(const QString& text, UINT commandId);
     // Nothing happens when no tab has that command id.
     void SelectTab(UINT commandId);
+    // What a click on the tab does: a tab that is not the current one becomes current and sends
+    // its command.
+    void ChooseTab(int index);
     int GetTabHeight() const;
     int GetTabCount() const { return int(m_tabs.size()); }
     const TabRecord* GetTab(int index) const { return m_tabs.at(std::size_t(index)).get(); }
@@ -42,6 +45,7 @@ public:
 
 protected:
     const MessageMap* GetMessageMap() const override;
+    LRESULT OnCreate(WPARAM, LPARAM);
     LRESULT OnPaint(WPARAM, LPARAM);
     LRESULT OnLButtonDown(WPARAM, LPARAM lParam);
     LRESULT OnToolTipText(WPARAM, LPARAM header);
@@ -50,6 +54,7 @@ private:
     void RecalcTabs();
     void DrawTab(Gdiplus::Graphics& graphics, CDC& dc, const TabRecord& tab);
     TabRecord* TabAt(CPoint point) const;
+    int IndexOf(const TabRecord* tab) const;
 
     std::vector<std::unique_ptr<TabRecord>> m_tabs;
     CKVSystemFont m_font{-11, 0};

@@ -1,5 +1,6 @@
 #include "controls/KVTreeCtrl.h"
 
+#include "controls/KVTreeCtrlAccessible.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/WndClass.h"
@@ -85,6 +86,7 @@ bool CKVTreeCtrl::Create(const CRect& rect, CWnd* parent, UINT id)
     if (!CWnd::Create(TreeClassName(), QString(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, id))
         return false;
     m_notifyWnd = parent;
+    WndAccessible::SetDescription(*this, &CKVTreeCtrlAccessible::Create);
     m_scrollBar.Create(CRect(0, 0, 1, 1), this);
     GetSafeHwnd()->setMouseTracking(true);
     UpdateScrollRange();

@@ -4,6 +4,7 @@
 #include "platform/core/AppStrings.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/PaintDC.h"
+#include "platform/ui/WndAccessible.h"
 
 #include <algorithm>
 
@@ -50,6 +51,8 @@ CKVImageButton* CToolbarBase::AddButtonItem(std::unique_ptr<CKVImageButton> butt
     CKVImageButton* result = button.get();
     item.window = std::move(button);
     m_items.push_back(std::move(item));
+    // A window of buttons is heard as a toolbar.
+    WndAccessible::SetRole(*this, QAccessible::ToolBar);
     return result;
 }
 

@@ -35,6 +35,7 @@ constexpr UINT DiscardChangesText = 15023;
 constexpr UINT CantLoadSpamDatabaseText = 15027;
 constexpr UINT CantSaveLayoutText = 15040;
 constexpr UINT CantEditLayoutText = 15041;
+constexpr UINT EmailPageText = 14800;
 constexpr UINT HelpTopic = 32941;
 // Posted to itself: shows the context menu of the page event kept in m_menuEvent.
 constexpr UINT UM_SHOW_CONTEXT_MENU = WM_USER + 0x601;
@@ -97,6 +98,8 @@ bool CWndLayout::Create(CWnd* parent)
     m_toolbar.Create(AfxRegisterWndClass(0), QString(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
                      CRect(0, 0, 1, 1), this, ToolbarId);
     m_browser.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), this, BrowserId);
+    // The page has no title of its own; assistive technology hears the name of the page's tab.
+    m_browser.GetSafeHwnd()->setAccessibleName(LoadAppString(EmailPageText));
     // Ctrl+Z and Ctrl+Y are keys of the main window, which runs Undo and Redo as commands.
     m_browser.SetHostUndoKeys(true);
     m_browser.Navigate(QStringLiteral("about:blank"));

@@ -3,6 +3,7 @@
 #include "base/TextHelpers.h"
 #include "controls/CommandIds.h"
 #include "ndb/NdbNewsletter.h"
+#include "platform/core/AppStrings.h"
 #include "platform/gui/WaitCursor.h"
 #include "platform/ui/BrowserContextMenu.h"
 #include "platform/ui/PaintDC.h"
@@ -18,6 +19,7 @@
 namespace
 {
 constexpr UINT ContextMenuId = 326;
+constexpr UINT StatisticsPageText = 14802;
 constexpr COLORREF Background = RGB(225, 227, 230);
 const QString PageName = QStringLiteral("wndsummary.htm");
 
@@ -79,6 +81,8 @@ void CWndSummary::CreateBrowser()
     if (m_browser.IsWindow() ||
         !m_browser.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), this, BrowserId))
         return;
+    // The report has no title of its own; assistive technology hears the name of the page's tab.
+    m_browser.GetSafeHwnd()->setAccessibleName(LoadAppString(StatisticsPageText));
     // The report page switches its graph by a script of its own.
     m_browser.SetPageScripts(true);
     CRect client;

@@ -6,6 +6,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/PreTranslateFilter.h"
+#include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/WndAccessible.h"
 #include "platform/ui/WndClientArea.h"
 #include "platform/ui/WndHost.h"
@@ -645,30 +646,15 @@ INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFO* info) const
 bool CWnd::ShowToolTip(QEvent* event)
 {
     auto* help = static_cast<QHelpEvent*>(event);
-    TOOLINFO info;
-    QString text;
-    if (OnToolHitTest(CPoint(help->pos()), &info) != -1)
-    {
-        if (info.text)
-        {
-            text = *info.text;
-        }
-        else
-        {
-            TOOLTIPTEXTW notify;
-            notify.hdr = {info.hwnd, info.uId, TTN_NEEDTEXTW};
-            notify.uFlags = info.uFlags;
-            SendMessage(WM_NOTIFY, WPARAM(info.uId), LPARAM(&notify));
-            text = notify.lpszText ? QString::fromUtf16(notify.lpszText) : QString::fromUtf16(notify.szText);
-        }
-    }
+    CRect toolRect;
+    const QString text = ToolTipTextAt(*this, CPoint(help->pos()), &toolRect);
     if (text.isEmpty())
     {
         QToolTip::hideText();
         event->ignore();
         return false;
     }
-    QToolTip::showText(help->globalPos(), text, m_widget, info.rect.ToQRect());
+    QToolTip::showText(help->globalPos(), text, m_widget, toolRect.ToQRect());
     return true;
 }
 

@@ -1,14 +1,15 @@
 #include "platform/ui/WndAccessible.h"
 
+#include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/Wnd.h"
 
-#include <QAccessibleWidget>
 #include <QDialog>
 #include <QWidget>
 
 namespace
 {
 constexpr const char* RoleProperty = "kvAccessibleRole";
+constexpr const char* DescriptionProperty = "kvAccessibleDescription";
 
 QAccessible::Role RoleOf(const QWidget* widget)
 {
@@ -20,34 +21,16 @@ QAccessible::Role RoleOf(const QWidget* widget)
     return QAccessible::Pane;
 }
 
-// The "&" that marks a key in a window text is no part of its name; "&&" is an "&".
-QString WithoutKeyMark(const QString& text)
+// The window that a widget belongs to: the widget itself, or the window whose client area it is.
+CWnd* OwningWnd(QWidget* widget)
 {
-    QString name;
-    for (qsizetype i = 0; i < text.size(); ++i)
+    for (; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
     {
-        if (text[i] == u'&' && ++i >= text.size())
-            break;
-        name += text[i];
+        if (CWnd* wnd = CWnd::FromHandle(widget))
+            return wnd;
     }
-    return name.trimmed();
+    return nullptr;
 }
-
-class CWndAccessibleWidget : public QAccessibleWidget
-{
-public:
-    explicit CWndAccessibleWidget(QWidget* widget) : QAccessibleWidget(widget, RoleOf(widget)) {}
-
-    QString text(QAccessible::Text kind) const override
-    {
-        QString text = QAccessibleWidget::text(kind);
-        if (kind != QAccessible::Name || !text.isEmpty())
-            return text;
-        if (const CWnd* wnd = CWnd::FromHandle(widget()))
-            text = WithoutKeyMark(wnd->GetWindowText());
-        return text.isEmpty() ? widget()->toolTip() : text;
-    }
-};
 
 // Only for the plain widgets of our windows: every other class has Qt's own description.
 QAccessibleInterface* Describe(const QString& className, QObject* object)
@@ -57,7 +40,10 @@ QAccessibleInterface* Describe(const QString& className, QObject* object)
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget || !CWnd::FromHandle(widget))
         return nullptr;
-    return new CWndAccessibleWidget(widget);
+    const QVariant description = widget->property(DescriptionProperty);
+    if (description.isValid())
+        return reinterpret_cast<WndAccessible::Description>(description.value<quintptr>())(widget);
+    return new CWndAccessible(widget);
 }
 } // namespace
 
@@ -77,4 +63,93 @@ void SetRole(CWnd& wnd, QAccessible::Role role)
     if (QWidget* widget = wnd.GetSafeHwnd())
         widget->setProperty(RoleProperty, int(role));
 }
+
+void SetDescription(CWnd& wnd, Description description)
+{
+    QWidget* widget = wnd.GetSafeHwnd();
+    if (!widget)
+        return;
+    widget->setProperty(DescriptionProperty, QVariant::fromValue(reinterpret_cast<quintptr>(description)));
+    // A window created visible was announced with the plain description already; it goes, so
+    // that the next question gets this one.
+    QAccessible::deleteAccessibleInterface(
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
+}
+
+QString WithoutKeyMark(const QString& text)
+{
+    QString name;
+    for (qsizetype i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == u'&' && ++i >= text.size())
+            break;
+        name += text[i];
+    }
+    return name.trimmed();
+}
 } // namespace WndAccessible
+
+CWndAccessible::CWndAccessible(QWidget* widget)
+    : QAccessibleWidget(widget, RoleOf(widget)), m_roleOfClass(true)
+{
+}
+
+CWndAccessible::CWndAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+QAccessible::Role CWndAccessible::role() const
+{
+    return m_roleOfClass ? RoleOf(widget()) : QAccessibleWidget::role();
+}
+
+QString CWndAccessible::text(QAccessible::Text kind) const
+{
+    QString text = QAccessibleWidget::text(kind);
+    if (kind != QAccessible::Name || !text.isEmpty())
+        return text;
+    if (const CWnd* wnd = Wnd())
+        text = WndAccessible::WithoutKeyMark(wnd->GetWindowText());
+    if (text.isEmpty())
+        text = widget()->toolTip();
+    return text.isEmpty() ? ParentToolTip() : text;
+}
+
+CWnd* CWndAccessible::Wnd() const
+{
+    return CWnd::FromHandle(widget());
+}
+
+QString CWndAccessible::ParentToolTip() const
+{
+    QWidget* self = widget();
+    CWnd* parent = self->isWindow() ? nullptr : OwningWnd(self->parentWidget());
+    CWnd* wnd = Wnd();
+    return parent && wnd ? ToolTipTextOf(*parent, *wnd) : QString();
+}
+
+CWndPartsAccessible::~CWndPartsAccessible()
+{
+    for (const auto& [index, id] : m_parts)
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+QAccessibleInterface* CWndPartsAccessible::child(int index) const
+{
+    if (index < 0 || index >= childCount())
+        return nullptr;
+    const auto known = m_parts.find(index);
+    if (known != m_parts.end())
+        return QAccessible::accessibleInterface(known->second);
+    QAccessibleInterface* part = const_cast<CWndPartsAccessible*>(this)->MakePart(index);
+    m_parts[index] = QAccessible::registerAccessibleInterface(part);
+    return part;
+}
+
+int CWndPartsAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    for (const auto& [index, id] : m_parts)
+    {
+        if (QAccessible::accessibleInterface(id) == child)
+            return index;
+    }
+    return -1;
+}

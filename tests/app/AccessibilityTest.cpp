@@ -1,8 +1,7 @@
 // What assistive technology is told about the program's windows, read through Qt's accessibility
 // interfaces in the program's own process: every control that takes the focus has a role and a
 // name. The trees are kept as artefacts.
-#include "ShellTestSupport.h"
-#include "dialogs/DialogTestSupport.h"
+#include "AccessibleWindows.h"
 #include "editor/WndLayout.h"
 #include "res/dialogs/MailGroupCreate.h"
 
@@ -78,48 +77,8 @@ TEST_F(ShellProgram, EveryFocusableItemHasARoleAndAName)
     CMainWnd& window = StartProgram();
     window.MoveWindow(0, 0, 1100, 800);
     ASSERT_TRUE(window.OpenNewsletter(Document("Heard.kvnl")));
-    const struct
-    {
-        Qt::Key key;
-        const char* artefact;
-    } pages[] = {
-        {Qt::Key_1, "accessible-main-email.txt"},
-        {Qt::Key_2, "accessible-main-recipients.txt"},
-        {Qt::Key_3, "accessible-main-statistics.txt"},
-    };
-    for (const auto& page : pages)
-    {
-        PressKey(window, page.key, Qt::ControlModifier);
-        CheckWindow(window.GetSafeHwnd(), QString::fromLatin1(page.artefact));
-    }
-
-    const struct
-    {
-        QStringList menu;
-        const char* artefact;
-    } dialogs[] = {
-        {{"&File", "&Create Mailing List..."}, "accessible-create-mailing-list.txt"},
-        {{"&Edit", "&Newsletter", "&Email", "&Email Settings..."}, "accessible-email-settings.txt"},
-        {{"&Tools", "&Settings for Test Send..."}, "accessible-test-send-settings.txt"},
-    };
-    PressKey(window, Qt::Key_1, Qt::ControlModifier);
-    for (const auto& dialog : dialogs)
-    {
-        bool checked = false;
-        DialogTest::ModalScript script;
-        script.Then([](QWidget*) { return true; },
-                    [&](QWidget* shown)
-                    {
-                        CheckWindow(shown, QString::fromLatin1(dialog.artefact));
-                        checked = true;
-                        QMetaObject::invokeMethod(shown, "reject", Qt::QueuedConnection);
-                    });
-        script.Start();
-        ASSERT_TRUE(ChooseMenuItem(window, dialog.menu));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
-        EXPECT_TRUE(checked) << dialog.artefact;
-    }
+    AccessibleWindows::ReadEach(window, [](QWidget* shown, const QString& name)
+                                { CheckWindow(shown, QStringLiteral("accessible-") + name + ".txt"); });
 }
 
 // A field of a dialog is named by the static text before it.

@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""Reads one window of a running program as a screen reader does, over the accessibility bus.
+
+Usage: accessible_tree.py PID TITLE DUMP
+
+Finds the window titled TITLE among the top-level windows of the program with process id PID,
+writes its tree to DUMP (one item a line: role, name, states) and prints a JSON answer:
+{"found": bool, "items": n, "problems": [line, ...]}. A problem is an item on the screen that
+takes the focus and has no name, or that is a nameless "filler"; the content of web documents is
+the documents' own and is left out.
+"""
+
+import json
+import sys
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+MAX_ITEMS = 20000
+MAX_DEPTH = 60
+DOCUMENT_ROLES = {Atspi.Role.DOCUMENT_WEB, Atspi.Role.DOCUMENT_FRAME}
+SHOWN_STATES = ("focusable", "focused", "sensitive", "checkable", "checked", "pressed", "selected",
+                "expandable", "expanded", "showing")
+
+
+def find_window(pid, title):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is None or app.get_process_id() != pid:
+            continue
+        for j in range(app.get_child_count()):
+            window = app.get_child_at_index(j)
+            if window is not None and window.get_name() == title:
+                return window
+    return None
+
+
+def states_of(item):
+    state_set = item.get_state_set()
+    return {name for name in SHOWN_STATES
+            if state_set.contains(getattr(Atspi.StateType, name.upper()))}
+
+
+def actions_of(item):
+    action = item.get_action_iface()
+    if action is None:
+        return []
+    return [action.get_action_name(i) for i in range(action.get_n_actions())]
+
+
+def walk(window):
+    lines = []
+    problems = []
+    stack = [(window, 0)]
+    while stack and len(lines) < MAX_ITEMS:
+        item, depth = stack.pop()
+        role = item.get_role()
+        name = (item.get_name() or "").strip()
+        states = states_of(item)
+        line = '%s%s "%s"' % ("  " * depth, item.get_role_name(), name)
+        if states:
+            line += " [" + " ".join(sorted(states)) + "]"
+        actions = actions_of(item)
+        if actions:
+            line += " actions: " + ", ".join(actions)
+        lines.append(line)
+        showing = "showing" in states
+        if showing and not name and ("focusable" in states or role == Atspi.Role.FILLER):
+            problems.append(line.strip())
+        if role in DOCUMENT_ROLES or depth >= MAX_DEPTH:
+            continue
+        children = [item.get_child_at_index(i) for i in range(item.get_child_count())]
+        stack.extend((child, depth + 1) for child in reversed(children) if child is not None)
+    return lines, problems
+
+
+def main():
+    pid, title, dump = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+    Atspi.set_timeout(10000, 60000)
+    window = find_window(pid, title)
+    if window is None:
+        print(json.dumps({"found": False, "items": 0, "problems": []}))
+        return
+    lines, problems = walk(window)
+    with open(dump, "w", encoding="utf-8") as out:
+        out.write("\n".join(lines) + "\n")
+    print(json.dumps({"found": True, "items": len(lines), "problems": problems}))
+
+
+if __name__ == "__main__":
+    main()
