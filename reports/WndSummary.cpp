@@ -108,16 +108,7 @@ void CWndSummary::RenderReport()
     }
     m_shownAddresses.clear();
     if (m_serviceUrl.isEmpty())
-    {
-        const ndb::CNdbSender& sender = newsletter->Sender();
-        QString found;
-        CQorxInstaller client;
-        if (client.GetServiceUrl(sender.GetString(ndb::SenderSiteAccess650),
-                                 QStringLiteral("ws_stats_newsletter"),
-                                 sender.GetString(ndb::SenderSiteAccess630),
-                                 sender.GetString(ndb::SenderSiteAccess631), found) == QorxResult::Success)
-            m_serviceUrl = found;
-    }
+        LookUpStatisticsService(*newsletter);
     CReportPage page(*newsletter, m_settings, m_serviceUrl, m_pageFontFace,
                      [this](const QString& path) { return m_context.MakeServerUrl(path); });
     const QString text = page.Render();
@@ -195,6 +186,36 @@ bool CWndSummary::SetSortKey(const QString& decoded, const QString& lower)
         return true;
     }
     return false;
+}
+
+void CWndSummary::LookUpStatisticsService(const ndb::CNdbNewsletter& newsletter)
+{
+    // The site may be slow or silent: the report shows at once, and again once the site named
+    // its statistics service. It is asked once for each newsletter shown.
+    const QString newsletterId = newsletter.GetString(ndb::NewsletterId);
+    if (m_serviceAskedFor == newsletterId)
+        return;
+    m_serviceAskedFor = newsletterId;
+    const ndb::CNdbSender& sender = newsletter.Sender();
+    m_serviceLookup.Start<QString>(
+        [address = sender.GetString(ndb::SenderSiteAccess650),
+         user = sender.GetString(ndb::SenderSiteAccess630),
+         password = sender.GetString(ndb::SenderSiteAccess631)]
+        {
+            QString found;
+            if (CQorxInstaller().GetServiceUrl(address, QStringLiteral("ws_stats_newsletter"), user, password,
+                                               found) != QorxResult::Success)
+                found.clear();
+            return found;
+        },
+        [this, newsletterId](const QString& found)
+        {
+            const ndb::CNdbNewsletter* shown = m_context.GetCurrentNewsletter();
+            if (found.isEmpty() || !shown || shown->GetString(ndb::NewsletterId) != newsletterId)
+                return;
+            m_serviceUrl = found;
+            RenderReport();
+        });
 }
 
 void CWndSummary::SetTrackingMode(const QString& decoded, const QString& lower)

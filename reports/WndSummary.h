@@ -1,11 +1,17 @@
 #pragma once
 
 #include "controls/ToolbarSummary.h"
+#include "platform/ui/BackgroundCall.h"
 #include "platform/ui/IEBrowser.h"
 #include "reports/ReportSettings.h"
 
 #include <QString>
 #include <QStringList>
+
+namespace ndb
+{
+class CNdbNewsletter;
+}
 
 class IReportContext;
 
@@ -55,6 +61,7 @@ protected:
     LRESULT OnRefresh(WPARAM, LPARAM);
 
 private:
+    void LookUpStatisticsService(const ndb::CNdbNewsletter& newsletter);
     void CreateBrowser();
     void LayOut(int width, int height);
     void CopyShownRecipients();
@@ -68,6 +75,9 @@ private:
     QString m_shownNewsletterId;
     ReportSettings m_settings;
     QString m_serviceUrl;
+    // The newsletter whose statistics service was asked for last.
+    QString m_serviceAskedFor;
+    CBackgroundCall m_serviceLookup;
     QStringList m_shownAddresses;
     QStringList m_linkAddresses;
 };
