@@ -15,6 +15,8 @@
 
 #include <QApplication>
 
+#include <utility>
+
 namespace
 {
 constexpr UINT ContextMenuId = 326;
@@ -93,6 +95,10 @@ void CWndSummary::ResetReportSettings()
         return;
     m_settings = ReportSettings();
     m_serviceUrl.clear();
+    m_serviceLookup.Abandon();
+    m_serviceAskedFor.clear();
+    m_statisticsFetch.Abandon();
+    m_statistics = StatisticsCache();
     m_shownNewsletterId = newsletter->GetString(ndb::NewsletterId);
 }
 
@@ -109,14 +115,45 @@ void CWndSummary::RenderReport()
     m_shownAddresses.clear();
     if (m_serviceUrl.isEmpty())
         LookUpStatisticsService(*newsletter);
-    CReportPage page(*newsletter, m_settings, m_serviceUrl, m_pageFontFace,
-                     [this](const QString& path) { return m_context.MakeServerUrl(path); });
+    CReportPage page(
+        *newsletter, m_settings, m_serviceUrl, m_pageFontFace,
+        [this](const QString& path) { return m_context.MakeServerUrl(path); }, &m_statistics);
     const QString text = page.Render();
     m_shownAddresses = page.GetShownAddresses();
     if (m_settings.view == ReportSettings::Tracking)
         m_linkAddresses = page.GetLinkAddresses();
     m_context.PutPageInWebStore(PageName, text);
     m_browser.Navigate(m_context.MakeServerUrl(QStringLiteral("webstore/") + PageName));
+    FetchMissingStatistics();
+}
+
+void CWndSummary::FetchMissingStatistics()
+{
+    // The service may be slow or silent: the report shows what is known at once, and again once
+    // the statistics it lacked have come.
+    if (m_serviceUrl.isEmpty())
+        m_statistics.missing.clear();
+    if (m_statistics.missing.empty() || m_statisticsFetch.IsRunning())
+        return;
+    const std::set<QString> addresses = std::exchange(m_statistics.missing, {});
+    m_statisticsFetch.Start<std::map<QString, QString>>(
+        [addresses]
+        {
+            std::map<QString, QString> replies;
+            for (const QString& address : addresses)
+            {
+                QString text;
+                if (CQorxInstaller().FetchText(text, address) != QorxResult::Success)
+                    text = QString();
+                replies[address] = text;
+            }
+            return replies;
+        },
+        [this](const std::map<QString, QString>& replies)
+        {
+            m_statistics.replies.insert(replies.begin(), replies.end());
+            RenderReport();
+        });
 }
 
 LRESULT CWndSummary::OnPageCommand(const QString& address)
@@ -296,7 +333,12 @@ LRESULT CWndSummary::OnShowWindow(WPARAM show, LPARAM)
 {
     Default();
     if (show)
+    {
+        // Each showing asks the service afresh.
+        m_statisticsFetch.Abandon();
+        m_statistics = StatisticsCache();
         RenderReport();
+    }
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/BackgroundCall.h"
 #include "platform/ui/IEBrowser.h"
 #include "reports/ReportSettings.h"
+#include "reports/StatisticsReader.h"
 
 #include <QString>
 #include <QStringList>
@@ -62,6 +63,7 @@ protected:
 
 private:
     void LookUpStatisticsService(const ndb::CNdbNewsletter& newsletter);
+    void FetchMissingStatistics();
     void CreateBrowser();
     void LayOut(int width, int height);
     void CopyShownRecipients();
@@ -78,6 +80,9 @@ private:
     // The newsletter whose statistics service was asked for last.
     QString m_serviceAskedFor;
     CBackgroundCall m_serviceLookup;
+    // The statistics of the shown newsletter, asked for on a worker.
+    StatisticsCache m_statistics;
+    CBackgroundCall m_statisticsFetch;
     QStringList m_shownAddresses;
     QStringList m_linkAddresses;
 };

@@ -639,13 +639,18 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
     }
 }
 
-// The bounce check starts when the statistics page shows and runs on its own: a mailbox that
-// never answers leaves the main window ticking, and the person goes back to the list at once.
-TEST_F(SendCommands, BounceCheckAgainstASilentMailboxLeavesTheMainWindowAnswering)
+// The statistics page asks the site for its statistics and checks the bounce mailbox, each on its
+// own: a site and a mailbox that never answer leave the main window ticking, and the person goes
+// back to the list at once.
+TEST_F(SendCommands, StatisticsPageAgainstASilentSiteAndMailboxLeavesTheMainWindowAnswering)
 {
     const SilentPeer silent;
     auto letter = MakeLetter();
     ndb::CNdbSender& sender = letter->Sender();
+    sender.SetField(ndb::SenderSiteAccess650,
+                    ndb::CNdbFieldValue(QStringLiteral("http://127.0.0.1:%1/qorx.php").arg(silent.Port())));
+    sender.SetField(ndb::SenderTracking, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    sender.SetField(ndb::SenderDynamicServices, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
     sender.SetField(ndb::SenderBounceEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
     sender.SetField(ndb::SenderPop3Server, ndb::CNdbFieldValue(QStringLiteral("127.0.0.1")));
     sender.SetField(ndb::SenderPop3Port, ndb::CNdbFieldValue(ndb::NdbValueInt, silent.Port()));
@@ -653,11 +658,12 @@ TEST_F(SendCommands, BounceCheckAgainstASilentMailboxLeavesTheMainWindowAnswerin
     sender.SetField(ndb::SenderPop3Password, ndb::CNdbFieldValue(QStringLiteral("pa55word")));
     CMainWnd& window = Open(*letter);
     window.ShowWindow(SW_SHOW);
+    QElapsedTimer since;
+    since.start();
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 3);
-    EXPECT_GE(TimerTicksDuring(1000), 20)
-        << "the window's timer keeps ticking while the mailbox keeps silent";
-    QElapsedTimer since;
+    EXPECT_LT(since.elapsed(), 1000) << "the page shows without waiting for the site";
+    EXPECT_GE(TimerTicksDuring(1000), 20) << "the window's timer keeps ticking while the servers keep silent";
     since.start();
     PressKey(window, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 2);
