@@ -14,6 +14,7 @@
 #include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
 #include "controls/CommandIds.h"
+#include "controls/DlgBackgroundWait.h"
 #include "controls/OnlinePage.h"
 #include "editor/LayoutCommandIds.h"
 #include "ndb/NdbMailGroup.h"
@@ -65,6 +66,8 @@ constexpr UINT OtherAccountInUseText = 40140;
 constexpr UINT ForeignJournalText = 40141;
 constexpr UINT ForeignSaveText = 40142;
 constexpr UINT CantLoadCatalogueText = 12907;
+constexpr UINT LoadingGalleryText = 40306;
+constexpr UINT DownloadingTemplateText = 40307;
 constexpr UINT CantCreateFileText = 12913;
 constexpr UINT FileMissingText = 40160;
 constexpr UINT FileNotReadableText = 40161;
@@ -825,35 +828,55 @@ LRESULT CMainWnd::OnCreateEmptyNewsletter(WPARAM, LPARAM)
 
 LRESULT CMainWnd::OnCreateNewsletter(WPARAM, LPARAM)
 {
-    CConceptTemplateFolder catalogue;
-    const bool online = LoadOnlineTemplateCatalogue(catalogue);
-    if (!online && !LoadOfflineTemplateCatalogue(catalogue))
+    // The store may be slow or silent: its gallery and the chosen template come on a worker,
+    // under a window whose Abort gives up at once.
+    const std::optional<std::shared_ptr<CConceptTemplateFolder>> online =
+        CDlgBackgroundWait::RunFor<std::shared_ptr<CConceptTemplateFolder>>(
+            this, LoadAppString(LoadingGalleryText),
+            []
+            {
+                auto root = std::make_shared<CConceptTemplateFolder>();
+                return LoadOnlineTemplateCatalogue(*root) ? root : nullptr;
+            });
+    if (!online)
+        return 0;
+    const std::shared_ptr<CConceptTemplateFolder> catalogue =
+        *online ? *online : std::make_shared<CConceptTemplateFolder>();
+    if (!*online && !LoadOfflineTemplateCatalogue(*catalogue))
     {
         AfxMessageBox(LoadAppString(CantLoadCatalogueText), MB_ICONEXCLAMATION);
         return 0;
     }
-    AddCustomTemplates(catalogue);
+    AddCustomTemplates(*catalogue);
     NewsletterStart start;
-    if (!ShellHooks::Get().chooseNewsletterStart(nullptr, catalogue, online, start))
+    if (!ShellHooks::Get().chooseNewsletterStart(nullptr, *catalogue, *online != nullptr, start))
         return 0;
 
     ndb::CNdbNewsletter newsletter;
     if (start.webPageMode)
     {
         NewsletterCreation::ImportPage(this, newsletter, start.webAddress);
+        NewsletterCreation::Localise(newsletter, LocalisationMap());
     }
     else
     {
         if (!start.selectedTemplate)
             return 0;
-        const WaitCursor wait;
-        if (const quint32 failure = NewsletterCreation::LoadTemplate(newsletter, *start.selectedTemplate))
+        // The worker keeps the catalogue, whose entry it fills with the store's answer, alive.
+        const std::optional<NewsletterCreation::FetchedTemplate> fetched =
+            CDlgBackgroundWait::RunFor<NewsletterCreation::FetchedTemplate>(
+                this, LoadAppString(DownloadingTemplateText),
+                [catalogue, file = start.selectedTemplate]
+                { return NewsletterCreation::FetchTemplate(*file); });
+        if (!fetched)
+            return 0;
+        if (const quint32 failure = NewsletterCreation::LoadTemplate(newsletter, *fetched))
         {
             ShowError(LoadAppString(failure));
             return 0;
         }
+        NewsletterCreation::Localise(newsletter, fetched->localisation);
     }
-    NewsletterCreation::Localise(newsletter, start.selectedTemplate);
     if (IsDebugMode() && !UnknownLocalisationKeys().empty())
     {
         const QStringList keys(UnknownLocalisationKeys().begin(), UnknownLocalisationKeys().end());

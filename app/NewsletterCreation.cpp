@@ -10,8 +10,6 @@
 #include "webimport/WebPageImport.h"
 #include "x2/ActiveContentFilter.h"
 
-#include <QTemporaryFile>
-
 namespace
 {
 constexpr quint32 CantDownloadFileInfoText = 12908;
@@ -49,20 +47,12 @@ QString TimeIdentifier()
     return format;
 }
 
-quint32 LoadTemplateFile(ndb::CNdbNewsletter& newsletter, CConceptTemplateFile& file)
+quint32 FetchFailure(CatalogueDownload download)
 {
-    ndb::CNdbNewsletter::ObjectMap objects;
-    ndb::CNdbNewsletter::TextMap texts;
-    if (file.GetDownloadUrl().startsWith(QLatin1String("file:///")))
-        return newsletter.LoadTemplate(FileUrlToPath(file.GetDownloadUrl()), objects, texts)
-                   ? 0
-                   : CantLoadTemplateText;
-
-    QTemporaryFile temporary(GetTempFolder() + QStringLiteral("_ct_tmp_XXXXXX.kvnlt"));
-    switch (DownloadCatalogueFile(file, 0, NewsletterCreation::MaxTemplateSize, temporary))
+    switch (download)
     {
     case CatalogueDownload::Done:
-        return newsletter.LoadTemplate(temporary.fileName(), objects, texts) ? 0 : CantLoadTemplateText;
+        return 0;
     case CatalogueDownload::NoFileInformation:
         return CantDownloadFileInfoText;
     case CatalogueDownload::BadAddress:
@@ -80,13 +70,37 @@ quint32 LoadTemplateFile(ndb::CNdbNewsletter& newsletter, CConceptTemplateFile& 
 
 namespace NewsletterCreation
 {
-quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, CConceptTemplateFile& file)
+FetchedTemplate FetchTemplate(CConceptTemplateFile& file)
 {
-    const quint32 failure = LoadTemplateFile(newsletter, file);
+    FetchedTemplate fetched;
+    if (file.GetDownloadUrl().startsWith(QLatin1String("file:///")))
+    {
+        fetched.path = FileUrlToPath(file.GetDownloadUrl());
+    }
+    else
+    {
+        fetched.download =
+            std::make_shared<QTemporaryFile>(GetTempFolder() + QStringLiteral("_ct_tmp_XXXXXX.kvnlt"));
+        fetched.failure = FetchFailure(DownloadCatalogueFile(file, 0, MaxTemplateSize, *fetched.download));
+        fetched.path = fetched.download->fileName();
+    }
+    if (fetched.failure == 0 && !file.GetLocalisationUrl().isEmpty() &&
+        !LoadLocalisationData(file.GetLocalisationUrl(), fetched.localisation))
+        fetched.localisation.clear();
+    return fetched;
+}
+
+quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, const FetchedTemplate& fetched)
+{
+    if (fetched.failure != 0)
+        return fetched.failure;
+    ndb::CNdbNewsletter::ObjectMap objects;
+    ndb::CNdbNewsletter::TextMap texts;
+    if (!newsletter.LoadTemplate(fetched.path, objects, texts))
+        return CantLoadTemplateText;
     // A template comes from the catalogue or from anyone's disk: what it holds is data.
-    if (failure == 0)
-        RemoveActiveContent(newsletter);
-    return failure;
+    RemoveActiveContent(newsletter);
+    return 0;
 }
 
 void ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& address)
@@ -116,14 +130,11 @@ void ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& add
     newsletter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(page.body));
 }
 
-void Localise(ndb::CNdbNewsletter& newsletter, const CConceptTemplateFile* file)
+void Localise(ndb::CNdbNewsletter& newsletter, const LocalisationMap& localisation)
 {
     UnknownLocalisationKeys().clear();
-    if (!file || file->GetLocalisationUrl().isEmpty())
-        return;
-    LocalisationMap map;
-    if (LoadLocalisationData(file->GetLocalisationUrl(), map))
-        LocaliseNewsletter(newsletter, map);
+    if (!localisation.empty())
+        LocaliseNewsletter(newsletter, localisation);
 }
 
 void GiveIdentity(ndb::CNdbNewsletter& newsletter, const QString& projectName, const QString& location)

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "services/TemplateLocalisation.h"
+
 #include <QString>
+#include <QTemporaryFile>
+
+#include <memory>
 
 class CConceptTemplateFile;
 class CWnd;
@@ -28,16 +33,24 @@ namespace NewsletterCreation
 // Downloads are bounded: a template is a few megabytes at most.
 constexpr qint64 MaxTemplateSize = qint64(64) * 1024 * 1024;
 
-// A local template is read in place; a store template is confirmed by the store, downloaded to
-// a temporary file of its own (removed on every path), checked against the size and digest the
-// store states, and loaded.
-quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, CConceptTemplateFile& file);
+// What a template needs from the network, fetched on any thread: a store template confirmed by
+// the store, downloaded to a temporary file of its own (removed with the last copy of this),
+// checked against the size and digest the store states; and its localisation data.
+struct FetchedTemplate
+{
+    quint32 failure{0};
+    QString path; // the local template, or the download
+    std::shared_ptr<QTemporaryFile> download;
+    LocalisationMap localisation;
+};
+FetchedTemplate FetchTemplate(CConceptTemplateFile& file);
+// Loads the fetched template into the newsletter; 0 or why it failed.
+quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, const FetchedTemplate& fetched);
 // Brings in the page's body, pictures and styles; styles of the same rule name take the
 // imported values but keep their kind and display name.
 void ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& address);
-// Localises with the selected template's data, when it has any; the unknown keys are collected
-// afresh.
-void Localise(ndb::CNdbNewsletter& newsletter, const CConceptTemplateFile* file);
+// Localises with the template's data, when it has any; the unknown keys are collected afresh.
+void Localise(ndb::CNdbNewsletter& newsletter, const LocalisationMap& localisation);
 // Identity, file name, path and web-view folder of a new newsletter; recipients and upload
 // settings of the template are dropped.
 void GiveIdentity(ndb::CNdbNewsletter& newsletter, const QString& projectName, const QString& location);

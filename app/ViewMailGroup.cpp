@@ -3,10 +3,9 @@
 #include "app/KVContext.h"
 #include "app/PanelPainting.h"
 #include "controls/CommandIds.h"
-#include "controls/DlgProgress.h"
+#include "controls/DlgBackgroundWait.h"
 #include "ndb/NdbMailGroup.h"
 #include "platform/core/AppStrings.h"
-#include "platform/gui/WaitCursor.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndClass.h"
@@ -157,32 +156,32 @@ bool CViewMailGroup::UpdateDynamicList()
     ndb::CNdbMailGroup* list = m_context->GetOpenMailingList();
     if (!list)
         return false;
-    const WaitCursor wait;
-    CDlgProgress progress(this, this);
-    progress.m_caption = LoadAppString(ConnectingText);
-    progress.m_status = LoadAppString(RetrievingText);
-    progress.Create(IDD_PROGRESS, this);
-    progress.SetProgressRange(1);
-    progress.SetProgressPos(0);
-    progress.ShowWindow(SW_SHOW);
-    progress.UpdateWindow();
     const QString service = list->GetString(ndb::MailGroupSite251);
     if (service.isEmpty())
         return false;
     const QString query = BuildDynamicListQuery(service, list->GetString(ndb::MailGroupSite200),
                                                 list->GetString(ndb::MailGroupSite210),
                                                 list->GetString(ndb::MailGroupServerList270));
-    CX2Validator reply;
-    if (CQorxInstaller().FetchXml(reply, query) != QorxResult::Success)
-        return false;
-    progress.SetProgressPos(1);
-    ndb::CNdbUserList subscribers;
-    if (!ReadDynamicListReply(reply, subscribers))
+    // The site may be slow or silent: it is asked on a worker under a window whose Abort gives up
+    // at once, and the list changes only with a whole answer.
+    CDlgBackgroundWait wait(this, LoadAppString(ConnectingText), LoadAppString(RetrievingText));
+    const std::optional<std::shared_ptr<ndb::CNdbUserList>> subscribers =
+        wait.Run<std::shared_ptr<ndb::CNdbUserList>>(
+            [query](BackgroundProgress&) -> std::shared_ptr<ndb::CNdbUserList>
+            {
+                CX2Validator reply;
+                auto read = std::make_shared<ndb::CNdbUserList>();
+                if (CQorxInstaller().FetchXml(reply, query) != QorxResult::Success ||
+                    !ReadDynamicListReply(reply, *read))
+                    return nullptr;
+                return read;
+            });
+    if (!subscribers || !*subscribers)
         return false;
     {
         const auto lock = m_context->WriteDocument();
         list->Users().DeleteAll();
-        for (auto& user : subscribers.DetachAll())
+        for (auto& user : (*subscribers)->DetachAll())
             list->Users().AddUser(std::move(user));
     }
     m_users.ReloadRows();

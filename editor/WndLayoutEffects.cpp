@@ -3,6 +3,7 @@
 // pointed at that key; the stored pipelines themselves never change.
 #include "editor/WndLayout.h"
 
+#include "controls/DlgBackgroundWait.h"
 #include "editor/ElementMetadata.h"
 #include "editor/ElementReaders.h"
 #include "editor/LayoutContext.h"
@@ -13,7 +14,6 @@
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
 #include "platform/core/AppStrings.h"
-#include "platform/gui/WaitCursor.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/UndoUnitScope.h"
 #include "platform/ui/WinApp.h"
@@ -26,6 +26,8 @@ using namespace ndb;
 namespace
 {
 constexpr quint32 RemoveEffectQuestion = 15000;
+constexpr quint32 LoadingGalleryText = 40306;
+constexpr quint32 DownloadingEffectText = 40307;
 const QString ResourceKey = QStringLiteral("src_ResID");
 } // namespace
 
@@ -58,24 +60,54 @@ void CWndLayout::ChangeImageEffect(std::optional<CHtmlElement> image)
     if (!resource)
         return;
     const QString resourceId = resource->GetString(ResourceId);
-    CConceptTemplateFolder catalogue;
-    const bool online = LoadOnlinePipelineList(catalogue);
+    // The store may be slow or silent: its list and the chosen effect come on a worker, under a
+    // window whose Abort gives up at once.
+    const std::optional<std::shared_ptr<CConceptTemplateFolder>> online =
+        CDlgBackgroundWait::RunFor<std::shared_ptr<CConceptTemplateFolder>>(
+            this, LoadAppString(LoadingGalleryText),
+            []
+            {
+                auto root = std::make_shared<CConceptTemplateFolder>();
+                return LoadOnlinePipelineList(*root) ? root : nullptr;
+            });
     if (!online)
-        LoadPipelineLibraryFolder(catalogue, GetPipelineLibraryFolder());
-    LoadCustomPipelineLibrary(catalogue);
-    CDlgPipelineLibrary dialog(m_context, &catalogue, online, this);
+        return;
+    const std::shared_ptr<CConceptTemplateFolder> catalogue =
+        *online ? *online : std::make_shared<CConceptTemplateFolder>();
+    if (!*online)
+        LoadPipelineLibraryFolder(*catalogue, GetPipelineLibraryFolder());
+    LoadCustomPipelineLibrary(*catalogue);
+    CDlgPipelineLibrary dialog(m_context, catalogue.get(), *online != nullptr, this);
     if (dialog.DoModal() != IDOK || !dialog.GetSelectedEffect() || !dialog.GetSelectedEffect()->IsFile())
         return;
 
-    const WaitCursor wait;
-    auto& entry = static_cast<CConceptTemplateFile&>(*dialog.GetSelectedEffect());
-    gre::CGreProject loaded;
-    if (const quint32 message = EffectLibraryFile::Load(entry, loaded))
+    struct Fetched
     {
-        AfxMessageBox(LoadAppString(message), MB_ICONHAND);
+        quint32 message{0};
+        std::shared_ptr<gre::CGreProject> project;
+        LocalisationMap tokens;
+    };
+    const std::optional<Fetched> fetched = CDlgBackgroundWait::RunFor<Fetched>(
+        this, LoadAppString(DownloadingEffectText),
+        // The worker keeps the catalogue, whose entry it fills with the store's answer, alive.
+        [catalogue, entry = static_cast<CConceptTemplateFile*>(dialog.GetSelectedEffect())]
+        {
+            Fetched result{0, std::make_shared<gre::CGreProject>(), {}};
+            result.message = EffectLibraryFile::Load(*entry, *result.project);
+            if (result.message == 0 && !entry->GetLocalisationUrl().isEmpty() &&
+                !LoadLocalisationData(entry->GetLocalisationUrl(), result.tokens))
+                result.tokens.clear();
+            return result;
+        });
+    if (!fetched)
+        return;
+    if (fetched->message)
+    {
+        AfxMessageBox(LoadAppString(fetched->message), MB_ICONHAND);
         return;
     }
-    QString effect = EffectLibraryFile::Localise(entry, loaded);
+    gre::CGreProject& loaded = *fetched->project;
+    QString effect = EffectLibraryFile::Localise(fetched->tokens, loaded);
     if (effect.isEmpty())
         return;
     {

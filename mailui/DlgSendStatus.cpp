@@ -64,6 +64,8 @@ enum StringIds
     RetryUnknownText = 12134,
     ReasonLineText = 12135,
     ForeignJournalText = 40101,
+    RegisteringText = 40304,
+    FailedStepText = 40305,
 };
 
 enum SenderFields
@@ -281,18 +283,59 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
         return 0;
     }
     ComposeUnsubscribeAddress();
-    const ndb::CNdbSender& sender = newsletter->Sender();
-    const bool track = CRecipientMerge::TracksLinks(sender);
+    if (!CRecipientMerge::TracksLinks(newsletter->Sender()))
+    {
+        PublishAndSend();
+        return 0;
+    }
+    // The site's statistics service may be slow or silent: the links are registered on a thread,
+    // and Abort leaves it behind.
+    TrackerRequest request;
+    if (!PrepareTrackerRequest(request))
+    {
+        FailBeforeSending(QString());
+        return 0;
+    }
+    m_panelTitle = LoadAppString(RegisteringText);
+    if (CWnd* abort = GetDlgItem(AbortButtonId))
+        abort->ShowWindow(SW_SHOW);
+    RepaintPanel();
+    m_registration.Start<std::optional<LinkTrackerMap>>([request] { return RegisterLinkTrackers(request); },
+                                                        [this](std::optional<LinkTrackerMap> trackers)
+                                                        {
+                                                            if (!trackers)
+                                                            {
+                                                                FailBeforeSending(LoadAppString(TrackerStep));
+                                                                return;
+                                                            }
+                                                            m_trackers = std::move(*trackers);
+                                                            PublishAndSend();
+                                                        });
+    return 0;
+}
+
+void CDlgSendStatus::FailBeforeSending(const QString& step)
+{
+    QString text = LoadAppString(SendFailedText);
+    if (!step.isEmpty())
+        text += QStringLiteral("\n\n") + LoadAppString(FailedStepText).arg(step);
+    AfxMessageBox(text, MB_ICONERROR);
+    EndDialog(IDCANCEL);
+}
+
+void CDlgSendStatus::PublishAndSend()
+{
+    const ndb::CNdbSender& sender = GetCurrentNewsletter()->Sender();
     const bool webView = CRecipientMerge::PublishesWebView(sender);
     const bool linkImages = webView && !sender.GetBool(ndb::SenderOption830, false);
     if (webView)
     {
         auto upload = std::make_shared<WebViewUpload>();
-        if (!PrepareWebViewUpload(track, *upload))
+        if (!PrepareWebViewUpload(*upload))
         {
             AfxMessageBox(m_uploadFailure, MB_ICONERROR);
             EndDialog(IDCANCEL);
-            return 0;
+            return;
         }
         ShowUploadLayout(int(upload->files.size()));
         // A silent FTP server may hold a transfer for minutes: the upload runs on a thread, the
@@ -302,12 +345,11 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
         SetTimer(UploadTimerId, ProgressIntervalMs);
         m_upload.Start<UploadFailure>([upload, abort = m_uploadAbort, done = m_uploadDone]
                                       { return RunWebViewUpload(*upload, *abort, *done); },
-                                      [this, linkImages, track](UploadFailure failure)
-                                      { OnUploaded(failure, linkImages, track); });
-        return 0;
+                                      [this, linkImages](UploadFailure failure)
+                                      { OnUploaded(failure, linkImages); });
+        return;
     }
-    StartSending(linkImages, track);
-    return 0;
+    StartSending(linkImages);
 }
 
 void CDlgSendStatus::ShowUploadLayout(int files)
@@ -322,7 +364,7 @@ void CDlgSendStatus::ShowUploadLayout(int files)
     RepaintPanel();
 }
 
-void CDlgSendStatus::OnUploaded(const UploadFailure& failure, bool linkImages, bool track)
+void CDlgSendStatus::OnUploaded(const UploadFailure& failure, bool linkImages)
 {
     KillTimer(UploadTimerId);
     if (failure.step != 0)
@@ -332,12 +374,12 @@ void CDlgSendStatus::OnUploaded(const UploadFailure& failure, bool linkImages, b
         EndDialog(IDCANCEL);
         return;
     }
-    StartSending(linkImages, track);
+    StartSending(linkImages);
 }
 
-void CDlgSendStatus::StartSending(bool linkImages, bool track)
+void CDlgSendStatus::StartSending(bool linkImages)
 {
-    if (!PrepareMessageAndStart(linkImages, track))
+    if (!PrepareMessageAndStart(linkImages))
     {
         QString text = LoadAppString(SendFailedText);
         if (!m_unfetchedImage.isEmpty())
@@ -501,6 +543,16 @@ LRESULT CDlgSendStatus::OnSendPause(WPARAM wParam, LPARAM lParam)
 
 void CDlgSendStatus::OnCancel()
 {
+    if (m_registration.IsRunning())
+    {
+        // Nobody has been mailed yet: the registration is left to end on its own.
+        if (AfxMessageBox(LoadAppString(ConfirmStopText), MB_YESNO | MB_ICONQUESTION) != IDYES ||
+            !m_registration.IsRunning())
+            return;
+        m_registration.Abandon();
+        EndDialog(IDCANCEL);
+        return;
+    }
     if (m_upload.IsRunning())
     {
         // Nobody has been mailed yet: the upload is left to end on its own.
@@ -595,16 +647,13 @@ bool CDlgSendStatus::GeneratePage(NewsletterPageKind kind, QString& page, MergeF
     return GenerateNewsletterPage(MailerText, page, kind, pageContext, *newsletter, fields, &trackers);
 }
 
-bool CDlgSendStatus::PrepareMessageAndStart(bool linkImagesToSite, bool trackLinks)
+bool CDlgSendStatus::PrepareMessageAndStart(bool linkImagesToSite)
 {
     CVexaMail message(QString(), QString(), 25, QString(), QString());
     ShowSendingLayout();
-    LinkTrackerMap trackers;
-    if (trackLinks && !RegisterLinkTrackers(trackers))
-        return false;
     QString page;
     MergeFieldSet fields;
-    if (!GeneratePage(linkImagesToSite ? MailLinked : MailEmbedded, page, &fields, trackers))
+    if (!GeneratePage(linkImagesToSite ? MailLinked : MailEmbedded, page, &fields, m_trackers))
         return false;
     if (linkImagesToSite)
     {
@@ -662,27 +711,17 @@ bool CDlgSendStatus::AddInlineParts(CVexaMail& message, QString& page)
     return true;
 }
 
-bool CDlgSendStatus::RegisterLinkTrackers(LinkTrackerMap& trackers)
+bool CDlgSendStatus::PrepareTrackerRequest(TrackerRequest& request) const
 {
     const ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
     if (!newsletter)
         return false;
     const ndb::CNdbSender& sender = newsletter->Sender();
-    const QString address = sender.GetString(ndb::SenderSiteAccess650);
-    const QString user = sender.GetString(ndb::SenderSiteAccess630);
-    const QString password = sender.GetString(ndb::SenderSiteAccess631);
-    const QString channel = newsletter->GetString(ndb::NewsletterId);
-    CQorxInstaller service;
-    if (service.AddChannelGroup(address, user, password, ChannelGroupId, ChannelGroupName) != 0 ||
-        service.AddChannel(address, user, password, ChannelGroupId, channel,
-                           newsletter->GetString(ndb::NewsletterName)) != 0)
-        return false;
-    CQorxInstaller::IdNameMap existing;
-    if (service.GetAllTrackers(address, user, password, channel, existing) != 0)
-        return false;
-    std::map<QString, QString> byLink;
-    for (const auto& [id, link] : existing)
-        byLink[link] = id;
+    request.address = sender.GetString(ndb::SenderSiteAccess650);
+    request.user = sender.GetString(ndb::SenderSiteAccess630);
+    request.password = sender.GetString(ndb::SenderSiteAccess631);
+    request.channel = newsletter->GetString(ndb::NewsletterId);
+    request.channelName = newsletter->GetString(ndb::NewsletterName);
     CX2Validator layout;
     if (!layout.ParseHtml(newsletter->Layout().GetString(ndb::LayoutHtml)))
         return false;
@@ -699,17 +738,52 @@ bool CDlgSendStatus::RegisterLinkTrackers(LinkTrackerMap& trackers)
                                   anchor->GetAttributeValue(QStringLiteral("name")), action) &&
             !action.isEmpty() && action != QLatin1String("ext"))
             continue;
+        request.links.append(link);
+    }
+    return true;
+}
+
+std::optional<LinkTrackerMap> CDlgSendStatus::RegisterLinkTrackers(const TrackerRequest& request)
+{
+    CQorxInstaller service;
+    if (service.AddChannelGroup(request.address, request.user, request.password, ChannelGroupId,
+                                ChannelGroupName) != 0 ||
+        service.AddChannel(request.address, request.user, request.password, ChannelGroupId, request.channel,
+                           request.channelName) != 0)
+        return std::nullopt;
+    CQorxInstaller::IdNameMap existing;
+    if (service.GetAllTrackers(request.address, request.user, request.password, request.channel, existing) !=
+        0)
+        return std::nullopt;
+    std::map<QString, QString> byLink;
+    for (const auto& [id, link] : existing)
+        byLink[link] = id;
+    LinkTrackerMap trackers;
+    for (const QString& link : request.links)
+    {
         // Each new link gets one tracker, also when several anchors share it.
         QString& id = byLink[link];
         if (id.isEmpty())
         {
             id = ndb::CNdbBase::CreateGuidString();
-            if (service.AddTracker(address, user, password, channel, id, link, link) != 0)
-                return false;
+            if (service.AddTracker(request.address, request.user, request.password, request.channel, id, link,
+                                   link) != 0)
+                return std::nullopt;
         }
         trackers[link] = id;
     }
-    return true;
+    return trackers;
+}
+
+bool CDlgSendStatus::RegisterLinkTrackers(LinkTrackerMap& trackers)
+{
+    TrackerRequest request;
+    if (!PrepareTrackerRequest(request))
+        return false;
+    std::optional<LinkTrackerMap> registered = RegisterLinkTrackers(request);
+    if (registered)
+        trackers = std::move(*registered);
+    return registered.has_value();
 }
 
 bool CDlgSendStatus::CollectRenderedImages(const QString& page, RenderedImageMap& images)
@@ -741,7 +815,9 @@ bool CDlgSendStatus::IsSafeRemoteName(const QString& name)
 bool CDlgSendStatus::UploadWebView(bool trackLinks)
 {
     WebViewUpload upload;
-    if (!PrepareWebViewUpload(trackLinks, upload))
+    if (trackLinks && !RegisterLinkTrackers(m_trackers))
+        return FailUpload(TrackerStep, QString());
+    if (!PrepareWebViewUpload(upload))
         return false;
     ShowUploadLayout(int(upload.files.size()));
     const std::atomic<bool> abort{false};
@@ -751,19 +827,16 @@ bool CDlgSendStatus::UploadWebView(bool trackLinks)
     return failure.step == 0 || FailUpload(failure.step, failure.file);
 }
 
-bool CDlgSendStatus::PrepareWebViewUpload(bool trackLinks, WebViewUpload& upload)
+bool CDlgSendStatus::PrepareWebViewUpload(WebViewUpload& upload)
 {
     ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
-    LinkTrackerMap trackers;
     m_uploadFailure = LoadAppString(UploadFailedText);
     if (!newsletter)
         return false;
-    if (trackLinks && !RegisterLinkTrackers(trackers))
-        return FailUpload(TrackerStep, QString());
     QString page;
     RenderedImageMap images;
     const QString documentName = newsletter->GetString(ndb::NewsletterFileName);
-    if (!GeneratePage(WebView, page, nullptr, trackers) || !CollectRenderedImages(page, images))
+    if (!GeneratePage(WebView, page, nullptr, m_trackers) || !CollectRenderedImages(page, images))
         return FailUpload(PageStep, documentName);
     for (const auto& [reference, fileName] : images)
         if (!IsSafeRemoteName(fileName))

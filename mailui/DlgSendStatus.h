@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ISendContext;
@@ -56,15 +57,31 @@ public:
     CKVSmtpServer& GetEngine() { return *m_engine; }
     QString GetUnsubscribeAddress() const { return m_unsubscribeAddress; }
 
-    // Builds the message from the e-mail page and starts the engine; false, nothing started, when
-    // the trackers, the page or an inline image fail.
-    bool PrepareMessageAndStart(bool linkImagesToSite, bool trackLinks);
-    // Registers the newsletter's external links with the statistics service of the user's site.
+    // Builds the message from the e-mail page with the trackers registered so far and starts the
+    // engine; false, nothing started, when the page or an inline image fail.
+    bool PrepareMessageAndStart(bool linkImagesToSite);
+
+    // What registering the newsletter's external links with the statistics service of the user's
+    // site needs, made on the UI thread so that the registration can run on any thread.
+    struct TrackerRequest
+    {
+        QString address;
+        QString user;
+        QString password;
+        QString channel;
+        QString channelName;
+        QStringList links;
+    };
+    bool PrepareTrackerRequest(TrackerRequest& request) const;
+    // The tracker of each link, or nothing when the service fails.
+    static std::optional<LinkTrackerMap> RegisterLinkTrackers(const TrackerRequest& request);
+    // Both steps on the calling thread.
     bool RegisterLinkTrackers(LinkTrackerMap& trackers);
     // Finds every effect-rendered image reference among the addresses the page names.
     static bool CollectRenderedImages(const QString& page, RenderedImageMap& images);
-    // Publishes the web page, the embedded files it names and its rendered images over FTP;
-    // false, with the step and the file that failed in GetUploadFailure, when it cannot.
+    // Publishes the web page, the embedded files it names and its rendered images over FTP, on
+    // the calling thread; false, with the step and the file that failed in GetUploadFailure, when
+    // it cannot.
     bool UploadWebView(bool trackLinks);
     QString GetUploadFailure() const { return m_uploadFailure; }
 
@@ -95,7 +112,7 @@ public:
         int step{0};
         QString file;
     };
-    bool PrepareWebViewUpload(bool trackLinks, WebViewUpload& upload);
+    bool PrepareWebViewUpload(WebViewUpload& upload);
     // Stops before the next file once abort is set; counts the files sent in done.
     static UploadFailure RunWebViewUpload(const WebViewUpload& upload, const std::atomic<bool>& abort,
                                           std::atomic<int>& done);
@@ -144,9 +161,13 @@ private:
     void EndAfterLoginRefusal();
     void EndAfterRelayFailure();
     void ShowUploadLayout(int files);
-    void OnUploaded(const UploadFailure& failure, bool linkImages, bool track);
+    // Once the trackers are known: the web view, when it is on, and then the mail.
+    void PublishAndSend();
+    void OnUploaded(const UploadFailure& failure, bool linkImages);
     // Builds the message and starts the engine, or says why it cannot.
-    void StartSending(bool linkImages, bool track);
+    void StartSending(bool linkImages);
+    // Says that nothing was sent, and at which step, and closes.
+    void FailBeforeSending(const QString& step);
     // After Abort, when deliveries are still under way: the button becomes Close.
     void OfferClose();
     void CloseWithLog();
@@ -179,6 +200,8 @@ private:
     bool m_logWritten{false};
     bool m_stopping{false};
     bool m_closeOffered{false};
+    LinkTrackerMap m_trackers;
+    CBackgroundCall m_registration;
     CBackgroundCall m_upload;
     std::shared_ptr<std::atomic<bool>> m_uploadAbort;
     std::shared_ptr<std::atomic<int>> m_uploadDone;

@@ -1,9 +1,9 @@
 #include "mailui/DlgServicesMoreSettings.h"
 
+#include "controls/DlgBackgroundWait.h"
 #include "dialogs/ShowHelp.h"
 #include "ndb/NdbSender.h"
 #include "platform/core/AppStrings.h"
-#include "platform/gui/WaitCursor.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/WinApp.h"
 #include "res/dialogs/ServicesMoreSettings.h"
@@ -17,6 +17,7 @@ namespace
 {
 constexpr quint32 DefaultMessage = 13001;
 constexpr quint32 AddFailed = 15500;
+constexpr quint32 AddingListText = 40311;
 } // namespace
 
 const MessageMap* CDlgServicesMoreSettings::GetMessageMap() const
@@ -68,9 +69,8 @@ void CDlgServicesMoreSettings::EnableAddress()
 
 void CDlgServicesMoreSettings::FillMailingLists()
 {
-    const WaitCursor wait;
     UpdateData(true);
-    FillMailingListChoice(m_listCombo, m_listIds, m_sender->GetString(SenderSiteAccess650),
+    FillMailingListChoice(this, m_listCombo, m_listIds, m_sender->GetString(SenderSiteAccess650),
                           m_sender->GetString(SenderSiteAccess630), m_sender->GetString(SenderSiteAccess631),
                           m_sender->GetString(SenderServerListId));
 }
@@ -88,14 +88,14 @@ LRESULT CDlgServicesMoreSettings::OnCreateMailingList(WPARAM, LPARAM)
     if (dialog.DoModal() != IDOK)
         return 0;
     const QString id = CNdbBase::CreateGuidString();
-    QorxResultCode result = 0;
-    {
-        const WaitCursor wait;
-        result = CQorxInstaller().AddMailingList(m_sender->GetString(SenderSiteAccess650),
-                                                 m_sender->GetString(SenderSiteAccess630),
-                                                 m_sender->GetString(SenderSiteAccess631), id, dialog.m_name);
-    }
-    if (result != 0)
+    const std::optional<QorxResultCode> result = CDlgBackgroundWait::RunFor<QorxResultCode>(
+        this, LoadAppString(AddingListText),
+        [address = m_sender->GetString(SenderSiteAccess650), user = m_sender->GetString(SenderSiteAccess630),
+         password = m_sender->GetString(SenderSiteAccess631), id, name = dialog.m_name]
+        { return CQorxInstaller().AddMailingList(address, user, password, id, name); });
+    if (!result)
+        return 0;
+    if (*result != 0)
     {
         AfxMessageBox(LoadAppString(AddFailed), MB_OK | MB_ICONERROR);
         return 0;

@@ -1,8 +1,8 @@
 #include "recipients/DlgMailGroupSettings.h"
 
+#include "controls/DlgBackgroundWait.h"
 #include "dialogs/ShowHelp.h"
 #include "platform/core/AppStrings.h"
-#include "platform/gui/WaitCursor.h"
 #include "platform/ui/WinApp.h"
 #include "res/dialogs/MailGroupSettings.h"
 #include "services/QorxInstaller.h"
@@ -11,6 +11,7 @@
 
 namespace
 {
+constexpr quint32 ConnectingText = 40308;
 constexpr int SiteId = 1;
 constexpr int SiteName = 410;
 constexpr int SiteUser = 630;
@@ -131,7 +132,6 @@ void CDlgMailGroupSettings::EnableControls()
 
 void CDlgMailGroupSettings::LoadMailingLists()
 {
-    const WaitCursor wait;
     m_connected = false;
     if (!SelectedSite())
         return;
@@ -139,7 +139,7 @@ void CDlgMailGroupSettings::LoadMailingLists()
     QString user;
     QString password;
     SiteAccess(address, user, password);
-    m_connected = FillMailingListChoice(m_listChoice, m_offeredIds, address, user, password, m_listId);
+    m_connected = FillMailingListChoice(this, m_listChoice, m_offeredIds, address, user, password, m_listId);
 }
 
 LRESULT CDlgMailGroupSettings::OnTypeClicked(WPARAM, LPARAM)
@@ -185,10 +185,17 @@ void CDlgMailGroupSettings::OnOK()
             m_user = site->GetString(SiteUser);
             m_password = site->GetString(SitePassword);
         }
-        QString service;
-        if (CQorxInstaller().GetServiceUrl(m_siteAddress, QStringLiteral("ws_mailinglist"), m_user,
-                                           m_password, service) == QorxResult::Success)
-            m_serviceAddress = service;
+        const std::optional<QString> service = CDlgBackgroundWait::RunFor<QString>(
+            this, LoadAppString(ConnectingText),
+            [address = m_siteAddress, user = m_user, password = m_password]
+            {
+                QString found;
+                CQorxInstaller().GetServiceUrl(address, QStringLiteral("ws_mailinglist"), user, password,
+                                               found);
+                return found;
+            });
+        if (service && !service->isEmpty())
+            m_serviceAddress = *service;
     }
     else if (!m_embedded)
     {

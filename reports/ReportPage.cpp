@@ -99,12 +99,14 @@ QString ShortText(const QString& text, int limit, const QString& before = {}, co
 } // namespace
 
 CReportPage::CReportPage(const ndb::CNdbNewsletter& newsletter, const ReportSettings& settings,
-                         const QString& serviceUrl, const QString& fontFace, ServerUrlMaker makeServerUrl)
+                         const QString& serviceUrl, const QString& fontFace, ServerUrlMaker makeServerUrl,
+                         StatisticsCache* cache)
     : m_newsletter(newsletter), m_settings(settings), m_fontFace(fontFace),
       m_makeServerUrl(std::move(makeServerUrl)),
       m_reader({serviceUrl, newsletter.Sender().GetString(ndb::SenderSiteAccess630),
                 newsletter.Sender().GetString(ndb::SenderSiteAccess631),
-                newsletter.GetString(ndb::NewsletterId)}),
+                newsletter.GetString(ndb::NewsletterId)},
+               cache),
       m_statisticsOn(newsletter.Sender().GetBool(ndb::SenderTracking, false) &&
                      newsletter.Sender().GetBool(ndb::SenderDynamicServices, false)),
       m_trackingOn(newsletter.Sender().GetBool(ndb::SenderTracking, false))

@@ -29,8 +29,11 @@ public:
     // A chart address stays within this many characters; whole rows are dropped to keep it.
     static constexpr int MaxChartAddress = 2083;
 
+    // With a cache the statistics come from it, and what it lacks is noted there; without one
+    // they are asked for on the calling thread.
     CReportPage(const ndb::CNdbNewsletter& newsletter, const ReportSettings& settings,
-                const QString& serviceUrl, const QString& fontFace, ServerUrlMaker makeServerUrl);
+                const QString& serviceUrl, const QString& fontFace, ServerUrlMaker makeServerUrl,
+                StatisticsCache* cache = nullptr);
 
     QString Render();
 

@@ -2,6 +2,7 @@
 
 #include "base/TextHelpers.h"
 #include "services/QorxInstaller.h"
+#include "x2/X2TransformXmlFennick.h"
 #include "x2/X2Validator.h"
 
 QString CStatisticsReader::MakeAddress(const QString& command) const
@@ -15,8 +16,16 @@ QString CStatisticsReader::MakeAddress(const QString& command) const
 
 bool CStatisticsReader::Fetch(CX2Validator& reply, const QString& command, const QString& parameters) const
 {
-    CQorxInstaller client;
-    return client.FetchXml(reply, MakeAddress(command) + parameters) == QorxResult::Success;
+    const QString address = MakeAddress(command) + parameters;
+    if (!m_cache)
+        return CQorxInstaller().FetchXml(reply, address) == QorxResult::Success;
+    const auto found = m_cache->replies.find(address);
+    if (found == m_cache->replies.end())
+    {
+        m_cache->missing.insert(address);
+        return false;
+    }
+    return !found->second.isNull() && reply.Parse(found->second, CX2TransformXmlFennick());
 }
 
 bool CStatisticsReader::FetchOverview(int& opened, int& uniqueClicks, int& clicks, int& forwards) const

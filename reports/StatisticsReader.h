@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <map>
+#include <set>
+
 // Where the statistics of one newsletter are asked for: the statistics service's script, the
 // framework administrator's credentials and the newsletter's channel id.
 struct StatisticsSource
@@ -14,12 +17,24 @@ struct StatisticsSource
     QString channelId;
 };
 
+// The replies of the statistics service by address, for a window that asks the service on a
+// worker: a reader with a cache answers from it, and notes each address it lacks. A null reply is
+// a failed question, not asked again.
+struct StatisticsCache
+{
+    std::map<QString, QString> replies;
+    std::set<QString> missing;
+};
+
 // The five queries of the statistics service: each sends one GET and reads its reply with
 // StatisticsReply. Any failure answers false and leaves the caller's containers as they were.
 class CStatisticsReader
 {
 public:
-    explicit CStatisticsReader(StatisticsSource source) : m_source(std::move(source)) {}
+    explicit CStatisticsReader(StatisticsSource source, StatisticsCache* cache = nullptr)
+        : m_source(std::move(source)), m_cache(cache)
+    {
+    }
 
     bool FetchOverview(int& opened, int& uniqueClicks, int& clicks, int& forwards) const;
     bool FetchReadLog(ReadLogMap& days) const;
@@ -35,4 +50,5 @@ private:
     bool Fetch(CX2Validator& reply, const QString& command, const QString& parameters = {}) const;
 
     StatisticsSource m_source;
+    StatisticsCache* m_cache;
 };

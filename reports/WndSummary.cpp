@@ -16,6 +16,8 @@
 
 #include <QApplication>
 
+#include <utility>
+
 namespace
 {
 constexpr UINT ContextMenuId = 326;
@@ -97,6 +99,10 @@ void CWndSummary::ResetReportSettings()
         return;
     m_settings = ReportSettings();
     m_serviceUrl.clear();
+    m_serviceLookup.Abandon();
+    m_serviceAskedFor.clear();
+    m_statisticsFetch.Abandon();
+    m_statistics = StatisticsCache();
     m_shownNewsletterId = newsletter->GetString(ndb::NewsletterId);
 }
 
@@ -112,24 +118,46 @@ void CWndSummary::RenderReport()
     }
     m_shownAddresses.clear();
     if (m_serviceUrl.isEmpty())
-    {
-        const ndb::CNdbSender& sender = newsletter->Sender();
-        QString found;
-        CQorxInstaller client;
-        if (client.GetServiceUrl(sender.GetString(ndb::SenderSiteAccess650),
-                                 QStringLiteral("ws_stats_newsletter"),
-                                 sender.GetString(ndb::SenderSiteAccess630),
-                                 sender.GetString(ndb::SenderSiteAccess631), found) == QorxResult::Success)
-            m_serviceUrl = found;
-    }
-    CReportPage page(*newsletter, m_settings, m_serviceUrl, m_pageFontFace,
-                     [this](const QString& path) { return m_context.MakeServerUrl(path); });
+        LookUpStatisticsService(*newsletter);
+    CReportPage page(
+        *newsletter, m_settings, m_serviceUrl, m_pageFontFace,
+        [this](const QString& path) { return m_context.MakeServerUrl(path); }, &m_statistics);
     const QString text = page.Render();
     m_shownAddresses = page.GetShownAddresses();
     if (m_settings.view == ReportSettings::Tracking)
         m_linkAddresses = page.GetLinkAddresses();
     m_context.PutPageInWebStore(PageName, text);
     m_browser.Navigate(m_context.MakeServerUrl(QStringLiteral("webstore/") + PageName));
+    FetchMissingStatistics();
+}
+
+void CWndSummary::FetchMissingStatistics()
+{
+    // The service may be slow or silent: the report shows what is known at once, and again once
+    // the statistics it lacked have come.
+    if (m_serviceUrl.isEmpty())
+        m_statistics.missing.clear();
+    if (m_statistics.missing.empty() || m_statisticsFetch.IsRunning())
+        return;
+    const std::set<QString> addresses = std::exchange(m_statistics.missing, {});
+    m_statisticsFetch.Start<std::map<QString, QString>>(
+        [addresses]
+        {
+            std::map<QString, QString> replies;
+            for (const QString& address : addresses)
+            {
+                QString text;
+                if (CQorxInstaller().FetchText(text, address) != QorxResult::Success)
+                    text = QString();
+                replies[address] = text;
+            }
+            return replies;
+        },
+        [this](const std::map<QString, QString>& replies)
+        {
+            m_statistics.replies.insert(replies.begin(), replies.end());
+            RenderReport();
+        });
 }
 
 LRESULT CWndSummary::OnPageCommand(const QString& address)
@@ -199,6 +227,36 @@ bool CWndSummary::SetSortKey(const QString& decoded, const QString& lower)
         return true;
     }
     return false;
+}
+
+void CWndSummary::LookUpStatisticsService(const ndb::CNdbNewsletter& newsletter)
+{
+    // The site may be slow or silent: the report shows at once, and again once the site named
+    // its statistics service. It is asked once for each newsletter shown.
+    const QString newsletterId = newsletter.GetString(ndb::NewsletterId);
+    if (m_serviceAskedFor == newsletterId)
+        return;
+    m_serviceAskedFor = newsletterId;
+    const ndb::CNdbSender& sender = newsletter.Sender();
+    m_serviceLookup.Start<QString>(
+        [address = sender.GetString(ndb::SenderSiteAccess650),
+         user = sender.GetString(ndb::SenderSiteAccess630),
+         password = sender.GetString(ndb::SenderSiteAccess631)]
+        {
+            QString found;
+            if (CQorxInstaller().GetServiceUrl(address, QStringLiteral("ws_stats_newsletter"), user, password,
+                                               found) != QorxResult::Success)
+                found.clear();
+            return found;
+        },
+        [this, newsletterId](const QString& found)
+        {
+            const ndb::CNdbNewsletter* shown = m_context.GetCurrentNewsletter();
+            if (found.isEmpty() || !shown || shown->GetString(ndb::NewsletterId) != newsletterId)
+                return;
+            m_serviceUrl = found;
+            RenderReport();
+        });
 }
 
 void CWndSummary::SetTrackingMode(const QString& decoded, const QString& lower)
@@ -279,7 +337,12 @@ LRESULT CWndSummary::OnShowWindow(WPARAM show, LPARAM)
 {
     Default();
     if (show)
+    {
+        // Each showing asks the service afresh.
+        m_statisticsFetch.Abandon();
+        m_statistics = StatisticsCache();
         RenderReport();
+    }
     return 0;
 }
 

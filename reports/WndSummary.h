@@ -1,11 +1,18 @@
 #pragma once
 
 #include "controls/ToolbarSummary.h"
+#include "platform/ui/BackgroundCall.h"
 #include "platform/ui/IEBrowser.h"
 #include "reports/ReportSettings.h"
+#include "reports/StatisticsReader.h"
 
 #include <QString>
 #include <QStringList>
+
+namespace ndb
+{
+class CNdbNewsletter;
+}
 
 class IReportContext;
 
@@ -55,6 +62,8 @@ protected:
     LRESULT OnRefresh(WPARAM, LPARAM);
 
 private:
+    void LookUpStatisticsService(const ndb::CNdbNewsletter& newsletter);
+    void FetchMissingStatistics();
     void CreateBrowser();
     void LayOut(int width, int height);
     void CopyShownRecipients();
@@ -68,6 +77,12 @@ private:
     QString m_shownNewsletterId;
     ReportSettings m_settings;
     QString m_serviceUrl;
+    // The newsletter whose statistics service was asked for last.
+    QString m_serviceAskedFor;
+    CBackgroundCall m_serviceLookup;
+    // The statistics of the shown newsletter, asked for on a worker.
+    StatisticsCache m_statistics;
+    CBackgroundCall m_statisticsFetch;
     QStringList m_shownAddresses;
     QStringList m_linkAddresses;
 };

@@ -52,9 +52,16 @@ QString EffectKey(const gre::CGreProject& project)
 
 QString Localise(const CConceptTemplateFile& entry, gre::CGreProject& project)
 {
-    const QString effect = EffectKey(project);
     LocalisationMap tokens;
-    if (entry.GetLocalisationUrl().isEmpty() || !LoadLocalisationData(entry.GetLocalisationUrl(), tokens))
+    if (!entry.GetLocalisationUrl().isEmpty() && !LoadLocalisationData(entry.GetLocalisationUrl(), tokens))
+        tokens.clear();
+    return Localise(tokens, project);
+}
+
+QString Localise(const LocalisationMap& tokens, gre::CGreProject& project)
+{
+    const QString effect = EffectKey(project);
+    if (tokens.empty())
         return effect;
     const KeyChanges changes = LocalisePipelines(project, tokens);
     const auto changed = changes.find(effect);

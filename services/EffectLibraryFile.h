@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/TemplateLocalisation.h"
+
 #include <QString>
 
 class CConceptTemplateFile;
@@ -25,6 +27,9 @@ QString EffectKey(const gre::CGreProject& project);
 // answers the effect's key afterwards: the texts are part of the keys, so the effect may no
 // longer be the first pipeline.
 QString Localise(const CConceptTemplateFile& entry, gre::CGreProject& project);
+// The same with the entry's localisation data fetched already (LoadLocalisationData); empty
+// tokens leave the project as it is.
+QString Localise(const LocalisationMap& tokens, gre::CGreProject& project);
 // Moves the pipelines and images the target lacks into it; the others are dropped.
 void MoveInto(gre::CGreProject& loaded, gre::CGreProject& target);
 } // namespace EffectLibraryFile

@@ -42,6 +42,15 @@ void AddSettingsValues(CQorxInstaller::PlaceholderMap& placeholders, const QorxI
 
 QorxResultCode CQorxInstaller::FetchXml(CX2Validator& document, const QString& address)
 {
+    QString text;
+    const QorxResultCode fetched = FetchText(text, address);
+    if (fetched != QorxResult::Success)
+        return fetched;
+    return document.Parse(text, CX2TransformXmlFennick()) ? QorxResult::Success : QorxResult::ReplyNotUsable;
+}
+
+QorxResultCode CQorxInstaller::FetchText(QString& text, const QString& address)
+{
     try
     {
         CWebAddress target;
@@ -56,10 +65,8 @@ QorxResultCode CQorxInstaller::FetchXml(CX2Validator& document, const QString& a
         if (status < 200 || status > 299)
             return QorxResult::RequestFailed;
         request.ReadResponse();
-        const QString text = request.GetResponseText();
+        text = request.GetResponseText();
         request.Close();
-        if (!document.Parse(text, CX2TransformXmlFennick()))
-            return QorxResult::ReplyNotUsable;
         return QorxResult::Success;
     }
     catch (...)

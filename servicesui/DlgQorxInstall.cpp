@@ -1,9 +1,9 @@
 #include "servicesui/DlgQorxInstall.h"
 
 #include "base/AppSettings.h"
+#include "controls/DlgBackgroundWait.h"
 #include "dialogs/ShowHelp.h"
 #include "platform/core/AppStrings.h"
-#include "platform/gui/WaitCursor.h"
 #include "platform/ui/WinApp.h"
 #include "res/dialogs/QorxInstall.h"
 #include "services/QorxInstaller.h"
@@ -16,6 +16,7 @@ constexpr quint32 InvalidUrlText = 10402;
 constexpr quint32 UnreachableUrlText = 10403;
 constexpr quint32 UnknownErrorText = 10404;
 constexpr quint32 NewerServiceText = 10406;
+constexpr quint32 InstallingText = 40309;
 
 const QString FrameworkPackage = QStringLiteral("qorx_system_2_localhost");
 const QString StatisticsPackage = QStringLiteral("ws_stats_newsletter");
@@ -94,22 +95,33 @@ LRESULT CDlgQorxInstall::OnInstall(WPARAM, LPARAM)
     settings.serviceUrl = m_frameworkUrl;
     const QString folder = GetSystemPath() + QStringLiteral("qorx/");
 
-    const WaitCursor wait;
     m_installed = false;
-    CQorxInstaller installer;
-    const QorxResultCode framework =
-        installer.InstallPackage(ManifestPath(folder, FrameworkPackage), settings);
-    if (framework == QorxResult::Success)
+    const std::optional<QorxResultCode> framework = Install(ManifestPath(folder, FrameworkPackage), settings);
+    if (!framework)
+        return 0;
+    if (*framework == QorxResult::Success)
         m_installed = true;
-    if (!Report(framework, Step::Framework))
+    if (!Report(*framework, Step::Framework))
         return 0;
 
     settings.serviceUrl = ServiceUrl(StatisticsPackage);
-    if (!Report(installer.InstallPackage(ManifestPath(folder, StatisticsPackage), settings), Step::Service))
+    const std::optional<QorxResultCode> statistics =
+        Install(ManifestPath(folder, StatisticsPackage), settings);
+    if (!statistics || !Report(*statistics, Step::Service))
         return 0;
     settings.serviceUrl = ServiceUrl(MailingListPackage);
-    Report(installer.InstallPackage(ManifestPath(folder, MailingListPackage), settings), Step::LastService);
+    if (const std::optional<QorxResultCode> lists =
+            Install(ManifestPath(folder, MailingListPackage), settings))
+        Report(*lists, Step::LastService);
     return 0;
+}
+
+std::optional<QorxResultCode> CDlgQorxInstall::Install(const QString& manifest,
+                                                       const QorxInstallSettings& settings)
+{
+    return CDlgBackgroundWait::RunFor<QorxResultCode>(
+        this, LoadAppString(InstallingText),
+        [manifest, settings] { return CQorxInstaller().InstallPackage(manifest, settings); });
 }
 
 bool CDlgQorxInstall::Report(QorxResultCode result, Step step)

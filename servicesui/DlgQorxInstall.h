@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/ui/Dialog.h"
+#include "services/QorxInstallSettings.h"
 #include "services/QorxResultCode.h"
+
+#include <optional>
 
 // "Install Quorvane": the database, administrator and mail-server settings of the framework, and
 // its installation on the site with the statistics and mailing-list services. The opener fills
@@ -55,4 +58,7 @@ private:
     };
     // Shows the outcome of one package; true when the flow goes on with the next package.
     bool Report(QorxResultCode result, Step step);
+    // Installs one package on a worker under a window whose Abort gives up at once; nothing when
+    // the person aborted.
+    std::optional<QorxResultCode> Install(const QString& manifest, const QorxInstallSettings& settings);
 };

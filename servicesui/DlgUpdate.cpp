@@ -4,10 +4,10 @@
 #include "base/INetFile.h"
 #include "base/Md5Digest.h"
 #include "base/TextHelpers.h"
+#include "controls/DlgBackgroundWait.h"
 #include "dialogs/ShowHelp.h"
 #include "platform/core/AppStrings.h"
 #include "platform/core/ModulePath.h"
-#include "platform/gui/WaitCursor.h"
 #include "platform/ui/PropertyPage.h"
 #include "platform/ui/WinApp.h"
 #include "res/dialogs/Update.h"
@@ -17,7 +17,6 @@
 #include "services/WebAddress.h"
 #include "x2/X2Validator.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -35,6 +34,7 @@ constexpr quint32 SystemInstallText = 10447;
 constexpr quint32 CheckingText = 10448;
 constexpr quint32 FirstColumnText = 15601;
 constexpr quint32 NoUpdateSourceText = 40102;
+constexpr quint32 UpdateCaptionText = 40303;
 
 constexpr int NameColumnMargin = 185;
 constexpr int Kilobyte = 1024;
@@ -247,9 +247,15 @@ bool CDlgUpdate::DownloadAndInstall(UpdatePackage& package)
     const QString folder = UpdateFiles::DownloadFolder();
     const QString download =
         folder + QStringLiteral("package_%1_%2.zip").arg(package.id).arg(GetLanguageCode());
-    const bool installed =
-        !folder.isEmpty() && Download(package, download) && UpdateFiles::UnpackWhole(download, target);
+    const DownloadEnd end = folder.isEmpty() ? DownloadEnd::Failed : Download(package, download);
+    const bool installed = end == DownloadEnd::Done && UpdateFiles::UnpackWhole(download, target);
     QFile::remove(download);
+    if (end == DownloadEnd::Aborted)
+    {
+        package.bytesDownloaded = 0;
+        FillList();
+        return false;
+    }
     if (!installed)
     {
         package.bytesDownloaded = 0;
@@ -262,43 +268,49 @@ bool CDlgUpdate::DownloadAndInstall(UpdatePackage& package)
     return true;
 }
 
-bool CDlgUpdate::Download(UpdatePackage& package, const QString& path)
+CDlgUpdate::DownloadEnd CDlgUpdate::Download(UpdatePackage& package, const QString& path)
 {
-    const WaitCursor wait;
     CWebAddress address;
     if (!CWebAddress::Crack(package.fileUrl, address))
-        return false;
+        return DownloadEnd::Failed;
     m_progress.SetRange32(0, package.size);
     m_progress.SetPos(0);
-    CINetFile request;
-    // A package has exactly its size: more bytes end the transfer as a failure.
-    request.SetMaxBodySize(package.size);
-    request.SetBodyProgress(
-        [&](qint64 received)
+    CDlgBackgroundWait wait(this, LoadAppString(UpdateCaptionText),
+                            FormatResourceText(LoadAppString(DownloadingText), {package.name}));
+    const std::optional<QByteArray> bytes = wait.Run<QByteArray>(
+        [address, size = package.size](BackgroundProgress& progress)
         {
-            package.bytesDownloaded = int(received);
-            m_progress.SetPos(int(received));
+            progress.SetRange(size);
+            CINetFile request;
+            // A package has exactly its size: more bytes end the transfer as a failure.
+            request.SetMaxBodySize(size);
+            request.SetBodyProgress([&progress](qint64 received) { progress.SetPosition(received); });
+            if (!request.SendRequest(address.GetHost(), address.GetPathWithQuery(), QString(),
+                                     address.GetPort(), address.IsSecure()) ||
+                request.GetStatusCode() < 200 || request.GetStatusCode() > 299)
+                return QByteArray();
+            request.ReadResponse();
+            return request.GetBody();
+        },
+        [this, &package](const BackgroundProgress& progress)
+        {
+            package.bytesDownloaded = int(progress.Position());
+            m_progress.SetPos(package.bytesDownloaded);
             FillList();
-            m_list.UpdateWindow();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-    if (!request.SendRequest(address.GetHost(), address.GetPathWithQuery(), QString(), address.GetPort(),
-                             address.IsSecure()) ||
-        request.GetStatusCode() < 200 || request.GetStatusCode() > 299)
-        return false;
-    request.ReadResponse();
-    const QByteArray& bytes = request.GetBody();
-    const CMd5Digest digest(bytes.constData(), int(bytes.size()));
-    if (bytes.size() != package.size || digest.GetDigest().compare(package.md5, Qt::CaseInsensitive) != 0)
-        return false;
+    if (!bytes)
+        return DownloadEnd::Aborted;
+    const CMd5Digest digest(bytes->constData(), int(bytes->size()));
+    if (bytes->size() != package.size || digest.GetDigest().compare(package.md5, Qt::CaseInsensitive) != 0)
+        return DownloadEnd::Failed;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) || file.write(bytes) != bytes.size())
-        return false;
+        !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) || file.write(*bytes) != bytes->size())
+        return DownloadEnd::Failed;
     file.close();
     package.bytesDownloaded = package.size;
     FillList();
-    return file.error() == QFileDevice::NoError;
+    return file.error() == QFileDevice::NoError ? DownloadEnd::Done : DownloadEnd::Failed;
 }
 
 void CDlgUpdate::HandOverToNewProgram()

@@ -56,8 +56,15 @@ private:
     // Runs on any thread: it touches nothing of the dialog.
     static QueryAnswer Query(const QString& address);
     void OnQueried(QueryAnswer answer);
+    enum class DownloadEnd
+    {
+        Done,
+        Failed,
+        Aborted,
+    };
     bool DownloadAndInstall(UpdatePackage& package);
-    bool Download(UpdatePackage& package, const QString& path);
+    // The transfer runs on a worker under a window whose Abort gives up at once.
+    DownloadEnd Download(UpdatePackage& package, const QString& path);
     void HandOverToNewProgram();
     void FillList();
     void SetStatusLine(const QString& text);

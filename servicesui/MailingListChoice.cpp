@@ -1,17 +1,34 @@
 #include "servicesui/MailingListChoice.h"
 
+#include "controls/DlgBackgroundWait.h"
+#include "platform/core/AppStrings.h"
 #include "services/QorxInstaller.h"
 
-bool FillMailingListChoice(CComboBox& combo, QStringList& ids, const QString& address, const QString& user,
-                           const QString& password, const QString& chosenId)
+namespace
+{
+constexpr quint32 AskingListsText = 40310;
+} // namespace
+
+bool FillMailingListChoice(CWnd* owner, CComboBox& combo, QStringList& ids, const QString& address,
+                           const QString& user, const QString& password, const QString& chosenId)
 {
     ids.clear();
     combo.ResetContent();
-    CQorxInstaller::IdNameMap lists;
-    if (CQorxInstaller().GetAllMailingLists(address, user, password, lists) != QorxResult::Success)
+    const std::optional<std::optional<CQorxInstaller::IdNameMap>> lists =
+        CDlgBackgroundWait::RunFor<std::optional<CQorxInstaller::IdNameMap>>(
+            owner, LoadAppString(AskingListsText),
+            [address, user, password]() -> std::optional<CQorxInstaller::IdNameMap>
+            {
+                CQorxInstaller::IdNameMap found;
+                if (CQorxInstaller().GetAllMailingLists(address, user, password, found) !=
+                    QorxResult::Success)
+                    return std::nullopt;
+                return found;
+            });
+    if (!lists || !*lists)
         return false;
     int chosen = -1;
-    for (const auto& [id, name] : lists)
+    for (const auto& [id, name] : **lists)
     {
         combo.SetItemData(combo.AddString(name), UINT_PTR(ids.size()));
         ids.append(id);

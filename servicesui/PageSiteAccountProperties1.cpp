@@ -1,11 +1,10 @@
 #include "servicesui/PageSiteAccountProperties1.h"
 
 #include "base/INetFile.h"
-#include "controls/DlgProgress.h"
+#include "controls/DlgBackgroundWait.h"
 #include "dialogs/ShowHelp.h"
 #include "ndb/NdbSender.h"
 #include "platform/core/AppStrings.h"
-#include "platform/gui/WaitCursor.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/WinApp.h"
 #include "res/dialogs/PageSiteAccountProperties1.h"
@@ -13,7 +12,7 @@
 #include "services/SiteAddress.h"
 #include "servicesui/DlgFtpAdvanced.h"
 
-#include <QCoreApplication>
+#include <atomic>
 
 using namespace ndb;
 
@@ -28,12 +27,14 @@ constexpr quint32 NoMatchText = 10415;
 constexpr quint32 QuitText = 10416;
 constexpr quint32 SearchTitleText = 10417;
 constexpr quint32 CheckingText = 10418;
+constexpr quint32 CheckingSettingsText = 40301;
+constexpr quint32 ProbingText = 40302;
 
 const QString TestMarker = QStringLiteral("[kv test file]");
 const QString ProbeMarker = QStringLiteral("aaAAbbBBccCC4711");
 
 // Numbers the test pages of the whole process.
-int testFileCounter = 1;
+std::atomic<int> testFileCounter{1};
 } // namespace
 
 const MessageMap* CPageSiteAccountProperties1::GetMessageMap() const
@@ -41,7 +42,6 @@ const MessageMap* CPageSiteAccountProperties1::GetMessageMap() const
     static const MessageMapEntry entries[] = {
         OnCommand(IDC_CHECK, &CPageSiteAccountProperties1::OnCheck),
         OnCommand(IDC_ADVANCED, &CPageSiteAccountProperties1::OnAdvanced),
-        OnCommand(IDC_ABORT, &CPageSiteAccountProperties1::OnAbortSearch),
         OnNotify(PSN_HELP, &CPageSiteAccountProperties1::OnNotifyHelp),
     };
     static const MessageMap map{CPropertyPage::GetMessageMap(), entries};
@@ -90,12 +90,8 @@ bool CPageSiteAccountProperties1::OnSetActive()
 bool CPageSiteAccountProperties1::OnKillActive()
 {
     UpdateData(true);
-    {
-        const WaitCursor wait;
-        if (!CheckPublishingSettings(true))
-            return false;
-        m_serverType = ProbeServerType();
-    }
+    if (!CheckPublishingSettings(true) || !ProbeServerType())
+        return false;
     if (!m_websiteUrl.contains(QLatin1String("://")))
     {
         m_websiteUrl = CSiteAddress::WithScheme(m_websiteUrl);
@@ -133,9 +129,8 @@ LRESULT CPageSiteAccountProperties1::OnNotifyHelp(WPARAM, LPARAM)
 
 LRESULT CPageSiteAccountProperties1::OnCheck(WPARAM, LPARAM)
 {
-    const WaitCursor wait;
     if (CheckPublishingSettings(false))
-        m_serverType = ProbeServerType();
+        ProbeServerType();
     return 0;
 }
 
@@ -173,12 +168,6 @@ LRESULT CPageSiteAccountProperties1::OnAdvanced(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CPageSiteAccountProperties1::OnAbortSearch(WPARAM, LPARAM)
-{
-    m_abortSearch = true;
-    return 0;
-}
-
 QString CPageSiteAccountProperties1::TestedFolder() const
 {
     QString folder = m_ftpFolder;
@@ -199,13 +188,31 @@ bool CPageSiteAccountProperties1::CheckPublishingSettings(bool quiet)
             edit->SetFocus();
         return false;
     }
+    enum class FirstCheck
+    {
+        NoFtp,
+        Served,
+        NotServed,
+    };
     const CSiteAddress site(m_websiteUrl);
-    if (!CFileSync::TestConnection(m_ftpServer, m_ftpPort, m_ftpUser, m_ftpPassword))
+    const std::optional<FirstCheck> first =
+        WaitFor<FirstCheck>(CheckingSettingsText,
+                            [ftp = Access(), folder = TestedFolder(), site](BackgroundProgress&)
+                            {
+                                if (!CFileSync::TestConnection(ftp.server, ftp.port, ftp.user, ftp.password))
+                                    return FirstCheck::NoFtp;
+                                return TestUploadFolder(ftp, folder, site, site.GetDeepestPath())
+                                           ? FirstCheck::Served
+                                           : FirstCheck::NotServed;
+                            });
+    if (!first)
+        return false;
+    if (*first == FirstCheck::NoFtp)
     {
         AfxMessageBox(LoadAppString(NoFtpText), MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    if (TestUploadFolder(TestedFolder(), site, site.GetDeepestPath()))
+    if (*first == FirstCheck::Served)
     {
         Succeed(quiet);
         return true;
@@ -222,59 +229,79 @@ void CPageSiteAccountProperties1::Succeed(bool quiet)
     m_verified = true;
 }
 
+CPageSiteAccountProperties1::FtpAccess CPageSiteAccountProperties1::Access() const
+{
+    return {m_ftpServer, m_ftpPort, m_ftpUser, m_ftpPassword};
+}
+
+template <class Result>
+std::optional<Result> CPageSiteAccountProperties1::WaitFor(quint32 statusText,
+                                                           std::function<Result(BackgroundProgress&)> work)
+{
+    CDlgBackgroundWait wait(this, CDlgBackgroundWait::PleaseWaitCaption(), LoadAppString(statusText));
+    return wait.Run<Result>(std::move(work));
+}
+
 bool CPageSiteAccountProperties1::SearchRemoteFolder(const CSiteAddress& site, bool quiet)
 {
-    QStringList folders{QString()};
-    if (!CFileSync::ListRemoteTree(m_ftpServer, m_ftpPort, m_ftpUser, m_ftpPassword, QString(), folders, 1))
+    const std::optional<QStringList> folders = WaitFor<QStringList>(
+        CheckingSettingsText,
+        [ftp = Access()](BackgroundProgress&)
+        {
+            QStringList found{QString()};
+            if (!CFileSync::ListRemoteTree(ftp.server, ftp.port, ftp.user, ftp.password, QString(), found, 1))
+                found.clear();
+            return found;
+        });
+    if (!folders)
+        return false;
+    if (folders->isEmpty())
     {
         AfxMessageBox(LoadAppString(NoListingText), MB_OK | MB_ICONERROR);
         return false;
     }
-    const QStringList& paths = site.GetUrlPaths();
-    const int folderCount = int(folders.size());
-    m_abortSearch = false;
-    for (int u = 0; u < int(paths.size()) && !m_abortSearch; ++u)
+    CDlgBackgroundWait search(this, LoadAppString(SearchTitleText), LoadAppString(CheckingText));
+    const std::optional<QString> found =
+        search.Run<QString>([ftp = Access(), site, folders = *folders,
+                             checking = LoadAppString(CheckingText)](BackgroundProgress& progress)
+                            { return FindServedFolder(ftp, site, folders, checking, progress); });
+    // Nothing found is said as such; an abort is the person's own answer.
+    if (!found || found->isNull())
     {
-        CDlgProgress progress(this, this);
-        progress.m_caption = LoadAppString(SearchTitleText);
-        if (!progress.Create(IDD_PROGRESS, this))
-            return false;
-        // Only the progress window takes input while the search runs: its Abort ends it.
-        progress.GetSafeHwnd()->setWindowModality(Qt::ApplicationModal);
-        progress.SetProgressRange(folderCount * int(paths.size()));
-        progress.SetProgressPos(folderCount * u);
-        progress.ShowWindow(SW_SHOW);
-        QString found;
-        bool anyFound = false;
-        for (int f = 0; f < folderCount && !m_abortSearch; ++f)
-        {
-            progress.SetProgressPos(folderCount * u + f);
-            progress.m_status = LoadAppString(CheckingText) + u' ' + folders[f];
-            progress.UpdateData(false);
-            // Paints, the progress window's own input and a pending Abort, between two tests only.
-            QCoreApplication::processEvents();
-            if (m_abortSearch)
-                break;
-            if (TestUploadFolder(folders[f], site, paths[u]))
-            {
-                found = folders[f];
-                anyFound = true;
-                break;
-            }
-        }
-        progress.ShowWindow(SW_HIDE);
-        UpdateWindow();
-        if (anyFound && DeriveDeeperFolders(found, u, site))
-        {
-            Succeed(quiet);
-            return true;
-        }
+        AfxMessageBox(LoadAppString(NoMatchText), MB_OK | MB_ICONERROR);
+        return false;
     }
-    AfxMessageBox(LoadAppString(NoMatchText), MB_OK | MB_ICONERROR);
-    return false;
+    m_ftpFolder = *found;
+    Succeed(quiet);
+    return true;
 }
 
-bool CPageSiteAccountProperties1::DeriveDeeperFolders(const QString& found, int u, const CSiteAddress& site)
+QString CPageSiteAccountProperties1::FindServedFolder(const FtpAccess& ftp, const CSiteAddress& site,
+                                                      const QStringList& folders, const QString& checking,
+                                                      BackgroundProgress& progress)
+{
+    const QStringList& paths = site.GetUrlPaths();
+    const int folderCount = int(folders.size());
+    progress.SetRange(qint64(folderCount) * paths.size());
+    for (int u = 0; u < int(paths.size()) && !progress.IsAborted(); ++u)
+    {
+        for (int f = 0; f < folderCount && !progress.IsAborted(); ++f)
+        {
+            progress.SetPosition(qint64(folderCount) * u + f);
+            progress.SetStatus(checking + u' ' + folders[f]);
+            if (!TestUploadFolder(ftp, folders[f], site, paths[u]))
+                continue;
+            const QString deepest = DeriveDeeperFolders(ftp, folders[f], u, site);
+            if (!deepest.isNull())
+                return deepest;
+            break;
+        }
+    }
+    return QString();
+}
+
+QString CPageSiteAccountProperties1::DeriveDeeperFolders(const FtpAccess& ftp, const QString& found, int u,
+                                                         const CSiteAddress& site)
 {
     const QStringList& paths = site.GetUrlPaths();
     QString candidate = found;
@@ -282,15 +309,17 @@ bool CPageSiteAccountProperties1::DeriveDeeperFolders(const QString& found, int 
     {
         const QString part = paths[j].mid(paths[u].size() + (u != 0 ? 1 : 0));
         candidate = found.isEmpty() ? part : found + u'/' + part;
-        if (!TestUploadFolder(candidate, site, paths[j]))
-            CFileSync::CreateRemoteDirectory(m_ftpServer, m_ftpPort, m_ftpUser, m_ftpPassword, candidate);
+        if (!TestUploadFolder(ftp, candidate, site, paths[j]))
+            CFileSync::CreateRemoteDirectory(ftp.server, ftp.port, ftp.user, ftp.password, candidate);
     }
-    m_ftpFolder = candidate;
-    return TestUploadFolder(m_ftpFolder, site, site.GetDeepestPath());
+    // The root folder is found as an empty name, which is not the null of nothing found.
+    if (candidate.isNull())
+        candidate = QLatin1String("");
+    return TestUploadFolder(ftp, candidate, site, site.GetDeepestPath()) ? candidate : QString();
 }
 
-bool CPageSiteAccountProperties1::TestUploadFolder(const QString& folder, const CSiteAddress& site,
-                                                   const QString& urlPath)
+bool CPageSiteAccountProperties1::TestUploadFolder(const FtpAccess& ftp, const QString& folder,
+                                                   const CSiteAddress& site, const QString& urlPath)
 {
     QString path = urlPath;
     if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
@@ -298,7 +327,7 @@ bool CPageSiteAccountProperties1::TestUploadFolder(const QString& folder, const 
     const QString name = QStringLiteral("kv_testfile_tmp_%1.htm").arg(testFileCounter++);
     const QString page =
         QStringLiteral("<html><head></head><body>") + TestMarker + QStringLiteral("</body></html>");
-    if (!CFileSync::UploadText(m_ftpServer, m_ftpPort, m_ftpUser, m_ftpPassword, folder, name, page, 0))
+    if (!CFileSync::UploadText(ftp.server, ftp.port, ftp.user, ftp.password, folder, name, page, 0))
         return false;
     CINetFile request;
     const bool served =
@@ -307,18 +336,29 @@ bool CPageSiteAccountProperties1::TestUploadFolder(const QString& folder, const 
         request.GetStatusCode() == 200 && request.ReadResponse() >= 0 &&
         request.GetResponseText().contains(TestMarker);
     request.Close();
-    CFileSync::DeleteRemoteFile(m_ftpServer, m_ftpPort, m_ftpUser, m_ftpPassword, folder, name);
+    CFileSync::DeleteRemoteFile(ftp.server, ftp.port, ftp.user, ftp.password, folder, name);
     return served;
 }
 
-QString CPageSiteAccountProperties1::ProbeServerType()
+bool CPageSiteAccountProperties1::ProbeServerType()
 {
     UpdateData(true);
+    const std::optional<QString> type = WaitFor<QString>(
+        ProbingText, [ftp = Access(), folder = TestedFolder(), website = m_websiteUrl](BackgroundProgress&)
+        { return ProbeServerType(ftp, folder, CSiteAddress(website)); });
+    if (type)
+        m_serverType = *type;
+    return type.has_value();
+}
+
+QString CPageSiteAccountProperties1::ProbeServerType(const FtpAccess& ftp, const QString& folder,
+                                                     const CSiteAddress& site)
+{
     QString serverHeader;
     const bool php =
-        ProbeScript(QStringLiteral("testtestservertype.php"), QStringLiteral("<?php ?>") + ProbeMarker,
-                    QStringLiteral("php"), serverHeader);
-    const bool asp = ProbeScript(QStringLiteral("testtestservertype.asp"),
+        ProbeScript(ftp, folder, site, QStringLiteral("testtestservertype.php"),
+                    QStringLiteral("<?php ?>") + ProbeMarker, QStringLiteral("php"), serverHeader);
+    const bool asp = ProbeScript(ftp, folder, site, QStringLiteral("testtestservertype.asp"),
                                  QStringLiteral("<%@ language=\"javascript\"%>") + ProbeMarker,
                                  QStringLiteral("language="), serverHeader);
     if (asp && serverHeader.toLower().contains(QLatin1String("microsoft")))
@@ -328,14 +368,14 @@ QString CPageSiteAccountProperties1::ProbeServerType()
     return asp ? QStringLiteral("asp") : QString();
 }
 
-bool CPageSiteAccountProperties1::ProbeScript(const QString& name, const QString& source,
-                                              const QString& unprocessedTell, QString& serverHeader)
+bool CPageSiteAccountProperties1::ProbeScript(const FtpAccess& ftp, const QString& folder,
+                                              const CSiteAddress& site, const QString& name,
+                                              const QString& source, const QString& unprocessedTell,
+                                              QString& serverHeader)
 {
     // The probe goes where the check found the site served, also for a folder typed with "\".
-    const QString folder = TestedFolder();
-    if (!CFileSync::UploadText(m_ftpServer, m_ftpPort, m_ftpUser, m_ftpPassword, folder, name, source, 0))
+    if (!CFileSync::UploadText(ftp.server, ftp.port, ftp.user, ftp.password, folder, name, source, 0))
         return false;
-    const CSiteAddress site(m_websiteUrl);
     QString path = site.GetDeepestPath();
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
@@ -352,6 +392,6 @@ bool CPageSiteAccountProperties1::ProbeScript(const QString& name, const QString
         runs = body.contains(ProbeMarker) && !body.contains(unprocessedTell);
     }
     request.Close();
-    CFileSync::DeleteRemoteFile(m_ftpServer, m_ftpPort, m_ftpUser, m_ftpPassword, folder, name);
+    CFileSync::DeleteRemoteFile(ftp.server, ftp.port, ftp.user, ftp.password, folder, name);
     return runs;
 }

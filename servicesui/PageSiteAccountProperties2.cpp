@@ -1,9 +1,9 @@
 #include "servicesui/PageSiteAccountProperties2.h"
 
+#include "controls/DlgBackgroundWait.h"
 #include "dialogs/ShowHelp.h"
 #include "ndb/NdbSender.h"
 #include "platform/core/AppStrings.h"
-#include "platform/gui/WaitCursor.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/WinApp.h"
 #include "res/dialogs/PageSiteAccountProperties2.h"
@@ -19,6 +19,7 @@ constexpr quint32 QuitText = 10416;
 constexpr quint32 RefusedText = 10420;
 constexpr quint32 NotFoundText = 10421;
 constexpr quint32 ConnectedText = 10422;
+constexpr quint32 ConnectingText = 40308;
 } // namespace
 
 const MessageMap* CPageSiteAccountProperties2::GetMessageMap() const
@@ -125,15 +126,21 @@ LRESULT CPageSiteAccountProperties2::OnCheck(WPARAM, LPARAM)
 bool CPageSiteAccountProperties2::CheckFrameworkConnection(bool quiet)
 {
     UpdateData(true);
-    const WaitCursor wait;
     m_account->SetField(SenderDynamicServices, CNdbFieldValue(NdbValueBool, false));
     m_account->SetField(SenderSiteStatistics, CNdbFieldValue(NdbValueBool, false));
     if (m_adminUser.isEmpty())
         return true;
-    QString packageId;
-    int packageVersion = 0;
-    const QorxResultCode result = CQorxInstaller().GetStatus(QString(), m_frameworkUrl, m_adminUser,
-                                                             m_adminPassword, packageId, packageVersion);
+    const std::optional<QorxResultCode> answer = CDlgBackgroundWait::RunFor<QorxResultCode>(
+        this, LoadAppString(ConnectingText),
+        [address = m_frameworkUrl, user = m_adminUser, password = m_adminPassword]
+        {
+            QString packageId;
+            int packageVersion = 0;
+            return CQorxInstaller().GetStatus(QString(), address, user, password, packageId, packageVersion);
+        });
+    if (!answer)
+        return false;
+    const QorxResultCode result = *answer;
     if (result == QorxResult::Refused)
     {
         AfxMessageBox(LoadAppString(RefusedText), MB_OK | MB_ICONERROR);

@@ -1,4 +1,5 @@
 #include "EditorSession.h"
+#include "controls/DlgBackgroundWait.h"
 #include "editor/PageClicks.h"
 #include "effects/EffectsTestSupport.h"
 #include "gre/GreLayerText.h"
@@ -6,6 +7,10 @@
 #include "ndb/NdbResource.h"
 #include "res/dialogs/ImageEffectSetText.h"
 #include "res/dialogs/PipelineProperties.h"
+#include "support/SilentPeer.h"
+#include "support/TimerTicks.h"
+
+#include <QPointer>
 
 using namespace ShellTest;
 
@@ -281,6 +286,39 @@ TEST_F(ImageEffectCommands, EffectFromTheLibraryByDoubleClickThenSave)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetPayload(), PictureResource()->GetPayload())
         << "the picture's own file is untouched";
+}
+
+// A store that takes the connection and never answers: the double click shows a small window
+// over the editor while the gallery is asked for, the editor's timer keeps ticking, and Abort
+// closes it within a second and leaves the page as it was.
+TEST_F(ImageEffectCommands, SilentStoreLeavesTheEditorAnsweringAndAbortGivesUpTheGallery)
+{
+    const SilentPeer silent;
+    OpenLetter();
+    WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("StoreAddress"),
+                          QStringLiteral("http://127.0.0.1:%1").arg(silent.Port()));
+    const QString page = Body();
+    int ticks = 0;
+    qint64 closedAfter = -1;
+    DialogTest::ModalScript wait;
+    wait.Then([](QWidget* w) { return dynamic_cast<CDlgBackgroundWait*>(CWnd::FromHandle(w)) != nullptr; },
+              [&](QWidget* window)
+              {
+                  ticks = TimerTicksDuring(1000);
+                  QElapsedTimer sinceAbort;
+                  sinceAbort.start();
+                  QPointer<QWidget> shown(window);
+                  EXPECT_TRUE(DialogTest::ClickButton(window, QStringLiteral("Abort")));
+                  EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 5000));
+                  closedAfter = sinceAbort.elapsed();
+              });
+    DoubleClickPicture(Qt::NoModifier, wait);
+    EXPECT_GE(ticks, 20) << "the editor's timer keeps ticking while the store keeps silent";
+    EXPECT_GE(closedAfter, 0);
+    EXPECT_LT(closedAfter, 1000);
+    EXPECT_EQ(Body(), page);
+    EXPECT_EQ(Keys(Newsletter().Project()), QStringList{m_startKey});
+    EXPECT_TRUE(UndoTitles().isEmpty());
 }
 
 // The shipped "Headline" effect chosen for a banner whose effect carries its own title: the banner

@@ -1,9 +1,12 @@
 #include "ScreenPicture.h"
 #include "ShellTestSupport.h"
+#include "controls/DlgBackgroundWait.h"
 #include "dialogs/DialogTestSupport.h"
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSend.h"
 #include "mailui/DlgSendStatus.h"
+#include "mailui/EmailSettingsSheet.h"
+#include "mailui/EmailSettingsSupport.h"
 #include "mailui/SendSummaryFixture.h"
 #include "ndb/NdbResource.h"
 #include "peers/AiosmtpdServer.h"
@@ -14,7 +17,12 @@
 #include "peers/StrictMailCheck.h"
 #include "platform/net/DnsQuery.h"
 #include "recipients/DlgUserAdd.h"
+#include "res/dialogs/FtpAdvanced.h"
+#include "res/dialogs/PageSenderSendOptions.h"
+#include "res/dialogs/PageSiteAccountProperties1.h"
+#include "res/dialogs/SiteAccounts.h"
 #include "res/dialogs/UserAdd.h"
+#include "servicesui/DlgUpdate.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/NoProxy.h"
 #include "support/RecordingListener.h"
@@ -370,6 +378,296 @@ TEST_F(SendCommands, SendInDirectModeNeverWaitsOnASilentExchanger)
     EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the exchanger keeps silent";
     EXPECT_TRUE(m_relay.Messages().isEmpty());
     EXPECT_EQ(Shown().Log().FindEntry(QStringLiteral("ann@one.test")), nullptr);
+}
+
+// Every network action a person can start, each against a server that takes the connection and
+// never says a word, reached through the control a person uses (Check for Updates with nothing
+// open, as its menu item wants): while it waits, the window's
+// timer keeps ticking, and the window's Cancel, Close or Abort answers within a second (it
+// closes, or asks first where a send would stop).
+TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswering)
+{
+    const SilentPeer silent;
+    const QString silentSite = QStringLiteral("http://127.0.0.1:%1").arg(silent.Port());
+    const auto silentStore = [&](ndb::CNdbNewsletter&)
+    {
+        WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("StoreAddress"), silentSite);
+        WriteAppSettingDword(HKEY_LOCAL_MACHINE, QStringLiteral("UpdateOnStart"), 0);
+        ShellHooks::Get().runUpdate = &CDlgUpdate::Run;
+    };
+    const auto silentRelay = [&](ndb::CNdbNewsletter& letter) { SendTest::UseRelay(letter, silent.Port()); };
+    const auto silentExchanger = [&](ndb::CNdbNewsletter& letter)
+    {
+        WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestServer"),
+                              QStringLiteral("127.0.0.1"));
+        WriteAppSettingDword(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestPort"), quint32(silent.Port()));
+        letter.Sender().RemoveField(ndb::SenderDelivery);
+    };
+    const auto silentFtp = [&](ndb::CNdbNewsletter& letter)
+    {
+        ndb::CNdbSender& sender = letter.Sender();
+        sender.SetField(ndb::SenderFtpServer, ndb::CNdbFieldValue(QStringLiteral("127.0.0.1")));
+        sender.SetField(ndb::SenderSiteNumber424, ndb::CNdbFieldValue(ndb::NdbValueInt, silent.Port()));
+        sender.SetField(ndb::SenderWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+        sender.SetField(ndb::SenderSiteWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    };
+    const auto silentStatistics = [&](ndb::CNdbNewsletter& letter)
+    {
+        ndb::CNdbSender& sender = letter.Sender();
+        sender.SetField(ndb::SenderSiteAccess650,
+                        ndb::CNdbFieldValue(silentSite + QStringLiteral("/qorx.php")));
+        sender.SetField(ndb::SenderTracking, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+        sender.SetField(ndb::SenderSiteStatistics, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    };
+    const auto silentMailServers = [&](ndb::CNdbNewsletter& letter)
+    {
+        silentExchanger(letter);
+        ndb::CNdbSender& sender = letter.Sender();
+        sender.SetField(ndb::SenderRelayServer, ndb::CNdbFieldValue(QStringLiteral("127.0.0.1")));
+        sender.SetField(ndb::SenderRelayPort, ndb::CNdbFieldValue(ndb::NdbValueInt, silent.Port()));
+        sender.SetField(ndb::SenderPop3Server, ndb::CNdbFieldValue(QStringLiteral("127.0.0.1")));
+        sender.SetField(ndb::SenderPop3Port, ndb::CNdbFieldValue(ndb::NdbValueInt, silent.Port()));
+        sender.SetField(ndb::SenderBounceEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
+    };
+    const auto clickSend = [](ModalScript& script)
+    { script.Then(IsSendDialog, [](QWidget* w) { ClickButton(w, QStringLiteral("Send")); }); };
+    const auto isWait = [](QWidget* w) { return dynamic_cast<CDlgBackgroundWait*>(CWnd::FromHandle(w)); };
+    const auto checkOnDeliveryPage = [](int method, int button)
+    {
+        return [method, button](ModalScript& script)
+        {
+            script.Then(IsSettingsSheet,
+                        [method, button](QWidget* w)
+                        {
+                            auto& sheet = *dynamic_cast<CPropertySheet*>(CWnd::FromHandle(w));
+                            EmailSettingsTest::ClickTab(sheet, EmailSettingsSheet::DeliveryPage);
+                            CWnd& page = *sheet.GetActivePage();
+                            ServicesUi::ClickBox(page, method);
+                            ServicesUi::Click(page, button);
+                        });
+        };
+    };
+    // The site-account wizard's first step, typed up to its Check button.
+    const auto checkSiteAccount = [&](ModalScript& script)
+    {
+        script
+            .ThenTitled(QStringLiteral("Manage Quorvane"),
+                        [](QWidget* w) { ServicesUi::Click(*CWnd::FromHandle(w), IDC_SITE_ACCOUNTS_ADD); })
+            .Then([](QWidget* w) { return dynamic_cast<CPropertySheet*>(CWnd::FromHandle(w)) != nullptr; },
+                  [&](QWidget* w)
+                  {
+                      CWnd& step = *dynamic_cast<CPropertySheet*>(CWnd::FromHandle(w))->GetActivePage();
+                      ServicesUi::Type(step, IDC_WEBSITE_URL, silentSite + QStringLiteral("/news/"));
+                      ServicesUi::Type(step, IDC_FTP_SERVER2, QStringLiteral("127.0.0.1"));
+                      ServicesUi::Type(step, IDC_FTP_USER, QStringLiteral("news"));
+                      ServicesUi::Type(step, IDC_FTP_PASSWORD, QStringLiteral("secret"));
+                      ServicesUi::Click(step, IDC_ADVANCED);
+                  })
+            .ThenTitled(QStringLiteral("FTP and Web Server Advanced Settings"),
+                        [&](QWidget* w)
+                        {
+                            ServicesUi::Type(*CWnd::FromHandle(w), IDC_FTP_PORT,
+                                             QString::number(silent.Port()));
+                            ClickButton(w, QStringLiteral("OK"));
+                        })
+            .ThenAgain(
+                [](QWidget* w) { return dynamic_cast<CPropertySheet*>(CWnd::FromHandle(w)) != nullptr; },
+                [](QWidget* w) {
+                    ServicesUi::Click(*dynamic_cast<CPropertySheet*>(CWnd::FromHandle(w))->GetActivePage(),
+                                      IDC_CHECK);
+                });
+    };
+    // After the aborted check the wizard is still there: it is left without saving.
+    const auto leaveSiteAccounts = [](ModalScript& script)
+    {
+        script.ThenAgain([](QWidget* w)
+                         { return dynamic_cast<CPropertySheet*>(CWnd::FromHandle(w)) != nullptr; },
+                         [](QWidget* w) { ClickButton(w, QStringLiteral("Cancel")); });
+        Box(script, QStringLiteral("Are you sure you wish to exit without saving?"), QStringLiteral("Yes"))
+            .ThenAgain([](QWidget* w) { return w->windowTitle() == QLatin1String("Manage Quorvane"); },
+                       [](QWidget* w) { ClickButton(w, QStringLiteral("Close")); });
+    };
+    const QString stop = QStringLiteral("Stop sending?");
+    const struct
+    {
+        const char* name;
+        std::function<void(ndb::CNdbNewsletter&)> setup;
+        QStringList menu;
+        std::function<void(ModalScript&)> reach;
+        std::function<bool(QWidget*)> waits;
+        QString cancel;
+        QString question; // asked before a send stops; empty where the window just closes
+        std::function<void(ModalScript&)> leave{[](ModalScript&) {}}; // the windows left open
+    } actions[] = {
+        {"Check for Updates",
+         silentStore,
+         {"&Tools", "Check for &Updates"},
+         [](ModalScript&) {},
+         [](QWidget* w) { return w->windowTitle() == QLatin1String("Update"); },
+         "Cancel",
+         ""},
+        {"template gallery",
+         silentStore,
+         {"&File", "&Create Newsletter..."},
+         [](ModalScript&) {},
+         isWait,
+         "Abort",
+         ""},
+        {"Send, relay", silentRelay, {"&Tools", SendItem}, clickSend, IsStatusDialog, "Abort", stop},
+        {"Test Send, relay",
+         silentRelay,
+         {"&Tools", TestSendItem},
+         [&](ModalScript& script)
+         {
+             TypeTestRecipient(script, QStringLiteral("test@one.test"));
+             Box(script, QStringLiteral("Do you wish to test send"), QStringLiteral("Yes"));
+             clickSend(script);
+         },
+         IsStatusDialog,
+         "Abort",
+         stop},
+        {"Send, direct", silentExchanger, {"&Tools", SendItem}, clickSend, IsSendDialog, "Close", ""},
+        {"web-view upload", silentFtp, {"&Tools", SendItem}, clickSend, IsStatusDialog, "Abort", stop},
+        {"link registration",
+         silentStatistics,
+         {"&Tools", SendItem},
+         clickSend,
+         IsStatusDialog,
+         "Abort",
+         stop},
+        {"Check direct delivery",
+         silentMailServers,
+         {"&Edit", "&Newsletter", "&Email", "&Email Settings..."},
+         checkOnDeliveryPage(IDC_DIRECT, IDC_CHECK_DIRECT),
+         IsSettingsSheet,
+         "Cancel",
+         ""},
+        {"Check relay",
+         silentMailServers,
+         {"&Edit", "&Newsletter", "&Email", "&Email Settings..."},
+         checkOnDeliveryPage(IDC_RELAY, IDC_CHECK_RELAY),
+         IsSettingsSheet,
+         "Cancel",
+         ""},
+        {"Check bounce mailbox",
+         silentMailServers,
+         {"&Edit", "&Newsletter", "&Email", "&Email Settings..."},
+         checkOnDeliveryPage(IDC_DIRECT, IDC_CHECK_POP3),
+         IsSettingsSheet,
+         "Cancel",
+         ""},
+        {"site account check",
+         [](ndb::CNdbNewsletter&) {},
+         {"&Tools", "Manage &Quorvane..."},
+         checkSiteAccount,
+         isWait,
+         "Abort",
+         "",
+         leaveSiteAccounts},
+    };
+    // One program for all: each action but the first, which wants nothing open, on a newsletter
+    // of its own.
+    CMainWnd& window = StartProgram();
+    for (const auto& action : actions)
+    {
+        SCOPED_TRACE(action.name);
+        auto letter = MakeLetter();
+        action.setup(*letter);
+        if (&action != &actions[0])
+        {
+            const QString path = Document(QString::fromLatin1(action.name).remove(u' ') + ".kvnl");
+            EXPECT_TRUE(letter->Save(path, QStringLiteral("Kelvora"), 2007, 1));
+            // What the last action wrote into its newsletter's log is not the question here.
+            if (ndb::CNdbNewsletter* previous = m_app->GetContext()->GetCurrentNewsletter())
+                previous->SetModified(false);
+            EXPECT_TRUE(window.OpenNewsletter(path));
+        }
+        int ticks = 0;
+        qint64 answeredAfter = -1;
+        QElapsedTimer sinceCancel;
+        QPointer<QWidget> waiting;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout,
+                         [&]
+                         {
+                             if (waiting && waiting->isVisible())
+                                 ClickButton(waiting, QStringLiteral("Close"));
+                         });
+        ModalScript script;
+        action.reach(script);
+        // The window that waits may be the one the last step clicked in.
+        script.ThenAgain(
+            action.waits,
+            [&](QWidget* w)
+            {
+                waiting = w;
+                ticks = TimerTicksDuring(1000);
+                sinceCancel.start();
+                EXPECT_TRUE(ClickButton(w, action.cancel));
+                if (action.question.isEmpty())
+                {
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !waiting || !waiting->isVisible(); }, 5000));
+                    answeredAfter = sinceCancel.elapsed();
+                }
+            });
+        if (!action.question.isEmpty())
+        {
+            script.Then(
+                [&](QWidget* w)
+                {
+                    auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w));
+                    return box && box->m_text.startsWith(action.question);
+                },
+                [&](QWidget* w)
+                {
+                    answeredAfter = sinceCancel.elapsed();
+                    ClickButton(w, QStringLiteral("Yes"));
+                    // A delivery that the server holds is given up once Close is offered; an
+                    // upload or a registration ends with the answer.
+                    closer.start(100);
+                });
+        }
+        action.leave(script);
+        script.Start();
+        EXPECT_TRUE(ChooseMenuItem(window, action.menu));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
+        EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the server keeps silent";
+        EXPECT_GE(answeredAfter, 0);
+        EXPECT_LT(answeredAfter, 1000) << "the window answers its " << action.cancel.toStdString();
+        EXPECT_TRUE(m_relay.Messages().isEmpty());
+    }
+}
+
+// The statistics page asks the site for its statistics and checks the bounce mailbox, each on its
+// own: a site and a mailbox that never answer leave the main window ticking, and the person goes
+// back to the list at once.
+TEST_F(SendCommands, StatisticsPageAgainstASilentSiteAndMailboxLeavesTheMainWindowAnswering)
+{
+    const SilentPeer silent;
+    auto letter = MakeLetter();
+    ndb::CNdbSender& sender = letter->Sender();
+    sender.SetField(ndb::SenderSiteAccess650,
+                    ndb::CNdbFieldValue(QStringLiteral("http://127.0.0.1:%1/qorx.php").arg(silent.Port())));
+    sender.SetField(ndb::SenderTracking, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    sender.SetField(ndb::SenderDynamicServices, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    sender.SetField(ndb::SenderBounceEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
+    sender.SetField(ndb::SenderPop3Server, ndb::CNdbFieldValue(QStringLiteral("127.0.0.1")));
+    sender.SetField(ndb::SenderPop3Port, ndb::CNdbFieldValue(ndb::NdbValueInt, silent.Port()));
+    sender.SetField(ndb::SenderPop3User, ndb::CNdbFieldValue(QStringLiteral("bounces")));
+    sender.SetField(ndb::SenderPop3Password, ndb::CNdbFieldValue(QStringLiteral("pa55word")));
+    CMainWnd& window = Open(*letter);
+    window.ShowWindow(SW_SHOW);
+    QElapsedTimer since;
+    since.start();
+    PressKey(window, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 3);
+    EXPECT_LT(since.elapsed(), 1000) << "the page shows without waiting for the site";
+    EXPECT_GE(TimerTicksDuring(1000), 20) << "the window's timer keeps ticking while the servers keep silent";
+    since.start();
+    PressKey(window, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 2);
+    EXPECT_LT(since.elapsed(), 1000);
 }
 
 // The summary is a page of the local server: fetched over HTTP it is the expected page of the

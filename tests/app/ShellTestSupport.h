@@ -9,6 +9,7 @@
 #include "base/AppSettings.h"
 #include "base/ArchiveFile.h"
 #include "controls/CommandIds.h"
+#include "controls/DlgBackgroundWait.h"
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbUser.h"
@@ -185,6 +186,9 @@ private:
             return;
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal == m_last || !modal->isVisible())
+            return;
+        // A person waits for the network without a word: that window ends by itself.
+        if (dynamic_cast<CDlgBackgroundWait*>(CWnd::FromHandle(modal)))
             return;
         auto* fileDialog = qobject_cast<QFileDialog*>(modal);
         // A file dialog writes the name of each file its list selects into the name field while

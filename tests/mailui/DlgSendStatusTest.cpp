@@ -2,13 +2,13 @@
 #include "PanelPicture.h"
 #include "SendDialogSupport.h"
 #include "base/INetFile.h"
+#include "base/TextHelpers.h"
 #include "mail/RecipientMerge.h"
 #include "mail/SendTestSupport.h"
 #include "mailui/SendContext.h"
 #include "ndb/NdbResource.h"
 #include "peers/AiosmtpdServer.h"
 #include "res/dialogs/SendStatus.h"
-#include "base/TextHelpers.h"
 #include "services/QorxReplies.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/FtpServer.h"
@@ -16,6 +16,7 @@
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
 #include "support/TimerTicks.h"
+#include "x2/PageAddresses.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -114,6 +115,16 @@ protected:
         ASSERT_TRUE(QDir(m_root.path()).mkpath(QStringLiteral("site/htdocs")));
         m_ftp = std::make_unique<FtpServer>(m_root.filePath(QStringLiteral("site")));
         m_newsletter = SendTest::MakeNewsletter(1, {QStringLiteral("one.test")});
+        PointAtSite();
+        m_images.SetRoute(QStringLiteral("/img/logo.png"),
+                          {200, QStringLiteral("RENDERED"), QStringLiteral("image/png")});
+        m_context.newsletter = m_newsletter.get();
+        m_context.port = m_images.Port();
+    }
+
+    // The web view goes by FTP into the site's "htdocs/news/", served as "/news/" by PHP.
+    void PointAtSite()
+    {
         ndb::CNdbSender& sender = m_newsletter->Sender();
         sender.SetField(420, ndb::CNdbFieldValue(QStringLiteral("127.0.0.1")));
         sender.SetField(ndb::SenderSiteNumber424, ndb::CNdbFieldValue(ndb::NdbValueInt, m_ftp->Port()));
@@ -122,10 +133,6 @@ protected:
         sender.SetField(423, ndb::CNdbFieldValue(QStringLiteral("htdocs")));
         sender.SetField(ndb::SenderWebViewFolder, ndb::CNdbFieldValue(QStringLiteral("/news/")));
         sender.SetField(ndb::SenderSiteType, ndb::CNdbFieldValue(QStringLiteral("php")));
-        m_images.SetRoute(QStringLiteral("/img/logo.png"),
-                          {200, QStringLiteral("RENDERED"), QStringLiteral("image/png")});
-        m_context.newsletter = m_newsletter.get();
-        m_context.port = m_images.Port();
     }
 
     void SetBody(const QString& body)
@@ -325,6 +332,85 @@ TEST_F(WebViewUpload, PicturesOfStyleSheetsAndStyleAttributesAllLandAndShowOnThe
     }
 }
 
+// The sample newsletter a new user starts with, a style sheet whose background is an effect
+// picture and the forms of url() in a table, sent through the status window with the web view
+// on: every file lands on the FTP server, the page the site serves shows every picture it names,
+// and the mail goes out.
+TEST_F(WebViewUpload, SampleNewsletterWithEffectBackgroundsIsPublishedWholeAndMailed)
+{
+    CRecordingApp app;
+    ndb::CNdbNewsletter::ObjectMap objects;
+    ndb::CNdbNewsletter::TextMap texts;
+    ASSERT_TRUE(m_newsletter->LoadTemplate(
+        QStringLiteral(KV_SOURCE_DIR "/data/library/newsletters/business/harbour.kvnlt"), objects, texts));
+    m_newsletter->SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
+    m_newsletter->SetField(ndb::NewsletterFileName, ndb::CNdbFieldValue(QStringLiteral("harbour.kvnl")));
+    SendTest::SetSender(*m_newsletter, ndb::SenderFromAddress,
+                        ndb::CNdbFieldValue(QStringLiteral("news@sender.test")));
+    PointAtSite();
+    ndb::CNdbSender& sender = m_newsletter->Sender();
+    sender.SetField(ndb::SenderWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    sender.SetField(ndb::SenderSiteWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    AiosmtpdServer relay;
+    ASSERT_TRUE(relay.IsRunning());
+    SendTest::UseRelay(*m_newsletter, relay.Port());
+    m_newsletter->Users().DeleteAll();
+    auto reader = std::make_unique<ndb::CNdbUser>();
+    reader->SetField(ndb::UserEmail, ndb::CNdbFieldValue(QStringLiteral("ann@one.test")));
+    m_newsletter->Users().AddUser(std::move(reader));
+
+    const char* forms[] = {
+        "<style>body { background: url(img/sky.png?pid={E-1}) repeat-x; color: #333 }</style>",
+        "<style>h1 { background-image:url( \"img/wave.png?pid=2\" ) }</style>",
+        "<td style=\"background:url('img/cell.png?pid=3') no-repeat;padding:0\">x</td>",
+        "<div style=\"background-image:url(&quot;img/ent.png?pid=4&quot;)\">y</div>",
+        "<table background=\"img/tab.png?pid=5\"><tr><td>z</td></tr></table>",
+    };
+    QString body = m_newsletter->Layout().GetString(ndb::LayoutHtml);
+    for (const char* form : forms)
+        body += QString::fromUtf8(form);
+    SetBody(body);
+    // The program's own server draws every effect picture the page names.
+    CDlgSendStatus::RenderedImageMap rendered;
+    ASSERT_TRUE(CDlgSendStatus::CollectRenderedImages(body, rendered));
+    for (const auto& [reference, fileName] : rendered)
+        m_images.SetRoute(u'/' + reference.section(u'?', 0, 0),
+                          {200, QStringLiteral("RENDERED ") + fileName, QStringLiteral("image/png")});
+    CKVSmtpServer::SetTakePauseForTesting(1);
+    {
+        CDlgSendStatus dialog(&m_context, nullptr, false);
+        ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+        EXPECT_TRUE(WaitFor(
+            [&] { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !app.boxes.isEmpty(); }));
+        EXPECT_TRUE(app.boxes.isEmpty()) << app.boxes.join(u'|').toStdString();
+    }
+    CKVSmtpServer::SetTakePauseForTesting(500);
+    EXPECT_EQ(relay.Messages().size(), 1) << "the mail went out";
+
+    const PhpServer site(SitePath(QStringLiteral("htdocs")));
+    ASSERT_NE(site.Port(), 0);
+    const QString pageName = CRecipientMerge::WebViewFileName(
+        QStringLiteral("harbour.kvnl"), m_newsletter->GetString(ndb::NewsletterId), QStringLiteral("php"));
+    int status = 0;
+    const QString page = QString::fromUtf8(Fetch(site.Port(), QStringLiteral("/news/") + pageName, &status));
+    ASSERT_EQ(status, 200);
+    QStringList pictures;
+    for (const QString& address : CollectPageAddresses(page))
+        if (address.startsWith(QLatin1String("img/")))
+            pictures << address;
+    EXPECT_GE(pictures.size(), int(rendered.size())) << page.toStdString();
+    for (const auto& [reference, fileName] : rendered)
+        EXPECT_TRUE(pictures.contains(QStringLiteral("img/") + fileName)) << fileName.toStdString();
+    for (const QString& picture : pictures)
+    {
+        int pictureStatus = 0;
+        Fetch(site.Port(),
+              QStringLiteral("/news/") + QString(picture).replace(u'{', "%7B").replace(u'}', "%7D"),
+              &pictureStatus);
+        EXPECT_EQ(pictureStatus, 200) << picture.toStdString();
+    }
+}
+
 TEST_F(WebViewUpload, NamesOfEveryScriptPublishToDistinctReachablePages)
 {
     const PhpServer site(SitePath(QStringLiteral("htdocs")));
@@ -345,8 +431,7 @@ TEST_F(WebViewUpload, NamesOfEveryScriptPublishToDistinctReachablePages)
         pages << page;
         // As a link carries it: percent-encoded UTF-8.
         int status = 0;
-        const QByteArray served =
-            Fetch(site.Port(), QStringLiteral("/news/") + UrlEncode(page), &status);
+        const QByteArray served = Fetch(site.Port(), QStringLiteral("/news/") + UrlEncode(page), &status);
         EXPECT_EQ(status, 200) << page.toStdString();
         EXPECT_TRUE(QString::fromUtf8(served).contains(QStringLiteral("Issue %1").arg(name)))
             << page.toStdString();
@@ -433,7 +518,7 @@ TEST_F(MessagePreparation, EmbeddedImagesTravelAsPartsOfEveryCopy)
     m_server.SetRoute(QStringLiteral("/img/photo.png"),
                       {200, QStringLiteral("PHOTO"), QStringLiteral("image/png")});
     CDlgSendStatus dialog(&m_context, nullptr, false);
-    ASSERT_TRUE(dialog.PrepareMessageAndStart(false, false));
+    ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
     ASSERT_TRUE(WaitForEngine(dialog));
     const QByteArrayList messages = m_relay.Messages();
     ASSERT_EQ(messages.size(), 3);
@@ -451,7 +536,7 @@ TEST_F(MessagePreparation, EmbeddedImagesTravelAsPartsOfEveryCopy)
 TEST_F(MessagePreparation, InlineImageThatCannotBeFetchedSendsNothing)
 {
     CDlgSendStatus dialog(&m_context, nullptr, false);
-    EXPECT_FALSE(dialog.PrepareMessageAndStart(false, false));
+    EXPECT_FALSE(dialog.PrepareMessageAndStart(false));
     EXPECT_TRUE(dialog.GetEngine().GetStatuses().empty());
     EXPECT_EQ(dialog.GetEngine().GetRunningWorkers(), 0);
     EXPECT_TRUE(m_relay.Messages().isEmpty());
@@ -496,13 +581,13 @@ TEST_F(MessagePreparation, EachNewExternalLinkGetsOneTracker)
     EXPECT_EQ(trackers[QStringLiteral("http://old.test/")], QStringLiteral("{T-OLD}"));
     const QStringList added = m_server.Requests().filter(QStringLiteral("cmd=trackeradd"));
     ASSERT_EQ(added.size(), 1);
-    EXPECT_TRUE(
-        added.front().contains(UrlEncode(trackers[QStringLiteral("https://new.test/a")])));
+    EXPECT_TRUE(added.front().contains(UrlEncode(trackers[QStringLiteral("https://new.test/a")])));
 
-    // Without the service nothing is sent.
+    // Without the service no tracker is known.
     sender.SetField(ndb::SenderSiteAccess650,
                     ndb::CNdbFieldValue(QStringLiteral("http://127.0.0.1:1/qorx.php")));
-    EXPECT_FALSE(dialog.PrepareMessageAndStart(false, true));
-    EXPECT_TRUE(dialog.GetEngine().GetStatuses().empty());
+    LinkTrackerMap none;
+    EXPECT_FALSE(dialog.RegisterLinkTrackers(none));
+    EXPECT_TRUE(none.empty());
 }
 } // namespace

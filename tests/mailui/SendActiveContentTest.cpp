@@ -46,7 +46,7 @@ TEST(SendActiveContent, TheSentMailCarriesNothingActiveAndFetchesOnlyPictures)
 
     CKVSmtpServer::SetTakePauseForTesting(1);
     CDlgSendStatus dialog(&context, nullptr, false);
-    ASSERT_TRUE(dialog.PrepareMessageAndStart(false, false));
+    ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
     for (int i = 0; i < 2000 && dialog.GetEngine().GetRunningWorkers() > 0; ++i)
         QThread::msleep(5);
     CKVSmtpServer::SetTakePauseForTesting(500);

@@ -1,6 +1,7 @@
 #include "controls/CommandIds.h"
 #include "reports/ReportFixture.h"
 #include "services/QorxReplies.h"
+#include "support/EventLoopWait.h"
 
 #include "recipients/UserClipboard.h"
 #include "reports/ReportContext.h"
@@ -175,7 +176,8 @@ TEST_F(WndSummaryTest, CopyPutsEachListedRecipientOnTheClipboardOnce)
                           "<user email=\"ann@x.se\" lastclickdate=\"2008,4,2,8,0,0\" clickcount=\"1\"/>"
                           "<user email=\"bo@x.se\" lastclickdate=\"2008,4,1,8,0,0\" clickcount=\"3\"/>"));
     m_window.SendMessage(WM_COMMAND, ID_VIEW_REPORT_TRACKING);
-    EXPECT_EQ(m_window.GetShownAddresses().size(), 3);
+    // The site names its statistics service in the background; the report follows.
+    EXPECT_TRUE(WaitInEventLoop([&] { return m_window.GetShownAddresses().size() == 3; }, 10000));
 
     EXPECT_EQ(m_window.OnPageCommand(QStringLiteral("__COPYUSERS__.htm")), 1);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 
@@ -461,4 +462,49 @@ TEST_F(Updater, SilentStoreLeavesTheWindowAnsweringAndCancelClosesIt)
     EXPECT_LT(sinceCancel.elapsed(), 1000);
     EXPECT_TRUE(script.Finished());
     EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the store keeps silent";
+}
+
+// The package comes from a server that takes the connection and never sends a byte: the download
+// shows a small window over the list while the dialog keeps ticking, and its Abort gives up
+// within a second, installs nothing, records nothing and leaves the list to try again.
+TEST_F(Updater, SilentPackageServerLeavesTheWindowAnsweringAndAbortGivesUpTheDownload)
+{
+    const SilentPeer silent;
+    m_store.SetReply(StorePath,
+                     Reply(PackageElement("files", 7, "Templates",
+                                          QStringLiteral("http://127.0.0.1:%1/p.zip").arg(silent.Port()), 100,
+                                          QStringLiteral("00"))));
+    CDlgUpdate dialog(false);
+    int ticks = 0;
+    qint64 closedAfter = -1;
+    ModalScript script;
+    script.Then(UpdatesListed, [](QWidget* window) { Click(*CWnd::FromHandle(window), IDOK); })
+        .Then([](QWidget* w) { return w->windowTitle() == QLatin1String("Downloading an update"); },
+              [&](QWidget* wait)
+              {
+                  EXPECT_TRUE(ShowsText(wait, "Downloading Templates"));
+                  ticks = TimerTicksDuring(1000);
+                  QElapsedTimer sinceAbort;
+                  sinceAbort.start();
+                  const QPointer<QWidget> shown(wait);
+                  ClickButton(wait, "Abort");
+                  EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 5000));
+                  closedAfter = sinceAbort.elapsed();
+              })
+        .ThenAgain(UpdatesListed,
+                   [](QWidget* window)
+                   {
+                       EXPECT_EQ(List(window)->GetItemText(0, 3), "-");
+                       EXPECT_TRUE(ServicesUi::Item(*CWnd::FromHandle(window), IDOK)->isEnabled());
+                       Click(*CWnd::FromHandle(window), IDCANCEL);
+                   });
+    script.Start();
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the server keeps silent";
+    EXPECT_GE(closedAfter, 0);
+    EXPECT_LT(closedAfter, 1000);
+    EXPECT_EQ(RecordedId(), 0u);
+    EXPECT_EQ(QDir(Data("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"templates"});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/DlgBackgroundWait.h"
 #include "controls/KVImageButton.h"
 #include "controls/ToolbarBase.h"
 #include "dialogs/DialogTestSupport.h"
@@ -180,6 +181,9 @@ private:
     {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
+            return;
+        // A person waits for the network without a word: that window ends by itself.
+        if (dynamic_cast<CDlgBackgroundWait*>(CWnd::FromHandle(modal)))
             return;
         if (modal == m_handled)
         {
