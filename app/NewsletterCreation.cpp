@@ -9,6 +9,7 @@
 #include "services/TemplateCatalogue.h"
 #include "webimport/WebPageImport.h"
 #include "x2/ActiveContentFilter.h"
+#include "x2/SharedPicturePaths.h"
 
 #include <QTemporaryFile>
 
@@ -85,7 +86,10 @@ quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, CConceptTemplateFile& file
     const quint32 failure = LoadTemplateFile(newsletter, file);
     // A template comes from the catalogue or from anyone's disk: what it holds is data.
     if (failure == 0)
+    {
         RemoveActiveContent(newsletter);
+        SeparateSharedPicturePaths(newsletter);
+    }
     return failure;
 }
 
