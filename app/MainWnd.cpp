@@ -32,6 +32,7 @@
 #include "services/TemplateCatalogue.h"
 #include "services/TemplateLocalisation.h"
 #include "x2/ActiveContentFilter.h"
+#include "x2/SharedPicturePaths.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -587,6 +588,7 @@ std::unique_ptr<ndb::CNdbBase> CMainWnd::LoadDocument(const QString& path, int k
             return nullptr;
         // A newsletter file may come from anyone; what it holds is data, never code.
         RemoveActiveContent(*newsletter);
+        SeparateSharedPicturePaths(*newsletter);
         newsletter->SetField(ndb::NewsletterPath, pathValue);
         newsletter->SetField(ndb::NewsletterFileName, fileName);
         return newsletter;

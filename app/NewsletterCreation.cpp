@@ -9,6 +9,7 @@
 #include "services/TemplateCatalogue.h"
 #include "webimport/WebPageImport.h"
 #include "x2/ActiveContentFilter.h"
+#include "x2/SharedPicturePaths.h"
 
 namespace
 {
@@ -100,6 +101,7 @@ quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, const FetchedTemplate& fet
         return CantLoadTemplateText;
     // A template comes from the catalogue or from anyone's disk: what it holds is data.
     RemoveActiveContent(newsletter);
+    SeparateSharedPicturePaths(newsletter);
     return 0;
 }
 

@@ -230,7 +230,8 @@ bool CDlgStyles::EditStyle(CNdbStyle* style)
     CPageStyle4 misc(m_context, &working);
     for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&font, &layout, &background, &misc})
         sheet.AddPage(page);
-    if (sheet.DoModal() != IDOK)
+    // Confirmed untouched, the style and the newsletter stay as they are.
+    if (sheet.DoModal() != IDOK || working.HasSameFields(*style))
         return false;
     const auto lock = m_context->WriteDocument();
     *style = working;

@@ -23,8 +23,8 @@ public:
 
     bool IsModified() const { return m_modified; }
 
-    // Edits the style in the sheet of style pages; true when the sheet was closed with OK, which
-    // alone changes the style.
+    // Edits the style in the sheet of style pages; true when the sheet was closed with OK and a
+    // changed value, which alone changes the style.
     bool EditStyle(ndb::CNdbStyle* style);
     void RefreshPreview();
 

@@ -126,13 +126,3 @@ QString ImageSourceText(const QString& resourcePath, const QString& pipelineId)
 {
     return pipelineId.isEmpty() ? resourcePath : resourcePath + QStringLiteral("?pid=") + pipelineId;
 }
-
-QString UnescapeToolTip(const QString& text)
-{
-    QString plain = text;
-    plain.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    plain.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    plain.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    plain.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return plain;
-}

@@ -53,5 +53,3 @@ void ReadImageStyle(const ImageAttributes& image, ndb::CNdbStyle& style);
 QString PipelineIdOf(const QString& source);
 // The source of an image showing the resource path under the pipeline.
 QString ImageSourceText(const QString& resourcePath, const QString& pipelineId);
-// A tool tip stored by older versions with its characters escaped, as plain text again.
-QString UnescapeToolTip(const QString& text);

@@ -61,6 +61,7 @@ const MessageMap* CWndLayout::GetMessageMap() const
         OnMessage(UM_BROWSER_DOCUMENT_COMPLETE, &CWndLayout::OnDocumentComplete),
         OnMessage(UM_BROWSER_CONTEXT_MENU, &CWndLayout::OnContextMenuEvent),
         OnMessage(UM_BROWSER_PASTE, &CWndLayout::OnBrowserPaste),
+        OnMessage(UM_BROWSER_CONTENT_CHANGE, &CWndLayout::OnContentChange),
         OnMessage(UM_SHOW_CONTEXT_MENU, &CWndLayout::OnShowContextMenu),
         OnMessage(UM_SCRATCH_LOADED, &CWndLayout::OnScratchLoaded),
         OnMessage(UM_LOAD_SPAM_DATABASE, &CWndLayout::OnLoadSpamDatabase),
@@ -284,8 +285,26 @@ LRESULT CWndLayout::OnEditLayout(WPARAM, LPARAM)
     }
     m_toolbar.SetEditMode();
     ArrangeChildren();
-    SendToMainWindow(ID_CURBASE_CHANGED);
     return 0;
+}
+
+LRESULT CWndLayout::OnContentChange(WPARAM id, LPARAM)
+{
+    // Only a change in the page makes the newsletter differ from what was stored; entering edit
+    // mode or moving about in it does not.
+    const ndb::CNdbNewsletter* newsletter = CurrentNewsletter();
+    if (id == BrowserId && IsEditing() && newsletter && !newsletter->IsModified())
+        SendToMainWindow(ID_CURBASE_CHANGED);
+    return 0;
+}
+
+bool CWndLayout::PageChanged() const
+{
+    std::unique_ptr<CHtmlDocument> document;
+    QVariant changes;
+    // A page that does not answer may hold changes: they are stored rather than lost.
+    return !m_browser.GetDHtmlDocument(document) ||
+           !document->Call(QStringLiteral("changeCount"), {}, changes) || changes.toInt() != 0;
 }
 
 LRESULT CWndLayout::OnSpamCheck(WPARAM, LPARAM)
@@ -306,6 +325,12 @@ bool CWndLayout::SaveEdit()
     if (!IsEditing() || m_waiting)
         return false;
     FollowPageStyle();
+    // An untouched page leaves the stored layout as it was, byte for byte.
+    if (!PageChanged())
+    {
+        EndEdit();
+        return true;
+    }
     const WaitCursor wait;
     std::unique_ptr<CHtmlDocument> document;
     QString markup;

@@ -20,7 +20,8 @@ class CNdbResource;
 // The layout editor of the open newsletter: a toolbar over a browser that shows the newsletter's
 // page from the local web server. "Edit Layout" reloads the page in its edit form and makes the
 // live document the editing surface; "Save Layout" stores the body's markup in the newsletter's
-// layout record, "Cancel Layout" drops the changes. A second browser, out of sight, holds an
+// layout record when the page changed, "Cancel Layout" drops the changes. Only a change in the
+// page marks the newsletter modified. A second browser, out of sight, holds an
 // empty editable document for the paste commands. Nothing is written to disk here.
 class CWndLayout : public CWnd
 {
@@ -135,6 +136,7 @@ protected:
     void OnUpdateEditCommand(CCmdUI* cmdUI);
     // The engine's own paste or drop: the clipboard is pasted the editor's way.
     LRESULT OnBrowserPaste(WPARAM id, LPARAM plainText);
+    LRESULT OnContentChange(WPARAM id, LPARAM);
     LRESULT OnInsertLink(WPARAM, LPARAM);
     LRESULT OnInsertBookmark(WPARAM, LPARAM);
     LRESULT OnInsertImage(WPARAM, LPARAM);
@@ -178,6 +180,8 @@ private:
     // Puts the newsletter's style sheet as it is now into the edit page.
     void ReplaceNewsletterCss();
     void ShowViewToolbar();
+    // Whether the page changed since edit mode began: an edit, an undo or a redo.
+    bool PageChanged() const;
     // Leaves edit mode and shows the view page again.
     void EndEdit();
     void SendToMainWindow(UINT command);

@@ -41,26 +41,6 @@ const LinkState LinkStates[] = {
      "src_link_hover_textdecoration"},
 };
 
-// Every field of a record as text: equal texts, equal records.
-QString FieldsText(const CNdbStyle& record)
-{
-    QString text;
-    for (const auto& [id, value] : record.GetFields())
-    {
-        text += QStringLiteral("%1:%2:").arg(id).arg(value.GetType());
-        if (value.GetType() == NdbValueLength)
-            text += QStringLiteral("%1/%2").arg(double(value.GetFloat())).arg(value.GetUnit());
-        else if (value.GetType() == NdbValueColor)
-            text += value.GetColor() ? value.GetColor()->ToText() : QString();
-        else if (value.GetType() == NdbValueText)
-            text += value.GetString();
-        else
-            text += QString::number(value.GetInt());
-        text += QLatin1Char(';');
-    }
-    return text;
-}
-
 // What the page's body shows of the page settings, link colours included.
 ElementChanges PageChanges(const CNdbStyle& record, const CNdbPalette& palette, const CNdbLayout& layout)
 {
@@ -166,7 +146,7 @@ void CWndLayout::EditLayoutProperties()
     const CNdbPalette& palette = newsletter->Palette();
     ElementChanges changes = ChangesBetween(PageChanges(read, palette, newsletter->Layout()),
                                             PageChanges(record, palette, newsletter->Layout()));
-    if (changes.empty() && FieldsText(record) == FieldsText(read))
+    if (changes.empty() && record.HasSameFields(read))
         return;
     // The page and the record change in one step: the body carries the key of its settings, so
     // that undo, which puts the body back, tells which settings the page shows again.
@@ -194,8 +174,7 @@ void CWndLayout::FollowPageStyle()
         return;
     const std::optional<CHtmlElement> body = document->GetBody();
     const auto shown = body ? m_pageStyles.find(Attribute(*body, PageStyleKey)) : m_pageStyles.end();
-    if (shown == m_pageStyles.end() ||
-        FieldsText(shown->second) == FieldsText(newsletter->Layout().PageStyle()))
+    if (shown == m_pageStyles.end() || shown->second.HasSameFields(newsletter->Layout().PageStyle()))
         return;
     {
         const auto lock = m_context->WriteDocument();

@@ -174,8 +174,9 @@ void CWndLayout::EditImageProperties(std::optional<CHtmlElement> image)
     ImageShown shown;
     shown.resourceId = resource->GetString(ResourceId);
     shown.pipelineId = pipelineId;
+    // The page hands over the attribute's characters: "&amp;" typed in the field is those five.
     const QString toolTip = Attribute(*image, QStringLiteral("alt"));
-    shown.toolTip = UnescapeToolTip(toolTip.isEmpty() ? Attribute(*image, QStringLiteral("title")) : toolTip);
+    shown.toolTip = toolTip.isEmpty() ? Attribute(*image, QStringLiteral("title")) : toolTip;
     shown.widthMode = customWidth ? CDlgHtmlImageProperties::FixedSize : CDlgHtmlImageProperties::NaturalSize;
     shown.heightMode =
         customHeight ? CDlgHtmlImageProperties::FixedSize : CDlgHtmlImageProperties::NaturalSize;

@@ -72,29 +72,54 @@ bool CNdbLayout::IsPathTaken(const QString& path) const
                        { return held->GetString(ResourcePath).compare(path, Qt::CaseInsensitive) == 0; });
 }
 
+QString CNdbLayout::FreePathLike(const QString& path) const
+{
+    // The number goes before the extension, so the address keeps the type a server reads from it.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1)
+        dot = path.size();
+    for (int number = 2;; ++number)
+    {
+        const QString candidate = path.left(dot) + QLatin1Char('-') + QString::number(number) + path.mid(dot);
+        if (!IsPathTaken(candidate))
+            return candidate;
+    }
+}
+
 CNdbResource* CNdbLayout::AddResource(std::unique_ptr<CNdbResource> resource)
 {
     if (!resource)
         return nullptr;
     const QString path = resource->GetString(ResourcePath);
     if (!path.isEmpty() && IsPathTaken(path))
-    {
-        // The number goes before the extension, so the address keeps the type a server reads from it.
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-        if (dot <= slash + 1)
-            dot = path.size();
-        QString candidate;
-        for (int number = 2;; ++number)
-        {
-            candidate = path.left(dot) + QLatin1Char('-') + QString::number(number) + path.mid(dot);
-            if (!IsPathTaken(candidate))
-                break;
-        }
-        resource->SetField(ResourcePath, CNdbFieldValue(candidate));
-    }
+        resource->SetField(ResourcePath, CNdbFieldValue(FreePathLike(path)));
     m_resources.push_back(std::move(resource));
     return m_resources.back().get();
+}
+
+std::map<QString, QString> CNdbLayout::SeparateSharedPaths()
+{
+    std::map<QString, QString> moved;
+    for (auto at = m_resources.begin(); at != m_resources.end(); ++at)
+    {
+        CNdbResource& resource = **at;
+        const QString path = resource.GetString(ResourcePath);
+        const QString id = resource.GetString(ResourceId);
+        const auto earlier = [&](int field, const QString& text, Qt::CaseSensitivity sensitivity)
+        {
+            return std::any_of(m_resources.begin(), at,
+                               [&](const auto& held)
+                               { return held->GetString(field).compare(text, sensitivity) == 0; });
+        };
+        // Only a resource that the page names by an identifier of its own can be told apart.
+        if (path.isEmpty() || id.isEmpty() || !earlier(ResourcePath, path, Qt::CaseInsensitive) ||
+            earlier(ResourceId, id, Qt::CaseSensitive))
+            continue;
+        resource.SetField(ResourcePath, CNdbFieldValue(FreePathLike(path)));
+        moved[id] = path;
+    }
+    return moved;
 }
 
 bool CNdbLayout::DeleteResource(const CNdbResource* resource)

@@ -4,6 +4,7 @@
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,11 @@ class CNdbLayout : public CNdbFieldBase<LAYOUTFIELDS>
     // and the web view find a picture by its path, so two pictures of one file name stay two.
     // Answers the resource as added; null for a null resource.
     CNdbResource* AddResource(std::unique_ptr<CNdbResource> resource);
+    // Documents of older versions may hold two resources under one path, of which the page, the
+    // mail and the web view found only the first. Gives each later one that has an identifier a
+    // path of its own, as AddResource would, and answers their identifiers with the paths they
+    // had; the page's references are for the caller to follow.
+    std::map<QString, QString> SeparateSharedPaths();
     // False, and nothing deleted, when the resource is not in this layout.
     bool DeleteResource(const CNdbResource* resource);
     void DeleteAllResources() { m_resources.clear(); }
@@ -64,6 +70,8 @@ class CNdbLayout : public CNdbFieldBase<LAYOUTFIELDS>
 private:
     CNdbResource* FindResource(int field, const QString& text) const;
     bool IsPathTaken(const QString& path) const;
+    // The path with the first number from 2 before its extension that no resource has.
+    QString FreePathLike(const QString& path) const;
 
     ResourceList m_attachments;
     ResourceList m_resources;

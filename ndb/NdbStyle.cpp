@@ -98,7 +98,31 @@ int StyleFieldType(int id)
     }
     return NdbValueText;
 }
+// Every field of a record as text: equal texts, equal records.
+QString FieldsText(const CNdbStyle& record)
+{
+    QString text;
+    for (const auto& [id, value] : record.GetFields())
+    {
+        text += QStringLiteral("%1:%2:").arg(id).arg(value.GetType());
+        if (value.GetType() == NdbValueLength)
+            text += QStringLiteral("%1/%2").arg(double(value.GetFloat())).arg(value.GetUnit());
+        else if (value.GetType() == NdbValueColor)
+            text += value.GetColor() ? value.GetColor()->ToText() : QString();
+        else if (value.GetType() == NdbValueText)
+            text += value.GetString();
+        else
+            text += QString::number(value.GetInt());
+        text += QLatin1Char(';');
+    }
+    return text;
+}
 } // namespace
+
+bool CNdbStyle::HasSameFields(const CNdbStyle& other) const
+{
+    return FieldsText(*this) == FieldsText(other);
+}
 
 bool CNdbStyle::IsValidFieldValue(int id, const CNdbFieldValue& value) const
 {

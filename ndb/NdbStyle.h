@@ -101,6 +101,9 @@ class CNdbStyle : public CNdbFieldBase<STYLEFIELDS>
     CNdbStyle() : CNdbFieldBase(NdbKindStyle) {}
 
     bool IsValidFieldValue(int id, const CNdbFieldValue& value) const override;
+    // Whether both hold the same fields with the same values: a dialog confirmed untouched
+    // leaves its working copy so.
+    bool HasSameFields(const CNdbStyle& other) const;
     // The display name, field 100.
     QString GetName() const override;
 

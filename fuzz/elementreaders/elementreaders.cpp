@@ -91,7 +91,6 @@ void ReadImage(const QStringList& lines)
     image.GetFloatText();
     image.GetBorderTopStyleText();
     PipelineIdOf(lines.value(0));
-    UnescapeToolTip(lines.value(1));
 }
 } // namespace
 

@@ -25,6 +25,16 @@ void CBrowserChannel::statusChanged(const QVariantMap& state)
     Later([this, state] { m_browser->ApplyStatus(state); });
 }
 
+void CBrowserChannel::contentChanged()
+{
+    Later(
+        [this]
+        {
+            if (m_browser->GetEditFlag())
+                m_browser->SendToParent(UM_BROWSER_CONTENT_CHANGE);
+        });
+}
+
 void CBrowserChannel::mouseDown(int x, int y, double ref)
 {
     Later([this, x, y, ref]

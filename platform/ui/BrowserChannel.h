@@ -19,6 +19,8 @@ public:
     Q_INVOKABLE void selectionChanged(const QVariantMap& state);
     // Fresh command states after an edit, without a change of the selection.
     Q_INVOKABLE void statusChanged(const QVariantMap& state);
+    // The document changed; fresh command states follow.
+    Q_INVOKABLE void contentChanged();
     Q_INVOKABLE void mouseDown(int x, int y, double ref);
     Q_INVOKABLE void doubleClick(int x, int y, double ref, bool ctrlKey);
     // The element under the pointer when the page asked for its context menu.

@@ -26,7 +26,7 @@ class QWebEngineView;
 // Messages the browser control sends its parent; wParam is always the control's id, a text in
 // lParam is a const QString* valid during the call. The navigation messages (0x1401 to 0x1407)
 // come from inside the engine's own work: their handlers must not read the page, which cannot
-// answer before they return. The page's reports (0x1464 to 0x1468, 0x152D) come afterwards, and
+// answer before they return. The page's reports (0x1464 to 0x1469, 0x152D) come afterwards, and
 // their handlers may read and change the page.
 // Before the top-level document goes to another address (lParam the address); a reply of exactly 1
 // cancels the navigation. Navigations inside frames are not reported. IsNavigationByClick tells
@@ -58,6 +58,9 @@ constexpr UINT UM_BROWSER_DBLCLICK = 0x1467;
 // In edit mode the user pasted or dropped into the page by the engine's own means; the engine
 // inserted nothing, the parent pastes the clipboard itself. lParam 1 asks for plain text.
 constexpr UINT UM_BROWSER_PASTE = 0x1468;
+// In edit mode the document changed: an edit, an undo or a redo. Selecting, marking the page
+// for editing and reading it change nothing and are not reported.
+constexpr UINT UM_BROWSER_CONTENT_CHANGE = 0x1469;
 // In edit mode the user finished moving or resizing a selected object that has an id (lParam a
 // const SnapRectInfo*).
 constexpr UINT UM_BROWSER_SNAP_RECT = 0x152D;

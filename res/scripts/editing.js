@@ -108,10 +108,12 @@
             }
         });
         editing = on;
-        if (on)
+        if (on) {
+            changes = 0;
             startRecording();
-        else
+        } else {
             stopRecording();
+        }
         return status();
     }
 
@@ -220,7 +222,7 @@
         typing.records.push(...copies);
         typing.after = caret();
         redoSteps.length = 0;
-        pushStatus();
+        pushStatus(true);
     }
 
     let typingCaret = null;
@@ -287,7 +289,7 @@
                 undoSteps.push(done);
                 redoSteps.length = 0;
             }
-            pushStatus();
+            pushStatus(done.records.length > 0);
         }
         return true;
     }
@@ -405,7 +407,7 @@
         applyStep(step, true);
         redoSteps.push(step);
         restoreCaret(step.before);
-        pushStatus();
+        pushStatus(true);
         return true;
     }
 
@@ -419,7 +421,7 @@
         applyStep(step, false);
         undoSteps.push(step);
         restoreCaret(step.after);
-        pushStatus();
+        pushStatus(true);
         return true;
     }
 
@@ -783,15 +785,26 @@
     }
 
     let statusQueued = false;
+    // The document's changes since edit mode began (edits, undos and redos), and whether one came
+    // since the last push: only a change makes the newsletter differ from what was stored.
+    let changes = 0;
+    let contentChanged = false;
     // One push for all the changes of the current step, once it is done. A microtask, not a
     // timer: the page's own scripts are off in the program's browsers, and with them the timers
     // of every script world of the page, this one's included.
-    function pushStatus() {
+    function pushStatus(changed) {
+        if (changed) {
+            ++changes;
+            contentChanged = true;
+        }
         if (statusQueued)
             return;
         statusQueued = true;
         queueMicrotask(() => {
             statusQueued = false;
+            if (contentChanged)
+                tell('contentChanged');
+            contentChanged = false;
             tell('statusChanged', status());
         });
     }
@@ -1512,6 +1525,7 @@
         endUnit,
         undoTitles,
         redoTitles,
+        changeCount: () => changes,
         body: () => ref(body()),
         byTag: (tag) => Array.from(document.getElementsByTagName(tag)).map(ref),
         byId: (id) => ref(document.getElementById(id)),

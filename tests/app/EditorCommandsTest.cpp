@@ -4,6 +4,7 @@
 #include "support/ToolbarMouse.h"
 #include "support/WindowManager.h"
 
+#include "editor/EditedBody.h"
 #include "editor/LayoutCommandIds.h"
 
 #include <QAbstractItemView>
@@ -52,8 +53,8 @@ Split SplitAt(const QString& layout, const QString& id)
 class EditorCommands : public EditorSession
 {
 protected:
-    // The program editing the letter; the baseline is the letter as the editor stores it after an
-    // edit without a change.
+    // The program editing the letter; the baseline is the letter as the editor stores the page
+    // before any change.
     void OpenLetter(const QString& layout = Letter)
     {
         ndb::CNdbNewsletter letter(QStringLiteral("June"));
@@ -61,7 +62,7 @@ protected:
         letter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(layout));
         ASSERT_TRUE(letter.Save(Document("June.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
         EditNewsletter(Document("June.kvnl"), QStringLiteral("Harbour"));
-        m_baseline = SaveLayout();
+        ASSERT_TRUE(MakeStoredLayout(Body(), m_app->GetContext()->GetServerPort(), m_baseline));
         ASSERT_FALSE(m_baseline.isEmpty());
         EditAgain();
     }

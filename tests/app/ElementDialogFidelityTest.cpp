@@ -2,7 +2,6 @@
 #include "ShellTestSupport.h"
 #include "dialogs/ColorBoxCtrl.h"
 #include "dialogs/DialogTestSupport.h"
-#include "editor/EditedBody.h"
 #include "editor/LayoutCommandIds.h"
 #include "editor/WndLayout.h"
 #include "ndb/NdbResource.h"
@@ -90,6 +89,22 @@ QString TwoColumnLayout()
                           "<p>All the news <a href=\"https://example.com/news\">on our site</a></p>") +
            Picture("class=\"half\" title=\"Tom &amp; Jerry\" style=\"width:50%;\"") +
            QStringLiteral("</td></tr></tbody></table>");
+}
+
+QString FramedLayout()
+{
+    return QStringLiteral("<p>Our new shop</p><p>") +
+           Picture("class=\"framed\" style=\"border: 3px dotted #ff8800; background-color: #fff0e0; "
+                   "padding: 2px\"") +
+           QStringLiteral(
+               "</p><table class=\"ruled\" border=\"2\" bordercolor=\"#336699\" style=\"border-top: 4px "
+               "double "
+               "#333333; border-bottom: 1px solid #999999; color: #222222\"><tbody><tr><td "
+               "class=\"underlined\" "
+               "style=\"border-bottom: 2px solid #00aa00; border-right: 1px dashed #cc0000; color: #123456\">"
+               "Total</td></tr></tbody></table>"
+               "<ul class=\"squares\" style=\"list-style-type: square; color: #884400\"><li>Opening "
+               "hours</li></ul>");
 }
 
 std::unique_ptr<ndb::CNdbResource> PictureResource()
@@ -258,6 +273,27 @@ const std::vector<LayoutCase>& LayoutCases()
               Type(IDC_BOTTOM_PADDING, "7"), "style=\"padding: 10px 5%\"",
               "style=\"padding: 10px 5%; padding-bottom: 7px;\""},
          }},
+        {"Framed",
+         &FramedLayout,
+         {
+             {"img.framed", "Image Properties...", "Image Properties", Type(IDC_TOP_MARGIN, "4"),
+              "style=\"border:3px dotted #ff8800;background-color:#fff0e0;padding:2px;\"",
+              "style=\"border:3px dotted #ff8800;background-color:#fff0e0;padding:2px; margin-top: 4px;\""},
+             {"td.underlined", "Table Properties...", "Table Properties",
+              ClickThenType(IDC_WIDTH_FIXED, IDC_WIDTH, "300"),
+              "style=\"border-top: 4px double #333333; border-bottom: 1px solid #999999; color: #222222\"",
+              "style=\"border-top: 4px double #333333; border-bottom: 1px solid #999999; color: #222222; "
+              "width: "
+              "300px;\""},
+             {"td.underlined", "Table Cell properties...", "Table Cell Properties",
+              ClickThenType(IDC_DEFAULT_PADDING, IDC_TOP_PADDING, "5"),
+              "style=\"border-bottom: 2px solid #00aa00; border-right: 1px dashed #cc0000; color: #123456\"",
+              "style=\"border-bottom: 2px solid #00aa00; border-right: 1px dashed #cc0000; color: #123456; "
+              "padding-top: 5px; padding-bottom: 0px; padding-left: 0px; padding-right: 0px;\""},
+             {"ul.squares li", "List Properties...", "List Properties", Click(IDC_INSIDE),
+              "style=\"list-style-type: square; color: #884400\"",
+              "style=\"list-style-type: square; color: #884400; list-style-position: inside;\""},
+         }},
     };
     return cases;
 }
@@ -341,8 +377,6 @@ TEST_P(ElementDialogFidelity, UntouchedOkKeepsTheLayoutAndOneChangeChangesOnePro
 {
     const LayoutCase& layout = LayoutCases()[GetParam()];
     OpenLayout(layout.layout());
-    QString stored;
-    ASSERT_TRUE(MakeStoredLayout(Body(), m_app->GetContext()->GetServerPort(), stored));
     const QString page = WholeBody();
     const QStringList titles = UndoTitles();
     for (const DialogCase& dialog : layout.dialogs)
@@ -366,11 +400,12 @@ TEST_P(ElementDialogFidelity, UntouchedOkKeepsTheLayoutAndOneChangeChangesOnePro
                    [](QWidget* window) { DialogTest::ClickButton(window, QStringLiteral("Close")); });
     UseMenuItem({"&Format", "&Styles..."}, style);
     EXPECT_EQ(WholeBody().toStdString(), styles.toStdString()) << layout.name;
-    // Saved, the layout is what it was.
+    // Saved, the layout is what it was written, byte for byte, and the newsletter is unchanged.
     PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
     ASSERT_FALSE(m_layout->IsEditing());
+    EXPECT_FALSE(m_app->GetContext()->GetCurrentNewsletter()->IsModified()) << layout.name;
     PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(StoredLayout().toStdString(), stored.toStdString()) << layout.name;
+    EXPECT_EQ(StoredLayout().toStdString(), layout.layout().toStdString()) << layout.name;
 
     PressKey(*m_window, Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(m_layout->IsEditing());
@@ -389,7 +424,8 @@ TEST_P(ElementDialogFidelity, UntouchedOkKeepsTheLayoutAndOneChangeChangesOnePro
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EmailLayouts, ElementDialogFidelity, testing::Range<std::size_t>(0, 5),
+INSTANTIATE_TEST_SUITE_P(EmailLayouts, ElementDialogFidelity,
+                         testing::Range<std::size_t>(0, LayoutCases().size()),
                          [](const testing::TestParamInfo<std::size_t>& info)
                          { return std::string(LayoutCases()[info.param].name); });
 
@@ -524,7 +560,7 @@ TEST_F(DialogFidelity, ANewRuleWithABorderColourStaysVisible)
 // a bgcolor attribute, on tables, cells, boxes and rules alike.
 TEST_F(DialogFidelity, DialogsShowTheColoursOfPastedContent)
 {
-    OpenLayout(PastedTableLayout() + BoxLayout() + RulesAndListsLayout());
+    OpenLayout(PastedTableLayout() + BoxLayout() + RulesAndListsLayout() + FramedLayout());
     const struct
     {
         const char* click;
@@ -539,6 +575,7 @@ TEST_F(DialogFidelity, DialogsShowTheColoursOfPastedContent)
         {"td.pro", "Table Cell properties...", "Table Cell Properties", IDC_BACKGROUND_COLOR, "F{#CCFFCCFF}"},
         {"div.sys_div", "Box Properties...", "Box Properties", IDC_BACKGROUND_COLOR, "F{#EEEEFFFF}"},
         {"hr", "Horizontal Line Properties...", "Horizontal Line Properties", IDC_BACKGROUND, "F{#CCCCCCFF}"},
+        {"img.framed", "Image Properties...", "Image Properties", IDC_BORDER_COLOR, "F{#FF8800FF}"},
     };
     for (const auto& c : cases)
     {
@@ -553,4 +590,39 @@ TEST_F(DialogFidelity, DialogsShowTheColoursOfPastedContent)
         UseContextItem(QLatin1String(c.click), QLatin1String(c.item), script);
         EXPECT_EQ(shown.toStdString(), c.color) << c.click << " " << c.item;
     }
+}
+
+// A tool tip keeps the characters the person typed: "&amp;" typed in the field is shown as those
+// five characters when the dialog opens again, and a change of another field leaves it alone.
+TEST_F(DialogFidelity, AToolTipKeepsTheCharactersTyped)
+{
+    OpenLayout(TwoColumnLayout());
+    const auto toolTipShown = [this](QString& shown, std::function<void(QWidget*)> change)
+    {
+        RunDialog("img.half", "Image Properties...", "Image Properties",
+                  [&shown, change](QWidget* window)
+                  {
+                      shown = CWnd::FromHandle(ControlOf(window, IDC_TOOL_TIP))->GetWindowText();
+                      change(window);
+                  });
+    };
+    const auto attributes = [this]
+    {
+        return Run(QStringLiteral("(function () { const i = document.querySelector('img.half');"
+                                  " return i.getAttribute('alt') + '|' + i.getAttribute('title'); })()"))
+            .toString();
+    };
+    QString shown;
+    toolTipShown(shown, Type(IDC_TOOL_TIP, "R&amp;D <b>"));
+    EXPECT_EQ(shown, "Tom & Jerry");
+    EXPECT_EQ(attributes(), "R&amp;D <b>|R&amp;D <b>");
+
+    toolTipShown(shown, Type(IDC_LEFT_MARGIN, "3"));
+    EXPECT_EQ(shown, "R&amp;D <b>");
+    EXPECT_EQ(attributes(), "R&amp;D <b>|R&amp;D <b>");
+
+    const QString body = Body();
+    toolTipShown(shown, [](QWidget*) {});
+    EXPECT_EQ(shown, "R&amp;D <b>");
+    EXPECT_EQ(Body(), body);
 }

@@ -47,6 +47,26 @@ protected:
         return m_app->GetContext()->GetCurrentNewsletter()->Layout().GetString(ndb::LayoutHtml);
     }
 
+    // A person's click at the start of the first paragraph, End and the text typed on the keys;
+    // waits until the page holds it.
+    void TypeInFirstParagraph(CWndLayout& layout, const QString& text)
+    {
+        auto* view = qobject_cast<QWebEngineView*>(layout.GetBrowser().GetSafeHwnd());
+        const QVariantList start =
+            RunInPage(layout.GetBrowser(),
+                      "(function () { const r = document.querySelector('p').getBoundingClientRect();"
+                      " return [Math.round(r.left + 2), Math.round(r.top + r.height / 2)]; })()")
+                .toList();
+        ASSERT_TRUE(PageMouse::Click(view, QPoint(start.value(0).toInt(), start.value(1).toInt())));
+        QTest::keyClick(PageMouse::InputWidget(view), Qt::Key_End);
+        QTest::keyClicks(PageMouse::InputWidget(view), text);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return PageBody(layout.GetBrowser()).contains(text + "</p>"); }, 10000))
+            << PageBody(layout.GetBrowser()).toStdString();
+    }
+
+    bool Modified() const { return m_app->GetContext()->GetCurrentNewsletter()->IsModified(); }
+
     CMainWnd* m_window = nullptr;
 };
 } // namespace
@@ -87,8 +107,9 @@ TEST_F(LayoutEditor, NavigationRepliesAndOpensOutsideAddressesOnTheDesktop)
     SetShellOpenHandler({});
 }
 
-// Ctrl+E edits the page and marks the document, the toolbar shows its edit rows; Save Layout
-// stores the body with relative addresses and returns to the view page; File > Save writes it.
+// Ctrl+E edits the page, the toolbar shows its edit rows; the first typed key marks the document;
+// Save Layout stores the body with relative addresses and returns to the view page; File > Save
+// writes it.
 TEST_F(LayoutEditor, EditAndSaveLayoutStoresTheBodyWithoutTheServersAddress)
 {
     CWndLayout& layout = OpenFixture();
@@ -98,19 +119,23 @@ TEST_F(LayoutEditor, EditAndSaveLayoutStoresTheBodyWithoutTheServersAddress)
     ASSERT_TRUE(layout.IsEditing());
     EXPECT_EQ(layout.GetToolbar().m_currentSet, 1);
     EXPECT_GT(layout.GetToolbar().CalcHeight(), viewHeight) << "the edit set has a second row";
-    EXPECT_TRUE(window.GetWindowText().startsWith("June.kvnl*"));
+    TypeInFirstParagraph(layout, "!");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.GetWindowText().startsWith("June.kvnl*"); }, 10000));
     EXPECT_TRUE(FindMenuItem(window, "&Edit", "&Undo\tCtrl+Z").enabled);
 
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Newsletter", "&Email", "&Save"}));
     EXPECT_FALSE(layout.IsEditing());
     EXPECT_EQ(layout.GetToolbar().m_currentSet, 0);
-    EXPECT_EQ(StoredLayout().toStdString(), "<p>Harbour news <img src=\"img/boat.png\" alt=\"Boat\" /></p>"
+    EXPECT_EQ(StoredLayout().toStdString(), "<p>Harbour news <img src=\"img/boat.png\" alt=\"Boat\" />!</p>"
                                             "<p>Mirror:  and http://localhost:1/</p>");
 
-    // A second round stores the same text: nothing of the edit page piles up.
+    // A second round, typed and undone, stores the same text: nothing of the edit page piles up.
     const QString first = StoredLayout();
     window.SendMessage(WM_COMMAND, ID_LAYOUT_EDIT);
     ASSERT_TRUE(layout.IsEditing());
+    TypeInFirstParagraph(layout, "?");
+    ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Undo\tCtrl+Z"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !PageBody(layout.GetBrowser()).contains("?"); }, 10000));
     window.SendMessage(WM_COMMAND, ID_LAYOUT_SAVE);
     EXPECT_EQ(StoredLayout(), first);
 
@@ -128,6 +153,7 @@ TEST_F(LayoutEditor, SaveAsEndsTheEditingAndTheCopyHoldsTheEditedBody)
     CMainWnd& window = *m_window;
     window.SendMessage(WM_COMMAND, ID_LAYOUT_EDIT);
     ASSERT_TRUE(layout.IsEditing());
+    TypeInFirstParagraph(layout, "!");
     const QString copy = Document("June copy.kvnl");
     {
         ModalAnswers answers;
@@ -140,7 +166,7 @@ TEST_F(LayoutEditor, SaveAsEndsTheEditingAndTheCopyHoldsTheEditedBody)
     ndb::CNdbNewsletter saved;
     ASSERT_TRUE(saved.Load(copy));
     EXPECT_EQ(saved.Layout().GetString(ndb::LayoutHtml).toStdString(),
-              "<p>Harbour news <img src=\"img/boat.png\" alt=\"Boat\" /></p><p>Mirror:  and "
+              "<p>Harbour news <img src=\"img/boat.png\" alt=\"Boat\" />!</p><p>Mirror:  and "
               "http://localhost:1/</p>");
 }
 
@@ -152,6 +178,7 @@ TEST_F(LayoutEditor, CancelLayoutAsksAndKeepsTheModifiedMark)
     const QString before = StoredLayout();
     window.SendMessage(WM_COMMAND, ID_LAYOUT_EDIT);
     ASSERT_TRUE(layout.IsEditing());
+    TypeInFirstParagraph(layout, "!");
     {
         ModalAnswers answers;
         answers.Box("No");
@@ -177,18 +204,68 @@ TEST_F(LayoutEditor, ClosingWhileEditingSavesTheEditsAndLeavesEditMode)
     CMainWnd& window = *m_window;
     window.SendMessage(WM_COMMAND, ID_LAYOUT_EDIT);
     ASSERT_TRUE(layout.IsEditing());
+    TypeInFirstParagraph(layout, "!");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Modified(); }, 10000));
     {
         ModalAnswers answers;
         answers.Box("Yes");
         EXPECT_TRUE(window.CloseDocument());
+        EXPECT_TRUE(answers.Done());
     }
     EXPECT_FALSE(layout.IsEditing());
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 0);
     ndb::CNdbNewsletter reloaded;
     ASSERT_TRUE(reloaded.Load(Document("June.kvnl")));
     EXPECT_EQ(reloaded.Layout().GetString(ndb::LayoutHtml).toStdString(),
-              "<p>Harbour news <img src=\"img/boat.png\" alt=\"Boat\" /></p><p>Mirror:  and "
+              "<p>Harbour news <img src=\"img/boat.png\" alt=\"Boat\" />!</p><p>Mirror:  and "
               "http://localhost:1/</p>");
+}
+
+// Edit mode entered, the caret moved about and a word selected, then left by Save Layout, by
+// Cancel Layout and by closing: nothing was changed, so the document is not marked, closing asks
+// nothing and the stored layout is byte-identical.
+TEST_F(LayoutEditor, EditModeWithoutAChangeLeavesTheDocumentUnmarked)
+{
+    CWndLayout& layout = OpenFixture();
+    CMainWnd& window = *m_window;
+    const QString before = StoredLayout();
+    const QString title = window.GetWindowText();
+    const auto moveAbout = [&]
+    {
+        PressKey(window, Qt::Key_E, Qt::ControlModifier);
+        ASSERT_TRUE(layout.IsEditing());
+        TypeInFirstParagraph(layout, QString());
+        auto* view = qobject_cast<QWebEngineView*>(layout.GetBrowser().GetSafeHwnd());
+        QTest::keyClick(PageMouse::InputWidget(view), Qt::Key_Home);
+        QTest::keyClick(PageMouse::InputWidget(view), Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return RunInPage(layout.GetBrowser(), "String(getSelection())").toString() != ""; },
+            10000));
+    };
+    moveAbout();
+    EXPECT_FALSE(Modified());
+    EXPECT_EQ(window.GetWindowText(), title);
+    ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Newsletter", "&Email", "&Save"}));
+    ASSERT_FALSE(layout.IsEditing());
+    EXPECT_FALSE(Modified());
+    EXPECT_EQ(StoredLayout().toStdString(), before.toStdString());
+
+    moveAbout();
+    {
+        ModalAnswers answers;
+        answers.Box("Yes");
+        window.SendMessage(WM_COMMAND, ID_LAYOUT_CANCEL);
+    }
+    ASSERT_FALSE(layout.IsEditing());
+    EXPECT_FALSE(Modified());
+
+    moveAbout();
+    {
+        ModalAnswers answers;
+        EXPECT_TRUE(window.CloseDocument());
+        EXPECT_TRUE(answers.boxTexts.isEmpty()) << answers.boxTexts.join(u'|').toStdString();
+    }
+    EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter(), nullptr);
 }
 
 namespace

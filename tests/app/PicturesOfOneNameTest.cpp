@@ -59,12 +59,14 @@ protected:
         return file.readAll();
     }
 
-    // One paragraph, sent through the relay to one recipient.
-    CWndLayout& OpenLetter()
+    // One paragraph, sent through the relay to one recipient; the layout may be made otherwise.
+    CWndLayout& OpenLetter(const std::function<void(ndb::CNdbLayout&)>& make = {})
     {
         ndb::CNdbNewsletter letter(QStringLiteral("Logos"));
         letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
         letter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(QStringLiteral("<p>Our partners</p>")));
+        if (make)
+            make(letter.Layout());
         SendTest::SetSender(letter, ndb::SenderFromAddress,
                             ndb::CNdbFieldValue(QStringLiteral("news@logos.test")));
         SendTest::UseRelay(letter, m_relay.Port());
@@ -129,6 +131,47 @@ protected:
         EXPECT_TRUE(shown) << where << ": " << names.join(u' ').toStdString();
     }
 
+    // Sends the newsletter with Tools > Send and reads the message the relay received: each
+    // picture of its body, in order, points at a part with the bytes expected.
+    void ExpectSentPictures(const QByteArrayList& expected)
+    {
+        DialogTest::ModalScript send;
+        send.Then([](QWidget* w) { return dynamic_cast<CDlgSend*>(CWnd::FromHandle(w)) != nullptr; },
+                  [](QWidget* w) { DialogTest::ClickButton(w, QStringLiteral("Send")); })
+            .Then([](QWidget* w) { return dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w)) != nullptr; },
+                  [](QWidget* w)
+                  {
+                      auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
+                      EXPECT_TRUE(QTest::qWaitFor(
+                          [&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 30000));
+                      DialogTest::ClickButton(w, QStringLiteral("Close"));
+                  });
+        UseMenuItem({"&Tools", "&Send..."}, send);
+
+        const QByteArrayList messages = m_relay.Messages();
+        ASSERT_EQ(messages.size(), 1);
+        const QJsonObject parsed = ParseStoredMail(messages.front());
+        QString html;
+        std::map<QString, QByteArray> parts; // content id without its brackets -> decoded bytes
+        for (const QJsonValue& value : parsed[QStringLiteral("parts")].toArray())
+        {
+            const QJsonObject part = value.toObject();
+            const QByteArray bytes =
+                QByteArray::fromBase64(part[QStringLiteral("payload")].toString().toLatin1());
+            if (part[QStringLiteral("type")].toString() == QLatin1String("text/html"))
+                html = QString::fromUtf8(bytes);
+            QString id = part[QStringLiteral("content_id")].toString();
+            if (!id.isEmpty())
+                parts[id.mid(1, id.size() - 2)] = bytes;
+        }
+        QByteArrayList sent;
+        for (const QRegularExpressionMatch& match :
+             QRegularExpression(QStringLiteral("<img [^>]*src=\"cid:([^\"]+)\"")).globalMatch(html))
+            sent.append(parts[match.captured(1)]);
+        EXPECT_EQ(parts.size(), std::size_t(expected.size())) << html.toStdString();
+        EXPECT_TRUE(sent == expected) << html.toStdString();
+    }
+
     AiosmtpdServer m_relay;
 };
 } // namespace
@@ -156,43 +199,7 @@ TEST_F(PicturesOfOneName, TwoLogosStayTwoInTheEditorThePreviewAndTheMail)
     PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
     ExpectDrawn({Red, Blue}, "preview");
 
-    DialogTest::ModalScript send;
-    send.Then([](QWidget* w) { return dynamic_cast<CDlgSend*>(CWnd::FromHandle(w)) != nullptr; },
-              [](QWidget* w) { DialogTest::ClickButton(w, QStringLiteral("Send")); })
-        .Then([](QWidget* w) { return dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w)) != nullptr; },
-              [](QWidget* w)
-              {
-                  auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
-                  EXPECT_TRUE(QTest::qWaitFor(
-                      [&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 30000));
-                  DialogTest::ClickButton(w, QStringLiteral("Close"));
-              });
-    UseMenuItem({"&Tools", "&Send..."}, send);
-
-    const QByteArrayList messages = m_relay.Messages();
-    ASSERT_EQ(messages.size(), 1);
-    const QJsonObject parsed = ParseStoredMail(messages.front());
-    QString html;
-    std::map<QString, QByteArray> parts; // content id without its brackets -> decoded bytes
-    for (const QJsonValue& value : parsed[QStringLiteral("parts")].toArray())
-    {
-        const QJsonObject part = value.toObject();
-        const QByteArray bytes =
-            QByteArray::fromBase64(part[QStringLiteral("payload")].toString().toLatin1());
-        if (part[QStringLiteral("type")].toString() == QLatin1String("text/html"))
-            html = QString::fromUtf8(bytes);
-        QString id = part[QStringLiteral("content_id")].toString();
-        if (!id.isEmpty())
-            parts[id.mid(1, id.size() - 2)] = bytes;
-    }
-    QStringList sources;
-    for (const QRegularExpressionMatch& match :
-         QRegularExpression(QStringLiteral("<img [^>]*src=\"cid:([^\"]+)\"")).globalMatch(html))
-        sources.append(match.captured(1));
-    ASSERT_EQ(sources.size(), 2) << html.toStdString();
-    EXPECT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[sources[0]], Bytes(red));
-    EXPECT_EQ(parts[sources[1]], Bytes(blue));
+    ExpectSentPictures({Bytes(red), Bytes(blue)});
 }
 
 // Change Image to a newer file of the same name as the shown one: the page draws the new
@@ -210,4 +217,49 @@ TEST_F(PicturesOfOneName, ChangedForANewerFileOfTheSameNameShowsAtOnce)
     UseContextItem(QStringLiteral("img"), QStringLiteral("&Change Image"), script);
     ExpectDrawn({Blue}, "changed");
     EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('src')")).toString(), "img/logo-2.png");
+}
+
+// A document of an older version holds two different logo.png under one path, each picture of
+// its page naming its own: once opened, the second has a path of its own, and each is drawn in
+// the editor and the preview and sent with its own pixels.
+TEST_F(PicturesOfOneName, AnOlderDocumentWithTwoPicturesUnderOnePathShowsAndSendsBoth)
+{
+    const QString red = WriteLogo(QStringLiteral("red"), Red);
+    const QString blue = WriteLogo(QStringLiteral("blue"), Blue);
+    const QString redId = ndb::CNdbBase::CreateGuidString();
+    const QString blueId = ndb::CNdbBase::CreateGuidString();
+    OpenLetter(
+        [&](ndb::CNdbLayout& layout)
+        {
+            for (const auto& [id, file] : {std::pair(redId, red), std::pair(blueId, blue)})
+            {
+                auto picture = std::make_unique<ndb::CNdbResource>();
+                picture->SetPayload(Bytes(file));
+                picture->SetField(ndb::ResourceId, ndb::CNdbFieldValue(id));
+                picture->SetField(ndb::ResourceFileName, ndb::CNdbFieldValue(QStringLiteral("logo.png")));
+                picture->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(QStringLiteral("image/png")));
+                picture->SetField(ndb::ResourceWidth, ndb::CNdbFieldValue(ndb::NdbValueInt, 30));
+                picture->SetField(ndb::ResourceHeight, ndb::CNdbFieldValue(ndb::NdbValueInt, 12));
+                // The path as the older version stored it, taken or not.
+                layout.AddResource(std::move(picture))
+                    ->SetField(ndb::ResourcePath, ndb::CNdbFieldValue(QStringLiteral("img/logo.png")));
+            }
+            layout.SetField(
+                ndb::LayoutHtml,
+                ndb::CNdbFieldValue(QStringLiteral("<p>Our partners</p><p>"
+                                                   "<img src=\"img/logo.png\" name=\"src_ResID:%1;\"> "
+                                                   "<img src=\"img/logo.png\" name=\"src_ResID:%2;\"></p>")
+                                        .arg(redId, blueId)));
+        });
+    const auto& resources = m_app->GetContext()->GetCurrentNewsletter()->Layout().Resources();
+    ASSERT_EQ(resources.size(), 2u);
+    EXPECT_EQ(resources[0]->GetString(ndb::ResourcePath), QStringLiteral("img/logo.png"));
+    EXPECT_EQ(resources[1]->GetString(ndb::ResourcePath), QStringLiteral("img/logo-2.png"));
+    ExpectDrawn({Red, Blue}, "editor");
+
+    PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(m_layout->IsEditing());
+    ExpectDrawn({Red, Blue}, "preview");
+
+    ExpectSentPictures({Bytes(red), Bytes(blue)});
 }

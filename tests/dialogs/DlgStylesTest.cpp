@@ -291,7 +291,7 @@ TEST_F(Styles, CancelChangesNothingAndAnUntouchedOkKeepsEveryField)
         dialog.DoModal();
         EXPECT_TRUE(script.Finished());
         EXPECT_EQ(FieldsText(*quote), before) << button.toStdString();
-        EXPECT_EQ(dialog.IsModified(), button == QStringLiteral("OK"));
+        EXPECT_FALSE(dialog.IsModified()) << "nothing changed: " << button.toStdString();
     }
 }
 

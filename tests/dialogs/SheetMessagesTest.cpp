@@ -79,7 +79,7 @@ TEST_F(SheetMessages, BrowseOnTheStyleBackgroundWarnsAndNamesAFailure)
         .ThenAgain(IsStyleSheet, [](QWidget* sheet) { ClickButton(sheet, QStringLiteral("OK")); });
     script.Start();
     CDlgStyles dialog(&context);
-    EXPECT_TRUE(dialog.EditStyle(&style));
+    EXPECT_FALSE(dialog.EditStyle(&style)) << "confirmed without a picture: nothing changed";
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(boxes, (QStringList{ImageWarning, ImageWarning, QStringLiteral("An error ocurred")}));
     EXPECT_EQ(chosen, 1) << "only Yes opens the chooser";

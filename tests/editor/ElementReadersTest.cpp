@@ -223,12 +223,11 @@ TEST(ElementReaders, Images)
     EXPECT_EQ(FieldText(twoWords, StyleBorderTopStyle), "-");
 }
 
-TEST(ElementReaders, ImageSourcesAndToolTips)
+TEST(ElementReaders, ImageSources)
 {
     EXPECT_EQ(PipelineIdOf("img/a.png?pid={P}"), "{P}");
     EXPECT_EQ(PipelineIdOf("img/a.png?x=1?pid=a?pid=b"), "a?pid=b");
     EXPECT_EQ(PipelineIdOf("img/a.png"), "");
     EXPECT_EQ(ImageSourceText("img/a.png", "{P}"), "img/a.png?pid={P}");
     EXPECT_EQ(ImageSourceText("img/a.png", ""), "img/a.png");
-    EXPECT_EQ(UnescapeToolTip("Tom &amp; &quot;Jerry&quot; &lt;3&gt; &amp;lt;"), "Tom & \"Jerry\" <3> &lt;");
 }

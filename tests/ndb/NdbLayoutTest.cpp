@@ -194,6 +194,30 @@ TEST(NdbLayout, StoredPathsLoadAsTheyWereStored)
     EXPECT_EQ(read.AddResource(Resource("{C}", "img/logo.png"))->GetString(ResourcePath), "img/logo-2.png");
 }
 
+// Opened again, such a document gives each later picture that the page can name, by its
+// identifier, a path of its own; a resource without an identifier stays where it was.
+TEST(NdbLayout, SharedPathsAreSeparated)
+{
+    CNdbLayout layout;
+    const char* stored[][2] = {
+        {"{A}", "img/logo.png"}, {"{B}", "img/LOGO.png"}, {"{C}", "img/logo-2.png"},
+        {"{D}", "img/logo.png"}, {"", "img/logo.png"},    {"{E}", "img/banner.gif"},
+        {"{A}", "img/logo.png"},
+    };
+    for (const auto& resource : stored)
+        layout.AddResource(Resource(resource[0], "img/new.png"))
+            ->SetField(ResourcePath, CNdbFieldValue(QString::fromLatin1(resource[1])));
+
+    const std::map<QString, QString> moved = layout.SeparateSharedPaths();
+    EXPECT_EQ(moved, (std::map<QString, QString>{{"{B}", "img/LOGO.png"}, {"{D}", "img/logo.png"}}));
+    QStringList paths;
+    for (const auto& resource : layout.Resources())
+        paths << resource->GetString(ResourcePath);
+    EXPECT_EQ(paths, (QStringList{"img/logo.png", "img/LOGO-3.png", "img/logo-2.png", "img/logo-4.png",
+                                  "img/logo.png", "img/banner.gif", "img/logo.png"}));
+    EXPECT_TRUE(layout.SeparateSharedPaths().empty()) << "a second time finds nothing shared";
+}
+
 TEST(NdbLayout, DeleteResourceOnlyDeletesItsOwn)
 {
     CNdbLayout layout;

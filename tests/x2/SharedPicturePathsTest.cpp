@@ -1,0 +1,55 @@
+#include "x2/SharedPicturePaths.h"
+#include "ndb/NdbNewsletter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void AddPicture(ndb::CNdbNewsletter& newsletter, const QString& id, const QString& path)
+{
+    auto resource = std::make_unique<ndb::CNdbResource>();
+    resource->SetField(ndb::ResourceId, ndb::CNdbFieldValue(id));
+    resource->SetPayload(id.toUtf8());
+    // Stored so by an older version: the path as it was, taken or not.
+    newsletter.Layout()
+        .AddResource(std::move(resource))
+        ->SetField(ndb::ResourcePath, ndb::CNdbFieldValue(path));
+}
+} // namespace
+
+// Three pictures stored under one path: the second and third get paths of their own, and each
+// element naming one of them follows it, in its source with its effect, in a background
+// attribute and in the url() of its style. What names no picture, or the first, keeps its
+// address, and a text that only mentions the path is text.
+TEST(SharedPicturePaths, ElementsFollowThePictureTheyName)
+{
+    ndb::CNdbNewsletter newsletter;
+    AddPicture(newsletter, "{A}", "img/logo.png");
+    AddPicture(newsletter, "{B}", "img/logo.png");
+    AddPicture(newsletter, "{C}", "img/Logo.png");
+    const QString before = QStringLiteral(
+        "<p>See img/logo.png <img src=\"img/logo.png\" name=\"src_ResID:{A};\" alt=\"first\" /></p>"
+        "<p><img src=\"img/logo.png?pid={P1}\" name=\"src_ResID:{B};\" style=\"border:none\" /></p>"
+        "<div class=\"sys_div\" name=\"background-color:F{#FFFFFFFF};src_ResID:{C};\" "
+        "style=\"width: 80%; background-image: url(img/logo.png?pid={P2}); padding: 1em\">Box</div>"
+        "<table><tbody><tr><td background=\"img/Logo.png\" name=\"src_ResID: {B} ;\">Cell</td>"
+        "<td><img src=\"img/logo.png\" alt=\"pasted\" /><img src=\"img/logo.png.old\" "
+        "name=\"src_ResID:{B};\" />"
+        "</td></tr></tbody></table>");
+    newsletter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(before));
+
+    EXPECT_TRUE(SeparateSharedPicturePaths(newsletter));
+    QStringList paths;
+    for (const auto& resource : newsletter.Layout().Resources())
+        paths << resource->GetString(ndb::ResourcePath);
+    EXPECT_EQ(paths, (QStringList{"img/logo.png", "img/logo-2.png", "img/Logo-3.png"}));
+    QString expected = before;
+    expected.replace("img/logo.png?pid={P1}", "img/logo-2.png?pid={P1}")
+        .replace("url(img/logo.png?pid={P2})", "url(img/Logo-3.png?pid={P2})")
+        .replace("background=\"img/Logo.png\"", "background=\"img/logo-2.png\"");
+    EXPECT_EQ(newsletter.Layout().GetString(ndb::LayoutHtml).toStdString(), expected.toStdString());
+
+    // Opened again, nothing is shared any more.
+    EXPECT_FALSE(SeparateSharedPicturePaths(newsletter));
+    EXPECT_EQ(newsletter.Layout().GetString(ndb::LayoutHtml).toStdString(), expected.toStdString());
+}

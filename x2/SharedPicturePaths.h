@@ -1,0 +1,13 @@
+#pragma once
+
+namespace ndb
+{
+class CNdbNewsletter;
+}
+
+// A newsletter of an older version may hold two pictures under one path ("img/logo.png" twice):
+// the page, the mail and the web view then showed the first for both. Each later picture gets a
+// path of its own, and every element of the layout that names it by its identifier (a picture,
+// or a box, table or cell with it as background) follows it to the new path; an element that
+// names no picture keeps the address it has. True when anything moved.
+bool SeparateSharedPicturePaths(ndb::CNdbNewsletter& newsletter);
