@@ -226,8 +226,10 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
             const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(user->GetString(ndb::UserEmail));
             const int status = entry ? entry->GetInt(ndb::LogEntryStatus) : 0;
             if (status == Failed || status == Deferred)
+            {
                 EXPECT_FALSE(entry->GetString(ndb::LogEntryReason).isEmpty())
                     << user->GetString(ndb::UserEmail).toStdString();
+            }
         }
         EXPECT_EQ(counts, logged) << "the dialog's counters are those of the list";
         EXPECT_EQ(m_app.boxes.join(u'|'), QString::fromUtf8(c.box));
