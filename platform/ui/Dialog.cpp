@@ -162,6 +162,12 @@ void CDialog::CreateControls(const DialogTemplate& dialog)
             m_defId = item.id;
         m_controls.push_back(std::move(control));
     }
+    // Once every label knows its buddy, which decides whether its "&" is drawn.
+    for (const auto& control : m_controls)
+    {
+        if (auto* text = dynamic_cast<CStatic*>(control.get()))
+            text->GrowToFitText();
+    }
 }
 
 INT_PTR CDialog::DoModal()

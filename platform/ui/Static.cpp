@@ -2,6 +2,7 @@
 
 #include "platform/ui/WndHost.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,6 +90,28 @@ void CStatic::SetIcon(const QIcon& icon)
 {
     if (auto* label = qobject_cast<QLabel*>(GetSafeHwnd()))
         label->setPixmap(icon.pixmap(IconSize, IconSize));
+}
+
+void CStatic::GrowToFitText()
+{
+    auto* label = qobject_cast<QLabel*>(GetSafeHwnd());
+    const DWORD style = GetStyle();
+    if (!label || (style & StaticTypeMask) == SS_ICON || (style & SS_PATHELLIPSIS) ||
+        label->text().isEmpty() || label->text().contains(u'\n'))
+        return;
+    const QFontMetrics metrics(label->font());
+    if (label->height() >= 2 * metrics.lineSpacing())
+        return;
+    // With a buddy the "&" marks a key and is not drawn; without one it shows as it is.
+    QString shown = label->text();
+    if (label->buddy())
+        shown.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(u'&').replace(u'\x01', u'&');
+    const int margins =
+        label->contentsMargins().left() + label->contentsMargins().right() + 2 * label->margin();
+    // One pixel more for the fraction a text layout rounds up.
+    const int needed = metrics.horizontalAdvance(shown) + margins + 1;
+    if (needed > label->width())
+        label->resize(needed, label->height());
 }
 
 void CStatic::SetTextColor(const QColor& color)
