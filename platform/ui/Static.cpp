@@ -1,5 +1,6 @@
 #include "platform/ui/Static.h"
 
+#include "platform/ui/KeyMarks.h"
 #include "platform/ui/WndHost.h"
 
 #include <QFontMetrics>
@@ -102,16 +103,19 @@ void CStatic::GrowToFitText()
     const QFontMetrics metrics(label->font());
     if (label->height() >= 2 * metrics.lineSpacing())
         return;
-    // With a buddy the "&" marks a key and is not drawn; without one it shows as it is.
-    QString shown = label->text();
-    if (label->buddy())
-        shown.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(u'&').replace(u'\x01', u'&');
     const int margins =
         label->contentsMargins().left() + label->contentsMargins().right() + 2 * label->margin();
     // One pixel more for the fraction a text layout rounds up.
-    const int needed = metrics.horizontalAdvance(shown) + margins + 1;
+    const int needed = metrics.horizontalAdvance(WithoutKeyMarks(label->text())) + margins + 1;
     if (needed > label->width())
         label->resize(needed, label->height());
+}
+
+void CStatic::DropKeyMarksWithoutBuddy()
+{
+    auto* label = qobject_cast<QLabel*>(GetSafeHwnd());
+    if (label && !label->buddy() && label->textFormat() == Qt::PlainText && label->text().contains(u'&'))
+        label->setText(WithoutKeyMarks(label->text()));
 }
 
 void CStatic::SetTextColor(const QColor& color)

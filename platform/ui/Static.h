@@ -19,6 +19,9 @@ public:
     // templates were sized for another system's fonts, and a word too many would wrap into a
     // second line that the control has no room for.
     void GrowToFitText();
+    // A label with no control after it to move to has no key: its "&" marks are not shown, as
+    // they would be as they are otherwise.
+    void DropKeyMarksWithoutBuddy();
 
 protected:
     QWidget* CreateHostWidget(QWidget* parent, DWORD style, DWORD exStyle) override;

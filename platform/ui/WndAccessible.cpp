@@ -1,5 +1,6 @@
 #include "platform/ui/WndAccessible.h"
 
+#include "platform/ui/KeyMarks.h"
 #include "platform/ui/Wnd.h"
 
 #include <QAccessibleWidget>
@@ -20,19 +21,6 @@ QAccessible::Role RoleOf(const QWidget* widget)
     return QAccessible::Pane;
 }
 
-// The "&" that marks a key in a window text is no part of its name; "&&" is an "&".
-QString WithoutKeyMark(const QString& text)
-{
-    QString name;
-    for (qsizetype i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == u'&' && ++i >= text.size())
-            break;
-        name += text[i];
-    }
-    return name.trimmed();
-}
-
 class CWndAccessibleWidget : public QAccessibleWidget
 {
 public:
@@ -44,7 +32,7 @@ public:
         if (kind != QAccessible::Name || !text.isEmpty())
             return text;
         if (const CWnd* wnd = CWnd::FromHandle(widget()))
-            text = WithoutKeyMark(wnd->GetWindowText());
+            text = WithoutKeyMarks(wnd->GetWindowText()).trimmed();
         return text.isEmpty() ? widget()->toolTip() : text;
     }
 };

@@ -4,6 +4,7 @@
 #include "ProgramTemplates.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/KeyMarks.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -17,10 +18,7 @@ namespace
 {
 QString Shown(const QLabel* label)
 {
-    QString text = label->text();
-    if (label->buddy())
-        text.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(u'&').replace(u'\x01', u'&');
-    return text;
+    return label->buddy() ? WithoutKeyMarks(label->text()) : label->text();
 }
 
 bool IsText(const QLabel* label)
