@@ -14,8 +14,8 @@ std::vector<CSendCounterRow::Placed> CSendCounterRow::Place(const std::vector<Co
         const QString label = counter.label + u' ';
         const QRect labelRect(x, m_topLeft.y(), regular.horizontalAdvance(label), regular.height());
         const QString number = QString::number(counter.value);
-        const QRect numberRect(labelRect.right() + 1 + NumberGap, m_topLeft.y(), bold.horizontalAdvance(number),
-                               bold.height());
+        const QRect numberRect(labelRect.right() + 1 + NumberGap, m_topLeft.y(),
+                               bold.horizontalAdvance(number), bold.height());
         placed.push_back({labelRect, numberRect});
         x = std::max(x + ColumnStep, numberRect.right() + 1 + ColumnGap);
     }
