@@ -58,15 +58,17 @@ function(_kv_discover_tests name)
                        PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED kv_test_processes)
 endfunction()
 
-# kv_add_test_on_x(program CASE [TIMEOUT seconds] [NEEDS tools...] [SESSION_BUS]): runs one case of
-# a test program on a virtual X display instead of offscreen, for pictures of windows that show web
-# pages (offscreen Qt paints no web content) and for other X clients. The case fails offscreen.
+# kv_add_test_on_x(program CASE [TIMEOUT seconds] [NEEDS tools...] [SCALE percent SCREEN WxH]
+#                  [SESSION_BUS]): runs one case of a test program on a virtual X display instead of
+# offscreen, for pictures of windows that show web pages (offscreen Qt paints no web content) and
+# for other X clients. The case fails offscreen. With SCALE the program draws at that scale (150: one
+# and a half times) on a screen of WxH logical pixels, registered as CASE.OnXAt<percent>.
 # SESSION_BUS gives the case a session bus of its own, with the program's accessibility on, for
 # cases that read the program as assistive technology does.
 # Without xvfb-run or a tool it needs, configuring fails: a missing tool must not turn into a
 # green run that never ran the case.
 function(kv_add_test_on_x program case)
-  cmake_parse_arguments(PARSE_ARGV 2 ON_X "SESSION_BUS" "TIMEOUT" "NEEDS")
+  cmake_parse_arguments(PARSE_ARGV 2 ON_X "SESSION_BUS" "TIMEOUT;SCALE;SCREEN" "NEEDS")
   if(NOT ON_X_TIMEOUT)
     set(ON_X_TIMEOUT 180)
   endif()
@@ -83,11 +85,29 @@ function(kv_add_test_on_x program case)
     set(accessibility QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
   endif()
   set_property(TARGET ${program} APPEND PROPERTY KV_CASES_ON_X ${case})
-  add_test(NAME ${case}.OnX
-    COMMAND ${bus} ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-            env LC_ALL=C.UTF-8 TZ=Europe/Berlin KV_CASE_TIMEOUT=${ON_X_TIMEOUT} QT_QPA_PLATFORM=xcb
+  set(name ${case}.OnX)
+  set(screen 1280x1024)
+  set(scale)
+  if(ON_X_SCALE)
+    string(REPLACE "x" ";" size ${ON_X_SCREEN})
+    list(GET size 0 width)
+    list(GET size 1 height)
+    math(EXPR width "${width} * ${ON_X_SCALE} / 100")
+    math(EXPR height "${height} * ${ON_X_SCALE} / 100")
+    math(EXPR whole "${ON_X_SCALE} / 100")
+    math(EXPR hundredths "${ON_X_SCALE} % 100")
+    if(hundredths LESS 10)
+      set(hundredths 0${hundredths})
+    endif()
+    set(screen ${width}x${height})
+    set(scale QT_SCALE_FACTOR=${whole}.${hundredths})
+    set(name ${case}.OnXAt${ON_X_SCALE})
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${bus} ${XVFB_RUN} -a -s "-screen 0 ${screen}x24"
+            env LC_ALL=C.UTF-8 TZ=Europe/Berlin KV_CASE_TIMEOUT=${ON_X_TIMEOUT} QT_QPA_PLATFORM=xcb ${scale}
                 ${accessibility} $<TARGET_FILE:${program}> --gtest_filter=${case})
-  set_tests_properties(${case}.OnX PROPERTIES TIMEOUT ${ON_X_TIMEOUT} FIXTURES_REQUIRED kv_test_processes)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ON_X_TIMEOUT} FIXTURES_REQUIRED kv_test_processes)
 endfunction()
 
 # kv_add_fuzzer(name SOURCE LIBS...): a libFuzzer target fuzz_<name>.

@@ -18,6 +18,8 @@ constexpr int FontFieldHeight = 15;
 constexpr int ComboHeight = 18;
 constexpr int ComboYOffset = 1;
 constexpr int Sizes[] = {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 36, 48, 72};
+// A typed size has at most the three digits the box has room for.
+constexpr int MaxTypedSize = 999;
 
 struct PictureItem
 {
@@ -200,16 +202,24 @@ QString CToolbarLayout::GetSelectedFont() const
 int CToolbarLayout::GetSelectedFontSize() const
 {
     if (!m_sizeCombo || !m_sizeCombo->IsWindow())
+        return -1;
+    const QString text = m_sizeCombo->GetWindowText().trimmed();
+    if (text == LoadAppString(DefaultSizeStringId))
         return 0;
-    const int selected = m_sizeCombo->GetCurSel();
-    if (selected < 0)
-        return 0;
-    // The leading digits, as the entries are "Default" and plain numbers.
-    const QString text = m_sizeCombo->GetLBText(selected);
-    qsizetype digits = 0;
-    while (digits < text.size() && text.at(digits).isDigit())
-        ++digits;
-    return text.left(digits).toInt();
+    bool number = false;
+    const int points = text.toInt(&number);
+    return number && points >= 1 && points <= MaxTypedSize ? points : -1;
+}
+
+bool CToolbarLayout::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_sizeCombo && msg->hwnd == m_sizeCombo)
+    {
+        if (CWnd* mainWnd = AfxGetMainWnd())
+            mainWnd->SendMessage(WM_COMMAND, MAKEWPARAM(ID_LAYOUT_FONT_SIZE, 0), 0);
+        return true;
+    }
+    return CToolbarBase::PreTranslateMessage(msg);
 }
 
 void CToolbarLayout::ShowStyleOf(const QString& tag)

@@ -27,7 +27,8 @@ public:
     void FillStyleCombo();
     ndb::CNdbStyle* GetSelectedStyle() const;
     QString GetSelectedFont() const;
-    // The selected entry as a number ("Default" is 0); typed text is not read.
+    // The size in the box as a number: a chosen entry or a size typed in ("Default" is 0); -1
+    // for text that is no size.
     int GetSelectedFontSize() const;
     void ShowStyleOf(const QString& tag);
     void ShowFontName(const QString& name);
@@ -44,6 +45,9 @@ public:
     CComboBox* GetSizeCombo();
     CKVImageButton* GetTextColorButton();
     CKVImageButton* GetFillColorButton();
+
+    // Enter in the size box applies the size typed there, as a choice from its list does.
+    bool PreTranslateMessage(MSG* msg) override;
 
 protected:
     const MessageMap* GetMessageMap() const override;

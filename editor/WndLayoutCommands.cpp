@@ -224,8 +224,9 @@ void CWndLayout::ApplyChosenFont()
 
 void CWndLayout::ApplyChosenFontSize()
 {
-    if (IsEditing())
-        CIEBrowser::SetFontSize(m_browser, m_toolbar.GetSelectedFontSize(), QStringLiteral("pt"));
+    const int points = m_toolbar.GetSelectedFontSize();
+    if (IsEditing() && points >= 0)
+        CIEBrowser::SetFontSize(m_browser, points, QStringLiteral("pt"));
 }
 
 // ---- Insertions ----

@@ -7,6 +7,7 @@
 #include "mail/MailError.h"
 #include "mail/MailerText.h"
 #include "mailui/SendContext.h"
+#include "mailui/SendCounterRow.h"
 #include "ndb/NdbBase.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
@@ -936,6 +937,15 @@ LRESULT CDlgSendStatus::OnPaint(WPARAM, LPARAM)
     return 0;
 }
 
+QFont CDlgSendStatus::PanelFont()
+{
+    NONCLIENTMETRICS metrics;
+    SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    QFont font(metrics.lfMenuFont.lfFaceName);
+    font.setPixelSize(11);
+    return font;
+}
+
 void CDlgSendStatus::DrawStatusPanel(QPainter& painter) const
 {
     if (!m_background.HasImage())
@@ -945,12 +955,7 @@ void CDlgSendStatus::DrawStatusPanel(QPainter& painter) const
     {
         QPainter off(&panel);
         off.drawImage(0, 0, background);
-        NONCLIENTMETRICS metrics;
-        SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-        QFont regular(metrics.lfMenuFont.lfFaceName);
-        regular.setPixelSize(11);
-        QFont bold = regular;
-        bold.setBold(true);
+        const QFont regular = PanelFont();
         off.setFont(regular);
         off.setPen(Qt::white);
         off.drawText(QRect(18, 19, 430, 30), Qt::AlignLeft | Qt::AlignTop, m_panelTitle);
@@ -961,23 +966,11 @@ void CDlgSendStatus::DrawStatusPanel(QPainter& painter) const
         if (m_sendingLayout)
         {
             off.setPen(Qt::black);
-            const std::pair<int, int> counters[] = {{ProcessedLabel, m_processed},
-                                                    {SentLabel, m_sent},
-                                                    {FailedLabel, m_failed},
-                                                    {DeferredLabel, m_deferred}};
-            int x = 18;
-            for (const auto& [label, value] : counters)
-            {
-                const QString text = LoadAppString(label) + u' ';
-                off.setFont(regular);
-                off.drawText(QPoint(x, 138 + QFontMetrics(regular).ascent()), text);
-                off.setFont(bold);
-                const int numberX = x + QFontMetrics(regular).horizontalAdvance(text) + 5;
-                const QString number = QString::number(value);
-                off.drawText(QPoint(numberX, 138 + QFontMetrics(bold).ascent()), number);
-                // Columns 115 pixels apart, moved right by a number too wide for its column.
-                x = std::max(x + 115, numberX + QFontMetrics(bold).horizontalAdvance(number) + 10);
-            }
+            CSendCounterRow(regular, CounterRowAt)
+                .Draw(off, {{LoadAppString(ProcessedLabel), m_processed},
+                            {LoadAppString(SentLabel), m_sent},
+                            {LoadAppString(FailedLabel), m_failed},
+                            {LoadAppString(DeferredLabel), m_deferred}});
         }
         if (m_barDone > 0 && m_barTotal > 0 && m_bar.HasImage())
         {

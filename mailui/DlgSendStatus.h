@@ -7,6 +7,8 @@
 #include "webserver/NewsletterPage.h"
 
 #include <QByteArray>
+#include <QFont>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -127,6 +129,9 @@ public:
     int GetFailedCount() const { return m_failed; }
     int GetDeferredCount() const { return m_deferred; }
     void DrawStatusPanel(QPainter& painter) const;
+    // The font of the panel's texts, and where its row of counters starts.
+    static QFont PanelFont();
+    static constexpr QPoint CounterRowAt{18, 138};
 
     // A name a file may be stored under below the web-view folder: no "..", no leading "/", no
     // "\" and no control character.

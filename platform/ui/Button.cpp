@@ -5,11 +5,34 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
 namespace
 {
+// A push button whose focus shows apart from its being the default button: the style draws
+// both alike, and the default button is where the focus lands most often.
+class FocusFramedPushButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPushButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(FrameInset, FrameInset, -FrameInset - 1, -FrameInset - 1));
+    }
+
+private:
+    static constexpr int FrameInset = 3;
+};
+
 void NotifyClicks(QAbstractButton* button)
 {
     QObject::connect(button, &QAbstractButton::clicked, button,
@@ -40,7 +63,7 @@ QWidget* CButton::CreateHostWidget(QWidget* parent, DWORD style, DWORD)
         return new CWndHost<QGroupBox>(this, parent);
     if (type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON)
         return MakeCheckable(this, parent, type, style);
-    auto* button = new CWndHost<QPushButton>(this, parent);
+    auto* button = new CWndHost<FocusFramedPushButton>(this, parent);
     // Enter is the dialog's to handle: it goes to the default button, not to the focused one.
     button->setAutoDefault(false);
     button->setDefault((style & BS_DEFPUSHBUTTON) != 0);

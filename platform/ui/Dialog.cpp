@@ -5,6 +5,7 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/IEBrowser.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/ProgressCtrl.h"
@@ -162,6 +163,15 @@ void CDialog::CreateControls(const DialogTemplate& dialog)
             m_defId = item.id;
         m_controls.push_back(std::move(control));
     }
+    // Once every label knows its buddy, which decides whether its "&" is drawn.
+    for (const auto& control : m_controls)
+    {
+        if (auto* text = dynamic_cast<CStatic*>(control.get()))
+        {
+            text->DropKeyMarksWithoutBuddy();
+            text->GrowToFitText();
+        }
+    }
 }
 
 INT_PTR CDialog::DoModal()
@@ -236,6 +246,9 @@ void CDialog::DoDataExchange(CDataExchange*) {}
 
 LRESULT CDialog::OnInitDialogMessage(WPARAM, LPARAM)
 {
+    // The focus is shown from the start, wherever the dialog puts it: a person who opened the
+    // dialog from the keyboard goes on with the keyboard. A click of the mouse hides the marks.
+    GetSafeHwnd()->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     if (OnInitDialog())
         FocusFirstTabStop();
     return 0;
@@ -300,6 +313,19 @@ UINT CDialog::EnterCommand() const
             return UINT(button->GetDlgCtrlID());
     }
     return m_defId ? m_defId : UINT(IDOK);
+}
+
+bool CDialog::PreTranslateMessage(MSG* msg)
+{
+    const bool escape =
+        msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && msg->event &&
+        (static_cast<QKeyEvent*>(msg->event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (escape && !(GetStyle() & WS_CHILD) && dynamic_cast<CIEBrowser*>(msg->hwnd))
+    {
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return true;
+    }
+    return CWnd::PreTranslateMessage(msg);
 }
 
 bool CDialog::TranslateEvent(QEvent* event, bool* result)

@@ -41,6 +41,8 @@ protected:
     const MessageMap* GetMessageMap() const override;
     QWidget* CreateHostWidget(QWidget* parent, DWORD style, DWORD exStyle) override;
     bool TranslateEvent(QEvent* event, bool* result) override;
+    // Escape in a page the dialog shows cancels the dialog: the page takes every key for itself.
+    bool PreTranslateMessage(MSG* msg) override;
     LRESULT OnInitDialogMessage(WPARAM, LPARAM);
     LRESULT OnOKCommand(WPARAM, LPARAM);
     LRESULT OnCancelCommand(WPARAM, LPARAM);

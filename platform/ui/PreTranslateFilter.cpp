@@ -76,6 +76,12 @@ bool FieldKeepsKey(QWidget* focus, QKeyEvent* event, bool* usedUp)
                         event->text().at(0).isPrint();
     if (typing)
         return false;
+    // Tab moves the focus on, which no field keeps from its windows. Asked in a nested event,
+    // Qt would forget that the key press moves the focus, and the focus marks of the control it
+    // lands on would stay hidden.
+    const bool focusKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (focusKey && !(event->modifiers() & Qt::ControlModifier))
+        return false;
     if (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier)
     {
         *usedUp = RedoInField(focus);

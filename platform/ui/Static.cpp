@@ -1,7 +1,9 @@
 #include "platform/ui/Static.h"
 
+#include "platform/ui/KeyMarks.h"
 #include "platform/ui/WndHost.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,6 +91,31 @@ void CStatic::SetIcon(const QIcon& icon)
 {
     if (auto* label = qobject_cast<QLabel*>(GetSafeHwnd()))
         label->setPixmap(icon.pixmap(IconSize, IconSize));
+}
+
+void CStatic::GrowToFitText()
+{
+    auto* label = qobject_cast<QLabel*>(GetSafeHwnd());
+    const DWORD style = GetStyle();
+    if (!label || (style & StaticTypeMask) == SS_ICON || (style & SS_PATHELLIPSIS) ||
+        label->text().isEmpty() || label->text().contains(u'\n'))
+        return;
+    const QFontMetrics metrics(label->font());
+    if (label->height() >= 2 * metrics.lineSpacing())
+        return;
+    const int margins =
+        label->contentsMargins().left() + label->contentsMargins().right() + 2 * label->margin();
+    // One pixel more for the fraction a text layout rounds up.
+    const int needed = metrics.horizontalAdvance(WithoutKeyMarks(label->text())) + margins + 1;
+    if (needed > label->width())
+        label->resize(needed, label->height());
+}
+
+void CStatic::DropKeyMarksWithoutBuddy()
+{
+    auto* label = qobject_cast<QLabel*>(GetSafeHwnd());
+    if (label && !label->buddy() && label->textFormat() == Qt::PlainText && label->text().contains(u'&'))
+        label->setText(WithoutKeyMarks(label->text()));
 }
 
 void CStatic::SetTextColor(const QColor& color)

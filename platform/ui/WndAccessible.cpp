@@ -1,5 +1,6 @@
 #include "platform/ui/WndAccessible.h"
 
+#include "platform/ui/KeyMarks.h"
 #include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/Wnd.h"
 
@@ -78,14 +79,7 @@ void SetDescription(CWnd& wnd, Description description)
 
 QString WithoutKeyMark(const QString& text)
 {
-    QString name;
-    for (qsizetype i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == u'&' && ++i >= text.size())
-            break;
-        name += text[i];
-    }
-    return name.trimmed();
+    return WithoutKeyMarks(text).trimmed();
 }
 } // namespace WndAccessible
 

@@ -385,6 +385,35 @@ TEST_F(EditorCommands, FirstCtrlZOnTheKeyboardUndoesTheKeyCommand)
     }
 }
 
+// ---- The size box ----
+
+// A size typed into the toolbar's size box on the X display's keyboard and confirmed with Enter
+// sizes the selected word and nothing else: the stored layout differs from before only there.
+TEST_F(EditorCommands, SizeTypedIntoTheSizeBoxAppliesToTheSelectionOnEnter)
+{
+    if (!OnX())
+        GTEST_SKIP() << "presses keys on the keyboard of an X display with a window manager";
+    WindowManager manager;
+    OpenLetterOnX(manager);
+    SelectWord("tide");
+    QWidget* box = m_layout->GetToolbar().GetSizeCombo()->GetSafeHwnd();
+    ASSERT_TRUE(WindowManager::Click(box, QPoint(10, box->height() / 2)));
+    ASSERT_TRUE(WaitInEventLoop([&] { return box->isAncestorOf(QApplication::focusWidget()); }, 5000));
+    KeysOnX({QStringLiteral("ctrl+a")});
+    TypeOnX(QStringLiteral("15"));
+    KeysOnX({QStringLiteral("Return")});
+    ASSERT_TRUE(PageShows(QStringLiteral("15pt"))) << Body().toStdString();
+    const QString sized = SaveLayout();
+    const Split after = SplitAt(sized, "target");
+    EXPECT_EQ(after.rest, SplitAt(m_baseline, "target").rest);
+    EXPECT_TRUE(after.block.contains(QRegularExpression(QStringLiteral("font-size: 15pt;?\"?>tide<"))))
+        << after.block.toStdString();
+    EXPECT_TRUE(after.block.contains(QStringLiteral("The "))) << "the rest of the sentence stays unsized";
+    EXPECT_EQ(
+        QString(after.block).remove(QRegularExpression(QStringLiteral("<[^>]*>"))),
+        QString(SplitAt(m_baseline, "target").block).remove(QRegularExpression(QStringLiteral("<[^>]*>"))));
+}
+
 // ---- Paste ----
 
 // Ctrl+V of plain text on the X display's keyboard into the middle of a sentence puts the text

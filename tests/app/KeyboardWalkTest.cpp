@@ -2,13 +2,21 @@
 // takes the focus, Ctrl+Tab and Ctrl+Page Down change the page of a property sheet, and Escape
 // cancels. A picture of each stop is kept for a person to look at.
 #include "ShellTestSupport.h"
+#include "app/DlgMessageBox.h"
 #include "dialogs/DialogTestSupport.h"
 #include "editor/WndLayout.h"
 #include "platform/ui/PropertySheet.h"
 #include "support/WindowManager.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
+#include <QTreeWidget>
+#include <QWebEngineView>
 
 using namespace ShellTest;
 
@@ -33,36 +41,105 @@ QString Name(QWidget* widget)
     return QStringLiteral("%1 %2").arg(widget->metaObject()->className()).arg(wnd ? wnd->GetDlgCtrlID() : -1);
 }
 
-// Presses Tab until the focus comes back to where it started; the widgets it stopped on. A
-// picture of each stop goes to the artefacts.
-QSet<QWidget*> WalkWithTab(QWidget* window, const QString& pictures)
+// The look of the control as it is drawn now.
+QImage Look(QWidget* widget)
+{
+    return widget->grab().toImage();
+}
+
+struct Walk
 {
     QSet<QWidget*> reached;
+    // Stops that look the same with the focus and without it.
+    QStringList unseen;
+};
+
+// Presses Tab until the focus comes back to where it started; the widgets it stopped on, and
+// those whose focus cannot be seen: each looks different while it has the focus than after the
+// next Tab. A picture of each stop goes to the artefacts.
+Walk WalkWithTab(QWidget* window, const QString& pictures)
+{
+    Walk walk;
     QWidget* first = QApplication::focusWidget();
+    QPointer<QWidget> previous = first;
+    QImage previousLook = first ? Look(first) : QImage();
     for (int step = 0; step < 80; ++step)
     {
-        QWidget* before = QApplication::focusWidget();
         if (!WindowManager::Key(QStringLiteral("Tab")))
             break;
-        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 3000))
+        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != previous; }, 3000))
             break;
-        // The picture paints the window as it is now, focus frame included.
         QWidget* now = QApplication::focusWidget();
+        if (previous && Look(previous) == previousLook)
+            walk.unseen << Name(previous);
+        // The picture paints the window as it is now, focus frame included.
         QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
         window->grab().save(
             QStringLiteral(KV_ARTIFACT_DIR "/%1-%2.png").arg(pictures).arg(step, 2, 10, QChar('0')));
-        if (now == first || reached.contains(now))
+        if (now == first || walk.reached.contains(now))
             break;
-        reached.insert(now);
+        walk.reached.insert(now);
+        previous = now;
+        previousLook = Look(now);
     }
-    reached.insert(first);
-    return reached;
+    walk.reached.insert(first);
+    return walk;
 }
 
-void ExpectEveryStopReached(QWidget* window, const QSet<QWidget*>& reached)
+// The stops whose focus the walk may not see are named: a page's own drawing shows no focus.
+void ExpectEveryStopReachedAndSeen(QWidget* window, const Walk& walk, const QStringList& unseenStops = {})
 {
     for (QWidget* stop : TabStops(window))
-        EXPECT_TRUE(reached.contains(stop)) << Name(stop).toStdString() << " never got the focus by Tab";
+        EXPECT_TRUE(walk.reached.contains(stop)) << Name(stop).toStdString() << " never got the focus by Tab";
+    EXPECT_EQ(walk.unseen, unseenStops) << "the stops whose focus cannot be seen";
+}
+
+// The Alt letter of the control's text and what it reaches: a label moves the focus to the control
+// after it, a check box or radio button takes the focus and is clicked. Push buttons are left out:
+// they would open other windows.
+QWidget* AltLetterTarget(QWidget* control, QString* letter)
+{
+    QString text;
+    QWidget* target = nullptr;
+    if (auto* label = qobject_cast<QLabel*>(control); label && label->buddy())
+    {
+        text = label->text();
+        target = label->buddy();
+    }
+    else if (auto* button = qobject_cast<QAbstractButton*>(control);
+             button && !qobject_cast<QPushButton*>(control))
+    {
+        text = button->text();
+        target = button;
+    }
+    const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+    if (mnemonic.isEmpty() || !control->isVisible() || !target || !target->isEnabled())
+        return nullptr;
+    *letter = mnemonic.toString().section(u'+', -1).toLower();
+    return target;
+}
+
+// Each Alt letter of the window typed on the X keyboard reaches its control.
+void ExpectAltLettersReachTheirControls(QWidget* window)
+{
+    int letters = 0;
+    for (QWidget* control : window->findChildren<QWidget*>())
+    {
+        QString letter;
+        QWidget* target = AltLetterTarget(control, &letter);
+        if (!target)
+            continue;
+        ++letters;
+        auto* button = qobject_cast<QAbstractButton*>(target);
+        const bool checked = button && button->isChecked();
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+") + letter));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }, 5000))
+            << "alt+" << letter.toStdString() << " for " << Name(target).toStdString();
+        if (button && button->isCheckable() && !(qobject_cast<QRadioButton*>(button) && checked))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return button->isChecked() != checked; }, 5000))
+                << "alt+" << letter.toStdString() << " clicks " << button->text().toStdString();
+    }
+    EXPECT_GT(letters, 0) << "the window has Alt letters";
 }
 
 class KeyboardWalk : public ShellProgram
@@ -74,7 +151,18 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
             << "types on the keyboard of an X display with a window manager: registered on X only";
         ASSERT_TRUE(m_manager.Start());
-        ASSERT_TRUE(WriteNewsletter(Document("Walk.kvnl"), "Walk"));
+        // One recipient, so that Send shows its dialog rather than the question about recipients.
+        ndb::CNdbNewsletter letter(QStringLiteral("Walk"));
+        letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
+        letter.Layout().SetField(ndb::LayoutHtml,
+                                 ndb::CNdbFieldValue(QStringLiteral("<h1>Walk</h1><p>Text</p>")));
+        auto reader = std::make_unique<ndb::CNdbUser>();
+        reader->SetField(ndb::UserEmail, ndb::CNdbFieldValue(QStringLiteral("ann@example.org")));
+        reader->SetField(ndb::UserEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
+        letter.Users().AddUser(std::move(reader));
+        letter.Sender().SetField(ndb::SenderFromAddress,
+                                 ndb::CNdbFieldValue(QStringLiteral("news@example.org")));
+        ASSERT_TRUE(letter.Save(Document("Walk.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
         m_window = &StartProgram();
         m_window->MoveWindow(0, 0, 1100, 800);
         ASSERT_TRUE(m_window->OpenNewsletter(Document("Walk.kvnl")));
@@ -119,33 +207,40 @@ protected:
 // back with Ctrl+Shift+Tab and Ctrl+Page Up, and Escape cancels.
 TEST_F(KeyboardWalk, EmailSettingsSheet)
 {
-    WithDialog({"&Edit", "&Newsletter", "&Email", "&Email Settings..."},
-               [&](QWidget* dialog)
-               {
-                   auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
-                   ASSERT_NE(sheet, nullptr);
-                   ASSERT_GE(sheet->GetPageCount(), 2);
-                   const int pages = sheet->GetPageCount();
-                   for (int page = 0; page < pages; ++page)
-                   {
-                       ASSERT_EQ(sheet->GetActiveIndex(), page);
-                       ExpectEveryStopReached(
-                           dialog, WalkWithTab(dialog, QStringLiteral("email-settings-page%1").arg(page)));
-                       ASSERT_TRUE(WindowManager::Key(page % 2 ? QStringLiteral("ctrl+Next")
-                                                               : QStringLiteral("ctrl+Tab")));
-                       ASSERT_TRUE(QTest::qWaitFor(
-                           [&] { return sheet->GetActiveIndex() == (page + 1) % pages; }, 5000))
-                           << "the next page after " << page;
-                   }
-                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+shift+Tab")));
-                   EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == pages - 1; }, 5000));
-                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Prior")));
-                   EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == pages - 2; }, 5000));
-                   EXPECT_TRUE(EscapeCloses(dialog));
-               });
+    WithDialog(
+        {"&Edit", "&Newsletter", "&Email", "&Email Settings..."},
+        [&](QWidget* dialog)
+        {
+            auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_GE(sheet->GetPageCount(), 2);
+            const int pages = sheet->GetPageCount();
+            for (int page = 0; page < pages; ++page)
+            {
+                ASSERT_EQ(sheet->GetActiveIndex(), page);
+                // The site list of the services page shows no focus mark yet.
+                const QStringList unseen =
+                    dialog->findChild<QTreeWidget*>() && dialog->findChild<QTreeWidget*>()->isVisible()
+                        ? QStringList{QStringLiteral("QTreeWidget 1117")}
+                        : QStringList{};
+                ExpectEveryStopReachedAndSeen(
+                    dialog, WalkWithTab(dialog, QStringLiteral("email-settings-page%1").arg(page)), unseen);
+                ASSERT_TRUE(
+                    WindowManager::Key(page % 2 ? QStringLiteral("ctrl+Next") : QStringLiteral("ctrl+Tab")));
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return sheet->GetActiveIndex() == (page + 1) % pages; }, 5000))
+                    << "the next page after " << page;
+            }
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+shift+Tab")));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == pages - 1; }, 5000));
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Prior")));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == pages - 2; }, 5000));
+            EXPECT_TRUE(EscapeCloses(dialog));
+        });
 }
 
-// Insert Table: every control by Tab, and Escape cancels without a table in the page.
+// Insert Table: every control by Tab, every Alt letter, and Escape cancels without a table in the
+// page.
 TEST_F(KeyboardWalk, InsertTable)
 {
     CWndLayout& layout = m_window->GetNewsletterView().GetLayout();
@@ -155,8 +250,43 @@ TEST_F(KeyboardWalk, InsertTable)
     WithDialog({"&Insert", "Table..."},
                [&](QWidget* dialog)
                {
-                   ExpectEveryStopReached(dialog, WalkWithTab(dialog, QStringLiteral("insert-table")));
+                   ExpectEveryStopReachedAndSeen(dialog, WalkWithTab(dialog, QStringLiteral("insert-table")));
+                   ExpectAltLettersReachTheirControls(dialog);
                    EXPECT_TRUE(EscapeCloses(dialog));
                });
     EXPECT_EQ(PageBody(layout.GetBrowser()), before);
+}
+
+// Send: every control by Tab, the summary page included, each with its focus to be seen, and
+// Escape cancels wherever the focus is, in the summary page too.
+TEST_F(KeyboardWalk, SendDialog)
+{
+    WithDialog({"&Tools", "&Send..."},
+               [&](QWidget* dialog)
+               {
+                   auto* summary = dialog->findChild<QWebEngineView*>();
+                   auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(dialog));
+                   ASSERT_NE(summary, nullptr) << "the Send dialog with its summary, not "
+                                               << (box ? box->m_text.toStdString() : std::string());
+                   // The summary page is a stop whose focus does not show yet.
+                   ExpectEveryStopReachedAndSeen(dialog, WalkWithTab(dialog, QStringLiteral("send")),
+                                                 {QStringLiteral("QQuickWidget 4294967295")});
+                   summary->setFocus();
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return summary->hasFocus(); }, 5000));
+                   EXPECT_TRUE(EscapeCloses(dialog));
+               });
+}
+
+// The Send dialog's own Alt letter closes it as its Close button does.
+TEST_F(KeyboardWalk, SendDialogClosesWithItsAltLetter)
+{
+    WithDialog({"&Tools", "&Send..."},
+               [&](QWidget* dialog)
+               {
+                   ASSERT_NE(dialog->findChild<QWebEngineView*>(), nullptr)
+                       << "the Send dialog with its summary";
+                   QPointer<QWidget> shown = dialog;
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+c")));
+                   EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 10000));
+               });
 }

@@ -10,6 +10,9 @@
 #include "ndb/NdbStyle.h"
 #include "support/ContextStandIn.h"
 
+#include <QApplication>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -184,7 +187,9 @@ TEST_F(LayoutToolbar, ChoosingInAPickerSendsItsIdAndTheEditorReadsTheChoice)
     EXPECT_EQ(toolbar.GetSelectedFontSize(), 6);
 }
 
-TEST_F(LayoutToolbar, SizeBoxHoldsItsEntriesAndTypedTextReportsNothing)
+// A size typed into the box counts once Enter confirms it; leaving the box sends nothing, and text
+// that is no size reads as none.
+TEST_F(LayoutToolbar, SizeBoxHoldsItsEntriesAndATypedSizeCountsOnEnter)
 {
     CComboBox* box = toolbar.GetSizeCombo();
     const QStringList entries = {"Default", "6",  "7",  "8",  "9",  "10", "11", "12", "14", "16",
@@ -197,20 +202,32 @@ TEST_F(LayoutToolbar, SizeBoxHoldsItsEntriesAndTypedTextReportsNothing)
     }
     EXPECT_EQ(box->GetWindowText(), QStringLiteral("10"));
     EXPECT_EQ(box->GetCurSel(), -1);
-    EXPECT_EQ(toolbar.GetSelectedFontSize(), 0);
 
     EditMode();
     box->SetCurSel(7);
-    QTest::mouseClick(box->GetSafeHwnd(), Qt::LeftButton, {}, QPoint(10, 5));
-    ClosePopups();
-    QTest::keyClick(box->GetSafeHwnd(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(box->GetSafeHwnd(), QStringLiteral("13"));
+    const auto typeIntoBox = [&](const QString& text)
+    {
+        QTest::mouseClick(box->GetSafeHwnd(), Qt::LeftButton, {}, QPoint(10, 5));
+        ClosePopups();
+        QTest::keyClick(box->GetSafeHwnd(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box->GetSafeHwnd(), text);
+    };
+    typeIntoBox(QStringLiteral("13"));
     QTest::mouseClick(toolbar.GetFontCombo()->GetSafeHwnd(), Qt::LeftButton, {}, QPoint(10, 5));
     ClosePopups();
     EXPECT_TRUE(mainWnd.commands.empty());
     EXPECT_EQ(box->GetWindowText(), QStringLiteral("13"));
-    EXPECT_EQ(box->GetCurSel(), 7);
-    EXPECT_EQ(toolbar.GetSelectedFontSize(), 12);
+
+    const std::pair<const char*, int> typed[] = {{"13", 13},   {"Default", 0}, {"200", 200}, {"0", -1},
+                                                 {"1000", -1}, {"big", -1},    {"", -1}};
+    for (const auto& [text, points] : typed)
+    {
+        mainWnd.commands.clear();
+        typeIntoBox(QLatin1String(text));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(mainWnd.CommandIds(), std::vector<UINT>{ID_LAYOUT_FONT_SIZE}) << text;
+        EXPECT_EQ(toolbar.GetSelectedFontSize(), points) << text;
+    }
 }
 
 TEST_F(LayoutToolbar, ShowOperationsFollowTheCaret)

@@ -1,22 +1,10 @@
 #include "platform/ui/SpinButtonCtrl.h"
+#include "SpinArrows.h"
 
 #include <QDir>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
-
-namespace
-{
-// The pixels of the arrows' colour in the part of the picture.
-int ArrowPixels(const QImage& picture, const QRect& part)
-{
-    int count = 0;
-    for (int y = part.top(); y <= part.bottom(); ++y)
-        for (int x = part.left(); x <= part.right(); ++x)
-            count += picture.pixelColor(x, y) == QColor(0x2E, 0x4A, 0x66) ? 1 : 0;
-    return count;
-}
-} // namespace
 
 // Both arrows are drawn, the same size, each on the light face of its half, at every size the
 // control takes on a screen.
@@ -34,8 +22,8 @@ TEST(SpinButtonCtrl, BothArrowsAreDrawnOnTheirFaces)
         picture.save(QStringLiteral(KV_ARTIFACT_DIR "/spin-%1.png").arg(height));
         const QRect upper(0, 0, picture.width(), picture.height() / 2);
         const QRect lower(0, picture.height() / 2, picture.width(), picture.height() - picture.height() / 2);
-        const int up = ArrowPixels(picture, upper);
-        const int down = ArrowPixels(picture, lower);
+        const int up = SpinArrowPixels(picture, upper);
+        const int down = SpinArrowPixels(picture, lower);
         EXPECT_GT(up, 0) << height;
         EXPECT_NEAR(down, up, up / 4 + 1)
             << height << ": the lower arrow as big as the upper one, nothing else dark";

@@ -1,0 +1,157 @@
+// Windows drawn at the scales of this desktop (registered at 100, 150 and 200 % on a screen of
+// 1366 x 768 logical pixels): the main window with the edit toolbar, the Intro Menu and a dialog
+// with spinners show whole, nothing cut, the arrows drawn. A picture of each is kept.
+#include "CreateDialogSupport.h"
+#include "ShellTestSupport.h"
+#include "SpinArrows.h"
+
+#include "app/DlgIntroMenu.h"
+#include "dialogs/DialogLayoutCheck.h"
+#include "dialogs/DlgHtmlHRProperties.h"
+#include "editor/WndLayout.h"
+#include "platform/ui/SpinButtonCtrl.h"
+#include "platform/ui/WndClass.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+
+using namespace ShellTest;
+
+namespace
+{
+QString PictureName(const char* window)
+{
+    const int percent = qRound(QGuiApplication::primaryScreen()->devicePixelRatio() * 100);
+    return QStringLiteral(KV_ARTIFACT_DIR "/%1-at-%2.png").arg(QLatin1String(window)).arg(percent);
+}
+
+void SavePicture(QWidget* window, const char* name)
+{
+    QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+    EXPECT_TRUE(window->grab().save(PictureName(name)));
+}
+
+// The controls of the window that reach outside the part of it that shows.
+QStringList CutControls(QWidget* window)
+{
+    QStringList cut;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (QWidget* control : window->findChildren<QWidget*>())
+    {
+        if (!control->isVisibleTo(window) || control->isWindow())
+            continue;
+        const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+        const QRect onScreen(window->mapToGlobal(place.topLeft()), place.size());
+        const QRect parentArea(QPoint(0, 0), control->parentWidget()->size());
+        if (!parentArea.contains(control->geometry()) || !screen.contains(onScreen))
+            cut << QStringLiteral("%1 at %2,%3 %4x%5")
+                       .arg(QLatin1String(control->metaObject()->className()))
+                       .arg(place.x())
+                       .arg(place.y())
+                       .arg(place.width())
+                       .arg(place.height());
+    }
+    return cut;
+}
+
+bool OnX()
+{
+    return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+} // namespace
+
+// The main window filling the screen in edit mode: every control of the edit toolbar within the
+// toolbar and on the screen, and the text of each toolbar box within its field.
+TEST_F(ShellProgram, ScaledMainWindowShowsTheWholeEditToolbar)
+{
+    ASSERT_TRUE(OnX()) << "needs an X display: registered on X only";
+    ASSERT_TRUE(WriteNewsletter(Document("June.kvnl"), "June"));
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(window.OpenNewsletter(Document("June.kvnl")));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    window.GetSafeHwnd()->setGeometry(screen);
+    PressKey(window, Qt::Key_E, Qt::ControlModifier);
+    CWndLayout& layout = window.GetNewsletterView().GetLayout();
+    ASSERT_TRUE(layout.IsEditing());
+    CToolbarLayout& toolbar = layout.GetToolbar();
+    QWidget* bar = toolbar.GetSafeHwnd();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->width() > 0; }, 10000));
+    QCoreApplication::processEvents();
+    SavePicture(window.GetSafeHwnd(), "main-window-edit-toolbar");
+    EXPECT_EQ(CutControls(bar), QStringList());
+    const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    EXPECT_TRUE(screen.contains(barOnScreen)) << "the toolbar reaches off the screen";
+    for (CComboBox* box :
+         {toolbar.GetStyleCombo(), static_cast<CComboBox*>(toolbar.GetFontCombo()), toolbar.GetSizeCombo()})
+    {
+        auto* combo = qobject_cast<QComboBox*>(box->GetSafeHwnd());
+        ASSERT_NE(combo, nullptr);
+        const QFontMetrics metrics(combo->font());
+        EXPECT_GE(combo->height(), metrics.height() + 4) << "a box lower than its text";
+        if (QLineEdit* field = combo->lineEdit())
+            EXPECT_GE(field->height(), metrics.height()) << "the size box's field cuts its text";
+    }
+}
+
+// The Intro Menu on the screen: whole, within the part of the screen that windows may take.
+TEST_F(ShellProgram, ScaledIntroMenuFitsTheScreen)
+{
+    ASSERT_TRUE(OnX()) << "needs an X display: registered on X only";
+    CKVContext context;
+    CWnd owner;
+    owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600), nullptr,
+                   0);
+    const ModalWatchdog watchdog(20000);
+    QRect shown;
+    const auto driver = WhenModal<CDlgIntroMenu>(
+        [&](CDlgIntroMenu& menu)
+        {
+            QWidget* window = menu.GetSafeHwnd();
+            shown = window->frameGeometry();
+            SavePicture(window, "intro-menu");
+            EXPECT_EQ(CutControls(window), QStringList());
+            menu.EndDialog(IDCANCEL);
+        });
+    CDlgIntroMenu menu(&context, &owner);
+    menu.DoModal();
+    owner.DestroyWindow();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(shown))
+        << "menu " << shown.width() << "x" << shown.height() << " at " << shown.x() << "," << shown.y()
+        << " on a screen of " << screen.width() << "x" << screen.height();
+}
+
+// A dialog with spinners: its layout whole and both arrows of each spinner that is on drawn.
+TEST_F(ShellProgram, ScaledDialogWithSpinnersShowsWholeWithItsArrows)
+{
+    ASSERT_TRUE(OnX()) << "needs an X display: registered on X only";
+    const ModalWatchdog watchdog(20000);
+    const auto driver = WhenModal<CDlgHtmlHRProperties>(
+        [&](CDlgHtmlHRProperties& dialog)
+        {
+            QWidget* window = dialog.GetSafeHwnd();
+            SavePicture(window, "spinners");
+            EXPECT_EQ(DialogTest::LayoutFaults(window), QStringList());
+            EXPECT_EQ(CutControls(window), QStringList());
+            int spinners = 0;
+            for (QWidget* control : window->findChildren<QWidget*>())
+            {
+                // A spinner of a field that is off draws its arrows grey.
+                if (!dynamic_cast<CSpinButtonCtrl*>(CWnd::FromHandle(control)) || !control->isVisible() ||
+                    !control->isEnabled())
+                    continue;
+                ++spinners;
+                const QImage look = control->grab().toImage();
+                const QRect upper(0, 0, look.width(), look.height() / 2);
+                const QRect lower(0, look.height() / 2, look.width(), look.height() - look.height() / 2);
+                EXPECT_GT(SpinArrowPixels(look, upper), 0) << "no upper arrow";
+                EXPECT_GT(SpinArrowPixels(look, lower), 0) << "no lower arrow";
+            }
+            EXPECT_GT(spinners, 0);
+            dialog.EndDialog(IDCANCEL);
+        });
+    CDlgHtmlHRProperties dialog(nullptr, nullptr);
+    dialog.DoModal();
+}
