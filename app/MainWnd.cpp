@@ -857,7 +857,8 @@ LRESULT CMainWnd::OnCreateNewsletter(WPARAM, LPARAM)
     ndb::CNdbNewsletter newsletter;
     if (start.webPageMode)
     {
-        NewsletterCreation::ImportPage(this, newsletter, start.webAddress);
+        if (!NewsletterCreation::ImportPage(this, newsletter, start.webAddress))
+            return 0;
         NewsletterCreation::Localise(newsletter, LocalisationMap());
     }
     else

@@ -2,6 +2,7 @@
 
 #include "base/AppSettings.h"
 #include "base/TextHelpers.h"
+#include "controls/DlgBackgroundWait.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/core/AppStrings.h"
 #include "services/CatalogueDownload.h"
@@ -14,6 +15,7 @@
 namespace
 {
 constexpr quint32 CantDownloadFileInfoText = 12908;
+constexpr quint32 ImportingPageText = 40312;
 constexpr quint32 CantDownloadTemplateText = 12909;
 constexpr quint32 CantDownloadTemplate2Text = 12910;
 constexpr quint32 CantDownloadTemplate3Text = 12911;
@@ -105,11 +107,23 @@ quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, const FetchedTemplate& fet
     return 0;
 }
 
-void ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& address)
+bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& address)
 {
     newsletter.EnsureDefaultStyles();
-    WebPageImportResult page;
-    ImportWebPage(owner, address, page);
+    // The worker fills the result even after an abort, so it shares it rather than borrowing it.
+    const auto imported = std::make_shared<WebPageImportResult>();
+    QString markup;
+    if (LoadWebPageMarkup(owner, address, markup))
+    {
+        // The page's style sheets and pictures come from its servers, which may be slow or silent.
+        const std::optional<bool> converted =
+            CDlgBackgroundWait::RunFor<bool>(owner, LoadAppString(ImportingPageText),
+                                             [markup, base = GetUrlBase(address), imported]
+                                             { return ConvertWebPage(markup, base, *imported); });
+        if (!converted)
+            return false;
+    }
+    WebPageImportResult& page = *imported;
     for (auto& resource : page.resources)
         newsletter.Layout().AddResource(std::move(resource));
     for (auto& style : page.styles)
@@ -130,6 +144,7 @@ void ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& add
         existing->SetField(ndb::StyleDisplayName, ndb::CNdbFieldValue(existingName));
     }
     newsletter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(page.body));
+    return true;
 }
 
 void Localise(ndb::CNdbNewsletter& newsletter, const LocalisationMap& localisation)

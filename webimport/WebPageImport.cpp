@@ -521,21 +521,23 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
     }
 }
 
-bool ImportWebPage(CWnd* owner, const QString& url, WebPageImportResult& result,
-                   const WebPageImportLimits& limits)
+bool LoadWebPageMarkup(CWnd* owner, const QString& url, QString& markup, const WebPageImportLimits& limits)
 {
     try
     {
-        QString markup;
-        {
-            const InputBlocked blocked(owner);
-            if (!LoadPageMarkup(url, markup, limits.loadMilliseconds, limits.maxMarkupLength))
-                return false;
-        }
-        return ConvertWebPage(markup, GetUrlBase(url), result, limits);
+        const InputBlocked blocked(owner);
+        return LoadPageMarkup(url, markup, limits.loadMilliseconds, limits.maxMarkupLength);
     }
     catch (...)
     {
         return false;
     }
+}
+
+bool ImportWebPage(CWnd* owner, const QString& url, WebPageImportResult& result,
+                   const WebPageImportLimits& limits)
+{
+    QString markup;
+    return LoadWebPageMarkup(owner, url, markup, limits) &&
+           ConvertWebPage(markup, GetUrlBase(url), result, limits);
 }

@@ -44,6 +44,11 @@ struct WebPageImportResult
 bool ImportWebPage(CWnd* owner, const QString& url, WebPageImportResult& result,
                    const WebPageImportLimits& limits = {});
 
+// Loads the page at the URL in a hidden browser and gives its markup, as ImportWebPage does
+// before it converts it. The owner takes no input while the page loads.
+bool LoadWebPageMarkup(CWnd* owner, const QString& url, QString& markup,
+                       const WebPageImportLimits& limits = {});
+
 // Reduces the page to the editor's element set, downloads its style sheets and images (relative
 // references resolved against the base) and turns its simple CSS rules into named styles.
 bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResult& result,

@@ -2,16 +2,21 @@
 #include "support/ActiveContentOracle.h"
 #include "support/HostileContent.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/SilentPeer.h"
+#include "support/TimerTicks.h"
 
 #include "app/DlgNewsletterCreateEmpty.h"
 #include "app/NewsletterCreation.h"
 #include "base/TextHelpers.h"
+#include "dialogs/DialogTestSupport.h"
 #include "gre/GreLayerText.h"
 #include "services/TemplateCatalogue.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <gmock/gmock.h>
 
@@ -331,4 +336,73 @@ TEST_F(NewsletterCreationTest, TemplateWithActiveContentGivesACleanNewsletter)
     EXPECT_TRUE(saved.startsWith("<h1>Harbour &amp; Sea</h1>")) << saved.toStdString();
     EXPECT_THAT(ActiveContentOracle::Findings(saved), testing::IsEmpty()) << saved.toStdString();
     EXPECT_FALSE(saved.contains("127.0.0.1:9")) << saved.toStdString();
+}
+
+// A page of the web becomes a newsletter with the pictures its servers give; the browser never
+// asks for a background of a hidden block, so the import's own download is the only request.
+TEST_F(NewsletterCreationTest, WebPageBecomesANewsletterWithItsPicture)
+{
+    QImage picture(4, 3, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(Path("harbour.png")));
+    ScriptedHttpServer::Route image;
+    image.type = QStringLiteral("image/png");
+    image.file = Path("harbour.png");
+    m_store.SetRoute("/harbour.png", image);
+    ScriptedHttpServer::Route page;
+    page.type = QStringLiteral("text/html; charset=utf-8");
+    page.body =
+        QStringLiteral("<html><body><p>Harbour news</p><div style=\"display:none\">"
+                       "<div style=\"background-image:url(/harbour.png)\">x</div></div></body></html>");
+    m_store.SetRoute("/page.html", page);
+
+    CMainWnd& window = StartProgram();
+    Choose("", "From The Web", m_store.Url("/page.html"));
+    window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
+    ndb::CNdbNewsletter* open = Open();
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->Layout().GetString(ndb::LayoutHtml).contains("Harbour news"));
+    ASSERT_EQ(open->Layout().Resources().size(), 1u);
+    EXPECT_EQ(open->Layout().Resources().front()->GetString(ndb::ResourceMimeType), "image/png");
+}
+
+// A picture server that takes the connection and never answers: the window keeps answering while
+// the import waits, and Abort gives the creation up at once, leaving no newsletter behind.
+TEST_F(NewsletterCreationTest, SilentPictureServerLeavesTheWindowAnsweringAndAbortGivesUp)
+{
+    const SilentPeer silent;
+    ScriptedHttpServer::Route page;
+    page.type = QStringLiteral("text/html; charset=utf-8");
+    page.body = QStringLiteral("<html><body><p>Harbour news</p><div style=\"display:none\">"
+                               "<div style=\"background-image:url(http://127.0.0.1:%1/slow.png)\">x</div>"
+                               "</div></body></html>")
+                    .arg(silent.Port());
+    m_store.SetRoute("/page.html", page);
+
+    CMainWnd& window = StartProgram();
+    Choose("", "From The Web", m_store.Url("/page.html"));
+    int ticks = 0;
+    qint64 answeredAfter = -1;
+    DialogTest::ModalScript script;
+    // The store's catalogue is asked under a wait window of its own first.
+    script.ThenShowing(QStringLiteral("Downloading the page's style sheets and pictures..."),
+                       [&](QWidget* w)
+                       {
+                           QPointer<QWidget> waiting = w;
+                           ticks = TimerTicksDuring(1000);
+                           QElapsedTimer sinceAbort;
+                           sinceAbort.start();
+                           EXPECT_TRUE(DialogTest::ClickButton(w, QStringLiteral("Abort")));
+                           EXPECT_TRUE(
+                               QTest::qWaitFor([&] { return !waiting || !waiting->isVisible(); }, 5000));
+                           answeredAfter = sinceAbort.elapsed();
+                       });
+    script.Start();
+    window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the server keeps silent";
+    EXPECT_GE(answeredAfter, 0);
+    EXPECT_LT(answeredAfter, 1000);
+    EXPECT_EQ(Open(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(Document("From The Web.kvnl")));
 }

@@ -91,7 +91,9 @@ TEST_F(ShellProgram, ScaledMainWindowShowsTheWholeEditToolbar)
         const QFontMetrics metrics(combo->font());
         EXPECT_GE(combo->height(), metrics.height() + 4) << "a box lower than its text";
         if (QLineEdit* field = combo->lineEdit())
+        {
             EXPECT_GE(field->height(), metrics.height()) << "the size box's field cuts its text";
+        }
     }
 }
 
