@@ -69,6 +69,17 @@ quint32 FetchFailure(CatalogueDownload download)
     }
     return CantLoadTemplateText;
 }
+quint32 ReadTemplate(ndb::CNdbNewsletter& newsletter, const QString& path)
+{
+    ndb::CNdbNewsletter::ObjectMap objects;
+    ndb::CNdbNewsletter::TextMap texts;
+    if (!newsletter.LoadTemplate(path, objects, texts))
+        return CantLoadTemplateText;
+    // A template comes from the catalogue or from anyone's disk: what it holds is data.
+    RemoveActiveContent(newsletter);
+    SeparateSharedPicturePaths(newsletter);
+    return 0;
+}
 } // namespace
 
 namespace NewsletterCreation
@@ -95,16 +106,12 @@ FetchedTemplate FetchTemplate(CConceptTemplateFile& file)
 
 quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, const FetchedTemplate& fetched)
 {
-    if (fetched.failure != 0)
-        return fetched.failure;
-    ndb::CNdbNewsletter::ObjectMap objects;
-    ndb::CNdbNewsletter::TextMap texts;
-    if (!newsletter.LoadTemplate(fetched.path, objects, texts))
-        return CantLoadTemplateText;
-    // A template comes from the catalogue or from anyone's disk: what it holds is data.
-    RemoveActiveContent(newsletter);
-    SeparateSharedPicturePaths(newsletter);
-    return 0;
+    const quint32 failure = fetched.failure != 0 ? fetched.failure : ReadTemplate(newsletter, fetched.path);
+    // A copy of the answer may still be on its way out of the event queue: the download is of no
+    // further use and goes now, not with the last copy.
+    if (fetched.download)
+        fetched.download->remove();
+    return failure;
 }
 
 bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& address)
