@@ -85,13 +85,3 @@ QAccessibleInterface* CKVTabButtonListAccessible::MakePart(int index)
 {
     return new CTabAccessible(this, index);
 }
-
-QAccessibleInterface* CKVTabButtonListAccessible::childAt(int x, int y) const
-{
-    for (int i = 0; i < childCount(); ++i)
-    {
-        if (QAccessibleInterface* tab = child(i); tab->rect().contains(x, y))
-            return tab;
-    }
-    return nullptr;
-}

@@ -13,8 +13,6 @@ public:
     static QAccessibleInterface* Create(QWidget* widget);
     explicit CKVTabButtonListAccessible(QWidget* widget);
 
-    QAccessibleInterface* childAt(int x, int y) const override;
-
     CKVTabButtonList& Strip() const;
 
 protected:
