@@ -4,6 +4,9 @@
 #include "AccessibleWindows.h"
 #include "editor/WndLayout.h"
 #include "res/dialogs/MailGroupCreate.h"
+#include "res/dialogs/PageSenderAttachments.h"
+#include "res/dialogs/PageSenderPlainText.h"
+#include "res/dialogs/UserAdd.h"
 
 #include <QAccessible>
 #include <QMetaEnum>
@@ -81,22 +84,47 @@ TEST_F(ShellProgram, EveryFocusableItemHasARoleAndAName)
                                 { CheckWindow(shown, QStringLiteral("accessible-") + name + ".txt"); });
 }
 
-// A field of a dialog is named by the static text before it.
+// A field of a dialog is named by the static text before it; a field without one by the group
+// box that frames it or by the page it opens; a check box without text, which says whether the
+// field before it applies, by that field's label. Fields on pages not shown yet are named too.
 TEST_F(ShellProgram, DialogFieldsAreNamedByTheirLabels)
 {
+    const struct
+    {
+        QStringList menu;
+        UINT id;
+        const char* name;
+    } fields[] = {
+        {{"&File", "&Create Mailing List..."}, IDC_NAME, "Name:"},
+        {{"&Edit", "&Newsletter", "&Email", "&Email Settings..."}, IDC_SENDER_PLAIN_TEXT_TEXT, "Plain Text"},
+        {{"&Edit", "&Newsletter", "&Email", "&Email Settings..."},
+         IDC_SENDER_ATTACHMENTS_LIST,
+         "Attachments"},
+        {{"&Tools", "&Settings for Test Send..."}, IDC_HTML_EMAILS_CHECK, "Html Emails:"},
+    };
+    ASSERT_TRUE(WriteNewsletter(Document("Named.kvnl"), "Named"));
     CMainWnd& window = StartProgram();
-    QString name;
-    DialogTest::ModalScript script;
-    script.ThenTitled(QStringLiteral("Create Mailing List"),
-                      [&](QWidget* dialog)
-                      {
-                          QWidget* field = CWnd::FromHandle(dialog)->GetDlgItem(IDC_NAME)->GetSafeHwnd();
-                          name = QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
-                          QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-                      });
-    script.Start();
-    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Create Mailing List..."}));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
-    EXPECT_EQ(name, "Name:");
+    ASSERT_TRUE(window.OpenNewsletter(Document("Named.kvnl")));
+    for (const auto& field : fields)
+    {
+        QString name;
+        DialogTest::ModalScript script;
+        script.Then([](QWidget*) { return true; },
+                    [&](QWidget* dialog)
+                    {
+                        for (QWidget* control : dialog->findChildren<QWidget*>())
+                        {
+                            const CWnd* wnd = CWnd::FromHandle(control);
+                            if (wnd && wnd->GetDlgCtrlID() == field.id)
+                                name =
+                                    QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+                        }
+                        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                    });
+        script.Start();
+        ASSERT_TRUE(ChooseMenuItem(window, field.menu));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
+        EXPECT_EQ(name, field.name) << field.menu.last().toStdString();
+    }
 }
