@@ -28,9 +28,9 @@ struct Tree
     QStringList problems;
 };
 
-// Writes the item and its children, one a line; a shown item that takes the focus and has no
-// name, or only the role of an unnamed filler, is a problem. The pages inside the browsers are
-// the documents' own and are left out.
+// Writes the item and its children, one a line; an item that takes the focus and has no name,
+// shown or not, is a problem, and so is every filler but a named web view. The pages inside the
+// browsers are the documents' own and are left out.
 void Walk(QAccessibleInterface* item, int depth, Tree& tree)
 {
     if (!item || !item->isValid() || depth > 40)
@@ -50,10 +50,11 @@ void Walk(QAccessibleInterface* item, int depth, Tree& tree)
     if (QObject* object = item->object())
         line += QStringLiteral(" [") + object->metaObject()->className() + u']';
     tree.text += line + u'\n';
-    const bool bad = name.isEmpty() || role == QAccessible::Client || role == QAccessible::NoRole;
-    if (state.focusable && !state.invisible && !state.disabled && bad)
+    const bool webView = qobject_cast<QWebEngineView*>(item->object()) != nullptr;
+    const bool filler = role == QAccessible::Client || role == QAccessible::NoRole;
+    if ((state.focusable && name.isEmpty()) || (filler && (!webView || name.isEmpty())))
         tree.problems << line.trimmed();
-    if (qobject_cast<QWebEngineView*>(item->object()))
+    if (webView)
         return;
     for (int i = 0; i < item->childCount(); ++i)
         Walk(item->child(i), depth + 1, tree);
@@ -68,8 +69,9 @@ void CheckWindow(QWidget* window, const QString& artefact)
     QFile file(QStringLiteral(KV_ARTIFACT_DIR "/") + artefact);
     if (file.open(QIODevice::WriteOnly))
         file.write(tree.text.toUtf8());
-    EXPECT_TRUE(tree.problems.isEmpty()) << artefact.toStdString() << ": a focusable item without a name:\n"
-                                         << tree.problems.join(u'\n').toStdString();
+    EXPECT_TRUE(tree.problems.isEmpty())
+        << artefact.toStdString() << ": a focusable item without a name or a filler:\n"
+        << tree.problems.join(u'\n').toStdString();
 }
 } // namespace
 

@@ -155,7 +155,7 @@ TEST(AccessibleList, RowsAndCellsAreHeardAsTheListShowsThem)
     // The headers of pictures show no text: they are heard, and read over them, by their names.
     EXPECT_EQ(ChildNames(item).mid(0, 2), (QStringList{"Color", "Disabled"}));
     EXPECT_EQ(table->columnDescription(1), QStringLiteral("Disabled"));
-    EXPECT_EQ(list.GetSafeHwnd()->childAt(25, 5)->toolTip(), QStringLiteral("Disabled"));
+    EXPECT_EQ(ToolTipAt(list.GetSafeHwnd(), QPoint(25, 5)), QStringLiteral("Disabled"));
     const auto cell = [&](int row, int column) { return table->cellAt(row, column); };
     EXPECT_EQ(cell(0, 2)->text(QAccessible::Name), QStringLiteral("Abbott"));
     EXPECT_EQ(cell(2, 3)->text(QAccessible::Name), QStringLiteral("zimmer@example.org"));
