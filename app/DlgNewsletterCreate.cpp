@@ -25,6 +25,7 @@
 namespace
 {
 constexpr UINT TabImage = 276;
+constexpr UINT TabStripName = 11619;
 constexpr int TemplatePageId = 244;
 const QString LocationSetting = QStringLiteral("SavePath_Create");
 const QString WebPagePrefix = QStringLiteral("fromwebpage:");
@@ -162,7 +163,7 @@ bool CDlgNewsletterCreate::OnInitDialog()
 
 void CDlgNewsletterCreate::CreateTabs()
 {
-    if (m_tabs.Create(AfxRegisterWndClass(0), QString(),
+    if (m_tabs.Create(AfxRegisterWndClass(0), LoadAppString(TabStripName),
                       WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, TabRect, this, TabStripId))
     {
         m_tabs.m_tabImage.LoadFromResource(TabImage);

@@ -18,6 +18,9 @@ namespace
 constexpr UINT CreateText = 14700;
 constexpr UINT OrganizeText = 14701;
 constexpr UINT DeleteQuestion = 14702;
+// What the header images of the two panels read.
+constexpr UINT NewslettersCaption = 14703;
+constexpr UINT MailingListsCaption = 14704;
 
 constexpr int FolderImage = 2;
 constexpr int MailingListImage = 3;
@@ -62,19 +65,19 @@ LRESULT CViewNav::OnCreate(WPARAM, LPARAM)
     if (Default() == -1)
         return -1;
     m_groupPanel.Create(this);
-    CreateGroup(NewsletterGroupId, 200, 285, ID_FILE_CREATE_NEWSLETTER, 254, ID_FILE_ORGANIZE_NEWSLETTERS,
-                249);
-    CreateGroup(MailingListGroupId, 250, 283, ID_FILE_CREATE_MAILING_LIST, 251,
+    CreateGroup(NewsletterGroupId, 200, 285, NewslettersCaption, ID_FILE_CREATE_NEWSLETTER, 254,
+                ID_FILE_ORGANIZE_NEWSLETTERS, 249);
+    CreateGroup(MailingListGroupId, 250, 283, MailingListsCaption, ID_FILE_CREATE_MAILING_LIST, 251,
                 ID_FILE_ORGANIZE_MAILING_LISTS, 253);
     return 0;
 }
 
-CKVTreeTabCtrl* CViewNav::CreateGroup(UINT id, int height, UINT headerImage, UINT createCommand,
+CKVTreeTabCtrl* CViewNav::CreateGroup(UINT id, int height, UINT headerImage, UINT caption, UINT createCommand,
                                       UINT createIcon, UINT organizeCommand, UINT organizeIcon)
 {
     auto* group = new CKVTreeTabCtrl;
     m_groupPanel.m_panels.push_back(group);
-    group->Create(CRect(0, 0, 1, height), id, &m_groupPanel, headerImage);
+    group->Create(CRect(0, 0, 1, height), id, &m_groupPanel, headerImage, LoadAppString(caption));
     // The buttons are the File menu's commands.
     CWnd* mainWnd = GetTopLevelParent();
     group->AddTabButton(createCommand, createIcon, LoadAppString(CreateText), mainWnd);

@@ -53,8 +53,8 @@ protected:
     LRESULT OnTreeContextMenu(WPARAM groupId, LPARAM item);
 
 private:
-    CKVTreeTabCtrl* CreateGroup(UINT id, int height, UINT headerImage, UINT createCommand, UINT createIcon,
-                                UINT organizeCommand, UINT organizeIcon);
+    CKVTreeTabCtrl* CreateGroup(UINT id, int height, UINT headerImage, UINT caption, UINT createCommand,
+                                UINT createIcon, UINT organizeCommand, UINT organizeIcon);
     static void AddItem(CKVTreeItem& parent, ndb::CNdbBase* record);
     void DeleteRecord(UINT groupId, const ndb::CNdbBase* record);
     void SaveStore();

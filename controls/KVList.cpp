@@ -125,6 +125,18 @@ void CKVList::AddColumn(const QString& title, int width)
     m_headers.push_back(std::move(header));
 }
 
+void CKVList::AddPictureColumn(const QString& name, int width)
+{
+    AddColumn(QString(), width);
+    m_headers.back()->GetSafeHwnd()->setToolTip(name);
+}
+
+QString CKVList::GetColumnName(int column) const
+{
+    const CKVImageButton& header = *m_headers[size_t(column)];
+    return header.GetText().isEmpty() ? header.GetSafeHwnd()->toolTip() : header.GetText();
+}
+
 void CKVList::EnableCheckBoxes()
 {
     m_checkColumn = 1;

@@ -31,6 +31,8 @@ public:
 
     bool Create(const CRect& rect, CWnd* parent);
     void AddColumn(const QString& title, int width);
+    // A column of pictures: its header shows none of its name, only as its tooltip.
+    void AddPictureColumn(const QString& name, int width);
     void EnableCheckBoxes();
     void SetFilter(const QString& text);
     QString GetFilterText() const { return m_filterText; }
@@ -44,7 +46,8 @@ public:
     void DeleteRow(CKVListRow* row);
 
     int GetColumnCount() const { return int(m_headers.size()); }
-    QString GetColumnTitle(int column) const { return m_headers[size_t(column)]->GetText(); }
+    // The title, or the tooltip of a column of pictures.
+    QString GetColumnName(int column) const;
     int GetCheckColumn() const { return m_checkColumn; }
     // The cell's rectangle in client coordinates, as it is scrolled now.
     CRect GetCellRect(int row, int column) const;

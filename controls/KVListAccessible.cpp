@@ -21,8 +21,8 @@ public:
         if (kind != QAccessible::Name || !isValid())
             return QString();
         if (rowIndex() < 0)
-            return List().GetColumnTitle(columnIndex());
-        return IsCheckCell() ? List().GetColumnTitle(columnIndex()) : Text();
+            return List().GetColumnName(columnIndex());
+        return IsCheckCell() ? List().GetColumnName(columnIndex()) : Text();
     }
 
     QAccessible::State state() const override
@@ -138,7 +138,7 @@ int CKVListAccessible::rowCount() const
 
 QString CKVListAccessible::columnDescription(int column) const
 {
-    return List().GetColumnTitle(column);
+    return List().GetColumnName(column);
 }
 
 QList<QAccessibleInterface*> CKVListAccessible::selectedCells() const

@@ -4,9 +4,9 @@
 
 class CKVTabButtonList;
 
-// The strip of image tabs as a tab list whose tabs are its children: each named by its text,
-// described by its tooltip, selected while it is the current tab, and chosen by its action as by
-// a click.
+// The strip of image tabs as a tab list named by its window text, which it never draws (what the
+// tabs are for), whose tabs are its children: each named by its text, described by its tooltip,
+// selected while it is the current tab, and chosen by its action as by a click.
 class CKVTabButtonListAccessible : public CWndPartsAccessible
 {
 public:

@@ -343,10 +343,15 @@ LRESULT CKVTreeCtrl::OnLButtonDown(WPARAM, LPARAM lParam)
     m_dragging = false;
     m_pressPoint = point;
     m_pressData = item ? item->m_data : nullptr;
-    if (item != m_selected)
-        Notify(NotifyLeftDown, item);
+    Click(item);
     Default();
     return 0;
+}
+
+void CKVTreeCtrl::Click(CKVTreeItem* item)
+{
+    if (item != m_selected)
+        Notify(NotifyLeftDown, item);
 }
 
 LRESULT CKVTreeCtrl::OnMouseMove(WPARAM keys, LPARAM lParam)

@@ -37,6 +37,8 @@ public:
     int GetRowOf(const CKVTreeItem* item) const;
     // The item under a client point, null below the last row.
     CKVTreeItem* HitTest(const CPoint& point) const;
+    // What a click on the item does: the notify window hears of it unless it is the selection.
+    void Click(CKVTreeItem* item);
     int GetScrollOffset() const;
     bool IsScrollBarShown() const;
     CKVScrollBar& GetScrollBar() { return m_scrollBar; }

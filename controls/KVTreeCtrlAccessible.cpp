@@ -4,7 +4,12 @@
 
 namespace
 {
-class CTreeRowAccessible : public CWndPartAccessible
+const QString ExpandAction = QStringLiteral("Expand");
+const QString CollapseAction = QStringLiteral("Collapse");
+
+// A row: a folder expands or collapses, a newsletter or mailing list opens, each as a click on it
+// does.
+class CTreeRowAccessible : public CWndPartAccessible, public QAccessibleActionInterface
 {
 public:
     CTreeRowAccessible(CKVTreeCtrlAccessible* tree, int index) : CWndPartAccessible(tree, index), m_tree(tree)
@@ -37,9 +42,48 @@ public:
     }
 
     QRect rect() const override { return OnScreen(Tree().GetSafeHwnd(), ClientRect()); }
-    void* interface_cast(QAccessible::InterfaceType) override { return nullptr; }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        const CKVTreeItem* item = Item();
+        if (!item)
+            return {};
+        if (item->m_children.empty())
+            return {pressAction()};
+        return {item->m_expanded ? CollapseAction : ExpandAction};
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionNames().contains(actionName))
+            ClickLater(Item()->m_data);
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
+    // From the event loop: opening a newsletter may ask a question in a window of its own while
+    // the screen reader that asked for the action still waits for its answer. The row is found
+    // again by its record, as the tree may have been rebuilt meanwhile.
+    void ClickLater(void* record) const
+    {
+        CKVTreeCtrl* tree = &Tree();
+        QMetaObject::invokeMethod(
+            tree->GetSafeHwnd(),
+            [tree, record]
+            {
+                if (CKVTreeItem* item = tree->m_root.FindByData(record))
+                    tree->Click(item);
+            },
+            Qt::QueuedConnection);
+    }
+
     CKVTreeCtrl& Tree() const { return m_tree->Tree(); }
     CKVTreeItem* Item() const { return Tree().ItemAtRow(Index()); }
     QRect ClientRect() const

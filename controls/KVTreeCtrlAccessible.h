@@ -4,9 +4,11 @@
 
 class CKVTreeCtrl;
 
-// The navigation tree as a tree whose items are the rows it shows, in order: each named by its
-// text, expandable when it has children, expanded while they show, and selected while it is the
-// tree's selection. Rows are read from the tree as it is now.
+// The navigation tree as a tree named by its window text, which it never draws (the caption of
+// its pane), whose items are the rows it shows, in order: each named by its text, expandable when
+// it has children, expanded while they show, and selected while it is the tree's selection; a
+// row's action (expand, collapse, or press to open) is a click on it. Rows are read from the tree
+// as it is now.
 class CKVTreeCtrlAccessible : public CWndPartsAccessible
 {
 public:

@@ -37,7 +37,8 @@ CKVTreeTabCtrl::~CKVTreeTabCtrl()
     DestroyWindow();
 }
 
-bool CKVTreeTabCtrl::Create(const CRect& rect, UINT id, CWnd* parent, UINT headerImageId)
+bool CKVTreeTabCtrl::Create(const CRect& rect, UINT id, CWnd* parent, UINT headerImageId,
+                            const QString& caption)
 {
     if (!CWnd::Create(AfxRegisterWndClass(0), QString(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect,
                       parent, id))
@@ -46,6 +47,7 @@ bool CKVTreeTabCtrl::Create(const CRect& rect, UINT id, CWnd* parent, UINT heade
     m_id = id;
     LoadImages(headerImageId);
     m_tree.Create(CRect(0, 0, 1, 1), this, id);
+    m_tree.SetWindowText(caption);
     m_tree.LoadIcons();
     if (parent)
         m_tree.m_notifyWnd = parent;

@@ -22,7 +22,8 @@ public:
     CKVTreeTabCtrl();
     ~CKVTreeTabCtrl() override;
 
-    bool Create(const CRect& rect, UINT id, CWnd* parent, UINT headerImageId);
+    // The caption is what the header image reads; it names the tree for assistive technology.
+    bool Create(const CRect& rect, UINT id, CWnd* parent, UINT headerImageId, const QString& caption);
     void LoadImages(UINT headerImageId);
     void AddTabButton(UINT commandId, UINT iconImageId, const QString& text, CWnd* notifyWnd);
     CKVTreeCtrl& GetTree() { return m_tree; }

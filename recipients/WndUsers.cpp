@@ -39,15 +39,16 @@ struct ColumnSpec
 {
     int code;
     int width;
-    quint32 title; // 0: a picture column without title
+    quint32 title;
+    bool picture = false;
 };
 
 constexpr ColumnSpec Columns[] = {
-    {600, 20, 0},      {900, 20, 0},      {800, 80, 15300},  {110, 200, 15301}, {120, 100, 15302},
-    {130, 200, 15303}, {140, 200, 15304}, {150, 200, 15305}, {160, 100, 15306}, {170, 200, 15307},
-    {180, 200, 15308}, {190, 200, 15309}, {200, 200, 15310}, {210, 200, 15311}, {220, 200, 15312},
-    {230, 200, 15313}, {240, 200, 15314}, {250, 200, 15315}, {260, 200, 15316}, {270, 200, 15317},
-    {280, 200, 15318}, {290, 200, 15319}, {300, 200, 15320}, {310, 200, 15321}, {320, 200, 15322},
+    {600, 20, 15348, true}, {900, 20, 15349, true}, {800, 80, 15300},  {110, 200, 15301}, {120, 100, 15302},
+    {130, 200, 15303},      {140, 200, 15304},      {150, 200, 15305}, {160, 100, 15306}, {170, 200, 15307},
+    {180, 200, 15308},      {190, 200, 15309},      {200, 200, 15310}, {210, 200, 15311}, {220, 200, 15312},
+    {230, 200, 15313},      {240, 200, 15314},      {250, 200, 15315}, {260, 200, 15316}, {270, 200, 15317},
+    {280, 200, 15318},      {290, 200, 15319},      {300, 200, 15320}, {310, 200, 15321}, {320, 200, 15322},
     {700, 200, 15323},
 };
 
@@ -154,7 +155,7 @@ bool CWndUsers::Create(CWnd* parent)
     m_status.Create(QString(), this, StatusId, 0x000000, BackgroundColor, BackgroundColor);
     for (const ColumnSpec& spec : Columns)
     {
-        m_columns.push_back({spec.code, spec.width, spec.title ? LoadAppString(spec.title) : QString()});
+        m_columns.push_back({spec.code, spec.width, LoadAppString(spec.title), spec.picture});
         if (m_columns.size() == 1)
         {
             m_list.m_iconColumn = 0;
@@ -174,7 +175,12 @@ bool CWndUsers::Create(CWnd* parent)
 void CWndUsers::AddColumnsToList()
 {
     for (const UserColumn& column : m_columns)
-        m_list.AddColumn(column.title, column.width);
+    {
+        if (column.picture)
+            m_list.AddPictureColumn(column.title, column.width);
+        else
+            m_list.AddColumn(column.title, column.width);
+    }
     m_list.UpdateScrollBars(true);
 }
 

@@ -35,6 +35,7 @@ public:
         int code = 0;
         int width = 0;
         QString title;
+        bool picture = false;
     };
     // Row identity to recipient, for every selected visible row.
     using SelectedUsers = std::map<CKVListRow*, ndb::CNdbUser*>;

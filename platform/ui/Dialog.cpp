@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DialogLabels.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/Edit.h"
@@ -19,7 +20,6 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -134,7 +134,8 @@ bool CDialog::CreateDialogWindow(UINT templateId, CWnd* parent)
 void CDialog::CreateControls(const DialogTemplate& dialog)
 {
     const CDialogUnits units(m_dialogFont.ToQFont());
-    QLabel* mnemonicLabel = nullptr;
+    // A page's caption names a field that opens it without a label of its own.
+    CDialogLabels labels((dialog.style & WS_CHILD) ? dialog.caption : QString());
     // Radio buttons exclude each other only within their group, which runs from a control with
     // the group style to the next such control: one dialog may hold several groups.
     QButtonGroup* radios = nullptr;
@@ -147,12 +148,7 @@ void CDialog::CreateControls(const DialogTemplate& dialog)
                                item.id))
             continue;
         control->SetFont(&m_dialogFont, false);
-        // A label names the control after it, for assistive technology; its "&" marks the key
-        // that moves the focus there.
-        if (mnemonicLabel && !qobject_cast<QLabel*>(control->GetSafeHwnd()))
-            mnemonicLabel->setBuddy(control->GetSafeHwnd());
-        auto* label = qobject_cast<QLabel*>(control->GetSafeHwnd());
-        mnemonicLabel = label && !item.text.isEmpty() ? label : nullptr;
+        labels.Add(control->GetSafeHwnd(), item.text);
         if (auto* radio = qobject_cast<QRadioButton*>(control->GetSafeHwnd()))
         {
             if (!radios)

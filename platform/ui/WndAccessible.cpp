@@ -33,12 +33,22 @@ CWnd* OwningWnd(QWidget* widget)
     return nullptr;
 }
 
-// Only for the plain widgets of our windows: every other class has Qt's own description.
+// The view and the scroll bars' frames that Qt puts into every scrolled field: plain widgets that
+// Qt would present as fillers, which say nothing of what they are.
+bool IsPartOfScrolledField(const QWidget* widget)
+{
+    return widget->objectName().startsWith(QLatin1String("qt_scrollarea_"));
+}
+
+// Only for the plain widgets of our windows and of Qt's scrolled fields: every other class has
+// Qt's own description.
 QAccessibleInterface* Describe(const QString& className, QObject* object)
 {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && IsPartOfScrolledField(widget))
+        return new QAccessibleWidget(widget, QAccessible::Pane);
     if (className != QLatin1String("QWidget") && className != QLatin1String("QDialog"))
         return nullptr;
-    auto* widget = qobject_cast<QWidget*>(object);
     if (!widget || !CWnd::FromHandle(widget))
         return nullptr;
     const QVariant description = widget->property(DescriptionProperty);

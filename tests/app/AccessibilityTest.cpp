@@ -4,6 +4,9 @@
 #include "AccessibleWindows.h"
 #include "editor/WndLayout.h"
 #include "res/dialogs/MailGroupCreate.h"
+#include "res/dialogs/PageSenderAttachments.h"
+#include "res/dialogs/PageSenderPlainText.h"
+#include "res/dialogs/UserAdd.h"
 
 #include <QAccessible>
 #include <QMetaEnum>
@@ -25,9 +28,9 @@ struct Tree
     QStringList problems;
 };
 
-// Writes the item and its children, one a line; a shown item that takes the focus and has no
-// name, or only the role of an unnamed filler, is a problem. The pages inside the browsers are
-// the documents' own and are left out.
+// Writes the item and its children, one a line; an item that takes the focus and has no name,
+// shown or not, is a problem, and so is every filler but a named web view. The pages inside the
+// browsers are the documents' own and are left out.
 void Walk(QAccessibleInterface* item, int depth, Tree& tree)
 {
     if (!item || !item->isValid() || depth > 40)
@@ -47,10 +50,11 @@ void Walk(QAccessibleInterface* item, int depth, Tree& tree)
     if (QObject* object = item->object())
         line += QStringLiteral(" [") + object->metaObject()->className() + u']';
     tree.text += line + u'\n';
-    const bool bad = name.isEmpty() || role == QAccessible::Client || role == QAccessible::NoRole;
-    if (state.focusable && !state.invisible && !state.disabled && bad)
+    const bool webView = qobject_cast<QWebEngineView*>(item->object()) != nullptr;
+    const bool filler = role == QAccessible::Client || role == QAccessible::NoRole;
+    if ((state.focusable && name.isEmpty()) || (filler && (!webView || name.isEmpty())))
         tree.problems << line.trimmed();
-    if (qobject_cast<QWebEngineView*>(item->object()))
+    if (webView)
         return;
     for (int i = 0; i < item->childCount(); ++i)
         Walk(item->child(i), depth + 1, tree);
@@ -65,8 +69,9 @@ void CheckWindow(QWidget* window, const QString& artefact)
     QFile file(QStringLiteral(KV_ARTIFACT_DIR "/") + artefact);
     if (file.open(QIODevice::WriteOnly))
         file.write(tree.text.toUtf8());
-    EXPECT_TRUE(tree.problems.isEmpty()) << artefact.toStdString() << ": a focusable item without a name:\n"
-                                         << tree.problems.join(u'\n').toStdString();
+    EXPECT_TRUE(tree.problems.isEmpty())
+        << artefact.toStdString() << ": a focusable item without a name or a filler:\n"
+        << tree.problems.join(u'\n').toStdString();
 }
 } // namespace
 
@@ -81,22 +86,47 @@ TEST_F(ShellProgram, EveryFocusableItemHasARoleAndAName)
                                 { CheckWindow(shown, QStringLiteral("accessible-") + name + ".txt"); });
 }
 
-// A field of a dialog is named by the static text before it.
+// A field of a dialog is named by the static text before it; a field without one by the group
+// box that frames it or by the page it opens; a check box without text, which says whether the
+// field before it applies, by that field's label. Fields on pages not shown yet are named too.
 TEST_F(ShellProgram, DialogFieldsAreNamedByTheirLabels)
 {
+    const struct
+    {
+        QStringList menu;
+        UINT id;
+        const char* name;
+    } fields[] = {
+        {{"&File", "&Create Mailing List..."}, IDC_NAME, "Name:"},
+        {{"&Edit", "&Newsletter", "&Email", "&Email Settings..."}, IDC_SENDER_PLAIN_TEXT_TEXT, "Plain Text"},
+        {{"&Edit", "&Newsletter", "&Email", "&Email Settings..."},
+         IDC_SENDER_ATTACHMENTS_LIST,
+         "Attachments"},
+        {{"&Tools", "&Settings for Test Send..."}, IDC_HTML_EMAILS_CHECK, "Html Emails:"},
+    };
+    ASSERT_TRUE(WriteNewsletter(Document("Named.kvnl"), "Named"));
     CMainWnd& window = StartProgram();
-    QString name;
-    DialogTest::ModalScript script;
-    script.ThenTitled(QStringLiteral("Create Mailing List"),
-                      [&](QWidget* dialog)
-                      {
-                          QWidget* field = CWnd::FromHandle(dialog)->GetDlgItem(IDC_NAME)->GetSafeHwnd();
-                          name = QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
-                          QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-                      });
-    script.Start();
-    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Create Mailing List..."}));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
-    EXPECT_EQ(name, "Name:");
+    ASSERT_TRUE(window.OpenNewsletter(Document("Named.kvnl")));
+    for (const auto& field : fields)
+    {
+        QString name;
+        DialogTest::ModalScript script;
+        script.Then([](QWidget*) { return true; },
+                    [&](QWidget* dialog)
+                    {
+                        for (QWidget* control : dialog->findChildren<QWidget*>())
+                        {
+                            const CWnd* wnd = CWnd::FromHandle(control);
+                            if (wnd && wnd->GetDlgCtrlID() == field.id)
+                                name =
+                                    QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+                        }
+                        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                    });
+        script.Start();
+        ASSERT_TRUE(ChooseMenuItem(window, field.menu));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
+        EXPECT_EQ(name, field.name) << field.menu.last().toStdString();
+    }
 }

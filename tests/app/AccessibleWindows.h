@@ -1,13 +1,15 @@
 #pragma once
 
 #include "ShellTestSupport.h"
+#include "app/DlgIntroMenu.h"
 #include "dialogs/DialogTestSupport.h"
 
 #include <functional>
 
 // The windows whose accessibility the tests read, each shown in turn and handed to the reader
 // with the name of its artefact: the main window on each of its three pages (the recipients page
-// among them), then three dialogs, each while it waits for the user and closed after the reading.
+// among them), then three dialogs and the Intro Menu, each while it waits for the user and closed
+// after the reading.
 namespace AccessibleWindows
 {
 using Reader = std::function<void(QWidget* window, const QString& name)>;
@@ -33,7 +35,9 @@ inline void ReadEach(CMainWnd& window, const Reader& read)
         {{"&File", "&Create Mailing List..."}, "create-mailing-list"},
         {{"&Edit", "&Newsletter", "&Email", "&Email Settings..."}, "email-settings"},
         {{"&Tools", "&Settings for Test Send..."}, "test-send-settings"},
+        {{"&File", " &Intro Menu..."}, "intro-menu"},
     };
+    ShellHooks::Get().runIntroMenu = &CDlgIntroMenu::Run;
     ShellTest::PressKey(window, Qt::Key_1, Qt::ControlModifier);
     for (const auto& dialog : dialogs)
     {

@@ -40,8 +40,8 @@ Heard ReadOnce(const QString& title, const QString& dump)
     return heard;
 }
 
-// Reads the window as soon as it is on the bus and fails on every item that is heard without a
-// name or as a nameless filler.
+// Reads the window as soon as it is on the bus and fails on every item that takes the focus and
+// is heard without a name, shown or not, and on every filler but a named web view.
 void ExpectEveryItemNamed(QWidget* window, const QString& artefact)
 {
     QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
@@ -56,13 +56,14 @@ void ExpectEveryItemNamed(QWidget* window, const QString& artefact)
         60000,
         artefact.toStdString() + ": the window \"" + window->windowTitle().toStdString() + "\" on the bus"));
     EXPECT_GT(heard.items, 1) << artefact.toStdString();
-    EXPECT_TRUE(heard.problems.isEmpty()) << artefact.toStdString() << ": heard without a name:\n"
-                                          << heard.problems.join(u'\n').toStdString();
+    EXPECT_TRUE(heard.problems.isEmpty())
+        << artefact.toStdString() << ": heard without a name or as a filler:\n"
+        << heard.problems.join(u'\n').toStdString();
 }
 } // namespace
 
-// The main window on each of its three pages, the window of a mailing list's recipients and three
-// dialogs, as a screen reader hears them.
+// The main window on each of its three pages, the window of a mailing list's recipients, three
+// dialogs and the Intro Menu, as a screen reader hears them.
 TEST_F(ShellProgram, AScreenReaderHearsANameForEveryItemOfTheWindows)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))

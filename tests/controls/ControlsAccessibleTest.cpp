@@ -7,6 +7,7 @@
 #include "controls/KVTabButtonList.h"
 #include "controls/KVTreeCtrl.h"
 #include "controls/ToolbarHelp.h"
+#include "support/EventLoopWait.h"
 
 #include <QAccessible>
 
@@ -122,8 +123,8 @@ TEST(AccessibleList, RowsAndCellsAreHeardAsTheListShowsThem)
     ASSERT_TRUE(parent.CreateShown(500, 300));
     CKVList list;
     ASSERT_TRUE(list.Create(CRect(0, 0, 480, 220), &parent));
-    list.AddColumn(QString(), 19);
-    list.AddColumn(QString(), 19);
+    list.AddPictureColumn(QStringLiteral("Color"), 19);
+    list.AddPictureColumn(QStringLiteral("Disabled"), 19);
     list.AddColumn(QStringLiteral("Name"), 120);
     list.AddColumn(QStringLiteral("E-mail address"), 220);
     list.EnableCheckBoxes();
@@ -151,6 +152,10 @@ TEST(AccessibleList, RowsAndCellsAreHeardAsTheListShowsThem)
     EXPECT_EQ(item->childCount(), 16);
     EXPECT_EQ(item->child(3)->role(), QAccessible::ColumnHeader);
     EXPECT_EQ(item->child(3)->text(QAccessible::Name), QStringLiteral("E-mail address"));
+    // The headers of pictures show no text: they are heard, and read over them, by their names.
+    EXPECT_EQ(ChildNames(item).mid(0, 2), (QStringList{"Color", "Disabled"}));
+    EXPECT_EQ(table->columnDescription(1), QStringLiteral("Disabled"));
+    EXPECT_EQ(ToolTipAt(list.GetSafeHwnd(), QPoint(25, 5)), QStringLiteral("Disabled"));
     const auto cell = [&](int row, int column) { return table->cellAt(row, column); };
     EXPECT_EQ(cell(0, 2)->text(QAccessible::Name), QStringLiteral("Abbott"));
     EXPECT_EQ(cell(2, 3)->text(QAccessible::Name), QStringLiteral("zimmer@example.org"));
@@ -159,6 +164,7 @@ TEST(AccessibleList, RowsAndCellsAreHeardAsTheListShowsThem)
     EXPECT_EQ(cell(2, 3)->tableCellInterface()->rowIndex(), 2);
     EXPECT_TRUE(cell(0, 1)->state().checkable);
     EXPECT_TRUE(cell(0, 1)->state().checked) << "Abbott's box is drawn ticked";
+    EXPECT_EQ(cell(0, 1)->text(QAccessible::Name), QStringLiteral("Disabled"));
     EXPECT_FALSE(cell(1, 1)->state().checked);
 
     const QRect millerCell = cell(1, 3)->rect();
@@ -215,4 +221,69 @@ TEST(AccessibleTree, ItemsAreTheRowsShownWithTheirFoldersAndSelection)
     EXPECT_FALSE(item->child(2)->state().selected);
     const QRect springRow = item->child(1)->rect();
     EXPECT_EQ(item->childAt(springRow.center().x(), springRow.center().y()), item->child(1));
+}
+
+namespace
+{
+// The owner of a tree: records the rows a click on the tree tells it of.
+class CTreeOwner : public CWnd
+{
+public:
+    std::vector<CKVTreeItem*> clicked;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != CKVTreeCtrl::NotifyLeftDown)
+            return CWnd::WindowProc(message, wParam, lParam);
+        clicked.push_back(reinterpret_cast<CKVTreeItem*>(lParam));
+        return 0;
+    }
+};
+} // namespace
+
+// The tree is named as its pane's caption reads; a folder's row expands or collapses and a
+// newsletter's row opens, each by its action as by a click, and the selected row asks nothing.
+TEST(AccessibleTree, RowsActAsAClickOnThem)
+{
+    CTreeOwner owner;
+    ASSERT_TRUE(owner.Create(QString(), QString(), WS_VISIBLE, CRect(0, 0, 260, 300), nullptr, 0));
+    CKVTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(CRect(0, 0, 240, 200), &owner, 1));
+    tree.SetWindowText(QStringLiteral("Newsletters"));
+    tree.m_notifyWnd = &owner;
+    int records[3] = {};
+    const auto add = [&](CKVTreeItem* parent, const char* text, int record)
+    {
+        auto* item = new CKVTreeItem(QString::fromLatin1(text), 1, 0, 0);
+        item->m_data = &records[record];
+        parent->m_children.push_back(item);
+        return item;
+    };
+    CKVTreeItem* folder = add(&tree.m_root, "Archive", 0);
+    add(folder, "Winter", 1);
+    CKVTreeItem* spring = add(&tree.m_root, "Spring offers", 2);
+    tree.UpdateScrollRange();
+
+    QAccessibleInterface* item = Describe(tree);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Newsletters"));
+    const auto actions = [&](int row) { return item->child(row)->actionInterface()->actionNames(); };
+    ASSERT_NE(item->child(0)->actionInterface(), nullptr);
+    EXPECT_EQ(actions(0), QStringList{"Expand"});
+    EXPECT_EQ(actions(1), QStringList{QAccessibleActionInterface::pressAction()});
+    item->child(0)->actionInterface()->doAction(QStringLiteral("Expand"));
+    ASSERT_TRUE(Eventually([&] { return !owner.clicked.empty(); }, 5000, "the click on the folder"));
+    EXPECT_EQ(owner.clicked, std::vector<CKVTreeItem*>{folder});
+
+    folder->m_expanded = true;
+    tree.UpdateScrollRange();
+    EXPECT_EQ(actions(0), QStringList{"Collapse"});
+    item->child(2)->actionInterface()->doAction(QStringLiteral("Expand"));
+    Press(item->child(2));
+    ASSERT_TRUE(Eventually([&] { return owner.clicked.size() == 2; }, 5000, "the click on the newsletter"));
+    EXPECT_EQ(owner.clicked.back(), spring) << "an action the row does not offer does nothing";
+
+    tree.m_selected = spring;
+    Press(item->child(2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.clicked.size(), 2u) << "the open newsletter is not opened again";
 }

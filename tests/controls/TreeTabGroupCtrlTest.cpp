@@ -69,7 +69,7 @@ protected:
         for (int i = 0; i < 2; ++i)
         {
             auto* panel = new CKVTreeTabCtrl;
-            ASSERT_TRUE(panel->Create(CRect(0, 0, 200, 200), 50 + UINT(i), group, HeaderImage));
+            ASSERT_TRUE(panel->Create(CRect(0, 0, 200, 200), 50 + UINT(i), group, HeaderImage, "Panel"));
             panel->AddTabButton(700 + UINT(i), Icon, QStringLiteral("New newsletter"), &pane);
             group->m_panels.push_back(panel);
             panel->GetTree().m_notifyWnd = &pane;

@@ -5,9 +5,10 @@ Usage: accessible_tree.py PID TITLE DUMP
 
 Finds the window titled TITLE among the top-level windows of the program with process id PID,
 writes its tree to DUMP (one item a line: role, name, states) and prints a JSON answer:
-{"found": bool, "items": n, "problems": [line, ...]}. A problem is an item on the screen that
-takes the focus and has no name, or that is a nameless "filler"; the content of web documents is
-the documents' own and is left out.
+{"found": bool, "items": n, "problems": [line, ...]}. A problem is an item that takes the focus
+and has no name, or a "filler", which tells nothing of what it is; items count whether they show
+now or wait on a hidden page or behind a closed list. The one filler allowed is a named web view,
+whose document is the page's own and is left out.
 """
 
 import json
@@ -67,12 +68,14 @@ def walk(window):
         if actions:
             line += " actions: " + ", ".join(actions)
         lines.append(line)
-        showing = "showing" in states
-        if showing and not name and ("focusable" in states or role == Atspi.Role.FILLER):
+        children = [item.get_child_at_index(i) for i in range(item.get_child_count())]
+        if role == Atspi.Role.FILLER:
+            if not name or not any(c is not None and c.get_role() in DOCUMENT_ROLES for c in children):
+                problems.append(line.strip())
+        elif not name and "focusable" in states:
             problems.append(line.strip())
         if role in DOCUMENT_ROLES or depth >= MAX_DEPTH:
             continue
-        children = [item.get_child_at_index(i) for i in range(item.get_child_count())]
         stack.extend((child, depth + 1) for child in reversed(children) if child is not None)
     return lines, problems
 
