@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string_view>
 
 namespace
 {
@@ -282,6 +283,11 @@ bool HasDisallowedUrl(const QString& normalized)
     }
 }
 
+// What runs code, binds behaviour or pulls in another style sheet, as normalized CSS spells it.
+constexpr std::string_view DangerousCssWords[] = {
+    "expression(", "javascript:",  "vbscript:", "livescript:", "behavior:",
+    "behaviour:",  "-moz-binding", "@import",   "</"};
+
 // A declaration, rule prelude or at-rule that runs code, binds behaviour or pulls in another
 // style sheet. In a style element nothing may hold "<": it could end the element early.
 bool IsDangerousCss(const QString& piece, bool inStyleElement)
@@ -289,12 +295,9 @@ bool IsDangerousCss(const QString& piece, bool inStyleElement)
     if (inStyleElement && piece.contains(u'<'))
         return true;
     const QString normalized = NormalizeCss(piece);
-    static const char* const banned[] = {
-        "expression(", "javascript:",  "vbscript:", "livescript:", "behavior:",
-        "behaviour:",  "-moz-binding", "@import",   "</"};
-    for (const char* word : banned)
+    for (const std::string_view word : DangerousCssWords)
     {
-        if (normalized.contains(QLatin1String(word)))
+        if (normalized.contains(QLatin1String(word.data(), qsizetype(word.size()))))
             return true;
     }
     return HasDisallowedUrl(normalized);
@@ -418,19 +421,54 @@ QString CleanCssText(const QString& css, bool inStyleElement, bool& changed)
     return out;
 }
 
+// Nearly every style attribute of a layout is plain, such as "margin:4px;color:#333": printable
+// ASCII with no reference ("&"), escape ("\\"), comment ("*") or the "<" and ">" that the
+// splitting drops. A reader's tokenizer sees such a text as it is, without blanks and in lower
+// case, and every piece the full clean would judge is a stretch of it; so when that text holds
+// no dangerous word and no url( at all, no piece can, and the attribute stays without being
+// split, decoded or copied.
+bool IsPlainHarmlessStyle(QStringView value)
+{
+    constexpr qsizetype MaxPlain = 1024;
+    if (value.size() > MaxPlain)
+        return false;
+    char compact[MaxPlain];
+    size_t length = 0;
+    for (const QChar c : value)
+    {
+        const char16_t u = c.unicode();
+        if (u == u' ')
+            continue;
+        if (u < 0x21 || u > 0x7E || u == u'&' || u == u'\\' || u == u'*' || u == u'<' || u == u'>')
+            return false;
+        compact[length++] = char(u >= u'A' && u <= u'Z' ? u + 0x20 : u);
+    }
+    const std::string_view text(compact, length);
+    if (text.find("url(") != std::string_view::npos)
+        return false;
+    for (const std::string_view word : DangerousCssWords)
+    {
+        if (text.find(word) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
 // A style attribute is read after its references are decoded; when a declaration goes, the
 // rest is written back decoded, with "&" and "<" as references again so that nothing decodes
 // twice.
-QString CleanStyleAttribute(const QString& markupValue, bool& changed)
+void CleanStyleAttribute(CX2Attribute& style, bool& changed)
 {
-    const QString decoded = DecodeMarkupReferences(markupValue);
+    const QString markupValue = style.GetValue();
+    if (IsPlainHarmlessStyle(markupValue))
+        return;
     bool removed = false;
-    QString cleaned = CleanCssText(decoded, false, removed);
+    QString cleaned = CleanCssText(DecodeMarkupReferences(markupValue), false, removed);
     if (!removed)
-        return markupValue;
+        return;
     changed = true;
     cleaned.replace(u'&', QLatin1String("&amp;")).replace(u'<', QLatin1String("&lt;"));
-    return cleaned;
+    style.SetValue(cleaned);
 }
 
 // The names of a list separated by blanks.
@@ -476,120 +514,139 @@ bool IsEmptyInBrowsers(const QString& name)
     return names.contains(name);
 }
 
-// Copies the allowed content of source under target: text as it is, allowed elements with
-// their allowed attributes, the content of unknown elements in their place.
-void CopyAllowedContent(const CX2Element& source, CX2Element& target, int depth, bool& changed);
-
-std::unique_ptr<CX2Element> CopyAllowedElement(const CX2Element& element, bool& changed)
+// Removes the attributes the element may not carry and the dangerous CSS of its style.
+void FilterAttributes(CX2Element& element, bool& changed)
 {
-    auto copy = std::make_unique<CX2Element>(element.GetName());
-    copy->SetSelfClosing(element.IsSelfClosing());
-    for (int i = 0; i < element.GetAttributeCount(); ++i)
+    const QString elementName = element.GetName();
+    for (int i = element.GetAttributeCount() - 1; i >= 0; --i)
     {
-        const CX2Attribute* attribute = element.GetAttribute(i);
-        const QString name = attribute->GetName().toLower();
-        if (!IsAllowedContentAttribute(element.GetName(), name, attribute->GetValue()))
+        CX2Attribute& attribute = *element.GetAttribute(i);
+        const QString name = attribute.GetName().toLower();
+        if (!IsAllowedContentAttribute(elementName, name, attribute.GetValue()))
         {
+            element.DeleteAttributeAt(i);
             changed = true;
-            continue;
         }
-        if (name == QLatin1String("style"))
-            copy->AppendAttribute(std::make_unique<CX2Attribute>(
-                attribute->GetName(), CleanStyleAttribute(attribute->GetValue(), changed)));
-        else
-            copy->AppendAttribute(attribute->Clone());
+        else if (name == QLatin1String("style"))
+        {
+            CleanStyleAttribute(attribute, changed);
+        }
     }
-    return copy;
 }
 
-void CopyStyleSheet(const CX2Element& style, CX2Element& copy, bool& changed)
+// A style element keeps its texts only, each without its dangerous CSS.
+void FilterStyleSheet(CX2Element& style, bool& changed)
 {
-    for (int i = 0; i < style.GetChildCount(); ++i)
+    for (std::unique_ptr<CX2Element>& child : style.TakeChildren())
     {
-        const CX2Element* child = style.GetChild(i);
         if (child->GetKind() != CX2Element::Text)
         {
             changed = true;
             continue;
         }
-        auto text = std::make_unique<CX2Element>(CX2Element::Text, CleanCss(child->GetText()));
-        if (text->GetText() != child->GetText())
+        const QString text = child->GetText();
+        const QString cleaned = CleanCss(text);
+        if (cleaned != text)
+        {
+            child->SetText(cleaned);
             changed = true;
-        text->SetSelfClosing(child->IsSelfClosing());
-        copy.AppendChild(std::move(text));
+        }
+        style.AppendChild(std::move(child));
     }
 }
 
-void CopyAllowedContent(const CX2Element& source, CX2Element& target, int depth, bool& changed)
+// Texts and allowed elements stay where they are; anything else goes or gives way to its content.
+bool StaysInPlace(const CX2Element& node)
+{
+    switch (node.GetKind())
+    {
+    case CX2Element::Text:
+    case CX2Element::Empty:
+        return true;
+    case CX2Element::Element:
+        return !IsDangerousContentElement(node.GetName()) && IsAllowedContentElement(node.GetName());
+    default:
+        return false;
+    }
+}
+
+void FilterContent(CX2Element& node, int depth, bool& changed);
+
+// Filters a node that stays, whose parent is at the depth.
+void FilterStayingNode(CX2Element& node, int depth, bool& changed)
+{
+    if (node.GetKind() != CX2Element::Element)
+        return;
+    FilterAttributes(node, changed);
+    if (node.GetName() == QLatin1String("style"))
+        FilterStyleSheet(node, changed);
+    else
+        FilterContent(node, depth + 1, changed);
+}
+
+// Appends to target what may stay of nodes that were the children of a node at the depth:
+// staying nodes filtered, the content of unknown elements in their place.
+void AppendAllowedContent(std::vector<std::unique_ptr<CX2Element>> nodes, CX2Element& target, int depth,
+                          bool& changed)
 {
     if (depth > MaxFilterDepth)
     {
-        changed = changed || source.GetChildCount() > 0;
+        changed = changed || !nodes.empty();
         return;
     }
-    for (int i = 0; i < source.GetChildCount(); ++i)
+    for (std::unique_ptr<CX2Element>& node : nodes)
     {
-        const CX2Element* child = source.GetChild(i);
-        switch (child->GetKind())
+        if (StaysInPlace(*node))
         {
-        case CX2Element::Text:
-        case CX2Element::Empty:
-        {
-            auto text = std::make_unique<CX2Element>(child->GetKind(), child->GetText());
-            text->SetSelfClosing(child->IsSelfClosing());
-            target.AppendChild(std::move(text));
-            break;
+            FilterStayingNode(*node, depth, changed);
+            target.AppendChild(std::move(node));
+            continue;
         }
-        case CX2Element::Element:
-        {
-            const QString name = child->GetName();
-            if (IsDangerousContentElement(name))
-            {
-                changed = true;
-                // A browser holds nothing inside these: what our parser put there follows them.
-                if (IsEmptyInBrowsers(name))
-                    CopyAllowedContent(*child, target, depth + 1, changed);
-                break;
-            }
-            if (!IsAllowedContentElement(name))
-            {
-                changed = true;
-                CopyAllowedContent(*child, target, depth + 1, changed);
-                break;
-            }
-            CX2Element* copy = target.AppendChild(CopyAllowedElement(*child, changed));
-            if (name == QLatin1String("style"))
-                CopyStyleSheet(*child, *copy, changed);
-            else
-                CopyAllowedContent(*child, *copy, depth + 1, changed);
-            break;
-        }
-        default:
-            // Comments, declarations, server blocks: a browser ends some of them elsewhere than
-            // our parser does, and a mail reader runs conditional ones.
-            changed = true;
-            break;
-        }
+        changed = true;
+        // Comments, declarations, server blocks go: a browser ends some of them elsewhere than
+        // our parser does, and a mail reader runs conditional ones.
+        if (node->GetKind() != CX2Element::Element)
+            continue;
+        // A browser holds nothing inside the empty ones among the dangerous elements: what our
+        // parser put there follows them.
+        const QString name = node->GetName();
+        if (!IsDangerousContentElement(name) || IsEmptyInBrowsers(name))
+            AppendAllowedContent(node->TakeChildren(), target, depth + 1, changed);
     }
 }
 
+// Filters the node's subtree in place; its child list is rebuilt only when a child goes.
+void FilterContent(CX2Element& node, int depth, bool& changed)
+{
+    if (depth > MaxFilterDepth)
+    {
+        if (node.GetChildCount() > 0)
+        {
+            node.RemoveAllChildren();
+            changed = true;
+        }
+        return;
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        if (!StaysInPlace(*node.GetChild(i)))
+        {
+            AppendAllowedContent(node.TakeChildren(), node, depth, changed);
+            return;
+        }
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        FilterStayingNode(*node.GetChild(i), depth, changed);
+}
+
+// Filtering in place leaves a clean tree untouched and allocates nothing for it.
 bool FilterTree(CX2Element& root)
 {
     bool changed = false;
-    auto kept = std::make_unique<CX2Element>(QString());
-    CopyAllowedContent(root, *kept, 0, changed);
+    FilterContent(root, 0, changed);
     if (root.GetKind() == CX2Element::Element)
-    {
-        std::unique_ptr<CX2Element> filtered = CopyAllowedElement(root, changed);
-        root.RemoveAllAttributes();
-        for (int i = 0; i < filtered->GetAttributeCount(); ++i)
-            root.AppendAttribute(filtered->GetAttribute(i)->Clone());
-    }
-    if (!changed)
-        return false;
-    root.RemoveAllChildren();
-    root.UnwrapChild(root.AppendChild(std::move(kept)));
-    return true;
+        FilterAttributes(root, changed);
+    return changed;
 }
 } // namespace
 

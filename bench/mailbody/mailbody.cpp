@@ -1,13 +1,20 @@
-// The mail body of a layout made of N boxes, each with margins that become spacer tables:
-// the time per body must grow with N, not with its square.
+// The mail body of a layout made of N boxes, each with margins that become spacer tables: the
+// time per body must grow with N, not with its square. Each round builds the body of 10,000
+// boxes and the body of N boxes in turn; the figures are the medians of the rounds. Run it
+// pinned, as `taskset -c 0,1 bench_mailbody`.
 
+#include "bench/support/AlternatingRatio.h"
 #include "tests/webserver/PageGeneratorFixture.h"
 #include "webserver/NewsletterPage.h"
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace
 {
+constexpr int BaseBoxes = 10000;
+
 QString LayoutOfBoxes(int boxes)
 {
     QString body;
@@ -19,32 +26,64 @@ QString LayoutOfBoxes(int boxes)
     return body;
 }
 
-void MailBodyOfBoxes(benchmark::State& state)
+// A newsletter whose body is a layout of boxes, ready to become a mail body.
+class CBoxLayout
 {
-    CFixtureNewsletter newsletter;
-    fixture::FillFixtureNewsletter(newsletter);
-    newsletter.body = LayoutOfBoxes(int(state.range(0)));
-    CPageContext context;
-    context.SetServerPort(fixture::Port);
-    context.SetCurrentNewsletter(&newsletter);
-    for (auto _ : state)
+public:
+    explicit CBoxLayout(int boxes)
+    {
+        fixture::FillFixtureNewsletter(m_newsletter);
+        m_newsletter.body = LayoutOfBoxes(boxes);
+        m_context.SetServerPort(fixture::Port);
+        m_context.SetCurrentNewsletter(&m_newsletter);
+    }
+
+    bool BuildMailBody()
     {
         MergeFieldSet used;
-        QString page;
-        if (!GenerateNewsletterPage(QStringLiteral("Kelvora"), page, MailEmbedded, context, newsletter, &used,
-                                    nullptr))
-            state.SkipWithError("generation failed");
-        benchmark::DoNotOptimize(page);
+        m_page.clear();
+        return GenerateNewsletterPage(QStringLiteral("Kelvora"), m_page, MailEmbedded, m_context,
+                                      m_newsletter, &used, nullptr);
     }
-    state.SetComplexityN(state.range(0));
+
+private:
+    CFixtureNewsletter m_newsletter;
+    CPageContext m_context;
+    QString m_page;
+};
+
+void MailBodyAgainstTenThousandBoxes(benchmark::State& state)
+{
+    const int boxes = int(state.range(0));
+    CBoxLayout base(BaseBoxes);
+    CBoxLayout measured(boxes);
+    Bench::CAlternatingRatio rounds;
+    bool built = true;
+    for (auto _ : state)
+    {
+        state.SetIterationTime(rounds.TimeRound([&] { built = measured.BuildMailBody() && built; },
+                                                [&] { built = base.BuildMailBody() && built; }));
+        if (!built)
+            return Bench::FailMeasurement(state, "the mail body could not be generated");
+    }
+    state.counters["ms_" + std::to_string(BaseBoxes)] = rounds.MedianFloor() * 1000.0;
+    state.counters["ms_" + std::to_string(boxes)] = rounds.MedianSide() * 1000.0;
+    state.counters["to_" + std::to_string(BaseBoxes)] = rounds.MedianRatio();
 }
 } // namespace
 
-BENCHMARK(MailBodyOfBoxes)
+BENCHMARK(MailBodyAgainstTenThousandBoxes)
     ->ArgName("boxes")
-    ->Arg(10000)
     ->Arg(20000)
     ->Arg(200000)
-    ->Complexity(benchmark::oN)
+    ->UseManualTime()
+    ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return Bench::ExitCode();
+}

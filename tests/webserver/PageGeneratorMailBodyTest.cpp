@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace ndb;
 
 namespace
@@ -18,6 +20,33 @@ QString Rewrite(const QString& html, const std::function<void(CX2Element*)>& pas
     QString written;
     document.WriteHtml(written);
     return written;
+}
+
+// Whether every element opened in the markup is closed, innermost first; declarations and
+// self-closed elements stand alone.
+bool TagsNestProperly(const QString& markup)
+{
+    std::vector<QStringView> open;
+    const QStringView text(markup);
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at))
+    {
+        const qsizetype end = text.indexOf(u'>', at);
+        if (end < 0)
+            return false;
+        const QStringView tag = text.sliced(at + 1, end - at - 1);
+        at = end;
+        if (tag.startsWith(u'!') || tag.endsWith(u'/'))
+            continue;
+        if (!tag.startsWith(u'/'))
+        {
+            open.push_back(tag.first(tag.contains(u' ') ? tag.indexOf(u' ') : tag.size()));
+            continue;
+        }
+        if (open.empty() || open.back() != tag.sliced(1))
+            return false;
+        open.pop_back();
+    }
+    return open.empty();
 }
 
 TEST(PageGeneratorMailBody, BoxesBecomeTablesWithSpacers)
@@ -197,5 +226,39 @@ TEST(PageGeneratorMailBody, EmbeddedMailBodyTurnsEveryPictureIntoAPart)
     EXPECT_TRUE(written.contains(QLatin1String("admin/i.php")));
     for (const auto& [cid, address] : parts)
         EXPECT_TRUE(address.startsWith(QLatin1String("img/"))) << address.toStdString();
+}
+
+// Layouts of many boxes take the one-pass conversion and the in-place filter through lists of
+// tens of thousands of siblings: every box must come out once, where it was, inside its table.
+TEST(PageGeneratorMailBody, LargeLayoutsKeepEveryBoxOnceAndInOrder)
+{
+    for (const int boxes : {10000, 20000})
+    {
+        CFixtureNewsletter newsletter;
+        fixture::FillFixtureNewsletter(newsletter);
+        newsletter.body.clear();
+        for (int i = 0; i < boxes; ++i)
+            newsletter.body +=
+                QStringLiteral("<div style=\"margin:10px 5px;padding:4px\"><p>Box %1 <b>news</b></p></div>")
+                    .arg(i);
+        CPageContext context;
+        context.SetServerPort(fixture::Port);
+        context.SetCurrentNewsletter(&newsletter);
+        QString page;
+        MergeFieldSet used;
+        ASSERT_TRUE(GenerateNewsletterPage(QStringLiteral("g"), page, MailEmbedded, context, newsletter,
+                                           &used, nullptr));
+        qsizetype at = 0;
+        for (int i = 0; i < boxes; ++i)
+        {
+            at = page.indexOf(QStringLiteral(">Box %1 <b>news</b></p></td></tr></table>").arg(i), at);
+            ASSERT_GE(at, 0) << "box " << i << " of " << boxes << " is missing or out of order";
+        }
+        EXPECT_EQ(page.count(QLatin1String("<b>news</b>")), boxes);
+        // Each box is a table between the two spacer tables of its margins.
+        EXPECT_EQ(page.count(QLatin1String("<table")), 3 * boxes);
+        EXPECT_EQ(page.count(QLatin1String("height:10px;\">&nbsp;</td>")), 2 * boxes);
+        EXPECT_TRUE(TagsNestProperly(page)) << boxes << " boxes";
+    }
 }
 } // namespace

@@ -196,6 +196,18 @@ TEST(ActiveContentFilter, AStyleAttributeKeepsItsHarmlessDeclarations)
         {"<p style=\"font-family:&quot;A&amp;#106;B&quot;;behavior:url(x)\">x</p>",
          "<p style=\"font-family:&quot;A&amp;#106;B&quot;;\">x</p>"},
         {"<p style=\"background:url(&#106;avascript:x);color:red\">x</p>", "<p style=\"color:red\">x</p>"},
+        // Plain-looking text is read as a reader's tokenizer reads it: letter case, blanks, a
+        // tab and the "-->" that the splitting drops do not hide a banned word.
+        {"<p style=\"color:red;Behav ior : x;margin:0\">x</p>", "<p style=\"color:red;margin:0\">x</p>"},
+        {"<p style=\"color:red;beha-->vior:x;margin:0\">x</p>", "<p style=\"color:red;margin:0\">x</p>"},
+        {"<p style=\"color:red;-MOZ-BINDING:none;margin:0\">x</p>", "<p style=\"color:red;margin:0\">x</p>"},
+        {"<p style=\"color:red;width:EXPRESSION (1);margin:0\">x</p>",
+         "<p style=\"color:red;margin:0\">x</p>"},
+        {"<p style=\"color:red;background:U R L(javascript:x);margin:0\">x</p>",
+         "<p style=\"color:red;margin:0\">x</p>"},
+        {"<p style=\"color:red;x:java\tscript:y;margin:0\">x</p>", "<p style=\"color:red;margin:0\">x</p>"},
+        {"<p style=\"color:rgb(1, 2, 3);font:10pt/normal 'A B', sans-serif\">x</p>",
+         "<p style=\"color:rgb(1, 2, 3);font:10pt/normal 'A B', sans-serif\">x</p>"},
     };
     for (const auto& [html, cleaned] : cases)
         EXPECT_EQ(RemoveActiveContent(QString::fromUtf8(html)).toStdString(), cleaned) << html;
