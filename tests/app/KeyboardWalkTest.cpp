@@ -301,7 +301,10 @@ TEST_F(KeyboardWalk, ArrowKeysKeepTheFocusMarks)
                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Up")));
                    focusShows(direct, "Up");
 
+                   // The server's field takes the focus once the relay is chosen again.
                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
+                   ASSERT_TRUE(reaches(relay));
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return server->isEnabled(); }, 5000));
                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+o")));
                    ASSERT_TRUE(reaches(server));
                    for (const char* key : {"Left", "Right", "Up", "Down"})
