@@ -68,11 +68,11 @@ void CKVFontSelectCB::DrawItem(DRAWITEMSTRUCT* draw)
     CFont* font = m_controlFont.GetFont();
     if (!field && draw->itemID != -1 && draw->itemData)
         font = reinterpret_cast<CFont*>(draw->itemData);
+    // Inset at the sides only: the text is centred in the height, and an inset there would cut
+    // the name wherever the box is scarcely higher than its font.
     CRect rect = draw->rcItem;
     rect.left += TextInset;
-    rect.top += TextInset;
     rect.right -= TextInset;
-    rect.bottom -= TextInset;
     dc->SelectObject(font);
     dc->SetBkMode(TRANSPARENT);
     dc->DrawText(text, &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);

@@ -1,6 +1,7 @@
 #include "platform/ui/BrowserChannel.h"
 
 #include "platform/ui/IEBrowser.h"
+#include "platform/ui/IdleLoop.h"
 
 // The reports arrive while the engine delivers a message of the page; the parent's handlers call
 // back into the page, which the engine cannot answer until that delivery is over. So each report
@@ -16,13 +17,20 @@ void CBrowserChannel::selectionChanged(const QVariantMap& state)
         [this, state]
         {
             m_browser->ApplyStatus(state);
+            CIdleLoop::Wake();
             m_browser->SendToParent(UM_BROWSER_SELECTION_CHANGE);
         });
 }
 
 void CBrowserChannel::statusChanged(const QVariantMap& state)
 {
-    Later([this, state] { m_browser->ApplyStatus(state); });
+    Later(
+        [this, state]
+        {
+            m_browser->ApplyStatus(state);
+            // The toolbar shows the new state at the next idle pass.
+            CIdleLoop::Wake();
+        });
 }
 
 void CBrowserChannel::contentChanged()

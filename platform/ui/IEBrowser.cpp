@@ -4,6 +4,7 @@
 #include "platform/ui/BrowserChannel.h"
 #include "platform/ui/BrowserProfile.h"
 #include "platform/ui/EditingLibrary.h"
+#include "platform/ui/FocusFrame.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/NestedWait.h"
 #include "platform/ui/WndHost.h"
@@ -159,6 +160,8 @@ QWidget* CIEBrowser::CreateHostWidget(QWidget* parent, DWORD, DWORD)
     QObject::connect(view, &QWidget::customContextMenuRequested,
                      [this](const QPoint& position) { OnContextMenuRequested(position); });
     m_view = view;
+    // The document draws no focus of its own that a person could rely on.
+    CFocusFrame::Attach(view);
     return view;
 }
 

@@ -11,6 +11,7 @@
 
 CIdleLoop::CIdleLoop(Handler handler) : m_handler(std::move(handler))
 {
+    s_instance = this;
     QCoreApplication::instance()->installEventFilter(this);
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &CIdleLoop::OnAboutToBlock);
@@ -18,6 +19,8 @@ CIdleLoop::CIdleLoop(Handler handler) : m_handler(std::move(handler))
 
 CIdleLoop::~CIdleLoop()
 {
+    if (s_instance == this)
+        s_instance = nullptr;
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
 }
@@ -80,6 +83,14 @@ void CIdleLoop::RunPass()
     s_deepestNesting = std::max(s_deepestNesting, s_nesting);
     m_due = m_handler ? m_handler(m_count++) : false;
     --s_nesting;
+}
+
+void CIdleLoop::Wake()
+{
+    if (!s_instance)
+        return;
+    s_instance->m_count = 0;
+    s_instance->m_due = true;
 }
 
 int CIdleLoop::DeepestNesting()

@@ -32,6 +32,9 @@ public:
     // How deep passes ran inside one another since the last reset, for tests and benchmarks: a
     // pass never starts inside another, so it stays 1.
     static int DeepestNesting();
+    // What the passes show changed without input (a page reported its selection later): the next
+    // time the event loop runs out of work, a pass runs as after new input.
+    static void Wake();
     static void ResetDeepestNesting();
 
 protected:
@@ -46,6 +49,7 @@ private:
     bool m_due = true;
     bool m_scheduled = false;
     QPointF m_lastPointer{-1, -1};
+    static inline CIdleLoop* s_instance = nullptr;
     static inline int s_nesting = 0;
     static inline int s_deepestNesting = 0;
 };

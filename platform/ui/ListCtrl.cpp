@@ -1,5 +1,6 @@
 #include "platform/ui/ListCtrl.h"
 
+#include "platform/ui/FocusFrame.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/WndHost.h"
 
@@ -120,6 +121,8 @@ QWidget* CListCtrl::CreateHostWidget(QWidget* parent, DWORD style, DWORD)
     tree->setHeaderHidden((style & LVS_NOCOLUMNHEADER) != 0);
     if (!(style & WS_BORDER))
         tree->setFrameShape(QFrame::NoFrame);
+    // An empty list has no row to draw the focus on.
+    CFocusFrame::Attach(tree);
     auto* filter = new NotifyFilter(tree);
     tree->installEventFilter(filter);
     tree->viewport()->installEventFilter(filter);

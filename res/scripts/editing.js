@@ -772,11 +772,19 @@
         return states;
     }
 
+    // The font at the selection as the font box lists it. The engine answers with the family list
+    // of the style sheet ('"DejaVu Serif Condensed", serif'), in which a name of several words
+    // comes quoted and matches nothing in the box: the first family, unquoted.
+    function selectionFontName() {
+        const first = String(document.queryCommandValue('fontName') || '').split(',')[0].trim();
+        return first.replace(/^(["'])(.*)\1$/, '$2');
+    }
+
     // What the toolbar's boxes show for the selection; the program reads it without asking.
     function selectionText() {
         if (!editing || !selectionRange())
             return { style: '', font: '', size: 0 };
-        return { style: selectionStyleName(), font: String(document.queryCommandValue('fontName') || ''), size: selectionFontSize() };
+        return { style: selectionStyleName(), font: selectionFontName(), size: selectionFontSize() };
     }
 
     function status() {
@@ -820,7 +828,7 @@
             return { ok: false };
         if (id === 18 && (value === undefined || value === null)) {
             // The font at the selection.
-            return { ok: true, out: String(document.queryCommandValue('fontName') || '') };
+            return { ok: true, out: selectionFontName() };
         }
         // Without a value the engine's own default: a null would arrive as the text "null", which
         // a new horizontal line takes as its id.

@@ -5,7 +5,9 @@
 #include "app/DlgMessageBox.h"
 #include "dialogs/DialogTestSupport.h"
 #include "editor/WndLayout.h"
+#include "platform/ui/IEBrowser.h"
 #include "platform/ui/PropertySheet.h"
+#include "res/dialogs/PageSenderSendOptions.h"
 #include "support/WindowManager.h"
 
 #include <QAbstractButton>
@@ -15,7 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
-#include <QTreeWidget>
 #include <QWebEngineView>
 
 using namespace ShellTest;
@@ -41,10 +42,27 @@ QString Name(QWidget* widget)
     return QStringLiteral("%1 %2").arg(widget->metaObject()->className()).arg(wnd ? wnd->GetDlgCtrlID() : -1);
 }
 
-// The look of the control as it is drawn now.
+// The look of the control as a person sees it now: its place in the window with the ring around
+// it, where a focus frame drawn beside the control shows.
 QImage Look(QWidget* widget)
 {
-    return widget->grab().toImage();
+    constexpr int Ring = 2;
+    QWidget* window = widget->window();
+    const QRect place(widget->mapTo(window, QPoint()), widget->size());
+    return window->grab(place.adjusted(-Ring, -Ring, Ring, Ring)).toImage();
+}
+
+bool IsOneColour(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+        {
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+        }
+    }
+    return true;
 }
 
 struct Walk
@@ -86,12 +104,11 @@ Walk WalkWithTab(QWidget* window, const QString& pictures)
     return walk;
 }
 
-// The stops whose focus the walk may not see are named: a page's own drawing shows no focus.
-void ExpectEveryStopReachedAndSeen(QWidget* window, const Walk& walk, const QStringList& unseenStops = {})
+void ExpectEveryStopReachedAndSeen(QWidget* window, const Walk& walk)
 {
     for (QWidget* stop : TabStops(window))
         EXPECT_TRUE(walk.reached.contains(stop)) << Name(stop).toStdString() << " never got the focus by Tab";
-    EXPECT_EQ(walk.unseen, unseenStops) << "the stops whose focus cannot be seen";
+    EXPECT_EQ(walk.unseen, QStringList()) << "the stops whose focus cannot be seen";
 }
 
 // The Alt letter of the control's text and what it reaches: a label moves the focus to the control
@@ -119,8 +136,9 @@ QWidget* AltLetterTarget(QWidget* control, QString* letter)
     return target;
 }
 
-// Each Alt letter of the window typed on the X keyboard reaches its control.
-void ExpectAltLettersReachTheirControls(QWidget* window)
+// Each Alt letter shown in the window typed on the X keyboard reaches its control; returns how
+// many there were.
+int PressAltLetters(QWidget* window)
 {
     int letters = 0;
     for (QWidget* control : window->findChildren<QWidget*>())
@@ -132,14 +150,14 @@ void ExpectAltLettersReachTheirControls(QWidget* window)
         ++letters;
         auto* button = qobject_cast<QAbstractButton*>(target);
         const bool checked = button && button->isChecked();
-        ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+") + letter));
+        EXPECT_TRUE(WindowManager::Key(QStringLiteral("alt+") + letter));
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }, 5000))
             << "alt+" << letter.toStdString() << " for " << Name(target).toStdString();
         if (button && button->isCheckable() && !(qobject_cast<QRadioButton*>(button) && checked))
             EXPECT_TRUE(QTest::qWaitFor([&] { return button->isChecked() != checked; }, 5000))
                 << "alt+" << letter.toStdString() << " clicks " << button->text().toStdString();
     }
-    EXPECT_GT(letters, 0) << "the window has Alt letters";
+    return letters;
 }
 
 class KeyboardWalk : public ShellProgram
@@ -191,6 +209,16 @@ protected:
         EXPECT_TRUE(ran);
     }
 
+    // The open newsletter as it would be saved now, written to a copy of its own.
+    QByteArray SavedCopy(const QString& name)
+    {
+        const QString path = Document(name);
+        if (!m_app->GetContext()->GetCurrentNewsletter()->Save(path, QStringLiteral("Kelvora"), 2007, 1))
+            return {};
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     static bool EscapeCloses(QWidget* dialog)
     {
         QPointer<QWidget> shown = dialog;
@@ -203,40 +231,87 @@ protected:
 };
 } // namespace
 
-// The e-mail settings: every page's controls by Tab, the pages by Ctrl+Tab, Ctrl+Page Down and
-// back with Ctrl+Shift+Tab and Ctrl+Page Up, and Escape cancels.
+// The e-mail settings: every page's controls by Tab and its Alt letters, the pages by Ctrl+Tab,
+// Ctrl+Page Down and back with Ctrl+Shift+Tab and Ctrl+Page Up, and Escape cancels: what the Alt
+// letters changed is dropped and the saved newsletter stays as it was.
 TEST_F(KeyboardWalk, EmailSettingsSheet)
 {
-    WithDialog(
-        {"&Edit", "&Newsletter", "&Email", "&Email Settings..."},
-        [&](QWidget* dialog)
-        {
-            auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
-            ASSERT_NE(sheet, nullptr);
-            ASSERT_GE(sheet->GetPageCount(), 2);
-            const int pages = sheet->GetPageCount();
-            for (int page = 0; page < pages; ++page)
-            {
-                ASSERT_EQ(sheet->GetActiveIndex(), page);
-                // The site list of the services page shows no focus mark yet.
-                const QStringList unseen =
-                    dialog->findChild<QTreeWidget*>() && dialog->findChild<QTreeWidget*>()->isVisible()
-                        ? QStringList{QStringLiteral("QTreeWidget 1117")}
-                        : QStringList{};
-                ExpectEveryStopReachedAndSeen(
-                    dialog, WalkWithTab(dialog, QStringLiteral("email-settings-page%1").arg(page)), unseen);
-                ASSERT_TRUE(
-                    WindowManager::Key(page % 2 ? QStringLiteral("ctrl+Next") : QStringLiteral("ctrl+Tab")));
-                ASSERT_TRUE(
-                    QTest::qWaitFor([&] { return sheet->GetActiveIndex() == (page + 1) % pages; }, 5000))
-                    << "the next page after " << page;
-            }
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+shift+Tab")));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == pages - 1; }, 5000));
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Prior")));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == pages - 2; }, 5000));
-            EXPECT_TRUE(EscapeCloses(dialog));
-        });
+    const QByteArray before = SavedCopy(QStringLiteral("before.kvnl"));
+    ASSERT_FALSE(before.isEmpty());
+    WithDialog({"&Edit", "&Newsletter", "&Email", "&Email Settings..."},
+               [&](QWidget* dialog)
+               {
+                   auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
+                   ASSERT_NE(sheet, nullptr);
+                   ASSERT_GE(sheet->GetPageCount(), 2);
+                   const int pages = sheet->GetPageCount();
+                   int letters = 0;
+                   for (int page = 0; page < pages; ++page)
+                   {
+                       ASSERT_EQ(sheet->GetActiveIndex(), page);
+                       ExpectEveryStopReachedAndSeen(
+                           dialog, WalkWithTab(dialog, QStringLiteral("email-settings-page%1").arg(page)));
+                       letters += PressAltLetters(dialog);
+                       ASSERT_TRUE(WindowManager::Key(page % 2 ? QStringLiteral("ctrl+Next")
+                                                               : QStringLiteral("ctrl+Tab")));
+                       ASSERT_TRUE(QTest::qWaitFor(
+                           [&] { return sheet->GetActiveIndex() == (page + 1) % pages; }, 5000))
+                           << "the next page after " << page;
+                   }
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+shift+Tab")));
+                   EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == pages - 1; }, 5000));
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Prior")));
+                   EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == pages - 2; }, 5000));
+                   EXPECT_GT(letters, 0) << "the pages have Alt letters";
+                   EXPECT_TRUE(EscapeCloses(dialog));
+               });
+    EXPECT_FALSE(m_app->GetContext()->GetCurrentNewsletter()->IsModified());
+    EXPECT_TRUE(SavedCopy(QStringLiteral("after.kvnl")) == before) << "the newsletter as it would be saved";
+}
+
+// Arrow keys move the focus between radio buttons, and leave it where it is in a text field;
+// either way the radio button that gets the focus next shows it.
+TEST_F(KeyboardWalk, ArrowKeysKeepTheFocusMarks)
+{
+    WithDialog({"&Edit", "&Newsletter", "&Email", "&Email Settings..."},
+               [&](QWidget* dialog)
+               {
+                   auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
+                   ASSERT_NE(sheet, nullptr);
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Tab")));
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == 1; }, 5000));
+                   CPropertyPage* delivery = sheet->GetActivePage();
+                   QWidget* direct = delivery->GetDlgItem(IDC_DIRECT)->GetSafeHwnd();
+                   QWidget* relay = delivery->GetDlgItem(IDC_RELAY)->GetSafeHwnd();
+                   QWidget* server = delivery->GetDlgItem(IDC_RELAY_SERVER)->GetSafeHwnd();
+                   const auto reaches = [](QWidget* control)
+                   { return QTest::qWaitFor([&] { return control->hasFocus(); }, 5000); };
+                   // The look with the focus differs from the look after Tab took it away.
+                   const auto focusShows = [&](QWidget* control, const char* keys)
+                   {
+                       ASSERT_TRUE(reaches(control)) << keys;
+                       const QImage focused = Look(control);
+                       ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
+                       ASSERT_TRUE(QTest::qWaitFor([&] { return !control->hasFocus(); }, 5000)) << keys;
+                       EXPECT_NE(Look(control), focused)
+                           << "the focus mark of the radio button after " << keys;
+                   };
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
+                   ASSERT_TRUE(reaches(relay));
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("Up")));
+                   focusShows(direct, "Up");
+
+                   // The server's field takes the focus once the relay is chosen again.
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
+                   ASSERT_TRUE(reaches(relay));
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return server->isEnabled(); }, 5000));
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+o")));
+                   ASSERT_TRUE(reaches(server));
+                   for (const char* key : {"Left", "Right", "Up", "Down"})
+                       ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
+                   focusShows(relay, "arrows in the text field, then Shift+Tab");
+               });
 }
 
 // Insert Table: every control by Tab, every Alt letter, and Escape cancels without a table in the
@@ -251,30 +326,38 @@ TEST_F(KeyboardWalk, InsertTable)
                [&](QWidget* dialog)
                {
                    ExpectEveryStopReachedAndSeen(dialog, WalkWithTab(dialog, QStringLiteral("insert-table")));
-                   ExpectAltLettersReachTheirControls(dialog);
+                   EXPECT_GT(PressAltLetters(dialog), 0) << "the dialog has Alt letters";
                    EXPECT_TRUE(EscapeCloses(dialog));
                });
     EXPECT_EQ(PageBody(layout.GetBrowser()), before);
 }
 
-// Send: every control by Tab, the summary page included, each with its focus to be seen, and
-// Escape cancels wherever the focus is, in the summary page too.
+// Send: every control by Tab, the summary page included once it shows, each with its focus to be
+// seen, and Escape cancels wherever the focus is, in the summary page too.
 TEST_F(KeyboardWalk, SendDialog)
 {
-    WithDialog({"&Tools", "&Send..."},
-               [&](QWidget* dialog)
-               {
-                   auto* summary = dialog->findChild<QWebEngineView*>();
-                   auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(dialog));
-                   ASSERT_NE(summary, nullptr) << "the Send dialog with its summary, not "
-                                               << (box ? box->m_text.toStdString() : std::string());
-                   // The summary page is a stop whose focus does not show yet.
-                   ExpectEveryStopReachedAndSeen(dialog, WalkWithTab(dialog, QStringLiteral("send")),
-                                                 {QStringLiteral("QQuickWidget 4294967295")});
-                   summary->setFocus();
-                   ASSERT_TRUE(QTest::qWaitFor([&] { return summary->hasFocus(); }, 5000));
-                   EXPECT_TRUE(EscapeCloses(dialog));
-               });
+    WithDialog(
+        {"&Tools", "&Send..."},
+        [&](QWidget* dialog)
+        {
+            auto* summary = dialog->findChild<QWebEngineView*>();
+            auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(dialog));
+            ASSERT_NE(summary, nullptr) << "the Send dialog with its summary, not "
+                                        << (box ? box->m_text.toStdString() : std::string());
+            // The pictures show the summary as a person reads it: its text in the page
+            // and drawn.
+            auto* browser = dynamic_cast<CIEBrowser*>(CWnd::FromHandle(summary));
+            ASSERT_NE(browser, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return PageBody(*browser).contains(QLatin1String("news@example.org")); }, 30000))
+                << "the summary page loaded";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !IsOneColour(summary->grab().toImage()); }, 30000))
+                << "the summary page drawn";
+            ExpectEveryStopReachedAndSeen(dialog, WalkWithTab(dialog, QStringLiteral("send")));
+            summary->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return summary->hasFocus(); }, 5000));
+            EXPECT_TRUE(EscapeCloses(dialog));
+        });
 }
 
 // The Send dialog's own Alt letter closes it as its Close button does.

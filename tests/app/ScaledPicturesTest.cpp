@@ -11,11 +11,15 @@
 #include "editor/WndLayout.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/WndClass.h"
+#include "support/EventLoopWait.h"
+#include "support/PageMouse.h"
+#include "support/PageScript.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QWebEngineView>
 
 using namespace ShellTest;
 
@@ -60,13 +64,17 @@ bool OnX()
 {
     return QGuiApplication::platformName() == QStringLiteral("xcb");
 }
+
 } // namespace
 
-// The main window filling the screen in edit mode: every control of the edit toolbar within the
-// toolbar and on the screen, and the text of each toolbar box within its field.
+// The main window filling the screen in edit mode, the caret in text of the installed font with
+// the longest name: every control of the edit toolbar within the toolbar and on the screen, the
+// text of each toolbar box within its field, and the font box showing that name (the picture
+// shows whether it is cut).
 TEST_F(ShellProgram, ScaledMainWindowShowsTheWholeEditToolbar)
 {
     ASSERT_TRUE(OnX()) << "needs an X display: registered on X only";
+    // The page names the family after the program has started and listed the installed ones.
     ASSERT_TRUE(WriteNewsletter(Document("June.kvnl"), "June"));
     CMainWnd& window = StartProgram();
     ASSERT_TRUE(window.OpenNewsletter(Document("June.kvnl")));
@@ -78,7 +86,30 @@ TEST_F(ShellProgram, ScaledMainWindowShowsTheWholeEditToolbar)
     CToolbarLayout& toolbar = layout.GetToolbar();
     QWidget* bar = toolbar.GetSafeHwnd();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->width() > 0; }, 10000));
-    QCoreApplication::processEvents();
+    // The text in the installed font with the longest name in the box, and the caret into it as a
+    // person clicks it.
+    CKVFontSelectCB* fonts = toolbar.GetFontCombo();
+    QString family;
+    for (int i = 0; i < fonts->GetCount(); ++i)
+    {
+        if (fonts->GetLBText(i).size() > family.size())
+            family = fonts->GetLBText(i);
+    }
+    CIEBrowser& page = layout.GetBrowser();
+    RunInPage(page, QStringLiteral(
+                        "document.querySelector('p').innerHTML = '<span style=\"font-family: \\'%1\\'\">'"
+                        " + document.querySelector('p').innerHTML + '</span>'")
+                        .arg(family));
+    const QVariantList text = RunInPage(page, "(function () { const r = document.querySelector('span')"
+                                              ".getBoundingClientRect(); return [Math.round(r.left + 10),"
+                                              " Math.round(r.top + r.height / 2)]; })()")
+                                  .toList();
+    ASSERT_EQ(text.size(), 2);
+    ASSERT_TRUE(PageMouse::Click(qobject_cast<QWebEngineView*>(page.GetSafeHwnd()),
+                                 QPoint(text[0].toInt(), text[1].toInt())));
+    // The box follows the caret in the idle pass, which runs where the event loop waits.
+    EXPECT_TRUE(Eventually([&] { return toolbar.GetSelectedFont() == family; }, 10000,
+                           "the font box showing " + family.toStdString()));
     SavePicture(window.GetSafeHwnd(), "main-window-edit-toolbar");
     EXPECT_EQ(CutControls(bar), QStringList());
     const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
