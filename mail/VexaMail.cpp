@@ -409,6 +409,8 @@ void CVexaMail::CopyFrom(const CVexaMail& other)
     m_replyTo = other.m_replyTo;
     m_plainTextBody = other.m_plainTextBody;
     m_htmlBody = other.m_htmlBody;
+    m_htmlPartBody = other.m_htmlPartBody;
+    m_htmlBodyEncoded = other.m_htmlBodyEncoded;
     ClearParts();
     for (const auto& part : other.m_parts)
         m_parts.push_back(std::make_unique<CMailPart>(*part));
@@ -710,13 +712,23 @@ void CVexaMail::WriteAlternativeBody(CMailOutput& output, int level, const QStri
     WriteLine(output, MakeBoundaryLine(level, seed));
 
     // Escaped to ASCII, the HTML's UTF-8 bytes are its ISO-8859-1 bytes.
-    m_htmlPart.resize(0);
-    m_htmlPart += "Content-Type: text/html; charset=\"iso-8859-1\"\r\n"
-                  "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n";
-    QuotedPrintable::AppendHtmlBody(m_htmlPart, m_htmlBody);
-    m_htmlPart += "\r\n";
-    output.WriteShared(m_htmlPart);
+    output.WriteBytes("Content-Type: text/html; charset=\"iso-8859-1\"\r\n"
+                      "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n");
+    if (!m_htmlBodyEncoded)
+    {
+        m_htmlPartBody.resize(0);
+        QuotedPrintable::AppendHtmlBody(m_htmlPartBody, m_htmlBody);
+    }
+    output.WriteShared(m_htmlPartBody);
+    output.WriteBytes("\r\n");
     WriteLine(output, MakeBoundaryEndLine(level, seed));
+}
+
+QByteArray& CVexaMail::EncodedHtmlBodyToFill()
+{
+    m_htmlBodyEncoded = true;
+    m_htmlPartBody.resize(0);
+    return m_htmlPartBody;
 }
 
 void CVexaMail::SetPlainTextBody(const QString& text)
