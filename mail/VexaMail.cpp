@@ -368,11 +368,12 @@ void WriteLine(CMailOutput& output, const QString& line)
     output.Write(QStringLiteral("\r\n") + line + QStringLiteral("\r\n"));
 }
 
-std::mt19937& BoundaryGenerator()
+// The boundary seed of the second it was made in.
+struct BoundarySeed
 {
-    thread_local std::mt19937 generator;
-    return generator;
-}
+    std::time_t second{-1};
+    QString text;
+};
 } // namespace
 
 CVexaMail::CVexaMail(const QString& ehloDomain, const QString& server, int port, const QString& userName,
@@ -468,17 +469,22 @@ QString CVexaMail::IdDomain(const QString& domain)
 QString CVexaMail::MakeBoundarySeed()
 {
     // Seeded anew with the second for every message: boundaries only need to differ from the
-    // encoded bodies, which can never hold "_----------=_".
-    std::mt19937& generator = BoundaryGenerator();
-    generator.seed(static_cast<std::mt19937::result_type>(std::time(nullptr)));
+    // encoded bodies, which can never hold "_----------=_". The seed is the same all through a
+    // second, so a worker makes it once a second rather than for each of its messages.
+    thread_local BoundarySeed seed;
+    const std::time_t now = std::time(nullptr);
+    if (now == seed.second)
+        return seed.text;
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
     std::uniform_int_distribution<int> value(0, 32767);
     const int first = value(generator);
     const int second = value(generator);
     const int third = value(generator);
-    return QStringLiteral("_Part_%1%2%3")
-        .arg(third)
-        .arg(QString::number(second, 16).toUpper().rightJustified(3, QLatin1Char('0')))
-        .arg(first);
+    seed = {now, QStringLiteral("_Part_%1%2%3")
+                     .arg(third)
+                     .arg(QString::number(second, 16).toUpper().rightJustified(3, QLatin1Char('0')))
+                     .arg(first)};
+    return seed.text;
 }
 
 QString CVexaMail::MakeBoundary(int level, const QString& seed)
@@ -708,7 +714,7 @@ void CVexaMail::WriteRelatedBody(CMailOutput& output, int level, const QString& 
 void CVexaMail::WriteAlternativeBody(CMailOutput& output, int level, const QString& seed) const
 {
     WriteLine(output, MakeBoundaryLine(level, seed));
-    output.WriteShared(WrittenPlainText());
+    output.WriteSharedWithoutDotLines(WrittenPlainText());
     WriteLine(output, MakeBoundaryLine(level, seed));
 
     // Escaped to ASCII, the HTML's UTF-8 bytes are its ISO-8859-1 bytes.
@@ -719,7 +725,7 @@ void CVexaMail::WriteAlternativeBody(CMailOutput& output, int level, const QStri
         m_htmlPartBody.resize(0);
         QuotedPrintable::AppendHtmlBody(m_htmlPartBody, m_htmlBody);
     }
-    output.WriteShared(m_htmlPartBody);
+    output.WriteSharedWithoutDotLines(m_htmlPartBody);
     output.WriteBytes("\r\n");
     WriteLine(output, MakeBoundaryEndLine(level, seed));
 }
@@ -770,7 +776,7 @@ void CVexaMail::WriteParts(CMailOutput& output, int kind, int level, const QStri
         if (m_parts[i]->GetKind() != kind)
             continue;
         WriteLine(output, MakeBoundaryLine(level, seed));
-        output.WriteShared(m_writtenParts[i]);
+        output.WriteSharedWithoutDotLines(m_writtenParts[i]);
     }
 }
 

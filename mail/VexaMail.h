@@ -102,6 +102,8 @@ public:
     void WriteMessage(CMailOutput& output, const CMailPart& topPart, const QString& seed) const;
     // The part's headers, its transfer encoding and its encoded body. A CR or LF in a header
     // value that does not fold the line is written as a blank, so no value can start a header.
+    // No line of an encoded part starts with ".": a header line starts with its name or a
+    // folding blank, Base64 has no dot and quoted-printable escapes one that starts a line.
     static void WritePart(CMailOutput& output, const CMailPart& part);
 
     // Fetches the address into the file (created or emptied first). Throws CMailError 200 when

@@ -333,7 +333,7 @@ void WriteCopy(CVexaMail& mail, const CRecipientMerge& merge, const MergeSource&
 
 void MessageBuiltAgainstARawWrite(benchmark::State& state)
 {
-    constexpr int Rounds = 15;
+    constexpr int Rounds = 31;
     constexpr int CopiesPerRound = 40;
     const SharedMessage shared;
     const CRecipientMerge merge(shared.source);
