@@ -78,8 +78,8 @@ private:
         Field
     };
 
-    // A run of the template's text (its encoded form at the index in m_runs) or a token, with
-    // the field code of a merge field.
+    // A run of the template's text or a token. The index is that of a run's encoded form in
+    // m_runs, or a merge field's code.
     struct Piece
     {
         PieceKind kind;
