@@ -103,6 +103,8 @@ bool CKVSmtpServer::Start(const CVexaMail& message, const ndb::CNdbNewsletter* n
     m_source.htmlTemplate = message.GetHtmlBody();
     m_source.fieldCodes = fieldCodes;
     m_source.unsubscribeAddress = unsubscribeAddress;
+    // Made once for the job: the runs of the template between its tokens are encoded here.
+    m_merge = std::make_unique<CRecipientMerge>(m_source);
     {
         const std::lock_guard lock(m_observerMutex);
         m_observer = observer;
@@ -448,7 +450,7 @@ void CKVSmtpServer::Deliver(CVexaMail& mail, const CRecipientMerge& merge, const
     }
     mail.MessageId = CRecipientMerge::TrackingId(m_source.newsletterId, recipient.GetString(ndb::UserId),
                                                  mail.m_ehloDomain);
-    mail.SetHtmlBody(merge.Merge(recipient));
+    merge.AppendEncodedBody(mail.EncodedHtmlBodyToFill(), recipient);
     mail.SetPlainTextBody(m_source.plainTextBody);
     const ndb::CNdbSender& sender = m_source.sender;
     mail.Send(sender.GetString(ndb::SenderFromAddress), sender.GetString(ndb::SenderFromName), address,
@@ -473,7 +475,7 @@ void CKVSmtpServer::PauseAfter(int taken, const Throttle& throttle)
 int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
 {
     CVexaMail mail(engine->m_template);
-    const CRecipientMerge merge(engine->m_source);
+    const CRecipientMerge& merge = *engine->m_merge;
     const CKVSmtpServer::Throttle throttle = engine->GetThrottle();
     int taken = 0;
     while (!engine->m_stop)

@@ -124,6 +124,7 @@ private:
 
     CVexaMail m_template{QString(), QString(), 25, QString(), QString()};
     MergeSource m_source;
+    std::unique_ptr<CRecipientMerge> m_merge;
     ISendObserver* m_observer{nullptr};
     std::atomic<bool> m_stop{false};
     std::map<QString, QString> m_mailExchangers;

@@ -19,6 +19,9 @@ public:
     // Bytes like those of WriteBytes, which an output may keep (sharing, not copying them) until
     // it hands them on.
     virtual void WriteShared(const QByteArray& bytes) { WriteBytes(bytes); }
+    // Shared bytes in which no line starts with "." (an encoded part): an output that doubles
+    // such dots need not look for them.
+    virtual void WriteSharedWithoutDotLines(const QByteArray& bytes) { WriteShared(bytes); }
 };
 
 // Keeps what is written as bytes: a piece of a message prepared once and written many times.

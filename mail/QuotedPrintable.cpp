@@ -15,6 +15,7 @@
 namespace
 {
 constexpr int BodyLineMaximum = 70;
+constexpr QByteArrayView SoftLineBreak = "=\r\n";
 
 // Each byte as it is written: itself, or "=" and two hex digits.
 struct Piece
@@ -89,10 +90,11 @@ class Encoder
 public:
     // A character gives at most so many bytes before they are escaped. Room for the text's size
     // twice over is taken at once: most text needs less.
+    // A column above zero continues the line that the output's last bytes started.
     Encoder(QByteArray& output, qsizetype textSize, int characterBytes, bool ansi, int maximum,
-            QByteArrayView lineBreak)
+            QByteArrayView lineBreak, int column = 0)
         : m_output(output), m_characterBytes(characterBytes), m_ansi(ansi), m_maximum(maximum),
-          m_lineBreak(lineBreak), m_used(output.size()), m_lineStart(m_used)
+          m_lineBreak(lineBreak), m_used(output.size()), m_lineStart(m_used - column), m_counter(column)
     {
         m_output.resize(m_used + 2 * textSize + 64);
         m_data = m_output.data();
@@ -203,6 +205,16 @@ public:
 
     void EndText() { EscapeTrailingBlank(m_lineStart); }
 
+    void SoftBreak()
+    {
+        m_counter = 0;
+        EscapeTrailingBlank(0);
+        std::copy(m_lineBreak.begin(), m_lineBreak.end(), m_data + m_used);
+        m_used += m_lineBreak.size();
+    }
+
+    int Column() const { return m_counter; }
+
 private:
     void Utf8(char32_t code)
     {
@@ -231,12 +243,7 @@ private:
     void Byte(unsigned char byte)
     {
         if (m_counter >= m_maximum)
-        {
-            m_counter = 0;
-            EscapeTrailingBlank(0);
-            std::copy(m_lineBreak.begin(), m_lineBreak.end(), m_data + m_used);
-            m_used += m_lineBreak.size();
-        }
+            SoftBreak();
         // A "." that starts a line is escaped, so that no line of the part can end the message
         // on a transport that does not double it.
         const Piece& piece = byte == '.' && m_counter == 0 ? LineStartDot : Pieces[byte];
@@ -263,19 +270,24 @@ private:
     qsizetype m_used;
     qsizetype m_lineStart;
     char* m_data{nullptr};
-    int m_counter{0};
+    int m_counter;
 };
 
 // The encoder makes room for so many characters at a time rather than for each.
 constexpr qsizetype BlockCharacters = 256;
 
 // Every character of the text through the encoder; with lines, each line ended by CR LF
-// whatever ended it, otherwise line breaks are characters like the rest.
+// whatever ended it, otherwise line breaks are characters like the rest. After a CR that ended
+// the text before, a LF that starts this one is the rest of that line end; whether this text
+// ends with a CR is left in the same flag.
 template <typename EncodeCharacter>
-void AppendCharacters(Encoder& encoder, QStringView text, bool lines, EncodeCharacter encode)
+void AppendCharacters(Encoder& encoder, QStringView text, bool lines, bool& afterCarriageReturn,
+                      EncodeCharacter encode)
 {
+    if (text.isEmpty())
+        return;
     const char16_t* const units = text.utf16();
-    for (qsizetype i = 0; i < text.size();)
+    for (qsizetype i = lines && afterCarriageReturn && units[0] == u'\n' ? 1 : 0; i < text.size();)
     {
         const qsizetype blockEnd = std::min(text.size(), i + BlockCharacters);
         encoder.Reserve(blockEnd - i);
@@ -295,7 +307,7 @@ void AppendCharacters(Encoder& encoder, QStringView text, bool lines, EncodeChar
                 ++i;
         }
     }
-    encoder.EndText();
+    afterCarriageReturn = lines && units[text.size() - 1] == u'\r';
 }
 } // namespace
 
@@ -304,18 +316,46 @@ namespace QuotedPrintable
 void AppendLine(QByteArray& output, QStringView text, bool ansi, int maximum, QByteArrayView lineBreak)
 {
     Encoder encoder(output, text.size(), Utf8Bytes, ansi, maximum, lineBreak);
-    AppendCharacters(encoder, text, false, [&](qsizetype& index) { encoder.Character(text, index); });
+    bool afterCarriageReturn = false;
+    AppendCharacters(encoder, text, false, afterCarriageReturn,
+                     [&](qsizetype& index) { encoder.Character(text, index); });
+    encoder.EndText();
 }
 
 void AppendBody(QByteArray& output, QStringView text, bool ansi)
 {
-    Encoder encoder(output, text.size(), Utf8Bytes, ansi, BodyLineMaximum, "=\r\n");
-    AppendCharacters(encoder, text, true, [&](qsizetype& index) { encoder.Character(text, index); });
+    Encoder encoder(output, text.size(), Utf8Bytes, ansi, BodyLineMaximum, SoftLineBreak);
+    bool afterCarriageReturn = false;
+    AppendCharacters(encoder, text, true, afterCarriageReturn,
+                     [&](qsizetype& index) { encoder.Character(text, index); });
+    encoder.EndText();
 }
 
 void AppendHtmlBody(QByteArray& output, QStringView html)
 {
-    Encoder encoder(output, html.size(), MaxReferenceBytes, false, BodyLineMaximum, "=\r\n");
-    AppendCharacters(encoder, html, true, [&](qsizetype& index) { encoder.HtmlCharacter(html, index); });
+    HtmlPosition position;
+    AppendHtmlPiece(output, html, position);
+    EndHtmlBody(output, position);
+}
+
+void AppendHtmlPiece(QByteArray& output, QStringView html, HtmlPosition& position)
+{
+    Encoder encoder(output, html.size(), MaxReferenceBytes, false, BodyLineMaximum, SoftLineBreak,
+                    position.column);
+    AppendCharacters(encoder, html, true, position.afterCarriageReturn,
+                     [&](qsizetype& index) { encoder.HtmlCharacter(html, index); });
+    position.column = encoder.Column();
+}
+
+void AppendSoftBreak(QByteArray& output, HtmlPosition& position)
+{
+    Encoder encoder(output, 0, 0, false, BodyLineMaximum, SoftLineBreak, position.column);
+    encoder.SoftBreak();
+    position = {};
+}
+
+void EndHtmlBody(QByteArray& output, const HtmlPosition& position)
+{
+    Encoder(output, 0, 0, false, BodyLineMaximum, SoftLineBreak, position.column).EndText();
 }
 } // namespace QuotedPrintable

@@ -25,57 +25,108 @@ qsizetype FindTokenOpen(const QString& text, qsizetype from)
 }
 } // namespace
 
-QString CRecipientMerge::Merge(const ndb::CNdbUser& user) const
+CRecipientMerge::CRecipientMerge(const MergeSource& source) : m_source(source)
 {
-    const QString webViewLink = WebViewLink(user);
     const QString& text = m_source.htmlTemplate;
-    QString merged;
-    merged.reserve(text.size() + 256);
-    qsizetype done = 0;
-    for (qsizetype open = FindTokenOpen(text, 0); open >= 0; open = FindTokenOpen(text, done))
+    qsizetype textStart = 0;
+    qsizetype from = 0;
+    for (qsizetype open = FindTokenOpen(text, 0); open >= 0; open = FindTokenOpen(text, from))
     {
         const qsizetype close = text.indexOf(TokenClose, open + TokenOpen.size());
         if (close < 0)
             break;
-        QString value;
-        if (!Replacement(text.mid(open + TokenOpen.size(), close - open - TokenOpen.size()), user,
-                         webViewLink, value))
+        Piece token{};
+        if (!TokenNamed(QStringView(text).sliced(open + TokenOpen.size(), close - open - TokenOpen.size()),
+                        token))
         {
-            // Not a token: keep the brackets and look for one starting inside them.
-            merged += QStringView(text).mid(done, open + 1 - done);
-            done = open + 1;
+            // Not a token: the brackets stay text, and one may start inside them.
+            from = open + 1;
             continue;
         }
-        merged += QStringView(text).mid(done, open - done);
-        merged += value;
-        done = close + TokenClose.size();
+        AddText(QStringView(text).sliced(textStart, open - textStart));
+        m_pieces.push_back(token);
+        m_linksWebView |= token.kind == PieceKind::WebViewLink || token.kind == PieceKind::UnsubscribeLink;
+        textStart = from = close + TokenClose.size();
     }
-    merged += QStringView(text).mid(done);
-    return merged;
+    AddText(QStringView(text).sliced(textStart));
 }
 
-bool CRecipientMerge::Replacement(const QString& name, const ndb::CNdbUser& user, const QString& webViewLink,
-                                  QString& value) const
+void CRecipientMerge::AddText(QStringView text)
 {
+    if (text.isEmpty())
+        return;
+    m_pieces.push_back({PieceKind::Text, text, int(m_runs.size())});
+    m_runs.emplace_back(text);
+}
+
+bool CRecipientMerge::TokenNamed(QStringView name, Piece& token) const
+{
+    token.index = 0;
     if (name == QLatin1String("WEBVIEWURL"))
-        value = webViewLink;
+        token.kind = PieceKind::WebViewLink;
     else if (name == QLatin1String("UNSUBSCRIBEURL"))
-        value = UnsubscribeLink(user, webViewLink);
+        token.kind = PieceKind::UnsubscribeLink;
     else if (name == QLatin1String("USEREMAIL"))
-        value = user.GetString(ndb::UserEmail).toHtmlEscaped();
+        token.kind = PieceKind::UserEmail;
     else if (name.startsWith(FieldPrefix))
     {
         bool number = false;
-        const int code = name.mid(FieldPrefix.size()).toInt(&number);
+        const int code = name.sliced(FieldPrefix.size()).toInt(&number);
         const auto found = m_source.fieldCodes.find(code);
         if (!number || found == m_source.fieldCodes.end() || !found->second ||
             name != FieldPrefix + QString::number(code))
             return false;
-        value = user.GetString(code).toHtmlEscaped();
+        token.kind = PieceKind::Field;
+        token.index = code;
     }
     else
         return false;
     return true;
+}
+
+template <typename TakeRun, typename TakeValue>
+void CRecipientMerge::ForEachPiece(const ndb::CNdbUser& user, TakeRun takeRun, TakeValue takeValue) const
+{
+    const QString webViewLink = m_linksWebView ? WebViewLink(user) : QString();
+    for (const Piece& piece : m_pieces)
+    {
+        switch (piece.kind)
+        {
+        case PieceKind::Text:
+            takeRun(piece);
+            break;
+        case PieceKind::WebViewLink:
+            takeValue(webViewLink);
+            break;
+        case PieceKind::UnsubscribeLink:
+            takeValue(UnsubscribeLink(user, webViewLink));
+            break;
+        case PieceKind::UserEmail:
+            takeValue(user.GetString(ndb::UserEmail).toHtmlEscaped());
+            break;
+        case PieceKind::Field:
+            takeValue(user.GetString(piece.index).toHtmlEscaped());
+            break;
+        }
+    }
+}
+
+QString CRecipientMerge::Merge(const ndb::CNdbUser& user) const
+{
+    QString merged;
+    merged.reserve(m_source.htmlTemplate.size() + 256);
+    ForEachPiece(
+        user, [&](const Piece& run) { merged += run.text; }, [&](const QString& value) { merged += value; });
+    return merged;
+}
+
+void CRecipientMerge::AppendEncodedBody(QByteArray& output, const ndb::CNdbUser& user) const
+{
+    QuotedPrintable::HtmlPosition position;
+    ForEachPiece(
+        user, [&](const Piece& run) { m_runs[size_t(run.index)].AppendTo(output, position); },
+        [&](const QString& value) { QuotedPrintable::AppendHtmlPiece(output, value, position); });
+    QuotedPrintable::EndHtmlBody(output, position);
 }
 
 QString CRecipientMerge::MergeQuery(const ndb::CNdbUser& user) const
@@ -83,8 +134,7 @@ QString CRecipientMerge::MergeQuery(const ndb::CNdbUser& user) const
     QString query;
     for (const auto& [code, merged] : m_source.fieldCodes)
         if (merged)
-            query +=
-                QStringLiteral("&fc_%1=%2").arg(code).arg(UrlEncode(user.GetString(code)));
+            query += QStringLiteral("&fc_%1=%2").arg(code).arg(UrlEncode(user.GetString(code)));
     return query;
 }
 
@@ -96,16 +146,14 @@ QString CRecipientMerge::WebViewLink(const ndb::CNdbUser& user) const
     return QStringLiteral("%1/%2%3?u=%4&t=%5%6")
         .arg(sender.GetString(ndb::SenderSiteAddress),
              WebViewFolder(sender.GetString(ndb::SenderWebViewFolder)), UrlEncode(page),
-             UrlEncode(user.GetString(ndb::UserEmail)),
-             UrlEncode(m_source.newsletterId), MergeQuery(user));
+             UrlEncode(user.GetString(ndb::UserEmail)), UrlEncode(m_source.newsletterId), MergeQuery(user));
 }
 
 QString CRecipientMerge::UnsubscribeLink(const ndb::CNdbUser& user, const QString& webViewLink) const
 {
     return QStringLiteral("%1?cmd=unsubscribe&u=%2&c=%3&n=%4&r=%5")
         .arg(m_source.unsubscribeAddress, UrlEncode(user.GetString(ndb::UserEmail)),
-             UrlEncode(m_source.sender.GetString(ndb::SenderServerListId)),
-             UrlEncode(m_source.newsletterId),
+             UrlEncode(m_source.sender.GetString(ndb::SenderServerListId)), UrlEncode(m_source.newsletterId),
              UrlEncode(webViewLink + QStringLiteral("&unsub=true")));
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "mail/EncodedHtmlRun.h"
 #include "ndb/NdbSender.h"
 
 #include <QString>
 
 #include <map>
+#include <vector>
 
 namespace ndb
 {
@@ -29,16 +31,22 @@ struct MergeSource
 };
 
 // Makes one recipient's HTML body out of the job's template: fills the merge fields and the
-// recipient's web-view and unsubscribe links into their tokens.
+// recipient's web-view and unsubscribe links into their tokens. The template is split into its
+// runs of text and its tokens once, when the merge is made; the source must outlive it.
 class CRecipientMerge
 {
 public:
-    explicit CRecipientMerge(const MergeSource& source) : m_source(source) {}
+    explicit CRecipientMerge(const MergeSource& source);
 
-    // The body of the recipient. The template is read once from left to right and each token
-    // is replaced where it stands: a recipient's value is inserted HTML-escaped and is never read
+    // The body of the recipient. The template is read from left to right and each token is
+    // replaced where it stands: a recipient's value is inserted HTML-escaped and is never read
     // again as a token.
     QString Merge(const ndb::CNdbUser& user) const;
+    // The body of the recipient as the HTML part carries it in quoted-printable: the runs of the
+    // template between tokens were encoded once, only the recipient's values are encoded here.
+    // Its bytes decode to those of QuotedPrintable::AppendHtmlBody of Merge, and are the same
+    // unless a run's first line is long (it then starts after a soft break).
+    void AppendEncodedBody(QByteArray& output, const ndb::CNdbUser& user) const;
 
     QString WebViewLink(const ndb::CNdbUser& user) const;
     QString UnsubscribeLink(const ndb::CNdbUser& user, const QString& webViewLink) const;
@@ -61,11 +69,35 @@ public:
     static QString WebViewFolder(const QString& folder);
 
 private:
+    enum class PieceKind
+    {
+        Text,
+        WebViewLink,
+        UnsubscribeLink,
+        UserEmail,
+        Field
+    };
+
+    // A run of the template's text or a token. The index is that of a run's encoded form in
+    // m_runs, or a merge field's code.
+    struct Piece
+    {
+        PieceKind kind;
+        QStringView text;
+        int index;
+    };
+
+    // The kind and field code of the token name; false when the name is not one of ours.
+    bool TokenNamed(QStringView name, Piece& token) const;
+    void AddText(QStringView text);
+    // Each piece of the recipient's body in turn: a run of the template, or a token's value.
+    template <typename TakeRun, typename TakeValue>
+    void ForEachPiece(const ndb::CNdbUser& user, TakeRun takeRun, TakeValue takeValue) const;
     // The merge fields as "&fc_<code>=<value>" pairs.
     QString MergeQuery(const ndb::CNdbUser& user) const;
-    // The replacement of the token name, or none when the name is not one of ours.
-    bool Replacement(const QString& name, const ndb::CNdbUser& user, const QString& webViewLink,
-                     QString& value) const;
 
     const MergeSource& m_source;
+    std::vector<Piece> m_pieces;
+    std::vector<CEncodedHtmlRun> m_runs;
+    bool m_linksWebView{false};
 };

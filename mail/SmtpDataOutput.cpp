@@ -30,6 +30,16 @@ void CSmtpDataOutput::WriteShared(const QByteArray& bytes)
     Stuff(bytes, qsizetype(m_shared.size()) - 1);
 }
 
+void CSmtpDataOutput::WriteSharedWithoutDotLines(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_shared.push_back(bytes);
+    Append(bytes, qsizetype(m_shared.size()) - 1, 0);
+    m_atLineStart = bytes.back() == '\n';
+    FlushWhenFull();
+}
+
 void CSmtpDataOutput::Stuff(QByteArrayView bytes, qsizetype shared)
 {
     if (bytes.isEmpty())
@@ -49,6 +59,11 @@ void CSmtpDataOutput::Stuff(QByteArrayView bytes, qsizetype shared)
     }
     Append(QByteArrayView(copied, end), shared, copied - data);
     m_atLineStart = end[-1] == '\n';
+    FlushWhenFull();
+}
+
+void CSmtpDataOutput::FlushWhenFull()
+{
     // Only between writes: the pieces of a shared array refer to it until it is sent.
     if (m_held >= FlushSize || m_pieces.size() >= MaxPieces)
         Flush();

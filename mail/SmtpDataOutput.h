@@ -21,6 +21,7 @@ public:
     void Write(const QString& text) override;
     void WriteBytes(QByteArrayView bytes) override;
     void WriteShared(const QByteArray& bytes) override;
+    void WriteSharedWithoutDotLines(const QByteArray& bytes) override;
     // Sends what is still held back; call it before the end-of-data line.
     void Flush();
 
@@ -37,6 +38,7 @@ private:
     // or, with index -1, as copies.
     void Stuff(QByteArrayView bytes, qsizetype shared);
     void Append(QByteArrayView piece, qsizetype shared, qsizetype offset);
+    void FlushWhenFull();
 
     CMailSocket& m_socket;
     bool m_atLineStart{true};

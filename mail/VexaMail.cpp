@@ -368,11 +368,12 @@ void WriteLine(CMailOutput& output, const QString& line)
     output.Write(QStringLiteral("\r\n") + line + QStringLiteral("\r\n"));
 }
 
-std::mt19937& BoundaryGenerator()
+// The boundary seed of the second it was made in.
+struct BoundarySeed
 {
-    thread_local std::mt19937 generator;
-    return generator;
-}
+    std::time_t second{-1};
+    QString text;
+};
 } // namespace
 
 CVexaMail::CVexaMail(const QString& ehloDomain, const QString& server, int port, const QString& userName,
@@ -409,6 +410,8 @@ void CVexaMail::CopyFrom(const CVexaMail& other)
     m_replyTo = other.m_replyTo;
     m_plainTextBody = other.m_plainTextBody;
     m_htmlBody = other.m_htmlBody;
+    m_htmlPartBody = other.m_htmlPartBody;
+    m_htmlBodyEncoded = other.m_htmlBodyEncoded;
     ClearParts();
     for (const auto& part : other.m_parts)
         m_parts.push_back(std::make_unique<CMailPart>(*part));
@@ -466,17 +469,22 @@ QString CVexaMail::IdDomain(const QString& domain)
 QString CVexaMail::MakeBoundarySeed()
 {
     // Seeded anew with the second for every message: boundaries only need to differ from the
-    // encoded bodies, which can never hold "_----------=_".
-    std::mt19937& generator = BoundaryGenerator();
-    generator.seed(static_cast<std::mt19937::result_type>(std::time(nullptr)));
+    // encoded bodies, which can never hold "_----------=_". The seed is the same all through a
+    // second, so a worker makes it once a second rather than for each of its messages.
+    thread_local BoundarySeed seed;
+    const std::time_t now = std::time(nullptr);
+    if (now == seed.second)
+        return seed.text;
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
     std::uniform_int_distribution<int> value(0, 32767);
     const int first = value(generator);
     const int second = value(generator);
     const int third = value(generator);
-    return QStringLiteral("_Part_%1%2%3")
-        .arg(third)
-        .arg(QString::number(second, 16).toUpper().rightJustified(3, QLatin1Char('0')))
-        .arg(first);
+    seed = {now, QStringLiteral("_Part_%1%2%3")
+                     .arg(third)
+                     .arg(QString::number(second, 16).toUpper().rightJustified(3, QLatin1Char('0')))
+                     .arg(first)};
+    return seed.text;
 }
 
 QString CVexaMail::MakeBoundary(int level, const QString& seed)
@@ -706,17 +714,27 @@ void CVexaMail::WriteRelatedBody(CMailOutput& output, int level, const QString& 
 void CVexaMail::WriteAlternativeBody(CMailOutput& output, int level, const QString& seed) const
 {
     WriteLine(output, MakeBoundaryLine(level, seed));
-    output.WriteShared(WrittenPlainText());
+    output.WriteSharedWithoutDotLines(WrittenPlainText());
     WriteLine(output, MakeBoundaryLine(level, seed));
 
     // Escaped to ASCII, the HTML's UTF-8 bytes are its ISO-8859-1 bytes.
-    m_htmlPart.resize(0);
-    m_htmlPart += "Content-Type: text/html; charset=\"iso-8859-1\"\r\n"
-                  "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n";
-    QuotedPrintable::AppendHtmlBody(m_htmlPart, m_htmlBody);
-    m_htmlPart += "\r\n";
-    output.WriteShared(m_htmlPart);
+    output.WriteBytes("Content-Type: text/html; charset=\"iso-8859-1\"\r\n"
+                      "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n");
+    if (!m_htmlBodyEncoded)
+    {
+        m_htmlPartBody.resize(0);
+        QuotedPrintable::AppendHtmlBody(m_htmlPartBody, m_htmlBody);
+    }
+    output.WriteSharedWithoutDotLines(m_htmlPartBody);
+    output.WriteBytes("\r\n");
     WriteLine(output, MakeBoundaryEndLine(level, seed));
+}
+
+QByteArray& CVexaMail::EncodedHtmlBodyToFill()
+{
+    m_htmlBodyEncoded = true;
+    m_htmlPartBody.resize(0);
+    return m_htmlPartBody;
 }
 
 void CVexaMail::SetPlainTextBody(const QString& text)
@@ -758,7 +776,7 @@ void CVexaMail::WriteParts(CMailOutput& output, int kind, int level, const QStri
         if (m_parts[i]->GetKind() != kind)
             continue;
         WriteLine(output, MakeBoundaryLine(level, seed));
-        output.WriteShared(m_writtenParts[i]);
+        output.WriteSharedWithoutDotLines(m_writtenParts[i]);
     }
 }
 

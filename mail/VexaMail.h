@@ -58,8 +58,16 @@ public:
     int AuthPlain(CMailSocket& socket, const QString& userName, const QString& password);
     int AuthLogin(CMailSocket& socket, const QString& userName, const QString& password);
 
-    void SetHtmlBody(const QString& text) { m_htmlBody = text; }
+    void SetHtmlBody(const QString& text)
+    {
+        m_htmlBody = text;
+        m_htmlBodyEncoded = false;
+    }
     QString GetHtmlBody() const { return m_htmlBody; }
+    // The HTML part's body for the caller to fill with quoted-printable (the bytes of
+    // QuotedPrintable::AppendHtmlBody), written in place of the text of SetHtmlBody: a send job
+    // encodes what its recipients share only once. Empty, with the room of the last body kept.
+    QByteArray& EncodedHtmlBodyToFill();
     // The plain text's part is written once and kept while the text stays the same: every
     // recipient of a job gets it alike.
     void SetPlainTextBody(const QString& text);
@@ -94,6 +102,8 @@ public:
     void WriteMessage(CMailOutput& output, const CMailPart& topPart, const QString& seed) const;
     // The part's headers, its transfer encoding and its encoded body. A CR or LF in a header
     // value that does not fold the line is written as a blank, so no value can start a header.
+    // No line of an encoded part starts with ".": a header line starts with its name or a
+    // folding blank, Base64 has no dot and quoted-printable escapes one that starts a line.
     static void WritePart(CMailOutput& output, const CMailPart& part);
 
     // Fetches the address into the file (created or emptied first). Throws CMailError 200 when
@@ -176,7 +186,8 @@ private:
     // copies for many recipients share the encoding.
     std::vector<QByteArray> m_writtenParts;
     WrittenText m_writtenPlainText;
-    // The HTML part of the message being written; its room is kept for the next recipient's,
-    // so a worker's copy encodes every message into the same buffer.
-    mutable QByteArray m_htmlPart;
+    // The HTML part's body being written; its room is kept for the next recipient's, so a
+    // worker's copy encodes every message into the same buffer.
+    mutable QByteArray m_htmlPartBody;
+    bool m_htmlBodyEncoded{false};
 };

@@ -322,7 +322,7 @@ void WriteCopy(CVexaMail& mail, const CRecipientMerge& merge, const MergeSource&
 {
     mail.MessageId =
         CRecipientMerge::TrackingId(source.newsletterId, recipient.GetString(ndb::UserId), mail.m_ehloDomain);
-    mail.SetHtmlBody(merge.Merge(recipient));
+    merge.AppendEncodedBody(mail.EncodedHtmlBodyToFill(), recipient);
     mail.SetPlainTextBody(source.plainTextBody);
     const QString seed = CVexaMail::MakeBoundarySeed();
     mail.WriteMessage(output,
@@ -333,7 +333,7 @@ void WriteCopy(CVexaMail& mail, const CRecipientMerge& merge, const MergeSource&
 
 void MessageBuiltAgainstARawWrite(benchmark::State& state)
 {
-    constexpr int Rounds = 15;
+    constexpr int Rounds = 31;
     constexpr int CopiesPerRound = 40;
     const SharedMessage shared;
     const CRecipientMerge merge(shared.source);

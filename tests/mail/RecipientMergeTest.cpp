@@ -1,7 +1,12 @@
 #include "mail/RecipientMerge.h"
+#include "mail/MailDecoding.h"
+#include "mail/MailText.h"
+#include "mail/QuotedPrintable.h"
 #include "ndb/NdbUser.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace
 {
@@ -91,5 +96,89 @@ TEST(RecipientMerge, WebViewNamesAndFolders)
     EXPECT_EQ(
         CRecipientMerge::TrackingId(QStringLiteral("{N}"), QStringLiteral("{U}"), QStringLiteral("d.test")),
         QStringLiteral("{N}___{U}@d.test"));
+}
+
+// Text made of random pieces: what makes quoted-printable lines hard (blanks before line ends,
+// "=", line-starting dots, references, CR and LF apart) beside the tokens of a template.
+QString RandomText(std::mt19937& random, const std::vector<QString>& pieces, int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += pieces[random() % pieces.size()];
+    return text;
+}
+
+// Every line of an encoded part is at most 76 characters, ends in no blank and starts with no
+// dot, and every "=" starts an escape or a soft break.
+void ExpectValidLines(const QByteArray& encoded, const std::string& where)
+{
+    for (const QByteArray& line : encoded.split('\n'))
+    {
+        const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
+        EXPECT_LE(text.size(), 76) << where;
+        EXPECT_FALSE(text.endsWith(' ') || text.startsWith('.')) << where;
+    }
+    EXPECT_TRUE(MailDecoding::DecodeQuotedPrintable(encoded).has_value()) << where;
+}
+
+// A recipient's body made of the template's runs encoded once and its values decodes to the
+// merged body.
+// Where no run has a long first line the bytes are those of encoding the merged body whole;
+// where one has, its run starts after a soft break, which costs three bytes.
+TEST(RecipientMerge, EncodedBodyDecodesToTheMergedBody)
+{
+    const std::vector<QString> templatePieces = {QStringLiteral("<p>Hello"),
+                                                 QStringLiteral(" "),
+                                                 QStringLiteral("  "),
+                                                 QStringLiteral("\r\n"),
+                                                 QStringLiteral("\n"),
+                                                 QStringLiteral("\r"),
+                                                 QStringLiteral("."),
+                                                 QStringLiteral("a=b"),
+                                                 QString::fromUtf8("Grüße 𝄞 €"),
+                                                 QStringLiteral("[[[fc_130]]]"),
+                                                 QStringLiteral("[[[fc_150]]]"),
+                                                 QStringLiteral("[[[fc_170]]]"),
+                                                 QStringLiteral("[[[USEREMAIL]]]"),
+                                                 QStringLiteral("[[[WEBVIEWURL]]]"),
+                                                 QStringLiteral("[[[UNSUBSCRIBEURL]]]"),
+                                                 QStringLiteral("[[["),
+                                                 QStringLiteral("]]]"),
+                                                 QString(69, u'x'),
+                                                 QString(1, QChar(0xD834))};
+    const std::vector<QString> valuePieces = {
+        QStringLiteral("Ann"),       QStringLiteral(" "), QStringLiteral("\r"),
+        QStringLiteral("\n"),        QStringLiteral("."), QStringLiteral("<&>"),
+        QString::fromUtf8("Åsa 夏"), QStringLiteral("="), QString(40, u'y')};
+    const QString longLine = QStringLiteral("<td>") + QString(300, u'z') + QStringLiteral(" </td>");
+    std::mt19937 random(44);
+    for (int round = 0; round < 400; ++round)
+    {
+        const bool longLines = round % 2 == 1;
+        QString htmlTemplate = RandomText(random, templatePieces, int(random() % 60));
+        if (longLines)
+            htmlTemplate += QStringLiteral("[[[fc_130]]]") + longLine +
+                            RandomText(random, templatePieces, int(random() % 20));
+        const MergeSource source = MakeSource(htmlTemplate);
+        const CRecipientMerge merge(source);
+        const ndb::CNdbUser user = MakeUser(RandomText(random, valuePieces, int(random() % 6)));
+        const QString merged = merge.Merge(user);
+        QByteArray whole;
+        QuotedPrintable::AppendHtmlBody(whole, merged);
+        QByteArray pieces = "head\r\n";
+        merge.AppendEncodedBody(pieces, user);
+        pieces.remove(0, 6);
+
+        const std::string where = "round " + std::to_string(round) + ": " + htmlTemplate.toStdString();
+        ExpectValidLines(pieces, where);
+        // Every line ends in CR LF in the part, whatever ended it in the page.
+        QByteArray lines = EscapeHtmlNonAscii(merged).toLatin1();
+        lines.replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n");
+        EXPECT_EQ(MailDecoding::DecodeQuotedPrintable(pieces).value_or("<not decodable>"), lines) << where;
+        if (!longLines)
+            EXPECT_EQ(pieces, whole) << where;
+        else
+            EXPECT_LE(pieces.size(), whole.size() + 3 * htmlTemplate.count(QStringLiteral("[[["))) << where;
+    }
 }
 } // namespace

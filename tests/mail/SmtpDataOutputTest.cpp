@@ -59,6 +59,20 @@ TEST(SmtpDataOutput, LargePiecesKeepTheirOrderAndTheirDotsDoubled)
     EXPECT_EQ(received, expected);
 }
 
+TEST(SmtpDataOutput, EncodedPartsGoOutAsTheyAreAndADotAfterThemIsStillDoubled)
+{
+    const QByteArray encoded = "Content-Type: image/png\r\n\r\nAB.C\r\n=2E.\r\n";
+    const QList<QByteArray> received = ReceivedLines(
+        [&](CSmtpDataOutput& output)
+        {
+            output.WriteSharedWithoutDotLines(encoded);
+            output.WriteBytes(".after\r\n");
+            output.WriteSharedWithoutDotLines("x");
+            output.WriteBytes(".y\r\n");
+        });
+    EXPECT_EQ(received, (QList<QByteArray>{"Content-Type: image/png", "", "AB.C", "=2E.", "..after", "x.y"}));
+}
+
 TEST(SmtpDataOutput, SharedBytesGoOutAsTheyWereWhenWrittenBetweenCopiedOnes)
 {
     // Shared bytes are sent from where they lie at the flush; a writer that changes its array
