@@ -77,13 +77,12 @@ bool CKelvora::InitInstance()
     WatchSettingsFile();
     if (!HandleSwitches())
         return true;
-    if (!RunUpdateCheck())
-        return false;
     m_context->SetUnsubscribeText(LoadAppString(UnsubscribeText));
     StartWebServer();
     if (!CreateMainWindow())
         return false;
     SetPendingDocument();
+    StartUpdateCheck();
     return true;
 }
 
@@ -160,12 +159,21 @@ bool CKelvora::HandleSwitches()
     return true;
 }
 
-bool CKelvora::RunUpdateCheck()
+void CKelvora::StartUpdateCheck()
 {
+    // The update file asks for nothing but this check, and the check needs the store: it waits
+    // for the network like the automatic one, so it runs on a worker as well.
     ShellHooks& hooks = ShellHooks::Get();
     if (!UpdateOnStart::IsOn() && hooks.updateFile.isEmpty())
-        return true;
-    return !hooks.runUpdate(nullptr, true);
+        return;
+    // An update that must end the program closes the window as Exit does, so that an unsaved
+    // newsletter is asked about first.
+    hooks.checkUpdateOnStart(m_mainWnd.get(), m_updateCheck,
+                             [this]
+                             {
+                                 if (m_mainWnd && m_mainWnd->IsWindow())
+                                     m_mainWnd->PostMessage(WM_CLOSE);
+                             });
 }
 
 void CKelvora::StartWebServer()
@@ -238,6 +246,7 @@ void CKelvora::WatchSettingsFile()
 
 int CKelvora::ExitInstance()
 {
+    m_updateCheck.Abandon();
     CSettingsStore::SetRefusalHandler({});
     AfxSetMainWnd(nullptr);
     m_mainWnd.reset();

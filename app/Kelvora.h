@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/BackgroundCall.h"
 #include "platform/ui/WinApp.h"
 
 #include <QString>
@@ -13,7 +14,8 @@ class CMainWnd;
 
 // The program's application object: it owns the application context, the local web server and
 // the main window. Start-up finishes pending updates, loads the language module, handles the
-// restart switches, runs the update check, starts the web server and builds the main window.
+// restart switches, starts the web server, builds the main window and then starts the update
+// check, which never holds the window.
 class CKelvora : public CWinApp
 {
 public:
@@ -42,11 +44,12 @@ public:
     void WatchSettingsFile();
     // The switches of the command line; false when this start ends here (a restart was begun).
     bool HandleSwitches();
-    // False when the update check says that the program must end.
-    bool RunUpdateCheck();
     void StartWebServer();
     bool CreateMainWindow();
     void SetPendingDocument();
+    // Asks the store in the background when the check at start-up is on or an update file was
+    // named; the person hears of it only when an update is found.
+    void StartUpdateCheck();
 
     // The program's own file; its folder holds the updater and the restart copies.
     QString m_programFile;
@@ -62,4 +65,5 @@ private:
     std::unique_ptr<CKVWebServer> m_webServer;
     std::unique_ptr<CMainWnd> m_mainWnd;
     bool m_restart = false;
+    CBackgroundCall m_updateCheck;
 };

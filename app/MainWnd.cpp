@@ -1098,7 +1098,7 @@ LRESULT CMainWnd::OnSiteAccounts(WPARAM, LPARAM)
 
 LRESULT CMainWnd::OnCheckForUpdates(WPARAM, LPARAM)
 {
-    if (ShellHooks::Get().runUpdate(this, false))
+    if (ShellHooks::Get().runUpdate(this))
         PostMessage(WM_CLOSE);
     return 0;
 }

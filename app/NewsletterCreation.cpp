@@ -120,7 +120,10 @@ bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& add
     // The worker fills the result even after an abort, so it shares it rather than borrowing it.
     const auto imported = std::make_shared<WebPageImportResult>();
     QString markup;
-    if (LoadWebPageMarkup(owner, address, markup))
+    const std::optional<bool> loaded = LoadWebPageMarkup(owner, address, markup);
+    if (!loaded)
+        return false;
+    if (*loaded)
     {
         // The page's style sheets and pictures come from its servers, which may be slow or silent.
         const std::optional<bool> converted =

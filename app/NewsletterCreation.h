@@ -48,7 +48,7 @@ FetchedTemplate FetchTemplate(CConceptTemplateFile& file);
 quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, const FetchedTemplate& fetched);
 // Brings in the page's body, pictures and styles; styles of the same rule name take the
 // imported values but keep their kind and display name.
-// False when the person gave up while the page's files were downloaded.
+// False when the person gave up while the page loaded or its files were downloaded.
 bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& address);
 // Localises with the template's data, when it has any; the unknown keys are collected afresh.
 void Localise(ndb::CNdbNewsletter& newsletter, const LocalisationMap& localisation);

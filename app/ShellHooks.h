@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class CBackgroundCall;
 class CConceptTemplateFolder;
 class CKVContext;
 class CWnd;
@@ -13,9 +14,13 @@ struct NewsletterStart;
 // dialog here at start-up; until then the shell goes on as if the dialog had nothing to do.
 struct ShellHooks
 {
-    // The update dialog, automatic at start-up (no parent) or asked for from the Tools menu:
-    // true when the program must end.
-    std::function<bool(CWnd* parent, bool automatic)> runUpdate = [](CWnd*, bool) { return false; };
+    // The update dialog of the Tools menu: true when the program must end.
+    std::function<bool(CWnd* parent)> runUpdate = [](CWnd*) { return false; };
+    // The update check at start-up, once the main window shows: the store is asked on the call's
+    // worker, and the person over parent only when it offers updates; mustEnd runs when the
+    // program must end for an installed update.
+    std::function<void(CWnd* parent, CBackgroundCall& call, std::function<void()> mustEnd)>
+        checkUpdateOnStart = [](CWnd*, CBackgroundCall&, std::function<void()>) {};
     // The site accounts dialog of the Tools menu.
     std::function<void(CWnd* parent)> runSiteAccounts = [](CWnd*) {};
     // The dialogs that name a new empty newsletter and a new mailing list: false when cancelled.
@@ -34,7 +39,8 @@ struct ShellHooks
     std::function<unsigned(CKVContext* context, CWnd* parent)> runIntroMenu = [](CKVContext*, CWnd*)
     { return 2u; };
 
-    // The update file named on the command line ("-updateforvista:"), for the update dialog.
+    // The update file named on the command line ("-updateforvista:"): it asks for the update
+    // check at start-up even when the check is switched off.
     QString updateFile;
 
     static ShellHooks& Get();

@@ -15,6 +15,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
     ShellHooks::Get().runUpdate = &CDlgUpdate::Run;
+    ShellHooks::Get().checkUpdateOnStart = &CDlgUpdate::CheckOnStart;
     ShellHooks::Get().runIntroMenu = &CDlgIntroMenu::Run;
     return theApp.Run();
 }

@@ -76,6 +76,23 @@ public:
         return result;
     }
 
+    // Waits for something that reports on the UI thread itself (a page the engine loads): start
+    // runs once the window shows and begins it, and the window ends when the finish it was handed
+    // is called. False when the person aborted; finish does nothing after that.
+    bool Await(std::function<void(std::function<void()> finish)> start)
+    {
+        m_start = [this, start = std::move(start), progress = m_progress]
+        {
+            start(
+                [this, progress]
+                {
+                    if (!progress->IsAborted())
+                        Finish();
+                });
+        };
+        return DoModal() == IDOK;
+    }
+
     // One call under the window captioned "Please wait", with the status line.
     template <class Result>
     static std::optional<Result> RunFor(CWnd* parent, const QString& status, std::function<Result()> work)

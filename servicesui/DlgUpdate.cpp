@@ -8,6 +8,7 @@
 #include "dialogs/ShowHelp.h"
 #include "platform/core/AppStrings.h"
 #include "platform/core/ModulePath.h"
+#include "platform/ui/NestedWait.h"
 #include "platform/ui/PropertyPage.h"
 #include "platform/ui/WinApp.h"
 #include "res/dialogs/Update.h"
@@ -17,9 +18,11 @@
 #include "services/WebAddress.h"
 #include "x2/X2Validator.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 namespace
 {
@@ -37,6 +40,7 @@ constexpr quint32 NoUpdateSourceText = 40102;
 constexpr quint32 UpdateCaptionText = 40303;
 
 constexpr int NameColumnMargin = 185;
+constexpr int OfferRetryMs = 250;
 constexpr int Kilobyte = 1024;
 constexpr int Megabyte = 1024 * 1024;
 
@@ -56,18 +60,51 @@ const MessageMap* CDlgUpdate::GetMessageMap() const
     return &map;
 }
 
-bool CDlgUpdate::Run(CWnd* parent, bool automatic)
+bool CDlgUpdate::Run(CWnd* parent)
 {
-    CDlgUpdate dialog(automatic, parent);
+    CDlgUpdate dialog(parent);
     dialog.DoModal();
     return dialog.m_restart;
 }
 
-CDlgUpdate::CDlgUpdate(bool automatic, CWnd* parent)
-    : CDialog(IDD_UPDATE, parent),
-      m_storeAddress(GetStoreAddress().isEmpty() ? QString()
-                                                 : GetStoreAddress() + QStringLiteral("/kv/update.asp")),
-      m_automatic(automatic)
+void CDlgUpdate::CheckOnStart(CWnd* parent, CBackgroundCall& call, std::function<void()> mustEnd)
+{
+    if (StoreAddress().isEmpty())
+        return;
+    call.Start<QueryAnswer>([address = QueryAddress()] { return Query(address); },
+                            [parent, mustEnd = std::move(mustEnd)](QueryAnswer answer)
+                            {
+                                if (answer.result == UpdatesFound)
+                                    OfferWhenFree(parent, std::move(answer.packages), mustEnd);
+                            });
+}
+
+void CDlgUpdate::OfferWhenFree(CWnd* parent, std::vector<UpdatePackage> packages,
+                               std::function<void()> mustEnd)
+{
+    if (!parent->IsWindow())
+        return;
+    // The question waits while the person is in a dialog: an update that ends the program must
+    // not close the window under it, and the dialog's work comes first.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || CNestedWait::IsActive())
+    {
+        QTimer::singleShot(OfferRetryMs, parent->GetSafeHwnd(),
+                           [parent, packages = std::move(packages), mustEnd = std::move(mustEnd)]
+                           { OfferWhenFree(parent, packages, mustEnd); });
+        return;
+    }
+    if (AfxMessageBox(LoadAppString(InstallNowText), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    CDlgUpdate dialog(std::move(packages), parent);
+    dialog.DoModal();
+    if (dialog.m_restart)
+        mustEnd();
+}
+
+CDlgUpdate::CDlgUpdate(CWnd* parent) : CDialog(IDD_UPDATE, parent) {}
+
+CDlgUpdate::CDlgUpdate(std::vector<UpdatePackage> packages, CWnd* parent)
+    : CDialog(IDD_UPDATE, parent), m_packages(std::move(packages))
 {
 }
 
@@ -81,11 +118,18 @@ QString CDlgUpdate::UpdateIdName()
     return QStringLiteral("UpdateId_") + GetLanguageCode();
 }
 
-QString CDlgUpdate::QueryAddress() const
+// The store's update page; empty when no store is set, and then nothing is asked.
+QString CDlgUpdate::StoreAddress()
+{
+    const QString store = GetStoreAddress();
+    return store.isEmpty() ? QString() : store + QStringLiteral("/kv/update.asp");
+}
+
+QString CDlgUpdate::QueryAddress()
 {
     quint32 installed = 0;
     ReadAppSettingDword(HKEY_LOCAL_MACHINE, UpdateIdName(), installed);
-    return m_storeAddress + QStringLiteral("?lang=") + GetLanguageCode() + QStringLiteral("&updateid=") +
+    return StoreAddress() + QStringLiteral("?lang=") + GetLanguageCode() + QStringLiteral("&updateid=") +
            QString::number(installed);
 }
 
@@ -115,18 +159,16 @@ void CDlgUpdate::DoDataExchange(CDataExchange* dx)
 bool CDlgUpdate::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (m_storeAddress.isEmpty())
+    // The packages the check at start-up found, after the person said to install them now.
+    if (!m_packages.empty())
     {
-        if (!m_automatic)
-            AfxMessageBox(LoadAppString(NoUpdateSourceText), MB_OK | MB_ICONINFORMATION);
-        EndDialog(IDCANCEL);
+        ShowList();
         return true;
     }
-    // The check at start-up comes before any window that could freeze, and shows nothing unless
-    // there are updates.
-    if (m_automatic)
+    if (StoreAddress().isEmpty())
     {
-        OnQueried(Query(QueryAddress()));
+        AfxMessageBox(LoadAppString(NoUpdateSourceText), MB_OK | MB_ICONINFORMATION);
+        EndDialog(IDCANCEL);
         return true;
     }
     // The store may take long to answer: the question goes on a thread while the dialog says so
@@ -147,17 +189,16 @@ void CDlgUpdate::OnQueried(QueryAnswer answer)
     SetStatusLine(QString());
     if (result == QueryFailed || result == QueryInvalid || result == NoUpdates)
     {
-        if (!m_automatic)
-            AfxMessageBox(LoadAppString(result == NoUpdates ? NoUpdatesText : QueryFailedText),
-                          MB_OK | (result == NoUpdates ? MB_ICONINFORMATION : MB_ICONERROR));
+        AfxMessageBox(LoadAppString(result == NoUpdates ? NoUpdatesText : QueryFailedText),
+                      MB_OK | (result == NoUpdates ? MB_ICONINFORMATION : MB_ICONERROR));
         EndDialog(IDCANCEL);
         return;
     }
-    if (m_automatic && AfxMessageBox(LoadAppString(InstallNowText), MB_YESNO | MB_ICONQUESTION) != IDYES)
-    {
-        EndDialog(IDCANCEL);
-        return;
-    }
+    ShowList();
+}
+
+void CDlgUpdate::ShowList()
+{
     m_list.ShowWindow(SW_SHOW);
     if (CWnd* install = GetDlgItem(IDOK))
         install->EnableWindow(true);

@@ -6,12 +6,14 @@
 #include "platform/ui/ProgressCtrl.h"
 #include "services/UpdatePackage.h"
 
+#include <functional>
 #include <vector>
 
 // "Update": asks the store (the setting "StoreAddress") which packages are newer than the last one installed
 // for the program's language, lists them, and installs them one after another: each is downloaded into the
 // user's own folder, checked against its size and digest, and unpacked whole over the program folder (a
-// patch) or the data folder (files). A patch that brings a new program file hands over to it.
+// patch) or the data folder (files). A patch that brings a new program file hands over to it. At
+// start-up the store is asked in the background, and the dialog shows only when it offers updates.
 class CDlgUpdate : public CDialog
 {
 public:
@@ -23,9 +25,13 @@ public:
         UpdatesFound = 3,
     };
 
-    CDlgUpdate(bool automatic, CWnd* parent = nullptr);
+    explicit CDlgUpdate(CWnd* parent = nullptr);
     // Shows the dialog; true when the program must end for the update to finish.
-    static bool Run(CWnd* parent, bool automatic);
+    static bool Run(CWnd* parent);
+    // The check at start-up: asks the store on the call's worker and says nothing unless it offers
+    // updates; then, once the person has no other dialog open, asks whether to install them now
+    // and shows the list over parent. mustEnd runs when the program must end for the update.
+    static void CheckOnStart(CWnd* parent, CBackgroundCall& call, std::function<void()> mustEnd);
     ~CDlgUpdate() override;
 
     // Asks the store on the calling thread and keeps the packages.
@@ -51,11 +57,18 @@ private:
         std::vector<UpdatePackage> packages;
     };
 
+    // The list of packages the check at start-up found, shown at once.
+    CDlgUpdate(std::vector<UpdatePackage> packages, CWnd* parent);
+
     static QString UpdateIdName();
-    QString QueryAddress() const;
+    static QString StoreAddress();
+    static QString QueryAddress();
     // Runs on any thread: it touches nothing of the dialog.
     static QueryAnswer Query(const QString& address);
     void OnQueried(QueryAnswer answer);
+    static void OfferWhenFree(CWnd* parent, std::vector<UpdatePackage> packages,
+                              std::function<void()> mustEnd);
+    void ShowList();
     enum class DownloadEnd
     {
         Done,
@@ -69,9 +82,6 @@ private:
     void FillList();
     void SetStatusLine(const QString& text);
 
-    // The store's update page; empty when no store is set, and then nothing is asked.
-    QString m_storeAddress;
-    bool m_automatic;
     std::vector<UpdatePackage> m_packages;
     CListCtrl m_list;
     CProgressCtrl m_progress;

@@ -1,11 +1,13 @@
 #include "webimport/WebPageImport.h"
 
 #include "base/INetFile.h"
+#include "controls/DlgBackgroundWait.h"
 #include "ndb/NdbColor.h"
 #include "ndb/NdbFieldValue.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
-#include "platform/ui/IEBrowser.h"
+#include "platform/core/AppStrings.h"
+#include "platform/ui/PageMarkupLoader.h"
 #include "x2/ActiveContentFilter.h"
 #include "x2/X2CssParser.h"
 #include "x2/X2TransformIdentity.h"
@@ -24,6 +26,7 @@
 namespace
 {
 const QString SrcMarker = QStringLiteral("__src");
+constexpr quint32 LoadingPageText = 40313;
 
 // Most specific rule first; rules of equal specificity in the order they were read.
 using RuleStore = std::multimap<int, CX2StyleSheet*, std::greater<int>>;
@@ -53,29 +56,6 @@ const QHash<QString, QString>& ImportElementNames()
     }();
     return names;
 }
-
-// The page loads in a nested event loop: its owner takes no input meanwhile, so that it cannot
-// start a second import inside the first.
-class InputBlocked
-{
-public:
-    explicit InputBlocked(CWnd* window)
-        : m_window(window && window->IsWindow() && window->IsWindowEnabled() ? window : nullptr)
-    {
-        if (m_window)
-            m_window->EnableWindow(false);
-    }
-    ~InputBlocked()
-    {
-        if (m_window && m_window->IsWindow())
-            m_window->EnableWindow(true);
-    }
-    InputBlocked(const InputBlocked&) = delete;
-    InputBlocked& operator=(const InputBlocked&) = delete;
-
-private:
-    CWnd* m_window;
-};
 
 // Downloads of one import share one byte budget.
 class Downloader
@@ -521,23 +501,38 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
     }
 }
 
-bool LoadWebPageMarkup(CWnd* owner, const QString& url, QString& markup, const WebPageImportLimits& limits)
+std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& markup,
+                                      const WebPageImportLimits& limits)
 {
-    try
-    {
-        const InputBlocked blocked(owner);
-        return LoadPageMarkup(url, markup, limits.loadMilliseconds, limits.maxMarkupLength);
-    }
-    catch (...)
-    {
+    // The page is read after the wait window has gone, so the loader outlives it, and with it
+    // every call of its done.
+    CPageMarkupLoader loader;
+    std::optional<QString> loaded;
+    CDlgBackgroundWait wait(owner, CDlgBackgroundWait::PleaseWaitCaption(), LoadAppString(LoadingPageText));
+    const bool waited = wait.Await(
+        [&](const std::function<void()>& finish)
+        {
+            const bool started = loader.Start(url, limits.loadMilliseconds, limits.maxMarkupLength,
+                                              [&loaded, finish](std::optional<QString> page)
+                                              {
+                                                  loaded = std::move(page);
+                                                  finish();
+                                              });
+            if (!started)
+                finish();
+        });
+    if (!waited)
+        return std::nullopt;
+    if (!loaded)
         return false;
-    }
+    markup = *loaded;
+    return true;
 }
 
 bool ImportWebPage(CWnd* owner, const QString& url, WebPageImportResult& result,
                    const WebPageImportLimits& limits)
 {
     QString markup;
-    return LoadWebPageMarkup(owner, url, markup, limits) &&
-           ConvertWebPage(markup, GetUrlBase(url), result, limits);
+    const std::optional<bool> loaded = LoadWebPageMarkup(owner, url, markup, limits);
+    return loaded && *loaded && ConvertWebPage(markup, GetUrlBase(url), result, limits);
 }

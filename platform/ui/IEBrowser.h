@@ -299,8 +299,3 @@ private:
     SelectionText m_selectionText;
     qint64 m_statusSerial{-1};
 };
-
-// Loads the page in a hidden window and hands back the markup of its document. False when the
-// page did not finish loading within the time-out, failed, is no HTML document, or its markup
-// is longer than the maximum.
-bool LoadPageMarkup(const QString& url, QString& markup, int timeoutMs, qsizetype maxLength);

@@ -213,11 +213,11 @@ TEST_F(ShellProgram, AutomaticUpdateIsCheckedAndToggledInTheSettings)
 TEST_F(ShellProgram, TheToolsMenuRunsItsDialogsAndAnUpdateMayEndTheProgram)
 {
     CMainWnd& window = StartProgram();
-    std::vector<std::pair<CWnd*, bool>> updates;
+    std::vector<CWnd*> updates;
     bool endProgram = false;
-    ShellHooks::Get().runUpdate = [&](CWnd* parent, bool automatic)
+    ShellHooks::Get().runUpdate = [&](CWnd* parent)
     {
-        updates.emplace_back(parent, automatic);
+        updates.push_back(parent);
         return endProgram;
     };
     CWnd* accountsParent = nullptr;
@@ -233,7 +233,7 @@ TEST_F(ShellProgram, TheToolsMenuRunsItsDialogsAndAnUpdateMayEndTheProgram)
     ASSERT_TRUE(ChooseMenuItem(window, {"&Tools", "Check for &Updates"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_app->GetMainWnd()->IsWindow(); }, 5000))
         << "the update ends the program";
-    const std::vector<std::pair<CWnd*, bool>> manual(2, {&window, false});
+    const std::vector<CWnd*> manual(2, &window);
     EXPECT_EQ(updates, manual) << "a manual check with the main window as parent";
 }
 

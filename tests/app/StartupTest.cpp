@@ -244,22 +244,19 @@ TEST_F(Startup, RestartCopiesTheProgramAndStartsTheCopyWhichCleansUp)
     EXPECT_EQ(ReadFile(marker), "-restart_cleanup:\"kelvora\"");
 }
 
-TEST_F(Startup, TheUpdateCheckRunsWhenAskedForAndMayEndTheStart)
+TEST_F(Startup, TheUpdateCheckStartsOnceTheWindowShowsWhenAskedFor)
 {
     struct Case
     {
         const char* name;
         std::optional<quint32> updateOnStart;
         QStringList arguments;
-        bool endsProgram;
         bool checked;
-        bool started;
     };
     const Case cases[] = {
-        {"absent counts as on", {}, {}, false, true, true},
-        {"off", 0, {}, false, false, true},
-        {"off, but an update file named", 0, {"-updateforvista:\"update.kvu\""}, false, true, true},
-        {"the check ends the program", 1, {}, true, true, false},
+        {"absent counts as on", {}, {}, true},
+        {"off", 0, {}, false},
+        {"off, but an update file named", 0, {"-updateforvista:\"update.kvu\""}, true},
     };
     for (const Case& c : cases)
     {
@@ -267,27 +264,22 @@ TEST_F(Startup, TheUpdateCheckRunsWhenAskedForAndMayEndTheStart)
         ShellHooks::Get() = ShellHooks();
         if (c.updateOnStart)
             WriteAppSettingDword(HKEY_CURRENT_USER, "UpdateOnStart", *c.updateOnStart);
+        RecordingProgram& program = Program(c.arguments);
         bool checked = false;
-        ShellHooks::Get().runUpdate = [&](CWnd* parent, bool automatic)
+        ShellHooks::Get().checkUpdateOnStart = [&](CWnd* parent, CBackgroundCall&, std::function<void()>)
         {
             checked = true;
-            EXPECT_EQ(parent, nullptr);
-            EXPECT_TRUE(automatic);
-            return c.endsProgram;
+            EXPECT_EQ(parent, program.GetMainWnd());
+            EXPECT_TRUE(parent->IsWindowVisible()) << "the window shows before the store is asked";
         };
-        RecordingProgram& program = Program(c.arguments);
-        EXPECT_EQ(program.InitInstance(), c.started);
+        EXPECT_TRUE(program.InitInstance());
         EXPECT_EQ(checked, c.checked);
-        EXPECT_EQ(program.GetMainWnd() != nullptr, c.started);
         if (!c.arguments.isEmpty())
         {
             EXPECT_EQ(ShellHooks::Get().updateFile, Path("program/update.kvu"));
         }
-        if (c.started)
-        {
-            EXPECT_EQ(program.GetContext()->GetUnsubscribeText(),
-                      "You have now been removed from this Mailing List.");
-        }
+        EXPECT_EQ(program.GetContext()->GetUnsubscribeText(),
+                  "You have now been removed from this Mailing List.");
         StopProgram();
     }
 }

@@ -85,16 +85,16 @@ void ExpectQuietAtStartUpAndTold(const QString& told)
 {
     QStringList boxes;
     const BoxAnswers answers(boxes);
-    for (const bool automatic : {true, false})
-    {
-        boxes.clear();
-        CDlgUpdate dialog(automatic);
-        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-        if (automatic)
-            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
-        else
-            EXPECT_TRUE(boxes.size() == 1 && boxes[0].startsWith(told)) << boxes.join('|').toStdString();
-    }
+    CBackgroundCall call;
+    bool mustEnd = false;
+    CDlgUpdate::CheckOnStart(nullptr, call, [&mustEnd] { mustEnd = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !call.IsRunning(); }, 30000));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_FALSE(mustEnd);
+
+    CDlgUpdate dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(boxes.size() == 1 && boxes[0].startsWith(told)) << boxes.join('|').toStdString();
 }
 
 // The Update window once the store's answer is in its list: the question runs on a thread.
@@ -243,7 +243,7 @@ TEST_F(Updater, AGoodPackageIsInstalledWholeAndRecorded)
     m_store.SetReply(StorePath,
                      Reply(PackageElement("files", 7, "Templates", m_files.Url("slow.php?f=good.zip"),
                                           zip.size(), Md5(zip).toUpper())));
-    CDlgUpdate dialog(false);
+    CDlgUpdate dialog;
 
     QStringList statuses;
     QTimer watch;
@@ -309,7 +309,7 @@ TEST_F(Updater, APatchWithANewProgramHandsOverToIt)
                               "lang/de.rcc", "x"});
     m_store.SetReply(StorePath, Reply(PackageElement("patch", 12, "Kelvora 2.1", m_files.Url("patch.zip"),
                                                      zip.size(), Md5(zip))));
-    CDlgUpdate dialog(false);
+    CDlgUpdate dialog;
     QStringList told;
     ModalScript script;
     script.Then(UpdatesListed, [](QWidget* window) { Click(*CWnd::FromHandle(window), IDOK); })
@@ -353,7 +353,7 @@ TEST_F(Updater, DamagedPackagesAreRefusedAndNotRecorded)
         SCOPED_TRACE(c.name);
         m_store.SetReply(StorePath,
                          Reply(PackageElement("files", 8, c.name, m_files.Url(c.file), c.size, c.md5)));
-        CDlgUpdate dialog(false);
+        CDlgUpdate dialog;
         ModalScript script;
         script.Then(UpdatesListed, [](QWidget* window) { Click(*CWnd::FromHandle(window), IDOK); })
             .ThenShowing(QStringLiteral("The update \"%1\" did not arrive whole and unchanged.").arg(c.name),
@@ -414,7 +414,7 @@ TEST_F(Updater, APackageThatFailsHalfWayLeavesTheInstalledFilesAsTheyWere)
                                                 "templates/m/f.htm", "new f", "templates/z.htm", "new z"});
     m_store.SetReply(
         StorePath, Reply(PackageElement("files", 9, "Half", m_files.Url("half.zip"), zip.size(), Md5(zip))));
-    CDlgUpdate dialog(false);
+    CDlgUpdate dialog;
     ModalScript script;
     script.Then(UpdatesListed, [](QWidget* window) { Click(*CWnd::FromHandle(window), IDOK); })
         .ThenShowing(QStringLiteral("The update \"Half\" did not arrive whole and unchanged."),
@@ -440,7 +440,7 @@ TEST_F(Updater, SilentStoreLeavesTheWindowAnsweringAndCancelClosesIt)
     const SilentPeer silent;
     WriteAppSettingString(HKEY_LOCAL_MACHINE, "StoreAddress",
                           QStringLiteral("http://127.0.0.1:%1").arg(silent.Port()));
-    CDlgUpdate dialog(false);
+    CDlgUpdate dialog;
     int ticks = 0;
     QElapsedTimer sinceCancel;
     ModalScript script;
@@ -474,7 +474,7 @@ TEST_F(Updater, SilentPackageServerLeavesTheWindowAnsweringAndAbortGivesUpTheDow
                      Reply(PackageElement("files", 7, "Templates",
                                           QStringLiteral("http://127.0.0.1:%1/p.zip").arg(silent.Port()), 100,
                                           QStringLiteral("00"))));
-    CDlgUpdate dialog(false);
+    CDlgUpdate dialog;
     int ticks = 0;
     qint64 closedAfter = -1;
     ModalScript script;

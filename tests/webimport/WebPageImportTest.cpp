@@ -1,10 +1,10 @@
 #include "support/NewsletterSite.h"
 
+#include "controls/DlgBackgroundWait.h"
 #include "ndb/NdbColor.h"
 #include "ndb/NdbFieldValue.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
-#include "platform/ui/IEBrowser.h"
 #include "platform/ui/WinConstants.h"
 #include "webimport/WebPageImport.h"
 
@@ -65,17 +65,23 @@ protected:
         }
         // The browser fetches the page's sheets and images itself: what a plain load asks for
         // is taken off what the import asked for.
-        QString markup;
-        ASSERT_TRUE(LoadPageMarkup(url, markup, 60000, 8 * 1024 * 1024));
-        m_browserRequests = m_site.RequestedPaths();
-        ASSERT_TRUE(m_owner.Create(QString(), QString(), WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
-        bool ownerEnabledWhileLoading = true;
-        QTimer::singleShot(0, [&] { ownerEnabledWhileLoading = m_owner.IsWindowEnabled(); });
         WebPageImportLimits limits;
         limits.loadMilliseconds = 60000; // a slow machine starting the engine
+        QString markup;
+        ASSERT_EQ(LoadWebPageMarkup(nullptr, url, markup, limits), true);
+        m_browserRequests = m_site.RequestedPaths();
+        ASSERT_TRUE(m_owner.Create(QString(), QString(), WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+        bool waitOverOwner = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&]
+                         {
+                             if (CDlgBackgroundWait* wait = CDlgBackgroundWait::Current())
+                                 waitOverOwner = wait->GetSafeHwnd()->parentWidget() == m_owner.GetSafeHwnd();
+                         });
+        watch.start(10);
         ASSERT_TRUE(ImportWebPage(&m_owner, url, m_result, limits));
-        EXPECT_FALSE(ownerEnabledWhileLoading);
-        EXPECT_TRUE(m_owner.IsWindowEnabled());
+        EXPECT_TRUE(waitOverOwner) << "the page loads under a wait window over the owner";
     }
 
     QStringList ImportRequests() const

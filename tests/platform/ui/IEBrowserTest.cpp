@@ -2,6 +2,7 @@
 
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/IEBrowser.h"
+#include "platform/ui/PageMarkupLoader.h"
 #include "platform/ui/WinConstants.h"
 
 #include <QElapsedTimer>
@@ -36,6 +37,28 @@ public:
         return 0;
     }
 };
+
+// Loads the page with a loader and turns the event loop until it has handed over the markup.
+bool LoadPageMarkup(const QString& url, QString& markup, int timeoutMs, qsizetype maxLength)
+{
+    CPageMarkupLoader loader;
+    QEventLoop loop;
+    bool done = false;
+    std::optional<QString> loaded;
+    if (!loader.Start(url, timeoutMs, maxLength,
+                      [&](std::optional<QString> page)
+                      {
+                          loaded = std::move(page);
+                          done = true;
+                          loop.quit();
+                      }))
+        return false;
+    if (!done)
+        loop.exec();
+    if (loaded)
+        markup = *loaded;
+    return loaded.has_value();
+}
 } // namespace
 
 TEST(IEBrowser, ReportsTheCompletedDocumentToItsParentAndHandsItOut)
@@ -178,7 +201,7 @@ TEST(IEBrowser, PagesThatGiveNoHtmlFail)
     }
 }
 
-TEST(IEBrowser, APageThatNeverAnswersFailsWithinTheTimeOut)
+TEST(IEBrowser, APageThatNeverAnswersFailsWithinTheTimeOutAndTheThreadStaysFree)
 {
     // Accepts connections and never says a word.
     QTcpServer silent;
@@ -190,11 +213,27 @@ TEST(IEBrowser, APageThatNeverAnswersFailsWithinTheTimeOut)
                          while (QTcpSocket* socket = silent.nextPendingConnection())
                              held.append(socket);
                      });
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort());
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
     QElapsedTimer clock;
     clock.start();
     QString markup;
-    EXPECT_FALSE(LoadPageMarkup(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()), markup, 2000,
-                                MaxMarkup));
+    EXPECT_FALSE(LoadPageMarkup(url, markup, 2000, MaxMarkup));
     EXPECT_LT(clock.elapsed(), 60000);
+    EXPECT_GE(ticks, 50) << "the thread's timers tick while the page loads";
     EXPECT_TRUE(markup.isEmpty());
+
+    // A loader that goes gives its page up: nothing is handed over afterwards.
+    bool handedOver = false;
+    {
+        CPageMarkupLoader loader;
+        ASSERT_TRUE(loader.Start(url, 200, MaxMarkup, [&](std::optional<QString>) { handedOver = true; }));
+    }
+    QEventLoop later;
+    QTimer::singleShot(500, &later, &QEventLoop::quit);
+    later.exec();
+    EXPECT_FALSE(handedOver);
 }

@@ -1,0 +1,124 @@
+#include "platform/ui/PageMarkupLoader.h"
+
+#include "platform/ui/HtmlDocument.h"
+#include "platform/ui/IEBrowser.h"
+
+namespace
+{
+constexpr UINT BrowserId = 1111;
+constexpr UINT_PTR TimeOutTimerId = 1;
+constexpr UINT_PTR ReadTimerId = 2;
+constexpr UINT ReadTickMs = 20;
+// Ticks that wait for a document the page held when it completed.
+constexpr int ReadAttempts = 25;
+const CRect LoaderRect(0, 0, 10, 10);
+} // namespace
+
+// The hidden pop-up that hosts the browser while a page is imported. A server's redirect comes
+// before the page has loaded; a refresh written in the page comes only after: once the page is
+// complete nothing moves it on, so no other address learns of the import and what is imported
+// is the page asked for. The markup is read on a timer tick, after the browser has left its
+// handler of the completed page: the engine's answers to the reading scripts come as posted
+// events, which a wait begun inside the delivery of a posted event (a posted message) never sees.
+// While the browser refuses a move that the page tried after it completed, it holds no document
+// for a moment: the tick comes again until it does.
+class CPageMarkupLoader::Window : public CWnd
+{
+public:
+    // False while the page holds no document to read and this is not the last try.
+    std::function<bool(bool lastTry)> onComplete;
+    std::function<bool()> hasDocument;
+    std::function<void()> onTimeOut;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message)
+        {
+        case UM_BROWSER_BEFORE_NAVIGATE:
+            return m_complete ? 1 : 0;
+        case UM_BROWSER_DOCUMENT_COMPLETE:
+            // A failed load completes without a document: its one tick hands over nothing.
+            if (!m_complete)
+            {
+                m_readTicks = hasDocument() ? 0 : ReadAttempts - 1;
+                SetTimer(ReadTimerId, ReadTickMs);
+            }
+            m_complete = true;
+            return 0;
+        case WM_TIMER:
+            if (m_done || (wParam != ReadTimerId && wParam != TimeOutTimerId))
+                break;
+            if (wParam == ReadTimerId && !onComplete(++m_readTicks >= ReadAttempts))
+                return 0;
+            m_done = true;
+            m_complete = true;
+            KillTimer(ReadTimerId);
+            KillTimer(TimeOutTimerId);
+            if (wParam == TimeOutTimerId)
+                onTimeOut();
+            return 0;
+        default:
+            break;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    bool m_complete{false};
+    bool m_done{false};
+    int m_readTicks{0};
+};
+
+CPageMarkupLoader::CPageMarkupLoader() = default;
+
+CPageMarkupLoader::~CPageMarkupLoader()
+{
+    m_browser.reset();
+    m_window.reset();
+}
+
+bool CPageMarkupLoader::Start(const QString& url, int timeoutMs, qsizetype maxLength, Done done)
+{
+    m_browser.reset();
+    m_window = std::make_unique<Window>();
+    if (!m_window->CreateEx(0, QString(), QStringLiteral("Html Import"), WS_POPUP | WS_BORDER | WS_SYSMENU,
+                            LoaderRect, nullptr, 0))
+        return false;
+    m_window->onComplete = [this, maxLength, done](bool lastTry)
+    {
+        std::unique_ptr<CHtmlDocument> document;
+        if (!m_browser->GetDHtmlDocument(document))
+        {
+            if (lastTry)
+                done(std::nullopt);
+            return lastTry;
+        }
+        done(ReadMarkup(*document, maxLength));
+        return true;
+    };
+    m_window->onTimeOut = [done] { done(std::nullopt); };
+    m_window->hasDocument = [this]
+    {
+        std::unique_ptr<CHtmlDocument> document;
+        return m_browser->GetDHtmlDocument(document);
+    };
+    m_browser = std::make_unique<CIEBrowser>();
+    if (!m_browser->Create(QString(), 0, LoaderRect, m_window.get(), BrowserId) || !m_browser->Navigate(url))
+        return false;
+    m_window->SetTimer(TimeOutTimerId, UINT(timeoutMs));
+    return true;
+}
+
+std::optional<QString> CPageMarkupLoader::ReadMarkup(const CHtmlDocument& document, qsizetype maxLength)
+{
+    QString type;
+    if (!document.GetContentType(type))
+        return std::nullopt;
+    if (type != QLatin1String("text/html") && type != QLatin1String("application/xhtml+xml"))
+        return std::nullopt;
+    QString markup;
+    if (document.GetHtmlInnerHtml(markup, maxLength) || document.GetBodyInnerHtml(markup, maxLength) ||
+        document.GetSource(markup, maxLength))
+        return markup;
+    return std::nullopt;
+}

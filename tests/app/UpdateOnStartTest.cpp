@@ -1,0 +1,119 @@
+// The update check at start-up as the program runs it: the main window shows first and answers
+// while the store is asked, the person hears only of an update found, and an update that must
+// end the program closes the window as Exit does.
+#include "ShellTestSupport.h"
+#include "dialogs/DialogTestSupport.h"
+#include "support/ScriptedHttpServer.h"
+#include "support/SilentPeer.h"
+#include "support/TimerTicks.h"
+
+#include "platform/ui/ListCtrl.h"
+#include "res/dialogs/Update.h"
+#include "servicesui/DlgUpdate.h"
+
+using namespace DialogTest;
+using namespace ShellTest;
+
+namespace
+{
+class UpdateOnStart : public ShellProgram
+{
+protected:
+    void SetUp() override
+    {
+        ShellProgram::SetUp();
+        ShellHooks::Get().checkUpdateOnStart = &CDlgUpdate::CheckOnStart;
+    }
+    static void UseStore(const QString& address)
+    {
+        WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("StoreAddress"), address);
+    }
+};
+} // namespace
+
+TEST_F(UpdateOnStart, ASilentStoreLeavesTheNewWindowAnswering)
+{
+    const SilentPeer silent;
+    UseStore(QStringLiteral("http://127.0.0.1:%1").arg(silent.Port()));
+    CMainWnd& window = StartProgram();
+    EXPECT_TRUE(window.IsWindowVisible());
+    EXPECT_GE(TimerTicksDuring(1000), 20) << "the window's timer keeps ticking while the store keeps silent";
+    EXPECT_FALSE(OpenMenuItems(window, "&Tools").empty()) << "a menu opens";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing is said while nothing was found";
+}
+
+TEST_F(UpdateOnStart, AnUpdateFoundIsOfferedOverTheMainWindow)
+{
+    ScriptedHttpServer store;
+    store.SetReply("/kv/update.asp",
+                   "<?xml version=\"1.0\"?><kvupdates status=\"ok\"><package type=\"files\" id=\"7\" "
+                   "name=\"Templates\" description=\"d\" fileurl=\"" +
+                       store.Url("/p.zip") +
+                       "\" filesize=\"100\" md5=\"00\" date=\"2008,5,17,10,30,0\"/></kvupdates>");
+    UseStore(store.Url(""));
+    // The answer may come while the window is still starting: the person answers whenever it shows.
+    QString question;
+    QWidget* questionOwner = nullptr;
+    QWidget* updateOwner = nullptr;
+    QStringList listed;
+    ModalScript script;
+    script
+        .Then([](QWidget* w) { return dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w)) != nullptr; },
+              [&](QWidget* box)
+              {
+                  question = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(box))->m_text;
+                  questionOwner = box->parentWidget();
+                  ClickButton(box, "Yes");
+              })
+        .ThenTitled("Update",
+                    [&](QWidget* update)
+                    {
+                        updateOwner = update->parentWidget();
+                        auto* list =
+                            dynamic_cast<CListCtrl*>(CWnd::FromHandle(update)->GetDlgItem(IDC_UPDATE_LIST));
+                        for (int row = 0; list && row < list->GetItemCount(); ++row)
+                            listed << list->GetItemText(row, 1);
+                        ClickButton(update, "Cancel");
+                    });
+    script.Start();
+    CMainWnd& window = StartProgram();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 30000));
+    EXPECT_EQ(question, "New updates available! Do you want to install them now?");
+    EXPECT_EQ(questionOwner, window.GetSafeHwnd()) << "asked over the main window";
+    EXPECT_EQ(updateOwner, window.GetSafeHwnd());
+    EXPECT_EQ(listed, QStringList{"Templates"}) << "the packages found are listed without asking again";
+    EXPECT_EQ(store.Requests().size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_TRUE(window.IsWindow());
+}
+
+// The newsletter is asked about as at Exit: Cancel keeps the program and the newsletter.
+TEST_F(UpdateOnStart, AnUpdateThatEndsTheProgramClosesTheWindowAsExitDoes)
+{
+    std::function<void()> mustEnd;
+    ShellHooks::Get().checkUpdateOnStart = [&](CWnd*, CBackgroundCall&, std::function<void()> end)
+    { mustEnd = std::move(end); };
+    const QString path = Document("June.kvnl");
+    ASSERT_TRUE(WriteNewsletter(path, "June"));
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(mustEnd);
+    ASSERT_TRUE(window.OpenNewsletter(path));
+    m_app->GetContext()->GetCurrentNewsletter()->SetModified(true);
+
+    {
+        ModalAnswers answers;
+        answers.Box("Cancel");
+        mustEnd();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+        AwaitQueuedEvents();
+        ASSERT_EQ(answers.boxTexts, QStringList{"Do you want to save changes to newsletter \"June\"?"});
+    }
+    EXPECT_TRUE(window.IsWindow());
+    ASSERT_NE(m_app->GetContext()->GetCurrentNewsletter(), nullptr);
+    EXPECT_TRUE(m_app->GetContext()->GetCurrentNewsletter()->IsModified());
+
+    ModalAnswers answers;
+    answers.Box("No");
+    mustEnd();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.IsWindow(); }, 10000)) << "the program ends";
+}
