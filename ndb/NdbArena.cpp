@@ -12,8 +12,7 @@ namespace ndb
 namespace
 {
 // The first block of an arena is small, for a mailing list of a few recipients; each further one
-// doubles, up to the size of a huge page. Blocks of that size ask the system for huge pages: a
-// load of a million recipients otherwise spends most of its time faulting in 4 KB pages.
+// doubles, up to the size of a huge page.
 constexpr qint32 FirstBlockBytes = 64 * 1024;
 constexpr qint32 HugePageBytes = 2 * 1024 * 1024;
 // A longer piece gets memory of its own: it would waste too much of a shared block.
@@ -34,10 +33,10 @@ qint32 AlignUp(qint32 offset, qint32 alignment)
 }
 } // namespace
 
-NdbArenaBlock* NdbArenaBlock::Create(qint32 capacity, qint32 references)
+NdbArenaBlock* NdbArenaBlock::Create(qint32 capacity, qint32 references, bool hugePage)
 {
     const std::size_t bytes = sizeof(NdbArenaBlock) + std::size_t(capacity);
-    const bool huge = bytes == HugePageBytes;
+    const bool huge = hugePage && bytes == HugePageBytes;
     void* memory = huge ? std::aligned_alloc(HugePageBytes, bytes) : std::malloc(bytes);
     if (!memory)
         throw std::bad_alloc();
@@ -58,8 +57,8 @@ void NdbArenaBlock::Release(qint32 count) noexcept
     }
 }
 
-CNdbArena::CNdbArena()
-    : m_nextCapacity(FirstBlockBytes - qint32(sizeof(NdbArenaBlock))),
+CNdbArena::CNdbArena(Pages pages)
+    : m_nextCapacity(FirstBlockBytes - qint32(sizeof(NdbArenaBlock))), m_hugePages(pages == Pages::Huge),
       m_outer(std::exchange(t_currentArena, this))
 {
 }
@@ -91,7 +90,7 @@ char* CNdbArena::Allocate(qint32 size, NdbArenaBlock*& block, qint32 alignment)
     if (!m_block || m_block->capacity - offset < size)
     {
         LeaveBlock();
-        m_block = NdbArenaBlock::Create(m_nextCapacity, ArenaReferences);
+        m_block = NdbArenaBlock::Create(m_nextCapacity, ArenaReferences, m_hugePages);
         m_nextCapacity = std::min(2 * (m_nextCapacity + qint32(sizeof(NdbArenaBlock))), HugePageBytes) -
                          qint32(sizeof(NdbArenaBlock));
         offset = 0;

@@ -16,7 +16,8 @@ struct alignas(16) NdbArenaBlock
 
     char* Bytes() { return reinterpret_cast<char*>(this + 1); }
 
-    static NdbArenaBlock* Create(qint32 capacity, qint32 references = 1);
+    // With hugePage, a block of a huge page's size asks the system for one.
+    static NdbArenaBlock* Create(qint32 capacity, qint32 references = 1, bool hugePage = false);
     void Release(qint32 count = 1) noexcept;
 };
 
@@ -28,7 +29,16 @@ struct alignas(16) NdbArenaBlock
 class CNdbArena
 {
 public:
-    CNdbArena();
+    // Whether the largest blocks ask the system for huge pages. A load of a million recipients
+    // otherwise spends most of its time faulting in 4 KB pages. An import makes far fewer
+    // records, and there a huge page costs more than it saves: each fault clears a whole 2 MB.
+    enum class Pages
+    {
+        Small,
+        Huge,
+    };
+
+    explicit CNdbArena(Pages pages = Pages::Huge);
     CNdbArena(const CNdbArena&) = delete;
     CNdbArena& operator=(const CNdbArena&) = delete;
     ~CNdbArena();
@@ -45,6 +55,7 @@ private:
     NdbArenaBlock* m_block{nullptr};
     qint32 m_handedOut{0};
     qint32 m_nextCapacity;
+    const bool m_hugePages;
     CNdbArena* m_outer{nullptr};
 };
 

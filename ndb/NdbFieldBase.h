@@ -52,8 +52,8 @@ public:
     // The low byte of the payload.
     bool GetBool(int id, bool defaultValue) const;
 
-    // Stores a copy when the type check accepts it; otherwise false and nothing changes.
-    bool SetField(int id, const CNdbFieldValue& value);
+    // Stores the value when the type check accepts it; otherwise false and nothing changes.
+    bool SetField(int id, CNdbFieldValue value);
     void RemoveField(int id);
     // The stored value, inserted as int 0 when absent; valid until a field is added or removed.
     // Bypasses the type check: for the loader and for stores that need none.
@@ -141,11 +141,11 @@ template <class F> bool CNdbFieldBase<F>::GetBool(int id, bool defaultValue) con
     return found == m_fields.end() ? defaultValue : found->second.GetBool();
 }
 
-template <class F> bool CNdbFieldBase<F>::SetField(int id, const CNdbFieldValue& value)
+template <class F> bool CNdbFieldBase<F>::SetField(int id, CNdbFieldValue value)
 {
     if (!IsValidFieldValue(id, value))
         return false;
-    m_fields.insert_or_assign(id, value);
+    m_fields.insert_or_assign(id, std::move(value));
     return true;
 }
 

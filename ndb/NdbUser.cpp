@@ -2,8 +2,11 @@
 
 namespace ndb
 {
-CNdbUser::CNdbUser() : CNdbFieldBase(NdbKindUser)
+CNdbUser::CNdbUser() : CNdbUser(0) {}
+
+CNdbUser::CNdbUser(int moreFields) : CNdbFieldBase(NdbKindUser)
 {
+    ReserveFields(moreFields + 1);
     EnsureId();
 }
 

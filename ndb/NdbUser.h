@@ -54,6 +54,8 @@ class CNdbUser : public CNdbFieldBase<USERFIELDS>
     KV_PERSISTENT_CLASS()
     // Gets a new identifier.
     CNdbUser();
+    // The same with room for that many more fields, for a caller about to store them.
+    explicit CNdbUser(int moreFields);
     // Without an identifier: reading stores the archived one, or a new one when it has none.
     explicit CNdbUser(CPSReading) : CNdbFieldBase(NdbKindUser) {}
     CNdbUser(const CNdbUser&) = default;

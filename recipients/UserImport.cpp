@@ -1,11 +1,13 @@
 #include "recipients/UserImport.h"
 
+#include "ndb/NdbArena.h"
 #include "ndb/NdbUser.h"
 #include "ndb/NdbUserList.h"
 #include "platform/core/AppStrings.h"
 #include "recipients/DlgUserImportMap.h"
 #include "recipients/UserImportProfile.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -58,19 +60,24 @@ void CUserImport::Import(ndb::CNdbUserList& target, const TextRows& rows)
 void CUserImport::CreateUsers(const CUserImportProfile& profile, const TextRows& rows, bool firstRowIsHeader,
                               ndb::CNdbUserList& target)
 {
-    // The identifier and each mapped field.
-    const int fieldCount = static_cast<int>(profile.GetMapping().size()) + 1;
+    // A file of a hundred thousand rows makes as many recipients, each with its field array and
+    // texts: they go into shared blocks, as a load puts them.
+    const ndb::CNdbArena arena(ndb::CNdbArena::Pages::Small);
     for (qsizetype r = firstRowIsHeader ? 1 : 0; r < rows.size(); ++r)
     {
         const QStringList& row = rows[r];
-        auto user = std::make_unique<ndb::CNdbUser>();
-        user->ReserveFields(fieldCount);
-        bool used = false;
+        const auto imported = [&row](int code, int column)
+        { return column >= 0 && column < row.size() && code != ndb::UserColorLabel; };
+        const auto fieldCount =
+            std::count_if(profile.GetMapping().begin(), profile.GetMapping().end(),
+                          [&](const auto& entry) { return imported(entry.first, entry.second); });
+        if (fieldCount == 0)
+            continue;
+        auto user = std::make_unique<ndb::CNdbUser>(int(fieldCount));
         for (const auto& [code, column] : profile.GetMapping())
         {
-            if (column < 0 || column >= row.size() || code == ndb::UserColorLabel)
+            if (!imported(code, column))
                 continue;
-            used = true;
             // A blocked column that says nothing clear must not block anyone.
             if (IsFlagField(code))
                 user->SetField(
@@ -79,7 +86,6 @@ void CUserImport::CreateUsers(const CUserImportProfile& profile, const TextRows&
             else
                 user->SetField(code, ndb::CNdbFieldValue(row[column]));
         }
-        if (used)
-            target.AddUser(std::move(user));
+        target.AddUser(std::move(user));
     }
 }

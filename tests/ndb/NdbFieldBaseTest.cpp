@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace ndb;
@@ -210,6 +211,50 @@ TEST(NdbFieldBase, CopiesAreDeepAndSelfAssignmentKeepsFields)
     const CTestRecord& alias = other;
     other = alias;
     EXPECT_EQ(other.GetString(100), "a");
+}
+
+// Stores and removals in any order keep the fields sorted and every value with its id, through
+// the array's growth, and a copy taken midway keeps what it had.
+TEST(NdbFieldBase, StoresAndRemovalsInAnyOrderKeepEveryValueWithItsId)
+{
+    CTestRecord record;
+    std::map<int, QString> expected;
+    CTestRecord copy;
+    std::map<int, QString> copied;
+    for (int step = 0; step < 400; ++step)
+    {
+        const int id = 2 + (step * 7919) % 97;
+        if (step % 3 == 2)
+        {
+            record.RemoveField(id);
+            expected.erase(id);
+        }
+        else
+        {
+            const QString text = QStringLiteral("value %1").arg(step);
+            ASSERT_TRUE(record.SetField(id, CNdbFieldValue(text)));
+            expected[id] = text;
+        }
+        if (step == 200)
+        {
+            copy = record;
+            copied = expected;
+        }
+    }
+    const auto contents = [](const CTestRecord& held)
+    {
+        std::map<int, QString> fields;
+        int previous = 0;
+        for (const auto& [id, value] : held.GetFields())
+        {
+            EXPECT_LT(previous, id);
+            previous = id;
+            fields[id] = value.GetString();
+        }
+        return fields;
+    };
+    EXPECT_EQ(contents(record), expected);
+    EXPECT_EQ(contents(copy), copied);
 }
 
 TEST(NdbFieldBase, DamagedArchivesFailCleanly)
