@@ -24,6 +24,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace
 {
 constexpr quint32 QueryFailedText = 10440;
@@ -47,6 +49,17 @@ constexpr int Megabyte = 1024 * 1024;
 QString ProgramFileName()
 {
     return QFileInfo(GetModuleFileName()).fileName();
+}
+
+// A window held over all others, such as the start-up splash, would cover the question.
+bool AWindowIsHeldOnTop()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* window) {
+                           return window->isVisible() &&
+                                  window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                       });
 }
 } // namespace
 
@@ -86,7 +99,8 @@ void CDlgUpdate::OfferWhenFree(CWnd* parent, std::vector<UpdatePackage> packages
         return;
     // The question waits while the person is in a dialog: an update that ends the program must
     // not close the window under it, and the dialog's work comes first.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || CNestedWait::IsActive())
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || CNestedWait::IsActive() ||
+        AWindowIsHeldOnTop())
     {
         QTimer::singleShot(OfferRetryMs, parent->GetSafeHwnd(),
                            [parent, packages = std::move(packages), mustEnd = std::move(mustEnd)]

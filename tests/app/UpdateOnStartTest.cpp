@@ -87,6 +87,39 @@ TEST_F(UpdateOnStart, AnUpdateFoundIsOfferedOverTheMainWindow)
     EXPECT_TRUE(window.IsWindow());
 }
 
+// The splash stays over every window: an update found while it shows is offered once it is gone.
+TEST_F(UpdateOnStart, AnUpdateFoundDuringTheSplashIsOfferedAfterIt)
+{
+    ScriptedHttpServer store;
+    store.SetReply("/kv/update.asp",
+                   "<?xml version=\"1.0\"?><kvupdates status=\"ok\"><package type=\"files\" "
+                   "id=\"7\" name=\"Templates\" description=\"d\" fileurl=\"" +
+                       store.Url("/p.zip") +
+                       "\" filesize=\"100\" md5=\"00\" date=\"2008,5,17,10,30,0\"/></kvupdates>");
+    UseStore(store.Url(""));
+    CKelvora& app = MakeProgram();
+    bool splashShownWithTheQuestion = true;
+    ModalScript script;
+    script.Then([](QWidget* w) { return dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w)) != nullptr; },
+                [&](QWidget* box)
+                {
+                    const CWndSplash* splash = app.GetMainWnd()->GetSplash();
+                    splashShownWithTheQuestion = splash && splash->IsWindow() && splash->IsWindowVisible();
+                    ClickButton(box, "No");
+                });
+    script.Start();
+    ASSERT_TRUE(app.InitInstance());
+    CMainWnd& window = *app.GetMainWnd();
+    CWndSplash* splash = window.GetSplash();
+    ASSERT_TRUE(splash && splash->IsWindowVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.Requests().size() == 1; }, 10000));
+    EXPECT_GE(TimerTicksDuring(500), 10) << "the answer arrives while the splash still shows";
+    EXPECT_FALSE(script.Finished()) << "nothing is asked under the splash";
+    splash->SendMessage(WM_TIMER, CWndSplash::TimerId);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 30000));
+    EXPECT_FALSE(splashShownWithTheQuestion);
+}
+
 // The newsletter is asked about as at Exit: Cancel keeps the program and the newsletter.
 TEST_F(UpdateOnStart, AnUpdateThatEndsTheProgramClosesTheWindowAsExitDoes)
 {

@@ -59,6 +59,8 @@ TEST(NdbArena, RecordsOfALoadOutliveTheLoadAndEachOther)
         const CNdbLogEntry* entry = log.FindEntry(Address(i));
         ASSERT_EQ(entry != nullptr, i % 5 != 0) << i;
         if (entry)
+        {
             ASSERT_EQ(entry->GetInt(LogEntryStatus), NdbSendSent) << i;
+        }
     }
 }
