@@ -542,28 +542,33 @@ LRESULT CDlgSendStatus::OnSendPause(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// Nobody has been mailed while the registration or the upload runs: once the person confirms,
+// the work is left to end on its own.
+bool CDlgSendStatus::AbandonPreparationWhenAsked(CBackgroundCall& work)
+{
+    if (AfxMessageBox(LoadAppString(ConfirmStopText), MB_YESNO | MB_ICONQUESTION) != IDYES ||
+        !work.IsRunning())
+        return false;
+    work.Abandon();
+    return true;
+}
+
 void CDlgSendStatus::OnCancel()
 {
     if (m_registration.IsRunning())
     {
-        // Nobody has been mailed yet: the registration is left to end on its own.
-        if (AfxMessageBox(LoadAppString(ConfirmStopText), MB_YESNO | MB_ICONQUESTION) != IDYES ||
-            !m_registration.IsRunning())
-            return;
-        m_registration.Abandon();
-        EndDialog(IDCANCEL);
+        if (AbandonPreparationWhenAsked(m_registration))
+            EndDialog(IDCANCEL);
         return;
     }
     if (m_upload.IsRunning())
     {
-        // Nobody has been mailed yet: the upload is left to end on its own.
-        if (AfxMessageBox(LoadAppString(ConfirmStopText), MB_YESNO | MB_ICONQUESTION) != IDYES ||
-            !m_upload.IsRunning())
-            return;
-        *m_uploadAbort = true;
-        m_upload.Abandon();
-        KillTimer(UploadTimerId);
-        EndDialog(IDCANCEL);
+        if (AbandonPreparationWhenAsked(m_upload))
+        {
+            *m_uploadAbort = true;
+            KillTimer(UploadTimerId);
+            EndDialog(IDCANCEL);
+        }
         return;
     }
     if (m_finished || m_closeOffered || m_engine->GetRunningWorkers() == 0)

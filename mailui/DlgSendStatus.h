@@ -177,6 +177,7 @@ private:
     void OfferClose();
     void CloseWithLog();
     bool FailUpload(int step, const QString& file);
+    bool AbandonPreparationWhenAsked(CBackgroundCall& work);
     void RepaintPanel();
     void ShowSendingLayout();
 

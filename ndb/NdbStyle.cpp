@@ -98,11 +98,12 @@ int StyleFieldType(int id)
     }
     return NdbValueText;
 }
-// Every field of a record as text: equal texts, equal records.
-QString FieldsText(const CNdbStyle& record)
+} // namespace
+
+QString CNdbStyle::FieldsText() const
 {
     QString text;
-    for (const auto& [id, value] : record.GetFields())
+    for (const auto& [id, value] : GetFields())
     {
         text += QStringLiteral("%1:%2:").arg(id).arg(value.GetType());
         if (value.GetType() == NdbValueLength)
@@ -117,11 +118,10 @@ QString FieldsText(const CNdbStyle& record)
     }
     return text;
 }
-} // namespace
 
 bool CNdbStyle::HasSameFields(const CNdbStyle& other) const
 {
-    return FieldsText(*this) == FieldsText(other);
+    return FieldsText() == other.FieldsText();
 }
 
 bool CNdbStyle::IsValidFieldValue(int id, const CNdbFieldValue& value) const

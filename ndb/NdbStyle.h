@@ -104,6 +104,8 @@ class CNdbStyle : public CNdbFieldBase<STYLEFIELDS>
     // Whether both hold the same fields with the same values: a dialog confirmed untouched
     // leaves its working copy so.
     bool HasSameFields(const CNdbStyle& other) const;
+    // Every field with its type and value as one text: equal texts, equal records.
+    QString FieldsText() const;
     // The display name, field 100.
     QString GetName() const override;
 

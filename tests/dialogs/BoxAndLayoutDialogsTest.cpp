@@ -27,26 +27,6 @@ QString Length(const CNdbStyle& style, int id)
     return value.FormatLength() + (value.GetUnit() == NdbUnitNone ? QStringLiteral("?") : QString());
 }
 
-// Every field of a record as text, to tell whether anything changed.
-QString Fields(const CNdbStyle& style)
-{
-    QString text;
-    for (const auto& [id, value] : style.GetFields())
-    {
-        text += QString::number(id) + QLatin1Char('=');
-        if (value.GetType() == NdbValueLength)
-            text += value.FormatLength() + QLatin1Char('/') + QString::number(value.GetUnit());
-        else if (value.GetType() == NdbValueColor)
-            text += value.GetColor() ? value.GetColor()->ToText() : QString();
-        else if (value.GetType() == NdbValueText)
-            text += value.GetString();
-        else
-            text += QString::number(value.GetInt());
-        text += QLatin1Char(';');
-    }
-    return text;
-}
-
 bool Checked(QWidget* window, int id)
 {
     return qobject_cast<QAbstractButton*>(Widget(Control(window, id)))->isChecked();
@@ -118,7 +98,7 @@ CNdbStyle RichPageStyle()
 TEST_F(BoxAndLayoutDialogs, AnUntouchedOkChangesNothing)
 {
     CNdbStyle page = RichPageStyle();
-    const QString before = Fields(page);
+    const QString before = page.FieldsText();
     int marginUnit = 0;
     int positionUnit = 0;
     EXPECT_TRUE(EditLayout(page,
@@ -130,7 +110,7 @@ TEST_F(BoxAndLayoutDialogs, AnUntouchedOkChangesNothing)
                            }));
     EXPECT_EQ(marginUnit, -1) << "sides in different units show no unit";
     EXPECT_EQ(positionUnit, -1) << "a unit the list does not have";
-    EXPECT_EQ(Fields(page), before);
+    EXPECT_EQ(page.FieldsText(), before);
 
     CNdbStyle box = RichPageStyle();
     box.SetField(StyleHeight, CNdbFieldValue(50.0f, NdbUnitPercent));
@@ -138,7 +118,7 @@ TEST_F(BoxAndLayoutDialogs, AnUntouchedOkChangesNothing)
     box.SetField(StylePosition, CNdbFieldValue(NdbValuePosition, 1));
     box.SetField(StyleBorderTopWidth, CNdbFieldValue(0.5f, NdbUnitMm));
     box.SetField(StyleBorderLeftWidth, CNdbFieldValue(2.0f, NdbUnitPx));
-    const QString boxBefore = Fields(box);
+    const QString boxBefore = box.FieldsText();
     EXPECT_TRUE(EditBox(&context, box,
                         [](QWidget* sheet)
                         {
@@ -146,7 +126,7 @@ TEST_F(BoxAndLayoutDialogs, AnUntouchedOkChangesNothing)
                             ShowPage(sheet, BoxBackgroundPage);
                             ClickButton(sheet, QStringLiteral("OK"));
                         }));
-    EXPECT_EQ(Fields(box), boxBefore);
+    EXPECT_EQ(box.FieldsText(), boxBefore);
 }
 
 // The margins of the page: the default check removes all four; clearing it writes all four in
