@@ -528,11 +528,3 @@ std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& 
     markup = *loaded;
     return true;
 }
-
-bool ImportWebPage(CWnd* owner, const QString& url, WebPageImportResult& result,
-                   const WebPageImportLimits& limits)
-{
-    QString markup;
-    const std::optional<bool> loaded = LoadWebPageMarkup(owner, url, markup, limits);
-    return loaded && *loaded && ConvertWebPage(markup, GetUrlBase(url), result, limits);
-}

@@ -39,15 +39,7 @@ struct WebPageImportResult
 };
 
 // Loads the page at the URL in a hidden browser, so that it is resolved as a browser would, and
-// converts its markup. A wait window over the owner shows while the page loads. False when the
-// page gave no markup in time (it failed, did not finish loading, or is no HTML document), the
-// person gave up, or the markup has no body; styles and resources made before that are still
-// returned.
-bool ImportWebPage(CWnd* owner, const QString& url, WebPageImportResult& result,
-                   const WebPageImportLimits& limits = {});
-
-// Loads the page at the URL in a hidden browser and gives its markup, as ImportWebPage does
-// before it converts it. The page loads under a wait window over the owner, which keeps
+// gives its markup for ConvertWebPage. The page loads under a wait window over the owner, which keeps
 // answering; the window's Abort, Escape or close box give up at once. Nothing when the person
 // gave up, else whether the page gave markup in time.
 std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& markup,

@@ -2,9 +2,9 @@
 #include "support/HostileContent.h"
 #include "support/NewsletterSite.h"
 
+#include "ImportWebPage.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
-#include "webimport/WebPageImport.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #include "support/NewsletterSite.h"
 
+#include "ImportWebPage.h"
 #include "controls/DlgBackgroundWait.h"
 #include "ndb/NdbColor.h"
 #include "ndb/NdbFieldValue.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
 #include "platform/ui/WinConstants.h"
-#include "webimport/WebPageImport.h"
 
 #include <QFile>
 #include <QTimer>
