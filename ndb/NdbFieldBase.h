@@ -89,29 +89,14 @@ template <class F> void CNdbFieldBase<F>::Serialize(CPSArchive& archive)
 {
     const int kind = m_kind;
     CNdbBase::Serialize(archive);
-    if (archive.IsReading())
+    if (!archive.IsReading())
     {
-        // Code tells records apart by kind and casts by it: a file does not get to change it.
-        m_kind = kind;
-        m_fields.clear();
-        // Each field takes at least its id and its type code.
-        const int count = ArchiveDetail::ReadCount(archive, 8);
-        m_fields.reserve(static_cast<size_t>(std::min(count, ArchiveDetail::ReserveLimit)));
-        for (int i = 0; i < count; ++i)
-        {
-            qint32 id = 0;
-            ArchiveReadInt(archive, id);
-            // Reading replaces the whole value, so a repeated id keeps the later one.
-            FieldRef(id).Serialize(archive);
-        }
+        m_fields.Write(archive);
         return;
     }
-    ArchiveWriteInt(archive, static_cast<qint32>(m_fields.size()));
-    for (auto& [id, value] : m_fields)
-    {
-        ArchiveWriteInt(archive, id);
-        value.Serialize(archive);
-    }
+    // Code tells records apart by kind and casts by it: a file does not get to change it.
+    m_kind = kind;
+    m_fields.Read(archive);
 }
 
 template <class F> bool CNdbFieldBase<F>::GetField(int id, CNdbFieldValue& out) const
@@ -119,26 +104,26 @@ template <class F> bool CNdbFieldBase<F>::GetField(int id, CNdbFieldValue& out) 
     const auto found = m_fields.find(id);
     if (found == m_fields.end())
         return false;
-    out = found->second;
+    out = (*found).second;
     return true;
 }
 
 template <class F> QString CNdbFieldBase<F>::GetString(int id) const
 {
     const auto found = m_fields.find(id);
-    return found == m_fields.end() ? QString() : found->second.GetString();
+    return found == m_fields.end() ? QString() : (*found).second.GetString();
 }
 
 template <class F> qint32 CNdbFieldBase<F>::GetInt(int id, qint32 defaultValue) const
 {
     const auto found = m_fields.find(id);
-    return found == m_fields.end() ? defaultValue : found->second.GetInt();
+    return found == m_fields.end() ? defaultValue : (*found).second.GetInt();
 }
 
 template <class F> bool CNdbFieldBase<F>::GetBool(int id, bool defaultValue) const
 {
     const auto found = m_fields.find(id);
-    return found == m_fields.end() ? defaultValue : found->second.GetBool();
+    return found == m_fields.end() ? defaultValue : (*found).second.GetBool();
 }
 
 template <class F> bool CNdbFieldBase<F>::SetField(int id, CNdbFieldValue value)
