@@ -101,29 +101,32 @@ template <class F> void CNdbFieldBase<F>::Serialize(CPSArchive& archive)
 
 template <class F> bool CNdbFieldBase<F>::GetField(int id, CNdbFieldValue& out) const
 {
-    const auto found = m_fields.find(id);
-    if (found == m_fields.end())
-        return false;
-    out = (*found).second;
-    return true;
+    CNdbFieldValue decoded;
+    const CNdbFieldValue* value = m_fields.Peek(id, decoded);
+    if (value)
+        out = *value;
+    return value != nullptr;
 }
 
 template <class F> QString CNdbFieldBase<F>::GetString(int id) const
 {
-    const auto found = m_fields.find(id);
-    return found == m_fields.end() ? QString() : (*found).second.GetString();
+    CNdbFieldValue decoded;
+    const CNdbFieldValue* value = m_fields.Peek(id, decoded);
+    return value ? value->GetString() : QString();
 }
 
 template <class F> qint32 CNdbFieldBase<F>::GetInt(int id, qint32 defaultValue) const
 {
-    const auto found = m_fields.find(id);
-    return found == m_fields.end() ? defaultValue : (*found).second.GetInt();
+    CNdbFieldValue decoded;
+    const CNdbFieldValue* value = m_fields.Peek(id, decoded);
+    return value ? value->GetInt() : defaultValue;
 }
 
 template <class F> bool CNdbFieldBase<F>::GetBool(int id, bool defaultValue) const
 {
-    const auto found = m_fields.find(id);
-    return found == m_fields.end() ? defaultValue : (*found).second.GetBool();
+    CNdbFieldValue decoded;
+    const CNdbFieldValue* value = m_fields.Peek(id, decoded);
+    return value ? value->GetBool() : defaultValue;
 }
 
 template <class F> bool CNdbFieldBase<F>::SetField(int id, CNdbFieldValue value)

@@ -128,6 +128,19 @@ CNdbFieldMap::const_iterator CNdbFieldMap::find(int id) const
     return end();
 }
 
+const CNdbFieldValue* CNdbFieldMap::Peek(int id, CNdbFieldValue& decoded) const
+{
+    const const_iterator found = find(id);
+    if (found == end())
+        return nullptr;
+    if (!IsPacked())
+        return &Fields()[found.m_at].second;
+    qint32 valueAt = 0;
+    CNdbPackedFields::FieldId(m_packed.Utf8(), found.m_at, valueAt);
+    CNdbPackedFields::Value(m_packed, valueAt, decoded);
+    return &decoded;
+}
+
 CNdbFieldValue CNdbFieldMap::at(int id) const
 {
     const auto found = find(id);
@@ -143,8 +156,11 @@ void CNdbFieldMap::Unpack()
     CNdbFieldMap packed;
     packed.m_packed = std::exchange(m_packed, {});
     reserve(packed.size());
-    for (auto [id, value] : packed)
-        (*this)[id] = std::move(value);
+    // Texts get bytes of their own, so that the packed bytes, a large layout's page among them,
+    // go with the last record that still holds them packed.
+    for (const auto& [id, value] : packed)
+        (*this)[id] =
+            value.GetType() == NdbValueText ? CNdbFieldValue(CNdbText::FromUtf8(value.GetUtf8())) : value;
 }
 
 void CNdbFieldMap::Read(CPSArchive& archive)

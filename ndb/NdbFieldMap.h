@@ -85,6 +85,9 @@ public:
     bool empty() const { return size() == 0; }
 
     const_iterator find(int id) const;
+    // The value of the id without a copy where the array holds it, else decoded into decoded;
+    // null for an absent id. Valid until the map changes.
+    const CNdbFieldValue* Peek(int id, CNdbFieldValue& decoded) const;
     // Throws std::out_of_range for an absent id.
     CNdbFieldValue at(int id) const;
     // Inserts the default value (int 0) for an absent id. Ids that arrive in ascending order are
