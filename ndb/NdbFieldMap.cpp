@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
 
 namespace ndb
@@ -177,7 +178,19 @@ void CNdbFieldMap::Read(CPSArchive& archive)
 void CNdbFieldMap::Write(CPSArchive& archive) const
 {
     ArchiveWriteInt(archive, static_cast<qint32>(size()));
-    for (const auto& [id, value] : *this)
+    if (IsPacked())
+    {
+        const QByteArrayView packed = m_packed.Utf8();
+        qint32 at = 0;
+        for (qint32 count = CNdbPackedFields::Count(packed, at); count > 0; --count)
+        {
+            qint32 valueAt = 0;
+            ArchiveWriteInt(archive, CNdbPackedFields::FieldId(packed, at, valueAt));
+            at = CNdbPackedFields::WriteValue(archive, m_packed, valueAt);
+        }
+        return;
+    }
+    for (const auto& [id, value] : std::span(Fields(), size()))
     {
         ArchiveWriteInt(archive, id);
         value.Write(archive);

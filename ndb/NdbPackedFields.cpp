@@ -231,4 +231,34 @@ qint32 CNdbPackedFields::SkipValue(QByteArrayView packed, qint32 at)
     }
     return at;
 }
+
+// A save writes millions of texts and numbers: those go out without a value made for each.
+qint32 CNdbPackedFields::WriteValue(CPSArchive& archive, const CNdbText& packed, qint32 at)
+{
+    const QByteArrayView bytes = packed.Utf8();
+    qint32 payloadAt = at;
+    const int type = int(NumberAt(bytes, payloadAt));
+    const Shape shape = ShapeOf(type);
+    if (shape == Shape::Number &&
+        (type == NdbValueBool || type == NdbValueFloat || CNdbFieldValue::HasIntPayload(type)))
+    {
+        ArchiveWriteInt(archive, type);
+        ArchiveWriteInt(archive, qint32(NumberAt(bytes, payloadAt)));
+        return payloadAt;
+    }
+    if (shape == Shape::Text && archive.IsUtf8())
+    {
+        qint32 textAt = 0;
+        qint32 size = 0;
+        const qint32 next = SkipText(bytes, payloadAt, textAt, size);
+        ArchiveWriteInt(archive, type);
+        ArchiveWriteInt(archive, size);
+        archive.WriteBytes(bytes.data() + textAt, size);
+        return next;
+    }
+    CNdbFieldValue value;
+    const qint32 next = Value(packed, at, value);
+    value.Write(archive);
+    return next;
+}
 } // namespace ndb

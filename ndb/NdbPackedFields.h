@@ -43,5 +43,8 @@ public:
     static qint32 Value(const CNdbText& packed, qint32 at, CNdbFieldValue& value);
     // Where the field after the value at begins.
     static qint32 SkipValue(QByteArrayView packed, qint32 at);
+    // Writes the value at as CNdbFieldValue::Write would write it, straight from the packed
+    // bytes; returns where the next field begins.
+    static qint32 WriteValue(CPSArchive& archive, const CNdbText& packed, qint32 at);
 };
 } // namespace ndb
