@@ -56,7 +56,8 @@ public:
     bool SetField(int id, CNdbFieldValue value);
     void RemoveField(int id);
     // The stored value, inserted as int 0 when absent; valid until a field is added or removed.
-    // Bypasses the type check: for the loader and for stores that need none.
+    // Bypasses the type check, for stores that need none. A loaded record unpacks its fields
+    // first (see CNdbFieldMap), so a load reads through CNdbFieldMap::Read instead.
     CNdbFieldValue& FieldRef(int id) { return m_fields[id]; }
     // Room for that many fields, for a caller that is about to store them one by one.
     void ReserveFields(int count) { m_fields.reserve(static_cast<size_t>(count)); }
