@@ -49,6 +49,8 @@ class CNdbColor : public CPSBase
     const QString& GetKey() const { return m_key; }
 
 protected:
+    // Packed fields keep a colour as its parts, whatever kind a file gave it.
+    friend class CNdbPackedFields;
     CNdbColor(int kind, const CNdbRgba& rgba, const QString& key) : m_kind(kind), m_rgba(rgba), m_key(key) {}
 
 private:

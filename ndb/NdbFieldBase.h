@@ -56,7 +56,8 @@ public:
     bool SetField(int id, CNdbFieldValue value);
     void RemoveField(int id);
     // The stored value, inserted as int 0 when absent; valid until a field is added or removed.
-    // Bypasses the type check: for the loader and for stores that need none.
+    // Bypasses the type check, for stores that need none. A loaded record unpacks its fields
+    // first (see CNdbFieldMap), so a load reads through CNdbFieldMap::Read instead.
     CNdbFieldValue& FieldRef(int id) { return m_fields[id]; }
     // Room for that many fields, for a caller that is about to store them one by one.
     void ReserveFields(int count) { m_fields.reserve(static_cast<size_t>(count)); }
@@ -89,56 +90,44 @@ template <class F> void CNdbFieldBase<F>::Serialize(CPSArchive& archive)
 {
     const int kind = m_kind;
     CNdbBase::Serialize(archive);
-    if (archive.IsReading())
+    if (!archive.IsReading())
     {
-        // Code tells records apart by kind and casts by it: a file does not get to change it.
-        m_kind = kind;
-        m_fields.clear();
-        // Each field takes at least its id and its type code.
-        const int count = ArchiveDetail::ReadCount(archive, 8);
-        m_fields.reserve(static_cast<size_t>(std::min(count, ArchiveDetail::ReserveLimit)));
-        for (int i = 0; i < count; ++i)
-        {
-            qint32 id = 0;
-            ArchiveReadInt(archive, id);
-            // Reading replaces the whole value, so a repeated id keeps the later one.
-            FieldRef(id).Serialize(archive);
-        }
+        m_fields.Write(archive);
         return;
     }
-    ArchiveWriteInt(archive, static_cast<qint32>(m_fields.size()));
-    for (auto& [id, value] : m_fields)
-    {
-        ArchiveWriteInt(archive, id);
-        value.Serialize(archive);
-    }
+    // Code tells records apart by kind and casts by it: a file does not get to change it.
+    m_kind = kind;
+    m_fields.Read(archive);
 }
 
 template <class F> bool CNdbFieldBase<F>::GetField(int id, CNdbFieldValue& out) const
 {
-    const auto found = m_fields.find(id);
-    if (found == m_fields.end())
-        return false;
-    out = found->second;
-    return true;
+    CNdbFieldValue decoded;
+    const CNdbFieldValue* value = m_fields.Peek(id, decoded);
+    if (value)
+        out = *value;
+    return value != nullptr;
 }
 
 template <class F> QString CNdbFieldBase<F>::GetString(int id) const
 {
-    const auto found = m_fields.find(id);
-    return found == m_fields.end() ? QString() : found->second.GetString();
+    CNdbFieldValue decoded;
+    const CNdbFieldValue* value = m_fields.Peek(id, decoded);
+    return value ? value->GetString() : QString();
 }
 
 template <class F> qint32 CNdbFieldBase<F>::GetInt(int id, qint32 defaultValue) const
 {
-    const auto found = m_fields.find(id);
-    return found == m_fields.end() ? defaultValue : found->second.GetInt();
+    CNdbFieldValue decoded;
+    const CNdbFieldValue* value = m_fields.Peek(id, decoded);
+    return value ? value->GetInt() : defaultValue;
 }
 
 template <class F> bool CNdbFieldBase<F>::GetBool(int id, bool defaultValue) const
 {
-    const auto found = m_fields.find(id);
-    return found == m_fields.end() ? defaultValue : found->second.GetBool();
+    CNdbFieldValue decoded;
+    const CNdbFieldValue* value = m_fields.Peek(id, decoded);
+    return value ? value->GetBool() : defaultValue;
 }
 
 template <class F> bool CNdbFieldBase<F>::SetField(int id, CNdbFieldValue value)

@@ -1,6 +1,7 @@
 #include "ndb/NdbFieldValue.h"
 
 #include "base/ArchiveValues.h"
+#include "ndb/NdbPackedFields.h"
 
 #include <bit>
 #include <cmath>
@@ -10,7 +11,20 @@ namespace ndb
 {
 namespace
 {
-bool HasIntPayload(int type)
+struct UnitSuffix
+{
+    int unit;
+    const char16_t* suffix;
+};
+
+// Also the order in which ParseUnit looks for them.
+constexpr UnitSuffix UnitSuffixes[] = {
+    {NdbUnitPx, u"px"}, {NdbUnitPt, u"pt"}, {NdbUnitMm, u"mm"}, {NdbUnitCm, u"cm"},
+    {NdbUnitIn, u"in"}, {NdbUnitEm, u"em"}, {NdbUnitEx, u"ex"}, {NdbUnitPercent, u"%"},
+};
+} // namespace
+
+bool CNdbFieldValue::HasIntPayload(int type)
 {
     switch (type)
     {
@@ -44,19 +58,6 @@ bool HasIntPayload(int type)
         return false;
     }
 }
-
-struct UnitSuffix
-{
-    int unit;
-    const char16_t* suffix;
-};
-
-// Also the order in which ParseUnit looks for them.
-constexpr UnitSuffix UnitSuffixes[] = {
-    {NdbUnitPx, u"px"}, {NdbUnitPt, u"pt"}, {NdbUnitMm, u"mm"}, {NdbUnitCm, u"cm"},
-    {NdbUnitIn, u"in"}, {NdbUnitEm, u"em"}, {NdbUnitEx, u"ex"}, {NdbUnitPercent, u"%"},
-};
-} // namespace
 
 static_assert(sizeof(CNdbFieldValue) <= 24, "field values of large recipient lists must stay small");
 
@@ -253,56 +254,13 @@ const CNdbColor* CNdbFieldValue::GetColor() const
     return m_type == NdbValueColor ? m_owned.color.get() : nullptr;
 }
 
-// A large document is millions of values: each is read in one pass over its type, and an owned
-// payload is made where it belongs once it has been read whole.
+// A value read alone goes through its packed form, so that a load's packed records and single
+// values read the archive the same way.
 void CNdbFieldValue::Read(CPSArchive& archive)
 {
-    // Int 0 until the payload is read, so that a read that fails here leaves a sound value.
-    DestroyOwned();
-    m_type = NdbValueInt;
-    m_bits = 0;
-    qint32 type = 0;
-    ArchiveReadInt(archive, type);
-    switch (type)
-    {
-    case NdbValueBool:
-    {
-        qint32 flag = 0;
-        ArchiveReadInt(archive, flag);
-        m_bits = flag != 0 ? 1 : 0;
-        break;
-    }
-    case NdbValueText:
-        new (&m_owned.text) CNdbText(CNdbText::Read(archive));
-        break;
-    case NdbValueTime:
-    {
-        ArchiveTimeFields fields;
-        const bool stored = ArchiveReadTimeFields(archive, fields);
-        new (&m_owned.time) Time{QDateTime(), stored ? StoredTime::FromFields(fields) : StoredTime()};
-        break;
-    }
-    case NdbValueLength:
-    {
-        qint32 unit = NdbUnitNone;
-        ArchiveReadInt(archive, m_bits);
-        ArchiveReadInt(archive, unit);
-        m_owned.unit = unit;
-        break;
-    }
-    case NdbValueColor:
-    {
-        auto color = std::make_shared<CNdbColor>();
-        color->Serialize(archive);
-        new (&m_owned.color) std::shared_ptr<const CNdbColor>(std::move(color));
-        break;
-    }
-    default:
-        if (type == NdbValueFloat || HasIntPayload(type))
-            ArchiveReadInt(archive, m_bits);
-        break;
-    }
-    m_type = type;
+    CNdbPackedFields::Bytes packed;
+    CNdbPackedFields::ReadValue(archive, packed);
+    CNdbPackedFields::Value(CNdbText::FromUtf8(QByteArrayView(packed.constData(), packed.size())), 0, *this);
 }
 
 void CNdbFieldValue::Serialize(CPSArchive& archive)
@@ -312,7 +270,11 @@ void CNdbFieldValue::Serialize(CPSArchive& archive)
         Read(archive);
         return;
     }
+    Write(archive);
+}
 
+void CNdbFieldValue::Write(CPSArchive& archive) const
+{
     ArchiveWriteInt(archive, m_type);
     if (m_type == NdbValueBool)
         ArchiveWriteInt(archive, GetBool() ? 1 : 0);

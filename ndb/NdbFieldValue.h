@@ -118,6 +118,7 @@ public:
     const CNdbColor* GetColor() const;
 
     void Serialize(CPSArchive& archive);
+    void Write(CPSArchive& archive) const;
 
     // The unit code of the first suffix found anywhere in the text, tested in the order px, pt,
     // mm, cm, in, em, ex, %; 0 when none occurs. Case-sensitive, and the number is not read.
@@ -129,6 +130,12 @@ public:
     QString FormatLength() const;
 
 private:
+    // Packs values as a load reads them and makes them from their packed form.
+    friend class CNdbPackedFields;
+
+    // Whether the payload of the type is one int32 (ints, codes and every keyword enumeration).
+    static bool HasIntPayload(int type);
+
     // The fields of a stored local time in eight bytes instead of a CLocalTime's sixteen: the
     // year, and month, day, hour, minute and second packed into one word that is 0 for the null
     // time.

@@ -71,6 +71,18 @@ QByteArrayView CNdbText::Utf8() const
     return m_block ? QByteArrayView(m_block->Bytes() + m_offset, m_size) : QByteArrayView();
 }
 
+CNdbText CNdbText::Slice(qint32 offset, qint32 size) const
+{
+    CNdbText slice;
+    if (size <= 0)
+        return slice;
+    slice.m_block = m_block;
+    m_block->references.fetch_add(1, std::memory_order_relaxed);
+    slice.m_offset = m_offset + offset;
+    slice.m_size = size;
+    return slice;
+}
+
 CNdbText CNdbText::Read(CPSArchive& archive)
 {
     const CArchiveTextBytes bytes(archive);

@@ -36,6 +36,8 @@ public:
 
     QString ToString() const { return QString::fromUtf8(Utf8()); }
     QByteArrayView Utf8() const;
+    // The bytes from offset on, size of them, sharing this text's block instead of a copy.
+    CNdbText Slice(qint32 offset, qint32 size) const;
 
 private:
     void Release() noexcept;

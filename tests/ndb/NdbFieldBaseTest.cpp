@@ -1,5 +1,6 @@
 #include "ndb/NdbFieldBase.h"
 #include "ndb/NdbBase.h"
+#include "ndb/NdbColor.h"
 
 #include "ndb/NdbArchiveHelpers.h"
 
@@ -129,6 +130,40 @@ TEST(NdbFieldBase, FieldsListedOutOfOrderLoadIntoIdOrder)
     EXPECT_EQ(read.GetString(300), "c");
     EXPECT_TRUE(read.GetString(200).isEmpty());
     EXPECT_EQ(read.GetFields().size(), 2u);
+}
+
+// A loaded record keeps its fields packed until it is changed: every kind of value reads, saves
+// and changes as a stored one does, and a copy taken before a change keeps what it had.
+TEST(NdbFieldBase, LoadedFieldsReadSaveAndChangeLikeStoredOnes)
+{
+    const QByteArray bytes =
+        Int(12) + Int(8) + Int(1) + Int(NdbValueBool) + Int(1) + Int(100) + Int(NdbValueText) +
+        Text(QStringLiteral("Grüße \U0001F600")) + Int(120) + Int(NdbValueText) + Text(QString()) + Int(150) +
+        Int(NdbValueTime) + Int(2026) + Int(3) + Int(29) + Int(14) + Int(5) + Int(6) + Int(TestLength) +
+        Int(NdbValueLength) + Int(0x41480000) + Int(NdbUnitPt) + Int(250) + Int(NdbValueColor) +
+        Int(NdbColorPalette) + Int(-1) + Text(QStringLiteral("brand")) + Int(300) + Int(4242) + Int(70000) +
+        Int(NdbValueInt) + Int(-5);
+    CTestRecord read = Loaded(bytes);
+    EXPECT_EQ(NdbTest::WriteRoot(read), bytes);
+    EXPECT_EQ(read.GetFields().size(), 8u);
+    EXPECT_TRUE(read.GetBool(1, false));
+    EXPECT_EQ(read.GetString(100), QStringLiteral("Grüße \U0001F600"));
+    EXPECT_EQ(read.GetFields().at(120).GetType(), NdbValueText);
+    EXPECT_EQ(read.GetFields().at(150).GetTime(), QDateTime(QDate(2026, 3, 29), QTime(14, 5, 6)));
+    EXPECT_EQ(read.GetFields().at(TestLength).FormatLength(), "12.5pt");
+    ASSERT_NE(read.GetFields().at(250).GetColor(), nullptr);
+    EXPECT_EQ(read.GetFields().at(250).GetColor()->GetKey(), "brand");
+    EXPECT_EQ(read.GetFields().at(300).GetType(), 4242);
+    EXPECT_EQ(read.GetInt(70000), -5);
+    EXPECT_EQ(read.GetFields().find(200), read.GetFields().end());
+
+    const CTestRecord before = read;
+    EXPECT_TRUE(read.SetField(100, CNdbFieldValue(u"changed")));
+    read.RemoveField(300);
+    EXPECT_EQ(read.GetString(100), "changed");
+    EXPECT_EQ(read.GetInt(70000), -5);
+    EXPECT_EQ(read.GetFields().size(), 7u);
+    EXPECT_EQ(NdbTest::WriteRoot(const_cast<CTestRecord&>(before)), bytes);
 }
 
 TEST(NdbFieldBase, LoadingBypassesTheTypeCheck)
