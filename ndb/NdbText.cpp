@@ -34,7 +34,7 @@ qsizetype FirstDifference(const char* left, const char* right, qsizetype size)
 
 CNdbText::CNdbText(const QString& text) : CNdbText(FromUtf8(CNdbUtf8Key(text).View())) {}
 
-CNdbUtf8Key::CNdbUtf8Key(const QString& text)
+CNdbUtf8Key::CNdbUtf8Key(QStringView text)
 {
     const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (!ascii)

@@ -66,7 +66,7 @@ struct CNdbTextOrder
 class CNdbUtf8Key
 {
 public:
-    explicit CNdbUtf8Key(const QString& text);
+    explicit CNdbUtf8Key(QStringView text);
 
     QByteArrayView View() const { return {m_bytes.constData(), m_bytes.size()}; }
 

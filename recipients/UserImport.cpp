@@ -10,13 +10,69 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
+// A recipient field and the column of a row that feeds it.
+struct ImportedColumn
+{
+    int code;
+    qsizetype column;
+};
+
 bool IsFlagField(int code)
 {
     return code == ndb::UserHtmlMail || code == ndb::UserBlocked || code == ndb::UserEnabled;
 }
+
+// Makes recipients from rows of cells through a mapping that it reads once, not once per row: a
+// file may have a hundred thousand rows.
+class CUserBuilder
+{
+public:
+    explicit CUserBuilder(const CUserImportProfile& profile)
+    {
+        for (const auto& [code, column] : profile.GetMapping())
+        {
+            if (column >= 0 && code != ndb::UserColorLabel)
+                m_columns.push_back({code, column});
+        }
+    }
+
+    // One recipient for a row that has a cell for at least one mapped field. Cells is a list of
+    // texts or of views on them.
+    template <class Cells> void Add(const Cells& cells, ndb::CNdbUserList& target) const
+    {
+        const auto size = qsizetype(cells.size());
+        const auto inRow = [size](const ImportedColumn& column) { return column.column < size; };
+        const auto fieldCount = std::count_if(m_columns.begin(), m_columns.end(), inRow);
+        if (fieldCount == 0)
+            return;
+        auto user = std::make_unique<ndb::CNdbUser>(int(fieldCount));
+        for (const ImportedColumn& column : m_columns)
+        {
+            if (inRow(column))
+                user->SetField(column.code, ValueOf(column.code, cells[column.column]));
+        }
+        target.AddUser(std::move(user));
+    }
+
+private:
+    static ndb::CNdbFieldValue ValueOf(int code, QStringView cell)
+    {
+        // A blocked column that says nothing clear must not block anyone.
+        if (IsFlagField(code))
+            return {ndb::NdbValueBool, ParseImportBoolean(cell.toString(), code != ndb::UserBlocked)};
+        return ndb::CNdbFieldValue(ndb::CNdbText::FromUtf8(ndb::CNdbUtf8Key(cell).View()));
+    }
+
+    std::vector<ImportedColumn> m_columns;
+    // A file of a hundred thousand rows makes as many recipients, each with its field array and
+    // texts: they go into shared blocks, as a load puts them.
+    const ndb::CNdbArena m_arena{ndb::CNdbArena::Pages::Small};
+};
 
 bool EqualsWord(const QString& text, const QString& word)
 {
@@ -48,44 +104,74 @@ bool ParseImportBoolean(const QString& text, bool defaultValue)
     return defaultValue;
 }
 
+bool CUserImport::ReadSample(const QString& text, QChar delimiter, TextRows& sample)
+{
+    sample.clear();
+    const auto keepFirst = [&sample](TextRowCells cells)
+    {
+        if (!sample.isEmpty())
+            return;
+        QStringList row;
+        for (const QStringView cell : cells)
+            row.append(cell.toString());
+        sample.append(std::move(row));
+    };
+    if (ReadDelimitedRows(text, delimiter, keepFirst))
+        return true;
+    sample.clear();
+    return false;
+}
+
+bool CUserImport::AskMapping(CUserImportProfile& profile, const TextRows& rows, ndb::CNdbUserList& target,
+                             bool& firstRowIsHeader)
+{
+    CDlgUserImportMap dialog(profile, rows, target);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    firstRowIsHeader = dialog.IsFirstRowHeader();
+    return true;
+}
+
 void CUserImport::Import(ndb::CNdbUserList& target, const TextRows& rows)
 {
     CUserImportProfile profile;
-    CDlgUserImportMap dialog(profile, rows, target);
-    if (dialog.DoModal() != IDOK)
-        return;
-    CreateUsers(profile, rows, dialog.IsFirstRowHeader(), target);
+    bool header = false;
+    if (AskMapping(profile, rows, target, header))
+        CreateUsers(profile, rows, header, target);
+}
+
+void CUserImport::Import(ndb::CNdbUserList& target, const QString& text, QChar delimiter,
+                         const TextRows& sample)
+{
+    CUserImportProfile profile;
+    bool header = false;
+    if (AskMapping(profile, sample, target, header))
+        CreateUsers(profile, text, delimiter, header, target);
 }
 
 void CUserImport::CreateUsers(const CUserImportProfile& profile, const TextRows& rows, bool firstRowIsHeader,
                               ndb::CNdbUserList& target)
 {
-    // A file of a hundred thousand rows makes as many recipients, each with its field array and
-    // texts: they go into shared blocks, as a load puts them.
-    const ndb::CNdbArena arena(ndb::CNdbArena::Pages::Small);
+    CUserBuilder builder(profile);
     for (qsizetype r = firstRowIsHeader ? 1 : 0; r < rows.size(); ++r)
+        builder.Add(rows[r], target);
+}
+
+bool CUserImport::CreateUsers(const CUserImportProfile& profile, const QString& text, QChar delimiter,
+                              bool firstRowIsHeader, ndb::CNdbUserList& target)
+{
+    CUserBuilder builder(profile);
+    ndb::CNdbUserList made;
+    bool header = firstRowIsHeader;
+    const auto addRow = [&](TextRowCells cells)
     {
-        const QStringList& row = rows[r];
-        const auto imported = [&row](int code, int column)
-        { return column >= 0 && column < row.size() && code != ndb::UserColorLabel; };
-        const auto fieldCount =
-            std::count_if(profile.GetMapping().begin(), profile.GetMapping().end(),
-                          [&](const auto& entry) { return imported(entry.first, entry.second); });
-        if (fieldCount == 0)
-            continue;
-        auto user = std::make_unique<ndb::CNdbUser>(int(fieldCount));
-        for (const auto& [code, column] : profile.GetMapping())
-        {
-            if (!imported(code, column))
-                continue;
-            // A blocked column that says nothing clear must not block anyone.
-            if (IsFlagField(code))
-                user->SetField(
-                    code, ndb::CNdbFieldValue(ndb::NdbValueBool,
-                                              ParseImportBoolean(row[column], code != ndb::UserBlocked)));
-            else
-                user->SetField(code, ndb::CNdbFieldValue(row[column]));
-        }
+        if (!std::exchange(header, false))
+            builder.Add(cells, made);
+    };
+    if (!ReadDelimitedRows(text, delimiter, addRow))
+        return false;
+    target.ReserveMore(made.GetCount());
+    for (auto& user : made.DetachAll())
         target.AddUser(std::move(user));
-    }
+    return true;
 }

@@ -754,16 +754,22 @@ bool CWndUsers::ImportFromTextFile(ndb::CNdbUserList& imported)
         AfxMessageBox(LoadAppString(15341), MB_ICONEXCLAMATION);
         return false;
     }
-    TextRows rows;
-    if (!ParseDelimitedTextToRows(rows, DecodeImportText(file.readAll()),
-                                  [this](QChar& delimiter)
-                                  { return CDlgUserImportCsvDelimiter::Ask(this, delimiter); }))
+    // The rows are read twice: once to check them all and take the first for the mapping dialog,
+    // then after the dialog straight into recipients. Rows kept in between would cost more than
+    // the text they come from, and a file may have a hundred thousand of them.
+    const QString text = DecodeImportText(file.readAll());
+    QChar delimiter;
+    if (!ChooseDelimiter(
+            text, [this](QChar& chosen) { return CDlgUserImportCsvDelimiter::Ask(this, chosen); }, delimiter))
+        return true;
+    TextRows sample;
+    if (!CUserImport::ReadSample(text, delimiter, sample))
     {
         AfxMessageBox(LoadAppString(TooManyCellsText), MB_ICONEXCLAMATION);
         return false;
     }
-    if (!rows.isEmpty())
-        CUserImport().Import(imported, rows);
+    if (!sample.isEmpty())
+        CUserImport().Import(imported, text, delimiter, sample);
     return true;
 }
 

@@ -1,5 +1,5 @@
-// A 100,000-row UTF-8 CSV file through the recipient import: decoding, splitting into rows,
-// mapping rows to recipients and merging them into a list. The whole import is set against its
+// A 100,000-row UTF-8 CSV file through the recipient import: decoding, checking the rows,
+// reading them into recipients and merging these into a list. The whole import is set against its
 // own decoding and splitting, and decoding and splitting against python's csv module reading the
 // same file, each in alternating rounds, as the median of the rounds' ratios. Counters give rows
 // per second.
@@ -66,13 +66,17 @@ void DecodeAndSplit(const QByteArray& bytes, TextRows& rows)
     SplitDelimitedText(DecodeImportText(bytes), u',', rows);
 }
 
-// The whole import of the file into an empty list, which it returns.
+// The whole import of the file into an empty list, which it returns, by the steps of the import
+// command without its dialogs: decoding, a check of every row that gives the first one to the
+// mapping dialog, the rows read straight into recipients, and the merge.
 std::unique_ptr<ndb::CNdbUserList> ImportWhole(const QByteArray& bytes, const CUserImportProfile& profile)
 {
-    TextRows rows;
-    DecodeAndSplit(bytes, rows);
+    const QString text = DecodeImportText(bytes);
+    TextRows sample;
     ndb::CNdbUserList imported;
-    CUserImport::CreateUsers(profile, rows, true, imported);
+    if (!CUserImport::ReadSample(text, u',', sample) ||
+        !CUserImport::CreateUsers(profile, text, u',', true, imported))
+        return std::make_unique<ndb::CNdbUserList>();
     auto list = std::make_unique<ndb::CNdbUserList>();
     CUserMerge merge(*list, false);
     merge.Merge(imported);
