@@ -23,6 +23,9 @@ public:
     explicit CNdbText(const QString& text);
     // Bytes that are UTF-8 already, kept as they are.
     static CNdbText FromUtf8(QByteArrayView utf8);
+    // The same as CNdbText(QString) for a view, written straight into its block when it is ASCII:
+    // an import makes a text per cell.
+    static CNdbText FromText(QStringView text);
     CNdbText(const CNdbText& other) noexcept;
     CNdbText(CNdbText&& other) noexcept;
     CNdbText& operator=(const CNdbText& other) noexcept;
@@ -39,6 +42,9 @@ public:
 
 private:
     void Release() noexcept;
+    // Room for the bytes of an empty text: in the arena open on this thread, else in a block of
+    // its own.
+    char* MakeRoom(qint32 size);
 
     // Sixteen bytes: a field value holds one in a union with its other payloads.
     NdbArenaBlock* m_block{nullptr};

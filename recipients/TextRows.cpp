@@ -45,7 +45,8 @@ private:
     bool ReadRow()
     {
         m_cells.clear();
-        m_built.clear();
+        // Keeps the room of the texts built for the rows before.
+        m_built.resize(0);
         if (IsLineBreak(m_text[m_at]))
         {
             SkipLineBreak();
@@ -85,6 +86,14 @@ private:
             const qsizetype start = m_at;
             return {false, start, SkipToCellEnd() - start};
         }
+        const qsizetype close = m_text.indexOf(Quote, m_at + 1);
+        if (close >= 0 && IsCellEnd(close + 1))
+        {
+            // A quoted cell with no quote inside and nothing after the closing one stays in the text too.
+            const qsizetype start = m_at + 1;
+            m_at = close + 1;
+            return {false, start, close - start};
+        }
         const qsizetype start = m_built.size();
         ReadQuoted();
         const qsizetype rest = m_at;
@@ -92,10 +101,15 @@ private:
         return {true, start, m_built.size() - start};
     }
 
+    bool IsCellEnd(qsizetype at) const
+    {
+        return at >= m_text.size() || m_text[at] == m_delimiter || IsLineBreak(m_text[at]);
+    }
+
     // The position of the delimiter or line break that ends the cell, or the end of the text.
     qsizetype SkipToCellEnd()
     {
-        while (m_at < m_text.size() && m_text[m_at] != m_delimiter && !IsLineBreak(m_text[m_at]))
+        while (!IsCellEnd(m_at))
             ++m_at;
         return m_at;
     }

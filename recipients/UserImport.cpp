@@ -5,6 +5,7 @@
 #include "ndb/NdbUserList.h"
 #include "platform/core/AppStrings.h"
 #include "recipients/DlgUserImportMap.h"
+#include "recipients/TextRowViews.h"
 #include "recipients/UserImportProfile.h"
 
 #include <algorithm>
@@ -54,7 +55,8 @@ public:
         for (const ImportedColumn& column : m_columns)
         {
             if (inRow(column))
-                user->SetField(column.code, ValueOf(column.code, cells[column.column]));
+                user->SetField(column.code,
+                               ValueOf(column.code, cells[decltype(cells.size())(column.column)]));
         }
         target.AddUser(std::move(user));
     }
@@ -65,7 +67,7 @@ private:
         // A blocked column that says nothing clear must not block anyone.
         if (IsFlagField(code))
             return {ndb::NdbValueBool, ParseImportBoolean(cell.toString(), code != ndb::UserBlocked)};
-        return ndb::CNdbFieldValue(ndb::CNdbText::FromUtf8(ndb::CNdbUtf8Key(cell).View()));
+        return ndb::CNdbFieldValue(ndb::CNdbText::FromText(cell));
     }
 
     std::vector<ImportedColumn> m_columns;
@@ -104,24 +106,6 @@ bool ParseImportBoolean(const QString& text, bool defaultValue)
     return defaultValue;
 }
 
-bool CUserImport::ReadSample(const QString& text, QChar delimiter, TextRows& sample)
-{
-    sample.clear();
-    const auto keepFirst = [&sample](TextRowCells cells)
-    {
-        if (!sample.isEmpty())
-            return;
-        QStringList row;
-        for (const QStringView cell : cells)
-            row.append(cell.toString());
-        sample.append(std::move(row));
-    };
-    if (ReadDelimitedRows(text, delimiter, keepFirst))
-        return true;
-    sample.clear();
-    return false;
-}
-
 bool CUserImport::AskMapping(CUserImportProfile& profile, const TextRows& rows, ndb::CNdbUserList& target,
                              bool& firstRowIsHeader)
 {
@@ -140,38 +124,29 @@ void CUserImport::Import(ndb::CNdbUserList& target, const TextRows& rows)
         CreateUsers(profile, rows, header, target);
 }
 
-void CUserImport::Import(ndb::CNdbUserList& target, const QString& text, QChar delimiter,
-                         const TextRows& sample)
+void CUserImport::Import(ndb::CNdbUserList& target, const CTextRowViews& rows)
 {
+    if (rows.RowCount() == 0)
+        return;
     CUserImportProfile profile;
     bool header = false;
-    if (AskMapping(profile, sample, target, header))
-        CreateUsers(profile, text, delimiter, header, target);
+    if (AskMapping(profile, {rows.RowAt(0).ToStringList()}, target, header))
+        CreateUsers(profile, rows, header, target);
 }
 
 void CUserImport::CreateUsers(const CUserImportProfile& profile, const TextRows& rows, bool firstRowIsHeader,
                               ndb::CNdbUserList& target)
 {
-    CUserBuilder builder(profile);
+    const CUserBuilder builder(profile);
     for (qsizetype r = firstRowIsHeader ? 1 : 0; r < rows.size(); ++r)
         builder.Add(rows[r], target);
 }
 
-bool CUserImport::CreateUsers(const CUserImportProfile& profile, const QString& text, QChar delimiter,
+void CUserImport::CreateUsers(const CUserImportProfile& profile, const CTextRowViews& rows,
                               bool firstRowIsHeader, ndb::CNdbUserList& target)
 {
-    CUserBuilder builder(profile);
-    ndb::CNdbUserList made;
-    bool header = firstRowIsHeader;
-    const auto addRow = [&](TextRowCells cells)
-    {
-        if (!std::exchange(header, false))
-            builder.Add(cells, made);
-    };
-    if (!ReadDelimitedRows(text, delimiter, addRow))
-        return false;
-    target.ReserveMore(made.GetCount());
-    for (auto& user : made.DetachAll())
-        target.AddUser(std::move(user));
-    return true;
+    const CUserBuilder builder(profile);
+    target.ReserveMore(int(rows.RowCount()));
+    for (qsizetype r = firstRowIsHeader ? 1 : 0; r < rows.RowCount(); ++r)
+        builder.Add(rows.RowAt(r), target);
 }

@@ -2,6 +2,7 @@
 
 #include "recipients/TextRows.h"
 
+class CTextRowViews;
 class CUserImportProfile;
 namespace ndb
 {
@@ -14,20 +15,14 @@ class CUserImport
 public:
     // Lets the user map the columns; on OK appends one recipient per used row to the target.
     void Import(ndb::CNdbUserList& target, const TextRows& rows);
-    // Checks the whole text against the limits of TextRows and gives its first row, which the
-    // mapping dialog shows; false, with no row, when the text is beyond the limits.
-    static bool ReadSample(const QString& text, QChar delimiter, TextRows& sample);
-    // Lets the user map the columns of the sample; on OK appends one recipient per used row of
-    // the text, read at the delimiter, to the target.
-    void Import(ndb::CNdbUserList& target, const QString& text, QChar delimiter, const TextRows& sample);
+    // The same for the rows of a text file, of which the dialog shows the first.
+    void Import(ndb::CNdbUserList& target, const CTextRowViews& rows);
 
     // One recipient per row that has a cell for at least one mapped field, in row order. The
     // colour label (600) is never imported; flags read their cell with ParseImportBoolean.
     static void CreateUsers(const CUserImportProfile& profile, const TextRows& rows, bool firstRowIsHeader,
                             ndb::CNdbUserList& target);
-    // The same for the rows of a text, made straight from the text without keeping its rows. False,
-    // with the target unchanged, when the text is beyond the limits.
-    static bool CreateUsers(const CUserImportProfile& profile, const QString& text, QChar delimiter,
+    static void CreateUsers(const CUserImportProfile& profile, const CTextRowViews& rows,
                             bool firstRowIsHeader, ndb::CNdbUserList& target);
 
 private:

@@ -17,6 +17,7 @@
 #include "recipients/DlgUserImportFilter.h"
 #include "recipients/DlgUserImportSelect.h"
 #include "recipients/KVImportOutlook.h"
+#include "recipients/TextRowViews.h"
 #include "recipients/UserClipboard.h"
 #include "recipients/UserImport.h"
 #include "recipients/UserMerge.h"
@@ -754,22 +755,19 @@ bool CWndUsers::ImportFromTextFile(ndb::CNdbUserList& imported)
         AfxMessageBox(LoadAppString(15341), MB_ICONEXCLAMATION);
         return false;
     }
-    // The rows are read twice: once to check them all and take the first for the mapping dialog,
-    // then after the dialog straight into recipients. Rows kept in between would cost more than
-    // the text they come from, and a file may have a hundred thousand of them.
+    // The rows are kept as places in the text, not as texts: a file may have a hundred thousand.
     const QString text = DecodeImportText(file.readAll());
     QChar delimiter;
     if (!ChooseDelimiter(
             text, [this](QChar& chosen) { return CDlgUserImportCsvDelimiter::Ask(this, chosen); }, delimiter))
         return true;
-    TextRows sample;
-    if (!CUserImport::ReadSample(text, delimiter, sample))
+    CTextRowViews rows;
+    if (!rows.Read(text, delimiter))
     {
         AfxMessageBox(LoadAppString(TooManyCellsText), MB_ICONEXCLAMATION);
         return false;
     }
-    if (!sample.isEmpty())
-        CUserImport().Import(imported, text, delimiter, sample);
+    CUserImport().Import(imported, rows);
     return true;
 }
 
