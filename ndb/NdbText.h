@@ -42,8 +42,8 @@ public:
 
 private:
     void Release() noexcept;
-    // Room for the bytes of an empty text: in the arena open on this thread, else in a block of
-    // its own.
+    // Gives this empty text room for its bytes: in the arena open on this thread, else in a
+    // block of its own.
     char* MakeRoom(qint32 size);
 
     // Sixteen bytes: a field value holds one in a union with its other payloads.

@@ -20,9 +20,9 @@ bool IsNullGuid(const GUID& guid)
 namespace
 {
 // Random bits from a generator of this thread, seeded once from the system's source: an import
-// makes a GUID per recipient, and asking the system for every one of them (or even for a block
-// at a time) was most of its time. With a seed of 256 bits, two
-// generators never meet on one sequence in practice.
+// makes a GUID per recipient, and the system's source, even asked for a block at a time, took a
+// large part of its time. With a seed of 256 bits, two generators never meet on one sequence in
+// practice.
 QRandomGenerator64& ThreadGenerator()
 {
     thread_local QRandomGenerator64 generator = []
