@@ -3,7 +3,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -25,6 +27,41 @@ constexpr qint32 ArenaReferences = 1 << 30;
 // Ahead of each piece of NdbAllocate: its block, or null for heap memory.
 constexpr std::size_t PieceHeader = sizeof(NdbArenaBlock*);
 
+// Full-size blocks of small pages that were given back, for the next arena to fill: memory that
+// goes back to the system and is asked for again is faulted in anew, page by page, and for an
+// import of a hundred thousand recipients that cost more than all its other work. The cache keeps
+// about what a list of that size gives back, and no more.
+class CBlockCache
+{
+public:
+    void* Take()
+    {
+        const std::lock_guard lock(m_lock);
+        return m_count == 0 ? nullptr : m_blocks[--m_count];
+    }
+
+    bool Keep(void* memory)
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_count == m_blocks.size())
+            return false;
+        m_blocks[m_count++] = memory;
+        return true;
+    }
+
+private:
+    std::mutex m_lock;
+    std::array<void*, 16> m_blocks{};
+    size_t m_count{0};
+};
+
+// Never destroyed: records of static lifetime may give their blocks back after it would be.
+CBlockCache& BlockCache()
+{
+    static auto* cache = new CBlockCache;
+    return *cache;
+}
+
 thread_local CNdbArena* t_currentArena = nullptr;
 
 qint32 AlignUp(qint32 offset, qint32 alignment)
@@ -37,7 +74,10 @@ NdbArenaBlock* NdbArenaBlock::Create(qint32 capacity, qint32 references, bool hu
 {
     const std::size_t bytes = sizeof(NdbArenaBlock) + std::size_t(capacity);
     const bool huge = hugePage && bytes == HugePageBytes;
-    void* memory = huge ? std::aligned_alloc(HugePageBytes, bytes) : std::malloc(bytes);
+    const bool cached = !hugePage && bytes == HugePageBytes;
+    void* memory = cached ? BlockCache().Take() : nullptr;
+    if (!memory)
+        memory = huge ? std::aligned_alloc(HugePageBytes, bytes) : std::malloc(bytes);
     if (!memory)
         throw std::bad_alloc();
     if (huge)
@@ -45,6 +85,7 @@ NdbArenaBlock* NdbArenaBlock::Create(qint32 capacity, qint32 references, bool hu
     auto* block = new (memory) NdbArenaBlock;
     block->references.store(references, std::memory_order_relaxed);
     block->capacity = capacity;
+    block->cached = cached;
     return block;
 }
 
@@ -52,8 +93,10 @@ void NdbArenaBlock::Release(qint32 count) noexcept
 {
     if (references.fetch_sub(count, std::memory_order_acq_rel) == count)
     {
+        const bool cached = this->cached;
         this->~NdbArenaBlock();
-        std::free(this);
+        if (!cached || !BlockCache().Keep(this))
+            std::free(this);
     }
 }
 

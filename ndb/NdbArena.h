@@ -13,6 +13,8 @@ struct alignas(16) NdbArenaBlock
     std::atomic<qint32> references{1};
     qint32 capacity{0};
     qint32 used{0};
+    // A full-size block of small pages, which goes back to the arenas' cache when freed.
+    bool cached{false};
 
     char* Bytes() { return reinterpret_cast<char*>(this + 1); }
 

@@ -32,9 +32,9 @@ qsizetype FirstDifference(const char* left, const char* right, qsizetype size)
 }
 } // namespace
 
-CNdbText::CNdbText(const QString& text) : CNdbText(FromUtf8(CNdbUtf8Key(text).View())) {}
+CNdbText::CNdbText(const QString& text) : CNdbText(FromText(text)) {}
 
-CNdbUtf8Key::CNdbUtf8Key(const QString& text)
+CNdbUtf8Key::CNdbUtf8Key(QStringView text)
 {
     const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (!ascii)
@@ -50,20 +50,35 @@ CNdbUtf8Key::CNdbUtf8Key(const QString& text)
 CNdbText CNdbText::FromUtf8(QByteArrayView utf8)
 {
     CNdbText text;
-    if (utf8.isEmpty())
-        return text;
-    const auto size = static_cast<qint32>(utf8.size());
+    if (!utf8.isEmpty())
+        std::memcpy(text.MakeRoom(static_cast<qint32>(utf8.size())), utf8.data(), size_t(utf8.size()));
+    return text;
+}
+
+CNdbText CNdbText::FromText(QStringView text)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii)
+        return FromUtf8(CNdbUtf8Key(text).View());
+    CNdbText made;
+    if (!text.isEmpty())
+        std::transform(text.begin(), text.end(), made.MakeRoom(static_cast<qint32>(text.size())),
+                       [](QChar c) { return char(c.unicode()); });
+    return made;
+}
+
+char* CNdbText::MakeRoom(qint32 size)
+{
     CNdbArena* arena = CNdbArena::Current();
-    char* bytes = arena ? arena->Allocate(size, text.m_block) : nullptr;
+    char* bytes = arena ? arena->Allocate(size, m_block) : nullptr;
     if (!bytes)
     {
-        text.m_block = NdbArenaBlock::Create(size);
-        bytes = text.m_block->Bytes();
+        m_block = NdbArenaBlock::Create(size);
+        bytes = m_block->Bytes();
     }
-    std::memcpy(bytes, utf8.data(), size_t(size));
-    text.m_offset = static_cast<qint32>(bytes - text.m_block->Bytes());
-    text.m_size = size;
-    return text;
+    m_offset = static_cast<qint32>(bytes - m_block->Bytes());
+    m_size = size;
+    return bytes;
 }
 
 QByteArrayView CNdbText::Utf8() const

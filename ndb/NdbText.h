@@ -23,6 +23,9 @@ public:
     explicit CNdbText(const QString& text);
     // Bytes that are UTF-8 already, kept as they are.
     static CNdbText FromUtf8(QByteArrayView utf8);
+    // The same as CNdbText(QString) for a view, written straight into its block when it is ASCII:
+    // an import makes a text per cell.
+    static CNdbText FromText(QStringView text);
     CNdbText(const CNdbText& other) noexcept;
     CNdbText(CNdbText&& other) noexcept;
     CNdbText& operator=(const CNdbText& other) noexcept;
@@ -41,6 +44,9 @@ public:
 
 private:
     void Release() noexcept;
+    // Gives this empty text room for its bytes: in the arena open on this thread, else in a
+    // block of its own.
+    char* MakeRoom(qint32 size);
 
     // Sixteen bytes: a field value holds one in a union with its other payloads.
     NdbArenaBlock* m_block{nullptr};
@@ -68,7 +74,7 @@ struct CNdbTextOrder
 class CNdbUtf8Key
 {
 public:
-    explicit CNdbUtf8Key(const QString& text);
+    explicit CNdbUtf8Key(QStringView text);
 
     QByteArrayView View() const { return {m_bytes.constData(), m_bytes.size()}; }
 

@@ -38,6 +38,8 @@ class CNdbUserList : public CNdbFieldBase<USERLISTFIELDS>
     CNdbUser* GetUserAt(int index) const;
     const UserVector& GetUsers() const { return m_users; }
     void AddUser(std::unique_ptr<CNdbUser> user);
+    // Room for that many more recipients, for a caller about to add them one by one.
+    void ReserveMore(int count) { m_users.reserve(m_users.size() + size_t(count)); }
 
     int CountEnabled() const;
     // Enabled, unblocked recipients not yet sent to or failed according to the newsletter's send

@@ -3,6 +3,7 @@
 #include "base/AnsiCodePage.h"
 
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 namespace
 {
@@ -13,12 +14,12 @@ bool IsLineBreak(QChar c)
     return c == u'\n' || c == u'\r';
 }
 
-// Reads one text into rows; the state is the position in the text and the row being built.
+// Reads one text row by row; the state is the position in the text and the row being built.
 class DelimitedReader
 {
 public:
-    DelimitedReader(const QString& text, QChar delimiter, TextRows& rows)
-        : m_text(text), m_delimiter(delimiter), m_rows(rows), m_quoting(delimiter != Quote)
+    DelimitedReader(const QString& text, QChar delimiter, const DelimitedRowHandler& handleRow)
+        : m_text(text), m_delimiter(delimiter), m_handleRow(handleRow), m_quoting(delimiter != Quote)
     {
     }
 
@@ -33,46 +34,88 @@ public:
     }
 
 private:
+    // Where a cell's text lies: in the text read, or in the texts built for this row.
+    struct CellPlace
+    {
+        bool built;
+        qsizetype start;
+        qsizetype size;
+    };
+
     bool ReadRow()
     {
-        QStringList row;
+        m_cells.clear();
+        // Keeps the room of the texts built for the rows before.
+        m_built.resize(0);
         if (IsLineBreak(m_text[m_at]))
         {
             SkipLineBreak();
-            m_rows.append(row);
-            return true;
+            return HandOverRow();
         }
         for (;;)
         {
-            if (row.size() >= TextRowLimits::MaxCellsPerRow || ++m_cellCount > TextRowLimits::MaxCells)
+            if (m_cells.size() >= TextRowLimits::MaxCellsPerRow || ++m_cellCount > TextRowLimits::MaxCells)
                 return false;
-            row.append(ReadCell());
+            m_cells.append(ReadCell());
             if (m_at < m_text.size() && m_text[m_at] == m_delimiter)
             {
                 ++m_at;
                 continue;
             }
             SkipLineBreak();
-            m_rows.append(row);
-            return true;
+            return HandOverRow();
         }
     }
 
-    // Stops before the delimiter or line break that ends the cell.
-    QString ReadCell()
+    // The views are made once the row is whole: the texts built for it may move while it grows.
+    bool HandOverRow()
     {
-        QString cell;
-        if (m_quoting && m_at < m_text.size() && m_text[m_at] == Quote)
-            ReadQuoted(cell);
-        const qsizetype start = m_at;
-        while (m_at < m_text.size() && m_text[m_at] != m_delimiter && !IsLineBreak(m_text[m_at]))
+        m_views.clear();
+        for (const CellPlace& cell : m_cells)
+            m_views.append(QStringView(cell.built ? m_built : m_text).sliced(cell.start, cell.size));
+        m_handleRow(TextRowCells(m_views.constData(), size_t(m_views.size())));
+        return true;
+    }
+
+    // Stops before the delimiter or line break that ends the cell. A cell without quotes, the
+    // most common kind, stays where it is in the text.
+    CellPlace ReadCell()
+    {
+        if (!m_quoting || m_at >= m_text.size() || m_text[m_at] != Quote)
+        {
+            const qsizetype start = m_at;
+            return {false, start, SkipToCellEnd() - start};
+        }
+        const qsizetype close = m_text.indexOf(Quote, m_at + 1);
+        if (close >= 0 && IsCellEnd(close + 1))
+        {
+            // A quoted cell with no quote inside and nothing after the closing one stays in the text too.
+            const qsizetype start = m_at + 1;
+            m_at = close + 1;
+            return {false, start, close - start};
+        }
+        const qsizetype start = m_built.size();
+        ReadQuoted();
+        const qsizetype rest = m_at;
+        m_built += QStringView(m_text).sliced(rest, SkipToCellEnd() - rest);
+        return {true, start, m_built.size() - start};
+    }
+
+    bool IsCellEnd(qsizetype at) const
+    {
+        return at >= m_text.size() || m_text[at] == m_delimiter || IsLineBreak(m_text[at]);
+    }
+
+    // The position of the delimiter or line break that ends the cell, or the end of the text.
+    qsizetype SkipToCellEnd()
+    {
+        while (!IsCellEnd(m_at))
             ++m_at;
-        cell += QStringView(m_text).sliced(start, m_at - start);
-        return cell;
+        return m_at;
     }
 
     // From the opening quote to just past the closing one, or to the end of the text.
-    void ReadQuoted(QString& cell)
+    void ReadQuoted()
     {
         ++m_at;
         for (;;)
@@ -80,15 +123,15 @@ private:
             const qsizetype close = m_text.indexOf(Quote, m_at);
             if (close < 0)
             {
-                cell += QStringView(m_text).sliced(m_at);
+                m_built += QStringView(m_text).sliced(m_at);
                 m_at = m_text.size();
                 return;
             }
-            cell += QStringView(m_text).sliced(m_at, close - m_at);
+            m_built += QStringView(m_text).sliced(m_at, close - m_at);
             m_at = close + 1;
             if (m_at >= m_text.size() || m_text[m_at] != Quote)
                 return;
-            cell += Quote;
+            m_built += Quote;
             ++m_at;
         }
     }
@@ -103,10 +146,14 @@ private:
 
     const QString& m_text;
     const QChar m_delimiter;
-    TextRows& m_rows;
+    const DelimitedRowHandler& m_handleRow;
     const bool m_quoting;
     qsizetype m_at = 0;
     qsizetype m_cellCount = 0;
+    // The row being read; kept from row to row, so that their room is reused.
+    QVarLengthArray<CellPlace, 32> m_cells;
+    QVarLengthArray<QStringView, 32> m_views;
+    QString m_built;
 };
 
 bool StartsWith(const QByteArray& bytes, const char* mark)
@@ -136,10 +183,22 @@ QString DecodeImportText(const QByteArray& bytes)
     return AnsiCodePage::ToText(bytes);
 }
 
+bool ReadDelimitedRows(const QString& text, QChar delimiter, const DelimitedRowHandler& handleRow)
+{
+    return text.size() <= TextRowLimits::MaxBytes && DelimitedReader(text, delimiter, handleRow).Read();
+}
+
 bool SplitDelimitedText(const QString& text, QChar delimiter, TextRows& rows)
 {
     rows.clear();
-    if (text.size() > TextRowLimits::MaxBytes || !DelimitedReader(text, delimiter, rows).Read())
+    const auto keepRow = [&rows](TextRowCells cells)
+    {
+        QStringList row;
+        for (const QStringView cell : cells)
+            row.append(cell.toString());
+        rows.append(std::move(row));
+    };
+    if (!ReadDelimitedRows(text, delimiter, keepRow))
     {
         rows.clear();
         return false;
@@ -147,11 +206,16 @@ bool SplitDelimitedText(const QString& text, QChar delimiter, TextRows& rows)
     return true;
 }
 
+bool ChooseDelimiter(const QString& text, const DelimiterQuestion& askDelimiter, QChar& delimiter)
+{
+    return !text.isEmpty() && askDelimiter(delimiter);
+}
+
 bool ParseDelimitedTextToRows(TextRows& rows, const QString& text, const DelimiterQuestion& askDelimiter)
 {
     rows.clear();
     QChar delimiter;
-    if (text.isEmpty() || !askDelimiter(delimiter))
+    if (!ChooseDelimiter(text, askDelimiter, delimiter))
         return true;
     return SplitDelimitedText(text, delimiter, rows);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <span>
 
 // Rows of text cells, as a text file, pasted text or a pasted HTML table yields them; rows may
 // differ in length and may have no cells.
@@ -31,10 +32,21 @@ QString DecodeImportText(const QByteArray& bytes);
 // no row. False, with rows empty, when the text passes the limits above.
 bool SplitDelimitedText(const QString& text, QChar delimiter, TextRows& rows);
 
+// The cells of one row, valid only while the handler that is given them runs.
+using TextRowCells = std::span<const QStringView>;
+using DelimitedRowHandler = std::function<void(TextRowCells cells)>;
+
+// Reads the text as SplitDelimitedText does, but hands each row over in turn instead of keeping
+// it. False when the text passes the limits; the rows before the one that did were handed over.
+bool ReadDelimitedRows(const QString& text, QChar delimiter, const DelimitedRowHandler& handleRow);
+
 // Asks which character cuts the lines of a text into cells; false when the user declines or
 // gives none.
 using DelimiterQuestion = std::function<bool(QChar& delimiter)>;
 
-// Rows of a pasted or imported text: nothing for an empty text or a declined question, else the
+// Asks for the delimiter of a text that has any; false for an empty text or a declined question.
+bool ChooseDelimiter(const QString& text, const DelimiterQuestion& askDelimiter, QChar& delimiter);
+
+// Rows of a pasted text: nothing for an empty text or a declined question, else the
 // text split at the delimiter chosen. False, with no rows, when the text is beyond the limits.
 bool ParseDelimitedTextToRows(TextRows& rows, const QString& text, const DelimiterQuestion& askDelimiter);

@@ -5,18 +5,76 @@
 #include "ndb/NdbUserList.h"
 #include "platform/core/AppStrings.h"
 #include "recipients/DlgUserImportMap.h"
+#include "recipients/TextRowViews.h"
 #include "recipients/UserImportProfile.h"
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
+// A recipient field and the column of a row that feeds it.
+struct ImportedColumn
+{
+    int code;
+    qsizetype column;
+};
+
 bool IsFlagField(int code)
 {
     return code == ndb::UserHtmlMail || code == ndb::UserBlocked || code == ndb::UserEnabled;
 }
+
+// Makes recipients from rows of cells through a mapping that it reads once, not once per row: a
+// file may have a hundred thousand rows.
+class CUserBuilder
+{
+public:
+    explicit CUserBuilder(const CUserImportProfile& profile)
+    {
+        for (const auto& [code, column] : profile.GetMapping())
+        {
+            if (column >= 0 && code != ndb::UserColorLabel)
+                m_columns.push_back({code, column});
+        }
+    }
+
+    // One recipient for a row that has a cell for at least one mapped field. Cells is a list of
+    // texts or of views on them.
+    template <class Cells> void Add(const Cells& cells, ndb::CNdbUserList& target) const
+    {
+        const auto size = qsizetype(cells.size());
+        const auto inRow = [size](const ImportedColumn& column) { return column.column < size; };
+        const auto fieldCount = std::count_if(m_columns.begin(), m_columns.end(), inRow);
+        if (fieldCount == 0)
+            return;
+        auto user = std::make_unique<ndb::CNdbUser>(int(fieldCount));
+        for (const ImportedColumn& column : m_columns)
+        {
+            if (inRow(column))
+                user->SetField(column.code,
+                               ValueOf(column.code, cells[decltype(cells.size())(column.column)]));
+        }
+        target.AddUser(std::move(user));
+    }
+
+private:
+    static ndb::CNdbFieldValue ValueOf(int code, QStringView cell)
+    {
+        // A blocked column that says nothing clear must not block anyone.
+        if (IsFlagField(code))
+            return {ndb::NdbValueBool, ParseImportBoolean(cell.toString(), code != ndb::UserBlocked)};
+        return ndb::CNdbFieldValue(ndb::CNdbText::FromText(cell));
+    }
+
+    std::vector<ImportedColumn> m_columns;
+    // A file of a hundred thousand rows makes as many recipients, each with its field array and
+    // texts: they go into shared blocks, as a load puts them.
+    const ndb::CNdbArena m_arena{ndb::CNdbArena::Pages::Small};
+};
 
 bool EqualsWord(const QString& text, const QString& word)
 {
@@ -48,44 +106,47 @@ bool ParseImportBoolean(const QString& text, bool defaultValue)
     return defaultValue;
 }
 
+bool CUserImport::AskMapping(CUserImportProfile& profile, const TextRows& rows, ndb::CNdbUserList& target,
+                             bool& firstRowIsHeader)
+{
+    CDlgUserImportMap dialog(profile, rows, target);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    firstRowIsHeader = dialog.IsFirstRowHeader();
+    return true;
+}
+
 void CUserImport::Import(ndb::CNdbUserList& target, const TextRows& rows)
 {
     CUserImportProfile profile;
-    CDlgUserImportMap dialog(profile, rows, target);
-    if (dialog.DoModal() != IDOK)
+    bool header = false;
+    if (AskMapping(profile, rows, target, header))
+        CreateUsers(profile, rows, header, target);
+}
+
+void CUserImport::Import(ndb::CNdbUserList& target, const CTextRowViews& rows)
+{
+    if (rows.RowCount() == 0)
         return;
-    CreateUsers(profile, rows, dialog.IsFirstRowHeader(), target);
+    CUserImportProfile profile;
+    bool header = false;
+    if (AskMapping(profile, {rows.RowAt(0).ToStringList()}, target, header))
+        CreateUsers(profile, rows, header, target);
 }
 
 void CUserImport::CreateUsers(const CUserImportProfile& profile, const TextRows& rows, bool firstRowIsHeader,
                               ndb::CNdbUserList& target)
 {
-    // A file of a hundred thousand rows makes as many recipients, each with its field array and
-    // texts: they go into shared blocks, as a load puts them.
-    const ndb::CNdbArena arena(ndb::CNdbArena::Pages::Small);
+    const CUserBuilder builder(profile);
     for (qsizetype r = firstRowIsHeader ? 1 : 0; r < rows.size(); ++r)
-    {
-        const QStringList& row = rows[r];
-        const auto imported = [&row](int code, int column)
-        { return column >= 0 && column < row.size() && code != ndb::UserColorLabel; };
-        const auto fieldCount =
-            std::count_if(profile.GetMapping().begin(), profile.GetMapping().end(),
-                          [&](const auto& entry) { return imported(entry.first, entry.second); });
-        if (fieldCount == 0)
-            continue;
-        auto user = std::make_unique<ndb::CNdbUser>(int(fieldCount));
-        for (const auto& [code, column] : profile.GetMapping())
-        {
-            if (!imported(code, column))
-                continue;
-            // A blocked column that says nothing clear must not block anyone.
-            if (IsFlagField(code))
-                user->SetField(
-                    code, ndb::CNdbFieldValue(ndb::NdbValueBool,
-                                              ParseImportBoolean(row[column], code != ndb::UserBlocked)));
-            else
-                user->SetField(code, ndb::CNdbFieldValue(row[column]));
-        }
-        target.AddUser(std::move(user));
-    }
+        builder.Add(rows[r], target);
+}
+
+void CUserImport::CreateUsers(const CUserImportProfile& profile, const CTextRowViews& rows,
+                              bool firstRowIsHeader, ndb::CNdbUserList& target)
+{
+    const CUserBuilder builder(profile);
+    target.ReserveMore(int(rows.RowCount()));
+    for (qsizetype r = firstRowIsHeader ? 1 : 0; r < rows.RowCount(); ++r)
+        builder.Add(rows.RowAt(r), target);
 }

@@ -5,9 +5,9 @@
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinConstants.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -18,29 +18,94 @@ namespace
 // ASCII address can be valid, and ASCII case is all that case folding changes in one, so the
 // merge compares the addresses' bytes where they lie, without regard to ASCII case, and folds
 // only the rare address beyond ASCII.
-char AsciiLower(char c)
+//
+// Eight bytes of an address at a time, in ASCII lower case: each byte from 'A' to 'Z' gains 0x20.
+quint64 LowerWord(quint64 word)
 {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    constexpr quint64 Ones = 0x0101010101010101u;
+    constexpr quint64 High = 0x8080808080808080u;
+    const quint64 low7 = word & ~High;
+    const quint64 fromA = low7 + (0x80 - 'A') * Ones;
+    const quint64 pastZ = low7 + (0x80 - 'Z' - 1) * Ones;
+    const quint64 upper = fromA & ~pastZ & ~word & High;
+    return word | (upper >> 2);
 }
 
-// An address as the merge compares it.
-struct AddressKey
+// The next up to eight bytes of a text as a lower-case word; bytes past the end are zero.
+quint64 LowerWordAt(QByteArrayView text, qsizetype at)
 {
-    QByteArrayView bytes;
+    quint64 word = 0;
+    std::memcpy(&word, text.data() + at, size_t(std::min<qsizetype>(8, text.size() - at)));
+    return LowerWord(word);
+}
 
-    friend bool operator==(AddressKey left, AddressKey right)
+bool EqualsIgnoringAsciiCase(QByteArrayView left, QByteArrayView right)
+{
+    if (left.size() != right.size())
+        return false;
+    for (qsizetype at = 0; at < left.size(); at += 8)
     {
-        return left.bytes.size() == right.bytes.size() &&
-               std::equal(left.bytes.begin(), left.bytes.end(), right.bytes.begin(),
-                          [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
+        if (LowerWordAt(left, at) != LowerWordAt(right, at))
+            return false;
     }
-    friend size_t qHash(AddressKey key, size_t seed)
+    return true;
+}
+
+quint64 HashIgnoringAsciiCase(QByteArrayView text)
+{
+    quint64 hash = quint64(text.size()) * 0x9E3779B97F4A7C15u;
+    for (qsizetype at = 0; at < text.size(); at += 8)
+        hash = (std::rotl(hash, 29) ^ LowerWordAt(text, at)) * 0xBF58476D1CE4E5B9u;
+    return hash ^ (hash >> 31);
+}
+
+// Numbers the addresses that the merge meets, each once: open addressing in one table, made
+// once for all the addresses the merge can meet. A hundred thousand rows take two passes, so
+// each row keeps its number instead of looking its address up again.
+class CAddressNumbers
+{
+public:
+    explicit CAddressNumbers(size_t most) : m_entries(std::bit_ceil(2 * most + 2)) { m_keys.reserve(most); }
+
+    // Asks for the address's entry to be brought near: a table for a hundred thousand addresses
+    // lies in main memory, and fetching each entry only when it is read was most of the merge.
+    void Prefetch(QByteArrayView key) const
     {
-        size_t hash = seed ^ 14695981039346656037u;
-        for (const char c : key.bytes)
-            hash = (hash ^ uchar(AsciiLower(c))) * 1099511628211u;
-        return hash;
+        __builtin_prefetch(&m_entries[EntryOf(HashIgnoringAsciiCase(key))]);
     }
+
+    // The number of the address, a new one when it is new.
+    int NumberOf(QByteArrayView key)
+    {
+        const quint64 hash = HashIgnoringAsciiCase(key);
+        const size_t mask = m_entries.size() - 1;
+        for (size_t at = EntryOf(hash);; at = (at + 1) & mask)
+        {
+            Entry& entry = m_entries[at];
+            if (entry.numberPlusOne == 0)
+            {
+                m_keys.push_back(key);
+                entry = {quint32(hash), quint32(m_keys.size())};
+                return int(m_keys.size()) - 1;
+            }
+            const int number = int(entry.numberPlusOne) - 1;
+            if (entry.hashLow == quint32(hash) && EqualsIgnoringAsciiCase(m_keys[size_t(number)], key))
+                return number;
+        }
+    }
+
+private:
+    size_t EntryOf(quint64 hash) const { return size_t(hash >> 32) & (m_entries.size() - 1); }
+
+    struct Entry
+    {
+        quint32 hashLow{0};
+        // Zero for a free entry.
+        quint32 numberPlusOne{0};
+    };
+
+    std::vector<Entry> m_entries;
+    std::vector<QByteArrayView> m_keys;
 };
 
 // What the merge knows of one address: the recipient of the list that has it (one already
@@ -130,44 +195,50 @@ void CUserMerge::Merge(ndb::CNdbUserList& imported)
     m_total = imported.GetCount();
     ndb::CNdbUserList::UserVector users = imported.DetachAll();
     CAddressReader reader;
-    // Each address once, with its slot's number plus one; a hundred thousand rows take two
-    // passes, so each row keeps its slot's number instead of looking its address up again.
-    QHash<AddressKey, int> slotOf;
-    slotOf.reserve(qsizetype(m_target.GetUsers().size() + users.size()));
+    CAddressNumbers numbers(m_target.GetUsers().size() + users.size());
     std::vector<AddressSlot> seen;
     seen.reserve(m_target.GetUsers().size() + users.size());
-    const auto slotFor = [&](QByteArrayView key)
+    // Gives each address with a key its slot, looking a few addresses ahead.
+    const auto giveSlots = [&](std::vector<Address>& addresses)
     {
-        int& number = slotOf[{key}];
-        if (number == 0)
+        constexpr size_t Ahead = 8;
+        for (size_t i = 0; i < addresses.size(); ++i)
         {
-            seen.emplace_back();
-            number = int(seen.size());
+            if (i + Ahead < addresses.size() && !addresses[i + Ahead].key.isEmpty())
+                numbers.Prefetch(addresses[i + Ahead].key);
+            Address& address = addresses[i];
+            if (address.key.isEmpty())
+                continue;
+            address.slot = numbers.NumberOf(address.key);
+            if (size_t(address.slot) == seen.size())
+                seen.emplace_back();
         }
-        return number - 1;
     };
+    std::vector<Address> addresses;
+    addresses.reserve(std::max(m_target.GetUsers().size(), users.size()));
     for (const auto& user : m_target.GetUsers())
+        addresses.push_back(reader.Read(*user, false));
+    giveSlots(addresses);
+    for (size_t i = 0; i < addresses.size(); ++i)
     {
-        const Address address = reader.Read(*user, false);
-        if (address.key.isEmpty())
-            continue;
-        AddressSlot& slot = seen[size_t(slotFor(address.key))];
-        if (!slot.known)
-            slot.known = user.get();
+        AddressSlot* slot = addresses[i].slot < 0 ? nullptr : &seen[size_t(addresses[i].slot)];
+        if (slot && !slot->known)
+            slot->known = m_target.GetUsers()[i].get();
     }
     // Rows go into the list last first, but of two rows of the file with one address the first
     // is the one kept: the later is the duplicate that the summary says was not added.
-    std::vector<Address> addresses;
-    addresses.reserve(users.size());
+    addresses.clear();
     for (const auto& user : users)
+        addresses.push_back(reader.Read(*user, true));
+    giveSlots(addresses);
+    for (Address& address : addresses)
     {
-        Address& address = addresses.emplace_back(reader.Read(*user, true));
-        if (address.key.isEmpty())
-            continue;
-        address.slot = slotFor(address.key);
-        address.laterRow = std::exchange(seen[size_t(address.slot)].inFile, true);
+        if (address.slot >= 0)
+            address.laterRow = std::exchange(seen[size_t(address.slot)].inFile, true);
     }
     std::unordered_set<ndb::CNdbUser*> updated;
+    m_target.ReserveMore(int(users.size()));
+    m_addedUsers.reserve(users.size());
     for (size_t i = users.size(); i-- > 0;)
     {
         std::unique_ptr<ndb::CNdbUser>& user = users[i];

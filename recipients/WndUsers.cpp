@@ -17,6 +17,7 @@
 #include "recipients/DlgUserImportFilter.h"
 #include "recipients/DlgUserImportSelect.h"
 #include "recipients/KVImportOutlook.h"
+#include "recipients/TextRowViews.h"
 #include "recipients/UserClipboard.h"
 #include "recipients/UserImport.h"
 #include "recipients/UserMerge.h"
@@ -754,16 +755,19 @@ bool CWndUsers::ImportFromTextFile(ndb::CNdbUserList& imported)
         AfxMessageBox(LoadAppString(15341), MB_ICONEXCLAMATION);
         return false;
     }
-    TextRows rows;
-    if (!ParseDelimitedTextToRows(rows, DecodeImportText(file.readAll()),
-                                  [this](QChar& delimiter)
-                                  { return CDlgUserImportCsvDelimiter::Ask(this, delimiter); }))
+    // The rows are kept as places in the text, not as texts: a file may have a hundred thousand.
+    const QString text = DecodeImportText(file.readAll());
+    QChar delimiter;
+    if (!ChooseDelimiter(
+            text, [this](QChar& chosen) { return CDlgUserImportCsvDelimiter::Ask(this, chosen); }, delimiter))
+        return true;
+    CTextRowViews rows;
+    if (!rows.Read(text, delimiter))
     {
         AfxMessageBox(LoadAppString(TooManyCellsText), MB_ICONEXCLAMATION);
         return false;
     }
-    if (!rows.isEmpty())
-        CUserImport().Import(imported, rows);
+    CUserImport().Import(imported, rows);
     return true;
 }
 

@@ -1,10 +1,11 @@
-// A 100,000-row UTF-8 CSV file through the recipient import: decoding, splitting into rows,
-// mapping rows to recipients and merging them into a list. The whole import is set against its
+// A 100,000-row UTF-8 CSV file through the recipient import: decoding, reading the rows,
+// mapping them to recipients and merging these into a list. The whole import is set against its
 // own decoding and splitting, and decoding and splitting against python's csv module reading the
 // same file, each in alternating rounds, as the median of the rounds' ratios. Counters give rows
 // per second.
 #include "bench/support/AlternatingRatio.h"
 #include "ndb/NdbUserList.h"
+#include "recipients/TextRowViews.h"
 #include "recipients/TextRows.h"
 #include "recipients/UserImport.h"
 #include "recipients/UserImportProfile.h"
@@ -66,14 +67,18 @@ void DecodeAndSplit(const QByteArray& bytes, TextRows& rows)
     SplitDelimitedText(DecodeImportText(bytes), u',', rows);
 }
 
-// The whole import of the file into an empty list, which it returns.
+// The whole import of the file into an empty list, which it returns, by the steps of the import
+// command without its dialogs: decoding, reading the rows as places in the text, making the
+// recipients and merging them.
 std::unique_ptr<ndb::CNdbUserList> ImportWhole(const QByteArray& bytes, const CUserImportProfile& profile)
 {
-    TextRows rows;
-    DecodeAndSplit(bytes, rows);
+    const QString text = DecodeImportText(bytes);
+    CTextRowViews rows;
+    auto list = std::make_unique<ndb::CNdbUserList>();
+    if (!rows.Read(text, u','))
+        return list;
     ndb::CNdbUserList imported;
     CUserImport::CreateUsers(profile, rows, true, imported);
-    auto list = std::make_unique<ndb::CNdbUserList>();
     CUserMerge merge(*list, false);
     merge.Merge(imported);
     return list;

@@ -1,5 +1,7 @@
 // Decodes arbitrary bytes as an imported text file and splits them into rows at the delimiter
-// named by the first byte. Every row and the whole table stay within the limits.
+// named by the first byte. Every row and the whole table stay within the limits, and the rows kept
+// as places in the text are the same rows.
+#include "recipients/TextRowViews.h"
 #include "recipients/TextRows.h"
 
 #include <cstddef>
@@ -25,5 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (cells > TextRowLimits::MaxCells)
         std::abort();
+    CTextRowViews views;
+    if (!views.Read(text, delimiter) || views.RowCount() != rows.size())
+        std::abort();
+    for (qsizetype r = 0; r < rows.size(); ++r)
+    {
+        if (views.RowAt(r).ToStringList() != rows[r])
+            std::abort();
+    }
     return 0;
 }

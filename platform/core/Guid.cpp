@@ -2,8 +2,8 @@
 
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <array>
+#include <cstring>
 
 bool IsNullGuid(const GUID& guid)
 {
@@ -19,27 +19,20 @@ bool IsNullGuid(const GUID& guid)
 
 namespace
 {
-// Random bytes from the system's source, taken a block at a time: an import makes a GUID per
-// recipient, and one system call per GUID was most of its time. A block serves a thousand.
-class RandomBlock
+// Random bits from a generator of this thread, seeded once from the system's source: an import
+// makes a GUID per recipient, and the system's source, even asked for a block at a time, took a
+// large part of its time. With a seed of 256 bits, two generators never meet on one sequence in
+// practice.
+QRandomGenerator64& ThreadGenerator()
 {
-public:
-    void Take(quint8* bytes, size_t count)
+    thread_local QRandomGenerator64 generator = []
     {
-        if (m_used + count > m_bytes.size())
-        {
-            QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(m_bytes.data()),
-                                                  qsizetype(m_bytes.size() / sizeof(quint32)));
-            m_used = 0;
-        }
-        std::copy_n(m_bytes.begin() + qsizetype(m_used), count, bytes);
-        m_used += count;
-    }
-
-private:
-    alignas(quint32) std::array<quint8, 16 * 1024> m_bytes{};
-    size_t m_used{m_bytes.size()};
-};
+        std::array<quint32, 8> seed{};
+        QRandomGenerator::system()->fillRange(seed.data(), qsizetype(seed.size()));
+        return QRandomGenerator64(seed.data(), qsizetype(seed.size()));
+    }();
+    return generator;
+}
 
 void AppendHex(char*& out, quint32 value, int digits)
 {
@@ -51,9 +44,10 @@ void AppendHex(char*& out, quint32 value, int digits)
 
 bool CoCreateGuid(GUID& guid)
 {
-    thread_local RandomBlock random;
+    quint32 words[4];
+    ThreadGenerator().fillRange(words);
     quint8 bytes[16];
-    random.Take(bytes, sizeof bytes);
+    std::memcpy(bytes, words, sizeof bytes);
     guid = GUID{};
     guid.Data1 = quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
     guid.Data2 = quint16(bytes[4] << 8 | bytes[5]);

@@ -1,6 +1,7 @@
 #include "recipients/UserImport.h"
 #include "base/ArchiveFile.h"
 #include "ndb/NdbUserList.h"
+#include "recipients/TextRowViews.h"
 #include "recipients/UserImportProfile.h"
 
 #include <QFile>
@@ -145,5 +146,46 @@ TEST(UserImport, FlagColumnsReadWordsAndAnUnclearBlockedCellBlocksNobody)
         EXPECT_EQ(user->GetBool(700, !expected[i][0]), expected[i][0]) << i;
         EXPECT_EQ(user->GetBool(800, !expected[i][1]), expected[i][1]) << i;
         EXPECT_EQ(user->GetBool(900, !expected[i][2]), expected[i][2]) << i;
+    }
+}
+
+// A file's rows kept as places in its text make the same recipients as its rows kept as texts.
+TEST(UserImport, RowsKeptAsPlacesMakeTheSameRecipients)
+{
+    const QString text = QStringLiteral("email;first;last;html\n"
+                                        "a@x.com;J\u00FCrgen;\"M\u00FCller, \"\"J\"\"\";yes\n"
+                                        "\n"
+                                        "\"b@x.com\";;\"\"\n"
+                                        "c@x.com\r\n"
+                                        "d@x.com;\"two\nlines\";x;0;beyond");
+    TextRows rows;
+    ASSERT_TRUE(SplitDelimitedText(text, u';', rows));
+    CTextRowViews views;
+    ASSERT_TRUE(views.Read(text, u';'));
+    CUserImportProfile profile;
+    profile.SetMapping({{110, 0}, {130, 1}, {150, 2}, {700, 3}, {290, 4}});
+    for (const bool header : {true, false})
+    {
+        ndb::CNdbUserList fromRows;
+        ndb::CNdbUserList fromViews;
+        CUserImport::CreateUsers(profile, rows, header, fromRows);
+        CUserImport::CreateUsers(profile, views, header, fromViews);
+        ASSERT_EQ(fromViews.GetCount(), fromRows.GetCount());
+        EXPECT_EQ(fromViews.GetCount(), header ? 4 : 5);
+        for (int i = 0; i < fromRows.GetCount(); ++i)
+        {
+            ndb::CNdbUser expected = *fromRows.GetUserAt(i);
+            ndb::CNdbUser made = *fromViews.GetUserAt(i);
+            EXPECT_FALSE(made.GetString(ndb::UserId).isEmpty());
+            expected.RemoveField(ndb::UserId);
+            made.RemoveField(ndb::UserId);
+            ASSERT_EQ(made.GetFields().size(), expected.GetFields().size()) << i;
+            for (const auto& [code, value] : expected.GetFields())
+            {
+                EXPECT_EQ(made.GetFields().at(code).GetType(), value.GetType()) << i << " " << code;
+                EXPECT_EQ(made.GetFields().at(code).GetUtf8(), value.GetUtf8()) << i << " " << code;
+                EXPECT_EQ(made.GetFields().at(code).GetInt(), value.GetInt()) << i << " " << code;
+            }
+        }
     }
 }

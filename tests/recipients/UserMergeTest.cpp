@@ -156,3 +156,37 @@ TEST(UserMerge, SummaryTextsReadAsWritten)
     EXPECT_EQ(merge.GetSummaryText(), QStringLiteral("1 recipients added\n\n0 recipients were duplicates "
                                                      "(not added)\n1 failed (invalid email format)"));
 }
+
+// Addresses of every length up to past three words of eight bytes, each differing from the next
+// in one place only, found again in any letter case: the merge compares a word at a time.
+TEST(UserMerge, ManyAddressesAreFoundInAnyLetterCaseAndOnlyByTheirWholeText)
+{
+    QStringList addresses;
+    for (int length = 1; length <= 30; ++length)
+    {
+        for (int at = 0; at < length; ++at)
+        {
+            QString local(length, u'k');
+            local[at] = u'q';
+            addresses << local + QStringLiteral("@Mail.example.com");
+        }
+    }
+    ndb::CNdbUserList target;
+    ndb::CNdbUserList imported;
+    for (const QString& address : addresses)
+        AddUser(imported, address);
+    CUserMerge first(target, false);
+    first.Merge(imported);
+    ASSERT_EQ(first.GetAdded(), int(addresses.size()));
+    ASSERT_EQ(first.GetDuplicates(), 0);
+
+    for (qsizetype i = 0; i < addresses.size(); ++i)
+        AddUser(imported, i % 2 ? addresses[i].toUpper() : addresses[i].toLower());
+    AddUser(imported, QStringLiteral("kq@mail.example.co"));
+    CUserMerge again(target, true);
+    again.Merge(imported);
+    EXPECT_EQ(again.GetAdded(), 1);
+    EXPECT_EQ(again.GetDuplicates(), int(addresses.size()));
+    EXPECT_EQ(int(again.GetUpdatedUsers().size()), int(addresses.size()));
+    EXPECT_EQ(target.GetCount(), int(addresses.size()) + 1);
+}

@@ -25,7 +25,7 @@ TEST(Guid, NewGuidsAreRandomVersionFourInTheirUpperCaseTextForm)
     const GUID fixed{0x0A1B2C3D, 0x4E5F, 0x0607, {0x80, 0x09, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}};
     EXPECT_EQ(FormatGuid(fixed), QStringLiteral("{0A1B2C3D-4E5F-0607-8009-AABBCCDDEEFF}"));
 
-    // More than one block of the random source, so that a refill is crossed.
+    // Many in a row from the same thread's generator.
     for (int i = 0; i < 200; ++i)
     {
         GUID guid;
