@@ -176,6 +176,17 @@ CX2Element* CX2Element::AppendChild(std::unique_ptr<CX2Element> node)
     return m_children.back().get();
 }
 
+void CX2Element::AppendChildren(std::vector<std::unique_ptr<CX2Element>> nodes)
+{
+    if (m_children.empty())
+    {
+        m_children = std::move(nodes);
+        return;
+    }
+    m_children.insert(m_children.end(), std::make_move_iterator(nodes.begin()),
+                      std::make_move_iterator(nodes.end()));
+}
+
 bool CX2Element::InsertChildBefore(std::unique_ptr<CX2Element> node, const CX2Element* existing)
 {
     const int index = IndexOfChild(existing);

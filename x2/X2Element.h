@@ -34,9 +34,9 @@ public:
 
     int GetKind() const { return m_kind; }
     void SetKind(int kind) { m_kind = kind; }
-    QString GetName() const { return m_name; }
+    const QString& GetName() const { return m_name; }
     void SetName(const QString& name) { m_name = name; }
-    QString GetText() const { return m_text; }
+    const QString& GetText() const { return m_text; }
     void SetText(const QString& text) { m_text = text; }
     bool IsSelfClosing() const { return m_selfClosing; }
     void SetSelfClosing(bool selfClosing) { m_selfClosing = selfClosing; }
@@ -56,6 +56,8 @@ public:
     void AppendInnerText(QString& output) const;
 
     CX2Element* AppendChild(std::unique_ptr<CX2Element> node);
+    // Appends the nodes in order; a node without children takes over the list as it is.
+    void AppendChildren(std::vector<std::unique_ptr<CX2Element>> nodes);
     // A node refused because the existing child is not in the list is deleted.
     bool InsertChildBefore(std::unique_ptr<CX2Element> node, const CX2Element* existing);
     bool InsertChildAfter(std::unique_ptr<CX2Element> node, const CX2Element* existing);
