@@ -5,21 +5,120 @@
 
 namespace
 {
-// A double quote left in the value would end the attribute early and break the element,
-// whatever the transform did to the rest.
-void AppendQuotedValue(QString& output, const QString& value)
+// What a double quote inside an attribute value is written as.
+constexpr QLatin1StringView QuotedQuote{"&quot;"};
+
+// Appends the markup to a text.
+class CTextSink
 {
-    if (!value.contains(QLatin1Char('"')))
+public:
+    explicit CTextSink(QString& output) : m_output(output) {}
+
+    void Add(QChar c) { m_output += c; }
+    void Add(QLatin1StringView text) { m_output += text; }
+    void Add(const QString& text) { m_output += text; }
+    // A double quote left in the value would end the attribute early and break the element,
+    // whatever the transform did to the rest.
+    void AddQuotedValue(const QString& value)
     {
-        output += value;
+        if (!value.contains(QLatin1Char('"')))
+        {
+            m_output += value;
+            return;
+        }
+        for (const QChar c : value)
+        {
+            if (c == QLatin1Char('"'))
+                m_output += QuotedQuote;
+            else
+                m_output += c;
+        }
+    }
+
+private:
+    QString& m_output;
+};
+
+// Counts what a text sink would append.
+class CLengthSink
+{
+public:
+    void Add(QChar) { ++m_length; }
+    void Add(QLatin1StringView text) { m_length += text.size(); }
+    void Add(const QString& text) { m_length += text.size(); }
+    void AddQuotedValue(const QString& value)
+    {
+        m_length += value.size() + (QuotedQuote.size() - 1) * value.count(QLatin1Char('"'));
+    }
+    qsizetype GetLength() const { return m_length; }
+
+private:
+    qsizetype m_length{0};
+};
+
+// The one walk behind writing a subtree and measuring what it writes.
+template <class Sink> void WriteNode(const CX2Element& node, Sink& sink, const CX2TransformBase& transform)
+{
+    switch (node.GetKind())
+    {
+    case CX2Element::Empty:
+        return;
+    case CX2Element::Root:
+    case CX2Element::Element:
+    {
+        const QString& name = node.GetName();
+        const bool tagged = !name.isEmpty();
+        if (tagged)
+        {
+            sink.Add(QLatin1Char('<'));
+            sink.Add(name);
+            for (int i = 0; i < node.GetAttributeCount(); ++i)
+            {
+                const CX2Attribute* attribute = node.GetAttribute(i);
+                sink.Add(QLatin1Char(' '));
+                sink.Add(transform.Escape(attribute->GetName()));
+                sink.Add(QLatin1StringView("=\""));
+                sink.AddQuotedValue(transform.Escape(attribute->GetValue()));
+                sink.Add(QLatin1Char('"'));
+            }
+            if (node.IsSelfClosing())
+            {
+                sink.Add(QLatin1StringView(" />"));
+                return;
+            }
+            sink.Add(QLatin1Char('>'));
+        }
+        for (int i = 0; i < node.GetChildCount(); ++i)
+            WriteNode(*node.GetChild(i), sink, transform);
+        if (tagged)
+        {
+            sink.Add(QLatin1StringView("</"));
+            sink.Add(name);
+            sink.Add(QLatin1Char('>'));
+        }
         return;
     }
-    for (const QChar c : value)
-    {
-        if (c == QLatin1Char('"'))
-            output += QLatin1String("&quot;");
-        else
-            output += c;
+    case CX2Element::Script:
+        sink.Add(QLatin1StringView("<script"));
+        sink.Add(node.GetText());
+        sink.Add(QLatin1Char('>'));
+        return;
+    case CX2Element::Comment:
+        sink.Add(QLatin1StringView("<!--"));
+        sink.Add(node.GetText());
+        sink.Add(QLatin1StringView("-->"));
+        return;
+    case CX2Element::Doctype:
+    case CX2Element::XmlDeclaration:
+    case CX2Element::AspBlock:
+    case CX2Element::PhpBlock:
+        sink.Add(QLatin1Char('<'));
+        sink.Add(node.GetText());
+        sink.Add(QLatin1Char('>'));
+        return;
+    default:
+        sink.Add(transform.Escape(node.GetText()));
+        return;
     }
 }
 
@@ -60,62 +159,16 @@ CX2Element::~CX2Element()
 
 bool CX2Element::Write(QString& output, const CX2TransformBase& transform) const
 {
-    switch (m_kind)
-    {
-    case Empty:
-        return true;
-    case Root:
-    case Element:
-    {
-        const bool tagged = !m_name.isEmpty();
-        if (tagged)
-        {
-            output += QLatin1Char('<');
-            output += m_name;
-            for (const std::unique_ptr<CX2Attribute>& attribute : m_attributes)
-            {
-                output += QLatin1Char(' ');
-                output += transform.Escape(attribute->GetName());
-                output += QLatin1String("=\"");
-                AppendQuotedValue(output, transform.Escape(attribute->GetValue()));
-                output += QLatin1Char('"');
-            }
-            if (m_selfClosing)
-            {
-                output += QLatin1String(" />");
-                return true;
-            }
-            output += QLatin1Char('>');
-        }
-        for (const std::unique_ptr<CX2Element>& child : m_children)
-        {
-            if (!child->Write(output, transform))
-                return false;
-        }
-        if (tagged)
-        {
-            output += QLatin1String("</");
-            output += m_name;
-            output += QLatin1Char('>');
-        }
-        return true;
-    }
-    case Script:
-        output += QLatin1String("<script") + m_text + QLatin1Char('>');
-        return true;
-    case Comment:
-        output += QLatin1String("<!--") + m_text + QLatin1String("-->");
-        return true;
-    case Doctype:
-    case XmlDeclaration:
-    case AspBlock:
-    case PhpBlock:
-        output += QLatin1Char('<') + m_text + QLatin1Char('>');
-        return true;
-    default:
-        output += transform.Escape(m_text);
-        return true;
-    }
+    CTextSink sink(output);
+    WriteNode(*this, sink, transform);
+    return true;
+}
+
+qsizetype CX2Element::WrittenLength(const CX2TransformBase& transform) const
+{
+    CLengthSink sink;
+    WriteNode(*this, sink, transform);
+    return sink.GetLength();
 }
 
 void CX2Element::DumpTree(QString& output, bool withAttributes, const QString& indent) const

@@ -43,6 +43,8 @@ public:
 
     // Appends the node and its subtree as markup, with nothing between nodes.
     bool Write(QString& output, const CX2TransformBase& transform) const;
+    // The length Write appends, so that a large page is written into one allocation.
+    qsizetype WrittenLength(const CX2TransformBase& transform) const;
     // One line per node, children indented by two more blanks; for inspection.
     void DumpTree(QString& output, bool withAttributes, const QString& indent) const;
 
