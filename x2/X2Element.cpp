@@ -1,5 +1,7 @@
 #include "x2/X2Element.h"
 
+#include "x2/X2TransformIdentity.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -56,8 +58,20 @@ private:
     qsizetype m_length{0};
 };
 
+// A text as the transform writes it; the HTML transform leaves it as it is, so it is not copied.
+const QString& Escaped(const CX2TransformIdentity&, const QString& text)
+{
+    return text;
+}
+
+QString Escaped(const CX2TransformBase& transform, const QString& text)
+{
+    return transform.Escape(text);
+}
+
 // The one walk behind writing a subtree and measuring what it writes.
-template <class Sink> void WriteNode(const CX2Element& node, Sink& sink, const CX2TransformBase& transform)
+template <class Sink, class Transform>
+void WriteNode(const CX2Element& node, Sink& sink, const Transform& transform)
 {
     switch (node.GetKind())
     {
@@ -76,9 +90,9 @@ template <class Sink> void WriteNode(const CX2Element& node, Sink& sink, const C
             {
                 const CX2Attribute* attribute = node.GetAttribute(i);
                 sink.Add(QLatin1Char(' '));
-                sink.Add(transform.Escape(attribute->GetName()));
+                sink.Add(Escaped(transform, attribute->GetName()));
                 sink.Add(QLatin1StringView("=\""));
-                sink.AddQuotedValue(transform.Escape(attribute->GetValue()));
+                sink.AddQuotedValue(Escaped(transform, attribute->GetValue()));
                 sink.Add(QLatin1Char('"'));
             }
             if (node.IsSelfClosing())
@@ -117,9 +131,18 @@ template <class Sink> void WriteNode(const CX2Element& node, Sink& sink, const C
         sink.Add(QLatin1Char('>'));
         return;
     default:
-        sink.Add(transform.Escape(node.GetText()));
+        sink.Add(Escaped(transform, node.GetText()));
         return;
     }
+}
+
+// Pages are written with the HTML transform, which is known here so that no text is copied.
+template <class Sink> void WriteWith(const CX2Element& node, Sink& sink, const CX2TransformBase& transform)
+{
+    if (const auto* identity = dynamic_cast<const CX2TransformIdentity*>(&transform))
+        WriteNode(node, sink, *identity);
+    else
+        WriteNode(node, sink, transform);
 }
 
 template <typename T> int IndexIn(const std::vector<std::unique_ptr<T>>& list, const T* item)
@@ -160,14 +183,14 @@ CX2Element::~CX2Element()
 bool CX2Element::Write(QString& output, const CX2TransformBase& transform) const
 {
     CTextSink sink(output);
-    WriteNode(*this, sink, transform);
+    WriteWith(*this, sink, transform);
     return true;
 }
 
 qsizetype CX2Element::WrittenLength(const CX2TransformBase& transform) const
 {
     CLengthSink sink;
-    WriteNode(*this, sink, transform);
+    WriteWith(*this, sink, transform);
     return sink.GetLength();
 }
 
@@ -318,6 +341,10 @@ CX2Attribute* CX2Element::SetAttribute(const QString& name, const QString& value
 
 CX2Attribute* CX2Element::AppendAttribute(std::unique_ptr<CX2Attribute> attribute)
 {
+    // Elements carry a few attributes: room for them at the first spares regrowing for each.
+    constexpr size_t FewAttributes = 4;
+    if (m_attributes.capacity() == 0)
+        m_attributes.reserve(FewAttributes);
     m_attributes.push_back(std::move(attribute));
     return m_attributes.back().get();
 }

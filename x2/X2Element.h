@@ -88,12 +88,13 @@ public:
     void RemoveAllAttributes();
 
 private:
+    // The flag beside the kind keeps a node, of which a page has hundreds of thousands, small.
     int m_kind{Element};
+    bool m_selfClosing{false};
     QString m_name;
     QString m_text;
     std::vector<std::unique_ptr<CX2Attribute>> m_attributes;
     std::vector<std::unique_ptr<CX2Element>> m_children;
-    bool m_selfClosing{false};
 };
 
 // True for an element (not a text or special node) of that name.
