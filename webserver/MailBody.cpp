@@ -10,7 +10,10 @@
 #include "x2/X2CssParser.h"
 #include "x2/X2TextHelpers.h"
 
+#include <QHash>
+
 #include <map>
+#include <optional>
 #include <set>
 
 using namespace ndb;
@@ -31,14 +34,26 @@ bool IsOneOf(const CX2Element* node, std::initializer_list<const char*> names)
     return false;
 }
 
-QList<CX2Element*> CollectElements(CX2Element* root, std::initializer_list<const char*> names)
+// The paragraphs, images and links of a tree, found in one walk.
+struct StyledElements
 {
-    QList<CX2Element*> found;
+    QList<CX2Element*> paragraphs;
+    QList<CX2Element*> images;
+    QList<CX2Element*> links;
+};
+
+StyledElements CollectStyledElements(CX2Element* root)
+{
+    StyledElements found;
     ForEachNode(root,
                 [&](CX2Element* node)
                 {
-                    if (IsOneOf(node, names))
-                        found.append(node);
+                    if (IsOneOf(node, {"p"}))
+                        found.paragraphs.append(node);
+                    else if (IsOneOf(node, {"img"}))
+                        found.images.append(node);
+                    else if (IsOneOf(node, {"a"}))
+                        found.links.append(node);
                 });
     return found;
 }
@@ -112,28 +127,40 @@ bool IsTableDeclaration(int id)
     return id != 0 && ids.count(id) != 0;
 }
 
-std::unique_ptr<CX2Element> MakeSpacer(const QString& height)
+std::unique_ptr<CX2Element> MakeSpacer(const QString& cellStyle)
 {
     auto table = std::make_unique<CX2Element>(QStringLiteral("table"));
     table->SetAttribute(QStringLiteral("cellpadding"), QStringLiteral("0"));
     table->SetAttribute(QStringLiteral("cellspacing"), QStringLiteral("0"));
     auto row = std::make_unique<CX2Element>(QStringLiteral("tr"));
     auto cell = std::make_unique<CX2Element>(QStringLiteral("td"));
-    cell->SetAttribute(Style, QStringLiteral("line-height:1px;font-size:1px;height:%1;").arg(height));
+    cell->SetAttribute(Style, cellStyle);
     cell->AppendChild(std::make_unique<CX2Element>(CX2Element::Text, QStringLiteral("&nbsp;")));
     row->AppendChild(std::move(cell));
     table->AppendChild(std::move(row));
     return table;
 }
 
-void SplitBoxStyle(const QString& style, CX2StyleSheet& table, CX2StyleSheet& cell, QString& top,
-                   QString& bottom)
+// A box's style split between the table that stands for the box and its cell; the vertical
+// margins, when the style gives them, become spacers.
+struct BoxStyle
+{
+    QString table;
+    QString cell;
+    std::optional<QString> top;
+    std::optional<QString> bottom;
+};
+
+BoxStyle SplitBoxStyle(const QString& style)
 {
     CX2StyleSheet declarations;
     CX2CssParser().ParseDeclarations(style, declarations);
     static const int margin = CssPropertyIdFromName(QStringLiteral("margin"));
     static const int marginTop = CssPropertyIdFromName(QStringLiteral("margin-top"));
     static const int marginBottom = CssPropertyIdFromName(QStringLiteral("margin-bottom"));
+    CX2StyleSheet table;
+    CX2StyleSheet cell;
+    BoxStyle split;
     for (int i = 0; i < declarations.GetDeclarationCount(); ++i)
     {
         const CX2CssDeclaration declaration = declarations.GetDeclaration(i);
@@ -150,21 +177,21 @@ void SplitBoxStyle(const QString& style, CX2StyleSheet& table, CX2StyleSheet& ce
             switch (parts.size())
             {
             case 1:
-                top = bottom = right = left = parts[0];
+                split.top = split.bottom = right = left = parts[0];
                 break;
             case 2:
-                top = bottom = parts[0];
+                split.top = split.bottom = parts[0];
                 right = left = parts[1];
                 break;
             case 3:
-                top = parts[0];
-                bottom = parts[2];
+                split.top = parts[0];
+                split.bottom = parts[2];
                 right = left = parts[1];
                 break;
             case 4:
-                top = parts[0];
+                split.top = parts[0];
                 right = parts[1];
-                bottom = parts[2];
+                split.bottom = parts[2];
                 left = parts[3];
                 break;
             default:
@@ -175,12 +202,12 @@ void SplitBoxStyle(const QString& style, CX2StyleSheet& table, CX2StyleSheet& ce
         }
         else if (declaration.id == marginTop)
         {
-            top = declaration.value;
+            split.top = declaration.value;
             table.SetDeclaration(declaration);
         }
         else if (declaration.id == marginBottom)
         {
-            bottom = declaration.value;
+            split.bottom = declaration.value;
             table.SetDeclaration(declaration);
         }
         else
@@ -188,6 +215,9 @@ void SplitBoxStyle(const QString& style, CX2StyleSheet& table, CX2StyleSheet& ce
             cell.SetDeclaration(declaration);
         }
     }
+    split.table = table.FormatDeclarations(true);
+    split.cell = cell.FormatDeclarations(true);
+    return split;
 }
 
 // The spacer tables that stand for a box's vertical margins, which many mail readers ignore.
@@ -197,80 +227,103 @@ struct BoxSpacers
     std::unique_ptr<CX2Element> below;
 };
 
-BoxSpacers ConvertBox(CX2Element* div)
+// Turns the boxes of one tree into tables. A layout has a few box styles and thousands of
+// boxes: each style is split once, and the spacers of one height share their style text.
+class CBoxConverter
 {
-    auto cell = std::make_unique<CX2Element>(QStringLiteral("td"));
-    for (std::unique_ptr<CX2Element>& child : div->TakeChildren())
-        cell->AppendChild(std::move(child));
-    QString top, bottom;
-    for (int i = div->GetAttributeCount() - 1; i >= 0; --i)
+public:
+    // A node's child list is rebuilt once with its boxes converted and their spacers beside
+    // them, so a layout of thousands of boxes costs one pass rather than a search per box.
+    void ConvertUnder(CX2Element* node)
     {
-        CX2Attribute* attribute = div->GetAttribute(i);
-        if (attribute->GetName() != Style)
+        if (HasBoxChild(node))
         {
-            cell->AppendAttribute(div->DetachAttribute(attribute));
-            continue;
-        }
-        CX2StyleSheet tableSheet, cellSheet;
-        SplitBoxStyle(attribute->GetValue(), tableSheet, cellSheet, top, bottom);
-        const QString tableStyle = tableSheet.FormatDeclarations(true);
-        const QString cellStyle = cellSheet.FormatDeclarations(true);
-        if (tableStyle.isEmpty())
-            div->DeleteAttributeAt(i);
-        else
-            attribute->SetValue(tableStyle);
-        if (!cellStyle.isEmpty())
-            cell->AppendAttribute(std::make_unique<CX2Attribute>(Style, cellStyle));
-    }
-    auto row = std::make_unique<CX2Element>(QStringLiteral("tr"));
-    row->AppendChild(std::move(cell));
-    div->AppendChild(std::move(row));
-    div->SetName(QStringLiteral("table"));
-    div->SetAttribute(QStringLiteral("cellpadding"), QStringLiteral("0"));
-    div->SetAttribute(QStringLiteral("cellspacing"), QStringLiteral("0"));
-
-    BoxSpacers spacers;
-    if (!top.isEmpty() && ParseIntText(top) != 0)
-        spacers.above = MakeSpacer(top);
-    if (!bottom.isEmpty() && ParseIntText(bottom) != 0)
-        spacers.below = MakeSpacer(bottom);
-    return spacers;
-}
-
-bool HasBoxChild(const CX2Element* node)
-{
-    for (int i = 0; i < node->GetChildCount(); ++i)
-    {
-        if (IsOneOf(node->GetChild(i), {"div"}))
-            return true;
-    }
-    return false;
-}
-
-// A node's child list is rebuilt once with its boxes converted and their spacers beside them,
-// so a layout of thousands of boxes costs one pass rather than a search per box.
-void ConvertBoxesUnder(CX2Element* node)
-{
-    if (HasBoxChild(node))
-    {
-        for (std::unique_ptr<CX2Element>& child : node->TakeChildren())
-        {
-            if (!IsOneOf(child.get(), {"div"}))
+            for (std::unique_ptr<CX2Element>& child : node->TakeChildren())
             {
+                if (!IsOneOf(child.get(), {"div"}))
+                {
+                    node->AppendChild(std::move(child));
+                    continue;
+                }
+                BoxSpacers spacers = ConvertBox(child.get());
+                if (spacers.above)
+                    node->AppendChild(std::move(spacers.above));
                 node->AppendChild(std::move(child));
+                if (spacers.below)
+                    node->AppendChild(std::move(spacers.below));
+            }
+        }
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            ConvertUnder(node->GetChild(i));
+    }
+
+private:
+    static bool HasBoxChild(const CX2Element* node)
+    {
+        for (int i = 0; i < node->GetChildCount(); ++i)
+        {
+            if (IsOneOf(node->GetChild(i), {"div"}))
+                return true;
+        }
+        return false;
+    }
+
+    const BoxStyle& SplitOnce(const QString& style)
+    {
+        auto found = m_styles.find(style);
+        if (found == m_styles.end())
+            found = m_styles.insert(style, SplitBoxStyle(style));
+        return *found;
+    }
+
+    std::unique_ptr<CX2Element> Spacer(const QString& height)
+    {
+        if (height.isEmpty() || ParseIntText(height) == 0)
+            return nullptr;
+        auto found = m_spacerStyles.find(height);
+        if (found == m_spacerStyles.end())
+            found = m_spacerStyles.insert(
+                height, QStringLiteral("line-height:1px;font-size:1px;height:%1;").arg(height));
+        return MakeSpacer(*found);
+    }
+
+    BoxSpacers ConvertBox(CX2Element* div)
+    {
+        auto cell = std::make_unique<CX2Element>(QStringLiteral("td"));
+        cell->AppendChildren(div->TakeChildren());
+        QString top, bottom;
+        for (int i = div->GetAttributeCount() - 1; i >= 0; --i)
+        {
+            CX2Attribute* attribute = div->GetAttribute(i);
+            if (attribute->GetName() != Style)
+            {
+                cell->AppendAttribute(div->DetachAttribute(attribute));
                 continue;
             }
-            BoxSpacers spacers = ConvertBox(child.get());
-            if (spacers.above)
-                node->AppendChild(std::move(spacers.above));
-            node->AppendChild(std::move(child));
-            if (spacers.below)
-                node->AppendChild(std::move(spacers.below));
+            const BoxStyle& split = SplitOnce(attribute->GetValue());
+            if (split.top)
+                top = *split.top;
+            if (split.bottom)
+                bottom = *split.bottom;
+            if (split.table.isEmpty())
+                div->DeleteAttributeAt(i);
+            else
+                attribute->SetValue(split.table);
+            if (!split.cell.isEmpty())
+                cell->AppendAttribute(std::make_unique<CX2Attribute>(Style, split.cell));
         }
+        auto row = std::make_unique<CX2Element>(QStringLiteral("tr"));
+        row->AppendChild(std::move(cell));
+        div->AppendChild(std::move(row));
+        div->SetName(QStringLiteral("table"));
+        div->SetAttribute(QStringLiteral("cellpadding"), QStringLiteral("0"));
+        div->SetAttribute(QStringLiteral("cellspacing"), QStringLiteral("0"));
+        return {Spacer(top), Spacer(bottom)};
     }
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        ConvertBoxesUnder(node->GetChild(i));
-}
+
+    QHash<QString, BoxStyle> m_styles;
+    QHash<QString, QString> m_spacerStyles;
+};
 
 // The inline CSS of a paragraph of the class: its style's spacing and font, in single quotes so
 // that it fits a double-quoted attribute; empty without such a style.
@@ -331,7 +384,7 @@ void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
 
 void ConvertBoxesToTables(CX2Element* root)
 {
-    ConvertBoxesUnder(root);
+    CBoxConverter().ConvertUnder(root);
 }
 
 void SetImageSizeAttributes(CX2Element* root)
@@ -360,8 +413,9 @@ void InlineMailStyles(CX2Element* root, const IPageContext& context, const IPage
 {
     // A layout has a few paragraph styles and thousands of paragraphs: each style's CSS is
     // written once.
+    const StyledElements styled = CollectStyledElements(root);
     std::map<QString, QString> cssOfClass;
-    for (CX2Element* paragraph : CollectElements(root, {"p"}))
+    for (CX2Element* paragraph : styled.paragraphs)
     {
         QString className = paragraph->GetAttributeValue(QStringLiteral("class"));
         if (className.isEmpty())
@@ -376,7 +430,7 @@ void InlineMailStyles(CX2Element* root, const IPageContext& context, const IPage
         if (const CX2Attribute* classAttribute = paragraph->FindAttribute(QStringLiteral("class")))
             paragraph->RemoveAttribute(classAttribute);
     }
-    for (CX2Element* image : CollectElements(root, {"img"}))
+    for (CX2Element* image : styled.images)
     {
         const QString style = image->GetAttributeValue(Style).toLower();
         bool bordered = false;
@@ -402,7 +456,7 @@ void InlineMailStyles(CX2Element* root, const IPageContext& context, const IPage
     }
     if (linkCss.isEmpty())
         return;
-    for (CX2Element* link : CollectElements(root, {"a"}))
+    for (CX2Element* link : styled.links)
         link->SetAttribute(Style, linkCss + link->GetAttributeValue(Style));
 }
 

@@ -168,10 +168,12 @@ void ConvertBookmarks(CX2Element* root)
                 });
 }
 
-// Writes the body straight into the page: a body of several megabytes is not copied again.
-void AppendBody(QString& page, NewsletterPageKind kind, const IPageContext& context,
-                const IPageNewsletter& newsletter, MergeFieldSet* usedMergeFields,
-                const LinkTrackerMap* linkTrackers, const QString& siteBase)
+// Writes the body and the page's ending straight into the page, which grows once to its final
+// length: a body of several megabytes is neither copied again nor moved while it grows.
+void AppendBodyAndEnding(QString& page, const QString& ending, NewsletterPageKind kind,
+                         const IPageContext& context, const IPageNewsletter& newsletter,
+                         MergeFieldSet* usedMergeFields, const LinkTrackerMap* linkTrackers,
+                         const QString& siteBase)
 {
     QString html = newsletter.GetBodyHtml();
     html.remove(context.GetServerBaseUrl());
@@ -205,7 +207,9 @@ void AppendBody(QString& page, NewsletterPageKind kind, const IPageContext& cont
     // metadata, an address built from the site's) leaves as code.
     RemoveActiveContent(*root);
 
+    page.reserve(page.size() + document.WrittenHtmlLength() + ending.size());
     document.WriteHtml(page);
+    page += ending;
 }
 } // namespace
 
@@ -328,10 +332,12 @@ bool GenerateNewsletterPage(const QString& generator, QString& output, Newslette
         else if (kind == Edit)
             page += QLatin1String("<style type=\"text/css\" id=\"KV_SYSTEM_STYLE_ID\">") + CrLf +
                     BuildNewsletterCss(&kindContext) + QLatin1String("</style>") + CrLf;
-        AppendBody(page, kind, kindContext, newsletter, usedMergeFields, linkTrackers, siteBase);
+        QString ending;
         if (kind == MailEmbedded || kind == MailLinked)
-            page += OpenTrackingImage(newsletter);
-        page += QLatin1String("</body>") + CrLf + QLatin1String("</html>") + CrLf;
+            ending += OpenTrackingImage(newsletter);
+        ending += QLatin1String("</body>") + CrLf + QLatin1String("</html>") + CrLf;
+        AppendBodyAndEnding(page, ending, kind, kindContext, newsletter, usedMergeFields, linkTrackers,
+                            siteBase);
         output = page;
         return true;
     }

@@ -77,6 +77,20 @@ constexpr std::array<CssProperty, 65> Properties = {{
     {306, "text-indent"},
     {307, "word-spacing"},
 }};
+
+// Each name as a text made once: declarations are stored and written by the thousand, and a
+// copy of a shared text costs no allocation.
+const std::array<QString, Properties.size()>& PropertyNames()
+{
+    static const std::array<QString, Properties.size()> names = []
+    {
+        std::array<QString, Properties.size()> made;
+        for (size_t i = 0; i < Properties.size(); ++i)
+            made[i] = QString::fromLatin1(Properties[i].name);
+        return made;
+    }();
+    return names;
+}
 } // namespace
 
 int CssPropertyIdFromName(const QString& name)
@@ -91,10 +105,10 @@ int CssPropertyIdFromName(const QString& name)
 
 QString CssPropertyNameFromId(int id)
 {
-    for (const CssProperty& property : Properties)
+    for (size_t i = 0; i < Properties.size(); ++i)
     {
-        if (property.id == id)
-            return QString::fromLatin1(property.name);
+        if (Properties[i].id == id)
+            return PropertyNames()[i];
     }
     return QStringLiteral("<unknown>");
 }

@@ -13,8 +13,8 @@ public:
 
     std::unique_ptr<CX2Attribute> Clone() const { return std::make_unique<CX2Attribute>(m_name, m_value); }
 
-    QString GetName() const { return m_name; }
-    QString GetValue() const { return m_value; }
+    const QString& GetName() const { return m_name; }
+    const QString& GetValue() const { return m_value; }
     void SetName(const QString& name) { m_name = name; }
     void SetValue(const QString& value) { m_value = value; }
 

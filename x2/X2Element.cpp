@@ -1,26 +1,148 @@
 #include "x2/X2Element.h"
 
+#include "x2/X2TransformIdentity.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace
 {
-// A double quote left in the value would end the attribute early and break the element,
-// whatever the transform did to the rest.
-void AppendQuotedValue(QString& output, const QString& value)
+// What a double quote inside an attribute value is written as.
+constexpr QLatin1StringView QuotedQuote{"&quot;"};
+
+// Appends the markup to a text.
+class CTextSink
 {
-    if (!value.contains(QLatin1Char('"')))
+public:
+    explicit CTextSink(QString& output) : m_output(output) {}
+
+    void Add(QChar c) { m_output += c; }
+    void Add(QLatin1StringView text) { m_output += text; }
+    void Add(const QString& text) { m_output += text; }
+    // A double quote left in the value would end the attribute early and break the element,
+    // whatever the transform did to the rest.
+    void AddQuotedValue(const QString& value)
     {
-        output += value;
+        if (!value.contains(QLatin1Char('"')))
+        {
+            m_output += value;
+            return;
+        }
+        for (const QChar c : value)
+        {
+            if (c == QLatin1Char('"'))
+                m_output += QuotedQuote;
+            else
+                m_output += c;
+        }
+    }
+
+private:
+    QString& m_output;
+};
+
+// Counts what a text sink would append.
+class CLengthSink
+{
+public:
+    void Add(QChar) { ++m_length; }
+    void Add(QLatin1StringView text) { m_length += text.size(); }
+    void Add(const QString& text) { m_length += text.size(); }
+    void AddQuotedValue(const QString& value)
+    {
+        m_length += value.size() + (QuotedQuote.size() - 1) * value.count(QLatin1Char('"'));
+    }
+    qsizetype GetLength() const { return m_length; }
+
+private:
+    qsizetype m_length{0};
+};
+
+// A text as the transform writes it; the HTML transform leaves it as it is, so it is not copied.
+const QString& Escaped(const CX2TransformIdentity&, const QString& text)
+{
+    return text;
+}
+
+QString Escaped(const CX2TransformBase& transform, const QString& text)
+{
+    return transform.Escape(text);
+}
+
+// The one walk behind writing a subtree and measuring what it writes.
+template <class Sink, class Transform>
+void WriteNode(const CX2Element& node, Sink& sink, const Transform& transform)
+{
+    switch (node.GetKind())
+    {
+    case CX2Element::Empty:
+        return;
+    case CX2Element::Root:
+    case CX2Element::Element:
+    {
+        const QString& name = node.GetName();
+        const bool tagged = !name.isEmpty();
+        if (tagged)
+        {
+            sink.Add(QLatin1Char('<'));
+            sink.Add(name);
+            for (int i = 0; i < node.GetAttributeCount(); ++i)
+            {
+                const CX2Attribute* attribute = node.GetAttribute(i);
+                sink.Add(QLatin1Char(' '));
+                sink.Add(Escaped(transform, attribute->GetName()));
+                sink.Add(QLatin1StringView("=\""));
+                sink.AddQuotedValue(Escaped(transform, attribute->GetValue()));
+                sink.Add(QLatin1Char('"'));
+            }
+            if (node.IsSelfClosing())
+            {
+                sink.Add(QLatin1StringView(" />"));
+                return;
+            }
+            sink.Add(QLatin1Char('>'));
+        }
+        for (int i = 0; i < node.GetChildCount(); ++i)
+            WriteNode(*node.GetChild(i), sink, transform);
+        if (tagged)
+        {
+            sink.Add(QLatin1StringView("</"));
+            sink.Add(name);
+            sink.Add(QLatin1Char('>'));
+        }
         return;
     }
-    for (const QChar c : value)
-    {
-        if (c == QLatin1Char('"'))
-            output += QLatin1String("&quot;");
-        else
-            output += c;
+    case CX2Element::Script:
+        sink.Add(QLatin1StringView("<script"));
+        sink.Add(node.GetText());
+        sink.Add(QLatin1Char('>'));
+        return;
+    case CX2Element::Comment:
+        sink.Add(QLatin1StringView("<!--"));
+        sink.Add(node.GetText());
+        sink.Add(QLatin1StringView("-->"));
+        return;
+    case CX2Element::Doctype:
+    case CX2Element::XmlDeclaration:
+    case CX2Element::AspBlock:
+    case CX2Element::PhpBlock:
+        sink.Add(QLatin1Char('<'));
+        sink.Add(node.GetText());
+        sink.Add(QLatin1Char('>'));
+        return;
+    default:
+        sink.Add(Escaped(transform, node.GetText()));
+        return;
     }
+}
+
+// Pages are written with the HTML transform, which is known here so that no text is copied.
+template <class Sink> void WriteWith(const CX2Element& node, Sink& sink, const CX2TransformBase& transform)
+{
+    if (const auto* identity = dynamic_cast<const CX2TransformIdentity*>(&transform))
+        WriteNode(node, sink, *identity);
+    else
+        WriteNode(node, sink, transform);
 }
 
 template <typename T> int IndexIn(const std::vector<std::unique_ptr<T>>& list, const T* item)
@@ -60,62 +182,16 @@ CX2Element::~CX2Element()
 
 bool CX2Element::Write(QString& output, const CX2TransformBase& transform) const
 {
-    switch (m_kind)
-    {
-    case Empty:
-        return true;
-    case Root:
-    case Element:
-    {
-        const bool tagged = !m_name.isEmpty();
-        if (tagged)
-        {
-            output += QLatin1Char('<');
-            output += m_name;
-            for (const std::unique_ptr<CX2Attribute>& attribute : m_attributes)
-            {
-                output += QLatin1Char(' ');
-                output += transform.Escape(attribute->GetName());
-                output += QLatin1String("=\"");
-                AppendQuotedValue(output, transform.Escape(attribute->GetValue()));
-                output += QLatin1Char('"');
-            }
-            if (m_selfClosing)
-            {
-                output += QLatin1String(" />");
-                return true;
-            }
-            output += QLatin1Char('>');
-        }
-        for (const std::unique_ptr<CX2Element>& child : m_children)
-        {
-            if (!child->Write(output, transform))
-                return false;
-        }
-        if (tagged)
-        {
-            output += QLatin1String("</");
-            output += m_name;
-            output += QLatin1Char('>');
-        }
-        return true;
-    }
-    case Script:
-        output += QLatin1String("<script") + m_text + QLatin1Char('>');
-        return true;
-    case Comment:
-        output += QLatin1String("<!--") + m_text + QLatin1String("-->");
-        return true;
-    case Doctype:
-    case XmlDeclaration:
-    case AspBlock:
-    case PhpBlock:
-        output += QLatin1Char('<') + m_text + QLatin1Char('>');
-        return true;
-    default:
-        output += transform.Escape(m_text);
-        return true;
-    }
+    CTextSink sink(output);
+    WriteWith(*this, sink, transform);
+    return true;
+}
+
+qsizetype CX2Element::WrittenLength(const CX2TransformBase& transform) const
+{
+    CLengthSink sink;
+    WriteWith(*this, sink, transform);
+    return sink.GetLength();
 }
 
 void CX2Element::DumpTree(QString& output, bool withAttributes, const QString& indent) const
@@ -174,6 +250,17 @@ CX2Element* CX2Element::AppendChild(std::unique_ptr<CX2Element> node)
 {
     m_children.push_back(std::move(node));
     return m_children.back().get();
+}
+
+void CX2Element::AppendChildren(std::vector<std::unique_ptr<CX2Element>> nodes)
+{
+    if (m_children.empty())
+    {
+        m_children = std::move(nodes);
+        return;
+    }
+    m_children.insert(m_children.end(), std::make_move_iterator(nodes.begin()),
+                      std::make_move_iterator(nodes.end()));
 }
 
 bool CX2Element::InsertChildBefore(std::unique_ptr<CX2Element> node, const CX2Element* existing)
@@ -254,6 +341,10 @@ CX2Attribute* CX2Element::SetAttribute(const QString& name, const QString& value
 
 CX2Attribute* CX2Element::AppendAttribute(std::unique_ptr<CX2Attribute> attribute)
 {
+    // Elements carry a few attributes: room for them at the first spares regrowing for each.
+    constexpr size_t FewAttributes = 4;
+    if (m_attributes.capacity() == 0)
+        m_attributes.reserve(FewAttributes);
     m_attributes.push_back(std::move(attribute));
     return m_attributes.back().get();
 }

@@ -34,15 +34,17 @@ public:
 
     int GetKind() const { return m_kind; }
     void SetKind(int kind) { m_kind = kind; }
-    QString GetName() const { return m_name; }
+    const QString& GetName() const { return m_name; }
     void SetName(const QString& name) { m_name = name; }
-    QString GetText() const { return m_text; }
+    const QString& GetText() const { return m_text; }
     void SetText(const QString& text) { m_text = text; }
     bool IsSelfClosing() const { return m_selfClosing; }
     void SetSelfClosing(bool selfClosing) { m_selfClosing = selfClosing; }
 
     // Appends the node and its subtree as markup, with nothing between nodes.
     bool Write(QString& output, const CX2TransformBase& transform) const;
+    // The length Write appends, so that a large page is written into one allocation.
+    qsizetype WrittenLength(const CX2TransformBase& transform) const;
     // One line per node, children indented by two more blanks; for inspection.
     void DumpTree(QString& output, bool withAttributes, const QString& indent) const;
 
@@ -56,6 +58,8 @@ public:
     void AppendInnerText(QString& output) const;
 
     CX2Element* AppendChild(std::unique_ptr<CX2Element> node);
+    // Appends the nodes in order; a node without children takes over the list as it is.
+    void AppendChildren(std::vector<std::unique_ptr<CX2Element>> nodes);
     // A node refused because the existing child is not in the list is deleted.
     bool InsertChildBefore(std::unique_ptr<CX2Element> node, const CX2Element* existing);
     bool InsertChildAfter(std::unique_ptr<CX2Element> node, const CX2Element* existing);
@@ -84,12 +88,13 @@ public:
     void RemoveAllAttributes();
 
 private:
+    // The flag beside the kind keeps a node, of which a page has hundreds of thousands, small.
     int m_kind{Element};
+    bool m_selfClosing{false};
     QString m_name;
     QString m_text;
     std::vector<std::unique_ptr<CX2Attribute>> m_attributes;
     std::vector<std::unique_ptr<CX2Element>> m_children;
-    bool m_selfClosing{false};
 };
 
 // True for an element (not a text or special node) of that name.

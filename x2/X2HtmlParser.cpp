@@ -81,6 +81,20 @@ qsizetype CX2HtmlParser::NameEnd(qsizetype start) const
     return end;
 }
 
+QString CX2HtmlParser::LowerNameAt(qsizetype start, qsizetype end) const
+{
+    return QString::fromRawData(m_lower.constData() + start, end - start);
+}
+
+QString CX2HtmlParser::SharedName(qsizetype start, qsizetype end)
+{
+    const QString name = LowerNameAt(start, end);
+    auto found = m_names.constFind(name);
+    if (found == m_names.cend())
+        found = m_names.insert(QString(name.constData(), name.size()));
+    return *found;
+}
+
 void CX2HtmlParser::PushElement(CX2Element* element)
 {
     m_openAt[element->GetName()].push_back(m_stack.size());
@@ -177,7 +191,7 @@ CX2HtmlParser::Step CX2HtmlParser::ReadEndTag(qsizetype lt)
     if (gt < 0)
         return Step::NotMarkup;
     FlushText();
-    CloseElement(m_lower.mid(start, end - start));
+    CloseElement(LowerNameAt(start, end));
     m_position = gt + 1;
     return Step::Done;
 }
@@ -197,7 +211,7 @@ CX2HtmlParser::Step CX2HtmlParser::ReadStartTag(qsizetype lt)
         return ReadSpecial(lt, kind);
 
     const qsizetype end = NameEnd(start);
-    const QString name = m_lower.mid(start, end - start);
+    const QString name = SharedName(start, end);
     FlushText();
     auto made = std::make_unique<CX2Element>(name);
     CX2Element* element = made.get();
@@ -339,7 +353,7 @@ CX2HtmlParser::Step CX2HtmlParser::ReadAttributes(CX2Element* element)
             ++p;
         if (p == nameStart)
             return Step::Failed;
-        const QString name = m_lower.mid(nameStart, p - nameStart);
+        const QString name = SharedName(nameStart, p);
         while (p < size && IsWhiteSpace(m_text.at(p)))
             ++p;
         QString value = name;

@@ -4,6 +4,7 @@
 #include "x2/X2TransformBase.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -62,6 +63,12 @@ private:
     qsizetype Find(Delimiter& delimiter, qsizetype from) const;
     // A tag name runs to a blank, "/", ">" or the end of the text.
     qsizetype NameEnd(qsizetype start) const;
+    // The lower-case name between the positions as a text over the parser's own copy, for
+    // look-ups only: it lives no longer than the parse.
+    QString LowerNameAt(qsizetype start, qsizetype end) const;
+    // The name between the positions as a text of its own. A page repeats a few dozen tag and
+    // attribute names thousands of times, so each is made once and shared by its nodes.
+    QString SharedName(qsizetype start, qsizetype end);
     CX2Element* Current() const { return m_stack.back(); }
     void PushElement(CX2Element* element);
     void PopElement();
@@ -73,6 +80,7 @@ private:
 
     std::vector<CX2Element*> m_stack;
     QHash<QString, std::vector<size_t>> m_openAt;
+    QSet<QString> m_names;
     const CX2TransformBase* m_transform{nullptr};
     QString m_text;
     QString m_lower;

@@ -54,7 +54,7 @@ void CX2StyleSheet::SetDeclaration(const CX2CssDeclaration& declaration)
     CX2CssDeclaration stored = declaration;
     if (stored.id != 0)
         stored.name = CssPropertyNameFromId(stored.id);
-    m_declarations.push_back(stored);
+    m_declarations.push_back(std::move(stored));
 }
 
 void CX2StyleSheet::RemoveProperty(int id)
@@ -67,15 +67,21 @@ void CX2StyleSheet::RemoveProperty(int id)
 
 QString CX2StyleSheet::FormatDeclarations(bool quote) const
 {
+    qsizetype size = 0;
+    for (const CX2CssDeclaration& declaration : m_declarations)
+        size += declaration.name.size() + declaration.value.size() + 2;
     QString text;
+    if (size > 0)
+        text.reserve(size);
     for (const CX2CssDeclaration& declaration : m_declarations)
     {
-        QString piece = declaration.id != 0 ? CssPropertyNameFromId(declaration.id) : declaration.name;
-        piece += QLatin1Char(':') + declaration.value + QLatin1Char(';');
-        if (quote)
-            piece.replace(QLatin1Char('"'), QLatin1Char('\''));
-        text += piece;
+        text += declaration.name;
+        text += QLatin1Char(':');
+        text += declaration.value;
+        text += QLatin1Char(';');
     }
+    if (quote)
+        text.replace(QLatin1Char('"'), QLatin1Char('\''));
     return text;
 }
 

@@ -3,7 +3,7 @@
 #include "x2/X2TransformBase.h"
 
 // HTML keeps its entities as they are: text nodes hold the markup's own text.
-class CX2TransformIdentity : public CX2TransformBase
+class CX2TransformIdentity final : public CX2TransformBase
 {
 public:
     QString Escape(const QString& text) const override { return text; }

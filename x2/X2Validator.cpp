@@ -27,6 +27,11 @@ bool CX2Validator::WriteHtml(QString& output) const
     return true;
 }
 
+qsizetype CX2Validator::WrittenHtmlLength() const
+{
+    return m_root.WrittenLength(CX2TransformIdentity());
+}
+
 void CX2Validator::FindElementsByName(QList<CX2Element*>& result, const QString& name, CX2Element* start)
 {
     CX2Element* node = start ? start : &m_root;

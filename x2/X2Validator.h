@@ -28,6 +28,8 @@ public:
     bool ParseHtml(const QString& text);
     // Appends the tree as HTML to the output, which is not cleared first.
     bool WriteHtml(QString& output) const;
+    // The length WriteHtml appends.
+    qsizetype WrittenHtmlLength() const;
 
     // Every node of the subtree of start (the root when null) with that name, pre-order.
     void FindElementsByName(QList<CX2Element*>& result, const QString& name, CX2Element* start = nullptr);

@@ -91,6 +91,31 @@ TEST(HtmlWriter, XmlTransformEscapesTextButNotSpecialNodes)
               QStringLiteral("<item>a&lt;b &amp; c&gt;d<!--<&>--></item>"));
 }
 
+// A page is written into room made beforehand: the length measured must be the length written,
+// whatever the nodes and the transform.
+TEST(HtmlWriter, WrittenLengthIsTheLengthOfWhatIsWritten)
+{
+    CX2Validator document;
+    ASSERT_TRUE(document.ParseHtml(QString::fromUtf8(
+        "<?xml version=\"1.0\"?><!DOCTYPE html><html><!-- a < b --><body title='say \"hi\"'>"
+        "<% x %><?php echo 1; ?><script src=\"a.js\"></script><style>p{}</style>"
+        "<p class=\"c\">5 &lt; 6 & \"q\" \xc3\xa9<br><img alt='\"\"' /></p></body></html>")));
+    CX2Element* paragraph = document.GetRoot().FindElementByName(QStringLiteral("p"));
+    ASSERT_NE(paragraph, nullptr);
+    paragraph->AppendChild(Node(CX2Element::Empty, "left out"));
+    paragraph->AppendChild(Node(4, "kind four"));
+    const auto expectMeasured = [&document](const CX2TransformBase& transform)
+    {
+        const QString written = Written(document.GetRoot(), transform);
+        EXPECT_EQ(document.GetRoot().WrittenLength(transform), written.size()) << written.toStdString();
+    };
+    expectMeasured(CX2TransformIdentity());
+    expectMeasured(CX2TransformXmlFennick());
+    QString html = QStringLiteral("kept|");
+    EXPECT_TRUE(document.WriteHtml(html));
+    EXPECT_EQ(document.WrittenHtmlLength(), html.size() - 5);
+}
+
 TEST(XmlTransform, EscapeAndUnescapeOnlyTheFivePredefinedEntities)
 {
     const CX2TransformXmlFennick xml;
