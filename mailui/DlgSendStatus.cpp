@@ -82,8 +82,8 @@ enum SenderFields
 const QString ChannelGroupId = QStringLiteral("{59D59837-C877-4968-A6AB-83ADB4D5A1E5}");
 const QString ChannelGroupName = QStringLiteral("Kelvora");
 constexpr int AbortButtonId = IDCANCEL;
-// The engine posts twice per recipient; the panel reads its progress at most ten times a
-// second, which a person cannot tell from every post and which keeps a large fast job from
+// The engine reports twice per recipient; the panel reads its progress at most ten times a
+// second, which a person cannot tell from every report and which keeps a large fast job from
 // spending the UI thread on counting and painting.
 constexpr UINT_PTR ProgressTimerId = 1;
 constexpr UINT ProgressIntervalMs = 100;
@@ -390,6 +390,15 @@ void CDlgSendStatus::StartSending(bool linkImages)
     }
 }
 
+void CDlgSendStatus::SendProgressed()
+{
+    // One report waits at a time: the panel reads the engine's whole progress when it takes the
+    // report, so the reports made meanwhile would only wake the window for nothing, twice per
+    // recipient.
+    if (!m_progressPending.exchange(true) && !PostMessage(WM_SENDPROGRESS, 0, 0))
+        m_progressPending = false;
+}
+
 LRESULT CDlgSendStatus::OnSendProgress(WPARAM, LPARAM)
 {
     if (m_finished || m_progressScheduled)
@@ -429,6 +438,8 @@ void CDlgSendStatus::ShowProgress()
 {
     if (m_finished)
         return;
+    // Cleared before the read, so that a report made after it posts again.
+    m_progressPending = false;
     int total = 0, inProgress = 0;
     QString address;
     m_engine->GetProgress(total, inProgress, m_sent, m_failed, m_deferred, address);

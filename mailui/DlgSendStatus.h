@@ -27,8 +27,8 @@ class CNdbNewsletter;
 class CNdbUser;
 } // namespace ndb
 
-// Posted to the window for the engine's progress reports: after every take of a queue entry,
-// after every result and when a worker ends.
+// Posted to the window for the engine's progress reports (after every take of a queue entry,
+// after every result and when a worker ends), one at a time: none while one waits unread.
 constexpr UINT WM_SENDPROGRESS = WM_USER + 2300;
 // Posted during a throttle pause: wParam 1 with lParam 0 when it begins and k / 5 every 500 ms,
 // wParam 0 when it ends.
@@ -143,7 +143,7 @@ protected:
 
     const MessageMap* GetMessageMap() const override;
     // The engine reports from its workers; the window takes the reports on its own thread.
-    void SendProgressed() override { PostMessage(WM_SENDPROGRESS, 0, 0); }
+    void SendProgressed() override;
     void SendPaused(bool paused, int step) override { PostMessage(WM_SENDPAUSE, paused ? 1 : 0, step); }
     LRESULT OnSendProgress(WPARAM, LPARAM);
     LRESULT OnSendPause(WPARAM wParam, LPARAM lParam);
@@ -213,4 +213,6 @@ private:
     std::shared_ptr<std::atomic<int>> m_uploadDone;
     bool m_finished{false};
     bool m_progressScheduled{false};
+    // Set by the report that posts, cleared when the panel reads the engine's progress.
+    std::atomic<bool> m_progressPending{false};
 };

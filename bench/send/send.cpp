@@ -10,7 +10,8 @@
 // thread's share; the progress read at those queue sizes; CPU of building one recipient's
 // message against a raw write of its bytes; CPU per delivered message of the engine with the
 // status window against smtp-source sending the same message into the same sink through a relay
-// (3,000 and 30,000 messages) and directly (10 and 50 workers against as many sessions of
+// (3,000 and 30,000 messages, into a sink that keeps nothing, the sink on one of the bench's
+// cores and both senders on the other) and directly (10 and 50 workers against as many sessions of
 // smtp-source). Compared sides alternate, each round starting with the other, and the median of
 // the rounds' ratios is reported.
 //
@@ -41,6 +42,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -468,6 +470,46 @@ void CompareWithSmtpSource(benchmark::State& state, int messages, const std::fun
     }
 }
 
+// Splits the cores the bench may use between the sink and the side that sends: the sink on the
+// last, the calling thread, and so every thread and process it starts from then on, on the first.
+// On this kind of virtual machine a process whose threads have run on two cores pays for every
+// unmapping with an interrupt to the other core, at a price that swings with the host's load:
+// smtp-source frees a buffer per session and took 0.5 s or 9 s of CPU for the same 3,000
+// messages as it happened to move between two cores or not. Both sides sit on the one core.
+class CoreSplit
+{
+public:
+    CoreSplit()
+    {
+        sched_getaffinity(0, sizeof(m_allowed), &m_allowed);
+        for (int core = 0; core < CPU_SETSIZE; ++core)
+            if (CPU_ISSET(core, &m_allowed))
+            {
+                m_first = m_first < 0 ? core : m_first;
+                m_last = core;
+            }
+    }
+    ~CoreSplit() { sched_setaffinity(0, sizeof(m_allowed), &m_allowed); }
+    CoreSplit(const CoreSplit&) = delete;
+    CoreSplit& operator=(const CoreSplit&) = delete;
+
+    void MoveToSinkCore() const { MoveTo(m_last); }
+    void MoveToSenderCore() const { MoveTo(m_first); }
+
+private:
+    static void MoveTo(int core)
+    {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        sched_setaffinity(0, sizeof(one), &one);
+    }
+
+    cpu_set_t m_allowed{};
+    int m_first{-1};
+    int m_last{-1};
+};
+
 void EngineThroughTheWindowAgainstSmtpSource(benchmark::State& state)
 {
     const int messages = int(state.range(0));
@@ -475,19 +517,24 @@ void EngineThroughTheWindowAgainstSmtpSource(benchmark::State& state)
         return Fail(state, "Postfix's smtp-source is not installed (package postfix)");
     const TakePause pause(0);
     const QTemporaryDir folder;
-    SmtpSinkServer sink;
-    if (!sink.IsRunning())
-        return Fail(state, "smtp-sink did not start");
     const QString message = folder.filePath(QStringLiteral("message.eml"));
-    // The message smtp-source sends is the one the engine sent, so a first send comes before the
-    // rounds.
+    // The message smtp-source sends is the one the engine sent, so a first send, into a sink
+    // that keeps it, comes before the rounds.
     {
-        auto newsletter = RelayedNewsletter(1, sink.Port(), folder);
+        const SmtpSinkServer keeping;
+        auto newsletter = RelayedNewsletter(1, keeping.Port(), folder);
         const WindowSend send = SendThroughTheWindow(*newsletter, 600);
         QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter->GetString(ndb::NewsletterPath)));
-        if (!send.finished || send.sent != 1 || !KeepFirstMessage(sink, message))
+        if (!send.finished || send.sent != 1 || !KeepFirstMessage(keeping, message))
             return Fail(state, "the engine's first message did not reach the sink");
     }
+    // Both sides send into one sink that keeps nothing, so neither pays for a folder that grows.
+    const CoreSplit cores;
+    cores.MoveToSinkCore();
+    const SmtpSinkServer sink(SmtpSinkServer::Keeps::Nothing);
+    cores.MoveToSenderCore();
+    if (!sink.IsRunning())
+        return Fail(state, "smtp-sink did not start");
     CompareWithSmtpSource(
         state, messages,
         [&]

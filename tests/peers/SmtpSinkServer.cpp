@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
-SmtpSinkServer::SmtpSinkServer() : SmtpSinkServer(QStringLiteral("127.0.0.1"), 0) {}
+SmtpSinkServer::SmtpSinkServer(Keeps keeps) : SmtpSinkServer(QStringLiteral("127.0.0.1"), 0, keeps) {}
 
-SmtpSinkServer::SmtpSinkServer(const QString& host, int port)
+SmtpSinkServer::SmtpSinkServer(const QString& host, int port, Keeps keeps) : m_keeps(keeps)
 {
     // Run as root, the sink must drop to an account of its own, which then writes the dumps.
     QFile::setPermissions(m_folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -31,8 +31,9 @@ bool SmtpSinkServer::Start(const QString& host, int port)
     // The sink greets with the name of its folder, which no other server uses: another greeting
     // comes from a server that took the port first.
     const QString name = QFileInfo(m_folder.path()).fileName();
-    QStringList arguments{QStringLiteral("-h"), name, QStringLiteral("-d"),
-                          m_folder.path() + QStringLiteral("/%Y%m%d%H%M%S.")};
+    QStringList arguments{QStringLiteral("-h"), name};
+    if (m_keeps == Keeps::EveryMessage)
+        arguments += {QStringLiteral("-d"), m_folder.path() + QStringLiteral("/%Y%m%d%H%M%S.")};
     if (geteuid() == 0)
         arguments += {QStringLiteral("-u"), QStringLiteral("nobody")};
     // A backlog for a hundred senders at once.

@@ -6,12 +6,22 @@
 class SmtpSinkServer : public StoringSmtpServer
 {
 public:
-    SmtpSinkServer();
+    // Keeping nothing serves a bench of many messages: a folder that grows by a file per message
+    // makes each one dearer to the sink than the last, and removing the folder takes minutes.
+    enum class Keeps
+    {
+        EveryMessage,
+        Nothing
+    };
+
+    explicit SmtpSinkServer(Keeps keeps = Keeps::EveryMessage);
     // On another loopback address, at a port of the test's choice (0: a free one).
-    SmtpSinkServer(const QString& host, int port);
+    SmtpSinkServer(const QString& host, int port, Keeps keeps = Keeps::EveryMessage);
     // Without the sink's own leading headers and its trailing empty line.
     QByteArrayList Messages() const override;
 
 private:
     bool Start(const QString& host, int port);
+
+    const Keeps m_keeps;
 };
