@@ -215,7 +215,6 @@ private:
 void KeystrokeInEditMode(benchmark::State& state)
 {
     constexpr int KeysPerRound = 30;
-    Shared();
     CTypist plain(Shared().context.MakeServerUrl(QStringLiteral("webstore/plain.htm")));
     CTypist edit(Shared().context.MakeServerUrl(FileName + QStringLiteral("?kvlettermode=edit")));
     edit.Host().browser.SetEditMode(true);
