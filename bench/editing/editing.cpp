@@ -1,18 +1,21 @@
 // The live editor's costs on a newsletter of about 200 KB: entering edit mode (the edit page
 // loaded and switched to editing) beside loading its view page, and the time from a keystroke to
-// the typed character in the document, in edit mode beside a plain editable page of the same
-// content.
+// the typed character in the document, in edit mode against a plain editable page of the same
+// content. Run it pinned, as `taskset -c 0,1 bench_editing`.
 
 #include "app/KVContext.h"
 #include "app/KVWebServer.h"
+#include "bench/support/AlternatingRatio.h"
 #include "ndb/NdbLayout.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/ui/IEBrowser.h"
 #include "platform/ui/WinConstants.h"
-#include "tests/support/PageAnswer.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -63,14 +66,27 @@ public:
         const int before = completed;
         return browser.Navigate(url) && QTest::qWaitFor([&] { return completed > before; }, 60000);
     }
-    QVariant Run(const QString& script)
+    // The page's answer to the script in the library's world, waited for in a blocking event loop
+    // that ends with the answer: a wait that polls would round every figure up to its period.
+    std::optional<QVariant> AnswerNow(const QString& script)
     {
+        struct Answer
+        {
+            QEventLoop loop;
+            std::optional<QVariant> value;
+        };
+        auto answer = std::make_shared<Answer>();
         auto* view = qobject_cast<QWebEngineView*>(browser.GetSafeHwnd());
-        const std::optional<QVariant> answer =
-            PageAnswer(view->page(), script, 10000, QWebEngineScript::ApplicationWorld);
-        if (!answer)
-            qFatal("the page did not answer: %s", qPrintable(script));
-        return *answer;
+        view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                    [answer](const QVariant& value)
+                                    {
+                                        answer->value = value;
+                                        answer->loop.quit();
+                                    });
+        QTimer::singleShot(10000, &answer->loop, &QEventLoop::quit);
+        if (!answer->value)
+            answer->loop.exec();
+        return answer->value;
     }
     QWidget* PageWidget() { return browser.GetSafeHwnd()->focusProxy(); }
 };
@@ -119,47 +135,122 @@ void EnterEditMode(benchmark::State& state)
     }
 }
 
-// Types one character at the end of the first paragraph and waits until the document holds it.
-void Keystrokes(benchmark::State& state, CHost& host)
+// One keystroke's time, from the key to the typed character in the document, in edit mode
+// against a plain editable page of the same body: both pages stay open and are typed into in
+// turn, round by round, and the figure is the median of the rounds' ratios. Each key waits for
+// the one before; a round ends once the page and its reports have settled, so that what a key
+// leaves to do later is counted on its own side.
+class CTypist
 {
-    QWidget* page = nullptr;
-    if (!QTest::qWaitFor([&] { return (page = host.PageWidget()) != nullptr; }, 10000))
-        qFatal("the page never got its widget");
-    page->setFocus();
-    host.Run("(function () { const p = document.querySelector('p'); const r = document.createRange(); "
-             "r.selectNodeContents(p); r.collapse(false); const s = document.getSelection(); "
-             "s.removeAllRanges(); s.addRange(r); })()");
-    const QString length = QStringLiteral("document.querySelector('p').textContent.length");
-    int typed = host.Run(length).toInt();
-    for (auto _ : state)
+public:
+    explicit CTypist(const QString& url)
     {
-        QTest::keyClick(page, Qt::Key_A);
-        ++typed;
-        while (host.Run(length).toInt() < typed)
-            QTest::qWait(0);
+        if (m_host.NavigateAndWait(url) &&
+            !QTest::qWaitFor([&] { return (m_page = m_host.PageWidget()) != nullptr; }, 10000))
+            m_page = nullptr;
     }
-}
+
+    bool Ready() const { return m_page != nullptr; }
+
+    // Focuses the page and places the caret at the end of its first paragraph; false when the
+    // page never took the focus, and would drop the keys.
+    bool Prepare()
+    {
+        m_page->window()->activateWindow();
+        m_page->setFocus();
+        QDeadlineTimer deadline(10000);
+        while (m_host.AnswerNow(QStringLiteral("document.hasFocus()")) != QVariant(true))
+            if (deadline.hasExpired())
+                return false;
+        m_host.AnswerNow("(function () { const p = document.querySelector('p'); const r = "
+                         "document.createRange(); r.selectNodeContents(p); r.collapse(false); const s "
+                         "= document.getSelection(); s.removeAllRanges(); s.addRange(r); })()");
+        m_typed = TypedLength();
+        Settle();
+        return m_typed >= 0;
+    }
+
+    // Types the keys, each once the document holds the one before; false when a key never
+    // arrived.
+    bool Type(int keys)
+    {
+        for (int i = 0; i < keys; ++i)
+        {
+            QTest::keyClick(m_page, Qt::Key_A);
+            ++m_typed;
+            QDeadlineTimer deadline(10000);
+            for (int length = TypedLength(); length < m_typed; length = TypedLength())
+                if (length < 0 || deadline.hasExpired())
+                    return false;
+        }
+        Settle();
+        return true;
+    }
+
+    CHost& Host() { return m_host; }
+
+private:
+    int TypedLength()
+    {
+        const std::optional<QVariant> length =
+            m_host.AnswerNow(QStringLiteral("document.querySelector('p').textContent.length"));
+        return length ? length->toInt() : -1;
+    }
+
+    // Lets the page answer what it had started and the control deliver its late reports.
+    void Settle()
+    {
+        m_host.AnswerNow(QStringLiteral("0"));
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_host.AnswerNow(QStringLiteral("0"));
+    }
+
+    CHost m_host;
+    QWidget* m_page{nullptr};
+    int m_typed{0};
+};
 
 void KeystrokeInEditMode(benchmark::State& state)
 {
-    CHost host;
-    host.NavigateAndWait(Shared().context.MakeServerUrl(FileName + QStringLiteral("?kvlettermode=edit")));
-    host.browser.SetEditMode(true);
-    Keystrokes(state, host);
-}
-
-void KeystrokeInPlainEditablePage(benchmark::State& state)
-{
-    CHost host;
-    host.NavigateAndWait(Shared().context.MakeServerUrl(QStringLiteral("webstore/plain.htm")));
-    Keystrokes(state, host);
+    constexpr int KeysPerRound = 30;
+    CTypist plain(Shared().context.MakeServerUrl(QStringLiteral("webstore/plain.htm")));
+    CTypist edit(Shared().context.MakeServerUrl(FileName + QStringLiteral("?kvlettermode=edit")));
+    edit.Host().browser.SetEditMode(true);
+    if (!plain.Ready() || !edit.Ready() || !edit.Host().browser.GetEditFlag())
+        return Bench::FailMeasurement(state, "the pages did not load");
+    Bench::CAlternatingRatio rounds;
+    bool typed = true;
+    for (auto _ : state)
+    {
+        double editSeconds = 0;
+        double plainSeconds = 0;
+        rounds.RunRound(
+            [&]
+            {
+                typed = edit.Prepare() && typed;
+                editSeconds = Bench::SecondsOf([&] { typed = edit.Type(KeysPerRound) && typed; });
+            },
+            [&]
+            {
+                typed = plain.Prepare() && typed;
+                plainSeconds = Bench::SecondsOf([&] { typed = plain.Type(KeysPerRound) && typed; });
+            });
+        rounds.Add(editSeconds, plainSeconds);
+        if (!typed)
+            return Bench::FailMeasurement(state, "a key never reached the document");
+        state.SetIterationTime(editSeconds / KeysPerRound);
+    }
+    state.counters["edit_ms"] = rounds.MedianSide() * 1000.0 / KeysPerRound;
+    state.counters["plain_ms"] = rounds.MedianFloor() * 1000.0 / KeysPerRound;
+    state.counters["to_plain"] = rounds.MedianRatio();
 }
 } // namespace
 
 BENCHMARK(LoadViewPage)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(EnterEditMode)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(KeystrokeInEditMode)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(KeystrokeInPlainEditablePage)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(KeystrokeInEditMode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 int main(int argc, char** argv)
 {
@@ -172,5 +263,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return Bench::ExitCode();
 }

@@ -11,35 +11,18 @@ template <class Report> void CBrowserChannel::Later(Report report)
     m_browser->WhenPageSettles(std::move(report));
 }
 
-void CBrowserChannel::selectionChanged(const QVariantMap& state)
+void CBrowserChannel::report(bool selectionMoved, bool contentChanged, const QVariantMap& state)
 {
     Later(
-        [this, state]
+        [this, selectionMoved, contentChanged, state]
         {
             m_browser->ApplyStatus(state);
-            CIdleLoop::Wake();
-            m_browser->SendToParent(UM_BROWSER_SELECTION_CHANGE);
-        });
-}
-
-void CBrowserChannel::statusChanged(const QVariantMap& state)
-{
-    Later(
-        [this, state]
-        {
-            m_browser->ApplyStatus(state);
+            if (contentChanged && m_browser->GetEditFlag())
+                m_browser->SendToParent(UM_BROWSER_CONTENT_CHANGE);
             // The toolbar shows the new state at the next idle pass.
             CIdleLoop::Wake();
-        });
-}
-
-void CBrowserChannel::contentChanged()
-{
-    Later(
-        [this]
-        {
-            if (m_browser->GetEditFlag())
-                m_browser->SendToParent(UM_BROWSER_CONTENT_CHANGE);
+            if (selectionMoved)
+                m_browser->SendToParent(UM_BROWSER_SELECTION_CHANGE);
         });
 }
 

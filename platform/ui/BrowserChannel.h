@@ -15,12 +15,9 @@ class CBrowserChannel : public QObject
 public:
     explicit CBrowserChannel(CIEBrowser* browser) : m_browser(browser) {}
 
-    // The selection changed; state holds the command states ("serial", "states": id to bits).
-    Q_INVOKABLE void selectionChanged(const QVariantMap& state);
-    // Fresh command states after an edit, without a change of the selection.
-    Q_INVOKABLE void statusChanged(const QVariantMap& state);
-    // The document changed; fresh command states follow.
-    Q_INVOKABLE void contentChanged();
+    // One step in the page is done: whether it moved the selection, whether it changed the
+    // document, and the command states after it ("serial", "states": id to bits, "text").
+    Q_INVOKABLE void report(bool selectionMoved, bool contentChanged, const QVariantMap& state);
     Q_INVOKABLE void mouseDown(int x, int y, double ref);
     Q_INVOKABLE void doubleClick(int x, int y, double ref, bool ctrlKey);
     // The element under the pointer when the page asked for its context menu.

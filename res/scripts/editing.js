@@ -205,6 +205,7 @@
     }
 
     function onRecords(records) {
+        keepTypedLookFor(records);
         if (records.length === 0 || suspended > 0)
             return;
         const copies = records.map(copyRecord);
@@ -259,6 +260,7 @@
     // Runs a change that is not the user's (edit marks, undo itself) without recording it.
     function suspend(change) {
         takeRecords(onRecords);
+        forgetTypedLook();
         ++suspended;
         try {
             return change();
@@ -742,24 +744,27 @@
         return blocks.length > 0 && blocks.every((block) => block !== body() && ownAlignment(block) === alignment);
     }
 
-    function commandStates() {
+    // The engine's commands that are latched at the selection.
+    function latchedCommands(range) {
+        const latched = new Set();
+        for (const id of Object.keys(engineCommands)) {
+            try {
+                const alignment = alignmentCommands[id];
+                if (alignment ? selectionHasAlignment(range, alignment) : document.queryCommandState(engineCommands[id][0]))
+                    latched.add(id);
+            } catch (e) {
+                // A command the engine cannot tell about is never latched.
+            }
+        }
+        return latched;
+    }
+
+    function commandStates(range, latched) {
         const states = {};
-        const range = selectionRange();
         const canEdit = editing && (!!range || selectionType() === 'control');
         const enabled = canEdit ? 3 : 1;
-        for (const id of Object.keys(engineCommands)) {
-            let bits = enabled;
-            if (canEdit && range) {
-                try {
-                    const alignment = alignmentCommands[id];
-                    if (alignment ? selectionHasAlignment(range, alignment) : document.queryCommandState(engineCommands[id][0]))
-                        bits |= 4;
-                } catch (e) {
-                    // A command the engine cannot tell about is never latched.
-                }
-            }
-            states[id] = bits;
-        }
+        for (const id of Object.keys(engineCommands))
+            states[id] = enabled | (latched.has(id) ? 4 : 0);
         const hasText = !!range && !range.collapsed;
         states[17] = canEdit ? 3 : 1; // delete
         states[31] = editing ? 3 : 1; // select all
@@ -780,45 +785,85 @@
         return first.replace(/^(["'])(.*)\1$/, '$2');
     }
 
-    // What the toolbar's boxes show for the selection; the program reads it without asking.
-    function selectionText() {
-        if (!editing || !selectionRange())
-            return { style: '', font: '', size: 0 };
-        return { style: selectionStyleName(), font: selectionFontName(), size: selectionFontSize() };
+    // The look of the selection as the engine tells it: the latched commands and what the
+    // toolbar's boxes show (the program reads these without asking).
+    function selectionLook(range) {
+        if (!editing || !range)
+            return { latched: new Set(), text: { style: '', font: '', size: 0 } };
+        return {
+            latched: latchedCommands(range),
+            text: { style: selectionStyleName(), font: selectionFontName(), size: selectionFontSize() },
+        };
     }
 
-    function status() {
+    // Asking the engine for the look costs a look at the style of the selection per command, a
+    // good part of a keystroke's time on a long page. Typing on at a caret inside one text changes
+    // none of it, so the report after such typing takes the look the last report had there. Any
+    // other change of the document, an operation of the program or an input that is not typed
+    // text drops it, for these may change the look or the engine's style for the next typed
+    // text; a selection that moved without typing is always asked anew, for the engine forgets
+    // that style when the caret moves.
+    let typedLook = null;
+
+    const caretText = (range) =>
+        range && range.collapsed && range.startContainer.nodeType === 3 && range.startOffset > 0 ? range.startContainer : null;
+
+    function forgetTypedLook() {
+        typedLook = null;
+    }
+
+    function keepTypedLookFor(records) {
+        if (typedLook && records.some((r) => r.type !== 'characterData' || r.target !== typedLook.node))
+            typedLook = null;
+    }
+
+    function status(typedOn = false) {
         takeRecords(onRecords);
-        return { serial: ++serial, states: commandStates(), text: selectionText() };
+        const range = selectionRange();
+        const node = caretText(range);
+        const look = typedOn && node && typedLook && typedLook.node === node ? typedLook.look : selectionLook(range);
+        typedLook = node ? { node, look } : null;
+        return { serial: ++serial, states: commandStates(range, look.latched), text: look.text };
     }
 
-    let statusQueued = false;
-    // The document's changes since edit mode began (edits, undos and redos), and whether one came
-    // since the last push: only a change makes the newsletter differ from what was stored.
+    // The document's changes since edit mode began (edits, undos and redos): only a change makes
+    // the newsletter differ from what was stored.
     let changes = 0;
-    let contentChanged = false;
-    // One push for all the changes of the current step, once it is done. A microtask, not a
-    // timer: the page's own scripts are off in the program's browsers, and with them the timers
-    // of every script world of the page, this one's included.
+    // One report for each step of the person's or the program's, once the step is done: whether
+    // the selection moved, whether the document changed, and the command states after it. The
+    // engine tells of the selection a key moved in a task after the key's own, so the report goes
+    // out in a task after that, through a message channel of its own: a microtask would come
+    // before, and a timer never comes, for the page's own scripts are off in the program's
+    // browsers and with them the timers of every script world of the page, this one's included.
+    let pendingReport = null;
+    const reportQueue = new MessageChannel();
+    reportQueue.port1.onmessage = sendReport;
+
+    function queueReport() {
+        if (!pendingReport) {
+            pendingReport = { selection: false, content: false };
+            reportQueue.port2.postMessage(null);
+        }
+        return pendingReport;
+    }
+
+    function sendReport() {
+        const report = pendingReport;
+        pendingReport = null;
+        if (report)
+            tell('report', report.selection, report.content, status(report.content));
+    }
+
     function pushStatus(changed) {
+        const report = queueReport();
         if (changed) {
             ++changes;
-            contentChanged = true;
+            report.content = true;
         }
-        if (statusQueued)
-            return;
-        statusQueued = true;
-        queueMicrotask(() => {
-            statusQueued = false;
-            if (contentChanged)
-                tell('contentChanged');
-            contentChanged = false;
-            tell('statusChanged', status());
-        });
     }
 
     function pushSelection() {
-        tell('selectionChanged', status());
+        queueReport().selection = true;
     }
 
     // ---- Commands ---------------------------------------------------------------------------
@@ -1693,6 +1738,8 @@
             return;
         }
         takeRecords(onRecords);
+        if (type !== 'insertText')
+            forgetTypedLook();
         // A key may come before the report of the caret it moved.
         keepSelectionInLayout();
         if (type === 'insertText' || type === 'insertCompositionText')
@@ -1764,7 +1811,12 @@
             const operation = operations[name];
             if (!operation)
                 return undefined;
-            return operation(...args);
+            forgetTypedLook();
+            try {
+                return operation(...args);
+            } finally {
+                forgetTypedLook();
+            }
         },
         bodyMarkup,
         // The library's other files (editing-*.js) add their operations here, with the few

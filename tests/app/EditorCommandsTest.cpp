@@ -538,3 +538,73 @@ TEST_F(EditorCommands, KeysAndMarginClicksKeepTheCaretInTheLayout)
     for (int i = 1; i <= typed; ++i)
         EXPECT_TRUE(saved.contains(QStringLiteral("Typed%1").arg(i))) << i;
 }
+
+// ---- The toolbar follows the caret ----
+
+// Typing on the X display's keyboard, with Bold clicked in the toolbar at the caret, a caret moved
+// by a key, and typing in text of another font and after it: after each step the Bold button and
+// the font box show what the text at the caret has, and what was typed is stored as it was shown.
+TEST_F(EditorCommands, BoldButtonAndFontBoxFollowTheTypingAndTheCaret)
+{
+    ASSERT_TRUE(OnX())
+        << "presses keys on the keyboard of an X display with a window manager: registered on X "
+           "only";
+    WindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    OpenLetter(QStringLiteral("<p id=\"target\" style=\"font-family: 'Liberation Sans'\">Harbour: the tide "
+                              "table <font face=\"Liberation Mono\">sits</font> "
+                              "in the middle of this sentence.</p>"));
+    ActivateOnX();
+    CKVImageButton* bold = ToolbarMouse::FindButton(ID_BOLD);
+    ASSERT_NE(bold, nullptr);
+    auto* font = qobject_cast<QComboBox*>(m_layout->GetToolbar().GetFontCombo()->GetSafeHwnd());
+    ASSERT_NE(font, nullptr);
+    const QString family = QStringLiteral("Liberation Sans");
+    const auto toolbarShows = [&](bool pressed, const QString& family)
+    {
+        return WaitInEventLoop([&] { return bold->IsPressed() == pressed && font->currentText() == family; },
+                               10000);
+    };
+
+    ClickInto(QStringLiteral("#target"));
+    SelectWord("tide", true);
+    TypeOnX(QStringLiteral("s"));
+    ASSERT_TRUE(PageShows(QStringLiteral("tides"))) << Body().toStdString();
+    EXPECT_TRUE(toolbarShows(false, family));
+
+    // Bold at the caret holds for what is typed next, and a second click ends it.
+    ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_BOLD));
+    EXPECT_TRUE(toolbarShows(true, family)) << "Bold at the caret";
+    TypeOnX(QStringLiteral(" heavy"));
+    ASSERT_TRUE(PageShows(QStringLiteral("heavy")));
+    EXPECT_TRUE(toolbarShows(true, family)) << "typing bold text";
+    ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_BOLD));
+    EXPECT_TRUE(toolbarShows(false, family)) << "Bold clicked again";
+    TypeOnX(QStringLiteral(" light"));
+    ASSERT_TRUE(PageShows(QStringLiteral("light")));
+    EXPECT_TRUE(toolbarShows(false, family)) << "typing after Bold ended";
+
+    // Bold at the caret is forgotten when the caret moves, also inside the text just typed.
+    ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_BOLD));
+    EXPECT_TRUE(toolbarShows(true, family)) << "Bold at the caret again";
+    KeysOnX({QStringLiteral("Left")});
+    EXPECT_TRUE(toolbarShows(false, family)) << "the caret moved one letter back";
+    TypeOnX(QStringLiteral("i"));
+    ASSERT_TRUE(PageShows(QStringLiteral("lighit")));
+
+    // Into the text of another font and out again, typing there.
+    SelectWord("si", true);
+    TypeOnX(QStringLiteral("x"));
+    ASSERT_TRUE(PageShows(QStringLiteral("sixts"))) << Body().toStdString();
+    EXPECT_TRUE(toolbarShows(false, QStringLiteral("Liberation Mono"))) << "typing in the other font";
+    KeysOnX({QStringLiteral("End")});
+    TypeOnX(QStringLiteral(" Done"));
+    ASSERT_TRUE(PageShows(QStringLiteral("Done")));
+    EXPECT_TRUE(toolbarShows(false, family)) << "typing after it";
+
+    EXPECT_EQ(
+        SaveLayout().toStdString(),
+        "<p id=\"target\" style=\"font-family: 'Liberation Sans'\">Harbour: the tides<b>&nbsp;heavy</b>"
+        "&nbsp;lighit table <font face=\"Liberation Mono\">sixts</font> in the middle of this sentence. "
+        "Done</p>");
+}
