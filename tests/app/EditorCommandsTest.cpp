@@ -265,7 +265,9 @@ TEST_F(EditorCommands, AlignmentAndStylesChangeOnlyTheBlockOfTheCaret)
         for (const char* part : row.blockHas)
             EXPECT_TRUE(after.block.contains(QLatin1String(part))) << after.block.toStdString();
         if (row.blockHas.empty())
+        {
             EXPECT_EQ(after.block.toStdString(), before.block.toStdString());
+        }
         EditAgain();
     }
 }
