@@ -5,6 +5,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
+// Whether every character, or every byte, of the text is ASCII: such a text is its own UTF-8
+// and Latin-1.
+inline bool IsAsciiText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+inline bool IsAsciiText(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
 // Keeps the letters, digits and '_' of the text, and the extra characters given; Swedish
 // vowels lose their marks first (a ring and a umlaut become a, o umlaut becomes o).
 QString MakeIdentifier(const QString& text, const QString& extra = {});

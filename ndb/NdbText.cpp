@@ -1,6 +1,7 @@
 #include "ndb/NdbText.h"
 
 #include "base/ArchiveValues.h"
+#include "base/TextHelpers.h"
 #include "ndb/NdbArena.h"
 
 #include <QtEndian>
@@ -36,8 +37,7 @@ CNdbText::CNdbText(const QString& text) : CNdbText(FromText(text)) {}
 
 CNdbUtf8Key::CNdbUtf8Key(QStringView text)
 {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii)
+    if (!IsAsciiText(text))
     {
         const QByteArray utf8 = text.toUtf8();
         m_bytes.append(utf8.constData(), utf8.size());
@@ -57,8 +57,7 @@ CNdbText CNdbText::FromUtf8(QByteArrayView utf8)
 
 CNdbText CNdbText::FromText(QStringView text)
 {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii)
+    if (!IsAsciiText(text))
         return FromUtf8(CNdbUtf8Key(text).View());
     CNdbText made;
     if (!text.isEmpty())

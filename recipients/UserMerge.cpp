@@ -116,11 +116,6 @@ struct AddressSlot
     bool inFile{false};
 };
 
-bool IsAscii(QByteArrayView text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
-}
-
 bool IsAsciiSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -152,7 +147,7 @@ public:
         const auto field = user.GetFields().find(ndb::UserEmail);
         const bool stored = field != user.GetFields().end();
         const QByteArrayView utf8 = stored ? field->second.GetUtf8() : QByteArrayView();
-        if (!IsAscii(utf8))
+        if (!IsAsciiText(utf8))
             return ReadBeyondAscii(QString::fromUtf8(utf8), trim);
         QByteArrayView text = utf8;
         while (trim && !text.isEmpty() && IsAsciiSpace(text.front()))
@@ -170,13 +165,13 @@ private:
     Address ReadBeyondAscii(const QString& stored, bool trim)
     {
         const QString text = trim ? stored.trimmed() : stored;
-        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        if (IsAsciiText(text))
         {
             const QByteArrayView kept = Keep(text.toLatin1());
             return {kept, kept, true};
         }
         const QByteArray folded = text.toCaseFolded().toUtf8();
-        return {{}, IsAscii(folded) ? Keep(folded) : QByteArrayView(), true};
+        return {{}, IsAsciiText(folded) ? Keep(folded) : QByteArrayView(), true};
     }
 
     QByteArrayView Keep(QByteArray bytes)

@@ -269,8 +269,7 @@ qsizetype MaxUtf8Bytes(const QString& value)
 char* PutOnOneLine(const QString& value, char* out)
 {
     char* const start = out;
-    const bool ascii = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii)
+    if (IsAsciiText(value))
     {
         for (const QChar c : value)
             *out++ = static_cast<char>(c.unicode());
