@@ -34,30 +34,6 @@ bool IsOneOf(const CX2Element* node, std::initializer_list<const char*> names)
     return false;
 }
 
-// The paragraphs, images and links of a tree, found in one walk.
-struct StyledElements
-{
-    QList<CX2Element*> paragraphs;
-    QList<CX2Element*> images;
-    QList<CX2Element*> links;
-};
-
-StyledElements CollectStyledElements(CX2Element* root)
-{
-    StyledElements found;
-    ForEachNode(root,
-                [&](CX2Element* node)
-                {
-                    if (IsOneOf(node, {"p"}))
-                        found.paragraphs.append(node);
-                    else if (IsOneOf(node, {"img"}))
-                        found.images.append(node);
-                    else if (IsOneOf(node, {"a"}))
-                        found.links.append(node);
-                });
-    return found;
-}
-
 // Rewrites each url( whose address names no scheme; an absolute address ("https://...") stays.
 QString MakeStyleUrlsAbsolute(const QString& style, const QString& siteBase)
 {
@@ -232,10 +208,13 @@ struct BoxSpacers
 class CBoxConverter
 {
 public:
+    explicit CBoxConverter(const NodeVisits& visits) : m_visits(visits) {}
+
     // A node's child list is rebuilt once with its boxes converted and their spacers beside
     // them, so a layout of thousands of boxes costs one pass rather than a search per box.
     void ConvertUnder(CX2Element* node)
     {
+        m_visits.Before(node);
         if (HasBoxChild(node))
         {
             for (std::unique_ptr<CX2Element>& child : node->TakeChildren())
@@ -255,6 +234,7 @@ public:
         }
         for (int i = 0; i < node->GetChildCount(); ++i)
             ConvertUnder(node->GetChild(i));
+        m_visits.After(node);
     }
 
 private:
@@ -321,6 +301,7 @@ private:
         return {Spacer(top), Spacer(bottom)};
     }
 
+    const NodeVisits& m_visits;
     QHash<QString, BoxStyle> m_styles;
     QHash<QString, QString> m_spacerStyles;
 };
@@ -382,38 +363,46 @@ void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
                 });
 }
 
-void ConvertBoxesToTables(CX2Element* root)
+void ConvertBoxesToTables(CX2Element* root, const NodeVisits& visits)
 {
-    CBoxConverter().ConvertUnder(root);
+    CBoxConverter(visits).ConvertUnder(root);
 }
 
-void SetImageSizeAttributes(CX2Element* root)
+void SetImageSizeAttributes(CX2Element* node)
 {
-    ForEachNode(
-        root,
-        [](CX2Element* node)
-        {
-            if (!IsOneOf(node, {"img"}) || !node->FindAttribute(Style))
-                return;
-            CX2StyleSheet declarations;
-            CX2CssParser().ParseDeclarations(node->GetAttributeValue(Style), declarations);
-            for (const char* property : {"width", "height"})
-            {
-                QString value;
-                if (!declarations.GetPropertyValue(CssPropertyIdFromName(QLatin1String(property)), value))
-                    continue;
-                const int size = ParseIntText(value);
-                if (size > 0)
-                    node->SetAttribute(QLatin1String(property), QString::number(size));
-            }
-        });
+    if (!IsOneOf(node, {"img"}) || !node->FindAttribute(Style))
+        return;
+    CX2StyleSheet declarations;
+    CX2CssParser().ParseDeclarations(node->GetAttributeValue(Style), declarations);
+    for (const char* property : {"width", "height"})
+    {
+        QString value;
+        if (!declarations.GetPropertyValue(CssPropertyIdFromName(QLatin1String(property)), value))
+            continue;
+        const int size = ParseIntText(value);
+        if (size > 0)
+            node->SetAttribute(QLatin1String(property), QString::number(size));
+    }
 }
 
-void InlineMailStyles(CX2Element* root, const IPageContext& context, const IPageNewsletter& newsletter)
+NodeVisit StyledElementCollector(StyledElements& found)
+{
+    return [&found](CX2Element* node)
+    {
+        if (IsOneOf(node, {"p"}))
+            found.paragraphs.append(node);
+        else if (IsOneOf(node, {"img"}))
+            found.images.append(node);
+        else if (IsOneOf(node, {"a"}))
+            found.links.append(node);
+    };
+}
+
+void InlineMailStyles(const StyledElements& styled, const IPageContext& context,
+                      const IPageNewsletter& newsletter)
 {
     // A layout has a few paragraph styles and thousands of paragraphs: each style's CSS is
     // written once.
-    const StyledElements styled = CollectStyledElements(root);
     std::map<QString, QString> cssOfClass;
     for (CX2Element* paragraph : styled.paragraphs)
     {

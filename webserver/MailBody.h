@@ -1,11 +1,12 @@
 #pragma once
 
+#include "webserver/PageTreeWalk.h"
+
 #include <QList>
 #include <QString>
 
 #include <map>
 
-class CX2Element;
 class IPageContext;
 class IPageNewsletter;
 
@@ -14,12 +15,25 @@ class IPageNewsletter;
 
 // Image sources and style addresses that are relative become addresses on the user's site.
 void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase);
-// Every div becomes a one-cell table; its vertical margins become spacer tables around it.
-void ConvertBoxesToTables(CX2Element* root);
-// Width and height of an image's style as attributes.
-void SetImageSizeAttributes(CX2Element* root);
+// Every div becomes a one-cell table; its vertical margins become spacer tables around it. The
+// visits share the walk and see the converted tree: a node's boxes are converted after its
+// before visits, so these must change no box, nor the children of a node they keep.
+void ConvertBoxesToTables(CX2Element* root, const NodeVisits& visits);
+// Width and height of an image's style as attributes of the image; other nodes stay as they are.
+void SetImageSizeAttributes(CX2Element* node);
+
+// The paragraphs, images and links of a tree, whose styles mail readers need written into them.
+struct StyledElements
+{
+    QList<CX2Element*> paragraphs;
+    QList<CX2Element*> images;
+    QList<CX2Element*> links;
+};
+// Adds each node of those three kinds that it is given to the lists.
+NodeVisit StyledElementCollector(StyledElements& found);
 // Paragraph styles, image borders and link colours written into each element's style.
-void InlineMailStyles(CX2Element* root, const IPageContext& context, const IPageNewsletter& newsletter);
+void InlineMailStyles(const StyledElements& styled, const IPageContext& context,
+                      const IPageNewsletter& newsletter);
 
 // Content id -> relative address of the resource ("img/..." with an optional "?pid=").
 using ContentIdPartMap = std::map<QString, QString>;

@@ -1,6 +1,7 @@
 #include "webserver/NewsletterPage.h"
 
 #include "base/HtmlEntities.h"
+#include "ndb/NdbArena.h"
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbStyle.h"
 #include "webserver/CssWriters.h"
@@ -16,6 +17,7 @@
 #include "x2/X2Validator.h"
 
 #include <exception>
+#include <vector>
 
 using namespace ndb;
 
@@ -147,25 +149,90 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
     page += QLatin1Char('>') + CrLf;
 }
 
-void ConvertBookmarks(CX2Element* root)
+// A bookmark (an anchor wrapped in code) becomes the bare anchor. Reads the node's subtree, so it
+// must see it before any visit of the same walk changes its descendants.
+void ConvertBookmark(CX2Element* node)
 {
-    ForEachNode(root,
-                [](CX2Element* node)
-                {
-                    if (!IsTagNamed(node, QStringLiteral("code")))
-                        return;
-                    CX2Element* anchor = node->FindElementByName(QStringLiteral("a"));
-                    if (!anchor)
-                        return;
-                    const QString name = anchor->GetAttributeValue(QStringLiteral("name"));
-                    if (name.isEmpty())
-                        return;
-                    node->RemoveAllAttributes();
-                    node->RemoveAllChildren();
-                    node->SetName(QStringLiteral("a"));
-                    node->SetAttribute(QStringLiteral("name"), name);
-                    node->SetSelfClosing(true);
-                });
+    if (!IsTagNamed(node, QStringLiteral("code")))
+        return;
+    CX2Element* anchor = node->FindElementByName(QStringLiteral("a"));
+    if (!anchor)
+        return;
+    const QString name = anchor->GetAttributeValue(QStringLiteral("name"));
+    if (name.isEmpty())
+        return;
+    node->RemoveAllAttributes();
+    node->RemoveAllChildren();
+    node->SetName(QStringLiteral("a"));
+    node->SetAttribute(QStringLiteral("name"), name);
+    node->SetSelfClosing(true);
+}
+
+// The first style element that the edit page carried in its body.
+NodeVisit SavedEditorStyleDrop()
+{
+    return [dropped = false](CX2Element* node) mutable
+    {
+        if (dropped || !IsTagNamed(node, QStringLiteral("style")) ||
+            node->GetAttributeValue(QStringLiteral("id")).compare(SystemStyleId, Qt::CaseInsensitive) != 0)
+            return;
+        node->SetKind(CX2Element::Empty);
+        dropped = true;
+    };
+}
+
+// Parses the body and makes it what the page kind shows. Changes of a node that depend on no
+// other node share a walk: a body of thousands of boxes is walked a few times, not once a pass.
+void BuildBody(CX2Validator& document, const QString& html, NewsletterPageKind kind,
+               const IPageContext& context, const IPageNewsletter& newsletter, MergeFieldSet* usedMergeFields,
+               const LinkTrackerMap* linkTrackers, const QString& siteBase)
+{
+    // The nodes of a large layout, packed into shared blocks in the order they are made, are read
+    // in that order by the walks, and go back a block at a time instead of one by one.
+    const CNdbArena arena(CNdbArena::Pages::Small);
+    document.ParseHtml(html);
+    CX2Element* root = &document.GetRoot();
+
+    const bool mail = kind == MailEmbedded || kind == MailLinked;
+    if (kind == MailLinked)
+        MakeAddressesAbsolute(root, siteBase);
+    ApplyNameMetadataStyles(root, newsletter.GetPalette());
+
+    const bool personal = kind != Preview && kind != Edit;
+    NodeVisits sizesFieldsAndLinks;
+    if (mail)
+        sizesFieldsAndLinks.before.push_back(SetImageSizeAttributes);
+    if (personal)
+    {
+        sizesFieldsAndLinks.before.push_back(
+            MergeFieldVisit(kind, newsletter.GetSenderText(SenderSiteTypeField), usedMergeFields));
+        // After the content: a link that goes takes its content along, and the merge fields in
+        // there must still count as used.
+        sizesFieldsAndLinks.after.push_back(LinkActionVisit(kind, context, newsletter, linkTrackers));
+    }
+    // A mail body's boxes become tables in the same walk.
+    if (mail)
+        ConvertBoxesToTables(root, sizesFieldsAndLinks);
+    else if (!sizesFieldsAndLinks.IsEmpty())
+        ForEachNodeVisitAll(root, sizesFieldsAndLinks);
+
+    // A bookmark reads its anchor as the merge fields and links above left it.
+    NodeVisits cleaning;
+    if (kind != Edit)
+    {
+        cleaning.before.push_back(ConvertBookmark);
+        cleaning.before.push_back(StripEditorAttributes);
+    }
+    cleaning.before.push_back(SavedEditorStyleDrop());
+    StyledElements styled;
+    if (mail)
+        cleaning.before.push_back(StyledElementCollector(styled));
+    ForEachNodeVisitAll(root, cleaning);
+    if (mail)
+        InlineMailStyles(styled, context, newsletter);
+    // Last, so that nothing a pass made of the layout's data (a border from the editor's
+    // metadata, an address built from the site's) leaves as code.
+    RemoveActiveContent(*root);
 }
 
 // Writes the body and the page's ending straight into the page, which grows once to its final
@@ -178,34 +245,7 @@ void AppendBodyAndEnding(QString& page, const QString& ending, NewsletterPageKin
     QString html = newsletter.GetBodyHtml();
     html.remove(context.GetServerBaseUrl());
     CX2Validator document;
-    document.ParseHtml(html);
-    CX2Element* root = &document.GetRoot();
-
-    const bool mail = kind == MailEmbedded || kind == MailLinked;
-    if (kind == MailLinked)
-        MakeAddressesAbsolute(root, siteBase);
-    ApplyNameMetadataStyles(root, newsletter.GetPalette());
-    if (mail)
-    {
-        ConvertBoxesToTables(root);
-        SetImageSizeAttributes(root);
-    }
-    if (kind != Preview && kind != Edit)
-    {
-        ReplaceMergeFields(root, kind, newsletter.GetSenderText(SenderSiteTypeField), usedMergeFields);
-        ApplyLinkActions(root, kind, context, newsletter, linkTrackers);
-    }
-    if (kind != Edit)
-    {
-        ConvertBookmarks(root);
-        StripEditorAttributes(root);
-    }
-    DropSavedEditorStyle(document);
-    if (mail)
-        InlineMailStyles(root, context, newsletter);
-    // Last, so that nothing a pass made of the layout's data (a border from the editor's
-    // metadata, an address built from the site's) leaves as code.
-    RemoveActiveContent(*root);
+    BuildBody(document, html, kind, context, newsletter, usedMergeFields, linkTrackers, siteBase);
 
     page.reserve(page.size() + document.WrittenHtmlLength() + ending.size());
     document.WriteHtml(page);
@@ -279,40 +319,25 @@ void ApplyNameMetadataStyles(CX2Element* element, const CNdbPalette* palette)
         });
 }
 
-void StripEditorAttributes(CX2Element* element)
+void StripEditorAttributes(CX2Element* node)
 {
-    ForEachNode(element,
-                [](CX2Element* node)
-                {
-                    if (node->GetKind() != CX2Element::Element)
-                        return;
-                    if (const CX2Attribute* name = node->FindAttribute(QStringLiteral("name")))
-                    {
-                        if (node->GetName() != QLatin1String("a") ||
-                            node->FindAttribute(QStringLiteral("href")))
-                            node->RemoveAttribute(name);
-                    }
-                    if (node->GetName() == QLatin1String("table") || node->GetName() == QLatin1String("div"))
-                    {
-                        if (const CX2Attribute* guide = node->FindAttribute(QStringLiteral("class")))
-                            node->RemoveAttribute(guide);
-                    }
-                });
+    if (node->GetKind() != CX2Element::Element)
+        return;
+    if (const CX2Attribute* name = node->FindAttribute(QStringLiteral("name")))
+    {
+        if (node->GetName() != QLatin1String("a") || node->FindAttribute(QStringLiteral("href")))
+            node->RemoveAttribute(name);
+    }
+    if (node->GetName() == QLatin1String("table") || node->GetName() == QLatin1String("div"))
+    {
+        if (const CX2Attribute* guide = node->FindAttribute(QStringLiteral("class")))
+            node->RemoveAttribute(guide);
+    }
 }
 
 void DropSavedEditorStyle(CX2Validator& document)
 {
-    QList<CX2Element*> styles;
-    document.FindElementsByName(styles, QStringLiteral("style"));
-    for (CX2Element* style : styles)
-    {
-        if (style->GetKind() == CX2Element::Element &&
-            style->GetAttributeValue(QStringLiteral("id")).compare(SystemStyleId, Qt::CaseInsensitive) == 0)
-        {
-            style->SetKind(CX2Element::Empty);
-            return;
-        }
-    }
+    ForEachNode(&document.GetRoot(), SavedEditorStyleDrop());
 }
 
 bool GenerateNewsletterPage(const QString& generator, QString& output, NewsletterPageKind kind,

@@ -39,8 +39,9 @@ bool GenerateNewsletterPage(const QString& generator, QString& output, Newslette
 // Turns the colours and borders that the editor keeps in name attributes into style declarations,
 // over the whole subtree.
 void ApplyNameMetadataStyles(CX2Element* element, const ndb::CNdbPalette* palette);
-// Removes the editor's name attributes (a bookmark anchor keeps its name) and guide classes.
-void StripEditorAttributes(CX2Element* element);
+// Removes the editor's name attribute (a bookmark anchor keeps its name) and guide class of the
+// node; its children stay as they are.
+void StripEditorAttributes(CX2Element* node);
 // Drops the style element that the edit page carries in its body for the live style sheet
 // (id "KV_SYSTEM_STYLE_ID"), should a saved body still hold it.
 void DropSavedEditorStyle(CX2Validator& document);

@@ -93,37 +93,34 @@ QString UnsubscribeBanner(const IPageContext& context)
     return QString();
 }
 
-void ReplaceMergeFields(CX2Element* root, NewsletterPageKind kind, const QString& siteType,
-                        MergeFieldSet* usedMergeFields)
+NodeVisit MergeFieldVisit(NewsletterPageKind kind, const QString& siteType, MergeFieldSet* usedMergeFields)
 {
-    ForEachNode(root,
-                [&](CX2Element* node)
-                {
-                    if (!IsTagNamed(node, QStringLiteral("span")))
-                        return;
-                    const QString name = node->GetAttributeValue(QStringLiteral("name"));
-                    if (!name.startsWith(QLatin1String("fc_")))
-                        return;
-                    const int code = ParseIntText(name.mid(3));
-                    if (usedMergeFields)
-                        (*usedMergeFields)[code] = true;
-                    QString text;
-                    // The recipient's values come from the query and are escaped before they reach the page.
-                    if (kind == WebView && IsSiteType(siteType, Asp))
-                        text = QStringLiteral("<%=Server.HTMLEncode(qv(\"fc_%1\"))%>").arg(code);
-                    else if (kind == WebView && IsSiteType(siteType, Php))
-                        text = QStringLiteral(
-                                   "<?php print(htmlspecialchars(qv(\"fc_%1\"), ENT_QUOTES, \"UTF-8\")); ?>")
-                                   .arg(code);
-                    else if (kind != WebView)
-                        text = QLatin1String("[[[") + name + QLatin1String("]]]");
-                    MakeEmptyText(node);
-                    node->SetText(text);
-                });
+    return [kind, siteType, usedMergeFields](CX2Element* node)
+    {
+        if (!IsTagNamed(node, QStringLiteral("span")))
+            return;
+        const QString name = node->GetAttributeValue(QStringLiteral("name"));
+        if (!name.startsWith(QLatin1String("fc_")))
+            return;
+        const int code = ParseIntText(name.mid(3));
+        if (usedMergeFields)
+            (*usedMergeFields)[code] = true;
+        QString text;
+        // The recipient's values come from the query and are escaped before they reach the page.
+        if (kind == WebView && IsSiteType(siteType, Asp))
+            text = QStringLiteral("<%=Server.HTMLEncode(qv(\"fc_%1\"))%>").arg(code);
+        else if (kind == WebView && IsSiteType(siteType, Php))
+            text = QStringLiteral("<?php print(htmlspecialchars(qv(\"fc_%1\"), ENT_QUOTES, \"UTF-8\")); ?>")
+                       .arg(code);
+        else if (kind != WebView)
+            text = QLatin1String("[[[") + name + QLatin1String("]]]");
+        MakeEmptyText(node);
+        node->SetText(text);
+    };
 }
 
-void ApplyLinkActions(CX2Element* root, NewsletterPageKind kind, const IPageContext& context,
-                      const IPageNewsletter& newsletter, const LinkTrackerMap* linkTrackers)
+NodeVisit LinkActionVisit(NewsletterPageKind kind, const IPageContext& context,
+                          const IPageNewsletter& newsletter, const LinkTrackerMap* linkTrackers)
 {
     const QString siteType = newsletter.GetSenderText(SenderSiteTypeField);
     const bool mail = kind == MailEmbedded || kind == MailLinked;
@@ -136,55 +133,54 @@ void ApplyLinkActions(CX2Element* root, NewsletterPageKind kind, const IPageCont
         QLatin1String("mailto:") + (current ? current->GetSenderText(SenderEmailField) : QString());
     const QString siteRoot = GetSiteRootAddress(newsletter);
 
-    ForEachNode(root,
-                [&](CX2Element* node)
-                {
-                    if (!IsTagNamed(node, QStringLiteral("a")))
-                        return;
-                    CX2Attribute* href = node->FindAttribute(QStringLiteral("href"));
-                    if (!href)
-                        return;
-                    const QString action = GetNameMetadataText(
-                        node->GetAttributeValue(QStringLiteral("name")), QStringLiteral("src_action_type"));
-                    const QString target = href->GetValue();
+    return [=](CX2Element* node)
+    {
+        if (!IsTagNamed(node, QStringLiteral("a")))
+            return;
+        CX2Attribute* href = node->FindAttribute(QStringLiteral("href"));
+        if (!href)
+            return;
+        const QString action = GetNameMetadataText(node->GetAttributeValue(QStringLiteral("name")),
+                                                   QStringLiteral("src_action_type"));
+        const QString target = href->GetValue();
 
-                    if ((action == QLatin1String("ext") || (action.isEmpty() && !target.isEmpty())) &&
-                        linkTrackers && (kind == WebView || kind == MailLinked || mailTracking))
-                    {
-                        const auto tracker = linkTrackers->find(target);
-                        if (tracker == linkTrackers->end())
-                            return;
-                        node->SetAttribute(QStringLiteral("title"), target);
-                        const QString recipient = RecipientToken(kind, siteType);
-                        // "&amp;": the page is XHTML, where a bare "&" breaks the document.
-                        if (siteType == Asp)
-                            href->SetValue(siteRoot + QLatin1String("admin/v.asp?u=") + recipient +
-                                           QLatin1String("&amp;t=") + tracker->second);
-                        else if (siteType == Php)
-                            href->SetValue(siteRoot + QLatin1String("admin/v.php?u=") + recipient +
-                                           QLatin1String("&amp;t=") + tracker->second);
-                        else
-                            MakeEmptyText(node);
-                        return;
-                    }
-                    if (action == QLatin1String("webview"))
-                    {
-                        if (mail && webView)
-                            href->SetValue(QStringLiteral("[[[WEBVIEWURL]]]"));
-                        else
-                            MakeEmptyText(node);
-                        return;
-                    }
-                    if (action == QLatin1String("unsubscribe"))
-                    {
-                        if (target.toLower().contains(QLatin1String("mailto:")))
-                            href->SetValue(senderMailto);
-                        else if (mail && dynamicList && webView)
-                            href->SetValue(QStringLiteral("[[[UNSUBSCRIBEURL]]]"));
-                        else
-                            href->SetValue(senderMailto);
-                    }
-                });
+        if ((action == QLatin1String("ext") || (action.isEmpty() && !target.isEmpty())) && linkTrackers &&
+            (kind == WebView || kind == MailLinked || mailTracking))
+        {
+            const auto tracker = linkTrackers->find(target);
+            if (tracker == linkTrackers->end())
+                return;
+            node->SetAttribute(QStringLiteral("title"), target);
+            const QString recipient = RecipientToken(kind, siteType);
+            // "&amp;": the page is XHTML, where a bare "&" breaks the document.
+            if (siteType == Asp)
+                href->SetValue(siteRoot + QLatin1String("admin/v.asp?u=") + recipient +
+                               QLatin1String("&amp;t=") + tracker->second);
+            else if (siteType == Php)
+                href->SetValue(siteRoot + QLatin1String("admin/v.php?u=") + recipient +
+                               QLatin1String("&amp;t=") + tracker->second);
+            else
+                MakeEmptyText(node);
+            return;
+        }
+        if (action == QLatin1String("webview"))
+        {
+            if (mail && webView)
+                href->SetValue(QStringLiteral("[[[WEBVIEWURL]]]"));
+            else
+                MakeEmptyText(node);
+            return;
+        }
+        if (action == QLatin1String("unsubscribe"))
+        {
+            if (target.toLower().contains(QLatin1String("mailto:")))
+                href->SetValue(senderMailto);
+            else if (mail && dynamicList && webView)
+                href->SetValue(QStringLiteral("[[[UNSUBSCRIBEURL]]]"));
+            else
+                href->SetValue(senderMailto);
+        }
+    };
 }
 
 QString OpenTrackingImage(const IPageNewsletter& newsletter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "webserver/NewsletterPage.h"
+#include "webserver/PageTreeWalk.h"
 
 #include <QString>
 
@@ -13,11 +14,10 @@ QString WebViewPrologue(const QString& siteType);
 // The script that shows the unsubscribe confirmation when the web view is opened with
 // "unsub=true"; empty for a static site.
 QString UnsubscribeBanner(const IPageContext& context);
-// Merge-field spans into server-side code (web view) or tokens (e-mail).
-void ReplaceMergeFields(CX2Element* root, NewsletterPageKind kind, const QString& siteType,
-                        MergeFieldSet* usedMergeFields);
-// Tracked, web-view and unsubscribe links.
-void ApplyLinkActions(CX2Element* root, NewsletterPageKind kind, const IPageContext& context,
-                      const IPageNewsletter& newsletter, const LinkTrackerMap* linkTrackers);
+// A merge-field span into server-side code (web view) or a token (e-mail).
+NodeVisit MergeFieldVisit(NewsletterPageKind kind, const QString& siteType, MergeFieldSet* usedMergeFields);
+// A tracked, web-view or unsubscribe link. The trackers must outlive the visit.
+NodeVisit LinkActionVisit(NewsletterPageKind kind, const IPageContext& context,
+                          const IPageNewsletter& newsletter, const LinkTrackerMap* linkTrackers);
 // The image that reports an opened e-mail to the site; empty without tracking or a script site.
 QString OpenTrackingImage(const IPageNewsletter& newsletter);

@@ -586,8 +586,7 @@ void FilterStayingNode(CX2Element& node, int depth, bool& changed)
 
 // Appends to target what may stay of nodes that were the children of a node at the depth:
 // staying nodes filtered, the content of unknown elements in their place.
-void AppendAllowedContent(std::vector<std::unique_ptr<CX2Element>> nodes, CX2Element& target, int depth,
-                          bool& changed)
+void AppendAllowedContent(CX2Element::ChildList nodes, CX2Element& target, int depth, bool& changed)
 {
     if (depth > MaxFilterDepth)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ndb/NdbArena.h"
+
 #include <QString>
 #include <memory>
 
@@ -10,6 +12,8 @@ class CX2Attribute
 public:
     CX2Attribute() = default;
     CX2Attribute(const QString& name, const QString& value) : m_name(name), m_value(value) {}
+    static void* operator new(std::size_t size) { return ndb::NdbAllocate(size); }
+    static void operator delete(void* memory) noexcept { ndb::NdbFree(memory); }
 
     std::unique_ptr<CX2Attribute> Clone() const { return std::make_unique<CX2Attribute>(m_name, m_value); }
 

@@ -145,13 +145,13 @@ template <class Sink> void WriteWith(const CX2Element& node, Sink& sink, const C
         WriteNode(node, sink, transform);
 }
 
-template <typename T> int IndexIn(const std::vector<std::unique_ptr<T>>& list, const T* item)
+template <typename List, typename T> int IndexIn(const List& list, const T* item)
 {
-    const auto found = std::find_if(list.begin(), list.end(),
-                                    [item](const std::unique_ptr<T>& entry) { return entry.get() == item; });
+    const auto found =
+        std::find_if(list.begin(), list.end(), [item](const auto& entry) { return entry.get() == item; });
     return found == list.end() ? -1 : int(found - list.begin());
 }
-template <typename T> std::unique_ptr<T> DetachFrom(std::vector<std::unique_ptr<T>>& list, const T* item)
+template <typename List, typename T> std::unique_ptr<T> DetachFrom(List& list, const T* item)
 {
     const int index = IndexIn(list, item);
     if (index < 0)
@@ -169,7 +169,7 @@ CX2Element::CX2Element(int kind, const QString& text) : m_kind(kind), m_text(tex
 CX2Element::~CX2Element()
 {
     // Deleting level by level keeps a deep tree from exhausting the stack.
-    std::vector<std::unique_ptr<CX2Element>> pending = std::move(m_children);
+    ChildList pending = std::move(m_children);
     while (!pending.empty())
     {
         std::unique_ptr<CX2Element> node = std::move(pending.back());
@@ -252,7 +252,7 @@ CX2Element* CX2Element::AppendChild(std::unique_ptr<CX2Element> node)
     return m_children.back().get();
 }
 
-void CX2Element::AppendChildren(std::vector<std::unique_ptr<CX2Element>> nodes)
+void CX2Element::AppendChildren(ChildList nodes)
 {
     if (m_children.empty())
     {
@@ -309,7 +309,7 @@ void CX2Element::RemoveAllChildren()
     m_children.clear();
 }
 
-std::vector<std::unique_ptr<CX2Element>> CX2Element::TakeChildren()
+CX2Element::ChildList CX2Element::TakeChildren()
 {
     return std::exchange(m_children, {});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ndb/NdbArena.h"
 #include "x2/X2Attribute.h"
 #include "x2/X2TransformBase.h"
 
@@ -9,9 +10,17 @@
 
 // A node of a document tree. The parent owns its children and attributes; a node has no parent
 // pointer. Names compare exactly: the parser stores element and attribute names lower case.
+// Nodes, attributes and their lists are made in the arena open on the thread, if any: a large
+// page's tree then lies in memory in the order it is built and read, and goes back a block at a
+// time.
 class CX2Element
 {
 public:
+    using ChildList =
+        std::vector<std::unique_ptr<CX2Element>, ndb::CNdbArenaAllocator<std::unique_ptr<CX2Element>>>;
+    using AttributeList =
+        std::vector<std::unique_ptr<CX2Attribute>, ndb::CNdbArenaAllocator<std::unique_ptr<CX2Attribute>>>;
+
     enum Kind
     {
         Empty = 0, // left out of the written page with its whole subtree
@@ -31,6 +40,8 @@ public:
     ~CX2Element();
     CX2Element(const CX2Element&) = delete;
     CX2Element& operator=(const CX2Element&) = delete;
+    static void* operator new(std::size_t size) { return ndb::NdbAllocate(size); }
+    static void operator delete(void* memory) noexcept { ndb::NdbFree(memory); }
 
     int GetKind() const { return m_kind; }
     void SetKind(int kind) { m_kind = kind; }
@@ -59,7 +70,7 @@ public:
 
     CX2Element* AppendChild(std::unique_ptr<CX2Element> node);
     // Appends the nodes in order; a node without children takes over the list as it is.
-    void AppendChildren(std::vector<std::unique_ptr<CX2Element>> nodes);
+    void AppendChildren(ChildList nodes);
     // A node refused because the existing child is not in the list is deleted.
     bool InsertChildBefore(std::unique_ptr<CX2Element> node, const CX2Element* existing);
     bool InsertChildAfter(std::unique_ptr<CX2Element> node, const CX2Element* existing);
@@ -71,7 +82,7 @@ public:
     void RemoveAllChildren();
     // Hands every child to the caller and leaves the list empty; lets a pass rebuild a long
     // child list in one go instead of inserting and detaching one child at a time.
-    std::vector<std::unique_ptr<CX2Element>> TakeChildren();
+    ChildList TakeChildren();
 
     int GetAttributeCount() const { return int(m_attributes.size()); }
     CX2Attribute* GetAttribute(int index) const { return m_attributes.at(size_t(index)).get(); }
@@ -93,8 +104,8 @@ private:
     bool m_selfClosing{false};
     QString m_name;
     QString m_text;
-    std::vector<std::unique_ptr<CX2Attribute>> m_attributes;
-    std::vector<std::unique_ptr<CX2Element>> m_children;
+    AttributeList m_attributes;
+    ChildList m_children;
 };
 
 // True for an element (not a text or special node) of that name.

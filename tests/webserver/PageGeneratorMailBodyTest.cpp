@@ -91,7 +91,10 @@ TEST(PageGeneratorMailBody, BoxesBecomeTablesWithSpacers)
          "cellspacing=\"0\"><tr><td>x</td></tr></table>"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Rewrite(QString::fromLatin1(c.html), ConvertBoxesToTables).toStdString(), c.written)
+        EXPECT_EQ(
+            Rewrite(QString::fromLatin1(c.html), [](CX2Element* root) { ConvertBoxesToTables(root, {}); })
+                .toStdString(),
+            c.written)
             << c.html;
 }
 
@@ -99,7 +102,7 @@ TEST(PageGeneratorMailBody, ImageSizesBecomeAttributes)
 {
     EXPECT_EQ(
         Rewrite(QStringLiteral("<img style=\"width:120px;height:auto\" /><img style=\"height:7.5px\" />"),
-                SetImageSizeAttributes),
+                [](CX2Element* root) { ForEachNode(root, SetImageSizeAttributes); }),
         QStringLiteral("<img style=\"width:120px;height:auto\" width=\"120\" />"
                        "<img style=\"height:7.5px\" height=\"7\" />"));
 }
@@ -139,7 +142,12 @@ TEST(PageGeneratorMailBody, ParagraphStylesAreInlined)
     newsletter.pageStyle.reset();
     CPageContext context;
     context.SetCurrentNewsletter(&newsletter);
-    auto pass = [&](CX2Element* root) { InlineMailStyles(root, context, newsletter); };
+    auto pass = [&](CX2Element* root)
+    {
+        StyledElements styled;
+        ForEachNode(root, StyledElementCollector(styled));
+        InlineMailStyles(styled, context, newsletter);
+    };
     EXPECT_EQ(Rewrite(QStringLiteral("<p style=\"color:red;\">a</p><p class=\"nothing\">b</p>"
                                      "<p class=\"c1\">c</p><img style=\"BORDER-LEFT:1px\" />"),
                       pass),
