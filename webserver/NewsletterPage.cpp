@@ -4,6 +4,7 @@
 #include "ndb/NdbArena.h"
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbStyle.h"
+#include "platform/core/Prefault.h"
 #include "webserver/CssWriters.h"
 #include "webserver/MailBody.h"
 #include "webserver/NewsletterPageSource.h"
@@ -248,6 +249,7 @@ void AppendBodyAndEnding(QString& page, const QString& ending, NewsletterPageKin
     BuildBody(document, html, kind, context, newsletter, usedMergeFields, linkTrackers, siteBase);
 
     page.reserve(page.size() + document.WrittenHtmlLength() + ending.size());
+    PrefaultForWriting(page.data() + page.size(), size_t(page.capacity() - page.size()) * sizeof(QChar));
     document.WriteHtml(page);
     page += ending;
 }

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string_view>
 
@@ -514,6 +516,35 @@ bool IsEmptyInBrowsers(const QString& name)
     return names.contains(name);
 }
 
+// True for one of the names a layout is built of, in its own lower case, all of them in the
+// allow-list and none in the lists of elements or attributes judged further: a page has hundreds
+// of thousands of them, and a comparison answers faster than a look-up in the lists.
+template <size_t Count>
+bool IsOneOfCommonNames(const QString& name, const std::array<QLatin1StringView, Count>& names)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool IsCommonLayoutElement(const QString& name)
+{
+    static constexpr std::array<QLatin1StringView, 12> names{
+        QLatin1StringView("a"),   QLatin1StringView("b"),     QLatin1StringView("br"),
+        QLatin1StringView("div"), QLatin1StringView("i"),     QLatin1StringView("img"),
+        QLatin1StringView("p"),   QLatin1StringView("span"),  QLatin1StringView("td"),
+        QLatin1StringView("tr"),  QLatin1StringView("table"), QLatin1StringView("strong")};
+    return IsOneOfCommonNames(name, names);
+}
+
+bool IsCommonLayoutAttribute(const QString& name)
+{
+    static constexpr std::array<QLatin1StringView, 10> names{
+        QLatin1StringView("style"),       QLatin1StringView("class"), QLatin1StringView("cellpadding"),
+        QLatin1StringView("cellspacing"), QLatin1StringView("width"), QLatin1StringView("height"),
+        QLatin1StringView("border"),      QLatin1StringView("align"), QLatin1StringView("name"),
+        QLatin1StringView("alt")};
+    return IsOneOfCommonNames(name, names);
+}
+
 // Removes the attributes the element may not carry and the dangerous CSS of its style.
 void FilterAttributes(CX2Element& element, bool& changed)
 {
@@ -522,7 +553,8 @@ void FilterAttributes(CX2Element& element, bool& changed)
     {
         CX2Attribute& attribute = *element.GetAttribute(i);
         const QString name = attribute.GetName().toLower();
-        if (!IsAllowedContentAttribute(elementName, name, attribute.GetValue()))
+        if (!IsCommonLayoutAttribute(name) &&
+            !IsAllowedContentAttribute(elementName, name, attribute.GetValue()))
         {
             element.DeleteAttributeAt(i);
             changed = true;
@@ -564,7 +596,8 @@ bool StaysInPlace(const CX2Element& node)
     case CX2Element::Empty:
         return true;
     case CX2Element::Element:
-        return !IsDangerousContentElement(node.GetName()) && IsAllowedContentElement(node.GetName());
+        return IsCommonLayoutElement(node.GetName()) ||
+               (!IsDangerousContentElement(node.GetName()) && IsAllowedContentElement(node.GetName()));
     default:
         return false;
     }
