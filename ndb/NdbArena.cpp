@@ -1,7 +1,5 @@
 #include "ndb/NdbArena.h"
 
-#include "platform/core/Prefault.h"
-
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -78,15 +76,12 @@ NdbArenaBlock* NdbArenaBlock::Create(qint32 capacity, qint32 references, bool hu
     const bool huge = hugePage && bytes == HugePageBytes;
     const bool cached = !hugePage && bytes == HugePageBytes;
     void* memory = cached ? BlockCache().Take() : nullptr;
-    const bool fromCache = memory != nullptr;
     if (!memory)
         memory = huge ? std::aligned_alloc(HugePageBytes, bytes) : std::malloc(bytes);
     if (!memory)
         throw std::bad_alloc();
     if (huge)
         madvise(memory, bytes, MADV_HUGEPAGE);
-    else if (!fromCache)
-        PrefaultForWriting(memory, bytes);
     auto* block = new (memory) NdbArenaBlock;
     block->references.store(references, std::memory_order_relaxed);
     block->capacity = capacity;
