@@ -236,6 +236,50 @@ TEST(PageGeneratorMailBody, EmbeddedMailBodyTurnsEveryPictureIntoAPart)
         EXPECT_TRUE(address.startsWith(QLatin1String("img/"))) << address.toStdString();
 }
 
+// The passes over a mail body share walks; where one pass reads what an earlier one left of
+// other nodes, the body must come out as if each pass had walked the whole tree in turn.
+TEST(PageGeneratorMailBody, PassesSeeWhatTheEarlierPassesLeftOfOtherNodes)
+{
+    const struct
+    {
+        const char* body;
+        const char* written;
+        MergeFieldSet used;
+    } cases[] = {
+        // A tracked link goes on a static site before the bookmark around it looks for its anchor.
+        {"<code><a name=\"bm\" href=\"http://example.com/offer\">x</a></code>", "<code></code>", {}},
+        // A merge field inside a link that goes still counts as used.
+        {"<a href=\"http://example.com/offer\"><span name=\"fc_5\">n</span></a>", "", {{5, true}}},
+        // A merge field around a bookmark's anchor becomes its token first.
+        {"<code><span name=\"fc_3\"><a name=\"bm\"></a></span></code>",
+         "<code>[[[fc_3]]]</code>",
+         {{3, true}}},
+        // Only the first of the edit page's style elements goes.
+        {"<style id=\"KV_SYSTEM_STYLE_ID\">b</style><style id=\"KV_SYSTEM_STYLE_ID\">c</style>",
+         "<style id=\"KV_SYSTEM_STYLE_ID\">c</style>",
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        CFixtureNewsletter newsletter;
+        fixture::FillFixtureNewsletter(newsletter);
+        newsletter.SetSenderText(SenderSiteTypeField, QString());
+        newsletter.body = QString::fromUtf8(c.body);
+        CPageContext context;
+        context.SetServerPort(fixture::Port);
+        context.SetCurrentNewsletter(&newsletter);
+        const LinkTrackerMap trackers = fixture::FixtureTrackers();
+        QString page;
+        MergeFieldSet used;
+        ASSERT_TRUE(GenerateNewsletterPage(QStringLiteral("g"), page, MailEmbedded, context, newsletter,
+                                           &used, &trackers));
+        const qsizetype bodyStart = page.indexOf(QLatin1Char('>'), page.indexOf(QLatin1String("<body"))) + 3;
+        const QString body = page.mid(bodyStart, page.indexOf(QLatin1String("</body>")) - bodyStart);
+        EXPECT_EQ(body.toStdString(), c.written) << c.body;
+        EXPECT_EQ(used, c.used) << c.body;
+    }
+}
+
 // Layouts of many boxes take the one-pass conversion and the in-place filter through lists of
 // tens of thousands of siblings: every box must come out once, where it was, inside its table.
 TEST(PageGeneratorMailBody, LargeLayoutsKeepEveryBoxOnceAndInOrder)
