@@ -316,6 +316,16 @@ QString ParagraphCss(const QString& className, const IPageContext& context, cons
     return css.replace(QLatin1Char('"'), QLatin1Char('\''));
 }
 
+const QString NoBorder = QStringLiteral("border:none;");
+
+// Puts the declarations before those of the element's style. An element without a style of its
+// own shares the declarations' text: a layout has thousands of paragraphs of one class.
+void PutFirstInStyle(CX2Element* element, const QString& declarations)
+{
+    const QString own = element->GetAttributeValue(Style);
+    element->SetAttribute(Style, own.isEmpty() ? declarations : declarations + own);
+}
+
 QString ContentId(const ContentIdForm& form, qsizetype number)
 {
     return form.prefix + QStringLiteral("%1@").arg(number, 3, 10, QLatin1Char('0')) + form.domain;
@@ -415,7 +425,7 @@ void InlineMailStyles(const StyledElements& styled, const IPageContext& context,
         const QString& css = found->second;
         if (css.isEmpty())
             continue;
-        paragraph->SetAttribute(Style, css + paragraph->GetAttributeValue(Style));
+        PutFirstInStyle(paragraph, css);
         if (const CX2Attribute* classAttribute = paragraph->FindAttribute(QStringLiteral("class")))
             paragraph->RemoveAttribute(classAttribute);
     }
@@ -427,7 +437,7 @@ void InlineMailStyles(const StyledElements& styled, const IPageContext& context,
              {"border:", "border-left:", "border-top:", "border-right:", "border-bottom:"})
             bordered = bordered || style.contains(QLatin1String(border));
         if (!bordered)
-            image->SetAttribute(Style, QLatin1String("border:none;") + image->GetAttributeValue(Style));
+            PutFirstInStyle(image, NoBorder);
     }
     const CNdbStyle* pageStyle = newsletter.GetPageStyle();
     CNdbFieldValue linkColor;
@@ -446,7 +456,7 @@ void InlineMailStyles(const StyledElements& styled, const IPageContext& context,
     if (linkCss.isEmpty())
         return;
     for (CX2Element* link : styled.links)
-        link->SetAttribute(Style, linkCss + link->GetAttributeValue(Style));
+        PutFirstInStyle(link, linkCss);
 }
 
 void ConvertImageSourcesToCid(CX2Element* element, QList<CX2Element*>& elements, const ContentIdForm& form)

@@ -162,9 +162,26 @@ template <typename List, typename T> std::unique_ptr<T> DetachFrom(List& list, c
 }
 } // namespace
 
-CX2Element::CX2Element(const QString& name) : m_name(name) {}
+CX2Element::CX2Element(const QString& name) : m_nameOrText(name) {}
 
-CX2Element::CX2Element(int kind, const QString& text) : m_kind(kind), m_text(text) {}
+CX2Element::CX2Element(int kind, const QString& text) : m_kind(kind), m_holdsName(false), m_nameOrText(text)
+{
+}
+
+const QString& CX2Element::NoText()
+{
+    static const QString empty;
+    return empty;
+}
+
+void CX2Element::Hold(bool name, const QString& value)
+{
+    // An empty one leaves the other as it is, as a separate member would.
+    if (value.isEmpty() && name != m_holdsName)
+        return;
+    m_holdsName = name;
+    m_nameOrText = value;
+}
 
 CX2Element::~CX2Element()
 {
@@ -196,7 +213,7 @@ qsizetype CX2Element::WrittenLength(const CX2TransformBase& transform) const
 
 void CX2Element::DumpTree(QString& output, bool withAttributes, const QString& indent) const
 {
-    output += indent + QLatin1Char('<') + m_name;
+    output += indent + QLatin1Char('<') + GetName();
     if (withAttributes)
     {
         for (const std::unique_ptr<CX2Attribute>& attribute : m_attributes)
@@ -216,7 +233,7 @@ int CX2Element::IndexOfChild(const CX2Element* node) const
 
 CX2Element* CX2Element::FindElementByName(const QString& name)
 {
-    if (m_name == name)
+    if (GetName() == name)
         return this;
     for (const std::unique_ptr<CX2Element>& child : m_children)
     {
@@ -241,7 +258,7 @@ CX2Element* CX2Element::FindParent(const CX2Element* node)
 void CX2Element::AppendInnerText(QString& output) const
 {
     if (m_kind == Text)
-        output += m_text;
+        output += GetText();
     for (const std::unique_ptr<CX2Element>& child : m_children)
         child->AppendInnerText(output);
 }

@@ -45,10 +45,12 @@ public:
 
     int GetKind() const { return m_kind; }
     void SetKind(int kind) { m_kind = kind; }
-    const QString& GetName() const { return m_name; }
-    void SetName(const QString& name) { m_name = name; }
-    const QString& GetText() const { return m_text; }
-    void SetText(const QString& text) { m_text = text; }
+    // A node has a name (an element) or a text (the other kinds), not both: setting one that is
+    // not empty clears the other.
+    const QString& GetName() const { return m_holdsName ? m_nameOrText : NoText(); }
+    void SetName(const QString& name) { Hold(true, name); }
+    const QString& GetText() const { return m_holdsName ? NoText() : m_nameOrText; }
+    void SetText(const QString& text) { Hold(false, text); }
     bool IsSelfClosing() const { return m_selfClosing; }
     void SetSelfClosing(bool selfClosing) { m_selfClosing = selfClosing; }
 
@@ -99,11 +101,15 @@ public:
     void RemoveAllAttributes();
 
 private:
-    // The flag beside the kind keeps a node, of which a page has hundreds of thousands, small.
+    static const QString& NoText();
+    void Hold(bool name, const QString& value);
+
+    // The flags beside the kind, and one member for the name or the text, keep a node small: a
+    // page has hundreds of thousands of them, and every pass over it reads them all.
     int m_kind{Element};
     bool m_selfClosing{false};
-    QString m_name;
-    QString m_text;
+    bool m_holdsName{true};
+    QString m_nameOrText;
     AttributeList m_attributes;
     ChildList m_children;
 };
