@@ -134,6 +134,30 @@ TEST(X2Element, AttributesKeepOrderAndLookUpTakesTheFirst)
     EXPECT_EQ(img.GetAttributeCount(), 0);
 }
 
+// A node keeps a name or a text. The passes that turn an element into a text empty one and set the
+// other, in either order, and a change of kind keeps what the node holds.
+TEST(X2Element, NameAndTextChangeAsThePassesChangeThem)
+{
+    CX2Element node(QStringLiteral("span"));
+    node.SetText(QString());
+    node.SetKind(CX2Element::Empty);
+    EXPECT_EQ(node.GetName(), QStringLiteral("span"));
+    EXPECT_TRUE(node.GetText().isEmpty());
+
+    node.SetKind(CX2Element::Text);
+    node.SetName(QString());
+    node.SetText(QStringLiteral("[[[fc_3]]]"));
+    EXPECT_TRUE(node.GetName().isEmpty());
+    EXPECT_EQ(Html(node), QStringLiteral("[[[fc_3]]]"));
+    node.SetName(QString());
+    EXPECT_EQ(node.GetText(), QStringLiteral("[[[fc_3]]]"));
+
+    node.SetKind(CX2Element::Element);
+    node.SetName(QStringLiteral("a"));
+    EXPECT_EQ(Html(node), QStringLiteral("<a></a>"));
+    EXPECT_EQ(node.FindElementByName(QStringLiteral("[[[fc_3]]]")), nullptr);
+}
+
 TEST(X2Element, DeepTreeIsDeletedWithoutExhaustingTheStack)
 {
     auto root = std::make_unique<CX2Element>(QStringLiteral("div"));
