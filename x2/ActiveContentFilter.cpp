@@ -281,7 +281,8 @@ bool HasDisallowedUrl(const QString& normalized)
         }
         if (!IsAllowedDecodedAddress(address, AddressUse::Picture))
             return true;
-        from = close;
+        // A reader that ends the address at a quote reads a url( inside it as the next one.
+        from = start;
     }
 }
 
@@ -305,14 +306,35 @@ bool IsDangerousCss(const QString& piece, bool inStyleElement)
     return HasDisallowedUrl(normalized);
 }
 
-bool IsUnquotedUrlAt(const QString& css, qsizetype at)
+// A "u" as a reader may spell it: the letter in either case, full width, or an escape.
+bool CanStartUrl(QChar c)
 {
-    if (!QStringView(css).sliced(at).startsWith(QLatin1String("url("), Qt::CaseInsensitive))
-        return false;
-    qsizetype p = at + 4;
+    return FoldFullWidth(c).toLower() == u'u' || c == u'\\';
+}
+
+// Where the "(" stands of a url( that starts at the position as a reader reads the name, with
+// escapes, skipped characters and full-width letters; -1 for anything else.
+qsizetype UrlOpenAt(const QString& css, qsizetype at)
+{
+    // Longer than any spelling of "url" a judge of CSS would still read as one.
+    constexpr qsizetype LongestSpelling = 64;
+    const qsizetype open =
+        QStringView(css).sliced(at, std::min(LongestSpelling, css.size() - at)).indexOf(u'(');
+    if (open < 0)
+        return -1;
+    return NormalizeCss(css.mid(at, open + 1)) == QLatin1String("url(") ? at + open : -1;
+}
+
+// Where an unquoted address opens, -1 when no url( of one starts at the position.
+qsizetype UnquotedUrlOpenAt(const QString& css, qsizetype at)
+{
+    const qsizetype open = UrlOpenAt(css, at);
+    if (open < 0)
+        return -1;
+    qsizetype p = open + 1;
     while (p < css.size() && css[p].unicode() <= 0x20)
         ++p;
-    return p < css.size() && css[p] != u'"' && css[p] != u'\'';
+    return p < css.size() && css[p] != u'"' && css[p] != u'\'' ? open : -1;
 }
 
 struct CssPiece
@@ -367,10 +389,11 @@ std::vector<CssPiece> SplitCss(const QString& css, bool& changed)
             i = p;
             continue;
         }
-        if ((c == u'u' || c == u'U') && IsUnquotedUrlAt(css, i))
+        const qsizetype urlOpen = CanStartUrl(c) ? UnquotedUrlOpenAt(css, i) : -1;
+        if (urlOpen >= 0)
         {
             // An unquoted address may hold ";" ("data:image/png;base64,...") and is one token.
-            qsizetype close = css.indexOf(u')', i + 4);
+            qsizetype close = css.indexOf(u')', urlOpen + 1);
             close = close < 0 ? size - 1 : close;
             current += QStringView(css).sliced(i, close - i + 1);
             i = close;

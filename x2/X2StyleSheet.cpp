@@ -1,6 +1,7 @@
 #include "x2/X2StyleSheet.h"
 
 #include "x2/CssProperties.h"
+#include "x2/X2TextHelpers.h"
 
 #include <algorithm>
 
@@ -78,6 +79,11 @@ QString CX2StyleSheet::FormatDeclarations(bool quote) const
         text += declaration.name;
         text += QLatin1Char(':');
         text += declaration.value;
+        // A value that ends in a reference without its ";" ("&#2") would take the declaration's
+        // ";" for its own when read again, and the next declaration with it: a blank keeps the
+        // two apart.
+        if (EndsInOpenReference(declaration.value))
+            text += QLatin1Char(' ');
         text += QLatin1Char(';');
     }
     if (quote)

@@ -105,6 +105,12 @@ qsizetype CharacterReferenceEnd(const QString& text, qsizetype at)
     return p + 1;
 }
 
+bool EndsInOpenReference(const QString& text)
+{
+    const qsizetype ampersand = text.lastIndexOf(QLatin1Char('&'));
+    return ampersand >= 0 && CharacterReferenceEnd(text + QLatin1Char(';'), ampersand) == text.size() + 1;
+}
+
 void SplitDeclarationList(QStringList& result, const QString& text)
 {
     if (text.isEmpty())

@@ -10,6 +10,8 @@ void SplitText(QStringList& result, const QString& text, const QString& separato
 // One past the ";" of the character reference ("&quot;", "&#39;", "&#x27;") whose "&" stands at
 // the position; -1 when none starts there.
 qsizetype CharacterReferenceEnd(const QString& text, qsizetype at);
+// Whether a ";" after the text would complete a character reference that it ends with ("&#2").
+bool EndsInOpenReference(const QString& text);
 
 // The text with its character references replaced by their characters: numeric ones, and the
 // named ones that markup copied from other programs uses (amp, lt, gt, quot, apos, nbsp and a

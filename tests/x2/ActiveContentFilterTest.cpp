@@ -176,6 +176,7 @@ TEST(ActiveContentFilter, CssLosesOnlyWhatRunsOrLoadsSheets)
         {"p { x:expr/* */ession(1) } td { color:red }", "p {} td { color:red }"},
         {"p[title=\"{\"] { color:red; x:expression(1) }", "p[title=\"{\"] { color:red;}"},
         {"p { background:url(data:text/html,x) }", "p {}"},
+        {"p { background:url(img/'a url(j&x.png) }", "p {}"},
         {"p { background:url(data:image/png;base64,AAAA) }",
          "p { background:url(data:image/png;base64,AAAA) }"},
         {"p{}</style><script>alert(1)</script>", "p{}"},
@@ -206,6 +207,12 @@ TEST(ActiveContentFilter, AStyleAttributeKeepsItsHarmlessDeclarations)
         {"<p style=\"color:red;background:U R L(javascript:x);margin:0\">x</p>",
          "<p style=\"color:red;margin:0\">x</p>"},
         {"<p style=\"color:red;x:java\tscript:y;margin:0\">x</p>", "<p style=\"color:red;margin:0\">x</p>"},
+        // A url( spelled with an escape or a control character is one token up to its ")",
+        // ";" and all, as a reader reads it.
+        {"<p style=\"color:red;background:u\\72l(a.png;b:c);margin:0\">x</p>",
+         "<p style=\"color:red;margin:0\">x</p>"},
+        {"<p style=\"color:red;background:ur\x01l(a.png;b:c);margin:0\">x</p>",
+         "<p style=\"color:red;margin:0\">x</p>"},
         {"<p style=\"color:rgb(1, 2, 3);font:10pt/normal 'A B', sans-serif\">x</p>",
          "<p style=\"color:rgb(1, 2, 3);font:10pt/normal 'A B', sans-serif\">x</p>"},
     };

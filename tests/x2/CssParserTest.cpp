@@ -133,6 +133,8 @@ TEST(CssDeclarations, ValueLeftOpenAtTheEndIsClosedSoThatItCannotSwallowOthersWh
         {"background:url(a;b", "background:url(a;b);"},
         {"background:url(\"a;b", "background:url(\"a;b\");"},
         {"background:f(g(1);color:red", "background:f(g(1);color:red);"},
+        // A reference left without its ";" must not take the declaration's.
+        {"o:;':\"';i:;\":;o:&#2", "o:&#2 ;':\"';i:;\":;"},
     };
     for (const auto& c : cases)
     {
