@@ -8,9 +8,9 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -539,33 +539,58 @@ bool IsEmptyInBrowsers(const QString& name)
     return names.contains(name);
 }
 
-// True for one of the names a layout is built of, in its own lower case, all of them in the
-// allow-list and none in the lists of elements or attributes judged further: a page has hundreds
-// of thousands of them, and a comparison answers faster than a look-up in the lists.
-template <size_t Count>
-bool IsOneOfCommonNames(const QString& name, const std::array<QLatin1StringView, Count>& names)
+// Of the names a layout is built of, those the judge lets through, asked once: a page has
+// hundreds of thousands of them, and comparing a few short names answers faster than the look-ups
+// in the lists. The lists stay the only word on what is allowed.
+std::vector<QLatin1StringView> NamesLetThrough(std::initializer_list<QLatin1StringView> names,
+                                               bool (*judge)(const QString&))
+{
+    std::vector<QLatin1StringView> through;
+    for (const QLatin1StringView name : names)
+    {
+        if (judge(QString(name)))
+            through.push_back(name);
+    }
+    return through;
+}
+
+bool IsAmong(const QString& name, const std::vector<QLatin1StringView>& names)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool IsCommonLayoutElement(const QString& name)
+bool StaysByName(const QString& name)
 {
-    static constexpr std::array<QLatin1StringView, 12> names{
-        QLatin1StringView("a"),   QLatin1StringView("b"),     QLatin1StringView("br"),
-        QLatin1StringView("div"), QLatin1StringView("i"),     QLatin1StringView("img"),
-        QLatin1StringView("p"),   QLatin1StringView("span"),  QLatin1StringView("td"),
-        QLatin1StringView("tr"),  QLatin1StringView("table"), QLatin1StringView("strong")};
-    return IsOneOfCommonNames(name, names);
+    return !IsDangerousContentElement(name) && IsAllowedContentElement(name);
+}
+
+bool StaysInPlaceByName(const QString& name)
+{
+    static const std::vector<QLatin1StringView> common =
+        NamesLetThrough({QLatin1StringView("a"), QLatin1StringView("b"), QLatin1StringView("br"),
+                         QLatin1StringView("div"), QLatin1StringView("i"), QLatin1StringView("img"),
+                         QLatin1StringView("p"), QLatin1StringView("span"), QLatin1StringView("td"),
+                         QLatin1StringView("tr"), QLatin1StringView("table"), QLatin1StringView("strong")},
+                        StaysByName);
+    return IsAmong(name, common) || StaysByName(name);
+}
+
+// An attribute that every element may carry whatever its value: allowed, and no address.
+bool IsAllowedWhateverItsValue(const QString& name)
+{
+    AddressUse use = AddressUse::Link;
+    return !AddressCarriers(name, use) && IsAllowedContentAttribute(QString(), name, QString());
 }
 
 bool IsCommonLayoutAttribute(const QString& name)
 {
-    static constexpr std::array<QLatin1StringView, 10> names{
-        QLatin1StringView("style"),       QLatin1StringView("class"), QLatin1StringView("cellpadding"),
-        QLatin1StringView("cellspacing"), QLatin1StringView("width"), QLatin1StringView("height"),
-        QLatin1StringView("border"),      QLatin1StringView("align"), QLatin1StringView("name"),
-        QLatin1StringView("alt")};
-    return IsOneOfCommonNames(name, names);
+    static const std::vector<QLatin1StringView> common =
+        NamesLetThrough({QLatin1StringView("style"), QLatin1StringView("class"),
+                         QLatin1StringView("cellpadding"), QLatin1StringView("cellspacing"),
+                         QLatin1StringView("width"), QLatin1StringView("height"), QLatin1StringView("border"),
+                         QLatin1StringView("align"), QLatin1StringView("name"), QLatin1StringView("alt")},
+                        IsAllowedWhateverItsValue);
+    return IsAmong(name, common);
 }
 
 // Removes the attributes the element may not carry and the dangerous CSS of its style.
@@ -619,8 +644,7 @@ bool StaysInPlace(const CX2Element& node)
     case CX2Element::Empty:
         return true;
     case CX2Element::Element:
-        return IsCommonLayoutElement(node.GetName()) ||
-               (!IsDangerousContentElement(node.GetName()) && IsAllowedContentElement(node.GetName()));
+        return StaysInPlaceByName(node.GetName());
     default:
         return false;
     }
