@@ -306,10 +306,11 @@ bool IsDangerousCss(const QString& piece, bool inStyleElement)
     return HasDisallowedUrl(normalized);
 }
 
-// A "u" as a reader may spell it: the letter in either case, full width, or an escape.
+// A "u" as a reader may spell it: the letter in either case or full width. (An escape at the
+// start is taken whole by the splitter before it asks.)
 bool CanStartUrl(QChar c)
 {
-    return FoldFullWidth(c).toLower() == u'u' || c == u'\\';
+    return FoldFullWidth(c).toLower() == u'u';
 }
 
 // Where the "(" stands of a url( that starts at the position as a reader reads the name, with
