@@ -118,11 +118,26 @@ function(kv_add_fuzzer name source)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
-# kv_add_benchmark(name SOURCE LIBS...): a Google Benchmark program bench_<name>.
+# kv_add_benchmark(name SOURCE [SMOKE_FILTER regex] LIBS...): a Google Benchmark program bench_<name>,
+# and its smoke test bench_<name>.Smoke (label bench-smoke): every benchmark of it once, with
+# KV_BENCH_SMOKE set so that fixed rounds become one (bench/support/Smoke.h), and at its smallest
+# size, which SMOKE_FILTER picks (a benchmark filter, "-" before it leaves out what it matches). A
+# bench that no longer measures, or hangs, fails the test instead of rotting unseen.
 function(kv_add_benchmark name source)
+  cmake_parse_arguments(PARSE_ARGV 2 BENCH "" "SMOKE_FILTER" "")
   add_executable(bench_${name} ${source})
   target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(bench_${name} PRIVATE ${ARGN} benchmark::benchmark)
+  target_link_libraries(bench_${name} PRIVATE ${BENCH_UNPARSED_ARGUMENTS} benchmark::benchmark)
+  set(filter)
+  if(BENCH_SMOKE_FILTER)
+    set(filter "--benchmark_filter=${BENCH_SMOKE_FILTER}")
+  endif()
+  add_test(NAME bench_${name}.Smoke
+           COMMAND env LC_ALL=C.UTF-8 TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen KV_BENCH_SMOKE=1
+                   $<TARGET_FILE:bench_${name}> --benchmark_min_time=0.000001 ${filter})
+  # A benchmark that skips with an error still ends with 0 under BENCHMARK_MAIN.
+  set_tests_properties(bench_${name}.Smoke PROPERTIES LABELS bench-smoke TIMEOUT 300
+                       FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" FIXTURES_REQUIRED kv_test_processes)
 endfunction()
 
 # kv_add_subfolders(): adds every subfolder of the current folder that has a CMakeLists.txt.

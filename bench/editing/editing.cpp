@@ -6,6 +6,7 @@
 #include "app/KVContext.h"
 #include "app/KVWebServer.h"
 #include "bench/support/AlternatingRatio.h"
+#include "bench/support/Smoke.h"
 #include "ndb/NdbLayout.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/ui/IEBrowser.h"
@@ -248,9 +249,9 @@ void KeystrokeInEditMode(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(LoadViewPage)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(EnterEditMode)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(KeystrokeInEditMode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(LoadViewPage)->Unit(benchmark::kMillisecond)->Iterations(Bench::Rounds(10));
+BENCHMARK(EnterEditMode)->Unit(benchmark::kMillisecond)->Iterations(Bench::Rounds(10));
+BENCHMARK(KeystrokeInEditMode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Bench::Rounds(9));
 
 int main(int argc, char** argv)
 {

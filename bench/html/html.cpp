@@ -1,6 +1,7 @@
 // Parse and write of a 1 MB newsletter page, by our toolkit and by libxml2's HTML parser on the
 // same bytes in alternating rounds; the figure is the median of the rounds' ratios.
 #include "bench/support/AlternatingRatio.h"
+#include "bench/support/Smoke.h"
 #include "x2/X2Validator.h"
 
 #include <benchmark/benchmark.h>
@@ -108,7 +109,10 @@ void KelvoraAgainstLibxml2(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(KelvoraAgainstLibxml2)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(KelvoraAgainstLibxml2)
+    ->UseManualTime()
+    ->Iterations(Bench::Rounds(20))
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

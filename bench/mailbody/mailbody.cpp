@@ -4,6 +4,7 @@
 // pinned, as `taskset -c 0,1 bench_mailbody`.
 
 #include "bench/support/AlternatingRatio.h"
+#include "bench/support/Smoke.h"
 #include "tests/webserver/PageGeneratorFixture.h"
 #include "webserver/NewsletterPage.h"
 
@@ -77,7 +78,7 @@ BENCHMARK(MailBodyAgainstTenThousandBoxes)
     ->Arg(20000)
     ->Arg(200000)
     ->UseManualTime()
-    ->Iterations(7)
+    ->Iterations(Bench::Rounds(7))
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -9,6 +9,7 @@
 // loaded document it writes, each measured in a fresh process. A figure that cannot be measured
 // fails the program.
 
+#include "bench/support/Smoke.h"
 #include "ndb/NdbNewsletter.h"
 
 #include "base/FileHelpers.h"
@@ -277,13 +278,13 @@ void BM_SavePeakOverTheDocument(benchmark::State& state)
 BENCHMARK(BM_SaveAgainstWriteSyncRename)
     ->Arg(100000)
     ->Arg(1000000)
-    ->Iterations(Rounds)
+    ->Iterations(Bench::Rounds(Rounds))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAgainstRead)
     ->Arg(100000)
     ->Arg(1000000)
-    ->Iterations(Rounds)
+    ->Iterations(Bench::Rounds(Rounds))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePeakOverTheDocument)

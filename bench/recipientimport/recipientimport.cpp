@@ -4,6 +4,7 @@
 // same file, each in alternating rounds, as the median of the rounds' ratios. Counters give rows
 // per second.
 #include "bench/support/AlternatingRatio.h"
+#include "bench/support/Smoke.h"
 #include "ndb/NdbUserList.h"
 #include "recipients/TextRowViews.h"
 #include "recipients/TextRows.h"
@@ -132,7 +133,10 @@ void BM_WholeImportAgainstDecodeAndSplit(benchmark::State& state)
     state.counters["split_ms"] = rounds.MedianFloor() * 1000.0;
     state.counters["import_to_split"] = rounds.MedianRatio();
 }
-BENCHMARK(BM_WholeImportAgainstDecodeAndSplit)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeImportAgainstDecodeAndSplit)
+    ->UseManualTime()
+    ->Iterations(Bench::Rounds(9))
+    ->Unit(benchmark::kMillisecond);
 
 // Python's own clock around reading the file with its csv module, without the start of python;
 // negative when python did not give it.
@@ -185,7 +189,10 @@ void BM_DecodeAndSplitAgainstPythonCsv(benchmark::State& state)
     state.counters["python_ms"] = rounds.MedianFloor() * 1000.0;
     state.counters["ours_to_python"] = rounds.MedianRatio();
 }
-BENCHMARK(BM_DecodeAndSplitAgainstPythonCsv)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndSplitAgainstPythonCsv)
+    ->UseManualTime()
+    ->Iterations(Bench::Rounds(7))
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -3,6 +3,7 @@
 // cells behind a QSortFilterProxyModel filtering and sorting the same way, in alternating rounds,
 // as the median of the rounds' ratios.
 #include "bench/support/AlternatingRatio.h"
+#include "bench/support/Smoke.h"
 #include "controls/CommandIds.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/ui/WinApp.h"
@@ -126,7 +127,7 @@ void BM_WndUsersSelectAllAndDelete(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_WndUsersSelectAllAndDelete)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WndUsersSelectAllAndDelete)->Unit(benchmark::kMillisecond)->Iterations(Bench::Rounds(3));
 
 // A QTableView over the same cells behind a QSortFilterProxyModel that filters and sorts them.
 struct QtProxyWindow
@@ -179,7 +180,10 @@ void BM_FilterKeystrokeAgainstQtProxy(benchmark::State& state)
     }
     SetComparisonCounters(state, rounds);
 }
-BENCHMARK(BM_FilterKeystrokeAgainstQtProxy)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterKeystrokeAgainstQtProxy)
+    ->UseManualTime()
+    ->Iterations(Bench::Rounds(9))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HeaderSortAgainstQtProxy(benchmark::State& state)
 {
@@ -196,7 +200,10 @@ void BM_HeaderSortAgainstQtProxy(benchmark::State& state)
     }
     SetComparisonCounters(state, rounds);
 }
-BENCHMARK(BM_HeaderSortAgainstQtProxy)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeaderSortAgainstQtProxy)
+    ->UseManualTime()
+    ->Iterations(Bench::Rounds(9))
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

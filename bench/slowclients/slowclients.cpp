@@ -5,6 +5,7 @@
 // median, the 99th percentile and the slowest answer next to the same figures on a quiet server.
 #include "app/KVContext.h"
 #include "app/KVWebServer.h"
+#include "bench/support/Smoke.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/net/LocalServer.h"
 
@@ -156,10 +157,13 @@ void AllowOpenFiles()
 }
 } // namespace
 
-BENCHMARK_CAPTURE(PageLoad, quiet, false)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PageLoad, quiet, false)
+    ->UseManualTime()
+    ->Iterations(Bench::Rounds(2000))
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PageLoad, slow_clients, true)
     ->UseManualTime()
-    ->Iterations(2000)
+    ->Iterations(Bench::Rounds(2000))
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -4,6 +4,7 @@
 
 #include "app/KVContext.h"
 #include "app/KVWebServer.h"
+#include "bench/support/Smoke.h"
 #include "controls/KVPropertySheet.h"
 #include "dialogs/PageStyle1.h"
 #include "dialogs/PageStyle2.h"
@@ -160,7 +161,7 @@ void OpenStyleSheet(benchmark::State& state)
 
 BENCHMARK(BuildPreviewPageAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(UpdatePagePreview)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenStyleSheet)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(OpenStyleSheet)->Unit(benchmark::kMillisecond)->Iterations(Bench::Rounds(5));
 
 int main(int argc, char** argv)
 {

@@ -5,6 +5,7 @@
 
 #include "app/KVContext.h"
 #include "app/KVWebServer.h"
+#include "bench/support/Smoke.h"
 #include "editor/LayoutCommandIds.h"
 #include "editor/WndLayout.h"
 #include "ndb/NdbLayout.h"
@@ -146,9 +147,9 @@ void ArrowKeyCaretMove(benchmark::State& state)
 } // namespace
 
 // Argument 0: the 50 x 50 table; 1: the hostile table.
-BENCHMARK(TabStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(InsertColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(ArrowKeyCaretMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(TabStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(Bench::Rounds(30));
+BENCHMARK(InsertColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(Bench::Rounds(10));
+BENCHMARK(ArrowKeyCaretMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(Bench::Rounds(30));
 
 int main(int argc, char** argv)
 {
