@@ -10,8 +10,10 @@
 #include "app/KVWebServer.h"
 #include "bench/launch/ProcessTreeMemory.h"
 #include "bench/support/AlternatingRatio.h"
+#include "bench/support/Smoke.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/core/ModulePath.h"
+#include "platform/net/LocalServer.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -183,11 +185,16 @@ void Kelvora_MemoryAtRestAgainstBareWebEngine(benchmark::State& state)
     state.counters["bare_processes"] = bare.processes;
 }
 
-BENCHMARK(Kelvora_LaunchAgainstBareWebEngine)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
-BENCHMARK(Kelvora_MemoryAtRestAgainstBareWebEngine)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kelvora_LaunchAgainstBareWebEngine)
+    ->UseManualTime()
+    ->Iterations(Bench::Rounds(7))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Kelvora_MemoryAtRestAgainstBareWebEngine)
+    ->Iterations(Bench::Rounds(5))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Kelvora_LaunchWithSplashAgainstWithout)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(Bench::Rounds(3))
     ->Unit(benchmark::kMillisecond);
 } // namespace
 
@@ -235,6 +242,9 @@ int main(int argc, char** argv)
         return 1;
     }
     setup.pageUrl = context.MakeServerUrl(QStringLiteral("June.kvnl"));
+    // The server answers only requests with this run's key, as Kelvora's own browsers send it.
+    setup.environment.insert(QStringLiteral("KV_REQUEST_HEADER"),
+                             QString::fromLatin1(LocalServer::KeyHeader() + ':' + LocalServer::Key()));
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

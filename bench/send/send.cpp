@@ -5,9 +5,10 @@
 // smtp-sink; Postfix's smtp-source into the same sink shows what the sink takes. Each engine
 // figure is also given as a share of its bound, two messages per second per worker.
 //
-// At full speed (no pause between takes): CPU per recipient of a whole send through the status
-// window, 1k to 1M recipients, against a relay that refuses every connection, with the UI
-// thread's share; the progress read at those queue sizes; CPU of building one recipient's
+// At full speed (no pause between takes): CPU per recipient of a send through the status window,
+// 1k to 1M recipients, against a relay that refuses every connection, with the UI thread's share
+// (the job stops at the relay's third refusal, so this is what queueing, journalling and stopping
+// the recipients cost); the progress read at those queue sizes; CPU of building one recipient's
 // message against a raw write of its bytes; CPU per delivered message of the engine with the
 // status window against smtp-source sending the same message into the same sink through a relay
 // (3,000 and 30,000 messages, into a sink that keeps nothing, the sink on one of the bench's
@@ -198,10 +199,12 @@ std::unique_ptr<ndb::CNdbNewsletter> RelayedNewsletter(int recipients, int port,
     return newsletter;
 }
 
-// One whole send through the status window, measured from its start to "Finished".
+// One whole send through the status window, measured from its start to "Finished", or to the
+// window's close when the job stopped (the message box that says why is answered at once).
 struct WindowSend
 {
     bool finished{false};
+    bool stopped{false};
     int deferred{0};
     int sent{0};
     double wallSeconds{0};
@@ -221,14 +224,21 @@ WindowSend SendThroughTheWindow(ndb::CNdbNewsletter& newsletter, int seconds)
     timer.start();
     if (!dialog.Create(IDD_SEND_STATUS))
         return send;
-    send.finished = RunEventsUntil([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); },
-                                   seconds * 1000);
+    RunEventsUntil(
+        [&]
+        {
+            send.finished = dialog.GetCurrentLine() == QLatin1String("Finished...");
+            send.stopped = !send.finished && !dialog.IsWindowVisible();
+            return send.finished || send.stopped;
+        },
+        seconds * 1000);
     send.wallSeconds = timer.nsecsElapsed() / 1e9;
     send.processCpuSeconds = ProcessCpuSeconds() - cpu;
     send.uiCpuSeconds = ThreadCpuSeconds() - ui;
     send.deferred = dialog.GetDeferredCount();
     send.sent = dialog.GetSentCount();
-    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    if (send.finished)
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
     return send;
 }
 
@@ -245,8 +255,8 @@ void RefusedRelayThroughTheWindow(benchmark::State& state)
     {
         auto newsletter = RelayedNewsletter(recipients, closedPort, folder);
         const WindowSend send = SendThroughTheWindow(*newsletter, 3600);
-        if (!send.finished || send.deferred != recipients)
-            return Fail(state, "the send did not defer every recipient");
+        if (!send.stopped || send.sent != 0)
+            return Fail(state, "the send did not stop at the refusing relay");
         state.SetIterationTime(send.wallSeconds);
         const double uiPerRecipient = send.uiCpuSeconds / recipients;
         state.counters["cpu_us_per_recipient"] = 1e6 * send.processCpuSeconds / recipients;
