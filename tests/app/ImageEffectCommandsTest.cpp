@@ -8,7 +8,7 @@
 #include "res/dialogs/ImageEffectSetText.h"
 #include "res/dialogs/PipelineProperties.h"
 #include "support/SilentPeer.h"
-#include "support/TimerTicks.h"
+#include "support/WindowThreadWatch.h"
 
 #include <QPointer>
 
@@ -289,7 +289,7 @@ TEST_F(ImageEffectCommands, EffectFromTheLibraryByDoubleClickThenSave)
 }
 
 // A store that takes the connection and never answers: the double click shows a small window
-// over the editor while the gallery is asked for, the editor's timer keeps ticking, and Abort
+// over the editor while the gallery is asked for, the editor keeps answering, and Abort
 // closes it within a second and leaves the page as it was.
 TEST_F(ImageEffectCommands, SilentStoreLeavesTheEditorAnsweringAndAbortGivesUpTheGallery)
 {
@@ -298,13 +298,13 @@ TEST_F(ImageEffectCommands, SilentStoreLeavesTheEditorAnsweringAndAbortGivesUpTh
     WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("StoreAddress"),
                           QStringLiteral("http://127.0.0.1:%1").arg(silent.Port()));
     const QString page = Body();
-    int ticks = 0;
+    WindowThreadWatch watch(silent);
     qint64 closedAfter = -1;
     DialogTest::ModalScript wait;
     wait.Then([](QWidget* w) { return dynamic_cast<CDlgBackgroundWait*>(CWnd::FromHandle(w)) != nullptr; },
               [&](QWidget* window)
               {
-                  ticks = TimerTicksDuring(1000);
+                  EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the editor keeps answering";
                   QElapsedTimer sinceAbort;
                   sinceAbort.start();
                   QPointer<QWidget> shown(window);
@@ -313,7 +313,6 @@ TEST_F(ImageEffectCommands, SilentStoreLeavesTheEditorAnsweringAndAbortGivesUpTh
                   closedAfter = sinceAbort.elapsed();
               });
     DoubleClickPicture(Qt::NoModifier, wait);
-    EXPECT_GE(ticks, 20) << "the editor's timer keeps ticking while the store keeps silent";
     EXPECT_GE(closedAfter, 0);
     EXPECT_LT(closedAfter, 1000);
     EXPECT_EQ(Body(), page);

@@ -3,7 +3,7 @@
 #include "support/HostileContent.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
-#include "support/TimerTicks.h"
+#include "support/WindowThreadWatch.h"
 
 #include "app/DlgNewsletterCreateEmpty.h"
 #include "app/NewsletterCreation.h"
@@ -112,34 +112,34 @@ protected:
     ndb::CNdbNewsletter* Open() { return m_app->GetContext()->GetCurrentNewsletter(); }
 
     // Creates a newsletter from the page and aborts the wait window that shows the status after
-    // a second: the main window ticked meanwhile, the wait went within a second of Abort, and
-    // no newsletter and no file is left.
-    void CreateFromThePageAndAbortTheWait(const QString& address, const QString& status)
+    // a second: the main window answered while the silent peer held the request, the wait went within a
+    // second of Abort, and no newsletter and no file is left.
+    void CreateFromThePageAndAbortTheWait(const SilentPeer& silent, const QString& address,
+                                          const QString& status)
     {
         CMainWnd& window = StartProgram();
         const QStringList documentsBefore =
             QDir(Document("")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
         Choose("", "From The Web", address);
-        int ticks = 0;
+        WindowThreadWatch watch(silent);
         qint64 answeredAfter = -1;
         DialogTest::ModalScript script;
-        script.ThenShowing(status,
-                           [&](QWidget* w)
-                           {
-                               QPointer<QWidget> waiting = w;
-                               EXPECT_EQ(w->parentWidget(), window.GetSafeHwnd());
-                               ticks = TimerTicksDuring(1000);
-                               QElapsedTimer sinceAbort;
-                               sinceAbort.start();
-                               EXPECT_TRUE(DialogTest::ClickButton(w, QStringLiteral("Abort")));
-                               EXPECT_TRUE(
-                                   QTest::qWaitFor([&] { return !waiting || !waiting->isVisible(); }, 5000));
-                               answeredAfter = sinceAbort.elapsed();
-                           });
+        script.ThenShowing(
+            status,
+            [&](QWidget* w)
+            {
+                QPointer<QWidget> waiting = w;
+                EXPECT_EQ(w->parentWidget(), window.GetSafeHwnd());
+                EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the main window keeps answering";
+                QElapsedTimer sinceAbort;
+                sinceAbort.start();
+                EXPECT_TRUE(DialogTest::ClickButton(w, QStringLiteral("Abort")));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !waiting || !waiting->isVisible(); }, 5000));
+                answeredAfter = sinceAbort.elapsed();
+            });
         script.Start();
         window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
         EXPECT_TRUE(script.Finished());
-        EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the server keeps silent";
         EXPECT_GE(answeredAfter, 0);
         EXPECT_LT(answeredAfter, 1000);
         EXPECT_EQ(Open(), nullptr);
@@ -415,7 +415,7 @@ TEST_F(NewsletterCreationTest, SilentPictureServerLeavesTheWindowAnsweringAndAbo
                     .arg(silent.Port());
     m_store.SetRoute("/page.html", page);
     // The page itself loads under a wait window of its own first.
-    CreateFromThePageAndAbortTheWait(m_store.Url("/page.html"),
+    CreateFromThePageAndAbortTheWait(silent, m_store.Url("/page.html"),
                                      QStringLiteral("Downloading the page's style sheets and pictures..."));
 }
 
@@ -423,6 +423,7 @@ TEST_F(NewsletterCreationTest, SilentPictureServerLeavesTheWindowAnsweringAndAbo
 TEST_F(NewsletterCreationTest, SilentPageServerLeavesTheWindowAnsweringAndAbortGivesUp)
 {
     const SilentPeer silent;
-    CreateFromThePageAndAbortTheWait(QStringLiteral("http://127.0.0.1:%1/page.html").arg(silent.Port()),
+    CreateFromThePageAndAbortTheWait(silent,
+                                     QStringLiteral("http://127.0.0.1:%1/page.html").arg(silent.Port()),
                                      QStringLiteral("Loading the page..."));
 }

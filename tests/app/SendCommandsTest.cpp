@@ -27,7 +27,7 @@
 #include "support/NoProxy.h"
 #include "support/RecordingListener.h"
 #include "support/SilentPeer.h"
-#include "support/TimerTicks.h"
+#include "support/WindowThreadWatch.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
 #include "webserver/PageServerSupport.h"
 
@@ -359,7 +359,7 @@ TEST_F(SendCommands, SendInDirectModeNeverWaitsOnASilentExchanger)
     auto letter = MakeLetter();
     letter->Sender().RemoveField(ndb::SenderDelivery);
     CMainWnd& window = Open(*letter);
-    int ticks = 0;
+    WindowThreadWatch watch(silent);
     QElapsedTimer sinceClose;
     ModalScript script;
     script.Then(IsSendDialog,
@@ -368,14 +368,13 @@ TEST_F(SendCommands, SendInDirectModeNeverWaitsOnASilentExchanger)
                     ClickButton(w, QStringLiteral("Send"));
                     CDlgSend& dialog = *SendDialogOf(w);
                     EXPECT_FALSE(dialog.GetDlgItem(IDOK)->GetSafeHwnd()->isEnabled()) << "off while checking";
-                    ticks = TimerTicksDuring(1000);
+                    EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the dialog keeps answering";
                     sinceClose.start();
                     ClickButton(w, QStringLiteral("Close"));
                 });
     Run(window, SendItem, script);
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
     EXPECT_LT(sinceClose.elapsed(), 1000);
-    EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the exchanger keeps silent";
     EXPECT_TRUE(m_relay.Messages().isEmpty());
     EXPECT_EQ(Shown().Log().FindEntry(QStringLiteral("ann@one.test")), nullptr);
 }
@@ -383,7 +382,7 @@ TEST_F(SendCommands, SendInDirectModeNeverWaitsOnASilentExchanger)
 // Every network action a person can start, each against a server that takes the connection and
 // never says a word, reached through the control a person uses (Check for Updates with nothing
 // open, as its menu item wants): while it waits, the window's
-// timer keeps ticking, and the window's Cancel, Close or Abort answers within a second (it
+// thread keeps answering, and the window's Cancel, Close or Abort answers within a second (it
 // closes, or asks first where a send would stop).
 TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswering)
 {
@@ -582,7 +581,7 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
                 previous->SetModified(false);
             EXPECT_TRUE(window.OpenNewsletter(path));
         }
-        int ticks = 0;
+        WindowThreadWatch watch(silent);
         qint64 answeredAfter = -1;
         QElapsedTimer sinceCancel;
         QPointer<QWidget> waiting;
@@ -601,7 +600,7 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
             [&](QWidget* w)
             {
                 waiting = w;
-                ticks = TimerTicksDuring(1000);
+                EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the window keeps answering";
                 sinceCancel.start();
                 EXPECT_TRUE(ClickButton(w, action.cancel));
                 if (action.question.isEmpty())
@@ -632,7 +631,6 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
         EXPECT_TRUE(ChooseMenuItem(window, action.menu));
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
-        EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the server keeps silent";
         EXPECT_GE(answeredAfter, 0);
         EXPECT_LT(answeredAfter, 1000) << "the window answers its " << action.cancel.toStdString();
         EXPECT_TRUE(m_relay.Messages().isEmpty());
@@ -640,7 +638,7 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
 }
 
 // The statistics page asks the site for its statistics and checks the bounce mailbox, each on its
-// own: a site and a mailbox that never answer leave the main window ticking, and the person goes
+// own: a site and a mailbox that never answer leave the main window answering, and the person goes
 // back to the list at once.
 TEST_F(SendCommands, StatisticsPageAgainstASilentSiteAndMailboxLeavesTheMainWindowAnswering)
 {
@@ -658,12 +656,13 @@ TEST_F(SendCommands, StatisticsPageAgainstASilentSiteAndMailboxLeavesTheMainWind
     sender.SetField(ndb::SenderPop3Password, ndb::CNdbFieldValue(QStringLiteral("pa55word")));
     CMainWnd& window = Open(*letter);
     window.ShowWindow(SW_SHOW);
+    WindowThreadWatch watch(silent);
     QElapsedTimer since;
     since.start();
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 3);
     EXPECT_LT(since.elapsed(), 1000) << "the page shows without waiting for the site";
-    EXPECT_GE(TimerTicksDuring(1000), 20) << "the window's timer keeps ticking while the servers keep silent";
+    EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the main window keeps answering";
     since.start();
     PressKey(window, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 2);

@@ -5,8 +5,9 @@
 #include "dialogs/DialogTestSupport.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
-#include "support/TimerTicks.h"
+#include "support/WindowThreadWatch.h"
 
+#include "platform/ui/BackgroundCall.h"
 #include "platform/ui/ListCtrl.h"
 #include "res/dialogs/Update.h"
 #include "servicesui/DlgUpdate.h"
@@ -35,9 +36,12 @@ TEST_F(UpdateOnStart, ASilentStoreLeavesTheNewWindowAnswering)
 {
     const SilentPeer silent;
     UseStore(QStringLiteral("http://127.0.0.1:%1").arg(silent.Port()));
+    // Watched from before the start: a check made on the window's thread would hold the start-up
+    // until the store was given up, and the window would answer only once the silence was over.
+    WindowThreadWatch watch(silent);
     CMainWnd& window = StartProgram();
     EXPECT_TRUE(window.IsWindowVisible());
-    EXPECT_GE(TimerTicksDuring(1000), 20) << "the window's timer keeps ticking while the store keeps silent";
+    EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the new window answers while the store is asked";
     EXPECT_FALSE(OpenMenuItems(window, "&Tools").empty()) << "a menu opens";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing is said while nothing was found";
 }
@@ -97,6 +101,13 @@ TEST_F(UpdateOnStart, AnUpdateFoundDuringTheSplashIsOfferedAfterIt)
                        store.Url("/p.zip") +
                        "\" filesize=\"100\" md5=\"00\" date=\"2008,5,17,10,30,0\"/></kvupdates>");
     UseStore(store.Url(""));
+    const CBackgroundCall* check = nullptr;
+    ShellHooks::Get().checkUpdateOnStart =
+        [&check](CWnd* parent, CBackgroundCall& call, std::function<void()> end)
+    {
+        check = &call;
+        CDlgUpdate::CheckOnStart(parent, call, std::move(end));
+    };
     CKelvora& app = MakeProgram();
     bool splashShownWithTheQuestion = true;
     ModalScript script;
@@ -112,8 +123,9 @@ TEST_F(UpdateOnStart, AnUpdateFoundDuringTheSplashIsOfferedAfterIt)
     CMainWnd& window = *app.GetMainWnd();
     CWndSplash* splash = window.GetSplash();
     ASSERT_TRUE(splash && splash->IsWindowVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.Requests().size() == 1; }, 10000));
-    EXPECT_GE(TimerTicksDuring(500), 10) << "the answer arrives while the splash still shows";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check && !check->IsRunning(); }, 10000))
+        << "the answer arrives while the splash still shows";
+    EXPECT_EQ(store.Requests().size(), 1);
     EXPECT_FALSE(script.Finished()) << "nothing is asked under the splash";
     splash->SendMessage(WM_TIMER, CWndSplash::TimerId);
     EXPECT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 30000));

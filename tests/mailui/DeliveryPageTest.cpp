@@ -15,7 +15,7 @@
 #include "res/dialogs/SendOptionsMoreSettings.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/SilentPeer.h"
-#include "support/TimerTicks.h"
+#include "support/WindowThreadWatch.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -763,7 +763,7 @@ TEST_F(DeliveryPageTest, EveryCheckAgainstASilentServerLeavesTheSettingsAnswerin
     {
         SCOPED_TRACE(check.name);
         EmailSettingsSheet sheet(m_context, m_newsletter);
-        int ticks = 0;
+        WindowThreadWatch watch(silent);
         QElapsedTimer sinceCancel;
         ModalScript script;
         script.Then(IsSheet(sheet),
@@ -773,7 +773,7 @@ TEST_F(DeliveryPageTest, EveryCheckAgainstASilentServerLeavesTheSettingsAnswerin
                         Click(sheet.Delivery(), check.button);
                         EXPECT_FALSE(Item(sheet.Delivery(), check.button)->isEnabled())
                             << "off until the answer";
-                        ticks = TimerTicksDuring(1000);
+                        EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the settings keep answering";
                         sinceCancel.start();
                         Click(sheet.Sheet(), IDCANCEL);
                     });
@@ -781,6 +781,5 @@ TEST_F(DeliveryPageTest, EveryCheckAgainstASilentServerLeavesTheSettingsAnswerin
         EXPECT_FALSE(sheet.Run(EmailSettingsSheet::DeliveryPage));
         EXPECT_LT(sinceCancel.elapsed(), 1000);
         EXPECT_TRUE(script.Finished());
-        EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the server keeps silent";
     }
 }

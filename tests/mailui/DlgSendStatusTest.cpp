@@ -15,7 +15,7 @@
 #include "support/PhpServer.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
-#include "support/TimerTicks.h"
+#include "support/WindowThreadWatch.h"
 #include "x2/PageAddresses.h"
 
 #include <QDir>
@@ -450,11 +450,12 @@ TEST_F(WebViewUpload, SilentFtpServerLeavesTheWindowPaintingAndAbortEndsTheUploa
     sender.SetField(ndb::SenderSiteWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
     SendTest::UseRelay(*m_newsletter, FreeLoopbackPort());
     SetBody(QStringLiteral("<p>Hello</p>"));
+    WindowThreadWatch watch(silent);
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
     ASSERT_TRUE(
         WaitFor([&] { return dialog.GetPanelTitle() == QLatin1String("Uploading Web View Files..."); }));
-    EXPECT_GE(TimerTicksDuring(1000), 20) << "the window's timer keeps ticking while the server keeps silent";
+    EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the window keeps answering";
     QWidget* abort = dialog.GetDlgItem(IDCANCEL)->GetSafeHwnd();
     EXPECT_TRUE(abort->isVisible() && abort->isEnabled());
     SendTest::SavePanel(dialog, QStringLiteral("uploading-silent"));

@@ -5,7 +5,7 @@
 #include "support/PhpServer.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
-#include "support/TimerTicks.h"
+#include "support/WindowThreadWatch.h"
 
 #include "base/AppSettings.h"
 #include "base/Md5Digest.h"
@@ -441,7 +441,7 @@ TEST_F(Updater, SilentStoreLeavesTheWindowAnsweringAndCancelClosesIt)
     WriteAppSettingString(HKEY_LOCAL_MACHINE, "StoreAddress",
                           QStringLiteral("http://127.0.0.1:%1").arg(silent.Port()));
     CDlgUpdate dialog;
-    int ticks = 0;
+    WindowThreadWatch watch(silent);
     QElapsedTimer sinceCancel;
     ModalScript script;
     script.ThenTitled(
@@ -452,7 +452,7 @@ TEST_F(Updater, SilentStoreLeavesTheWindowAnsweringAndCancelClosesIt)
                 ServicesUi::Item(*CWnd::FromHandle(window), IDC_UPDATE_STATUS)->property("text").toString(),
                 "Checking for updates...");
             EXPECT_FALSE(ServicesUi::Item(*CWnd::FromHandle(window), IDOK)->isEnabled());
-            ticks = TimerTicksDuring(1000);
+            EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the dialog keeps answering";
             SaveArtifact(dialog, "dialog_209_checking.png");
             sinceCancel.start();
             Click(*CWnd::FromHandle(window), IDCANCEL);
@@ -461,11 +461,10 @@ TEST_F(Updater, SilentStoreLeavesTheWindowAnsweringAndCancelClosesIt)
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_LT(sinceCancel.elapsed(), 1000);
     EXPECT_TRUE(script.Finished());
-    EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the store keeps silent";
 }
 
 // The package comes from a server that takes the connection and never sends a byte: the download
-// shows a small window over the list while the dialog keeps ticking, and its Abort gives up
+// shows a small window over the list while the dialog keeps answering, and its Abort gives up
 // within a second, installs nothing, records nothing and leaves the list to try again.
 TEST_F(Updater, SilentPackageServerLeavesTheWindowAnsweringAndAbortGivesUpTheDownload)
 {
@@ -475,7 +474,7 @@ TEST_F(Updater, SilentPackageServerLeavesTheWindowAnsweringAndAbortGivesUpTheDow
                                           QStringLiteral("http://127.0.0.1:%1/p.zip").arg(silent.Port()), 100,
                                           QStringLiteral("00"))));
     CDlgUpdate dialog;
-    int ticks = 0;
+    WindowThreadWatch watch(silent);
     qint64 closedAfter = -1;
     ModalScript script;
     script.Then(UpdatesListed, [](QWidget* window) { Click(*CWnd::FromHandle(window), IDOK); })
@@ -483,7 +482,7 @@ TEST_F(Updater, SilentPackageServerLeavesTheWindowAnsweringAndAbortGivesUpTheDow
               [&](QWidget* wait)
               {
                   EXPECT_TRUE(ShowsText(wait, "Downloading Templates"));
-                  ticks = TimerTicksDuring(1000);
+                  EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the dialog keeps answering";
                   QElapsedTimer sinceAbort;
                   sinceAbort.start();
                   const QPointer<QWidget> shown(wait);
@@ -501,7 +500,6 @@ TEST_F(Updater, SilentPackageServerLeavesTheWindowAnsweringAndAbortGivesUpTheDow
     script.Start();
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(script.Finished());
-    EXPECT_GE(ticks, 20) << "the window's timer keeps ticking while the server keeps silent";
     EXPECT_GE(closedAfter, 0);
     EXPECT_LT(closedAfter, 1000);
     EXPECT_EQ(RecordedId(), 0u);

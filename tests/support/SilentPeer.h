@@ -2,18 +2,33 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 // A TCP server on a free port of 127.0.0.1 that takes every connection and never says a word:
-// the system completes the handshake for the listening socket, and nobody ever reads or writes.
-// Stands in for a mail, FTP or web server that hangs.
+// nobody ever reads or writes. Stands in for a mail, FTP or web server that hangs.
+// It notes when each connection came and whether the other side still holds it, so that a test
+// can tell that a request is still waiting on the silence.
 class SilentPeer
 {
 public:
+    using Clock = std::chrono::steady_clock;
+    struct Connection
+    {
+        Clock::time_point arrived;
+        bool open{true};
+    };
+
     SilentPeer()
     {
-        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -22,9 +37,23 @@ public:
             listen(m_socket, 128) == 0 &&
             getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
             m_port = ntohs(address.sin_port);
+        m_stop = eventfd(0, EFD_CLOEXEC);
+        if (m_port != 0 && m_stop >= 0)
+            m_taker = std::thread([this] { TakeConnections(); });
     }
     ~SilentPeer()
     {
+        if (m_taker.joinable())
+        {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = write(m_stop, &one, sizeof one);
+            m_taker.join();
+        }
+        for (const int taken : m_sockets)
+            if (taken >= 0)
+                close(taken);
+        if (m_stop >= 0)
+            close(m_stop);
         if (m_socket >= 0)
             close(m_socket);
     }
@@ -33,7 +62,55 @@ public:
 
     int Port() const { return m_port; }
 
+    // Every connection taken so far, in the order they came.
+    std::vector<Connection> Connections() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_connections;
+    }
+
 private:
+    // Waits for new connections and for the other side to let go of one; reads nothing, so a
+    // request stays unread as on a server that hangs.
+    void TakeConnections()
+    {
+        for (;;)
+        {
+            std::vector<pollfd> watched{{m_stop, POLLIN, 0}, {m_socket, POLLIN, 0}};
+            for (const int taken : m_sockets)
+                watched.push_back({taken, POLLRDHUP, 0});
+            if (poll(watched.data(), watched.size(), -1) < 0)
+                continue;
+            if (watched[0].revents)
+                return;
+            const std::lock_guard lock(m_mutex);
+            for (size_t i = 2; i < watched.size(); ++i)
+            {
+                if (watched[i].revents & (POLLRDHUP | POLLHUP | POLLERR))
+                {
+                    close(m_sockets[i - 2]);
+                    m_sockets[i - 2] = -1;
+                    m_connections[i - 2].open = false;
+                }
+            }
+            if (watched[1].revents & POLLIN)
+            {
+                const int taken = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+                if (taken >= 0)
+                {
+                    m_sockets.push_back(taken);
+                    m_connections.push_back({Clock::now(), true});
+                }
+            }
+        }
+    }
+
     int m_socket{-1};
     int m_port{0};
+    int m_stop{-1};
+    mutable std::mutex m_mutex;
+    // One socket per connection, -1 once the other side let go.
+    std::vector<int> m_sockets;
+    std::vector<Connection> m_connections;
+    std::thread m_taker;
 };
