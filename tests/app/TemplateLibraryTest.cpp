@@ -195,19 +195,33 @@ TEST_F(TemplateLibraryTest, NewsletterFromAGalleryClickIsCreatedOpenedClosedAndR
     EXPECT_EQ(Fingerprint(*Open()), before);
 }
 
+namespace
+{
+// The installed templates are shared out over this many cases, each with a program of its own,
+// so that none of them runs long on a small machine.
+constexpr int TemplateShares = 2;
+
+class TemplateLibraryShare : public TemplateLibraryTest, public testing::WithParamInterface<int>
+{
+};
+} // namespace
+
 // Each installed template, created from its cell of the gallery, shows the texts of its
 // localisation file exactly as written there, its letters beyond ASCII included.
-TEST_F(TemplateLibraryTest, EveryTemplateShowsItsLocalisedTextsAsWritten)
+TEST_P(TemplateLibraryShare, EveryTemplateShowsItsLocalisedTextsAsWritten)
 {
     CMainWnd& window = StartProgram();
     CConceptTemplateFolder catalogue;
     ASSERT_TRUE(LoadOfflineTemplateCatalogue(catalogue));
+    int installed = 0;
     int created = 0;
     for (int f = 0; f < catalogue.GetChildCount(); ++f)
     {
         auto* folder = dynamic_cast<CConceptTemplateFolder*>(catalogue.GetChild(f));
         for (int i = 0; folder && i < folder->GetChildCount(); ++i)
         {
+            if (installed++ % TemplateShares != GetParam())
+                continue;
             auto* file = static_cast<CConceptTemplateFile*>(folder->GetChild(i));
             SCOPED_TRACE(file->GetId().toStdString());
             const std::map<QString, QString> texts =
@@ -272,5 +286,8 @@ TEST_F(TemplateLibraryTest, EveryTemplateShowsItsLocalisedTextsAsWritten)
             ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Close"}));
         }
     }
-    EXPECT_EQ(created, 4);
+    EXPECT_EQ(installed, 4);
+    EXPECT_EQ(created, installed / TemplateShares);
 }
+
+INSTANTIATE_TEST_SUITE_P(TemplateLibraryTest, TemplateLibraryShare, testing::Range(0, TemplateShares));
