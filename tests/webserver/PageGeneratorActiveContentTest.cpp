@@ -4,6 +4,7 @@
 #include "support/HostileContent.h"
 #include "webserver/PageGeneratorFixture.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -107,6 +108,82 @@ TEST_F(PageGeneratorActiveContent, StylesOfTheDocumentWriteNoActiveCss)
         {
             EXPECT_TRUE(page.contains(QStringLiteral("font-size:10pt;"))) << kindName;
         }
+    }
+}
+
+// Every pass that writes the document's data into the body after it is read (a named style's
+// CSS, a box's metadata, the site's address in tracked and absolute links, a merge field's
+// value) gets active content of its own: whatever a pass makes must still be cleaned, so the
+// filter comes after all of them.
+TEST_F(PageGeneratorActiveContent, NoPassAfterTheLayoutIsReadWritesAnythingActive)
+{
+    const QString fetch = QStringLiteral("fetch('") + Listener + QStringLiteral("')");
+    const struct
+    {
+        const char* pass;
+        std::function<void(CFixtureNewsletter&)> plant;
+    } plants[] = {
+        {"a named style",
+         [&](CFixtureNewsletter& planted)
+         {
+             CNdbStyle& style = planted.AddStyle(QStringLiteral("{S-9}"), QStringLiteral("c9"));
+             style.SetField(StyleFreeCss,
+                            CNdbFieldValue(QStringLiteral("background-image:url(javascript:") + fetch + ")"));
+             style.SetField(StyleFontFamily,
+                            CNdbFieldValue(QStringLiteral("x;width:expression(") + fetch + ")"));
+             planted.body = QStringLiteral("<p class=\"c9\">styled <a href=\"http://example.com/\">link</a> "
+                                           "<img src=\"img/photo.jpg\" alt=\"\" /></p>");
+         }},
+        {"box metadata",
+         [&](CFixtureNewsletter& planted)
+         {
+             planted.body = QStringLiteral("<div class=\"sys_div\" name=\"background-color:expression(%1);"
+                                           "color:url(javascript:%1);src_border_top:url(javascript:%1) "
+                                           "solid red;src_border_left:1px expression(%1) red;\">"
+                                           "<p>boxed</p></div>")
+                                .arg(fetch);
+         }},
+        {"the site's address",
+         [&](CFixtureNewsletter& planted)
+         {
+             planted.SetSenderText(SenderSiteUrlField, QStringLiteral("javascript:") + fetch + "//");
+             planted.SetSenderText(SenderWebViewFolderField, QString());
+             planted.SetSenderText(SenderSiteTypeField, QStringLiteral("php"));
+             planted.body = QStringLiteral("<p><a href=\"http://example.com/offer\" "
+                                           "name=\"src_action_type:ext;\">offer</a> "
+                                           "<img src=\"img/photo.jpg\" alt=\"\" /> "
+                                           "<a href=\"files/prices.pdf\">prices</a></p>");
+         }},
+        {"a merge field's value",
+         [&](CFixtureNewsletter& planted)
+         {
+             planted.body =
+                 QStringLiteral("<p>Dear <span name=\"fc_110]]]<img src=x onerror=%1>\">name</span> "
+                                "<a href=\"http://example.com/\"><span name=\"fc_120\">"
+                                "x</span></a></p>")
+                     .arg(fetch);
+         }},
+    };
+    const std::map<QString, QString> trackers = {
+        {QStringLiteral("http://example.com/offer"), QStringLiteral("T42")}};
+    for (const auto& plant : plants)
+    {
+        CFixtureNewsletter planted;
+        fixture::FillFixtureNewsletter(planted);
+        planted.SetSenderText(SenderSiteTypeField, QString());
+        plant.plant(planted);
+        context.SetCurrentNewsletter(&planted);
+        for (const auto& [kind, kindName] : PageKinds)
+        {
+            QString page;
+            ASSERT_TRUE(GenerateNewsletterPage(QStringLiteral("gen"), page, kind, context, planted, nullptr,
+                                               &trackers));
+            EXPECT_FALSE(page.contains(Listener))
+                << plant.pass << " in the " << kindName << " page: " << page.toStdString();
+            EXPECT_THAT(ActiveContentOracle::Findings(ActiveContentOracle::BodyOf(page)), testing::IsEmpty())
+                << plant.pass << " in the " << kindName << " page";
+        }
+        context.SetCurrentNewsletter(&newsletter);
     }
 }
 
