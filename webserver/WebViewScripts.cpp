@@ -4,6 +4,7 @@
 #include "base/TextHelpers.h"
 #include "webserver/PageSources.h"
 #include "webserver/PageTreeWalk.h"
+#include "x2/ActiveContentFilter.h"
 #include "x2/NameMetadata.h"
 
 namespace
@@ -113,7 +114,9 @@ NodeVisit MergeFieldVisit(NewsletterPageKind kind, const QString& siteType, Merg
             text = QStringLiteral("<?php print(htmlspecialchars(qv(\"fc_%1\"), ENT_QUOTES, \"UTF-8\")); ?>")
                        .arg(code);
         else if (kind != WebView)
-            text = QLatin1String("[[[") + name + QLatin1String("]]]");
+            // A text node is written as it stands, and the content filter looks at elements only:
+            // the name is the layout's data.
+            text = QLatin1String("[[[") + EncodeHtmlEntities(name) + QLatin1String("]]]");
         MakeEmptyText(node);
         node->SetText(text);
     };
@@ -191,9 +194,12 @@ QString OpenTrackingImage(const IPageNewsletter& newsletter)
     const QString siteType = newsletter.GetSenderText(SenderSiteTypeField);
     if (siteType != Asp && siteType != Php)
         return QString();
-    const QString address =
+    const QString address = EncodeHtmlEntities(
         QStringLiteral("%1admin/i.%2?c=%3&u=[[[USEREMAIL]]]")
-            .arg(GetSiteRootAddress(newsletter), siteType, newsletter.GetNewsletterText(NewsletterIdField));
+            .arg(GetSiteRootAddress(newsletter), siteType, newsletter.GetNewsletterText(NewsletterIdField)));
+    // Written after the body has been through the content filter: the site's address is judged here.
+    if (!IsAllowedAddress(address, AddressUse::Picture))
+        return QString();
     return QStringLiteral("<img src=\"%1\" height=\"2\" width=\"3\" style=\"border:none;\" alt=\"\" />")
-        .arg(EncodeHtmlEntities(address));
+        .arg(address);
 }

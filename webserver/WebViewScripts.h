@@ -19,5 +19,6 @@ NodeVisit MergeFieldVisit(NewsletterPageKind kind, const QString& siteType, Merg
 // A tracked, web-view or unsubscribe link. The trackers must outlive the visit.
 NodeVisit LinkActionVisit(NewsletterPageKind kind, const IPageContext& context,
                           const IPageNewsletter& newsletter, const LinkTrackerMap* linkTrackers);
-// The image that reports an opened e-mail to the site; empty without tracking or a script site.
+// The image that reports an opened e-mail to the site; empty without tracking or a script site,
+// and when the site's address is not one a picture may be loaded from.
 QString OpenTrackingImage(const IPageNewsletter& newsletter);
