@@ -224,6 +224,8 @@ WindowSend SendThroughTheWindow(ndb::CNdbNewsletter& newsletter, int seconds)
     timer.start();
     if (!dialog.Create(IDD_SEND_STATUS))
         return send;
+    // Shown as the program shows it: a job that stops hides it.
+    dialog.ShowWindow(SW_SHOW);
     RunEventsUntil(
         [&]
         {
