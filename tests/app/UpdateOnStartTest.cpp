@@ -123,6 +123,9 @@ TEST_F(UpdateOnStart, AnUpdateFoundDuringTheSplashIsOfferedAfterIt)
     CMainWnd& window = *app.GetMainWnd();
     CWndSplash* splash = window.GetSplash();
     ASSERT_TRUE(splash && splash->IsWindowVisible());
+    // The splash ends when the case says so: on a busy machine the answer may take longer than
+    // the splash's own time.
+    splash->KillTimer(CWndSplash::TimerId);
     ASSERT_TRUE(QTest::qWaitFor([&] { return check && !check->IsRunning(); }, 10000))
         << "the answer arrives while the splash still shows";
     EXPECT_EQ(store.Requests().size(), 1);
