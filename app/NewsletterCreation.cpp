@@ -5,6 +5,7 @@
 #include "controls/DlgBackgroundWait.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/core/AppStrings.h"
+#include "platform/ui/WinApp.h"
 #include "services/CatalogueDownload.h"
 #include "services/NewsletterLocalisation.h"
 #include "services/TemplateCatalogue.h"
@@ -16,6 +17,7 @@ namespace
 {
 constexpr quint32 CantDownloadFileInfoText = 12908;
 constexpr quint32 ImportingPageText = 40312;
+constexpr quint32 CantReadPageText = 40314;
 constexpr quint32 CantDownloadTemplateText = 12909;
 constexpr quint32 CantDownloadTemplate2Text = 12910;
 constexpr quint32 CantDownloadTemplate3Text = 12911;
@@ -132,6 +134,11 @@ bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& add
                                              { return ConvertWebPage(markup, base, *imported); });
         if (!converted)
             return false;
+        if (!*converted)
+        {
+            AfxMessageBox(LoadAppString(CantReadPageText), MB_ICONEXCLAMATION);
+            return false;
+        }
     }
     WebPageImportResult& page = *imported;
     for (auto& resource : page.resources)

@@ -1,10 +1,12 @@
 #include "editor/ClipboardPaste.h"
 
 #include "base/AnsiCodePage.h"
+#include "platform/core/AppStrings.h"
 #include "platform/gui/WaitCursor.h"
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/IEBrowser.h"
 #include "platform/ui/UndoUnitScope.h"
+#include "platform/ui/WinApp.h"
 #include "x2/PasteCleanup.h"
 #include "x2/X2Validator.h"
 
@@ -20,6 +22,7 @@ namespace
 constexpr qsizetype MaxPasteLength = 8 * 1024 * 1024;
 // The header of "HTML Format" lies in its first bytes.
 constexpr qsizetype HeaderBytes = 1000;
+constexpr quint32 CantReadPastedHtmlText = 15042;
 
 const QString HtmlFormat = QStringLiteral("HTML Format");
 // Where a browser on this desktop leaves the address of the page it copied from.
@@ -157,7 +160,12 @@ bool PasteClipboard(CIEBrowser& browser, PasteContext& context)
         return false;
     const QString base = GetClipboardSourceBase();
     CX2Validator document;
-    document.ParseHtml(html);
+    // Markup read only in part is not pasted half: the page stays as it was.
+    if (!document.ParseHtml(html))
+    {
+        AfxMessageBox(LoadAppString(CantReadPastedHtmlText), MB_ICONEXCLAMATION);
+        return false;
+    }
     CleanPastedHtml(base, document, context);
     QString cleaned;
     document.WriteHtml(cleaned);

@@ -23,6 +23,7 @@
 #include "webserver/NewsletterPageSource.h"
 #include "webserver/PageSources.h"
 #include "webserver/ResourcePruning.h"
+#include "x2/X2Validator.h"
 
 #include <QDeadlineTimer>
 #include <QUrl>
@@ -34,6 +35,7 @@ namespace
 constexpr UINT DiscardChangesText = 15023;
 constexpr UINT CantLoadSpamDatabaseText = 15027;
 constexpr UINT CantSaveLayoutText = 15040;
+constexpr UINT CantReadLayoutText = 15043;
 constexpr UINT CantEditLayoutText = 15041;
 constexpr UINT EmailPageText = 14800;
 constexpr UINT HelpTopic = 32941;
@@ -274,6 +276,12 @@ LRESULT CWndLayout::OnEditLayout(WPARAM, LPARAM)
 {
     if (!CurrentNewsletter() || IsEditing() || m_waiting)
         return 0;
+    // Such a layout shows as an error page, which must never be edited and saved in its place.
+    if (!CX2Validator().ParseHtml(CurrentNewsletter()->Layout().GetString(ndb::LayoutHtml)))
+    {
+        AfxMessageBox(LoadAppString(CantReadLayoutText), MB_ICONEXCLAMATION);
+        return 0;
+    }
     if (NavigateAndWait(GetPageUrl(true)))
         m_browser.SetEditMode(true);
     // Never an edit toolbar over a page that takes no typing.

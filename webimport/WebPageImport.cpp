@@ -465,7 +465,9 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
         text.replace(QChar(0x2018), u'\'').replace(QChar(0x2019), u'\'');
         text.replace(QChar(0x201C), u'"').replace(QChar(0x201D), u'"');
         CX2Validator document;
-        document.ParseHtml(text);
+        // A page read only in part would make a newsletter that ends where the reading stopped.
+        if (!document.ParseHtml(text))
+            return false;
 
         Downloader downloader(limits);
         X2StyleSheetList owned;

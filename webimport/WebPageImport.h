@@ -46,7 +46,8 @@ std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& 
                                       const WebPageImportLimits& limits = {});
 
 // Reduces the page to the editor's element set, downloads its style sheets and images (relative
-// references resolved against the base) and turns its simple CSS rules into named styles.
+// references resolved against the base) and turns its simple CSS rules into named styles. False,
+// with nothing to take, for markup that cannot be read to its end or holds no body.
 bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResult& result,
                     const WebPageImportLimits& limits = {});
 

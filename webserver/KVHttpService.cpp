@@ -47,6 +47,11 @@ QString LocalHref(const QString& path)
     return EncodeHtmlEntities(u'/' + QString::fromLatin1(encoded));
 }
 
+const QString UnreadableLayoutText = QStringLiteral(
+    "<h1 style=\"font-size:16pt;color:red;font-weight:bold;\">The layout cannot be shown</h1>"
+    "<p>Its HTML could not be read to its end: it is cut off or too large. The newsletter keeps it as it "
+    "is; nothing of it is shown, published or sent.</p>");
+
 QString IndexPageHead()
 {
     return QStringLiteral(
@@ -170,6 +175,14 @@ bool CKVHttpService::ServeNewsletterPage(const QString& path)
     const QByteArray page = m_context->GetNewsletterPageCache().Get(
         kind, m_context->GetDocumentRevision(),
         [&] { return GenerateLocalNewsletterPage(*m_context, *newsletter, kind).toUtf8(); });
+    if (page.isEmpty())
+    {
+        // No page rather than a part of one: the view shows why, and the layout stays as it is.
+        SetStatusCode(500);
+        SetBody((IndexPageHead() + UnreadableLayoutText + QStringLiteral("</body></html>")).toUtf8(),
+                HtmlContentType);
+        return true;
+    }
     SetBody(page, HtmlContentType);
     SetResponseHeader(HttpHeader::ContentSecurityPolicy, NewsletterPagePolicy);
     return true;

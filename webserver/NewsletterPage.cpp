@@ -184,14 +184,16 @@ NodeVisit SavedEditorStyleDrop()
 
 // Parses the body and makes it what the page kind shows. Changes of a node that depend on no
 // other node share a walk: a body of thousands of boxes is walked a few times, not once a pass.
-void BuildBody(CX2Validator& document, const QString& html, NewsletterPageKind kind,
+// False for a body that cannot be read to its end: no page shows or sends a part of it.
+bool BuildBody(CX2Validator& document, const QString& html, NewsletterPageKind kind,
                const IPageContext& context, const IPageNewsletter& newsletter, MergeFieldSet* usedMergeFields,
                const LinkTrackerMap* linkTrackers, const QString& siteBase)
 {
     // The nodes of a large layout, packed into shared blocks in the order they are made, are read
     // in that order by the walks, and go back a block at a time instead of one by one.
     const CNdbArena arena(CNdbArena::Pages::Small);
-    document.ParseHtml(html);
+    if (!document.ParseHtml(html))
+        return false;
     CX2Element* root = &document.GetRoot();
 
     const bool mail = kind == MailEmbedded || kind == MailLinked;
@@ -234,11 +236,12 @@ void BuildBody(CX2Validator& document, const QString& html, NewsletterPageKind k
     // Last, so that nothing a pass made of the layout's data (a border from the editor's
     // metadata, an address built from the site's) leaves as code.
     RemoveActiveContent(*root);
+    return true;
 }
 
 // Writes the body and the page's ending straight into the page, which grows once to its final
 // length: a body of several megabytes is neither copied again nor moved while it grows.
-void AppendBodyAndEnding(QString& page, const QString& ending, NewsletterPageKind kind,
+bool AppendBodyAndEnding(QString& page, const QString& ending, NewsletterPageKind kind,
                          const IPageContext& context, const IPageNewsletter& newsletter,
                          MergeFieldSet* usedMergeFields, const LinkTrackerMap* linkTrackers,
                          const QString& siteBase)
@@ -246,12 +249,14 @@ void AppendBodyAndEnding(QString& page, const QString& ending, NewsletterPageKin
     QString html = newsletter.GetBodyHtml();
     html.remove(context.GetServerBaseUrl());
     CX2Validator document;
-    BuildBody(document, html, kind, context, newsletter, usedMergeFields, linkTrackers, siteBase);
+    if (!BuildBody(document, html, kind, context, newsletter, usedMergeFields, linkTrackers, siteBase))
+        return false;
 
     page.reserve(page.size() + document.WrittenHtmlLength() + ending.size());
     PrefaultForWriting(page.data() + page.size(), size_t(page.capacity() - page.size()) * sizeof(QChar));
     document.WriteHtml(page);
     page += ending;
+    return true;
 }
 } // namespace
 
@@ -363,8 +368,9 @@ bool GenerateNewsletterPage(const QString& generator, QString& output, Newslette
         if (kind == MailEmbedded || kind == MailLinked)
             ending += OpenTrackingImage(newsletter);
         ending += QLatin1String("</body>") + CrLf + QLatin1String("</html>") + CrLf;
-        AppendBodyAndEnding(page, ending, kind, kindContext, newsletter, usedMergeFields, linkTrackers,
-                            siteBase);
+        if (!AppendBodyAndEnding(page, ending, kind, kindContext, newsletter, usedMergeFields, linkTrackers,
+                                 siteBase))
+            return false;
         output = page;
         return true;
     }

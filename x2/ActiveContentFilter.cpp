@@ -206,16 +206,27 @@ QChar FoldFullWidth(QChar c)
 }
 
 // The CSS text as a reader's tokenizer sees it, for judging: comments gone, escapes decoded,
-// blanks and control characters gone, lower case.
+// blanks and control characters gone, lower case. A "/*" inside a string opens no comment, so
+// that nothing after it escapes the judge.
 QString NormalizeCss(const QString& css)
 {
     QString out;
     out.reserve(css.size());
     const qsizetype size = css.size();
+    QChar quote;
     for (qsizetype i = 0; i < size; ++i)
     {
         const QChar c = css[i];
-        if (c == u'/' && i + 1 < size && css[i + 1] == u'*')
+        if (!quote.isNull())
+        {
+            if (c == quote || c == u'\n' || c == u'\r' || c == u'\f')
+                quote = QChar();
+        }
+        else if (c == u'"' || c == u'\'')
+        {
+            quote = c;
+        }
+        else if (c == u'/' && i + 1 < size && css[i + 1] == u'*')
         {
             const qsizetype close = css.indexOf(QLatin1String("*/"), i + 2);
             if (close < 0)
@@ -800,10 +811,13 @@ QString RemoveActiveContent(const QString& html)
 bool RemoveActiveContent(ndb::CNdbNewsletter& newsletter)
 {
     ndb::CNdbLayout& layout = newsletter.Layout();
-    const QString html = layout.GetString(ndb::LayoutHtml);
-    const QString cleaned = RemoveActiveContent(html);
-    if (cleaned == html)
+    CX2Validator document;
+    // A layout that cannot be read to its end stays whole rather than cut where the reading
+    // stopped: no page shows or sends it, and a save keeps it as it came.
+    if (!document.ParseHtml(layout.GetString(ndb::LayoutHtml)) || !FilterTree(document.GetRoot()))
         return false;
+    QString cleaned;
+    document.WriteHtml(cleaned);
     layout.SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(cleaned));
     return true;
 }

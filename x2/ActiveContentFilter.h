@@ -49,7 +49,7 @@ void RemoveActiveContent(CX2Element& root);
 // The HTML fragment or page, parsed, filtered and written again.
 QString RemoveActiveContent(const QString& html);
 // Filters the layout of a newsletter that came from outside (a file opened, a template).
-// True when anything was removed.
+// True when anything was removed; a layout that cannot be read to its end is left as it is.
 bool RemoveActiveContent(ndb::CNdbNewsletter& newsletter);
 
 // The allow-list as the paste clean-up and the tests see it. Names are lower case, as the

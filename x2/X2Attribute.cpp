@@ -69,7 +69,11 @@ void CX2Attribute::SetDeclarationValue(const QString& key, const QString& value)
                 rebuilt += pieceKey + QLatin1Char(':') + value + QLatin1Char(';');
             continue;
         }
-        rebuilt += pieceKey + QLatin1Char(':') + piece.value + QLatin1Char(';');
+        // A piece without a colon is no declaration of ours (in a style, perhaps a part of a
+        // string or of a block that a ";" split): it goes back as it was read, never with a
+        // colon that would make it one.
+        rebuilt += piece.hasColon ? pieceKey + QLatin1Char(':') + piece.value : text;
+        rebuilt += QLatin1Char(';');
     }
     if (!found && !value.isEmpty())
         rebuilt.prepend(key + QLatin1Char(':') + value + QLatin1Char(';'));

@@ -27,7 +27,7 @@ public:
     bool FindDeclarationValue(const QString& key, QString& value) const;
     QString GetDeclarationValue(const QString& key) const;
     // Replaces the key's value in place (an empty value removes the piece) or puts a new key
-    // first; every other piece is kept whole.
+    // first; every other piece is kept whole, a piece without a colon as it stood.
     void SetDeclarationValue(const QString& key, const QString& value);
 
 private:

@@ -4,10 +4,11 @@
 
 namespace
 {
+// Inside a tag a browser takes the form feed for a blank too.
 bool IsWhiteSpace(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
-           c == QLatin1Char('\n');
+           c == QLatin1Char('\n') || c == QLatin1Char('\f');
 }
 
 bool IsAsciiLetter(QChar c)
@@ -16,16 +17,17 @@ bool IsAsciiLetter(QChar c)
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
 
-bool IsAttributeNameChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return IsAsciiLetter(c) || (u >= u'0' && u <= u'9') || u == u'_' || u == u'-' || u == u'!' || u == u'?' ||
-           u == u':' || u == u'[' || u == u']';
-}
-
 bool EndsName(QChar c)
 {
     return IsWhiteSpace(c) || c == QLatin1Char('/') || c == QLatin1Char('>');
+}
+
+// Quotes, "<", "@", braces and every other sign belong to an attribute name, as a browser reads
+// it: template syntax and typing errors make odd names, which the content filter drops, and
+// never end the tag early.
+bool EndsAttributeName(QChar c)
+{
+    return EndsName(c) || c == QLatin1Char('=');
 }
 
 // What an unmatched "<" becomes in a text node, so that the page written back stays markup
@@ -243,16 +245,20 @@ CX2HtmlParser::Step CX2HtmlParser::ReadRawText(CX2Element* element)
     Delimiter& endTag = style ? m_styleEnd : m_scriptEnd;
     qsizetype close = Find(endTag, m_position);
     qsizetype gt = -1;
-    // The end tag may carry blanks before its ">", as in "</script >".
+    // As in a browser, the name ends at a blank, "/" or ">", and the end tag at the next ">":
+    // "</script >" and "</style/>" end the element too.
     while (close >= 0)
     {
-        gt = close + endTag.text.size();
-        while (gt < m_text.size() && IsWhiteSpace(m_text.at(gt)))
-            ++gt;
-        if (gt < m_text.size() && m_text.at(gt) == QLatin1Char('>'))
+        const qsizetype nameEnd = close + endTag.text.size();
+        if (nameEnd < m_text.size() && EndsName(m_text.at(nameEnd)))
+        {
+            gt = Find(m_tagEnd, nameEnd);
             break;
+        }
         close = Find(endTag, close + 1);
     }
+    if (gt < 0)
+        close = -1;
     const qsizetype stop = close < 0 ? m_text.size() : close;
     auto content = std::make_unique<CX2Element>(CX2Element::Text, m_text.mid(m_position, stop - m_position));
     content->SetSelfClosing(true);
@@ -275,15 +281,18 @@ bool CX2HtmlParser::IsNameAt(qsizetype start, QLatin1StringView name) const
 
 int CX2HtmlParser::SpecialKind(qsizetype start) const
 {
-    if (QStringView(m_lower).sliced(start).startsWith(QLatin1StringView("!--")))
+    const QStringView rest = QStringView(m_lower).sliced(start);
+    if (rest.startsWith(QLatin1StringView("!--")))
         return CX2Element::Comment;
     if (IsNameAt(start, QLatin1StringView("!doctype")))
         return CX2Element::Doctype;
     if (IsNameAt(start, QLatin1StringView("?xml")))
         return CX2Element::XmlDeclaration;
-    if (IsNameAt(start, QLatin1StringView("?php")))
+    // Server blocks are read whole, "<%=" and "<?=" expressions too: the server replaces them
+    // before any browser sees the page, so nothing inside them is markup.
+    if (IsNameAt(start, QLatin1StringView("?php")) || rest.startsWith(QLatin1StringView("?=")))
         return CX2Element::PhpBlock;
-    if (IsNameAt(start, QLatin1StringView("%")))
+    if (rest.startsWith(u'%'))
         return CX2Element::AspBlock;
     return CX2Element::Empty;
 }
@@ -330,10 +339,14 @@ CX2HtmlParser::Step CX2HtmlParser::ReadAttributes(CX2Element* element)
 {
     const qsizetype size = m_text.size();
     qsizetype& p = m_position;
-    for (;;)
+    const auto skipWhiteSpace = [&]
     {
         while (p < size && IsWhiteSpace(m_text.at(p)))
             ++p;
+    };
+    for (;;)
+    {
+        skipWhiteSpace();
         if (p >= size)
             return Step::Failed;
         const QChar c = m_text.at(p);
@@ -342,26 +355,29 @@ CX2HtmlParser::Step CX2HtmlParser::ReadAttributes(CX2Element* element)
             ++p;
             return Step::Done;
         }
-        if (c == QLatin1Char('/') && p + 1 < size && m_text.at(p + 1) == QLatin1Char('>'))
+        if (c == QLatin1Char('/'))
         {
-            element->SetSelfClosing(true);
-            p += 2;
-            return Step::Done;
+            // Only "/>" closes the tag; a "/" anywhere else between attributes is skipped.
+            ++p;
+            if (p < size && m_text.at(p) == QLatin1Char('>'))
+            {
+                element->SetSelfClosing(true);
+                ++p;
+                return Step::Done;
+            }
+            continue;
         }
-        const qsizetype nameStart = p;
-        while (p < size && IsAttributeNameChar(m_text.at(p)))
+        // A name may begin with "=": only a "=" after a name starts its value.
+        const qsizetype nameStart = p++;
+        while (p < size && !EndsAttributeName(m_text.at(p)))
             ++p;
-        if (p == nameStart)
-            return Step::Failed;
         const QString name = SharedName(nameStart, p);
-        while (p < size && IsWhiteSpace(m_text.at(p)))
-            ++p;
+        skipWhiteSpace();
         QString value = name;
         if (p < size && m_text.at(p) == QLatin1Char('='))
         {
             ++p;
-            while (p < size && IsWhiteSpace(m_text.at(p)))
-                ++p;
+            skipWhiteSpace();
             if (p >= size)
                 return Step::Failed;
             const QChar quote = m_text.at(p);
@@ -375,10 +391,10 @@ CX2HtmlParser::Step CX2HtmlParser::ReadAttributes(CX2Element* element)
             }
             else
             {
+                // An unquoted value ends at a blank or ">" only: "href=http://x.com/>" keeps its
+                // slash, and the tag is not self-closing.
                 const qsizetype valueStart = p;
-                while (p < size && !IsWhiteSpace(m_text.at(p)) && m_text.at(p) != QLatin1Char('>') &&
-                       !(m_text.at(p) == QLatin1Char('/') && p + 1 < size &&
-                         m_text.at(p + 1) == QLatin1Char('>')))
+                while (p < size && !IsWhiteSpace(m_text.at(p)) && m_text.at(p) != QLatin1Char('>'))
                     ++p;
                 if (p >= size)
                     return Step::Failed;

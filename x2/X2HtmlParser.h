@@ -25,10 +25,11 @@ public:
     explicit CX2HtmlParser(CX2Element* root);
     virtual ~CX2HtmlParser() = default;
 
-    // Appends the parsed nodes under the root. A "<" that opens no tag is kept as text, and so is
-    // one that opens a comment or block without its end. False for a tag cut off by the end of
-    // the text, a character that cannot stand in a tag, a style or script without its end tag
-    // and an over-long text; the nodes made so far stay in the tree.
+    // Appends the parsed nodes under the root. A start tag's attributes are read as a browser
+    // reads them, whatever signs they hold. A "<" that opens no tag is kept as text, and so is one
+    // that opens a comment or block without its end. False only where the text is cut: a tag or
+    // quoted value that the end of the text cuts off, a style or script without its end tag, an
+    // over-long text; the nodes made so far stay in the tree, and the caller keeps what it had.
     bool Parse(const QString& text, const CX2TransformBase& transform);
 
     static bool IsVoidElement(const QString& name);

@@ -5,6 +5,10 @@
 // style or script escaped and reads it back raw, so its pages with one are left out.
 // An HTML page also goes through the content filter: parsed again, what it leaves holds nothing
 // the allow-list refuses (judged anew by the oracle), and a second pass changes nothing.
+// The text of an HTML page's tree is held against a model of the tokenizer written plainly,
+// without the parser's limits, look-up caches and nesting: the same text, character for
+// character, and a failure exactly where the model finds the text cut off inside a tag or raw
+// text. A page read only in part as if whole fails the target.
 #include "tests/support/ActiveContentOracle.h"
 #include "x2/ActiveContentFilter.h"
 #include "x2/X2HtmlParser.h"
@@ -16,9 +20,221 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f';
+}
+
+bool EndsName(QChar c)
+{
+    return IsBlank(c) || c == u'/' || c == u'>';
+}
+
+bool IsLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Tag names compare in ASCII letters only, so that positions stay the same in both copies.
+QString AsciiLower(QString text)
+{
+    for (QChar& c : text)
+    {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(char16_t(c.unicode() + 32));
+    }
+    return text;
+}
+
+// The text nodes of a page as the tokenizer should give them, joined; false in complete when
+// the text ends inside a start tag, a quoted value or a style or script.
+class TextModel
+{
+public:
+    explicit TextModel(const QString& text) : m_text(text), m_lower(AsciiLower(text)) {}
+
+    QString Read(bool& complete)
+    {
+        complete = true;
+        qsizetype i = 0;
+        for (;;)
+        {
+            const qsizetype lt = m_text.indexOf(u'<', i);
+            if (lt < 0)
+                return m_out + m_text.mid(i);
+            m_out += m_text.mid(i, lt - i);
+            const qsizetype next = Markup(lt);
+            if (next == Cut)
+            {
+                complete = false;
+                return m_out;
+            }
+            if (next == Text)
+            {
+                m_out += QStringLiteral("&lt;");
+                i = lt + 1;
+                continue;
+            }
+            i = next;
+        }
+    }
+
+private:
+    static constexpr qsizetype Cut = -1;
+    static constexpr qsizetype Text = -2;
+
+    QChar At(qsizetype i) const { return i < m_text.size() ? m_text[i] : QChar(); }
+
+    qsizetype NameEnd(qsizetype from) const
+    {
+        while (from < m_text.size() && !EndsName(m_text[from]))
+            ++from;
+        return from;
+    }
+
+    bool NameIs(qsizetype start, const char* name) const
+    {
+        const QLatin1StringView wanted(name);
+        const qsizetype end = start + wanted.size();
+        return QStringView(m_lower).sliced(start).startsWith(wanted) &&
+               (end == m_text.size() || EndsName(m_text[end]));
+    }
+
+    // Past the markup at the "<", or Text, or Cut.
+    qsizetype Markup(qsizetype lt)
+    {
+        const qsizetype start = lt + 1;
+        const QChar first = At(start);
+        if (first == u'/')
+        {
+            const qsizetype gt = m_text.indexOf(u'>', start + 1);
+            return NameEnd(start + 1) == start + 1 || gt < 0 ? Text : gt + 1;
+        }
+        const QStringView rest = QStringView(m_lower).sliced(start);
+        const auto past = [&](const char* end, qsizetype from)
+        {
+            const qsizetype found = m_text.indexOf(QLatin1StringView(end), from);
+            return found < 0 ? Text : found + qsizetype(strlen(end));
+        };
+        if (rest.startsWith(QLatin1StringView("!--")))
+            return past("-->", start);
+        if (NameIs(start, "!doctype") || NameIs(start, "?xml"))
+            return past(">", start);
+        if (NameIs(start, "?php") || rest.startsWith(QLatin1StringView("?=")))
+            return past("?>", start);
+        if (rest.startsWith(u'%'))
+            return past("%>", start);
+        if (!IsLetter(first) && first != u'!' && first != u'?')
+            return Text;
+        const qsizetype nameEnd = NameEnd(start);
+        const QString name = m_lower.mid(start, nameEnd - start);
+        bool selfClosing = false;
+        const qsizetype end = TagEnd(nameEnd, selfClosing);
+        if (end == Cut || selfClosing || (name != QLatin1String("style") && name != QLatin1String("script")))
+            return end;
+        return RawText(end, name);
+    }
+
+    // Past the ">" of a start tag whose attributes begin at the position.
+    qsizetype TagEnd(qsizetype p, bool& selfClosing) const
+    {
+        for (;;)
+        {
+            while (IsBlank(At(p)))
+                ++p;
+            if (p >= m_text.size())
+                return Cut;
+            if (m_text[p] == u'>')
+                return p + 1;
+            if (m_text[p] == u'/')
+            {
+                if (At(p + 1) == u'>')
+                {
+                    selfClosing = true;
+                    return p + 2;
+                }
+                ++p;
+                continue;
+            }
+            ++p;
+            while (p < m_text.size() && !EndsName(m_text[p]) && m_text[p] != u'=')
+                ++p;
+            while (IsBlank(At(p)))
+                ++p;
+            if (At(p) != u'=')
+                continue;
+            ++p;
+            while (IsBlank(At(p)))
+                ++p;
+            if (p >= m_text.size())
+                return Cut;
+            if (m_text[p] == u'"' || m_text[p] == u'\'')
+            {
+                const qsizetype close = m_text.indexOf(m_text[p], p + 1);
+                if (close < 0)
+                    return Cut;
+                p = close + 1;
+                continue;
+            }
+            while (p < m_text.size() && !IsBlank(m_text[p]) && m_text[p] != u'>')
+                ++p;
+            if (p >= m_text.size())
+                return Cut;
+        }
+    }
+
+    // Past the end tag of a style or script whose content begins at the position.
+    qsizetype RawText(qsizetype from, const QString& name)
+    {
+        const QString endTag = QStringLiteral("</") + name;
+        for (qsizetype close = m_lower.indexOf(endTag, from); close >= 0;
+             close = m_lower.indexOf(endTag, close + 1))
+        {
+            if (!EndsName(At(close + endTag.size())))
+                continue;
+            const qsizetype gt = m_text.indexOf(u'>', close + endTag.size());
+            if (gt < 0)
+                break;
+            m_out += m_text.mid(from, close - from);
+            return gt + 1;
+        }
+        m_out += m_text.mid(from);
+        return Cut;
+    }
+
+    const QString m_text;
+    const QString m_lower;
+    QString m_out;
+};
+
+void AppendText(const CX2Element& node, QString& text)
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        const CX2Element& child = *node.GetChild(i);
+        if (child.GetKind() == CX2Element::Text)
+            text += child.GetText();
+        AppendText(child, text);
+    }
+}
+
+// The tree's text against the model's, for an HTML page.
+void CompareWithModel(const QString& text)
+{
+    CX2Validator document;
+    const bool parsed = document.ParseHtml(text);
+    QString tree;
+    AppendText(document.GetRoot(), tree);
+    bool complete = false;
+    const QString model = TextModel(text).Read(complete);
+    if (parsed != complete || tree != model)
+        std::abort();
+}
+
 int Depth(const CX2Element& element)
 {
     int deepest = 0;
@@ -69,6 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (&transform == &identity)
     {
+        CompareWithModel(text);
         const QString filtered = RemoveActiveContent(text);
         if (!ActiveContentOracle::Findings(filtered).isEmpty() || RemoveActiveContent(filtered) != filtered)
             std::abort();

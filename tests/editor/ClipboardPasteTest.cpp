@@ -1,6 +1,8 @@
 #include "BrowserHost.h"
 
 #include "editor/ClipboardPaste.h"
+#include "platform/core/AppStrings.h"
+#include "platform/ui/WinApp.h"
 #include "x2/PasteCleanup.h"
 
 #include <QApplication>
@@ -82,6 +84,31 @@ TEST(ClipboardPaste, TheSourceBaseIsTheFolderOfTheCopiedPage)
     EXPECT_EQ(GetClipboardSourceBase(), "");
     EXPECT_EQ(FindHeaderValue("a:1\nKey: value \r\nb:2", "key:"), "value");
     EXPECT_EQ(FindHeaderValue("Key:\r\n", "Key:"), "");
+}
+
+// HTML cut off inside a tag is not pasted in part: the person is told, and the page is as it was.
+TEST(ClipboardPaste, HtmlCutOffInsideATagIsNotPasted)
+{
+    class AnsweringApp : public CWinApp
+    {
+    public:
+        int DoMessageBox(const QString& prompt, UINT, UINT) override
+        {
+            messages << prompt;
+            return IDOK;
+        }
+        QStringList messages;
+    } app;
+    LocalPages pages;
+    CBrowserHost host;
+    ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>one two</p></body></html>")));
+    PutOnClipboard("<p>Spring <b>news</b></p><p title=\"cut", "Spring news");
+    host.SelectText("two", "two");
+    PasteContext context;
+    EXPECT_FALSE(PasteClipboard(host.browser, context));
+    EXPECT_EQ(app.messages, QStringList{LoadAppString(15042)});
+    EXPECT_EQ(host.Body(), "<p id=\"a\">one two</p>");
+    EXPECT_TRUE(host.Document()->GetUndoTitles().isEmpty());
 }
 
 TEST(ClipboardPaste, WordHtmlIsCleanedAndInsertedAsOneStep)

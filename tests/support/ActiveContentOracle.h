@@ -70,40 +70,97 @@ inline bool IsSafeAddress(const QString& markupValue, bool picture)
     return name == QLatin1String("cid") || image.match(address).hasMatch();
 }
 
-// CSS as a reader's tokenizer sees it: comments gone, escapes decoded, blanks gone.
-inline QString CssAsRead(const QString& css)
+inline bool IsSkippedInCss(QChar c)
 {
-    static const QRegularExpression comment(QStringLiteral("/\\*.*?(\\*/|$)"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression escape(QStringLiteral("\\\\([0-9a-fA-F]{1,6})\\s?|\\\\(.)"));
-    QString text = QString(css).remove(comment);
-    QString out;
-    qsizetype last = 0;
-    for (QRegularExpressionMatchIterator it = escape.globalMatch(text); it.hasNext();)
+    return c.unicode() <= 0x20 || c.unicode() == 0x7f || c.unicode() == 0xad || c.unicode() == 0x200b;
+}
+
+// CSS as a reader's tokenizer sees it: comments gone, escapes decoded, blanks gone, lower case;
+// beside each character whether it stands in a string token. A "/*" or a "url(" inside a string
+// is text of the string, and a line break ends a string as it does in CSS.
+struct CssReading
+{
+    QString text;
+    QList<bool> inString;
+};
+
+inline CssReading ReadCss(const QString& css)
+{
+    CssReading read;
+    const auto add = [&read](QChar c, bool quoted)
     {
-        const QRegularExpressionMatch match = it.next();
-        out += QStringView(text).sliced(last, match.capturedStart() - last);
-        out += match.captured(1).isEmpty() ? match.captured(2)
-                                           : QString(QChar(char16_t(match.captured(1).toUInt(nullptr, 16))));
-        last = match.capturedEnd();
+        if (IsSkippedInCss(c))
+            return;
+        read.text += c.toLower();
+        read.inString.append(quoted);
+    };
+    static const QRegularExpression hexEscape(
+        QStringLiteral("\\\\([0-9a-fA-F]{1,6})(\\r\\n|[ \\t\\r\\n\\f])?"));
+    QChar quote;
+    const qsizetype size = css.size();
+    for (qsizetype i = 0; i < size; ++i)
+    {
+        const QChar c = css[i];
+        if (quote.isNull() && c == u'/' && i + 1 < size && css[i + 1] == u'*')
+        {
+            const qsizetype close = css.indexOf(QLatin1String("*/"), i + 2);
+            if (close < 0)
+                break;
+            i = close + 1;
+            continue;
+        }
+        if (c == u'\\' && i + 1 < size)
+        {
+            const QRegularExpressionMatch hex = hexEscape.match(
+                css, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (hex.hasMatch())
+            {
+                add(QChar(char16_t(hex.captured(1).toUInt(nullptr, 16))), !quote.isNull());
+                i = hex.capturedEnd() - 1;
+            }
+            else
+            {
+                // An escaped line break inside a string continues it.
+                if (quote.isNull() || css[i + 1] != u'\n')
+                    add(css[i + 1], !quote.isNull());
+                ++i;
+            }
+            continue;
+        }
+        if (!quote.isNull())
+        {
+            if (c == quote || c == u'\n' || c == u'\r' || c == u'\f')
+                quote = QChar();
+            add(c, true);
+            continue;
+        }
+        if (c == u'"' || c == u'\'')
+        {
+            quote = c;
+            add(c, true);
+            continue;
+        }
+        add(c, false);
     }
-    out += QStringView(text).sliced(last);
-    return Squeezed(out);
+    return read;
 }
 
 inline QString CssFinding(const QString& css)
 {
-    const QString read = CssAsRead(css);
+    const CssReading read = ReadCss(css);
     for (const char* word :
          {"expression(", "javascript:", "vbscript:", "behavior:", "-moz-binding", "@import"})
     {
-        if (read.contains(QLatin1String(word)))
+        if (read.text.contains(QLatin1String(word)))
             return QLatin1String(word);
     }
     static const QRegularExpression url(QStringLiteral("url\\(['\"]?([^)'\"]*)"));
-    for (QRegularExpressionMatchIterator it = url.globalMatch(read); it.hasNext();)
+    for (QRegularExpressionMatchIterator it = url.globalMatch(read.text); it.hasNext();)
     {
-        const QString address = it.next().captured(1);
+        const QRegularExpressionMatch match = it.next();
+        if (read.inString.at(match.capturedStart()))
+            continue;
+        const QString address = match.captured(1);
         if (!IsSafeAddress(address, true))
             return QLatin1String("url(") + address;
     }

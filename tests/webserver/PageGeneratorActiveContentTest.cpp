@@ -2,6 +2,8 @@
 
 #include "support/ActiveContentOracle.h"
 #include "support/HostileContent.h"
+#include "support/Html5Text.h"
+#include "support/StartTagShapes.h"
 #include "webserver/PageGeneratorFixture.h"
 #include "webserver/WebViewScripts.h"
 
@@ -206,6 +208,52 @@ TEST_F(PageGeneratorActiveContent, LegitimateLayoutReachesEveryPageKindUnharmed)
         EXPECT_TRUE(page.contains(QStringLiteral("src=\"https://example.org/picture.png\""))) << kind;
         EXPECT_TRUE(page.contains(QStringLiteral("href=\"mailto:someone@example.org?subject=Hi\""))) << kind;
         EXPECT_TRUE(page.contains(QStringLiteral("href=\"#top\""))) << kind;
+    }
+}
+// Whatever a start tag of the layout holds, every page kind, the mail bodies included, reads on
+// after it: each shows the text that a real HTML5 parser reads in the layout.
+TEST_F(PageGeneratorActiveContent, EveryPageKindShowsWhatABrowserShowsAfterAnyStartTag)
+{
+    QStringList pages;
+    for (const StartTagShape& shape : StartTagShapes)
+    {
+        newsletter.body = FramedShape(shape);
+        pages << Html5Text::WithoutServerBlocks(newsletter.body);
+        for (const auto& [kind, kindName] : PageKinds)
+        {
+            const QString page = Page(kind);
+            EXPECT_THAT(ActiveContentOracle::Findings(ActiveContentOracle::BodyOf(page)), testing::IsEmpty())
+                << shape.name << " in the " << kindName << " page";
+            pages << page;
+        }
+    }
+    const QStringList texts = Html5Text::VisibleTexts(pages);
+    ASSERT_EQ(texts.size(), pages.size());
+    const qsizetype stride = 1 + qsizetype(std::size(PageKinds));
+    for (size_t i = 0; i < std::size(StartTagShapes); ++i)
+    {
+        const QString expected = Html5Text::Marked(texts[i * stride]);
+        EXPECT_TRUE(expected.endsWith(QLatin1String("AFTER"))) << StartTagShapes[i].name;
+        for (qsizetype k = 1; k < stride; ++k)
+        {
+            EXPECT_EQ(Html5Text::Marked(texts[i * stride + k]), expected)
+                << StartTagShapes[i].name << " in the " << PageKinds[k - 1].second
+                << " page: " << ActiveContentOracle::BodyOf(pages[i * stride + k]).toStdString();
+        }
+    }
+}
+
+// A layout cut off inside a tag gives no page of any kind rather than the part before the cut.
+TEST_F(PageGeneratorActiveContent, ALayoutCutOffInsideATagGivesNoPage)
+{
+    newsletter.body = QStringLiteral("<p>Spring news</p><p>More</p><img src=\"img/a.png\" alt=\"cut");
+    for (const auto& [kind, kindName] : PageKinds)
+    {
+        QString page = QStringLiteral("untouched");
+        EXPECT_FALSE(
+            GenerateNewsletterPage(QStringLiteral("gen"), page, kind, context, newsletter, nullptr, nullptr))
+            << kindName;
+        EXPECT_EQ(page, QStringLiteral("untouched")) << kindName;
     }
 }
 } // namespace

@@ -44,6 +44,22 @@ TEST_F(PageServer, ServesNewsletterPageUnderItsExactFileName)
     EXPECT_EQ(wrongCase.response.statusLine, "HTTP/1.1 404 Not Found");
 }
 
+// A layout cut off inside a tag gives an error page that says why, never the part before the cut.
+TEST_F(PageServer, LayoutThatCannotBeReadGivesAnErrorPage)
+{
+    auto newsletter = MakeNewsletter();
+    newsletter->Layout().SetField(ndb::LayoutHtml,
+                                  ndb::CNdbFieldValue(QStringLiteral("<p>Fresh offers</p><p title=\"cut")));
+    m_context.SetCurrentDocument(std::move(newsletter));
+    for (const char* path : {"/spring.kvnl", "/spring.kvnl?kvlettermode=edit"})
+    {
+        const Fetched fetched = Fetch(m_port, path);
+        EXPECT_EQ(fetched.response.statusLine, "HTTP/1.1 500 Internal Server Error") << path;
+        EXPECT_TRUE(fetched.response.body.contains("The layout cannot be shown")) << path;
+        EXPECT_FALSE(fetched.response.body.contains("Fresh offers")) << path;
+    }
+}
+
 TEST_F(PageServer, NewsletterPagesFollowEveryChangeOfTheDocument)
 {
     m_context.SetCurrentDocument(MakeNewsletter());
@@ -363,9 +379,9 @@ TEST_F(PageServer, RequestsWithoutTheRunsKeyOrFromAnotherOriginAreRefused)
     };
     for (const auto& c : cases)
     {
-        for (const QString& path :
-             {QStringLiteral("/spring.kvnl"), QStringLiteral("/img/logo.png"),
-              QStringLiteral("/webstore/report.htm"), QStringLiteral("/kvgraph.png?type=2&cols=1&rows=2&d_0_0=3&d_0_1=1")})
+        for (const QString& path : {QStringLiteral("/spring.kvnl"), QStringLiteral("/img/logo.png"),
+                                    QStringLiteral("/webstore/report.htm"),
+                                    QStringLiteral("/kvgraph.png?type=2&cols=1&rows=2&d_0_0=3&d_0_1=1")})
         {
             const Fetched fetched = Fetch(m_port, path, c.headers, c.withKey);
             EXPECT_EQ(fetched.response.statusLine.split(' ').value(1).toInt(), c.status)
@@ -420,7 +436,8 @@ TEST_F(PageServer, PagesAndEmbeddedFilesAreServedAsData)
             EXPECT_TRUE(policy.contains(directive)) << qPrintable(path) << " " << directive;
         EXPECT_EQ(page.response.Header("Server"), "Kelvora 2007.5.1");
         if (path.startsWith("/spring"))
-            EXPECT_TRUE(page.response.body.contains("<meta name=\"generator\" content=\"Kelvora 2007.5.1\" />"))
+            EXPECT_TRUE(
+                page.response.body.contains("<meta name=\"generator\" content=\"Kelvora 2007.5.1\" />"))
                 << qPrintable(path);
     }
 }

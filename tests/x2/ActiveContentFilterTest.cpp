@@ -32,12 +32,8 @@ TEST(ActiveContentFilter, NoHostileCaseKeepsAnythingActive)
             << hostile.name << ": " << output.toStdString();
         EXPECT_FALSE(output.contains(Listener)) << hostile.name << ": " << output.toStdString();
         EXPECT_TRUE(output.startsWith(QStringLiteral("<p>before</p>"))) << hostile.name;
-        // A style element that never ends takes the rest of the text with it.
-        if (std::string_view(hostile.name) != "StyleElementEndHidden")
-        {
-            EXPECT_TRUE(output.endsWith(QStringLiteral("<p>after</p>")))
-                << hostile.name << ": " << output.toStdString();
-        }
+        EXPECT_TRUE(output.endsWith(QStringLiteral("<p>after</p>")))
+            << hostile.name << ": " << output.toStdString();
         // A second pass finds nothing more to take.
         EXPECT_EQ(RemoveActiveContent(output), output) << hostile.name;
     }
@@ -86,12 +82,9 @@ TEST(ActiveContentFilter, ShippedTemplatesAreLeftAsTheyAre)
 TEST(ActiveContentFilter, OpeningAHostileNewsletterLeavesItsLayoutClean)
 {
     ndb::CNdbNewsletter newsletter;
-    // The style element that never ends goes last: it takes the rest of the text with it.
     QString layout;
-    QString last;
     for (const HostileCase& hostile : HostileCases)
-        (std::string_view(hostile.name) == "StyleElementEndHidden" ? last : layout) += Hostile(hostile);
-    layout += last;
+        layout += Hostile(hostile);
     newsletter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(layout));
     EXPECT_TRUE(RemoveActiveContent(newsletter));
     const QString cleaned = newsletter.Layout().GetString(ndb::LayoutHtml);
@@ -99,7 +92,17 @@ TEST(ActiveContentFilter, OpeningAHostileNewsletterLeavesItsLayoutClean)
     EXPECT_FALSE(cleaned.contains(Listener));
     const qsizetype cases = std::size(HostileCases);
     EXPECT_EQ(cleaned.count(QStringLiteral("<p>before</p>")), cases);
-    EXPECT_EQ(cleaned.count(QStringLiteral("<p>after</p>")), cases - 1);
+    EXPECT_EQ(cleaned.count(QStringLiteral("<p>after</p>")), cases);
+}
+
+TEST(ActiveContentFilter, ALayoutThatCannotBeReadToItsEndIsLeftWhole)
+{
+    // Cut off inside a tag: filtered, it would end where the reading stopped.
+    const QString layout = QStringLiteral("<p>kept</p><script>x()</script><p title=\"never closed>more text");
+    ndb::CNdbNewsletter newsletter;
+    newsletter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(layout));
+    EXPECT_FALSE(RemoveActiveContent(newsletter));
+    EXPECT_EQ(newsletter.Layout().GetString(ndb::LayoutHtml), layout);
 }
 
 TEST(ActiveContentFilter, AddressesAreJudgedAsABrowserReadsThem)
@@ -183,6 +186,8 @@ TEST(ActiveContentFilter, CssLosesOnlyWhatRunsOrLoadsSheets)
         {"p { color:red } /* </style><script>x</script> */", "p { color:red } "},
         {"@media screen { p { x:expression(1) } } td{}", "@media screen { p {} } td{}"},
         {"p:expression(1) { color:red } td{}", " td{}"},
+        // A "/*" inside a string opens no comment: what follows it is judged.
+        {"p { content:'/*' url(ftp://x/y) '*/' } td{}", "p {} td{}"},
     };
     for (const auto& [css, cleaned] : cases)
         EXPECT_EQ(CleanCss(QString::fromUtf8(css)).toStdString(), cleaned) << css;
@@ -218,6 +223,18 @@ TEST(ActiveContentFilter, AStyleAttributeKeepsItsHarmlessDeclarations)
     };
     for (const auto& [html, cleaned] : cases)
         EXPECT_EQ(RemoveActiveContent(QString::fromUtf8(html)).toStdString(), cleaned) << html;
+}
+
+TEST(ActiveContentFilter, AUrlInsideACssStringIsText)
+{
+    // A reader's tokenizer takes "'nurl('" as a string: there is no address to judge, and the
+    // style stays as it is.
+    const QString input = QStringLiteral("<table><tr><td style=\"'nurl('b(c{x};\">x</td></tr></table>");
+    EXPECT_EQ(RemoveActiveContent(input), input);
+    EXPECT_THAT(ActiveContentOracle::Findings(input), testing::IsEmpty());
+    // Outside a string the same address is one.
+    EXPECT_THAT(ActiveContentOracle::Findings(QStringLiteral("<p style=\"background:url(b:c)\">x</p>")),
+                testing::Not(testing::IsEmpty()));
 }
 
 TEST(ActiveContentFilter, UnknownElementsGiveWayToTheirContent)

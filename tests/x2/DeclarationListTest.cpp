@@ -29,7 +29,9 @@ TEST(DeclarationList, SettingAKeyRebuildsTheList)
         {"src_ResID:{1};src_border:2;", "src_resid", "", "src_border:2;"},
         {"", "a", "", ""},
         {" a : 1 ;;b:2", "c", "3", "c:3;a: 1 ;b:2;"},
-        {"flag;a:1;", "a", "2", "flag:;a:2;"},
+        {"flag;a:1;", "a", "2", "flag;a:2;"},
+        // What is no declaration stays as it was read: a colon would make it one.
+        {"'nurl('b(c{x};", "border", "", "'nurl('b(c{x};"},
         // Values holding ":" stay whole, whichever key is set.
         {"background-image:url(http://example.com/a.png);color:red;", "color", "blue",
          "background-image:url(http://example.com/a.png);color:blue;"},

@@ -79,7 +79,7 @@ TEST(HtmlParser, WritesBackWhatItReads)
         {"", ""},
         {"just text &amp; &nbsp; entities", "just text &amp; &nbsp; entities"},
         {"<P CLASS=intro Style='color:Red'>Hi</P>", "<p class=\"intro\" style=\"color:Red\">Hi</p>"},
-        {"<BR><br/><Br />x<img src=x/>", "<br /><br /><br />x<img src=\"x\" />"},
+        {"<BR><br/><Br />x<img src=x/>", "<br /><br /><br />x<img src=\"x/\" />"},
         {"<td nowrap width=>a</td>", "<td nowrap=\"nowrap\" width=\"\">a</td>"},
         {"<a title='1 > 0 < 2 \"q\"'>x</a>", "<a title=\"1 > 0 < 2 &quot;q&quot;\">x</a>"},
         {"<p class=a class=b>x", "<p class=\"a\" class=\"b\">x</p>"},
@@ -148,13 +148,37 @@ TEST(HtmlParser, MalformedTagsFailAndKeepWhatWasBuilt)
         {"<p class=", "<p></p>"},
         {"<p class=x", "<p></p>"},
         {"<p class=\"x>y</p>", "<p></p>"},
-        {"<p \"x\">y</p>", "<p></p>"},
-        {"<p a=1 / >", "<p a=\"1\"></p>"},
-        {"<%= x %>", "<%= x=\"x\"></%=>"},
         {"<style>p{}", "<style>p{}</style>"},
         {"<script>never();<b>x</b>", "<script>never();<b>x</b></script>"},
     };
     ExpectWrittenAs(cases, false);
+}
+
+TEST(HtmlParser, AttributesAreReadAsABrowserReadsThem)
+{
+    const Case cases[] = {
+        // Any sign but a blank, "/", ">" or "=" belongs to a name; the filter judges names later.
+        {"<p \"x\">y</p>", "<p \"x\"=\"&quot;x&quot;\">y</p>"},
+        {"<button @click=\"go()\">y</button>", "<button @click=\"go()\">y</button>"},
+        {"<p {{#if}}class=\"a\"{{/if}}>y</p>", "<p {{#if}}class=\"a\" {{=\"{{\" if}}=\"if}}\">y</p>"},
+        {"<td width=\"600\";>y</td>", "<td width=\"600\" ;=\";\">y</td>"},
+        {"<p class=\"a\"\">y</p>", "<p class=\"a\" \"=\"&quot;\">y</p>"},
+        {"<p =x>y</p>", "<p =x=\"=x\">y</p>"},
+        {"<p a<b>y</p>", "<p a<b=\"a<b\">y</p>"},
+        // A "/" closes only directly before ">"; anywhere else between attributes it is skipped.
+        {"<br/ >y", "<br />y"},
+        {"<img src=\"a.png\" / >y", "<img src=\"a.png\" />y"},
+        {"<p a/b>y</p>", "<p a=\"a\" b=\"b\">y</p>"},
+        {"<p a=1 / >y", "<p a=\"1\">y</p>"},
+        // An unquoted value ends at a blank or ">" only.
+        {"<a href=http://x.com/>home</a>", "<a href=\"http://x.com/\">home</a>"},
+        {"<p title=a\"b'c<d=e>y</p>", "<p title=\"a&quot;b'c<d=e\">y</p>"},
+        {"<p\ttitle=\"b\"\fclass=c\n>y</p>", "<p title=\"b\" class=\"c\">y</p>"},
+        // Server blocks are one node each, expressions too; what follows them is read on.
+        {"<p>Hi <%= name %>!</p>", "<p>Hi <%= name %>!</p>"},
+        {"<p>Hi <?= $name ?>!</p>", "<p>Hi <?= $name ?>!</p>"},
+    };
+    ExpectWrittenAs(cases, true);
 }
 
 TEST(HtmlParser, TreeShapeOfNodesAndNames)
@@ -199,13 +223,15 @@ TEST(HtmlParser, StyleAndScriptContentIsOneRawTextNode)
     EXPECT_EQ(text, QStringLiteral("asjb"));
 }
 
-TEST(HtmlParser, RawTextEndsAtItsEndTagInAnyCaseWithBlanksBeforeTheBracket)
+TEST(HtmlParser, RawTextEndsAtItsEndTagInAnyCaseWhateverFollowsItsName)
 {
     const Case cases[] = {
         {"<script>a()</script >b", "<script>a()</script>b"},
         {"<STYLE>p{}</Style \t\r\n>x", "<style>p{}</style>x"},
+        // As a browser ends them: the name ends at a blank or "/", the tag at its ">".
         {"<script>s = '</scripts>' + '</script x'</script><b>y</b>",
-         "<script>s = '</scripts>' + '</script x'</script><b>y</b>"},
+         "<script>s = '</scripts>' + '</script><b>y</b>"},
+        {"<style>p{}</style/><b>y</b>", "<style>p{}</style><b>y</b>"},
         // Like any element closed by "/>", these have no content: what follows is markup.
         {"<script src=\"a.js\" /></script>x", "<script src=\"a.js\" />x"},
         {"<script src=\"a.js\"/><p>a</p><script>b()</script>",

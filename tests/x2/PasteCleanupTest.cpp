@@ -5,6 +5,7 @@
 #include "x2/X2Validator.h"
 
 #include "gre/FolderHttpServer.h"
+#include "support/ActiveContentOracle.h"
 #include "support/ScriptedHttpServer.h"
 #include "x2/X2TestSupport.h"
 
@@ -241,6 +242,33 @@ TEST(PasteCleanup, ElementsAndAttributesOutsideTheEditorsSetGo)
         Paste paste;
         EXPECT_EQ(paste.Clean(QString::fromUtf8(c.pasted)), QString::fromUtf8(c.written));
         EXPECT_TRUE(paste.Resources().empty());
+    }
+}
+
+TEST(PasteCleanup, StylesAreWrittenOnlyAsTheyWereRead)
+{
+    struct Case
+    {
+        const char* pasted;
+        const char* written;
+    };
+    // A piece between ";" that is no declaration (part of a string, a block) goes back as it was
+    // read when a border declaration is taken out: a colon added to it would make a declaration
+    // that nobody wrote, and change what a reader's tokenizer sees.
+    const Case cases[] = {
+        {"<table><tr><td style=\"'nurl('b(c{x};\">x</td></tr></table>",
+         "<table class=\"sys_table\"><tr><td style=\"'nurl('b(c{x};\">x</td></tr></table>"},
+        {"<table style=\"font-family:'a;b';border:0\"><tr><td>y</td></tr></table>",
+         "<table style=\"font-family:'a;b';\" class=\"sys_table\"><tr><td>y</td></tr></table>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pasted);
+        Paste paste;
+        const QString written = paste.Clean(QString::fromUtf8(c.pasted));
+        EXPECT_EQ(written, QString::fromUtf8(c.written));
+        EXPECT_TRUE(ActiveContentOracle::Findings(written).isEmpty());
+        EXPECT_EQ(paste.Clean(written), written);
     }
 }
 

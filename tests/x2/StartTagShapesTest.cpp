@@ -1,0 +1,83 @@
+#include "X2TestSupport.h"
+
+#include "ndb/NdbNewsletter.h"
+#include "support/ActiveContentOracle.h"
+#include "support/Html5Text.h"
+#include "support/StartTagShapes.h"
+#include "x2/ActiveContentFilter.h"
+#include "x2/PasteCleanup.h"
+#include "x2/X2Validator.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void AppendShownText(const CX2Element& node, QString& text)
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        const CX2Element& child = *node.GetChild(i);
+        if (child.GetKind() == CX2Element::Text)
+            text += child.GetText();
+        else if (child.GetKind() == CX2Element::Element && child.GetName() != QLatin1String("style") &&
+                 child.GetName() != QLatin1String("script"))
+            AppendShownText(child, text);
+    }
+}
+
+// The text of the tree our parser builds, gathered as the HTML5 oracle gathers a browser's.
+QString ParsedText(const QString& html, bool& parsed)
+{
+    CX2Validator document;
+    parsed = document.ParseHtml(html);
+    QString text;
+    AppendShownText(document.GetRoot(), text);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.replace(blanks, QStringLiteral(" ")).trimmed();
+}
+
+QString Pasted(const QString& html)
+{
+    ndb::CNdbNewsletter newsletter;
+    PasteContext context;
+    context.newsletter = &newsletter;
+    context.fetchImage = [](const QString&, const QString&) { return std::unique_ptr<ndb::CNdbResource>(); };
+    CX2Validator document;
+    EXPECT_TRUE(document.ParseHtml(html));
+    CleanPastedHtml(QString(), document, context);
+    QString written;
+    document.WriteHtml(written);
+    return written;
+}
+} // namespace
+
+// Whatever a start tag holds, the parser reads on after it as a browser does: the text of the
+// tree, of what the content filter leaves and of what a paste inserts is the text a real HTML5
+// parser reads in the same input, the marker after the tag included.
+TEST(StartTagShapes, ParserFilterAndPasteKeepWhatABrowserShows)
+{
+    QStringList pages;
+    for (const StartTagShape& shape : StartTagShapes)
+    {
+        const QString input = FramedShape(shape);
+        pages << Html5Text::WithoutServerBlocks(input) << RemoveActiveContent(input) << Pasted(input);
+    }
+    const QStringList texts = Html5Text::VisibleTexts(pages);
+    ASSERT_EQ(texts.size(), pages.size());
+    for (size_t i = 0; i < std::size(StartTagShapes); ++i)
+    {
+        const StartTagShape& shape = StartTagShapes[i];
+        SCOPED_TRACE(shape.name);
+        const QString expected = Html5Text::Marked(texts[3 * i]);
+        ASSERT_TRUE(expected.endsWith(QLatin1String("AFTER"))) << texts[3 * i].toStdString();
+        bool parsed = false;
+        EXPECT_EQ(ParsedText(Html5Text::WithoutServerBlocks(FramedShape(shape)), parsed), expected);
+        EXPECT_TRUE(parsed);
+        EXPECT_EQ(Html5Text::Marked(texts[3 * i + 1]), expected) << pages[3 * i + 1].toStdString();
+        EXPECT_EQ(Html5Text::Marked(texts[3 * i + 2]), expected) << pages[3 * i + 2].toStdString();
+        EXPECT_TRUE(ActiveContentOracle::Findings(pages[3 * i + 1]).isEmpty());
+        EXPECT_TRUE(ActiveContentOracle::Findings(pages[3 * i + 2]).isEmpty());
+    }
+}
