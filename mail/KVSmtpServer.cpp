@@ -328,16 +328,34 @@ SendQueueEntry* CKVSmtpServer::TakeNextRecipient()
 
 void CKVSmtpServer::SetRecipientResult(SendQueueEntry* entry, int status, const QString& reason)
 {
-    QString address;
     {
-        const std::lock_guard lock(m_queueMutex);
-        SetStatus(*entry, status);
-        entry->reason = status == SendQueueEntry::Sent ? QString() : reason;
-        address = entry->recipient.GetString(ndb::UserEmail);
+        const std::lock_guard journalLock(m_journalMutex);
+        QString address;
+        {
+            const std::lock_guard lock(m_queueMutex);
+            SetStatus(*entry, status);
+            entry->reason = status == SendQueueEntry::Sent ? QString() : reason;
+            address = entry->recipient.GetString(ndb::UserEmail);
+        }
+        if (m_journal)
+            m_journal->Append(LogStatusOf(status), address, entry->reason);
     }
-    if (m_journal)
-        m_journal->Append(LogStatusOf(status), address, entry->reason);
     ReportProgress();
+}
+
+void CKVSmtpServer::SetJournal(std::shared_ptr<ndb::CNdbSendJournal> journal)
+{
+    const std::lock_guard lock(m_journalMutex);
+    m_journal = std::move(journal);
+}
+
+std::vector<CKVSmtpServer::Outcome> CKVSmtpServer::DetachJournal()
+{
+    // Under the lock a worker holds from a status to its line, so that no outcome read here is
+    // final without its line, and no line follows.
+    const std::lock_guard lock(m_journalMutex);
+    m_journal.reset();
+    return GetOutcomes();
 }
 
 void CKVSmtpServer::SetStatus(SendQueueEntry& entry, int status)

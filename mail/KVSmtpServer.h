@@ -71,8 +71,11 @@ public:
     // Nothing is reported to the observer any more; a report under way has ended on return.
     void DetachObserver();
     // Each final status is also written to the journal as it is recorded.
-    void SetJournal(std::shared_ptr<ndb::CNdbSendJournal> journal) { m_journal = std::move(journal); }
-    ndb::CNdbSendJournal* GetJournal() const { return m_journal.get(); }
+    void SetJournal(std::shared_ptr<ndb::CNdbSendJournal> journal);
+    // Ends the journalling and gives every entry's outcome at that moment: each final status among
+    // them is in the journal, and nothing a worker records later will be. A worker still waiting
+    // for a server then cannot change what its window wrote into the send log.
+    std::vector<Outcome> DetachJournal();
 
     // The address to deliver the domain's mail to: the IPv4 address of its most preferred mail
     // exchanger (of equal preferences the one listed last), looked up through the same name
@@ -142,6 +145,8 @@ private:
     std::optional<QString> m_relayFailure;
     int m_relayFailures{0};
     std::mutex m_observerMutex;
+    // Held from a result's status to its journal line, and taken before the queue's lock.
+    std::mutex m_journalMutex;
     std::shared_ptr<ndb::CNdbSendJournal> m_journal;
 };
 

@@ -182,7 +182,10 @@ CDlgSendStatus::CDlgSendStatus(ISendContext* context, const std::vector<ndb::CNd
                 own.push_back(user.get());
         SelectRecipients(list ? *list : own);
         if (!m_testSend)
-            m_engine->SetJournal(std::make_shared<ndb::CNdbSendJournal>(newsletter->GetPath()));
+        {
+            m_journal = std::make_shared<ndb::CNdbSendJournal>(newsletter->GetPath());
+            m_engine->SetJournal(m_journal);
+        }
     }
     m_background.LoadFromResource(BackgroundImageId);
     m_bar.LoadFromResource(BarImageId);
@@ -614,8 +617,9 @@ void CDlgSendStatus::WriteSendLog()
         return;
     m_logWritten = true;
     ndb::CNdbLog& log = newsletter->Log();
-    // Read under the queue's lock: after a stop that timed out, workers may still finish entries.
-    for (const CKVSmtpServer::Outcome& outcome : m_engine->GetOutcomes())
+    // A worker still waiting for its server after Close writes nothing from here on: what this
+    // log says of its recipient is what the next open finds, and an unknown stays unknown.
+    for (const CKVSmtpServer::Outcome& outcome : m_engine->DetachJournal())
     {
         const QString& address = outcome.address;
         int status = 0;
@@ -629,8 +633,8 @@ void CDlgSendStatus::WriteSendLog()
         {
             // Closed while the server had the message: nobody knows whether it arrived.
             status = ndb::NdbSendUnknown;
-            if (ndb::CNdbSendJournal* journal = m_engine->GetJournal())
-                journal->Append(status, address);
+            if (m_journal)
+                m_journal->Append(status, address);
         }
         log.CountAttempt(address);
         if (status == 0)

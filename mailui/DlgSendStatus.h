@@ -24,6 +24,7 @@ class QPainter;
 namespace ndb
 {
 class CNdbNewsletter;
+class CNdbSendJournal;
 class CNdbUser;
 } // namespace ndb
 
@@ -203,6 +204,8 @@ private:
     CKVImage m_background;
     CKVImage m_bar;
     std::shared_ptr<CKVSmtpServer> m_engine{std::make_shared<CKVSmtpServer>()};
+    // Where the engine writes each final status; the window writes the unknown ones.
+    std::shared_ptr<ndb::CNdbSendJournal> m_journal;
     bool m_logWritten{false};
     bool m_stopping{false};
     bool m_closeOffered{false};

@@ -2,6 +2,7 @@
 
 #include "base/FileHelpers.h"
 #include "ndb/NdbLog.h"
+#include "ndb/NdbLogEntry.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -19,6 +20,36 @@ namespace
 {
 // A journal is a few lines per recipient; anything far larger is not one of ours.
 constexpr qint64 MaxJournalBytes = qint64(64) * 1024 * 1024;
+
+// How much a status tells of the last copy sent to an address: an answer of the server (delivered
+// or refused) over not knowing whether the copy arrived, over a deferral, over nothing. A worker
+// still waiting when its send window closed may report a deferral after the window logged the
+// copy as unknown; taken over, it would have the next send mail the recipient again unasked.
+// -1 for a number that is no send status.
+int WeightOf(int status)
+{
+    switch (status)
+    {
+    case 0:
+        return 0;
+    case NdbSendPending:
+        return 1;
+    case NdbSendUnknown:
+        return 2;
+    case NdbSendSent:
+    case NdbSendFailed:
+    case NdbSendFailedPermanently:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+int LoggedStatus(const CNdbLog& log, const QString& address)
+{
+    const CNdbLogEntry* entry = log.FindEntry(address);
+    return entry ? entry->GetInt(LogEntryStatus) : 0;
+}
 } // namespace
 
 CNdbSendJournal::CNdbSendJournal(const QString& newsletterPath)
@@ -97,7 +128,8 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
         bool number = false;
         const int status = fields.front().toInt(&number);
         const QString address = fields.size() > 1 ? QUrl::fromPercentEncoding(fields.at(1)) : QString();
-        if (!number || address.isEmpty())
+        if (!number || address.isEmpty() || WeightOf(status) <= 0 ||
+            WeightOf(status) < WeightOf(LoggedStatus(log, address)))
             continue;
         bool timed = false;
         const qint64 time = fields.size() > 2 ? fields.at(2).toLongLong(&timed) : 0;

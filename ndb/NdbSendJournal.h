@@ -28,9 +28,11 @@ public:
     static QString PathFor(const QString& newsletterPath);
     // Sets the statuses of the journal beside the newsletter file into the log, in the order they
     // were written, each counted as an attempt at its time; lines that cannot be read are
-    // skipped. The number of statuses set. A journal that is a link, not a regular file or a file
-    // of another account is not read (anyone who can write the folder could have planted it to
-    // mark recipients as sent): refused then tells so, and nothing is set.
+    // skipped. A line never lowers the status the log holds: a deferral does not replace an
+    // unknown outcome, and neither replaces a delivery or a refusal. The number of statuses set.
+    // A journal that is a link, not a regular file or a file of another account is not read
+    // (anyone who can write the folder could have planted it to mark recipients as sent): refused
+    // then tells so, and nothing is set.
     static int ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused = nullptr);
     static void Remove(const QString& newsletterPath);
 

@@ -11,8 +11,10 @@
 #include "platform/net/DnsQuery.h"
 #include "support/FreeLoopbackPort.h"
 
+#include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -35,10 +37,8 @@ public:
 QString ExpectedWebViewLink(const ndb::CNdbUser& user)
 {
     return QStringLiteral("http://site.test/spring-6c1d2a5e.htm?u=%1&t=%2&fc_130=%3&fc_150=%4")
-        .arg(UrlEncode(user.GetString(ndb::UserEmail)),
-             UrlEncode(NewsletterId),
-             UrlEncode(user.GetString(ndb::UserFirstName)),
-             UrlEncode(user.GetString(ndb::UserLastName)));
+        .arg(UrlEncode(user.GetString(ndb::UserEmail)), UrlEncode(NewsletterId),
+             UrlEncode(user.GetString(ndb::UserFirstName)), UrlEncode(user.GetString(ndb::UserLastName)));
 }
 
 // Every recipient has exactly one copy among the messages, merged for that recipient.
@@ -512,6 +512,41 @@ TEST(SendEngine, StatusesOfASendThatNeverWroteItsLogComeBackFromTheJournal)
     EXPECT_TRUE(QFile::exists(ndb::CNdbSendJournal::PathFor(path)));
     ASSERT_TRUE(reopened.Save(path, QStringLiteral("test"), 1, 0));
     EXPECT_FALSE(QFile::exists(ndb::CNdbSendJournal::PathFor(path)));
+}
+
+TEST(SendEngine, ADetachedJournalHoldsExactlyTheResultsMadeBeforeAndNothingLater)
+{
+    // Slow enough that most of the list is still to come when the journal is detached.
+    const ShortTakePause pause(20);
+    AiosmtpdServer server;
+    ASSERT_TRUE(server.IsRunning());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("spring.kvnl"));
+    auto newsletter = MakeNewsletter(30, {QStringLiteral("one.test")});
+    UseRelay(*newsletter, server.Port());
+    const auto engine = std::make_shared<CKVSmtpServer>();
+    engine->SetJournal(std::make_shared<ndb::CNdbSendJournal>(path));
+    ASSERT_TRUE(engine->Start(MakeMessage(), newsletter.get(), QString(), nullptr, AllUsers(*newsletter),
+                              FieldCodes));
+    WaitForResults(*engine, 5);
+    const std::vector<CKVSmtpServer::Outcome> outcomes = engine->DetachJournal();
+    // The send goes on to its end.
+    ASSERT_TRUE(WaitForWorkers(*engine));
+    EXPECT_EQ(server.Messages().size(), 30);
+
+    QStringList settled;
+    for (const CKVSmtpServer::Outcome& outcome : outcomes)
+        if (outcome.status == SendQueueEntry::Sent)
+            settled << outcome.address;
+    EXPECT_GE(settled.size(), 5);
+    EXPECT_LT(settled.size(), 30);
+    QFile journal(ndb::CNdbSendJournal::PathFor(path));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    QStringList journalled;
+    for (const QByteArray& line : journal.readAll().split('\n'))
+        if (!line.isEmpty())
+            journalled << QUrl::fromPercentEncoding(line.split('\t').at(1));
+    EXPECT_EQ(journalled, settled);
 }
 
 TEST(SendEngine, RepeatedAddressIsMailedOnce)

@@ -83,14 +83,9 @@ inline CVexaMail MakeMessage()
 
 inline const std::map<int, bool> FieldCodes{{130, true}, {150, true}, {170, false}};
 
-// Starts a send of the recipients and waits for its workers to end.
-inline bool SendAndWait(CKVSmtpServer& engine, const ndb::CNdbNewsletter& newsletter,
-                        std::vector<ndb::CNdbUser*> users, int seconds = 60,
-                        ISendObserver* observer = nullptr)
+// Waits for the engine's workers to end; false when they are still running after the seconds.
+inline bool WaitForWorkers(CKVSmtpServer& engine, int seconds = 60)
 {
-    if (!engine.Start(MakeMessage(), &newsletter, QStringLiteral("http://site.test/admin/u.php"), observer,
-                      std::move(users), FieldCodes))
-        return false;
     QElapsedTimer timer;
     timer.start();
     while (engine.GetRunningWorkers() > 0 && timer.elapsed() < seconds * 1000)
@@ -99,6 +94,16 @@ inline bool SendAndWait(CKVSmtpServer& engine, const ndb::CNdbNewsletter& newsle
         QThread::msleep(5);
     }
     return engine.GetRunningWorkers() == 0;
+}
+
+// Starts a send of the recipients and waits for its workers to end.
+inline bool SendAndWait(CKVSmtpServer& engine, const ndb::CNdbNewsletter& newsletter,
+                        std::vector<ndb::CNdbUser*> users, int seconds = 60,
+                        ISendObserver* observer = nullptr)
+{
+    return engine.Start(MakeMessage(), &newsletter, QStringLiteral("http://site.test/admin/u.php"), observer,
+                        std::move(users), FieldCodes) &&
+           WaitForWorkers(engine, seconds);
 }
 
 // The send log written from the engine's queue as the status dialog does.

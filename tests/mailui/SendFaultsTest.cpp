@@ -4,6 +4,7 @@
 #include "mail/ScriptedSmtp.h"
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSendStatus.h"
+#include "ndb/NdbSendJournal.h"
 #include "peers/AiosmtpdServer.h"
 #include "peers/DnsmasqServer.h"
 #include "peers/SmtpSinkServer.h"
@@ -12,6 +13,7 @@
 #include "support/FreeLoopbackPort.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 
 // The send status dialog as the program runs it, against SMTP servers with scripted faults: what
 // each recipient's status, the send log, the dialog's counters and the next send make of them.
@@ -414,8 +417,11 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
     const ShortMailWaits waits(1000, 15000);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("news.kvnl"));
+    // The relay takes the message and never answers its final dot; it drops the connection when
+    // the test lets it go.
+    std::promise<void> letGo;
     ScriptedMailServer silent(
-        [](ScriptedConnection& connection)
+        [wait = letGo.get_future().share()](ScriptedConnection& connection)
         {
             connection.Send("220 silent ESMTP\r\n");
             while (const auto line = connection.ReadLine())
@@ -427,7 +433,7 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
                 {
                     connection.Send("354 go ahead\r\n");
                     connection.ReadData();
-                    connection.WaitForClose(30000);
+                    wait.wait_for(std::chrono::seconds(30));
                     return;
                 }
                 else
@@ -465,26 +471,43 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
     QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !dialog->IsWindowVisible(); }, 5000));
     EXPECT_LT(sinceClose.elapsed(), 1000);
+    // The worker outlives its window, still waiting for the answer.
+    const std::shared_ptr<CKVSmtpServer> engine = dialog->GetEngine().shared_from_this();
     dialog.reset();
+    ASSERT_EQ(engine->GetRunningWorkers(), 1);
 
-    const ndb::CNdbLogEntry* first = newsletter->Log().FindEntry(QStringLiteral("r0000@one.test"));
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown);
-    ndb::CNdbNewsletter journalled;
-    ASSERT_TRUE(journalled.Load(path));
-    ASSERT_NE(journalled.Log().FindEntry(QStringLiteral("r0000@one.test")), nullptr);
-    EXPECT_EQ(journalled.Log().FindEntry(QStringLiteral("r0000@one.test"))->GetInt(ndb::LogEntryStatus),
-              ndb::NdbSendUnknown)
-        << "the journal knows it too";
+    const QString first = QStringLiteral("r0000@one.test");
+    ASSERT_NE(newsletter->Log().FindEntry(first), nullptr);
+    EXPECT_EQ(newsletter->Log().FindEntry(first)->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown);
+
+    // The relay drops the connection: the abandoned worker defers the recipient, too late to say
+    // anything about it.
+    letGo.set_value();
+    ASSERT_TRUE(WaitFor([&] { return engine->GetRunningWorkers() == 0; }));
+    QFile journal(ndb::CNdbSendJournal::PathFor(path));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    QList<QByteArray> linesOfFirst;
+    for (const QByteArray& line : journal.readAll().split('\n'))
+        if (line.contains("\tr0000%40one.test\t"))
+            linesOfFirst << line.left(line.indexOf('\t'));
+    EXPECT_EQ(linesOfFirst, QList<QByteArray>{"50"}) << "the journal holds nothing newer than the unknown";
+
+    // The program was closed without saving; opened again, the newsletter still does not know.
+    ndb::CNdbNewsletter reopened;
+    ASSERT_TRUE(reopened.Load(path));
+    ASSERT_NE(reopened.Log().FindEntry(first), nullptr);
+    EXPECT_EQ(reopened.Log().FindEntry(first)->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown);
 
     // The next send asks about the one whose end nobody knows; No mails only the others.
     AiosmtpdServer relay;
     ASSERT_TRUE(relay.IsRunning());
-    UseRelay(*newsletter, relay.Port());
+    UseRelay(reopened, relay.Port());
     m_app.answer = IDNO;
     m_app.boxes.clear();
+    CTestContext reopenedContext;
+    reopenedContext.newsletter = &reopened;
     {
-        CDlgSendStatus next(&context, nullptr, false);
+        CDlgSendStatus next(&reopenedContext, nullptr, false);
         ASSERT_TRUE(next.Create(IDD_SEND_STATUS));
         ASSERT_TRUE(WaitFor([&] { return next.GetCurrentLine() == QLatin1String("Finished..."); }));
         QTest::mouseClick(AbortButton(next), Qt::LeftButton);
@@ -497,8 +520,8 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
         mailed << ReadCopy(message).to;
     mailed.sort();
     EXPECT_EQ(mailed, (QStringList{"r0001@one.test", "r0002@one.test", "r0003@one.test"}));
+    EXPECT_EQ(reopened.Log().FindEntry(first)->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown);
     silent.Stop();
-    EXPECT_EQ(silent.Received().count("RCPT TO:<r0000@one.test>"), 1);
     const QList<QByteArray> received = silent.Received();
     EXPECT_EQ(std::count_if(received.begin(), received.end(),
                             [](const QByteArray& line) { return line.startsWith("RCPT TO:"); }),

@@ -318,3 +318,69 @@ TEST(NdbSendJournal, RestoredStatusesKeepTheirAttemptsAndTimes)
     EXPECT_EQ(bob->GetAttempts(), 1);
     EXPECT_TRUE(TimeOf(*bob, LogEntryFirstAttempt).isValid());
 }
+
+TEST(NdbSendJournal, ALineNeverLowersTheStatusTheLogHolds)
+{
+    constexpr int None = 0;
+    constexpr int Sent = NdbSendSent;
+    constexpr int Failed = NdbSendFailed;
+    constexpr int Refused = NdbSendFailedPermanently;
+    constexpr int Pending = NdbSendPending;
+    constexpr int Unknown = NdbSendUnknown;
+    struct Case
+    {
+        int logged;
+        std::vector<int> journalled;
+        int expected;
+        int applied;
+    };
+    const Case cases[] = {
+        {None, {Pending}, Pending, 1},
+        {None, {Unknown}, Unknown, 1},
+        {None, {Pending, Sent}, Sent, 2},
+        {Pending, {Pending}, Pending, 1},
+        {Pending, {Unknown}, Unknown, 1},
+        {Pending, {Refused}, Refused, 1},
+        // A worker left waiting by a closed window reported its deferral after the unknown.
+        {None, {Unknown, Pending}, Unknown, 1},
+        {Unknown, {Pending}, Unknown, 0},
+        {Unknown, {Sent}, Sent, 1},
+        {Unknown, {Refused}, Refused, 1},
+        {Sent, {Pending}, Sent, 0},
+        {Sent, {Unknown}, Sent, 0},
+        {Refused, {Pending}, Refused, 0},
+        {Failed, {Sent}, Sent, 1},
+        {Sent, {Refused}, Refused, 1},
+        // Numbers that are no status.
+        {Pending, {7, -1, 0}, Pending, 0},
+    };
+    for (const Case& c : cases)
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("news.kvnl"));
+        CNdbLog log;
+        if (c.logged != None)
+        {
+            log.SetStatus(c.logged, Ann);
+            log.SetReason(Ann, QStringLiteral("as logged"));
+            log.CountAttempt(Ann);
+        }
+        QFile journal(CNdbSendJournal::PathFor(path));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        std::string name = std::to_string(c.logged) + " then";
+        for (const int status : c.journalled)
+        {
+            journal.write(QByteArray::number(status) + "\tann%40example.com\t1800000000000\tjournalled\n");
+            name += ' ' + std::to_string(status);
+        }
+        journal.close();
+
+        EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), c.applied) << name;
+        const CNdbLogEntry* entry = log.FindEntry(Ann);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->GetInt(LogEntryStatus), c.expected) << name;
+        // A line not taken leaves the whole entry as the log had it.
+        EXPECT_EQ(entry->GetString(LogEntryReason), c.applied > 0 ? "journalled" : "as logged") << name;
+        EXPECT_EQ(entry->GetAttempts(), (c.logged != None ? 1 : 0) + c.applied) << name;
+    }
+}
