@@ -271,6 +271,7 @@ const MessageMap* CMainWnd::GetMessageMap() const
         OnMessage(WM_INITMENUPOPUP, &CMainWnd::OnInitMenuPopup),
         OnMessage(WM_CLOSE, &CMainWnd::OnClose),
         OnMessage(WM_QUERYENDSESSION, &CMainWnd::OnQueryEndSession),
+        OnMessage(WM_ENDSESSION, &CMainWnd::OnEndSession),
         OnMessage(UM_SHOW_HELP, &CMainWnd::OnShowHelp),
         OnMessage(UM_OPEN_SHORTCUT, &CMainWnd::OnOpenShortcut),
         OnCommand(ID_FILE_ORGANIZE_NEWSLETTERS, &CMainWnd::OnOrganizeNewsletters),
@@ -436,15 +437,31 @@ LRESULT CMainWnd::OnClose(WPARAM, LPARAM)
 {
     if (!CloseDocument())
         return 0;
-    WINDOWPLACEMENT placement;
-    if (GetWindowPlacement(&placement))
-        MainWindowPlacement::Write(placement.showCmd, placement.rcNormalPosition);
+    WritePlacement();
     return Default();
 }
 
 LRESULT CMainWnd::OnQueryEndSession(WPARAM, LPARAM)
 {
     return IsDocumentModified() ? 0 : 1;
+}
+
+// The session ends, or the program was told to end: what Exit leaves behind is left, without a
+// question, since nobody may be there to answer one. Changes not saved are given up.
+LRESULT CMainWnd::OnEndSession(WPARAM ending, LPARAM)
+{
+    if (!ending)
+        return 0;
+    m_lock.Delete();
+    WritePlacement();
+    return 0;
+}
+
+void CMainWnd::WritePlacement()
+{
+    WINDOWPLACEMENT placement;
+    if (GetWindowPlacement(&placement))
+        MainWindowPlacement::Write(placement.showCmd, placement.rcNormalPosition);
 }
 
 LRESULT CMainWnd::OnShowHelp(WPARAM topic, LPARAM)

@@ -213,17 +213,8 @@ TEST_F(ShellProgram, AnotherProgramsDocumentIsInUseUntilThatProgramEndsEvenKille
 
     // The first program opens the document named on its command line.
     QProcess first;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("HOME", Path("first"));
-    environment.insert("XDG_CONFIG_HOME", Path("first/config"));
-    first.setProcessEnvironment(environment);
-    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    PeerGroups::StartInOwnGroup(first);
-    first.start(QStringLiteral(KV_PROGRAM), {path});
-    ASSERT_TRUE(first.waitForStarted());
     PeerGroupGuard firstGroup;
-    firstGroup.Guard(first);
+    ASSERT_TRUE(StartProgramProcess(first, firstGroup, Path("first"), {path}));
     QString owner;
     QString computer;
     ASSERT_TRUE(QTest::qWaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 60000));
