@@ -10,11 +10,13 @@
 #include "app/MainWnd.h"
 #include "app/ShellHooks.h"
 #include "app/StartupFiles.h"
+#include "app/TerminationSignal.h"
 #include "app/UpdateOnStart.h"
 #include "base/AppSettings.h"
 #include "base/TextHelpers.h"
 #include "mailui/DlgSiteAccounts.h"
 #include "platform/core/AppStrings.h"
+#include "platform/core/FileKind.h"
 #include "platform/core/ModulePath.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/ui/IdleLoop.h"
@@ -29,7 +31,6 @@
 #include <QFontDatabase>
 #include <QProcess>
 
-#include <atomic>
 #include <thread>
 
 namespace
@@ -77,13 +78,15 @@ bool CKelvora::InitInstance()
     WatchSettingsFile();
     if (!HandleSwitches())
         return true;
+    WatchTerminationSignal();
     m_context->SetUnsubscribeText(LoadAppString(UnsubscribeText));
     StartWebServer();
     if (!CreateMainWindow())
         return false;
     SetPendingDocument();
     StartUpdateCheck();
-    return true;
+    // A signal taken while the start waited ends the program before its loop begins.
+    return !m_ending;
 }
 
 QString CKelvora::ProgramFolder() const
@@ -226,26 +229,39 @@ bool CKelvora::OnIdle(long count)
 
 void CKelvora::WatchSettingsFile()
 {
-    // A settings file that is a link or another account's is left alone; the person hears of it
-    // once, on the window thread, whichever thread wrote.
-    CSettingsStore::SetRefusalHandler(
-        [](const QString& path)
-        {
-            static std::atomic_flag told;
-            if (told.test_and_set())
-                return;
-            QMetaObject::invokeMethod(
-                qApp,
-                [path] {
-                    AfxMessageBox(FormatResourceText(LoadAppString(ForeignSettingsText), {path}),
-                                  MB_ICONERROR);
-                },
-                Qt::QueuedConnection);
-        });
+    // The person hears of it once, on the window thread, whichever thread found it.
+    const auto tell = [told = m_settingsRefusalTold](const QString& path)
+    {
+        if (told->test_and_set())
+            return;
+        const QString text =
+            FormatResourceText(LoadAppString(ForeignSettingsText), {path, DescribeForeignFile(path)});
+        QMetaObject::invokeMethod(
+            qApp, [text] { AfxMessageBox(text, MB_ICONERROR); }, Qt::QueuedConnection);
+    };
+    CSettingsStore::SetRefusalHandler(tell);
+    if (CSettingsStore::IsRefused(HKEY_CURRENT_USER))
+        tell(CSettingsStore::FilePath(HKEY_CURRENT_USER));
+}
+
+void CKelvora::WatchTerminationSignal()
+{
+    m_terminationSignal = std::make_unique<CTerminationSignal>([this] { EndOnSignal(); });
+}
+
+void CKelvora::EndOnSignal()
+{
+    m_ending = true;
+    if (m_mainWnd && m_mainWnd->IsWindow())
+        m_mainWnd->SendMessage(WM_ENDSESSION, 1);
+    // Every loop ends, those of open dialogs too, and none starts again: the program goes on to
+    // its exit.
+    QCoreApplication::exit(0);
 }
 
 int CKelvora::ExitInstance()
 {
+    m_terminationSignal.reset();
     m_updateCheck.Abandon();
     CSettingsStore::SetRefusalHandler({});
     AfxSetMainWnd(nullptr);

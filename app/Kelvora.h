@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class CKVContext;
 class CKVWebServer;
 class CMainWnd;
+class CTerminationSignal;
 
 // The program's application object: it owns the application context, the local web server and
 // the main window. Start-up finishes pending updates, loads the language module, handles the
@@ -40,8 +42,11 @@ public:
     void FinishPendingUpdates();
     // Takes the resources from the language module that the setting "Lang" names, if any.
     void LoadLanguageModule();
-    // Tells the person once when the settings file is a link or another account's.
+    // Tells the person once when the settings file is a link, another account's or no file at
+    // all: at the start when it is so then, else when a write finds it so.
     void WatchSettingsFile();
+    // From here on SIGTERM ends the program as Exit does, without a question.
+    void WatchTerminationSignal();
     // The switches of the command line; false when this start ends here (a restart was begun).
     bool HandleSwitches();
     void StartWebServer();
@@ -59,11 +64,17 @@ public:
 
 private:
     QString ProgramFolder() const;
+    void EndOnSignal();
     QString LanguageModulePath(const QString& code, const QString& suffix) const;
 
     std::unique_ptr<CKVContext> m_context;
     std::unique_ptr<CKVWebServer> m_webServer;
     std::unique_ptr<CMainWnd> m_mainWnd;
     bool m_restart = false;
+    bool m_ending = false;
     CBackgroundCall m_updateCheck;
+    std::unique_ptr<CTerminationSignal> m_terminationSignal;
+    // Shared with the settings store's refusal handler, which may still run on another thread
+    // while this object goes.
+    std::shared_ptr<std::atomic_flag> m_settingsRefusalTold = std::make_shared<std::atomic_flag>();
 };

@@ -22,6 +22,7 @@
 #include "ndb/NdbSendJournal.h"
 #include "ndb/NdbShortcuts.h"
 #include "platform/core/AppStrings.h"
+#include "platform/core/FileKind.h"
 #include "platform/gui/WaitCursor.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuCmdUI.h"
@@ -41,6 +42,9 @@
 
 #include <functional>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -76,6 +80,7 @@ constexpr UINT NotOurFileText = 40162;
 constexpr UINT FileDamagedText = 40163;
 constexpr UINT FileTooNewText = 40164;
 constexpr UINT FileNotWrittenText = 40167;
+constexpr UINT NotAFileText = 40168;
 
 const QString Creator = QStringLiteral("Kelvora");
 
@@ -90,13 +95,16 @@ QString CreateFailureReason(const QString& path)
 
 QString OpenFailureReason(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    FileKind kind = FileKind::Missing;
+    const int fd = OpenRegularFile(path, O_RDONLY, &kind);
+    if (fd >= 0)
+        ::close(fd);
+    if (kind == FileKind::Missing)
         return LoadAppString(FileMissingText);
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+    if (kind == FileKind::Unreadable)
         return LoadAppString(FileNotReadableText);
-    file.close();
+    if (kind != FileKind::Regular)
+        return FormatResourceText(LoadAppString(NotAFileText), {DescribeFileKind(kind)});
     std::optional<ArchiveFileHeader> header;
     ReadArchiveFile(
         path,
@@ -263,6 +271,7 @@ const MessageMap* CMainWnd::GetMessageMap() const
         OnMessage(WM_INITMENUPOPUP, &CMainWnd::OnInitMenuPopup),
         OnMessage(WM_CLOSE, &CMainWnd::OnClose),
         OnMessage(WM_QUERYENDSESSION, &CMainWnd::OnQueryEndSession),
+        OnMessage(WM_ENDSESSION, &CMainWnd::OnEndSession),
         OnMessage(UM_SHOW_HELP, &CMainWnd::OnShowHelp),
         OnMessage(UM_OPEN_SHORTCUT, &CMainWnd::OnOpenShortcut),
         OnCommand(ID_FILE_ORGANIZE_NEWSLETTERS, &CMainWnd::OnOrganizeNewsletters),
@@ -428,15 +437,31 @@ LRESULT CMainWnd::OnClose(WPARAM, LPARAM)
 {
     if (!CloseDocument())
         return 0;
-    WINDOWPLACEMENT placement;
-    if (GetWindowPlacement(&placement))
-        MainWindowPlacement::Write(placement.showCmd, placement.rcNormalPosition);
+    WritePlacement();
     return Default();
 }
 
 LRESULT CMainWnd::OnQueryEndSession(WPARAM, LPARAM)
 {
     return IsDocumentModified() ? 0 : 1;
+}
+
+// The session ends, or the program was told to end: what Exit leaves behind is left, without a
+// question, since nobody may be there to answer one. Changes not saved are given up.
+LRESULT CMainWnd::OnEndSession(WPARAM ending, LPARAM)
+{
+    if (!ending)
+        return 0;
+    m_lock.Delete();
+    WritePlacement();
+    return 0;
+}
+
+void CMainWnd::WritePlacement()
+{
+    WINDOWPLACEMENT placement;
+    if (GetWindowPlacement(&placement))
+        MainWindowPlacement::Write(placement.showCmd, placement.rcNormalPosition);
 }
 
 LRESULT CMainWnd::OnShowHelp(WPARAM topic, LPARAM)
@@ -637,10 +662,11 @@ bool CMainWnd::OpenDocument(const QString& path, int kind)
     // Another account's "~" file, or a link put in its place, is reported and left as it is.
     if (!m_lock.Create(path) && IsForeignFile(CDocumentLock::LockPathOf(path)))
         ShowError(FormatResourceText(LoadAppString(ForeignLockText), {CDocumentLock::LockPathOf(path)}));
-    // A journal that was not read because it may have been planted.
-    if (kind == ndb::NdbKindNewsletter && IsForeignFile(ndb::CNdbSendJournal::PathFor(path)))
+    // A journal that was not read because it may have been planted, or is no file at all.
+    const QString journal = ndb::CNdbSendJournal::PathFor(path);
+    if (kind == ndb::NdbKindNewsletter && IsForeignFile(journal))
         ShowError(
-            FormatResourceText(LoadAppString(ForeignJournalText), {ndb::CNdbSendJournal::PathFor(path)}));
+            FormatResourceText(LoadAppString(ForeignJournalText), {journal, DescribeForeignFile(journal)}));
     return true;
 }
 

@@ -79,6 +79,7 @@ protected:
     LRESULT OnInitMenuPopup(WPARAM popup, LPARAM);
     LRESULT OnClose(WPARAM, LPARAM);
     LRESULT OnQueryEndSession(WPARAM, LPARAM);
+    LRESULT OnEndSession(WPARAM ending, LPARAM);
     LRESULT OnShowHelp(WPARAM topic, LPARAM);
     LRESULT OnOpenShortcut(WPARAM, LPARAM record);
 
@@ -124,6 +125,8 @@ private:
     void RebuildRecentItems(CMenu& popup) const;
     CMenu* FindRecentPopup() const;
     bool IsEnabledByTable(UINT id, bool& enabled) const;
+    // Keeps where the window is, for the next start.
+    void WritePlacement();
 
     CHorizontalSplitterWnd m_splitter;
     std::unique_ptr<CWndHelp> m_help;

@@ -1,8 +1,28 @@
 #include "base/PSStreamFile.h"
 
+#include "platform/core/FileKind.h"
+
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// Documents are read only from regular files: a FIFO or a device named like one would hold the
+// open or the first read, and with it the window.
+std::FILE* OpenForReading(const QString& path)
+{
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+} // namespace
 
 CPSStreamFile::~CPSStreamFile()
 {
@@ -13,8 +33,8 @@ bool CPSStreamFile::Open(const QString& path, bool read, bool append)
 {
     if (m_file)
         return false;
-    const char* mode = read ? "rb" : (append ? "ab" : "wb");
-    m_file = std::fopen(QFile::encodeName(path).constData(), mode);
+    m_file =
+        read ? OpenForReading(path) : std::fopen(QFile::encodeName(path).constData(), append ? "ab" : "wb");
     if (!m_file)
         return false;
     // Writers hand over whole blocks (the archive buffers in front). Without a second buffer
@@ -33,7 +53,7 @@ bool CPSStreamFile::Open(const QString& path, bool read, bool append)
     struct stat info
     {
     };
-    if (read && fstat(fileno(m_file), &info) == 0 && S_ISREG(info.st_mode))
+    if (read && fstat(fileno(m_file), &info) == 0)
         m_size = static_cast<qint64>(info.st_size);
     return true;
 }

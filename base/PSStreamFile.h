@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <memory>
 
-// A stream over a disk file, opened once for reading, appending or writing (replacing).
+// A stream over a disk file, opened once for reading, appending or writing (replacing). Only a
+// regular file opens for reading: a FIFO, a device or a folder at the path is refused without
+// waiting on it.
 class CPSStreamFile : public CPSStream
 {
 public:
@@ -39,7 +41,7 @@ private:
     static constexpr size_t ReadAheadSize = 256 * 1024;
     std::unique_ptr<char[]> m_readAhead;
     std::FILE* m_file{nullptr};
-    // A file being read: its size when it was opened (-1 when it is no regular file) and the
+    // A file being read: its size when it was opened (-1 when it could not be had) and the
     // position the reads and seeks have reached, so that BytesLeft asks the system nothing.
     qint64 m_size{-1};
     qint64 m_position{0};

@@ -9,6 +9,7 @@
 #include <minizip/unzip.h>
 
 #include <algorithm>
+#include <optional>
 #include <sys/stat.h>
 
 namespace
@@ -30,6 +31,26 @@ bool StaysInsideTarget(const QString& name)
         return false;
     const QStringList segments = name.split(QLatin1Char('/'));
     return !segments.contains(QStringLiteral(".."));
+}
+
+// The name as the archive means it: UTF-8 when the entry's flag says so, else the code page.
+QString EntryName(const unz_file_info64& info, const char* name)
+{
+    constexpr uLong Utf8NameFlag = 1u << 11;
+    const qsizetype length = qstrnlen(name, std::min<qsizetype>(info.size_filename, NameBufferSize));
+    return (info.flag & Utf8NameFlag) ? QString::fromUtf8(name, length) : AnsiCodePage::ToText(name, length);
+}
+
+// The mode an entry's file gets, when the archive was made on a Unix system and recorded one: its
+// permission bits, so that a program stays runnable, but never set-id or sticky, and never
+// writable by others than the owner, whatever the package says. Nothing for other entries.
+std::optional<mode_t> EntryMode(const unz_file_info64& info)
+{
+    constexpr uLong UnixHost = 3;
+    const auto mode = static_cast<mode_t>(info.external_fa >> 16);
+    if ((info.version >> 8) != UnixHost || (mode & 0777) == 0)
+        return std::nullopt;
+    return mode & 0755;
 }
 
 // Closes the current entry on every way out; a CRC mismatch shows only at the close.
@@ -97,8 +118,7 @@ bool CZipExtractor::Open(const QString& path)
             result = unzGetCurrentFileInfo64(archive, &info, name, NameBufferSize, nullptr, 0, nullptr, 0);
             if (result != UNZ_OK)
                 break;
-            const qsizetype length = std::min<qsizetype>(info.size_filename, NameBufferSize);
-            names.append(AnsiCodePage::ToText(name, qstrnlen(name, length)));
+            names.append(EntryName(info, name));
             result = unzGoToNextFile(archive);
         }
         listed = result == UNZ_END_OF_LIST_OF_FILE;
@@ -210,6 +230,9 @@ bool CZipExtractor::ExtractCurrentEntry(const QString& target, const QString& en
         existing.setPermissions(existing.permissions() | QFileDevice::WriteOwner);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const std::optional<mode_t> mode = EntryMode(info);
+    if (mode && ::fchmod(file.handle(), *mode) != 0)
         return false;
     char chunk[ChunkSize];
     for (;;)

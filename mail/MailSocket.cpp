@@ -74,24 +74,45 @@ char CMailSocket::NextByte()
 QString CMailSocket::ReadLine()
 {
     QByteArray line;
+    if (!ReadLineBytes(line, MaxLineBytes, true))
+        throw new CBlockingSocketException(QStringLiteral("Receive: line too long"), EMSGSIZE);
+    return AnsiCodePage::ToText(line);
+}
+
+QString CMailSocket::ReadLongLine(qsizetype keep, bool& cut)
+{
+    QByteArray line;
+    cut = !ReadLineBytes(line, keep, false);
+    return AnsiCodePage::ToText(line);
+}
+
+bool CMailSocket::ReadLineBytes(QByteArray& line, qsizetype keep, bool stopWhenFull)
+{
+    bool whole = true;
+    const auto take = [&](char byte)
+    {
+        if (line.size() < keep)
+            line.append(byte);
+        else
+            whole = false;
+    };
     for (;;)
     {
-        if (line.size() >= MaxLineBytes)
-            throw new CBlockingSocketException(QStringLiteral("Receive: line too long"), EMSGSIZE);
+        if (!whole && stopWhenFull)
+            return false;
         const char byte = NextByte();
         if (byte != '\r')
         {
-            line.append(byte);
+            take(byte);
             continue;
         }
         const char next = NextByte();
         if (next == '\n')
-            break;
+            return whole;
         // A CR that does not end the line stays, and so does the byte after it, unexamined.
-        line.append(byte);
-        line.append(next);
+        take(byte);
+        take(next);
     }
-    return AnsiCodePage::ToText(line);
 }
 
 bool CMailSocket::SendString(const QString& text, int seconds)

@@ -29,6 +29,10 @@ public:
 
     // The next line without its CR LF.
     virtual QString ReadLine();
+    // The next line without its CR LF, however long: bytes past the first keep are read and
+    // dropped, which leaves the connection at the start of the next line; cut says whether any
+    // were. For a message of many lines, which the caller bounds as a whole.
+    QString ReadLongLine(qsizetype keep, bool& cut);
     // False, with nothing sent, when not one character of the text exists in the code page.
     virtual bool SendString(const QString& text, int seconds);
     // Bytes that are already in the code page.
@@ -52,6 +56,9 @@ public:
 
 private:
     char NextByte();
+    // Reads up to the next CR LF and keeps at most keep bytes of what came before it; true when
+    // that was all. With stopWhenFull the read stops at once instead, where the line is too long.
+    bool ReadLineBytes(QByteArray& line, qsizetype keep, bool stopWhenFull);
 
     QByteArray m_block;
     qsizetype m_position{0};

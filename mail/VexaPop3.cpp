@@ -6,7 +6,9 @@
 #include "mail/Base64Encode.h"
 #include "mail/NtlmHelper.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace
 {
@@ -241,7 +243,8 @@ int CVexaPop3::Retrieve(int number, QString& text)
             if (status != Success)
                 return status;
             std::vector<QString> lines;
-            ReadMultiLine(lines);
+            if (const int read = ReadMultiLine(lines); read != Success)
+                return read;
             for (const QString& line : lines)
                 text += line;
             return Success;
@@ -252,14 +255,31 @@ int CVexaPop3::ReadMultiLine(std::vector<QString>& lines)
 {
     if (!IsConnected())
         return NotConnected;
+    // A line may be as long as the whole message may be. A message past that is still read to
+    // its end line, then dropped: the next command meets the server in step.
+    std::vector<QString> message;
     qint64 budget = MaxMessageBytes;
     for (;;)
     {
-        QString line = ReadCountedLine(budget);
-        if (line == QLatin1String("."))
-            return Success;
+        bool cut = false;
+        // One byte is kept at least, so that the end line shows also when nothing else is kept.
+        QString line = m_socket.ReadLongLine(std::max<qint64>(budget, 1), cut);
+        if (line == QLatin1String(".") && !cut)
+            break;
+        budget -= line.size() + 2;
+        if (cut || budget < 0)
+        {
+            budget = -1;
+            message.clear();
+            continue;
+        }
         if (line.startsWith(u'.'))
             line.remove(0, 1);
-        lines.push_back(line + QStringLiteral("\r\n"));
+        message.push_back(line + QStringLiteral("\r\n"));
     }
+    if (budget < 0)
+        return OtherFailure;
+    lines.insert(lines.end(), std::make_move_iterator(message.begin()),
+                 std::make_move_iterator(message.end()));
+    return Success;
 }

@@ -31,7 +31,9 @@ public:
         Ntlm = 120,
     };
 
-    // A listing or a message beyond these is a socket failure.
+    // A listing beyond its bound is a socket failure. A message beyond its bound, however long its
+    // lines, fails alone: it is read to its end and dropped (OtherFailure), so that the next
+    // message of the visit can still be had.
     static constexpr qint64 MaxListingBytes = qint64(8) * 1024 * 1024;
     static constexpr qint64 MaxMessageBytes = qint64(32) * 1024 * 1024;
 
@@ -52,6 +54,8 @@ public:
     int Command(const QString& text, QString& reply);
     int LoginUserPass(const QString& user, const QString& password);
     int LoginNtlm(const QString& domain, const QString& user, const QString& password);
+    // The lines of a message up to its end line, each with its CR LF; OtherFailure, with nothing
+    // kept, for a message over MaxMessageBytes.
     int ReadMultiLine(std::vector<QString>& lines);
 
 private:

@@ -11,8 +11,9 @@ namespace
 constexpr quint32 CaptionText = 14810;
 } // namespace
 
-EmailSettingsSheet::EmailSettingsSheet(ISendContext&, CNdbNewsletter& newsletter, CWnd* parent)
-    : m_newsletter(newsletter), m_working(newsletter.Sender()), m_sheet(LoadAppString(CaptionText), parent)
+EmailSettingsSheet::EmailSettingsSheet(ISendContext& context, CNdbNewsletter& newsletter, CWnd* parent)
+    : m_context(context), m_newsletter(newsletter), m_working(newsletter.Sender()),
+      m_sheet(LoadAppString(CaptionText), parent)
 {
     m_sheet.m_psh.dwFlags |= PSH_HASHELP;
     m_sheet.UseProgramButtonCaptions();
@@ -47,6 +48,7 @@ bool EmailSettingsSheet::Run(int startPage)
 
 void EmailSettingsSheet::Commit()
 {
+    const auto lock = m_context.WriteDocument();
     m_newsletter.SetField(NewsletterName, CNdbFieldValue(m_general.m_subject));
     m_newsletter.SetField(NewsletterImportance, CNdbFieldValue(NdbValueIntCode, m_general.m_importance));
     CNdbLayout& layout = m_newsletter.Layout();

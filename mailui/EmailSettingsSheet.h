@@ -12,7 +12,8 @@
 class ISendContext;
 
 // The e-mail settings of one newsletter: its pages edit copies of the sender record, the
-// subject, importance, plain text and attachments, and only OK writes them back.
+// subject, importance, plain text and attachments, and only OK writes them back, under the
+// document's lock.
 class EmailSettingsSheet
 {
 public:
@@ -38,6 +39,7 @@ private:
     void Fill();
     void Commit();
 
+    ISendContext& m_context;
     ndb::CNdbNewsletter& m_newsletter;
     ndb::CNdbSender m_working;
     CKVPropertySheet m_sheet;

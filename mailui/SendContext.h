@@ -2,13 +2,18 @@
 
 #include <QString>
 
+#include <mutex>
+#include <shared_mutex>
+
 namespace ndb
 {
 class CNdbNewsletter;
 }
 
 // What a send reads of the application: the open newsletter, the port of the local web server
-// that renders its pages and images, and the default unsubscribe text of its pages.
+// that renders its pages and images, the default unsubscribe text of its pages, and the
+// document's lock, held for writing while the newsletter's records change (the local server's
+// threads read them).
 class ISendContext
 {
 public:
@@ -18,4 +23,5 @@ public:
     virtual ndb::CNdbNewsletter* GetCurrentNewsletter() const = 0;
     virtual int GetServerPort() const = 0;
     virtual const QString& GetUnsubscribeText() const = 0;
+    virtual std::unique_lock<std::shared_mutex> WriteDocument() = 0;
 };

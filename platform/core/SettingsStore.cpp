@@ -1,5 +1,6 @@
 #include "platform/core/SettingsStore.h"
 
+#include "platform/core/FileKind.h"
 #include "platform/core/ModulePath.h"
 #include "platform/core/SettingsFile.h"
 
@@ -58,24 +59,26 @@ enum class LoadResult
     Foreign, // a link, not a regular file, or another account's file
 };
 
-// The user's file is opened as the document lock is: never through a link, never a FIFO that
-// blocks, and only a regular file of this account; anyone who could put a link or a file there
-// would otherwise choose the settings, or have a write land elsewhere. The machine's file
-// belongs to whoever installed the program.
+// The user's file is opened as the document lock is: never through a link, and only a regular
+// file of this account; anyone who could put a link or a file there would otherwise choose the
+// settings, or have a write land elsewhere. The machine's file belongs to whoever installed the
+// program. Neither is waited on when it is a FIFO or a device.
 LoadResult Load(RegRoot root, const QString& path, CSettingsFile& file)
 {
+    const bool user = root == HKEY_CURRENT_USER;
     // Open first: a look-up of the name alone can miss the file while a writer renames it.
-    const int flags = O_RDONLY | O_CLOEXEC | (root == HKEY_CURRENT_USER ? O_NOFOLLOW | O_NONBLOCK : 0);
-    const int handle = ::open(QFile::encodeName(path).constData(), flags);
+    FileKind kind = FileKind::Missing;
+    const int handle = OpenRegularFile(path, O_RDONLY | (user ? O_NOFOLLOW : 0), &kind);
+    if (kind == FileKind::Missing)
+        return LoadResult::Missing;
+    if (kind != FileKind::Regular && kind != FileKind::Unreadable)
+        return user ? LoadResult::Foreign : LoadResult::Failed;
     if (handle < 0)
-        return errno == ENOENT  ? LoadResult::Missing
-               : errno == ELOOP ? LoadResult::Foreign
-                                : LoadResult::Failed;
+        return LoadResult::Failed;
     struct stat info
     {
     };
-    if (::fstat(handle, &info) != 0 ||
-        (root == HKEY_CURRENT_USER && (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())))
+    if (user && (::fstat(handle, &info) != 0 || info.st_uid != ::geteuid()))
     {
         ::close(handle);
         return LoadResult::Foreign;
@@ -147,6 +150,13 @@ QString CSettingsStore::FilePath(RegRoot root)
     if (folder.isEmpty())
         return {};
     return QDir(folder).filePath(QString::fromLatin1(FileName));
+}
+
+bool CSettingsStore::IsRefused(RegRoot root)
+{
+    const QString path = FilePath(root);
+    CSettingsFile file;
+    return !path.isEmpty() && Load(root, path, file) == LoadResult::Foreign;
 }
 
 void CSettingsStore::SetRefusalHandler(std::function<void(const QString& path)> handler)

@@ -3,6 +3,8 @@
 #include "app/DocumentLock.h"
 #include "app/KVContext.h"
 #include "base/FileHelpers.h"
+#include "ndb/NdbSendJournal.h"
+#include "support/GuardedFifo.h"
 #include "support/OtherAccount.h"
 #include "support/PeerGroups.h"
 
@@ -24,6 +26,15 @@ QByteArray LockString(const QByteArray& utf8)
     const qint32 size = qint32(utf8.size());
     QByteArray bytes(reinterpret_cast<const char*>(&size), 4);
     return bytes + utf8;
+}
+
+// What opening the newsletter shows when its journal is no file of this account.
+QString JournalRefusedText(const QString& journal, const QString& what)
+{
+    return QStringLiteral(
+               "The send journal %1 is %2, so it was not read.\nThe send log shows what the newsletter "
+               "held when it was last saved.")
+        .arg(journal, what);
 }
 
 QByteArray ReadFile(const QString& path)
@@ -202,17 +213,8 @@ TEST_F(ShellProgram, AnotherProgramsDocumentIsInUseUntilThatProgramEndsEvenKille
 
     // The first program opens the document named on its command line.
     QProcess first;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("HOME", Path("first"));
-    environment.insert("XDG_CONFIG_HOME", Path("first/config"));
-    first.setProcessEnvironment(environment);
-    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    PeerGroups::StartInOwnGroup(first);
-    first.start(QStringLiteral(KV_PROGRAM), {path});
-    ASSERT_TRUE(first.waitForStarted());
     PeerGroupGuard firstGroup;
-    firstGroup.Guard(first);
+    ASSERT_TRUE(StartProgramProcess(first, firstGroup, Path("first"), {path}));
     QString owner;
     QString computer;
     ASSERT_TRUE(QTest::qWaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 60000));
@@ -290,6 +292,23 @@ TEST_F(ShellProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsTexts)
     }
 }
 
+// A FIFO in the journal's place does not hold the opening up: the newsletter opens, and the person
+// is told what stands there.
+TEST_F(ShellProgram, AJournalThatIsAFifoIsNamedAndNotWaitedOn)
+{
+    const QString path = Document(QStringLiteral("June.kvnl"));
+    ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
+    const QString journal = ndb::CNdbSendJournal::PathFor(path);
+    GuardedFifo fifo(journal);
+    ASSERT_TRUE(fifo.IsMade());
+    CMainWnd& window = StartProgram();
+    ModalAnswers answers;
+    answers.Box("OK");
+    EXPECT_TRUE(window.OpenNewsletter(path));
+    EXPECT_EQ(answers.boxTexts, QStringList{JournalRefusedText(journal, "a named pipe (FIFO)")});
+    EXPECT_FALSE(fifo.WaitedOn());
+}
+
 // A journal that is a link is not taken into the send log, and the person is told; a save that
 // finds a link in the document's place says so.
 TEST_F(ShellProgram, AJournalOrADocumentReplacedByALinkIsNamedInTheMessage)
@@ -305,12 +324,7 @@ TEST_F(ShellProgram, AJournalOrADocumentReplacedByALinkIsNamedInTheMessage)
         ModalAnswers answers;
         answers.Box("OK");
         EXPECT_TRUE(window.OpenNewsletter(path));
-        EXPECT_EQ(
-            answers.boxTexts,
-            QStringList{QStringLiteral("The send journal %1 belongs to another account or is a link, so it "
-                                       "was not read.\nThe send log shows what the newsletter held when it "
-                                       "was last saved.")
-                            .arg(journal)});
+        EXPECT_EQ(answers.boxTexts, QStringList{JournalRefusedText(journal, "a symbolic link")});
     }
     EXPECT_EQ(
         m_app->GetContext()->GetCurrentNewsletter()->Log().FindEntry(QStringLiteral("ann@example.test")),

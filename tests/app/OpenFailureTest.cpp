@@ -1,10 +1,12 @@
 #include "ShellTestSupport.h"
 #include "base/PSArchive.h"
 #include "dialogs/DialogTestSupport.h"
+#include "support/GuardedFifo.h"
 
 #include <QStandardPaths>
 
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 using namespace ShellTest;
@@ -33,12 +35,14 @@ bool WriteBytes(const QString& path, const QByteArray& bytes)
 } // namespace
 
 // Each kind of file that does not open says why, after the path, and the document that was open
-// stays open.
+// stays open. What is no file at all is refused at once, a FIFO without anyone at its other end
+// included.
 TEST_F(ShellProgram, OpeningABadFileNamesTheReason)
 {
     const QString good = Document("Good.kvnl");
     ASSERT_TRUE(WriteNewsletter(good, "Good"));
     const QByteArray goodBytes = Bytes(good);
+    std::optional<GuardedFifo> fifo;
     const BadFile cases[] = {
         {"Missing.kvnl", [](const QString&) { return true; }, "The file does not exist."},
         {"Locked.kvnl",
@@ -62,6 +66,17 @@ TEST_F(ShellProgram, OpeningABadFileNamesTheReason)
              return WriteArchiveFile(path, header, [](CPSArchive& archive) { archive.WriteInt32(7); });
          },
          "The file was made by a newer version of Kelvora. Update Kelvora to open it."},
+        {"Pipe.kvnl",
+         [&](const QString& path)
+         {
+             fifo.emplace(path);
+             return fifo->IsMade();
+         },
+         "It is a named pipe (FIFO), not a file."},
+        {"Folder.kvnl", [](const QString& path) { return QDir().mkpath(path); },
+         "It is a folder, not a file."},
+        {"Device.kvnl", [](const QString& path) { return QFile::link("/dev/null", path); },
+         "It is a device, not a file."},
     };
     CMainWnd& window = StartProgram();
     ASSERT_TRUE(window.OpenNewsletter(good));
@@ -82,6 +97,8 @@ TEST_F(ShellProgram, OpeningABadFileNamesTheReason)
                   ("Can't open file " + path + "\n\n" + bad.reason).toStdString());
         EXPECT_EQ(m_app->GetContext()->GetCurrentDocument()->GetPath(), good) << bad.name;
     }
+    ASSERT_TRUE(fifo);
+    EXPECT_FALSE(fifo->WaitedOn()) << "the FIFO held the window up";
 }
 
 // On an account without a documents folder the folder is made, and the Open dialog starts in it.

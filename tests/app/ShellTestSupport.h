@@ -16,6 +16,7 @@
 #include "platform/core/AppStrings.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/ui/HtmlDocument.h"
+#include "support/PeerGroups.h"
 #include "x2/X2TestSupport.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +76,25 @@ inline bool WriteMailingList(const QString& path, const QString& name, const QSt
         list.Users().AddUser(std::move(user));
     }
     return list.Save(path, QStringLiteral("Kelvora"), 2007, 1);
+}
+
+// Starts the program itself as a second process with the arguments, its home and settings in the
+// folder, leading a process group of its own that the guard stops at the end; false when it did
+// not start.
+inline bool StartProgramProcess(QProcess& program, PeerGroupGuard& group, const QString& home,
+                                const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + QStringLiteral("/config"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    PeerGroups::StartInOwnGroup(program);
+    program.start(QStringLiteral(KV_PROGRAM), arguments);
+    if (!program.waitForStarted())
+        return false;
+    group.Guard(program);
+    return true;
 }
 
 // An item of a menu as a user sees it when the menu opens.

@@ -3,6 +3,7 @@
 #include "app/MainWindowPlacement.h"
 #include "controls/ControlTestSupport.h"
 #include "dialogs/DialogTestSupport.h"
+#include "support/GuardedFifo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,6 +121,42 @@ TEST_F(Startup, TheWindowComesBackWhereItWasClosed)
     ReadAppSettingDword(HKEY_CURRENT_USER, "WindowShowCmd", show);
     EXPECT_EQ(rect, "50,60,750,620");
     EXPECT_EQ(show, quint32(SW_SHOWNORMAL));
+}
+
+// A settings file that the program will neither read nor write is told as the program starts, not
+// after a session on default settings; once, though every write of the session is refused.
+TEST_F(Startup, ASettingsFileThatIsNoFileOfOursIsToldAtTheStart)
+{
+    const QString path = CSettingsStore::FilePath(HKEY_CURRENT_USER);
+    const QString aside = Path("settings-aside.conf");
+    ASSERT_TRUE(QFile::rename(path, aside));
+    for (const bool fifo : {false, true})
+    {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+        std::optional<GuardedFifo> pipe;
+        if (fifo)
+            pipe.emplace(path);
+        else
+            ASSERT_TRUE(QFile::link(aside, path));
+        RecordingProgram& program = Program();
+        CMainWnd& window = StartProgram();
+        const QString told =
+            QStringLiteral(
+                "The settings file %1 is %2, so it was neither read nor written.\nKelvora runs on its "
+                "default settings, and settings changed in this session are not kept.")
+                .arg(path, fifo ? "a named pipe (FIFO)" : "a symbolic link");
+        EXPECT_EQ(program.messages, QStringList{told});
+        window.SendMessage(WM_COMMAND, ID_APP_EXIT);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_app->GetMainWnd()->IsWindow(); }, 5000));
+        EXPECT_EQ(program.messages, QStringList{told}) << "the refused write at the end is not told again";
+        StopProgram();
+        if (pipe)
+        {
+            EXPECT_FALSE(pipe->WaitedOn());
+        }
+        pipe.reset();
+        QFile::remove(path);
+    }
 }
 
 TEST_F(Startup, LanguageModuleIsLoadedForAnyCodeButExactlyEn)

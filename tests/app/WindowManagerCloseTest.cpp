@@ -78,16 +78,8 @@ TEST_F(ShellProgram, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram)
     ASSERT_TRUE(ndb::CNdbSendJournal(path).Append(100, QStringLiteral("ann@example.org")));
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", Path("program"));
-    environment.insert("XDG_CONFIG_HOME", Path("program/config"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    PeerGroups::StartInOwnGroup(program);
-    program.start(QStringLiteral(KV_PROGRAM), {path});
-    ASSERT_TRUE(program.waitForStarted());
     PeerGroupGuard programGroup;
-    programGroup.Guard(program);
+    ASSERT_TRUE(StartProgramProcess(program, programGroup, Path("program"), {path}));
     const qint64 pid = program.processId();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path + "~") && HasWindowTitled(pid, "June"); },
                                 60000));

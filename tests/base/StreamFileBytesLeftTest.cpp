@@ -64,13 +64,3 @@ TEST(StreamFileBytesLeft, FollowsEveryReadAndSeek)
     ASSERT_TRUE(stream.Open(path, true, false));
     EXPECT_EQ(stream.BytesLeft(), 10);
 }
-
-TEST(StreamFileBytesLeft, DeviceCannotTellItsSize)
-{
-    CPSStreamFile stream;
-    ASSERT_TRUE(stream.Open(QStringLiteral("/dev/zero"), true, false));
-    EXPECT_EQ(stream.BytesLeft(), -1);
-    char block[4] = {};
-    EXPECT_EQ(stream.Read(block, 4), 4);
-    EXPECT_EQ(stream.BytesLeft(), -1);
-}

@@ -1,6 +1,8 @@
 #include "base/PSStreamFile.h"
 #include "base/PSStreamMemory.h"
+#include "support/GuardedFifo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -62,6 +64,35 @@ TEST_F(StreamFile, ClosedStreamRefusesEverything)
     EXPECT_FALSE(stream.Seek(0));
     EXPECT_FALSE(stream.Open(dir.filePath("missing"), true, false));
     EXPECT_FALSE(stream.IsOpen());
+}
+
+// Only a regular file opens for reading: a FIFO with nobody at its other end, a device or a folder
+// named like a document is refused at once, and a link to a file is followed.
+TEST_F(StreamFile, OnlyARegularFileOpensForReading)
+{
+    Put("abc");
+    ASSERT_TRUE(QFile::link(path, dir.filePath("link.kvnl")));
+    GuardedFifo fifo(dir.filePath("pipe.kvnl"));
+    ASSERT_TRUE(fifo.IsMade());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.kvnl"));
+    const struct
+    {
+        QString path;
+        bool opens;
+    } cases[] = {
+        {path, true},
+        {dir.filePath("link.kvnl"), true},
+        {dir.filePath("pipe.kvnl"), false},
+        {dir.filePath("folder.kvnl"), false},
+        {QStringLiteral("/dev/zero"), false},
+    };
+    for (const auto& entry : cases)
+    {
+        CPSStreamFile stream;
+        EXPECT_EQ(stream.Open(entry.path, true, false), entry.opens) << entry.path.toStdString();
+        EXPECT_EQ(stream.IsOpen(), entry.opens);
+    }
+    EXPECT_FALSE(fifo.WaitedOn()) << "the FIFO held the open up";
 }
 
 TEST_F(StreamFile, AppendKeepsAndWriteTruncates)

@@ -109,6 +109,26 @@ TEST(BounceChecker, ReturnedCopiesInDovecotGiveTemporaryAndPermanentFailures)
     EXPECT_TRUE(checker.GetResults().empty());
 }
 
+// A message with a line of 200 KB (a picture inlined without line breaks, say) is read like any
+// other, and the messages after it in the same visit too.
+TEST(BounceChecker, AMessageWithAVeryLongLineLeavesTheVisitInStep)
+{
+    QByteArray withLongLine = Report("{U-2}", "Status: 4.2.2");
+    withLongLine.replace("Your message could not be delivered.\n",
+                         "Your message could not be delivered.\n" + QByteArray(200 * 1024, 'x') + "\n");
+    const DovecotServer server(
+        QStringLiteral("bounces"), QStringLiteral("pa55word"),
+        {Report("{U-1}", "Status: 5.1.1"), withLongLine, Report("{U-3}", "Status: 5.1.1")});
+    ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
+    auto newsletter = MakeNewsletter(server.Port());
+    COwner owner;
+    CBounceChecker checker;
+    ASSERT_TRUE(RunCheck(checker, *newsletter, owner));
+    EXPECT_EQ(checker.GetResults(),
+              (CBounceChecker::ResultMap{{"{U-1}", false}, {"{U-2}", true}, {"{U-3}", false}}));
+    EXPECT_EQ(checker.GetSeenMessages().size(), 3u);
+}
+
 TEST(BounceChecker, FailedDownloadIsTriedAgainNextTime)
 {
     std::atomic<bool> failRetrieve{true};

@@ -214,9 +214,6 @@ TEST(Pop3Scripted, ServersPastALimitAreSocketFailures)
                                    QByteArray("1 0123456789012345678901234567890123456789\r\n")
                                        .repeated(CVexaPop3::MaxListingBytes / 40 + 1) +
                                    ".\r\n";
-    const QByteArray longMessage =
-        "+OK\r\n" + QByteArray(1000, 'x').append("\r\n").repeated(CVexaPop3::MaxMessageBytes / 1000 + 1) +
-        ".\r\n";
     ScriptedMailServer server(
         [&](ScriptedConnection& connection)
         {
@@ -225,10 +222,8 @@ TEST(Pop3Scripted, ServersPastALimitAreSocketFailures)
             {
                 if (*line == "UIDL")
                     connection.Send(longListing);
-                else if (*line == "LIST 1" || *line == "LIST 2")
-                    connection.Send("+OK " + line->mid(5) + " 10\r\n");
-                else if (*line == "RETR 1")
-                    connection.Send(longMessage);
+                else if (*line == "LIST 2")
+                    connection.Send("+OK 2 10\r\n");
                 else if (*line == "RETR 2")
                     connection.Trickle("+OK\r\nSubject: slow\r\n\r\nand slower\r\n.\r\n", 100);
                 else
@@ -236,15 +231,42 @@ TEST(Pop3Scripted, ServersPastALimitAreSocketFailures)
             }
         });
     // A fresh connection for each, since the client stops reading in the middle.
-    for (const char* what : {"listing", "message", "trickle"})
+    for (const char* what : {"listing", "trickle"})
     {
         CVexaPop3 client;
         ASSERT_EQ(LogIn(client, server), CVexaPop3::Success);
         QMap<int, QString> ids;
         QString text;
-        const int result = QByteArray(what) == "listing"
-                               ? client.ListUniqueIds(ids)
-                               : client.Retrieve(QByteArray(what) == "message" ? 1 : 2, text);
+        const int result =
+            QByteArray(what) == "listing" ? client.ListUniqueIds(ids) : client.Retrieve(2, text);
         EXPECT_EQ(result, CVexaPop3::SocketFailure) << what;
     }
+}
+
+// A line of a message may be far longer than a reply's line; a message past its bound, even in
+// one line, fails alone: the rest of it is read and dropped, and the next message of the same
+// visit comes whole.
+TEST(Pop3Scripted, LongLinesAreTakenAndAMessagePastItsBoundFailsAlone)
+{
+    const QByteArray longLine = QByteArray(200 * 1024, 'a');
+    const QByteArray pastTheBound = QByteArray(CVexaPop3::MaxMessageBytes + 10, 'b');
+    ScriptedMailServer server(Mailbox({
+        {"LIST 1", "+OK 1 204800\r\n"},
+        {"RETR 1", "+OK\r\nSubject: long\r\n\r\n." + longLine + "\r\nend\r\n.\r\n"},
+        {"LIST 2", "+OK 2 33554442\r\n"},
+        {"RETR 2", "+OK\r\nSubject: huge\r\n\r\n" + pastTheBound + "\r\n.\r\n"},
+        {"LIST 3", "+OK 3 30\r\n"},
+        {"RETR 3", "+OK\r\nSubject: short\r\n\r\nhello\r\n.\r\n"},
+    }));
+    CVexaPop3 client;
+    ASSERT_EQ(LogIn(client, server), CVexaPop3::Success);
+    QString text;
+    EXPECT_EQ(client.Retrieve(1, text), CVexaPop3::Success);
+    EXPECT_EQ(text, "Subject: long\r\n\r\n" + QString::fromLatin1(longLine) + "\r\nend\r\n");
+    QString huge = QStringLiteral("kept|");
+    EXPECT_EQ(client.Retrieve(2, huge), CVexaPop3::OtherFailure);
+    EXPECT_EQ(huge, QStringLiteral("kept|"));
+    QString shortText;
+    EXPECT_EQ(client.Retrieve(3, shortText), CVexaPop3::Success);
+    EXPECT_EQ(shortText, QStringLiteral("Subject: short\r\n\r\nhello\r\n"));
 }

@@ -27,6 +27,7 @@ public:
     CNdbNewsletter* GetCurrentNewsletter() const override { return newsletter; }
     int GetServerPort() const override { return 0; }
     const QString& GetUnsubscribeText() const override { return unsubscribe; }
+    std::unique_lock<std::shared_mutex> WriteDocument() override { return std::unique_lock(documentMutex); }
     bool RateSpam(const QString& page, int& result) override
     {
         ratedPage = page;
@@ -43,6 +44,7 @@ public:
     int rating{0};
     QString ratedPage;
     QString unsubscribe;
+    std::shared_mutex documentMutex;
 };
 
 using SendSummaryFixture::MakeFixture;

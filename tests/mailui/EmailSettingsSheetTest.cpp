@@ -11,6 +11,9 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include <future>
+#include <thread>
+
 using namespace ndb;
 using namespace EmailSettingsTest;
 using DialogTest::ClickButton;
@@ -179,6 +182,47 @@ TEST_F(EmailSettingsSheetTest, OkWritesEveryPageIntoTheNewsletterThatReopensWith
     EXPECT_EQ(AttachmentNames(reopened), (QStringList{"b.bin", "a.txt", "c.txt"}));
     EXPECT_EQ(reopened.Layout().Attachments()[0]->GetPayload().size(), 1024);
     EXPECT_EQ(reopened.Layout().Attachments()[0]->GetString(ResourceSource), b);
+}
+
+// The local server's threads read the newsletter while the sheet is open: OK waits until a reader
+// is done before it writes anything, as every other writer of the document does.
+TEST_F(EmailSettingsSheetTest, OkWritesOnlyOnceTheReadersOfTheDocumentAreDone)
+{
+    std::promise<void> holding;
+    struct Seen
+    {
+        bool writerCame{false};
+        QString subject;
+        QString fromAddress;
+    } seen;
+    std::thread reader(
+        [&]
+        {
+            const auto lock = m_context.ReadDocument();
+            holding.set_value();
+            seen.writerCame = m_context.WaitForWriter(std::chrono::seconds(20));
+            seen.subject = m_newsletter.GetString(NewsletterName);
+            seen.fromAddress = m_newsletter.Sender().GetString(SenderFromAddress);
+        });
+    holding.get_future().wait();
+    EmailSettingsSheet sheet(m_context, m_newsletter);
+    ModalScript script;
+    script.Then(IsSheet(sheet),
+                [&](QWidget*)
+                {
+                    Type(sheet.General(), IDC_SUBJECT, QStringLiteral("Summer news"));
+                    Type(sheet.General(), IDC_FROM_ADDRESS, QStringLiteral("editor@example.com"));
+                    Click(sheet.Sheet(), IDOK);
+                });
+    script.Start();
+    EXPECT_TRUE(sheet.Run(EmailSettingsSheet::GeneralPage));
+    reader.join();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(seen.writerCame) << "OK took the document's lock";
+    EXPECT_EQ(seen.subject, "Spring news") << "nothing was written while the reader held the lock";
+    EXPECT_EQ(seen.fromAddress, "");
+    EXPECT_EQ(m_newsletter.GetString(NewsletterName), "Summer news");
+    EXPECT_EQ(m_newsletter.Sender().GetString(SenderFromAddress), "editor@example.com");
 }
 
 TEST_F(EmailSettingsSheetTest, CancelLeavesTheSavedNewsletterByteIdentical)

@@ -12,6 +12,11 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <shared_mutex>
+
 namespace EmailSettingsTest
 {
 class FakeContext : public ISendContext
@@ -21,10 +26,32 @@ public:
     ndb::CNdbNewsletter* GetCurrentNewsletter() const override { return m_newsletter; }
     int GetServerPort() const override { return 0; }
     const QString& GetUnsubscribeText() const override { return m_unsubscribe; }
+    std::unique_lock<std::shared_mutex> WriteDocument() override
+    {
+        {
+            const std::lock_guard lock(m_writerMutex);
+            m_writerCame = true;
+        }
+        m_writerArrived.notify_all();
+        return std::unique_lock(m_documentMutex);
+    }
+
+    // As a connection thread of the local server reads the document.
+    std::shared_lock<std::shared_mutex> ReadDocument() { return std::shared_lock(m_documentMutex); }
+    // Whether a writer came for the lock within the time (a reader may hold it meanwhile).
+    bool WaitForWriter(std::chrono::seconds patience)
+    {
+        std::unique_lock lock(m_writerMutex);
+        return m_writerArrived.wait_for(lock, patience, [this] { return m_writerCame; });
+    }
 
 private:
     ndb::CNdbNewsletter* m_newsletter;
     QString m_unsubscribe;
+    std::shared_mutex m_documentMutex;
+    std::mutex m_writerMutex;
+    std::condition_variable m_writerArrived;
+    bool m_writerCame{false};
 };
 
 // The settings a test changes stay its own, with a newsletter for the sheet to edit.

@@ -15,10 +15,12 @@ public:
     ndb::CNdbNewsletter* GetCurrentNewsletter() const override { return newsletter; }
     int GetServerPort() const override { return port; }
     const QString& GetUnsubscribeText() const override { return text; }
+    std::unique_lock<std::shared_mutex> WriteDocument() override { return std::unique_lock(documentMutex); }
 
     ndb::CNdbNewsletter* newsletter{nullptr};
     int port{0};
     QString text{QStringLiteral("Unsubscribe")};
+    std::shared_mutex documentMutex;
 };
 
 // Answers every message box at once and keeps its text; a question gets the answer set here.

@@ -1,6 +1,7 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/core/ModulePath.h"
 #include "platform/core/SettingsFile.h"
+#include "support/GuardedFifo.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,6 +128,7 @@ TEST_F(SettingsStoreTest, ALinkOrFifoAtTheUsersFileIsRefusedAndReported)
             ASSERT_TRUE(QFile::link(target, path));
 
         RegValue value;
+        EXPECT_TRUE(CSettingsStore::IsRefused(HKEY_CURRENT_USER));
         EXPECT_FALSE(CSettingsStore::QueryValue(HKEY_CURRENT_USER, Key, "Name", value)) << "not read";
         EXPECT_FALSE(CSettingsStore::SetValue(HKEY_CURRENT_USER, Key, "Name", Blob("mine")));
         EXPECT_EQ(refused, QStringList{path});
@@ -137,10 +139,25 @@ TEST_F(SettingsStoreTest, ALinkOrFifoAtTheUsersFileIsRefusedAndReported)
     }
     QFile::remove(path);
     refused.clear();
+    EXPECT_FALSE(CSettingsStore::IsRefused(HKEY_CURRENT_USER)) << "nothing there";
     EXPECT_TRUE(CSettingsStore::SetValue(HKEY_CURRENT_USER, Key, "Name", Blob("mine")))
         << "a file of our own";
+    EXPECT_FALSE(CSettingsStore::IsRefused(HKEY_CURRENT_USER));
     EXPECT_TRUE(refused.isEmpty());
     CSettingsStore::SetRefusalHandler({});
+}
+
+// The installation's settings are read through a link, but a FIFO there is not waited on: the
+// settings read as absent at once.
+TEST_F(SettingsStoreTest, AFifoAtTheMachinesFileIsNotWaitedOn)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(CSettingsStore::FilePath(HKEY_LOCAL_MACHINE)).path()));
+    GuardedFifo fifo(CSettingsStore::FilePath(HKEY_LOCAL_MACHINE));
+    ASSERT_TRUE(fifo.IsMade());
+    RegValue value;
+    EXPECT_FALSE(CSettingsStore::QueryValue(HKEY_LOCAL_MACHINE, Key, "Name", value));
+    EXPECT_FALSE(CSettingsStore::SetValue(HKEY_LOCAL_MACHINE, Key, "Name", Blob("x")));
+    EXPECT_FALSE(fifo.WaitedOn());
 }
 
 TEST_F(SettingsStoreTest, WritesReplaceTheFileAndLeaveNothingBehind)
