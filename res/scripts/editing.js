@@ -1893,6 +1893,8 @@
     document.addEventListener('dragend', onSelectionDragEnd, true);
     document.addEventListener('mousemove', onDragMove, true);
     document.addEventListener('mouseup', onDragEnd, true);
+    // A picture that comes after it was selected (another effect, another file) has another size.
+    document.addEventListener('load', placeHandles, true);
     window.addEventListener('scroll', placeHandles, true);
     window.addEventListener('resize', placeHandles, true);
 

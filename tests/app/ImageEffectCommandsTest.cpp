@@ -425,8 +425,10 @@ TEST_F(ImageEffectCommands, EffectsKeepTheSizeTheLayoutShowsThePictureAt)
         return r.size() == 4 ? QRectF(r[0].toDouble(), r[1].toDouble(), r[2].toDouble(), r[3].toDouble())
                              : QRectF();
     };
+    // The picture as the page shows it, not selected: a click into the text above it first.
     const auto picture = [this, &box](const QString& name)
     {
+        ClickAndAwaitReports(Browser(), SettledCentreOf(QStringLiteral("p")));
         const QRect area =
             box().toAlignedRect().adjusted(-8, -8, 8, 8).translated(AreaInWindow(Page()).topLeft());
         QImage shot;
@@ -435,6 +437,8 @@ TEST_F(ImageEffectCommands, EffectsKeepTheSizeTheLayoutShowsThePictureAt)
             [&](const QImage& grabbed) { return DistinctColours(grabbed, area) > 16; }, shot);
         EXPECT_TRUE(shot.copy(area).save(QStringLiteral(KV_ARTIFACT_DIR "/effect-size-%1.png").arg(name)));
     };
+    const QString style = Run(QStringLiteral("document.images[0].getAttribute('style')")).toString();
+    EXPECT_TRUE(style.startsWith(QStringLiteral("width:100%;"))) << style.toStdString();
     const QRectF before = box();
     EXPECT_EQ(before.width(), 680);
     EXPECT_EQ(before.height(), 170);
@@ -461,8 +465,7 @@ TEST_F(ImageEffectCommands, EffectsKeepTheSizeTheLayoutShowsThePictureAt)
             EXPECT_EQ(after.height(), before.height());
         }
         EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('width')")).toString(), "680");
-        EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('style')")).toString(),
-                  "width:100%; display:block;");
+        EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('style')")).toString(), style);
         picture(QString::fromLatin1(effect));
     }
 }
