@@ -1536,25 +1536,6 @@
     const propertyOf = (declaration) =>
         declaration.includes(':') ? declaration.slice(0, declaration.indexOf(':')).trim().toLowerCase() : '';
 
-    // Gives the property's last declaration the value where it stands, with the spacing written
-    // around it, unless a shorthand after it would hide the new value. False when it cannot.
-    function replaceDeclaration(declarations, name, value) {
-        let at = -1;
-        declarations.forEach((declaration, i) => {
-            if (propertyOf(declaration) === name)
-                at = i;
-        });
-        if (at < 0 || declarations.slice(at + 1).some((declaration) => name.startsWith(propertyOf(declaration) + '-')))
-            return false;
-        const old = declarations[at];
-        const head = /^[^:]*:\s*/.exec(old)[0];
-        const rest = old.slice(head.length);
-        const tail = /\s*;?\s*$/.exec(rest)[0];
-        const important = /!\s*important/i.test(rest) ? ' !important' : '';
-        declarations[at] = head + value + important + tail;
-        return true;
-    }
-
     // Writes one declaration into the element's style text and leaves every other one exactly as it
     // was written: a newsletter made elsewhere keeps its shorthands, units and spacing when a dialog
     // changes one property. The new value goes last, after any shorthand that would hide it, in the
@@ -1570,10 +1551,6 @@
                 return false;
         }
         const declarations = declarationsOf(target.getAttribute('style') || '');
-        if (written && replaceDeclaration(declarations, name, written)) {
-            target.setAttribute('style', declarations.join(''));
-            return true;
-        }
         const kept = declarations.filter((declaration) => propertyOf(declaration) !== name);
         if (!written && kept.length === declarations.length && !target.style.getPropertyValue(name))
             return true;

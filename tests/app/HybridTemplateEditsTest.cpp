@@ -31,24 +31,24 @@ const HybridTemplate Templates[] = {
     {"bakery.html", "sourdough",
      "padding:24px 32px 8px; font-family:Georgia, serif; font-size:24px; line-height:30px; color:#3b2a1a; "
      "mso-height-rule:exactly; text-align: center;",
-     "display:block; width:%1px; max-width:292px; height:auto; -ms-interpolation-mode:bicubic;"},
+     "display:block; max-width:292px; height:auto; -ms-interpolation-mode:bicubic; width: %1px;"},
     {"garden.html", "sweet",
      "padding:0 30px 20px; font-family:'Trebuchet MS', Arial, sans-serif; font-size:13px; line-height:19px; "
-     "color:#6b8e23; mso-height-rule:exactly; text-align:center;",
-     "width:%1px; max-width:600px; height:auto; display:block; -ms-interpolation-mode:bicubic;"},
+     "color:#6b8e23; mso-height-rule:exactly; text-align: center;",
+     "max-width:600px; height:auto; display:block; -ms-interpolation-mode:bicubic; width: %1px;"},
     {"concert.html", "quartet",
      "padding:0 24px 12px; font-family:Helvetica, Arial, sans-serif; font-size:28px; line-height:34px; "
      "color:#F5C518; mso-height-rule:exactly; text-align: center;",
-     "width:%1px; max-width:290px; height:auto; -ms-interpolation-mode:bicubic;"},
+     "max-width:290px; height:auto; -ms-interpolation-mode:bicubic; width: %1px;"},
     {"cycling.html", "quarry",
      "padding:18px 24px; font:bold 20px/26px Verdana, sans-serif; color:#C0392B; "
      "mso-line-height-rule:exactly; "
      "mso-height-rule:exactly; text-align: center;",
-     "width:%1px; height:auto; display:block; -ms-interpolation-mode:bicubic;"},
+     "height:auto; display:block; -ms-interpolation-mode:bicubic; width: %1px;"},
     {"library.html", "parish",
      "padding:12px 20px; font-family:Arial, sans-serif; font-size:12px; line-height:18px; color:#777777; "
      "background-color:#eeeeee; mso-height-rule:exactly; text-align: center;",
-     "width:%1px; max-width:600px; height:auto; border:0; -ms-interpolation-mode:bicubic;"},
+     "max-width:600px; height:auto; border:0; -ms-interpolation-mode:bicubic; width: %1px;"},
 };
 
 // A picture the templates show, as the newsletter holds it.
