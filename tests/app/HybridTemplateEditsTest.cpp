@@ -161,6 +161,9 @@ protected:
         CKVImageButton* button = ToolbarMouse::FindButton(command);
         ASSERT_TRUE(button) << command;
         const qsizetype steps = UndoTitles().size();
+        // A person clicks once the button shows it is ready: the toolbar follows the caret's report.
+        ASSERT_TRUE(
+            Eventually([&] { return button->GetSafeHwnd()->isEnabled(); }, 10000, "the button enabled"));
         ASSERT_TRUE(WindowManager::Click(button->GetSafeHwnd(), button->GetSafeHwnd()->rect().center()));
         EXPECT_TRUE(Eventually([&] { return UndoTitles().size() == steps + 1; }, 10000, "the button's step"));
     }
