@@ -96,11 +96,10 @@ public:
     void EditBookmarkProperties(std::optional<CHtmlElement> code);
     void EditListProperties(std::optional<CHtmlElement> list, bool ordered);
     void EditHorizontalRuleProperties(std::optional<CHtmlElement> rule);
-    // Points the image at the resource under the pipeline and returns it to the picture's
-    // natural size.
+    // Points the image at the resource under the pipeline; the size it is shown at stays.
     void SetImageSource(CHtmlElement& image, const ndb::CNdbResource* resource, const QString& pipelineId);
     void EditImageProperties(std::optional<CHtmlElement> image);
-    // Shows another picture file in the image, keeping its effect.
+    // Shows another picture file in the image, keeping its effect, in the new picture's own size.
     void ChangeImage(std::optional<CHtmlElement> image);
 
     // ---- Image effects (WndLayoutEffects.cpp) ----

@@ -131,12 +131,9 @@ void CWndLayout::SetImageSource(CHtmlElement& image, const CNdbResource* resourc
 {
     if (!resource || image.GetTagName().isEmpty())
         return;
+    // The size the picture is shown at is the layout's, also with an effect on it: the page scales
+    // the rendered picture to it.
     image.SetAttribute(QStringLiteral("src"), ImageSourceText(resource->GetString(ResourcePath), pipelineId));
-    for (const char* name : {"width", "height"})
-    {
-        image.RemoveAttribute(QLatin1String(name));
-        SetStyleIfChanged(image, QLatin1String(name), QString());
-    }
 }
 
 void CWndLayout::EditImageProperties(std::optional<CHtmlElement> image)
@@ -237,6 +234,12 @@ void CWndLayout::ChangeImage(std::optional<CHtmlElement> image)
     const CUndoUnitScope unit(*document, QStringLiteral("Image Change"));
     SetNameMetadata(*image, ResourceKey, added->GetString(ResourceId));
     SetImageSource(*image, added, pipelineId);
+    // Another picture comes in its own size.
+    for (const char* name : {"width", "height"})
+    {
+        image->RemoveAttribute(QLatin1String(name));
+        SetStyleIfChanged(*image, QLatin1String(name), QString());
+    }
 }
 
 LRESULT CWndLayout::OnInsertImage(WPARAM, LPARAM)

@@ -685,10 +685,19 @@
         const horizontal = drag.corner.includes('e') ? dx : drag.corner.includes('w') ? -dx : 0;
         const vertical = drag.corner.includes('s') ? dy : drag.corner.includes('n') ? -dy : 0;
         if (horizontal !== 0 || drag.corner.includes('e') || drag.corner.includes('w'))
-            selectedObject.style.width = Math.max(1, Math.round(drag.width + horizontal)) + 'px';
+            resizeSide(selectedObject, 'width', drag.width + horizontal);
         if (vertical !== 0 || drag.corner.includes('n') || drag.corner.includes('s'))
-            selectedObject.style.height = Math.max(1, Math.round(drag.height + vertical)) + 'px';
+            resizeSide(selectedObject, 'height', drag.height + vertical);
         placeHandles();
+    }
+
+    // The new length goes into the element's own declaration and, where the element has one, its
+    // attribute, which mail programs that read no style lay out by; nothing else is written.
+    function resizeSide(node, side, length) {
+        const pixels = Math.max(1, Math.round(length));
+        mergeStyle(node, side, pixels + 'px');
+        if (node.hasAttribute(side))
+            node.setAttribute(side, String(pixels));
     }
 
     function onDragEnd(event) {
@@ -977,7 +986,7 @@
         if (blocks.length === 0 || blocks.includes(body()))
             return document.execCommand(engineCommands[id][0], false, null);
         for (const block of blocks)
-            block.style.textAlign = alignmentCommands[id];
+            mergeStyle(block, 'text-align', alignmentCommands[id]);
         return true;
     }
 
@@ -988,9 +997,7 @@
         for (const block of selectionBlocks(range)) {
             if (block === body())
                 continue;
-            block.style.removeProperty('text-align');
-            if (block.getAttribute('style') === '')
-                block.removeAttribute('style');
+            mergeStyle(block, 'text-align', '');
             block.removeAttribute('align');
         }
         return true;
@@ -1215,7 +1222,7 @@
                 if (id === 55)
                     font.setAttribute('color', color);
                 else
-                    font.style.backgroundColor = color;
+                    mergeStyle(font, 'background-color', color);
             })
         );
         // The fonts the colour went to, so that the program rewrites exactly these.
@@ -1250,9 +1257,7 @@
     }
 
     function clearFontSize(node) {
-        node.style.removeProperty('font-size');
-        if (node.getAttribute('style') === '')
-            node.removeAttribute('style');
+        mergeStyle(node, 'font-size', '');
         if (tagOf(node) === 'font')
             node.removeAttribute('size');
         if (node.attributes.length === 0 && (tagOf(node) === 'font' || tagOf(node) === 'span'))
@@ -1297,7 +1302,7 @@
             if (size > 0)
                 applyToSelectedText((font) => {
                     font.removeAttribute('size');
-                    font.style.fontSize = String(size) + String(unit);
+                    mergeStyle(font, 'font-size', String(size) + String(unit));
                 });
             return true;
         });
@@ -1785,11 +1790,70 @@
         pasteAsText = false;
     }
 
+    // ---- Moving the selection by drag and drop ----------------------------------------------------
+    // Only the page's own selection may be dropped, and only where the caret can stand outside it:
+    // foreign content comes in through the program's paste. The engine's own move would be two
+    // steps of its own (a deletion and an insertion); the move runs here as one.
+    let dragged = null;
+
+    function onSelectionDragStart(event) {
+        const range = selectionRange();
+        dragged = event.isTrusted && editing && range && !range.collapsed && !selectedObject ? range.cloneRange() : null;
+    }
+
+    function onSelectionDragEnd() {
+        dragged = null;
+    }
+
+    // The caret place under the pointer where the dragged selection may go, or null.
+    function dropPlace(event) {
+        if (!dragged)
+            return null;
+        const place = document.caretRangeFromPoint(event.clientX, event.clientY);
+        if (!place || !inBody(place.startContainer) || isOutsideLayout(place.startContainer))
+            return null;
+        const element = elementOf(place.startContainer);
+        if (!element.isContentEditable || dragged.comparePoint(place.startContainer, place.startOffset) === 0)
+            return null;
+        return place;
+    }
+
+    function onDragOver(event) {
+        if (!event.isTrusted || !editing || dropPlace(event))
+            return;
+        // Taken and answered with no effect: the engine shows no drop caret there.
+        event.preventDefault();
+        event.dataTransfer.dropEffect = 'none';
+    }
+
     function onDrop(event) {
         if (!event.isTrusted || !editing)
             return;
         event.preventDefault();
         event.stopImmediatePropagation();
+        const place = dropPlace(event);
+        const source = dragged;
+        dragged = null;
+        if (place)
+            inUnit('Move', () => moveContents(source, place));
+    }
+
+    // A mark at the place keeps it while the dragged part leaves the same text.
+    function moveContents(source, place) {
+        const mark = document.createTextNode('');
+        place.insertNode(mark);
+        const moved = source.extractContents();
+        const first = moved.firstChild;
+        const last = moved.lastChild;
+        mark.parentNode.insertBefore(moved, mark);
+        mark.remove();
+        if (!first)
+            return false;
+        const range = document.createRange();
+        range.setStartBefore(first);
+        range.setEndAfter(last);
+        select(range);
+        return true;
     }
 
     document.addEventListener('selectionchange', onSelectionChange, true);
@@ -1800,9 +1864,14 @@
     document.addEventListener('beforeinput', onBeforeInput, true);
     document.addEventListener('input', onInput, true);
     document.addEventListener('paste', onPaste, true);
+    document.addEventListener('dragstart', onSelectionDragStart, true);
+    document.addEventListener('dragover', onDragOver, true);
     document.addEventListener('drop', onDrop, true);
+    document.addEventListener('dragend', onSelectionDragEnd, true);
     document.addEventListener('mousemove', onDragMove, true);
     document.addEventListener('mouseup', onDragEnd, true);
+    // A picture that comes after it was selected (another effect, another file) has another size.
+    document.addEventListener('load', placeHandles, true);
     window.addEventListener('scroll', placeHandles, true);
     window.addEventListener('resize', placeHandles, true);
 

@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
@@ -156,27 +157,12 @@ protected:
                             .arg(caretAfter ? QStringLiteral("true") : QStringLiteral("false")));
     }
 
-    bool OnX() const { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
-
     // The letter in the editor under a window manager, the program's window active on the X display.
     void OpenLetterOnX(WindowManager& manager)
     {
         ASSERT_TRUE(manager.Start());
         OpenLetter();
         ActivateOnX();
-    }
-
-    // Raises the program's window and gives it the focus of the X display.
-    void ActivateOnX()
-    {
-        const auto windows = WindowManager::WindowsOf(QCoreApplication::applicationPid());
-        const auto main = std::find_if(windows.begin(), windows.end(),
-                                       [&](const WindowManager::Window& w)
-                                       { return w.title == m_window->GetSafeHwnd()->windowTitle(); });
-        ASSERT_NE(main, windows.end());
-        ASSERT_TRUE(WindowManager::Activate(main->id));
-        Page()->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Page()->hasFocus(); }, 5000));
     }
 
     // Keys pressed on the X display's keyboard (xdotool's names: "ctrl+z"), one after the other,
@@ -477,6 +463,116 @@ TEST_F(EditorCommands, PlainTextGoesIntoTheSentence)
     EXPECT_EQ(UndoTitles(), QStringList{"Edit Paste"});
     KeysOnX({QStringLiteral("ctrl+z")});
     EXPECT_TRUE(WaitInEventLoop([&] { return Body() == before; }, 30000));
+}
+
+// Ctrl+V on the X display's keyboard with the caret in the middle of "tide": copied text stands
+// between "ti" and "de"; copied paragraphs split the paragraph there and stand between its two
+// halves. Each paste is one Undo step.
+TEST_F(EditorCommands, HtmlPastedInTheMiddleOfAWordStandsBetweenItsHalves)
+{
+    ASSERT_TRUE(OnX())
+        << "presses keys on the keyboard of an X display with a window manager: registered on X "
+           "only";
+    WindowManager manager;
+    OpenLetterOnX(manager);
+    struct Fragment
+    {
+        const char* copied;
+        const char* pasted; // the paragraph and what now follows it
+    };
+    const Fragment fragments[] = {
+        {"<meta charset=\"utf-8\"><b>low</b> water",
+         "<p id=\"target\">The ti<b>low</b> waterde table sits in the middle of this sentence.</p>"},
+        {"<p>High water</p><p>at six</p>",
+         "<p id=\"target\">The ti</p><p>High water</p><p>at six</p><p>de table sits in the middle of this "
+         "sentence.</p>"},
+    };
+    for (const Fragment& fragment : fragments)
+    {
+        SCOPED_TRACE(fragment.copied);
+        auto* data = new QMimeData;
+        data->setHtml(QLatin1String(fragment.copied));
+        QGuiApplication::clipboard()->setMimeData(data);
+        ChangeSelection(Browser(),
+                        QStringLiteral("(function () { const t = document.getElementById('target')"
+                                       ".firstChild; const r = document.createRange();"
+                                       " r.setStart(t, 6); document.getSelection().removeAllRanges();"
+                                       " document.getSelection().addRange(r); })()"));
+        KeysOnX({QStringLiteral("ctrl+v")});
+        ASSERT_TRUE(WaitInEventLoop([&] { return UndoTitles().size() == 1; }, 15000)) << Body().toStdString();
+        EXPECT_EQ(UndoTitles(), QStringList{"Edit Paste"});
+        const QString pasted = SaveLayout();
+        const QString before = SplitAt(m_baseline, "target").block;
+        EXPECT_EQ(QString(pasted).replace(QLatin1String(fragment.pasted), before).toStdString(),
+                  m_baseline.toStdString());
+        EditAgain();
+        ActivateOnX();
+    }
+}
+
+// ---- Drag and drop ----
+
+// The word "tide" selected and dragged with the X mouse to the end of the framed box's text:
+// it moves there as one step, and Ctrl+Z puts it back where it was.
+TEST_F(EditorCommands, DraggedWordMovesToAnotherParagraphAndCtrlZBringsItBack)
+{
+    ASSERT_TRUE(OnX()) << "drags with the mouse of an X display with a window manager: registered on X only";
+    WindowManager manager;
+    OpenLetterOnX(manager);
+    const QString start = Body();
+    SelectWord("tide");
+    const auto centreOfText = [&](const QString& selector, const QString& text, bool end)
+    {
+        const QVariantList at =
+            Run(QStringLiteral(
+                    "(function () { const w = document.createTreeWalker(document.querySelector('%1'),"
+                    " NodeFilter.SHOW_TEXT); for (let t; (t = w.nextNode());) {"
+                    " const i = t.data.indexOf('%2'); if (i < 0) continue;"
+                    " const r = document.createRange(); r.setStart(t, i); r.setEnd(t, i + %3);"
+                    " const b = r.getBoundingClientRect();"
+                    " return [Math.round(%4 ? b.right - 1 : b.left + b.width / 2),"
+                    " Math.round(b.top + b.height / 2)]; } return []; })()")
+                    .arg(selector, text)
+                    .arg(text.size())
+                    .arg(end ? QStringLiteral("true") : QStringLiteral("false")))
+                .toList();
+        return at.size() == 2 ? Page()->mapToGlobal(QPoint(at[0].toInt(), at[1].toInt())) : QPoint();
+    };
+    const QPoint from = centreOfText(QStringLiteral("#target"), QStringLiteral("tide"), false);
+    const QPoint to = centreOfText(QStringLiteral("div p"), QStringLiteral("news"), true);
+    ASSERT_FALSE(from.isNull());
+    ASSERT_FALSE(to.isNull());
+    const auto xdotool = [](const QStringList& steps)
+    {
+        auto* process = new QProcess;
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->start(QStringLiteral("xdotool"), steps);
+    };
+    const auto point = [](const QPoint& at) {
+        return QStringList{QString::number(at.x()), QString::number(at.y())};
+    };
+    // The engine starts the drag once the pointer has moved with the button down; its drag runs a
+    // loop of its own, in which this timer goes on and takes the pointer to the drop.
+    QTimer dropper;
+    QObject::connect(&dropper, &QTimer::timeout,
+                     [&]
+                     {
+                         if (!View()->findChild<QDrag*>())
+                             return;
+                         dropper.stop();
+                         xdotool(QStringList{"mousemove"} + point(to + QPoint(-4, 0)) +
+                                 QStringList{"mousemove"} + point(to) + QStringList{"mouseup", "1"});
+                     });
+    dropper.start(20);
+    xdotool(QStringList{"mousemove"} + point(from) + QStringList{"mousedown", "1", "mousemove"} +
+            point(from + QPoint(8, 2)) + QStringList{"mousemove"} + point(from + QPoint(16, 4)));
+    ASSERT_TRUE(WaitInEventLoop([&] { return UndoTitles() == QStringList{"Move"}; }, 20000))
+        << UndoTitles().join('|').toStdString() << Body().toStdString();
+    const QString moved = Body();
+    EXPECT_TRUE(moved.contains("<p>Boxed newstide</p>")) << moved.toStdString();
+    EXPECT_TRUE(moved.contains("<p id=\"target\">The  table sits")) << moved.toStdString();
+    KeysOnX({QStringLiteral("ctrl+z")});
+    EXPECT_TRUE(WaitInEventLoop([&] { return Body() == start; }, 10000)) << Body().toStdString();
 }
 
 // ---- The caret stays in the layout ----

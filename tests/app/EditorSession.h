@@ -5,6 +5,7 @@
 #include "editor/PageClicks.h"
 #include "editor/WndLayout.h"
 #include "support/PageScript.h"
+#include "support/WindowManager.h"
 
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -159,6 +160,21 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return closed || (script.Finished() && !QApplication::activeModalWidget()); }, 30000));
         EXPECT_TRUE(script.Finished()) << "steps left: their dialogs never came or were not recognised";
+    }
+
+    bool OnX() const { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+
+    // Raises the program's window and gives the page the focus of the X display.
+    void ActivateOnX()
+    {
+        const auto windows = WindowManager::WindowsOf(QCoreApplication::applicationPid());
+        const auto main = std::find_if(windows.begin(), windows.end(),
+                                       [&](const WindowManager::Window& w)
+                                       { return w.title == m_window->GetSafeHwnd()->windowTitle(); });
+        ASSERT_NE(main, windows.end());
+        ASSERT_TRUE(WindowManager::Activate(main->id));
+        Page()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Page()->hasFocus(); }, 5000));
     }
 
     CMainWnd* m_window = nullptr;

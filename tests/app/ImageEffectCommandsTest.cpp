@@ -1,4 +1,5 @@
 #include "EditorSession.h"
+#include "ScreenPicture.h"
 #include "controls/DlgBackgroundWait.h"
 #include "editor/PageClicks.h"
 #include "effects/EffectsTestSupport.h"
@@ -71,13 +72,13 @@ QStringList Keys(const gre::CGreProject& project)
     return keys;
 }
 
-std::unique_ptr<ndb::CNdbResource> PictureResource()
+std::unique_ptr<ndb::CNdbResource> PictureResource(QSize size = QSize(60, 30))
 {
-    auto resource = EffectsTest::ImageResource(60, 30);
+    auto resource = EffectsTest::ImageResource(size.width(), size.height());
     resource->SetField(ndb::ResourceId, ndb::CNdbFieldValue(ResourceGuid));
     resource->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(QStringLiteral("image/png")));
-    resource->SetField(ndb::ResourceWidth, ndb::CNdbFieldValue(ndb::NdbValueInt, 60));
-    resource->SetField(ndb::ResourceHeight, ndb::CNdbFieldValue(ndb::NdbValueInt, 30));
+    resource->SetField(ndb::ResourceWidth, ndb::CNdbFieldValue(ndb::NdbValueInt, size.width()));
+    resource->SetField(ndb::ResourceHeight, ndb::CNdbFieldValue(ndb::NdbValueInt, size.height()));
     return resource;
 }
 
@@ -104,9 +105,13 @@ const auto AsksToRemove = [](QWidget* w)
 class ImageEffectCommands : public EditorSession
 {
 protected:
-    // A newsletter whose picture carries the banner effect, and the user's effect library holding
-    // one localised effect; the store is out of reach and no library is installed.
-    void OpenLetter()
+    // A newsletter whose picture carries the banner effect (or the layout given: "{src}" the
+    // picture's address, "{key}" the banner's key, "{id}" the picture's resource), and the user's
+    // effect library holding one localised effect; the store is out of reach and no library is
+    // installed.
+    void OpenLetter(const QString& layout = QStringLiteral("<p>Picture <img src=\"{src}?pid={key}\" "
+                                                           "name=\"src_ResID:{id};\" /> end</p>"),
+                    QSize picture = QSize(60, 30))
     {
         UseOwnDataFolder();
         const QString library = Path(QStringLiteral("effects"));
@@ -133,13 +138,14 @@ protected:
         m_startKey = banner->GetHashKey();
         letter.Project().SetPipeline(m_startKey, std::move(banner));
         letter.Layout().SetField(ndb::LayoutHtml,
-                                 ndb::CNdbFieldValue(QStringLiteral("<p>Picture <img src=\"%1?pid=%2\" "
-                                                                    "name=\"src_ResID:%3;\" /> end</p>")
-                                                         .arg(Plain, m_startKey, ResourceGuid)));
-        letter.Layout().AddResource(PictureResource());
+                                 ndb::CNdbFieldValue(QString(layout)
+                                                         .replace(QStringLiteral("{src}"), Plain)
+                                                         .replace(QStringLiteral("{key}"), m_startKey)
+                                                         .replace(QStringLiteral("{id}"), ResourceGuid)));
+        letter.Layout().AddResource(PictureResource(picture));
         EXPECT_TRUE(letter.Save(Document("June.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
         EditNewsletter(Document("June.kvnl"), QStringLiteral("Picture"));
-        EXPECT_EQ(Source(), Plain + "?pid=" + m_startKey);
+        EXPECT_TRUE(Source().startsWith(Plain));
     }
 
     // The picture's address as the page holds it, once the picture it names has come.
@@ -166,6 +172,17 @@ protected:
     }
 
     ndb::CNdbNewsletter& Newsletter() { return *m_app->GetContext()->GetCurrentNewsletter(); }
+
+    // The user's effect library holds the shipped effect alone ("Headline").
+    void OnlyShippedEffect(const QString& base)
+    {
+        const QString library = Path(QStringLiteral("effects"));
+        for (const QString& name : QDir(library).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(library + u'/' + name));
+        for (const QString& name : {base + QStringLiteral(".kvnlp"), base + QStringLiteral("_en.png")})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/library/pipelines/") + name,
+                                    library + u'/' + name));
+    }
 
     QString m_startKey;
     QString m_libraryKey;
@@ -326,13 +343,7 @@ TEST_F(ImageEffectCommands, SilentStoreLeavesTheEditorAnsweringAndAbortGivesUpTh
 TEST_F(ImageEffectCommands, HeadlineKeepsTheBannersOwnTitle)
 {
     OpenLetter();
-    const QString library = Path(QStringLiteral("effects"));
-    for (const QString& name : QDir(library).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::remove(library + u'/' + name));
-    for (const char* name : {"Headline.kvnlp", "Headline_en.png"})
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/library/pipelines/") + QLatin1String(name),
-                        library + u'/' + QLatin1String(name)));
+    OnlyShippedEffect("Headline");
     DialogTest::ModalScript gallery;
     gallery.Then(Titled("Image Effect Library"), PickFirstEffect(IDOK));
     DoubleClickPicture(Qt::NoModifier, gallery);
@@ -388,4 +399,72 @@ TEST_F(ImageEffectCommands, EffectEditorByCtrlDoubleClickAndCancelInBothDialogs)
     EXPECT_EQ(UndoTitles().value(0), "Image Pipeline Properties");
 
     Undo(Plain + "?pid=" + m_startKey);
+}
+
+// A logo 200 pixels wide that the layout shows 680 wide, by its attribute and a width of 100 %:
+// "Headline", "Sale" and "Soft Shadow" on it, one after the other, leave it at that width with
+// its attributes as they were; the first two keep its height too, while the shadow's room adds
+// to the height in proportion. The pictures of the picture's place are the artefacts
+// effect-size-*.png.
+TEST_F(ImageEffectCommands, EffectsKeepTheSizeTheLayoutShowsThePictureAt)
+{
+    ASSERT_TRUE(OnX()) << "takes pictures of the page, which the engine paints on an X display only";
+    QDir().mkpath(KV_ARTIFACT_DIR);
+    OpenLetter(
+        QStringLiteral("<p>Picture</p><table width=\"680\" cellpadding=\"0\" cellspacing=\"0\"><tr><td>"
+                       "<img src=\"{src}\" width=\"680\" style=\"width:100%; display:block;\""
+                       " name=\"src_ResID:{id};\" /></td></tr></table>"),
+        QSize(200, 50));
+    const auto box = [this]
+    {
+        const QVariantList r = Run(QStringLiteral("(function () { const r = document.images[0]"
+                                                  ".getBoundingClientRect(); return [r.left, r.top, r.width,"
+                                                  " r.height]; })()"))
+                                   .toList();
+        return r.size() == 4 ? QRectF(r[0].toDouble(), r[1].toDouble(), r[2].toDouble(), r[3].toDouble())
+                             : QRectF();
+    };
+    // The picture as the page shows it, not selected: a click into the text above it first.
+    const auto picture = [this, &box](const QString& name)
+    {
+        ClickAndAwaitReports(Browser(), SettledCentreOf(QStringLiteral("p")));
+        const QRect area =
+            box().toAlignedRect().adjusted(-8, -8, 8, 8).translated(AreaInWindow(Page()).topLeft());
+        QImage shot;
+        GrabWhenShown(
+            m_window->GetSafeHwnd(),
+            [&](const QImage& grabbed) { return DistinctColours(grabbed, area) > 16; }, shot);
+        EXPECT_TRUE(shot.copy(area).save(QStringLiteral(KV_ARTIFACT_DIR "/effect-size-%1.png").arg(name)));
+    };
+    const QString style = Run(QStringLiteral("document.images[0].getAttribute('style')")).toString();
+    EXPECT_TRUE(style.startsWith(QStringLiteral("width:100%;"))) << style.toStdString();
+    const QRectF before = box();
+    EXPECT_EQ(before.width(), 680);
+    EXPECT_EQ(before.height(), 170);
+    picture(QStringLiteral("before"));
+    for (const char* effect : {"Headline", "Sale", "SoftShadow"})
+    {
+        SCOPED_TRACE(effect);
+        const QString source = Source();
+        OnlyShippedEffect(QLatin1String(effect));
+        DialogTest::ModalScript gallery;
+        gallery.Then(Titled("Image Effect Library"), PickFirstEffect(IDOK));
+        DoubleClickPicture(Qt::NoModifier, gallery);
+        ASSERT_NE(Source(), source);
+        const QRectF after = box();
+        EXPECT_EQ(after.topLeft(), before.topLeft());
+        EXPECT_EQ(after.width(), before.width());
+        const QVariantList natural =
+            Run(QStringLiteral("[document.images[0].naturalWidth, document.images[0].naturalHeight]"))
+                .toList();
+        ASSERT_EQ(natural.size(), 2);
+        EXPECT_NEAR(after.height(), after.width() * natural[1].toDouble() / natural[0].toDouble(), 1);
+        if (QLatin1String(effect) != QLatin1String("SoftShadow"))
+        {
+            EXPECT_EQ(after.height(), before.height());
+        }
+        EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('width')")).toString(), "680");
+        EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('style')")).toString(), style);
+        picture(QString::fromLatin1(effect));
+    }
 }

@@ -41,8 +41,8 @@ TEST(TextColors, OnlyTheSelectedTextIsRecolouredInTheGeneratorsForm)
          "class=\"bg_k1\">XX</font></p>"},
         {"fixed fill keeps an earlier palette fill class", "<p><font class=\"bg_k2\">XX</font></p>", true,
          red,
-         "<p><font class=\"bg_k2\" name=\"background-color:F{#FF0000FF};\" "
-         "style=\"background-color: rgb(255, 0, 0);\">XX</font></p>"},
+         "<p><font class=\"bg_k2\" style=\"background-color: rgb(255, 0, 0);\" "
+         "name=\"background-color:F{#FF0000FF};\">XX</font></p>"},
     };
     LocalPages pages;
     for (const ColorCase& c : cases)
@@ -80,8 +80,8 @@ TEST(TextColors, NothingHappensWithoutSelectedTextOrOutOfEditMode)
 // no gaps; the blanks between blocks, which show nothing, stay outside any element.
 TEST(TextColors, FillCoversTheBlanksBetweenInlineElements)
 {
-    const QString fill = QStringLiteral("<font name=\"background-color:F{#FF0000FF};\" "
-                                        "style=\"background-color: rgb(255, 0, 0);\">%1</font>");
+    const QString fill = QStringLiteral("<font style=\"background-color: rgb(255, 0, 0);\" "
+                                        "name=\"background-color:F{#FF0000FF};\">%1</font>");
     const struct
     {
         const char* name;
