@@ -335,6 +335,21 @@ void ReplaceStyleUrls(CX2Attribute& style, const std::function<QString(const QSt
         .replace(QLatin1Char('<'), QLatin1String("&lt;"));
     style.SetValue(replaced);
 }
+
+// Whether the address leads elsewhere than the newsletter's own files: it has a scheme
+// ("https:", "cid:", "data:") or a host ("//...").
+bool IsElsewhere(const QString& address)
+{
+    static const QRegularExpression elsewhere(QStringLiteral("^([a-z][a-z0-9+.-]*:|//)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return elsewhere.match(address).hasMatch();
+}
+
+// The relative address of one of the newsletter's files on the site, with one "/" between.
+QString OnSite(const QString& siteBase, const QString& address)
+{
+    return siteBase + u'/' + (address.startsWith(u'/') ? address.mid(1) : address);
+}
 } // namespace
 
 void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
@@ -345,13 +360,8 @@ void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
                     if (IsOneOf(node, {"img"}))
                     {
                         CX2Attribute* src = node->FindAttribute(QStringLiteral("src"));
-                        if (!src || src->GetValue().isEmpty() ||
-                            src->GetValue().contains(QLatin1String("://")))
-                            return;
-                        QString value = src->GetValue();
-                        if (value.startsWith(QLatin1Char('/')))
-                            value.remove(0, 1);
-                        src->SetValue(siteBase + QLatin1Char('/') + value);
+                        if (src && !src->GetValue().isEmpty() && !IsElsewhere(src->GetValue()))
+                            src->SetValue(OnSite(siteBase, src->GetValue()));
                     }
                     else if (IsOneOf(node, {"a"}))
                     {
@@ -361,28 +371,22 @@ void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
                         CX2Attribute* href = node->FindAttribute(QStringLiteral("href"));
                         if (!href)
                             return;
-                        QString value = href->GetValue().trimmed();
+                        const QString value = href->GetValue().trimmed();
                         if (value.isEmpty() || value.startsWith(QLatin1Char('#')) ||
                             value.startsWith(QLatin1String("[[[")) || value.contains(QLatin1Char(':')))
                             return;
-                        if (value.startsWith(QLatin1Char('/')))
-                            value.remove(0, 1);
-                        href->SetValue(siteBase + QLatin1Char('/') + value);
+                        href->SetValue(OnSite(siteBase, value));
                     }
                     else if (IsOneOf(node, {"table", "td", "div", "body"}))
                     {
-                        // An address with a scheme ("https://...", "cid:") or a host ("//...") stays.
-                        static const QRegularExpression elsewhere(QStringLiteral("^([a-z][a-z0-9+.-]*:|//)"),
-                                                                  QRegularExpression::CaseInsensitiveOption);
+                        CX2Attribute* background = node->FindAttribute(QStringLiteral("background"));
+                        if (background && !background->GetValue().isEmpty() &&
+                            !IsElsewhere(background->GetValue()))
+                            background->SetValue(OnSite(siteBase, background->GetValue()));
                         if (CX2Attribute* style = node->FindAttribute(Style))
-                            ReplaceStyleUrls(*style,
-                                             [&](const QString& address)
-                                             {
-                                                 if (elsewhere.match(address).hasMatch())
-                                                     return QString();
-                                                 return siteBase + u'/' +
-                                                        (address.startsWith(u'/') ? address.mid(1) : address);
-                                             });
+                            ReplaceStyleUrls(
+                                *style, [&](const QString& address)
+                                { return IsElsewhere(address) ? QString() : OnSite(siteBase, address); });
                     }
                 });
 }

@@ -121,13 +121,19 @@ TEST(PageGeneratorMailBody, LinkedMailPointsRelativeAddressesAtTheSite)
               QStringLiteral("<img src=\"http://s.example/news/img/a.png\" />"
                              "<img src=\"http://s.example/news/img/b.png\" />"
                              "<img src=\"http://o.example/c.png\" /><img src=\"\" />"));
-    EXPECT_EQ(Rewrite(QStringLiteral("<td style=\"background:url(/img/a.png)\">x</td>"
-                                     "<div style=\"background-image:url(https://o.example/b.png)\">y</div>"
-                                     "<p style=\"background:url(img/c.png)\">z</p>"),
-                      pass),
-              QStringLiteral("<td style=\"background:url(http://s.example/news/img/a.png)\">x</td>"
-                             "<div style=\"background-image:url(https://o.example/b.png)\">y</div>"
-                             "<p style=\"background:url(img/c.png)\">z</p>"));
+    EXPECT_EQ(
+        Rewrite(QStringLiteral("<td style=\"background:url(/img/a.png)\">x</td>"
+                               "<div style=\"background-image:url(https://o.example/b.png)\">y</div>"
+                               "<p style=\"background:url(img/c.png)\">z</p>"
+                               "<table style=\"background:url( 'img/d e.png' ), url(//cdn.example/f.png)\" "
+                               "background=\"img/g.png\"><tr><td background=\"cid:h@x\">w</td></tr></table>"),
+                pass),
+        QStringLiteral("<td style=\"background:url(http://s.example/news/img/a.png)\">x</td>"
+                       "<div style=\"background-image:url(https://o.example/b.png)\">y</div>"
+                       "<p style=\"background:url(img/c.png)\">z</p>"
+                       "<table style=\"background:url(&quot;http://s.example/news/img/d e.png&quot;), "
+                       "url(//cdn.example/f.png)\" background=\"http://s.example/news/img/g.png\"><tr>"
+                       "<td background=\"cid:h@x\">w</td></tr></table>"));
     // Links to the newsletter's own files lead to their published copies.
     EXPECT_EQ(Rewrite(QStringLiteral("<a href=\"files/data.bin\">a</a><a href=\"/files/b.pdf\">b</a>"
                                      "<a href=\"https://o.example/\">c</a><a href=\"mailto:x@y.test\">d</a>"
