@@ -6,10 +6,12 @@
 #include "webserver/CssWriters.h"
 #include "webserver/PageSources.h"
 #include "webserver/PageTreeWalk.h"
+#include "x2/ConditionalComment.h"
 #include "x2/CssProperties.h"
 #include "x2/PageAddresses.h"
 #include "x2/X2CssParser.h"
 #include "x2/X2TextHelpers.h"
+#include "x2/X2Validator.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -350,6 +352,22 @@ QString OnSite(const QString& siteBase, const QString& address)
 {
     return siteBase + u'/' + (address.startsWith(u'/') ? address.mid(1) : address);
 }
+
+// A word-processor mail program shows the markup of a conditional comment as part of the page:
+// the pass sees it as a tree of its own, written back into the comment.
+void PassIntoConditionalComment(CX2Element* comment, const std::function<void(CX2Element*)>& pass)
+{
+    const std::optional<ConditionalComment> read = ReadConditionalComment(comment->GetText());
+    if (!read || read->markup.isEmpty())
+        return;
+    CX2Validator document;
+    if (!document.ParseHtml(read->markup))
+        return;
+    pass(&document.GetRoot());
+    QString markup;
+    document.WriteHtml(markup);
+    comment->SetText(read->opening + markup + read->closing);
+}
 } // namespace
 
 void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
@@ -357,7 +375,10 @@ void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
     ForEachNode(root,
                 [&](CX2Element* node)
                 {
-                    if (IsOneOf(node, {"img"}))
+                    if (node->GetKind() == CX2Element::Comment)
+                        PassIntoConditionalComment(node, [&](CX2Element* markup)
+                                                   { MakeAddressesAbsolute(markup, siteBase); });
+                    else if (IsOneOf(node, {"img"}))
                     {
                         CX2Attribute* src = node->FindAttribute(QStringLiteral("src"));
                         if (src && !src->GetValue().isEmpty() && !IsElsewhere(src->GetValue()))
@@ -487,6 +508,9 @@ void ConvertImageSourcesToCid(CX2Element* root, ContentIdPartMap& parts, const C
     ForEachNode(root,
                 [&](CX2Element* node)
                 {
+                    if (node->GetKind() == CX2Element::Comment)
+                        PassIntoConditionalComment(node, [&](CX2Element* markup)
+                                                   { ConvertImageSourcesToCid(markup, parts, form); });
                     if (node->GetKind() != CX2Element::Element)
                         return;
                     for (int i = 0; i < node->GetAttributeCount(); ++i)

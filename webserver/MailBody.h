@@ -13,7 +13,8 @@ class IPageNewsletter;
 // Reshaping of the e-mail bodies: mail programs ignore style sheets and much of CSS layout, so
 // boxes become tables, styles are inlined and images get their sizes as attributes.
 
-// Image sources and style addresses that are relative become addresses on the user's site.
+// Image sources and style addresses that are relative become addresses on the user's site, also
+// in the markup of conditional comments.
 void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase);
 // Every div becomes a one-cell table; its vertical margins become spacer tables around it. The
 // visits share the walk and see the converted tree: a node's boxes are converted after its
@@ -48,9 +49,9 @@ struct ContentIdForm
 
 // Points every picture of the tree at a content id of the form: image sources, background
 // attributes and the url() addresses of style attributes and style elements, however they are
-// spelled. A picture gets one content id however often the page names it, and the part map one
-// entry for it: content id -> address as written. The open-tracking image, embedded data:
-// pictures and content ids stay as they are.
+// spelled, also in the markup of conditional comments. A picture gets one content id however
+// often the page names it, and the part map one entry for it: content id -> address as written.
+// The open-tracking image, embedded data: pictures and content ids stay as they are.
 void ConvertImageSourcesToCid(CX2Element* root, ContentIdPartMap& parts, const ContentIdForm& form);
 // Background images of the named styles that the page text names by the local server's address,
 // as content ids; a picture already in the part map keeps its content id.

@@ -1,6 +1,7 @@
 #include "x2/ActiveContentFilter.h"
 
 #include "ndb/NdbNewsletter.h"
+#include "x2/ConditionalComment.h"
 #include "x2/X2HtmlParser.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
@@ -627,37 +628,6 @@ void FilterStyleSheet(CX2Element& style, bool& changed)
         }
         style.AppendChild(std::move(child));
     }
-}
-
-// A comment that mail programs built on a word processor read as a condition: its text is
-// "[if mso]>" + markup + "<![endif]", or one of the two markers around markup that only the
-// others show, "[if !mso]><!" and "<![endif]". Browsers skip it whole.
-struct ConditionalComment
-{
-    QString opening;
-    QString markup;
-    QString closing;
-};
-
-std::optional<ConditionalComment> ReadConditionalComment(const QString& text)
-{
-    static const QRegularExpression condition(QStringLiteral("^\\[if [a-z0-9 !()|&.]{1,60}\\]>"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression ending(QStringLiteral("<!\\[endif\\]$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch opened = condition.match(text);
-    const QRegularExpressionMatch closed = ending.match(text);
-    if (opened.hasMatch() && text.size() == opened.capturedEnd() + 2 && text.endsWith(QLatin1String("<!")))
-        return ConditionalComment{text, QString(), QString()};
-    if (!closed.hasMatch())
-        return std::nullopt;
-    if (closed.capturedStart() == 0)
-        return ConditionalComment{QString(), QString(), text};
-    if (!opened.hasMatch() || opened.capturedEnd() > closed.capturedStart())
-        return std::nullopt;
-    return ConditionalComment{opened.captured(),
-                              text.mid(opened.capturedEnd(), closed.capturedStart() - opened.capturedEnd()),
-                              closed.captured()};
 }
 
 // Texts and allowed elements stay where they are; anything else goes or gives way to its content.

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_relay.IsRunning());
-        for (const char* name : {"logo", "bare", "escaped", "sheet", "bg", "remote"})
+        for (const char* name : {"logo", "bare", "escaped", "sheet", "bg", "remote", "outlook"})
             m_server.SetRoute(
                 QStringLiteral("/img/%1.png").arg(QLatin1String(name)),
                 {200, QStringLiteral("PICTURE %1").arg(QLatin1String(name)), QStringLiteral("image/png")});
@@ -60,7 +60,9 @@ protected:
                            "<p><img src=\"img/logo.png\" style=\"width:50%\" alt=\"logo\" />"
                            "<img src=\"img/logo.png\" alt=\"logo again\" /></p>"
                            "<style>.sheet { background:url(\"img/sheet.png\") }</style>"
-                           "<p class=\"sheet\">sheet</p>")
+                           "<p class=\"sheet\">sheet</p>"
+                           "<!--[if mso]><table role=\"presentation\"><tr><td><img src=\"img/outlook.png\" />"
+                           "</td></tr></table><![endif]-->")
                 .arg(m_server.Url(QStringLiteral("/img/remote.png")));
         m_newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(layout));
         m_context.newsletter = m_newsletter.get();
@@ -121,6 +123,6 @@ TEST_F(SendPictures, TestSendCarriesEachPictureOnceAsAPartTheHtmlNames)
     }
     EXPECT_EQ(parts, named);
     EXPECT_EQ(pictures, (std::set<QString>{"PICTURE bare", "PICTURE bg", "PICTURE escaped", "PICTURE logo",
-                                           "PICTURE remote", "PICTURE sheet"}));
+                                           "PICTURE outlook", "PICTURE remote", "PICTURE sheet"}));
 }
 } // namespace

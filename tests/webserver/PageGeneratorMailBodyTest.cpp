@@ -126,14 +126,16 @@ TEST(PageGeneratorMailBody, LinkedMailPointsRelativeAddressesAtTheSite)
                                "<div style=\"background-image:url(https://o.example/b.png)\">y</div>"
                                "<p style=\"background:url(img/c.png)\">z</p>"
                                "<table style=\"background:url( 'img/d e.png' ), url(//cdn.example/f.png)\" "
-                               "background=\"img/g.png\"><tr><td background=\"cid:h@x\">w</td></tr></table>"),
+                               "background=\"img/g.png\"><tr><td background=\"cid:h@x\">w</td></tr></table>"
+                               "<!--[if mso]><img src=\"img/m.png\" /><![endif]-->"),
                 pass),
         QStringLiteral("<td style=\"background:url(http://s.example/news/img/a.png)\">x</td>"
                        "<div style=\"background-image:url(https://o.example/b.png)\">y</div>"
                        "<p style=\"background:url(img/c.png)\">z</p>"
                        "<table style=\"background:url(&quot;http://s.example/news/img/d e.png&quot;), "
                        "url(//cdn.example/f.png)\" background=\"http://s.example/news/img/g.png\"><tr>"
-                       "<td background=\"cid:h@x\">w</td></tr></table>"));
+                       "<td background=\"cid:h@x\">w</td></tr></table>"
+                       "<!--[if mso]><img src=\"http://s.example/news/img/m.png\" /><![endif]-->"));
     // Links to the newsletter's own files lead to their published copies.
     EXPECT_EQ(Rewrite(QStringLiteral("<a href=\"files/data.bin\">a</a><a href=\"/files/b.pdf\">b</a>"
                                      "<a href=\"https://o.example/\">c</a><a href=\"mailto:x@y.test\">d</a>"
@@ -181,26 +183,32 @@ TEST(PageGeneratorMailBody, EachPictureBecomesOneContentIdHoweverItIsNamed)
         "<p style='background:URL(\"img/e f.png\")'>g</p>"
         "<img src=\"data:image/png;base64,AAAA\" /><img src=\"cid:known@news.test\" />"
         "<style>td { background:url(\"img/c.png\") } /* url(img/no.png) */ "
-        "p:after{content:\"url(x)\"}</style>")));
+        "p:after{content:\"url(x)\"}</style>"
+        "<!--[if mso]><table background=\"img/a.png\"><tr><td><img src=\"img/mso.png\" /></td></tr></table>"
+        "<![endif]-->")));
     ContentIdPartMap parts;
     ConvertImageSourcesToCid(&document.GetRoot(), parts, {QStringLiteral("X"), QStringLiteral("news.test")});
     QString written;
     document.WriteHtml(written);
-    EXPECT_EQ(written.toStdString(),
-              "<img src=\"cid:X001@news.test\" /><td style=\"background:url(cid:X002@news.test) "
-              "no-repeat;x:url(cid:X002@news.test)\" background=\"cid:X001@news.test\">"
-              "<img src=\"cid:X003@news.test\" style=\"background-image:url(cid:X001@news.test)\" /></td>"
-              "<p style=\"background:url();color:red\">e</p><img src=\"http://s.example/admin/i.php?c=1\" />"
-              "<div style=\"background:url(cid:X004@news.test)\">f</div>"
-              "<p style=\"background:url(cid:X005@news.test)\">g</p>"
-              "<img src=\"data:image/png;base64,AAAA\" /><img src=\"cid:known@news.test\" />"
-              "<style>td { background:url(cid:X003@news.test) } /* url(img/no.png) */ "
-              "p:after{content:\"url(x)\"}</style>");
+    EXPECT_EQ(
+        written.toStdString(),
+        "<img src=\"cid:X001@news.test\" /><td style=\"background:url(cid:X002@news.test) "
+        "no-repeat;x:url(cid:X002@news.test)\" background=\"cid:X001@news.test\">"
+        "<img src=\"cid:X003@news.test\" style=\"background-image:url(cid:X001@news.test)\" /></td>"
+        "<p style=\"background:url();color:red\">e</p><img src=\"http://s.example/admin/i.php?c=1\" />"
+        "<div style=\"background:url(cid:X004@news.test)\">f</div>"
+        "<p style=\"background:url(cid:X005@news.test)\">g</p>"
+        "<img src=\"data:image/png;base64,AAAA\" /><img src=\"cid:known@news.test\" />"
+        "<style>td { background:url(cid:X003@news.test) } /* url(img/no.png) */ "
+        "p:after{content:\"url(x)\"}</style>"
+        "<!--[if mso]><table background=\"cid:X001@news.test\"><tr><td><img src=\"cid:X006@news.test\" />"
+        "</td></tr></table><![endif]-->");
     EXPECT_EQ(parts, (ContentIdPartMap{{QStringLiteral("X001@news.test"), QStringLiteral("img/a.png")},
                                        {QStringLiteral("X002@news.test"), QStringLiteral("img/b.png?pid=p")},
                                        {QStringLiteral("X003@news.test"), QStringLiteral("img/c.png")},
                                        {QStringLiteral("X004@news.test"), QStringLiteral("img/d.png")},
-                                       {QStringLiteral("X005@news.test"), QStringLiteral("img/e f.png")}}));
+                                       {QStringLiteral("X005@news.test"), QStringLiteral("img/e f.png")},
+                                       {QStringLiteral("X006@news.test"), QStringLiteral("img/mso.png")}}));
 }
 
 TEST(PageGeneratorMailBody, StyleBackgroundsInThePageTextBecomeContentIds)
