@@ -22,6 +22,20 @@ QString WithoutFoundry(const QString& listed)
     return QString(listed).remove(foundry);
 }
 
+// Qt lists fontconfig's aliases among the families. No reader's system has a font of that name,
+// and a page names them by their generic families.
+QString CssFamilyName(const QString& family)
+{
+    static const std::pair<const char*, const char*> aliases[] = {
+        {"Sans Serif", "sans-serif"}, {"Serif", "serif"}, {"Monospace", "monospace"}};
+    for (const auto& [alias, generic] : aliases)
+    {
+        if (family == QLatin1String(alias))
+            return QLatin1String(generic);
+    }
+    return family;
+}
+
 FontFamilyEntry ReadFamily(const QString& family)
 {
     FontFamilyEntry entry{family, 0, 0};
@@ -60,7 +74,10 @@ bool GetInstalledFontFamilies(std::vector<FontFamilyEntry>& list)
     std::vector<FontFamilyEntry> families;
     families.reserve(std::size_t(names.size()));
     for (const QString& name : names)
+    {
         families.push_back(ReadFamily(WithoutFoundry(name)));
+        families.back().name = CssFamilyName(families.back().name);
+    }
     list = OrderFontFamilies(families);
     return true;
 }

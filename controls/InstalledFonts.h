@@ -11,7 +11,8 @@ struct FontFamilyEntry
 };
 
 // The installed font families by their plain names (no foundry in brackets), sorted by name (UTF-16
-// code units, case-sensitive), each name once.
+// code units, case-sensitive), each name once. Fontconfig's aliases are listed by the generic
+// families of CSS that they stand for ("sans-serif", "serif", "monospace").
 // False, with an empty list, when no family can be read.
 bool GetInstalledFontFamilies(std::vector<FontFamilyEntry>& list);
 

@@ -48,8 +48,10 @@ bool CDlgFontSelect::OnInitDialog()
     CDialog::OnInitDialog();
     std::vector<FontFamilyEntry> installed;
     GetInstalledFontFamilies(installed);
+    // The generic families have a box of their own.
     for (const FontFamilyEntry& family : installed)
-        m_availableFonts.AddString(family.name);
+        if (GenericFontFamilyCode(family.name) == 0)
+            m_availableFonts.AddString(family.name);
     m_availableFonts.SetCurSel(0);
 
     const FontFamilyList list = ParseFontFamilyList(m_fontList);

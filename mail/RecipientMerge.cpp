@@ -143,9 +143,12 @@ QString CRecipientMerge::WebViewLink(const ndb::CNdbUser& user) const
     const ndb::CNdbSender& sender = m_source.sender;
     const QString page = WebViewFileName(m_source.newsletterFileName, m_source.newsletterId,
                                          sender.GetString(ndb::SenderSiteType));
+    // Site addresses are typed with and without a closing "/"; the link has one between.
+    QString site = sender.GetString(ndb::SenderSiteAddress).trimmed();
+    while (site.endsWith(u'/'))
+        site.chop(1);
     return QStringLiteral("%1/%2%3?u=%4&t=%5%6")
-        .arg(sender.GetString(ndb::SenderSiteAddress),
-             WebViewFolder(sender.GetString(ndb::SenderWebViewFolder)), UrlEncode(page),
+        .arg(site, WebViewFolder(sender.GetString(ndb::SenderWebViewFolder)), UrlEncode(page),
              UrlEncode(user.GetString(ndb::UserEmail)), UrlEncode(m_source.newsletterId), MergeQuery(user));
 }
 

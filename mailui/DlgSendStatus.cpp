@@ -31,7 +31,6 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QUrl>
 
 namespace
 {
@@ -112,20 +111,12 @@ QString WebViewDirectory(const ndb::CNdbSender& sender, QStringList& folders)
     return directory;
 }
 
-// Whether one of the page's addresses names the file: its path, without query and fragment and
-// with percent escapes decoded, is the file's path or name or ends in "/" and one of them.
+// Whether one of the page's addresses names the file by its path or its name.
 bool NamesResource(const QStringList& addresses, const QString& path, const QString& name)
 {
-    for (const QString& address : addresses)
-    {
-        const QString file =
-            QUrl::fromPercentEncoding(address.section(u'?', 0, 0).section(u'#', 0, 0).toUtf8());
-        for (const QString& known : {path, name})
-            if (!known.isEmpty() && (file.compare(known, Qt::CaseInsensitive) == 0 ||
-                                     file.endsWith(u'/' + known, Qt::CaseInsensitive)))
-                return true;
-    }
-    return false;
+    return std::any_of(addresses.begin(), addresses.end(),
+                       [&](const QString& address)
+                       { return AddressNamesFile(address, path) || AddressNamesFile(address, name); });
 }
 
 void ReplaceRenderedImages(QString& page, const CDlgSendStatus::RenderedImageMap& images)
@@ -699,10 +690,8 @@ bool CDlgSendStatus::AddInlineParts(CVexaMail& message, QString& page)
     CX2Validator document;
     if (!document.ParseHtml(page))
         return false;
-    QList<CX2Element*> elements;
-    ConvertImageSourcesToCid(&document.GetRoot(), elements, form);
     ContentIdPartMap parts;
-    CollectContentIdParts(elements, parts);
+    ConvertImageSourcesToCid(&document.GetRoot(), parts, form);
     QString written;
     if (!document.WriteHtml(written))
         return false;

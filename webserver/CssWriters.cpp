@@ -74,8 +74,12 @@ void WriteFourSides(QString& output, CNdbStyle::FieldMap& fields, const char* pr
         fields.erase(id);
 }
 
+// A reader drops a font shorthand without both a size and a family whole, bold and all; the
+// fields of a style that lacks either stay in the copy and are written one by one.
 void WriteFontShorthand(QString& output, CNdbStyle::FieldMap& fields, const CNdbStyle& record)
 {
+    if (fields.find(StyleFontSize) == fields.end() || fields.find(StyleFontFamily) == fields.end())
+        return;
     QString text;
     auto take = [&fields](int id) -> std::optional<CNdbFieldValue>
     {
@@ -92,18 +96,11 @@ void WriteFontShorthand(QString& output, CNdbStyle::FieldMap& fields, const CNdb
         text += record.GetFontVariantText() + QLatin1Char(' ');
     if (take(StyleFontWeight))
         text += record.GetFontWeightText() + QLatin1Char(' ');
-    if (const auto size = take(StyleFontSize))
-    {
-        text += size->FormatLength();
-        if (const auto lineHeight = take(StyleLineHeight))
-            text += QLatin1Char('/') + LineHeightText(*lineHeight);
-        text += QLatin1Char(' ');
-    }
-    if (const auto family = take(StyleFontFamily))
-        text += family->GetString().replace(QLatin1Char('"'), QLatin1Char('\'')) + QLatin1Char(' ');
-    if (text.isEmpty())
-        return;
-    text.chop(1);
+    text += take(StyleFontSize)->FormatLength();
+    if (const auto lineHeight = take(StyleLineHeight))
+        text += QLatin1Char('/') + LineHeightText(*lineHeight);
+    text +=
+        QLatin1Char(' ') + take(StyleFontFamily)->GetString().replace(QLatin1Char('"'), QLatin1Char('\''));
     output += Declaration("font", text);
 }
 

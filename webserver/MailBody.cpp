@@ -6,11 +6,15 @@
 #include "webserver/CssWriters.h"
 #include "webserver/PageSources.h"
 #include "webserver/PageTreeWalk.h"
+#include "x2/ConditionalComment.h"
 #include "x2/CssProperties.h"
+#include "x2/PageAddresses.h"
 #include "x2/X2CssParser.h"
 #include "x2/X2TextHelpers.h"
+#include "x2/X2Validator.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <map>
 #include <optional>
@@ -32,42 +36,6 @@ bool IsOneOf(const CX2Element* node, std::initializer_list<const char*> names)
             return true;
     }
     return false;
-}
-
-// Rewrites each url( whose address names no scheme; an absolute address ("https://...") stays.
-QString MakeStyleUrlsAbsolute(const QString& style, const QString& siteBase)
-{
-    QString result;
-    qsizetype from = 0;
-    const QString open = QStringLiteral("url(");
-    while (true)
-    {
-        const qsizetype at = style.indexOf(open, from);
-        if (at < 0)
-            break;
-        const qsizetype start = at + open.size();
-        result += style.mid(from, start - from);
-        qsizetype close = style.indexOf(QLatin1Char(')'), start);
-        if (close < 0)
-            close = style.size();
-        QString address = style.mid(start, close - start);
-        if (!address.contains(QLatin1String("://")) && !address.startsWith(QLatin1String("cid:")))
-        {
-            QString quote;
-            if (address.startsWith(QLatin1Char('\'')) || address.startsWith(QLatin1Char('"')))
-            {
-                quote = address.left(1);
-                address.remove(0, 1);
-            }
-            if (address.startsWith(QLatin1Char('/')))
-                address.remove(0, 1);
-            address = quote + siteBase + QLatin1Char('/') + address;
-        }
-        result += address;
-        from = close;
-    }
-    result += style.mid(from);
-    return result;
 }
 
 bool IsTableDeclaration(int id)
@@ -330,6 +298,76 @@ QString ContentId(const ContentIdForm& form, qsizetype number)
 {
     return form.prefix + QStringLiteral("%1@").arg(number, 3, 10, QLatin1Char('0')) + form.domain;
 }
+
+// Whether the address is a picture the mail carries as a part of its own: not one already
+// inside the mail (a content id, an embedded data: picture) and not the open-tracking image,
+// which must be fetched from the site to count an opening.
+bool IsMailPicture(const QString& address)
+{
+    return !address.isEmpty() && !address.startsWith(QLatin1String("cid:"), Qt::CaseInsensitive) &&
+           !address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) &&
+           !address.contains(QLatin1String("admin/i."));
+}
+
+// The content id of the picture at the address: the one it already has in the part map, else a
+// new one numbered after the pictures there.
+QString PartFor(ContentIdPartMap& parts, const QString& address, const ContentIdForm& form)
+{
+    for (const auto& [cid, known] : parts)
+    {
+        if (known == address)
+            return cid;
+    }
+    const QString cid = ContentId(form, qsizetype(parts.size()) + 1);
+    parts[cid] = address;
+    return cid;
+}
+
+// A style attribute holds markup: its references are decoded before the CSS is read, and when a
+// url() changes the rest is written back decoded, with "&" and "<" as references again.
+void ReplaceStyleUrls(CX2Attribute& style, const std::function<QString(const QString&)>& replacement)
+{
+    if (!style.GetValue().contains(QLatin1Char('(')) && !style.GetValue().contains(QLatin1Char('&')))
+        return;
+    const QString css = DecodeCharacterReferences(style.GetValue());
+    QString replaced = ReplaceCssUrls(css, replacement);
+    if (replaced == css)
+        return;
+    replaced.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    style.SetValue(replaced);
+}
+
+// Whether the address leads elsewhere than the newsletter's own files: it has a scheme
+// ("https:", "cid:", "data:") or a host ("//...").
+bool IsElsewhere(const QString& address)
+{
+    static const QRegularExpression elsewhere(QStringLiteral("^([a-z][a-z0-9+.-]*:|//)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return elsewhere.match(address).hasMatch();
+}
+
+// The relative address of one of the newsletter's files on the site, with one "/" between.
+QString OnSite(const QString& siteBase, const QString& address)
+{
+    return siteBase + u'/' + (address.startsWith(u'/') ? address.mid(1) : address);
+}
+
+// A word-processor mail program shows the markup of a conditional comment as part of the page:
+// the pass sees it as a tree of its own, written back into the comment.
+void PassIntoConditionalComment(CX2Element* comment, const std::function<void(CX2Element*)>& pass)
+{
+    const std::optional<ConditionalComment> read = ReadConditionalComment(comment->GetText());
+    if (!read || read->markup.isEmpty())
+        return;
+    CX2Validator document;
+    if (!document.ParseHtml(read->markup))
+        return;
+    pass(&document.GetRoot());
+    QString markup;
+    document.WriteHtml(markup);
+    comment->SetText(read->opening + markup + read->closing);
+}
 } // namespace
 
 void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
@@ -337,16 +375,14 @@ void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
     ForEachNode(root,
                 [&](CX2Element* node)
                 {
-                    if (IsOneOf(node, {"img"}))
+                    if (node->GetKind() == CX2Element::Comment)
+                        PassIntoConditionalComment(node, [&](CX2Element* markup)
+                                                   { MakeAddressesAbsolute(markup, siteBase); });
+                    else if (IsOneOf(node, {"img"}))
                     {
                         CX2Attribute* src = node->FindAttribute(QStringLiteral("src"));
-                        if (!src || src->GetValue().isEmpty() ||
-                            src->GetValue().contains(QLatin1String("://")))
-                            return;
-                        QString value = src->GetValue();
-                        if (value.startsWith(QLatin1Char('/')))
-                            value.remove(0, 1);
-                        src->SetValue(siteBase + QLatin1Char('/') + value);
+                        if (src && !src->GetValue().isEmpty() && !IsElsewhere(src->GetValue()))
+                            src->SetValue(OnSite(siteBase, src->GetValue()));
                     }
                     else if (IsOneOf(node, {"a"}))
                     {
@@ -356,19 +392,22 @@ void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
                         CX2Attribute* href = node->FindAttribute(QStringLiteral("href"));
                         if (!href)
                             return;
-                        QString value = href->GetValue().trimmed();
+                        const QString value = href->GetValue().trimmed();
                         if (value.isEmpty() || value.startsWith(QLatin1Char('#')) ||
                             value.startsWith(QLatin1String("[[[")) || value.contains(QLatin1Char(':')))
                             return;
-                        if (value.startsWith(QLatin1Char('/')))
-                            value.remove(0, 1);
-                        href->SetValue(siteBase + QLatin1Char('/') + value);
+                        href->SetValue(OnSite(siteBase, value));
                     }
                     else if (IsOneOf(node, {"table", "td", "div", "body"}))
                     {
-                        CX2Attribute* style = node->FindAttribute(Style);
-                        if (style && style->GetValue().contains(QLatin1String("url(")))
-                            style->SetValue(MakeStyleUrlsAbsolute(style->GetValue(), siteBase));
+                        CX2Attribute* background = node->FindAttribute(QStringLiteral("background"));
+                        if (background && !background->GetValue().isEmpty() &&
+                            !IsElsewhere(background->GetValue()))
+                            background->SetValue(OnSite(siteBase, background->GetValue()));
+                        if (CX2Attribute* style = node->FindAttribute(Style))
+                            ReplaceStyleUrls(
+                                *style, [&](const QString& address)
+                                { return IsElsewhere(address) ? QString() : OnSite(siteBase, address); });
                     }
                 });
 }
@@ -389,8 +428,11 @@ void SetImageSizeAttributes(CX2Element* node)
         QString value;
         if (!declarations.GetPropertyValue(CssPropertyIdFromName(QLatin1String(property)), value))
             continue;
+        // The attributes count pixels: a percentage or any other unit stays in the style alone.
+        static const QRegularExpression pixels(QStringLiteral("^\\s*\\d+(\\.\\d*)?(px)?\\s*$"),
+                                               QRegularExpression::CaseInsensitiveOption);
         const int size = ParseIntText(value);
-        if (size > 0)
+        if (size > 0 && pixels.match(value).hasMatch())
             node->SetAttribute(QLatin1String(property), QString::number(size));
     }
 }
@@ -459,44 +501,43 @@ void InlineMailStyles(const StyledElements& styled, const IPageContext& context,
         PutFirstInStyle(link, linkCss);
 }
 
-void ConvertImageSourcesToCid(CX2Element* element, QList<CX2Element*>& elements, const ContentIdForm& form)
+void ConvertImageSourcesToCid(CX2Element* root, ContentIdPartMap& parts, const ContentIdForm& form)
 {
-    if (element->GetKind() == CX2Element::Element)
-    {
-        bool hasSource = false;
-        if (IsOneOf(element, {"img", "input"}))
-        {
-            CX2Attribute* src = element->FindAttribute(QStringLiteral("src"));
-            if (src && !src->GetValue().isEmpty() && !src->GetValue().contains(QLatin1String("admin/i.")))
-            {
-                const QString cid = ContentId(form, elements.size() + 1);
-                element->SetAttribute(QStringLiteral("__src"), src->GetValue());
-                element->SetAttribute(QStringLiteral("__src_cid"), cid);
-                src->SetValue(QLatin1String("cid:") + cid);
-                elements.append(element);
-                hasSource = true;
-            }
-        }
-        if (CX2Attribute* style = element->FindAttribute(Style))
-        {
-            QString value = style->GetValue();
-            const qsizetype open = value.indexOf(QLatin1String("url("));
-            const qsizetype close = open < 0 ? -1 : value.indexOf(QLatin1Char(')'), open + 4);
-            const QString address = close < 0 ? QString() : value.mid(open + 4, close - open - 4);
-            if (!address.isEmpty())
-            {
-                const QString cid = ContentId(form, elements.size() + 1);
-                const QString marker = hasSource ? QStringLiteral("__bg_src") : QStringLiteral("__src");
-                element->SetAttribute(marker, address);
-                element->SetAttribute(marker + QLatin1String("_cid"), cid);
-                value.replace(QLatin1String("url(") + address, QLatin1String("url(cid:") + cid);
-                style->SetValue(value);
-                elements.append(element);
-            }
-        }
-    }
-    for (int i = 0; i < element->GetChildCount(); ++i)
-        ConvertImageSourcesToCid(element->GetChild(i), elements, form);
+    const auto contentId = [&](const QString& address)
+    { return IsMailPicture(address) ? QLatin1String("cid:") + PartFor(parts, address, form) : QString(); };
+    ForEachNode(root,
+                [&](CX2Element* node)
+                {
+                    if (node->GetKind() == CX2Element::Comment)
+                        PassIntoConditionalComment(node, [&](CX2Element* markup)
+                                                   { ConvertImageSourcesToCid(markup, parts, form); });
+                    if (node->GetKind() != CX2Element::Element)
+                        return;
+                    for (int i = 0; i < node->GetAttributeCount(); ++i)
+                    {
+                        CX2Attribute* attribute = node->GetAttribute(i);
+                        const QString& name = attribute->GetName();
+                        if (name == Style)
+                            ReplaceStyleUrls(*attribute, contentId);
+                        else if (name == QLatin1String("background") ||
+                                 (name == QLatin1String("src") && IsOneOf(node, {"img", "input"})))
+                        {
+                            const QString cid =
+                                contentId(DecodeCharacterReferences(attribute->GetValue()).trimmed());
+                            if (!cid.isEmpty())
+                                attribute->SetValue(cid);
+                        }
+                    }
+                    if (IsOneOf(node, {"style"}))
+                    {
+                        for (int i = 0; i < node->GetChildCount(); ++i)
+                        {
+                            CX2Element* text = node->GetChild(i);
+                            if (text->GetKind() == CX2Element::Text)
+                                text->SetText(ReplaceCssUrls(text->GetText(), contentId));
+                        }
+                    }
+                });
 }
 
 void ConvertResourceUrlsToCid(const IPageContext& context, QString& page, ContentIdPartMap& parts,
@@ -510,7 +551,6 @@ void ConvertResourceUrlsToCid(const IPageContext& context, QString& page, Conten
         CNdbFieldValue image;
         if (!style->GetField(StyleBackgroundImage, image))
             continue;
-        const QString cid = ContentId(form, qsizetype(parts.size()) + 1);
         const std::optional<QString> path = newsletter->FindResourcePath(image.GetString());
         if (!path)
             continue;
@@ -518,24 +558,8 @@ void ConvertResourceUrlsToCid(const IPageContext& context, QString& page, Conten
         const QString pipeline = style->GetString(StyleBackgroundPipeline);
         if (!pipeline.isEmpty())
             address += QLatin1String("?pid=") + pipeline;
-        parts[cid] = address;
-        page.replace(context.GetServerBaseUrl() + address, QLatin1String("cid:") + cid);
-    }
-}
-
-void CollectContentIdParts(const QList<CX2Element*>& elements, ContentIdPartMap& parts)
-{
-    for (CX2Element* element : elements)
-    {
-        for (const QString& marker : {QStringLiteral("__src"), QStringLiteral("__bg_src")})
-        {
-            CX2Attribute* address = element->FindAttribute(marker);
-            CX2Attribute* cid = element->FindAttribute(marker + QLatin1String("_cid"));
-            if (!address || !cid)
-                continue;
-            parts[cid->GetValue()] = address->GetValue();
-            element->RemoveAttribute(address);
-            element->RemoveAttribute(cid);
-        }
+        const QString named = context.GetServerBaseUrl() + address;
+        if (page.contains(named))
+            page.replace(named, QLatin1String("cid:") + PartFor(parts, address, form));
     }
 }

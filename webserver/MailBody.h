@@ -13,7 +13,8 @@ class IPageNewsletter;
 // Reshaping of the e-mail bodies: mail programs ignore style sheets and much of CSS layout, so
 // boxes become tables, styles are inlined and images get their sizes as attributes.
 
-// Image sources and style addresses that are relative become addresses on the user's site.
+// Image sources and style addresses that are relative become addresses on the user's site, also
+// in the markup of conditional comments.
 void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase);
 // Every div becomes a one-cell table; its vertical margins become spacer tables around it. The
 // visits share the walk and see the converted tree: a node's boxes are converted after its
@@ -46,14 +47,13 @@ struct ContentIdForm
     QString domain;
 };
 
-// Points every image source and style address of the tree at a content id of the form,
-// leaving markers "__src" (the former address) and "__src_cid" on the element, and appends the
-// element to the list. The open-tracking image stays linked. A style address of an element that
-// already has an image source gets its own content id under "__bg_src" and "__bg_src_cid" (the
-// element is then listed twice), so the element keeps its own picture.
-void ConvertImageSourcesToCid(CX2Element* element, QList<CX2Element*>& elements, const ContentIdForm& form);
-// Background images of the named styles as content ids in the page text.
+// Points every picture of the tree at a content id of the form: image sources, background
+// attributes and the url() addresses of style attributes and style elements, however they are
+// spelled, also in the markup of conditional comments. A picture gets one content id however
+// often the page names it, and the part map one entry for it: content id -> address as written.
+// The open-tracking image, embedded data: pictures and content ids stay as they are.
+void ConvertImageSourcesToCid(CX2Element* root, ContentIdPartMap& parts, const ContentIdForm& form);
+// Background images of the named styles that the page text names by the local server's address,
+// as content ids; a picture already in the part map keeps its content id.
 void ConvertResourceUrlsToCid(const IPageContext& context, QString& page, ContentIdPartMap& parts,
                               const ContentIdForm& form);
-// Moves the markers of the listed elements into the part map and removes them.
-void CollectContentIdParts(const QList<CX2Element*>& elements, ContentIdPartMap& parts);

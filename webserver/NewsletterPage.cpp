@@ -262,16 +262,18 @@ bool AppendBodyAndEnding(QString& page, const QString& ending, NewsletterPageKin
 
 QString GetSiteBaseAddress(const IPageNewsletter& newsletter)
 {
-    QString base = newsletter.GetSenderText(SenderSiteUrlField);
+    QString base = newsletter.GetSenderText(SenderSiteUrlField).trimmed();
     QString folder = newsletter.GetSenderText(SenderWebViewFolderField).trimmed();
-    if (folder.isEmpty())
-        return base;
-    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    if (folder.startsWith(QLatin1Char('/')))
-        folder.remove(0, 1);
-    base += folder;
-    if (base.endsWith(QLatin1Char('/')))
+    if (!folder.isEmpty())
+    {
+        if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
+            base += QLatin1Char('/');
+        if (folder.startsWith(QLatin1Char('/')))
+            folder.remove(0, 1);
+        base += folder;
+    }
+    // Addresses on the site follow with one "/", whether or not the site was typed with one.
+    while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;
 }

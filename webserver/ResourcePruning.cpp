@@ -3,10 +3,10 @@
 #include "gre/GreProject.h"
 #include "ndb/NdbStyle.h"
 #include "webserver/NewsletterPageSource.h"
+#include "x2/PageAddresses.h"
 #include "x2/X2Validator.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
 #include <set>
 
 namespace
@@ -47,20 +47,13 @@ void AddStyleReferences(const ndb::CNdbStyle* style, References& references)
         references.pipelines.insert(pipeline);
 }
 
-// Embedded files are linked by their address, "files/<name>", and have no metadata of their own.
-void AddFileLinks(CX2Validator& document, std::set<QString>& paths)
+// The effect pipelines of the pictures the body names by address ("img/a.png?pid=<id>").
+void AddPipelineAddresses(const QStringList& addresses, References& references)
 {
-    QList<CX2Element*> links;
-    document.FindElementsByName(links, QStringLiteral("a"));
-    for (const CX2Element* link : links)
+    for (const QString& address : addresses)
     {
-        QString href = link->GetAttributeValue(QStringLiteral("href"));
-        const qsizetype at = href.indexOf(QLatin1String("files/"));
-        if (at < 0)
-            continue;
-        href = href.mid(at);
-        const qsizetype end = href.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-        paths.insert(end < 0 ? href : href.left(end));
+        if (address.contains(QLatin1String("?pid=")))
+            references.pipelines.insert(PipelineAfterMarker(address));
     }
 }
 } // namespace
@@ -71,32 +64,15 @@ bool PruneUnusedResources(IPrunableNewsletter& newsletter)
     if (!document.ParseHtml(newsletter.GetBodyHtml()))
         return false;
     References references;
-    QList<CX2Element*> images;
-    document.FindElementsByName(images, QStringLiteral("img"));
-    for (const CX2Element* image : images)
-    {
-        AddNameReferences(image, references);
-        const QString src = image->GetAttributeValue(QStringLiteral("src"));
-        if (src.contains(QLatin1String("?pid=")))
-            references.pipelines.insert(PipelineAfterMarker(src));
-    }
-    QList<CX2Element*> boxes;
-    for (const char* name : {"div", "table", "td"})
-        document.FindElementsByName(boxes, QLatin1String(name));
-    for (const CX2Element* box : boxes)
-    {
-        AddNameReferences(box, references);
-        const CX2Attribute* style = box->FindAttribute(QStringLiteral("style"));
-        QString background;
-        if (style && style->FindDeclarationValue(QStringLiteral("background-image"), background) &&
-            background.contains(QLatin1String("?pid=")))
-        {
-            QString pipeline = PipelineAfterMarker(background);
-            if (pipeline.endsWith(QLatin1Char(')')))
-                pipeline.chop(1);
-            references.pipelines.insert(pipeline);
-        }
-    }
+    QList<CX2Element*> named;
+    for (const char* name : {"img", "div", "table", "td"})
+        document.FindElementsByName(named, QLatin1String(name));
+    for (const CX2Element* element : named)
+        AddNameReferences(element, references);
+    // Whatever the body names by address stays too, however it names it: an image, a link, a
+    // background attribute, a url() of a style attribute or a style sheet.
+    const QStringList addresses = CollectPageAddresses(document.GetRoot());
+    AddPipelineAddresses(addresses, references);
     AddStyleReferences(newsletter.GetPageStyle(), references);
     for (const ndb::CNdbStyle* style : newsletter.GetStyles())
         AddStyleReferences(style, references);
@@ -105,8 +81,6 @@ bool PruneUnusedResources(IPrunableNewsletter& newsletter)
         if (!id.isEmpty())
             references.resources.insert(id);
     }
-    std::set<QString> linkedFiles;
-    AddFileLinks(document, linkedFiles);
 
     for (int i = newsletter.GetResourceCount() - 1; i >= 0; --i)
     {
@@ -114,7 +88,8 @@ bool PruneUnusedResources(IPrunableNewsletter& newsletter)
         if (references.resources.count(id))
             continue;
         const std::optional<QString> path = newsletter.FindResourcePath(id);
-        if (path && linkedFiles.count(*path))
+        if (path && std::any_of(addresses.begin(), addresses.end(),
+                                [&](const QString& address) { return AddressNamesFile(address, *path); }))
             continue;
         newsletter.DeleteResourceAt(i);
     }

@@ -1,14 +1,18 @@
 #include "x2/ActiveContentFilter.h"
 
 #include "ndb/NdbNewsletter.h"
+#include "x2/ConditionalComment.h"
 #include "x2/X2HtmlParser.h"
+#include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -180,7 +184,7 @@ bool IsAllowedDecodedAddress(const QString& decoded, AddressUse use)
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
             return true;
         if (use == AddressUse::Link)
-            return scheme == QLatin1String("mailto");
+            return scheme == QLatin1String("mailto") || scheme == QLatin1String("tel");
         if (scheme == QLatin1String("cid"))
             return true;
         return scheme == QLatin1String("data") && IsAllowedDataImage(compact.toLower());
@@ -234,27 +238,9 @@ QString NormalizeCss(const QString& css)
             i = close + 1;
             continue;
         }
-        if (c == u'\\' && i + 1 < size)
+        if (c == u'\\')
         {
-            qsizetype p = i + 1;
-            quint64 code = 0;
-            while (p < size && p - i <= 6 && IsHexDigit(css[p]))
-            {
-                code = code * 16 + DigitValue(css[p]);
-                ++p;
-            }
-            if (p > i + 1)
-            {
-                if (p < size && css[p].unicode() <= 0x20)
-                    ++p;
-                out += NumericCharacter(code);
-                i = p - 1;
-            }
-            else
-            {
-                out += css[i + 1];
-                ++i;
-            }
+            i = ReadCssEscape(css, i, out) - 1;
             continue;
         }
         out += c;
@@ -515,6 +501,14 @@ QSet<QString> NameSet(const char* names)
     return QSet<QString>(list.begin(), list.end());
 }
 
+// The states and labels that screen readers read ("aria-label", "aria-hidden"): plain text that
+// no reader runs or loads.
+bool IsAccessibilityAttribute(const QString& lowerName)
+{
+    static const QRegularExpression aria(QStringLiteral("^aria-[a-z]+$"));
+    return lowerName.startsWith(QLatin1String("aria-")) && aria.match(lowerName).hasMatch();
+}
+
 // The address attributes and the elements that may carry them; null for any other attribute.
 const QStringList* AddressCarriers(const QString& name, AddressUse& use)
 {
@@ -657,16 +651,56 @@ bool StaysInPlace(const CX2Element& node)
         return true;
     case CX2Element::Element:
         return StaysInPlaceByName(node.GetName());
+    case CX2Element::Comment:
+        return ReadConditionalComment(node.GetText()).has_value();
     default:
         return false;
     }
 }
 
 void FilterContent(CX2Element& node, int depth, bool& changed);
+bool FilterTree(CX2Element& root);
+
+// Whether a text inside a comment would end it in some reader or open another one.
+bool EndsOrOpensComment(const QString& text)
+{
+    return text.contains(QLatin1String("-->")) || text.contains(QLatin1String("--!>")) ||
+           text.contains(QLatin1String("<!--"));
+}
+
+// The markup of a conditional comment is filtered and written back in its place. Markup that
+// would end the comment early in a browser (which then reads the rest as markup of the page) or
+// open another one takes the comment with it.
+void FilterConditionalComment(CX2Element& comment, bool& changed)
+{
+    const std::optional<ConditionalComment> read = ReadConditionalComment(comment.GetText());
+    if (!read || read->markup.isEmpty())
+        return;
+    CX2Validator document;
+    const bool parsed = document.ParseHtml(read->markup);
+    QString markup = read->markup;
+    if (FilterTree(document.GetRoot()) || !parsed)
+    {
+        markup.clear();
+        document.WriteHtml(markup);
+    }
+    if (EndsOrOpensComment(markup))
+    {
+        comment.SetKind(CX2Element::Empty);
+        changed = true;
+    }
+    else if (markup != read->markup)
+    {
+        comment.SetText(read->opening + markup + read->closing);
+        changed = true;
+    }
+}
 
 // Filters a node that stays, whose parent is at the depth.
 void FilterStayingNode(CX2Element& node, int depth, bool& changed)
 {
+    if (node.GetKind() == CX2Element::Comment)
+        FilterConditionalComment(node, changed);
     if (node.GetKind() != CX2Element::Element)
         return;
     FilterAttributes(node, changed);
@@ -694,8 +728,8 @@ void AppendAllowedContent(CX2Element::ChildList nodes, CX2Element& target, int d
             continue;
         }
         changed = true;
-        // Comments, declarations, server blocks go: a browser ends some of them elsewhere than
-        // our parser does, and a mail reader runs conditional ones.
+        // Comments other than conditional ones, declarations, server blocks go: a browser ends
+        // some of them elsewhere than our parser does.
         if (node->GetKind() != CX2Element::Element)
             continue;
         // A browser holds nothing inside the empty ones among the dangerous elements: what our
@@ -780,9 +814,11 @@ bool IsAllowedContentAttribute(const QString& element, const QString& name, cons
         NameSet("abbr align alt atomicselection axis background bgcolor border bordercolor cellpadding "
                 "cellspacing char charoff cite class clear color cols colspan compact contenteditable "
                 "coords datetime dir face frame headers height href hreflang hspace id lang media name "
-                "noshade nowrap rel reversed rowspan rules scope shape size span src start style summary "
-                "target title type usemap valign value vspace width xml:lang");
+                "noshade nowrap rel reversed role rowspan rules scope shape size span src start style "
+                "summary target title type usemap valign value vspace width xml:lang");
     const QString lower = name.toLower();
+    if (IsAccessibilityAttribute(lower))
+        return true;
     if (lower.startsWith(QLatin1String("on")) || !names.contains(lower))
         return false;
     AddressUse use = AddressUse::Link;

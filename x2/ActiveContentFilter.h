@@ -14,6 +14,8 @@ class CNdbNewsletter;
 // carry code or load other documents (script, frames, objects, forms, meta, base, link, SVG,
 // MathML) go with all they hold, other unknown elements give way to their content. Comments,
 // declarations and server blocks go too: a browser ends them elsewhere than our parser does.
+// Conditional comments ("<!--[if mso]>...<![endif]-->"), which hybrid templates use to give
+// word-processor mail programs their own layout, stay with their markup filtered the same way.
 // The editor's own markers (name and id attributes, classes, merge-field spans, bookmarks) and
 // styles stay; dangerous CSS in style attributes and style elements is dropped declaration by
 // declaration.
@@ -31,7 +33,7 @@ enum class AddressUse
 
 // Whether an address as written in markup (character references not yet decoded) may stay.
 // Judged as a browser reads it: references decoded with or without their ";", blanks and
-// control characters ignored, letter case ignored. Allowed are http, https, mailto for links,
+// control characters ignored, letter case ignored. Allowed are http, https, mailto and tel for links,
 // data: images and cid: for pictures, and addresses without a scheme (the program's own "img/",
 // "files/" and "?pid=" addresses, "#" anchors, "//host" ones). A reference the filter cannot
 // decode before the address's first "/", "?" or "#" could hide a scheme and is refused.

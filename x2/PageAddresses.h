@@ -1,12 +1,40 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+
+class CX2Element;
 
 // The addresses a page names, found by the HTML and CSS parsers: attribute values that hold an
 // address (src, href, background, poster, data) and every url() of style attributes and style
 // elements, quoted or not, query string and all. Character references are decoded; the order is
 // that of the page and an address named twice is listed twice.
 QStringList CollectPageAddresses(const QString& html);
-// Every url() address of a style sheet or a declaration list, with quotes and blanks taken off.
+// The same of a page already parsed.
+QStringList CollectPageAddresses(const CX2Element& root);
+// Whether the address names the file at the path ("img/a b.png"): the address's path, without
+// query and fragment and with percent escapes decoded, is that path or ends in "/" and it, letter
+// case aside.
+bool AddressNamesFile(const QString& address, const QString& path);
+
+// One url() of a CSS text: where it stands, from the first character of its name to its ")",
+// and its address with quotes and blanks taken off and escapes decoded.
+struct CssUrl
+{
+    qsizetype start{0};
+    qsizetype end{0};
+    QString address;
+};
+// Every url() of a style sheet or a declaration list as a reader's tokenizer finds it: quoted or
+// bare, its name or its address spelled with escapes, never inside a string or a comment. A url()
+// that a reader refuses (a bare address with a quote or a blank inside) or that is empty names
+// nothing.
+QList<CssUrl> FindCssUrls(const QString& css);
+// The addresses of FindCssUrls.
 QStringList CssUrlAddresses(const QString& css);
+// The CSS with every url() whose address the function maps to a text other than empty written
+// anew as "url(" + that text + ")"; the rest stays as it was.
+QString ReplaceCssUrls(const QString& css, const std::function<QString(const QString& address)>& replacement);

@@ -29,3 +29,9 @@ bool FindDeclarationInText(const QString& key, const QString& text, QString& val
 // Letter case of ASCII letters only, so that the result keeps the length (and the positions) of
 // the input: markup names are ASCII, and a full Unicode mapping may change a text's length.
 QString AsciiLower(const QString& text);
+
+// Reads the CSS escape whose "\" stands at the position as a reader's tokenizer does: one to six
+// hex digits and one blank after them name a code point (one that cannot stand in a text gives
+// U+FFFD), any other character stands for itself. Appends the character and returns the
+// position after the escape; a "\" that ends the text is taken as itself.
+qsizetype ReadCssEscape(const QString& css, qsizetype at, QString& out);

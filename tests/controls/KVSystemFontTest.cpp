@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QRegularExpression>
 
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -120,9 +121,18 @@ TEST(InstalledFonts, OffersEachFamilyByItsOwnNameOnce)
             << entry.name.toStdString();
         EXPECT_TRUE(offered.insert(entry.name).second) << entry.name.toStdString();
     }
+    // Fontconfig's aliases, which Qt lists too, are offered as the generic families of CSS.
+    const std::map<QString, QString> generic = {{QStringLiteral("Sans Serif"), QStringLiteral("sans-serif")},
+                                                {QStringLiteral("Serif"), QStringLiteral("serif")},
+                                                {QStringLiteral("Monospace"), QStringLiteral("monospace")}};
     for (const QString& known : QFontDatabase::families())
     {
-        const QString family = known.section(QStringLiteral(" ["), 0, 0);
+        QString family = known.section(QStringLiteral(" ["), 0, 0);
+        if (const auto alias = generic.find(family); alias != generic.end())
+        {
+            EXPECT_EQ(offered.count(family), 0u) << known.toStdString();
+            family = alias->second;
+        }
         EXPECT_EQ(offered.count(family), 1u) << known.toStdString();
     }
 }

@@ -65,7 +65,7 @@ inline bool IsSafeAddress(const QString& markupValue, bool picture)
     if (name == QLatin1String("http") || name == QLatin1String("https"))
         return true;
     if (!picture)
-        return name == QLatin1String("mailto");
+        return name == QLatin1String("mailto") || name == QLatin1String("tel");
     static const QRegularExpression image(QStringLiteral("^data:image/(png|gif|jpe?g|webp|bmp)[;,]"));
     return name == QLatin1String("cid") || image.match(address).hasMatch();
 }
@@ -167,6 +167,8 @@ inline QString CssFinding(const QString& css)
     return QString();
 }
 
+inline QStringList Findings(const QString& html);
+
 inline void Inspect(const CX2Element& node, QStringList& findings)
 {
     for (int i = 0; i < node.GetChildCount(); ++i)
@@ -174,6 +176,20 @@ inline void Inspect(const CX2Element& node, QStringList& findings)
         const CX2Element& child = *node.GetChild(i);
         if (child.GetKind() == CX2Element::Text || child.GetKind() == CX2Element::Empty)
             continue;
+        if (child.GetKind() == CX2Element::Comment)
+        {
+            // A word-processor mail program reads the markup of a conditional comment.
+            static const QRegularExpression conditional(
+                QStringLiteral("^\\[if [^\\]<>-]*\\]>(?:<!|(.*)<!\\[endif\\])$|^<!\\[endif\\]$"),
+                QRegularExpression::DotMatchesEverythingOption);
+            const QRegularExpressionMatch match = conditional.match(child.GetText());
+            if (match.hasMatch() && !child.GetText().contains(QLatin1String("--!>")) &&
+                !match.captured(1).contains(QLatin1String("<!--")))
+            {
+                findings << Findings(match.captured(1));
+                continue;
+            }
+        }
         if (child.GetKind() != CX2Element::Element)
         {
             findings

@@ -38,13 +38,23 @@ TEST_F(CssWriters, BoxSpacingShorthands)
         const char* css;
     };
     const std::vector<Case> cases = {
-        {{{StyleFontSize, Length(12, NdbUnitPt)}}, "font:12pt;"},
+        // A font shorthand needs a size and a family, else a reader drops it whole: a style that
+        // lacks either writes its font fields one by one ("{w}" is the weight's keyword).
+        {{{StyleFontSize, Length(12, NdbUnitPt)}}, "font-size:12pt;"},
         {{{StyleFontSize, Length(12, NdbUnitPt)}, {StyleLineHeight, Length(0, NdbUnitNone)}},
-         "font:12pt/normal;"},
+         "font-size:12pt;line-height:normal;"},
         {{{StyleFontWeight, CNdbFieldValue(NdbValueFontWeight, 1)},
           {StyleFontFamily, CNdbFieldValue(QStringLiteral("\"Arial\""))},
           {StyleLineHeight, Length(1.5f, NdbUnitEm)}},
-         nullptr},
+         "font-family:'Arial';font-weight:{w};line-height:1.5em;"},
+        {{{StyleFontWeight, CNdbFieldValue(NdbValueFontWeight, 1)}, {StyleFontSize, Length(14, NdbUnitPt)}},
+         "font-size:14pt;font-weight:{w};"},
+        {{{StyleFontWeight, CNdbFieldValue(NdbValueFontWeight, 1)},
+          {StyleFontSize, Length(14, NdbUnitPt)},
+          {StyleFontFamily, CNdbFieldValue(QStringLiteral("\"Arial\""))},
+          {StyleLineHeight, Length(0, NdbUnitNone)},
+          {StyleColor, Color(1, 2, 3)}},
+         "font:{w} 14pt/normal 'Arial';color:#000000;"},
         {{{StyleMarginLeft, Length(10, NdbUnitPx)},
           {StyleMarginTop, Length(10, NdbUnitPx)},
           {StyleMarginRight, Length(10, NdbUnitPx)},
@@ -71,12 +81,8 @@ TEST_F(CssWriters, BoxSpacingShorthands)
         CNdbStyle style;
         for (const auto& [id, value] : c.fields)
             ASSERT_TRUE(style.SetField(id, value)) << id;
-        const QString css = BoxCss(style);
-        if (c.css)
-            EXPECT_EQ(css.toStdString(), c.css);
-        else
-            EXPECT_EQ(css,
-                      QStringLiteral("font:%1 'Arial';line-height:1.5em;").arg(style.GetFontWeightText()));
+        EXPECT_EQ(BoxCss(style),
+                  QString::fromUtf8(c.css).replace(QLatin1String("{w}"), style.GetFontWeightText()));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 using namespace ndb;
@@ -101,10 +102,13 @@ TEST(PageGeneratorMailBody, BoxesBecomeTablesWithSpacers)
 TEST(PageGeneratorMailBody, ImageSizesBecomeAttributes)
 {
     EXPECT_EQ(
-        Rewrite(QStringLiteral("<img style=\"width:120px;height:auto\" /><img style=\"height:7.5px\" />"),
+        Rewrite(QStringLiteral("<img style=\"width:120px;height:auto\" /><img style=\"height:7.5px\" />"
+                               "<img style=\"width:50%;height:40\" /><img style=\"width:2in;height:3em\" />"),
                 [](CX2Element* root) { ForEachNode(root, SetImageSizeAttributes); }),
         QStringLiteral("<img style=\"width:120px;height:auto\" width=\"120\" />"
-                       "<img style=\"height:7.5px\" height=\"7\" />"));
+                       "<img style=\"height:7.5px\" height=\"7\" />"
+                       "<img style=\"width:50%;height:40\" height=\"40\" />"
+                       "<img style=\"width:2in;height:3em\" />"));
 }
 
 TEST(PageGeneratorMailBody, LinkedMailPointsRelativeAddressesAtTheSite)
@@ -117,13 +121,21 @@ TEST(PageGeneratorMailBody, LinkedMailPointsRelativeAddressesAtTheSite)
               QStringLiteral("<img src=\"http://s.example/news/img/a.png\" />"
                              "<img src=\"http://s.example/news/img/b.png\" />"
                              "<img src=\"http://o.example/c.png\" /><img src=\"\" />"));
-    EXPECT_EQ(Rewrite(QStringLiteral("<td style=\"background:url(/img/a.png)\">x</td>"
-                                     "<div style=\"background-image:url(https://o.example/b.png)\">y</div>"
-                                     "<p style=\"background:url(img/c.png)\">z</p>"),
-                      pass),
-              QStringLiteral("<td style=\"background:url(http://s.example/news/img/a.png)\">x</td>"
-                             "<div style=\"background-image:url(https://o.example/b.png)\">y</div>"
-                             "<p style=\"background:url(img/c.png)\">z</p>"));
+    EXPECT_EQ(
+        Rewrite(QStringLiteral("<td style=\"background:url(/img/a.png)\">x</td>"
+                               "<div style=\"background-image:url(https://o.example/b.png)\">y</div>"
+                               "<p style=\"background:url(img/c.png)\">z</p>"
+                               "<table style=\"background:url( 'img/d e.png' ), url(//cdn.example/f.png)\" "
+                               "background=\"img/g.png\"><tr><td background=\"cid:h@x\">w</td></tr></table>"
+                               "<!--[if mso]><img src=\"img/m.png\" /><![endif]-->"),
+                pass),
+        QStringLiteral("<td style=\"background:url(http://s.example/news/img/a.png)\">x</td>"
+                       "<div style=\"background-image:url(https://o.example/b.png)\">y</div>"
+                       "<p style=\"background:url(img/c.png)\">z</p>"
+                       "<table style=\"background:url(&quot;http://s.example/news/img/d e.png&quot;), "
+                       "url(//cdn.example/f.png)\" background=\"http://s.example/news/img/g.png\"><tr>"
+                       "<td background=\"cid:h@x\">w</td></tr></table>"
+                       "<!--[if mso]><img src=\"http://s.example/news/img/m.png\" /><![endif]-->"));
     // Links to the newsletter's own files lead to their published copies.
     EXPECT_EQ(Rewrite(QStringLiteral("<a href=\"files/data.bin\">a</a><a href=\"/files/b.pdf\">b</a>"
                                      "<a href=\"https://o.example/\">c</a><a href=\"mailto:x@y.test\">d</a>"
@@ -159,33 +171,44 @@ TEST(PageGeneratorMailBody, ParagraphStylesAreInlined)
                   .replace(QLatin1String("url(img/"), QLatin1String("url(http://localhost:0/img/")));
 }
 
-TEST(PageGeneratorMailBody, ContentIdsForImagesAndBackgrounds)
+TEST(PageGeneratorMailBody, EachPictureBecomesOneContentIdHoweverItIsNamed)
 {
     CX2Validator document;
     ASSERT_TRUE(document.ParseHtml(QStringLiteral(
         "<img src=\"img/a.png\" /><td style=\"background:url(img/b.png?pid=p) "
-        "no-repeat;x:url(img/b.png?pid=p)\">"
-        "<img src=\"img/c.png\" style=\"background-image:url(img/d.png)\" /></td>"
-        "<p style=\"background:url()\">e</p><img src=\"http://s.example/admin/i.php?c=1\" />")));
-    QList<CX2Element*> elements;
-    ConvertImageSourcesToCid(&document.GetRoot(), elements,
-                             {QStringLiteral("X"), QStringLiteral("news.test")});
-    ASSERT_EQ(elements.size(), 4);
+        "no-repeat;x:url( 'img/b.png?pid=p' )\" background=\"img/a.png\">"
+        "<img src=\"img/c.png\" style=\"background-image:url(&quot;img/a.png&quot;)\" /></td>"
+        "<p style=\"background:url();color:red\">e</p><img src=\"http://s.example/admin/i.php?c=1\" />"
+        "<div style=\"background:u\\72l(img/d\\2e png)\">f</div>"
+        "<p style='background:URL(\"img/e f.png\")'>g</p>"
+        "<img src=\"data:image/png;base64,AAAA\" /><img src=\"cid:known@news.test\" />"
+        "<style>td { background:url(\"img/c.png\") } /* url(img/no.png) */ "
+        "p:after{content:\"url(x)\"}</style>"
+        "<!--[if mso]><table background=\"img/a.png\"><tr><td><img src=\"img/mso.png\" /></td></tr></table>"
+        "<![endif]-->")));
     ContentIdPartMap parts;
-    CollectContentIdParts(elements, parts);
+    ConvertImageSourcesToCid(&document.GetRoot(), parts, {QStringLiteral("X"), QStringLiteral("news.test")});
     QString written;
     document.WriteHtml(written);
-    EXPECT_EQ(written, QStringLiteral(
-                           "<img src=\"cid:X001@news.test\" /><td style=\"background:url(cid:X002@news.test) "
-                           "no-repeat;x:url(cid:X002@news.test)\"><img src=\"cid:X003@news.test\" "
-                           "style=\"background-image:url(cid:X004@news.test)\" /></td>"
-                           "<p style=\"background:url()\">e</p>"
-                           "<img src=\"http://s.example/admin/i.php?c=1\" />"));
-    // The image with a background keeps its own picture under its own content id.
+    EXPECT_EQ(
+        written.toStdString(),
+        "<img src=\"cid:X001@news.test\" /><td style=\"background:url(cid:X002@news.test) "
+        "no-repeat;x:url(cid:X002@news.test)\" background=\"cid:X001@news.test\">"
+        "<img src=\"cid:X003@news.test\" style=\"background-image:url(cid:X001@news.test)\" /></td>"
+        "<p style=\"background:url();color:red\">e</p><img src=\"http://s.example/admin/i.php?c=1\" />"
+        "<div style=\"background:url(cid:X004@news.test)\">f</div>"
+        "<p style=\"background:url(cid:X005@news.test)\">g</p>"
+        "<img src=\"data:image/png;base64,AAAA\" /><img src=\"cid:known@news.test\" />"
+        "<style>td { background:url(cid:X003@news.test) } /* url(img/no.png) */ "
+        "p:after{content:\"url(x)\"}</style>"
+        "<!--[if mso]><table background=\"cid:X001@news.test\"><tr><td><img src=\"cid:X006@news.test\" />"
+        "</td></tr></table><![endif]-->");
     EXPECT_EQ(parts, (ContentIdPartMap{{QStringLiteral("X001@news.test"), QStringLiteral("img/a.png")},
                                        {QStringLiteral("X002@news.test"), QStringLiteral("img/b.png?pid=p")},
                                        {QStringLiteral("X003@news.test"), QStringLiteral("img/c.png")},
-                                       {QStringLiteral("X004@news.test"), QStringLiteral("img/d.png")}}));
+                                       {QStringLiteral("X004@news.test"), QStringLiteral("img/d.png")},
+                                       {QStringLiteral("X005@news.test"), QStringLiteral("img/e f.png")},
+                                       {QStringLiteral("X006@news.test"), QStringLiteral("img/mso.png")}}));
 }
 
 TEST(PageGeneratorMailBody, StyleBackgroundsInThePageTextBecomeContentIds)
@@ -205,9 +228,17 @@ TEST(PageGeneratorMailBody, StyleBackgroundsInThePageTextBecomeContentIds)
     EXPECT_EQ(page, QStringLiteral("a url(cid:T001@news.test) b"));
     EXPECT_EQ(parts,
               (ContentIdPartMap{{QStringLiteral("T001@news.test"), QStringLiteral("img/bg.png?pid=P")}}));
+    // A picture the page already carries keeps its part; one the page does not name gets none.
+    page = QStringLiteral("c url(http://localhost:81/img/bg.png?pid=P) d");
+    ConvertResourceUrlsToCid(context, page, parts, {QStringLiteral("T"), QStringLiteral("news.test")});
+    EXPECT_EQ(page, QStringLiteral("c url(cid:T001@news.test) d"));
+    page = QStringLiteral("no picture");
+    ContentIdPartMap none;
+    ConvertResourceUrlsToCid(context, page, none, {QStringLiteral("T"), QStringLiteral("news.test")});
+    EXPECT_TRUE(none.empty());
 }
 
-TEST(PageGeneratorMailBody, EmbeddedMailBodyTurnsEveryPictureIntoAPart)
+TEST(PageGeneratorMailBody, EmbeddedMailBodyHasOnePartPerPictureItNames)
 {
     CFixtureNewsletter newsletter;
     fixture::FillFixtureNewsletter(newsletter);
@@ -221,19 +252,21 @@ TEST(PageGeneratorMailBody, EmbeddedMailBodyTurnsEveryPictureIntoAPart)
                                        &trackers));
     CX2Validator document;
     ASSERT_TRUE(document.ParseHtml(page));
-    QList<CX2Element*> elements;
-    ConvertImageSourcesToCid(&document.GetRoot(), elements,
-                             {QStringLiteral("C"), QStringLiteral("news.test")});
     ContentIdPartMap parts;
-    CollectContentIdParts(elements, parts);
+    ConvertImageSourcesToCid(&document.GetRoot(), parts, {QStringLiteral("C"), QStringLiteral("news.test")});
     QString written;
     document.WriteHtml(written);
     ConvertResourceUrlsToCid(context, written, parts, {QStringLiteral("C"), QStringLiteral("news.test")});
     EXPECT_FALSE(written.contains(QLatin1String("img/")));
     EXPECT_FALSE(written.contains(QLatin1String("localhost")));
     EXPECT_TRUE(written.contains(QLatin1String("admin/i.php")));
+    std::set<QString> addresses;
     for (const auto& [cid, address] : parts)
+    {
         EXPECT_TRUE(address.startsWith(QLatin1String("img/"))) << address.toStdString();
+        EXPECT_TRUE(written.contains(QLatin1String("cid:") + cid)) << cid.toStdString();
+        EXPECT_TRUE(addresses.insert(address).second) << address.toStdString() << " travels twice";
+    }
 }
 
 // The passes over a mail body share walks; where one pass reads what an earlier one left of

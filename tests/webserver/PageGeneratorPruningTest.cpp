@@ -82,6 +82,19 @@ TEST_F(ResourcePruning, KeepsWhatTheBodyStylesAndAttachmentsReferTo)
     EXPECT_FALSE(Keys(newsletter.project.GetPipelines()).contains(QStringLiteral("P-STYLE")));
 }
 
+// A picture the body names only by its address, in any of the ways a page names one, is kept
+// with its effect pipeline.
+TEST_F(ResourcePruning, KeepsEveryPictureTheBodyNamesByAddress)
+{
+    newsletter.body = QStringLiteral("<p><img src=\"img/a.png\" /></p>"
+                                     "<td style=\"background:url('img/gone.png?pid=P-GONE')\">x</td>"
+                                     "<style>p { background:url(\"img/Lower.png\") }</style>"
+                                     "<table background=\"img/bg.png?pid=P-BG\"><tr><td>y</td></tr></table>");
+    ASSERT_TRUE(PruneUnusedResources(newsletter));
+    EXPECT_EQ(ResourceIds(), (QStringList{"{IMG}", "{BG}", "{ATT}", "{img}", "{GONE}"}));
+    EXPECT_EQ(Keys(newsletter.project.GetPipelines()), (QStringList{"P-BG", "P-GONE"}));
+}
+
 TEST_F(ResourcePruning, UnreadableBodyDeletesNothing)
 {
     newsletter.body = QString(40 * 1024 * 1024, QLatin1Char('x'));

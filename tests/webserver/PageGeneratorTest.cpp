@@ -146,6 +146,7 @@ TEST_F(PageGenerator, SiteBaseAddressJoinsSiteAndFolder)
         const char* base;
     } cases[] = {
         {"http://a.example", "", "http://a.example"},
+        {"http://a.example/", "", "http://a.example"},
         {"http://a.example/", " /news/ ", "http://a.example/news"},
         {"http://a.example", "news", "http://a.example/news"},
         {"", "/news/", "news"},

@@ -1,0 +1,52 @@
+#include "x2/PageAddresses.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Every spelling of a picture address that a reader's tokenizer takes, and those it refuses.
+TEST(CssUrlReading, AddressesAsAReaderReadsThem)
+{
+    const std::pair<const char*, QStringList> cases[] = {
+        {"background:url(http://host/p.png)", {"http://host/p.png"}},
+        {"background:url('http://host/p.png')", {"http://host/p.png"}},
+        {"background:url( \"http://host/p.png\" ) no-repeat", {"http://host/p.png"}},
+        {"background:url(img/p\\(1\\).png)", {"img/p(1).png"}},
+        {"background:url(img/esc\\61 ped.png)", {"img/escaped.png"}},
+        {"background:url('img/it\\'s.png')", {"img/it's.png"}},
+        {"background:u\\72l(img/a.png)", {"img/a.png"}},
+        {"background:\\75 rl(img/b.png)", {"img/b.png"}},
+        {"background:URL(img/c.png?pid={C-1})", {"img/c.png?pid={C-1}"}},
+        {"background:url(a.png), url(\"b.png\")", {"a.png", "b.png"}},
+        // Refused by a reader: a quote or a blank inside a bare address, text after a quoted one.
+        {"background:url(img/a b.png)", {}},
+        {"background:url(img/a'b.png)", {}},
+        {"background:url('a.png' x)", {}},
+        // No url() at all: another name, a string, a comment.
+        {"background:x-url(a.png);b:1url(b.png)", {}},
+        {"content:'url(a.png)';/* url(b.png) */", {}},
+        {"background:url()", {}},
+    };
+    for (const auto& [css, addresses] : cases)
+        EXPECT_EQ(CssUrlAddresses(QString::fromUtf8(css)), addresses) << css;
+}
+
+TEST(CssUrlReading, ReplacingRewritesOnlyTheUrlsItMaps)
+{
+    const QString css =
+        QStringLiteral("a{background:url('img/a.png') no-repeat}b{background:u\\72l(img/b.png)}"
+                       "c{background:url(keep.png)}/* url(img/a.png) */");
+    EXPECT_EQ(
+        ReplaceCssUrls(css, [](const QString& address)
+                       { return address.startsWith(QLatin1String("img/")) ? address.toUpper() : QString(); }),
+        QStringLiteral("a{background:url(IMG/A.PNG) no-repeat}b{background:url(IMG/B.PNG)}"
+                       "c{background:url(keep.png)}/* url(img/a.png) */"));
+    EXPECT_EQ(ReplaceCssUrls(css, [](const QString&) { return QString(); }), css);
+    // An address that a bare url() cannot hold is written quoted, and reads back whole.
+    const QString written =
+        ReplaceCssUrls(QStringLiteral("a{background:url('e f.png')}"), [](const QString& address)
+                       { return QStringLiteral("http://s/") + address + "\\\"(1)"; });
+    EXPECT_EQ(written, QStringLiteral("a{background:url(\"http://s/e f.png\\\\\\\"(1)\")}"));
+    EXPECT_EQ(CssUrlAddresses(written), QStringList{"http://s/e f.png\\\"(1)"});
+}
+} // namespace
