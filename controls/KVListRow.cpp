@@ -16,7 +16,7 @@ bool CKVListRow::MatchesFilter(const QString& text) const
 {
     for (const auto& [column, cell] : m_cells)
     {
-        if (cell.contains(text, Qt::CaseSensitive))
+        if (cell.contains(text, Qt::CaseInsensitive))
             return true;
     }
     return false;

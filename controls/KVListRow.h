@@ -11,7 +11,8 @@ public:
     // Empty when the row has no cell for the column.
     QString GetCellText(int column) const;
     const QString& CellText(int column) const;
-    // Any cell holds the text, case-sensitively; a row without cells matches nothing.
+    // Any cell holds the text in any letter case: a person typing a name or an address does not
+    // remember how it was capitalised; a row without cells matches nothing.
     bool MatchesFilter(const QString& text) const;
 
     std::map<int, QString> m_cells;

@@ -48,9 +48,24 @@ bool CDlgUserImportCsvDelimiter::GetDelimiter(QChar& delimiter) const
     }
 }
 
+void CDlgUserImportCsvDelimiter::SetDelimiter(QChar delimiter)
+{
+    m_other.clear();
+    for (const int choice : {ChoiceTab, ChoiceSemicolon, ChoiceComma, ChoiceSpace})
+    {
+        m_choice = choice;
+        QChar offered;
+        if (GetDelimiter(offered) && offered == delimiter)
+            return;
+    }
+    m_choice = ChoiceOther;
+    m_other = delimiter;
+}
+
 bool CDlgUserImportCsvDelimiter::Ask(CWnd* parent, QChar& delimiter)
 {
     CDlgUserImportCsvDelimiter dialog(parent);
+    dialog.SetDelimiter(delimiter);
     return dialog.DoModal() == IDOK && dialog.GetDelimiter(delimiter);
 }
 

@@ -20,7 +20,9 @@ public:
 
     // False for "Other" with no character.
     bool GetDelimiter(QChar& delimiter) const;
-    // Runs the dialog: false when cancelled or without a delimiter.
+    // Chooses the delimiter's button, or "Other" with the character.
+    void SetDelimiter(QChar delimiter);
+    // Runs the dialog offering the delimiter given: false when cancelled or without a delimiter.
     static bool Ask(CWnd* parent, QChar& delimiter);
 
     int m_choice = ChoiceTab;

@@ -1,6 +1,7 @@
 #include "recipients/TextRows.h"
 
 #include "base/AnsiCodePage.h"
+#include "recipients/ImportGuess.h"
 
 #include <QStringDecoder>
 #include <QVarLengthArray>
@@ -208,7 +209,10 @@ bool SplitDelimitedText(const QString& text, QChar delimiter, TextRows& rows)
 
 bool ChooseDelimiter(const QString& text, const DelimiterQuestion& askDelimiter, QChar& delimiter)
 {
-    return !text.isEmpty() && askDelimiter(delimiter);
+    if (text.isEmpty())
+        return false;
+    delimiter = GuessDelimiter(text);
+    return askDelimiter(delimiter);
 }
 
 bool ParseDelimitedTextToRows(TextRows& rows, const QString& text, const DelimiterQuestion& askDelimiter)

@@ -40,11 +40,12 @@ using DelimitedRowHandler = std::function<void(TextRowCells cells)>;
 // it. False when the text passes the limits; the rows before the one that did were handed over.
 bool ReadDelimitedRows(const QString& text, QChar delimiter, const DelimitedRowHandler& handleRow);
 
-// Asks which character cuts the lines of a text into cells; false when the user declines or
-// gives none.
+// Asks which character cuts the lines of a text into cells, offering the one the delimiter holds
+// on entry; false when the user declines or gives none.
 using DelimiterQuestion = std::function<bool(QChar& delimiter)>;
 
-// Asks for the delimiter of a text that has any; false for an empty text or a declined question.
+// Asks for the delimiter of a text that has any, offering the one the text most likely uses;
+// false for an empty text or a declined question.
 bool ChooseDelimiter(const QString& text, const DelimiterQuestion& askDelimiter, QChar& delimiter);
 
 // Rows of a pasted text: nothing for an empty text or a declined question, else the

@@ -5,6 +5,7 @@
 #include "ndb/NdbUserList.h"
 #include "platform/core/AppStrings.h"
 #include "recipients/DlgUserImportMap.h"
+#include "recipients/ImportGuess.h"
 #include "recipients/TextRowViews.h"
 #include "recipients/UserImportProfile.h"
 
@@ -110,16 +111,25 @@ bool CUserImport::AskMapping(CUserImportProfile& profile, const TextRows& rows, 
                              bool& firstRowIsHeader)
 {
     CDlgUserImportMap dialog(profile, rows, target);
+    dialog.m_header = firstRowIsHeader ? 1 : 0;
     if (dialog.DoModal() != IDOK)
         return false;
     firstRowIsHeader = dialog.IsFirstRowHeader();
     return true;
 }
 
+bool CUserImport::OfferHeader(CUserImportProfile& profile, const QStringList& first, const QStringList& next)
+{
+    if (!GuessFirstRowIsHeader(first, next))
+        return false;
+    MapColumnsByTitle(profile, first);
+    return true;
+}
+
 void CUserImport::Import(ndb::CNdbUserList& target, const TextRows& rows)
 {
     CUserImportProfile profile;
-    bool header = false;
+    bool header = rows.size() > 1 && OfferHeader(profile, rows[0], rows[1]);
     if (AskMapping(profile, rows, target, header))
         CreateUsers(profile, rows, header, target);
 }
@@ -129,8 +139,9 @@ void CUserImport::Import(ndb::CNdbUserList& target, const CTextRowViews& rows)
     if (rows.RowCount() == 0)
         return;
     CUserImportProfile profile;
-    bool header = false;
-    if (AskMapping(profile, {rows.RowAt(0).ToStringList()}, target, header))
+    const QStringList first = rows.RowAt(0).ToStringList();
+    bool header = rows.RowCount() > 1 && OfferHeader(profile, first, rows.RowAt(1).ToStringList());
+    if (AskMapping(profile, {first}, target, header))
         CreateUsers(profile, rows, header, target);
 }
 

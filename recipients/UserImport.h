@@ -26,7 +26,11 @@ public:
                             bool firstRowIsHeader, ndb::CNdbUserList& target);
 
 private:
-    // The mapping dialog over the rows, of which it shows the first; false when cancelled.
+    // Whether the first row looks like column titles above the next; when it does, the columns
+    // whose titles name a field are mapped to it.
+    static bool OfferHeader(CUserImportProfile& profile, const QStringList& first, const QStringList& next);
+    // The mapping dialog over the rows, of which it shows the first, with "First row is header"
+    // as given; false when cancelled.
     static bool AskMapping(CUserImportProfile& profile, const TextRows& rows, ndb::CNdbUserList& target,
                            bool& firstRowIsHeader);
 };

@@ -521,7 +521,7 @@ TEST_F(DialogFidelity, ANewRuleWithABorderColourStaysVisible)
     OpenLayout(PastedTableLayout());
     ChangeSelection(Browser(),
                     QStringLiteral("getSelection().collapse(document.querySelector('p').firstChild, 3)"));
-    ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Insert", "Horisontal Line"}));
+    ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Insert", "Horizontal Line"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Body().contains(QLatin1String("<hr")); }, 10000));
     EXPECT_FALSE(Run(QStringLiteral("document.querySelector('hr').hasAttribute('id')")).toBool())
         << Body().toStdString();

@@ -120,7 +120,7 @@ TEST_F(ShellProgram, MenuBarHoldsTheCommandsWithTheirTexts)
         {ID_MERGE_URL, "Url"},
         {ID_MERGE_FIELD_4, "Field 4"},
         {ID_INSERT_IMAGE, "Image..."},
-        {ID_INSERT_RULE, "Horisontal Line"},
+        {ID_INSERT_RULE, "Horizontal Line"},
         {ID_INSERT_BOOKMARK, "Bookmark..."},
         {ID_BOLD, "Bold\tCtrl+B"},
         {ID_FILL_COLOR, "Fill Color"},

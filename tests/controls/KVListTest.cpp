@@ -153,7 +153,8 @@ TEST(ListRow, CellsAndFilterMatch)
     EXPECT_TRUE(row.GetCellText(1).isEmpty());
     EXPECT_EQ(row.m_cells.size(), 1u) << "reading a missing cell inserts none";
     EXPECT_TRUE(row.MatchesFilter(QStringLiteral("Ab")));
-    EXPECT_FALSE(row.MatchesFilter(QStringLiteral("ab")));
+    EXPECT_TRUE(row.MatchesFilter(QStringLiteral("aB"))) << "letter case does not count";
+    EXPECT_FALSE(row.MatchesFilter(QStringLiteral("Abd")));
     EXPECT_TRUE(row.MatchesFilter(QStringLiteral("end")));
 }
 
@@ -165,10 +166,11 @@ TEST_F(List, FilterKeepsMatchingRowsSortedAndTheMarking)
     EXPECT_EQ(owner.Count(CKVList::NotifyMarking), 1);
 
     list.GetRow(0)->m_checked = true; // ben
+    list.GetRow(1)->m_checked = true; // anna
     list.GetRow(4)->m_checked = true; // Abend
     list.SetFilter(QStringLiteral("Ab"));
-    EXPECT_EQ(Names(), QStringList({"Aben"})) << "ben@abbott has the letters only in lower case";
-    EXPECT_EQ(list.GetCheckedCount(), 1) << "hidden rows keep their mark but are not counted";
+    EXPECT_EQ(Names(), QStringList({"ben@", "Aben"})) << "ben@abbott matches in another letter case";
+    EXPECT_EQ(list.GetCheckedCount(), 2) << "hidden rows keep their mark but are not counted";
     EXPECT_EQ(list.GetFilterText(), QStringLiteral("Ab"));
     EXPECT_EQ(owner.Count(CKVList::NotifyMarking), 2);
 
@@ -176,7 +178,7 @@ TEST_F(List, FilterKeepsMatchingRowsSortedAndTheMarking)
     EXPECT_EQ(list.GetRowCount(), 0);
     list.SetFilter(QString());
     EXPECT_EQ(list.GetRowCount(), 6);
-    EXPECT_EQ(list.GetCheckedCount(), 2);
+    EXPECT_EQ(list.GetCheckedCount(), 3);
 }
 
 TEST_F(List, HeaderClicksSortStablyByColumn)

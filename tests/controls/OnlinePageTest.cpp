@@ -31,8 +31,8 @@ TEST(OnlinePage, WithoutAStoreAddressSaysWhy)
     InitAppPaths();
     CBoxRecorder app;
     EXPECT_FALSE(OpenOnlinePageOrSay(1));
-    EXPECT_EQ(app.boxes, QStringList{"No online page is set.\n\nSet the address of your store in the setting "
-                                     "\"StoreAddress\" to open its pages."});
+    EXPECT_EQ(app.boxes, QStringList{"No online page is set.\n\nThis installation does not know the web "
+                                     "address of the Kelvora website, so its pages cannot be opened."});
     CSettingsStore::SetLocations({}, {});
     InitAppPaths();
 }

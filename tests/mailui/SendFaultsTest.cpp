@@ -513,7 +513,7 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
         QTest::mouseClick(AbortButton(next), Qt::LeftButton);
     }
     ASSERT_EQ(m_app.boxes.size(), 1);
-    EXPECT_TRUE(m_app.boxes.front().startsWith(QStringLiteral("1 recipients were being mailed")))
+    EXPECT_TRUE(m_app.boxes.front().startsWith(QStringLiteral("An earlier send was stopped while it was mailing. Recipients who may have received the newsletter already: 1.")))
         << m_app.boxes.front().toStdString();
     QStringList mailed;
     for (const QByteArray& message : relay.Messages())

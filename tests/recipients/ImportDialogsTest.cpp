@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <array>
+
 using namespace DialogTest;
 
 namespace
@@ -41,6 +43,30 @@ void Click(QWidget* window, const QString& caption)
     ADD_FAILURE() << "no button " << caption.toStdString();
 }
 
+bool IsChecked(QWidget* window, const QString& caption)
+{
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+    {
+        if (QString(button->text()).remove(u'&') == caption)
+            return button->isChecked();
+    }
+    ADD_FAILURE() << "no button " << caption.toStdString();
+    return false;
+}
+
+// The import command's first steps: the text file source, then the file.
+ModalScript& ChooseTextFile(ModalScript& script, const QString& path)
+{
+    return script
+        .ThenTitled(QStringLiteral("Select Source"),
+                    [](QWidget* w)
+                    {
+                        Click(w, QStringLiteral("Text File (.csv)"));
+                        Click(w, QStringLiteral("Import"));
+                    })
+        .Then(IsFileDialog, [path](QWidget* w) { ChooseFiles(w, {path}); });
+}
+
 QTreeWidget* ListOf(QWidget* window)
 {
     return window->findChild<QTreeWidget*>();
@@ -49,6 +75,8 @@ QTreeWidget* ListOf(QWidget* window)
 
 using ImportDialogs = UsersWindowFixture;
 
+// Each file has titles above its rows; the dialogs open with its delimiter and the titles that
+// name a field mapped to it, and the person only confirms.
 TEST_F(ImportDialogs, TextFilesThroughEveryDialogGiveThePythonRows)
 {
     struct Case
@@ -56,12 +84,14 @@ TEST_F(ImportDialogs, TextFilesThroughEveryDialogGiveThePythonRows)
         const char* file;
         const char* delimiter;
         QChar character;
+        // The field each column feeds, 0 for none.
+        std::array<int, 3> codes;
     };
     const Case cases[] = {
-        {"comma-utf8.csv", "Comma", u','},
-        {"semicolon-utf8-bom.csv", "Semicolon", u';'},
-        {"tab-utf16le.txt", "Tab", u'\t'},
-        {"comma-cp1252.csv", "Comma", u','},
+        {"comma-utf8.csv", "Comma", u',', {ndb::UserEmail, 0, 0}},
+        {"semicolon-utf8-bom.csv", "Semicolon", u';', {ndb::UserEmail, 0, 0}},
+        {"tab-utf16le.txt", "Tab", u'\t', {ndb::UserEmail, ndb::UserFirstName, ndb::UserCity}},
+        {"comma-cp1252.csv", "Comma", u',', {ndb::UserEmail, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -83,14 +113,14 @@ TEST_F(ImportDialogs, TextFilesThroughEveryDialogGiveThePythonRows)
             .ThenTitled(QStringLiteral("Select Column Delimiter"),
                         [delimiter](QWidget* w)
                         {
-                            Click(w, delimiter);
+                            EXPECT_TRUE(IsChecked(w, delimiter)) << delimiter.toStdString();
                             SaveArtifact(*CWnd::FromHandle(w), QStringLiteral("recipients-298.png"));
                             Click(w, QStringLiteral("OK"));
                         })
             .ThenTitled(QStringLiteral("Import recipients"),
                         [](QWidget* w)
                         {
-                            Click(w, QStringLiteral("First row is header"));
+                            EXPECT_TRUE(IsChecked(w, QStringLiteral("First row is header")));
                             SaveArtifact(*CWnd::FromHandle(w), QStringLiteral("recipients-235.png"));
                             Click(w, QStringLiteral("OK"));
                         })
@@ -121,13 +151,103 @@ TEST_F(ImportDialogs, TextFilesThroughEveryDialogGiveThePythonRows)
         for (const auto& user : newsletter.Users().GetUsers())
         {
             const QStringList& row = expected[user->GetString(ndb::UserEmail)];
-            for (int i = 0; i < row.size(); ++i)
-                EXPECT_EQ(user->GetString(110 + 10 * i), row[i]) << c.file << " cell " << i;
+            for (size_t i = 0; i < c.codes.size() && qsizetype(i) < row.size(); ++i)
+            {
+                if (c.codes[i] != 0)
+                    EXPECT_EQ(user->GetString(c.codes[i]), row[qsizetype(i)]) << c.file << " cell " << i;
+            }
+            EXPECT_EQ(user->GetString(ndb::UserTitle), QString()) << "an untitled column feeds nothing";
         }
         EXPECT_EQ(app.messages.back(),
                   FormatResourceText(LoadAppString(15330),
                                      {QString::number(expected.size()), "0", QString::number(invalid)}))
             << c.file;
+    }
+}
+
+// What a person sees of a spreadsheet's export: the delimiter chosen, the titles taken as titles
+// and each titled column bound to its field by name, wherever it stands.
+TEST_F(ImportDialogs, CsvFilesWithTitlesOpenWithTheirDelimiterAndColumnsMappedByName)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* delimiter;
+    };
+    const Case cases[] = {
+        {"commas",
+         "E-mail,First name,Last name,Company\r\nann@x.com,Ann,Lee,\"Lee; Roe, Ltd\"\r\n"
+         "bob@x.com,Bob,Roe,\r\n",
+         "Comma"},
+        {"semicolons",
+         "Last name;Company;email address;First name\nLee;\"Lee; Roe, Ltd\";ann@x.com;Ann\n"
+         "Roe;;bob@x.com;Bob\n",
+         "Semicolon"},
+    };
+    for (const Case& c : cases)
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("people.csv"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const QString name = QString::fromLatin1(c.name);
+        const QString delimiter = QString::fromLatin1(c.delimiter);
+        FakeUsersContext context;
+        ndb::CNdbNewsletter& newsletter = OpenNewsletter(context);
+        CWndUsers& window = MakeWindow(context, 0);
+        QStringList mapped;
+        ModalScript script;
+        ChooseTextFile(script, path)
+            .ThenTitled(QStringLiteral("Select Column Delimiter"),
+                        [delimiter, name](QWidget* w)
+                        {
+                            EXPECT_TRUE(IsChecked(w, delimiter)) << name.toStdString();
+                            SaveArtifact(*CWnd::FromHandle(w),
+                                         QStringLiteral("recipients-298-%1.png").arg(name));
+                            Click(w, QStringLiteral("OK"));
+                        })
+            .ThenTitled(
+                QStringLiteral("Import recipients"),
+                [name, &mapped](QWidget* w)
+                {
+                    EXPECT_TRUE(IsChecked(w, QStringLiteral("First row is header"))) << name.toStdString();
+                    QTreeWidget* list = ListOf(w);
+                    for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+                    {
+                        if (!list->topLevelItem(i)->text(2).isEmpty())
+                            mapped << list->topLevelItem(i)->text(0) + " <- " +
+                                          list->topLevelItem(i)->text(2);
+                    }
+                    SaveArtifact(*CWnd::FromHandle(w), QStringLiteral("recipients-235-%1.png").arg(name));
+                    Click(w, QStringLiteral("OK"));
+                })
+            .ThenTitled(QStringLiteral("Select Recipients"),
+                        [](QWidget* w) { Click(w, QStringLiteral("Import Selected")); });
+        script.Start();
+        Command(window, ID_RECIPIENTS_IMPORT);
+        EXPECT_TRUE(script.Finished()) << c.name << " " << app.messages.join("|").toStdString();
+
+        const QStringList columns =
+            c.bytes.startsWith("E-mail")
+                ? QStringList{" 1   (E-mail)", " 2   (First name)", " 3   (Last name)", " 4   (Company)"}
+                : QStringList{" 3   (email address)", " 4   (First name)", " 1   (Last name)",
+                              " 2   (Company)"};
+        EXPECT_EQ(mapped, QStringList({"Email <- " + columns[0], "First name <- " + columns[1],
+                                       "Last name <- " + columns[2], "Company <- " + columns[3]}))
+            << c.name;
+        ASSERT_EQ(newsletter.Users().GetCount(), 2) << c.name;
+        const ndb::CNdbUser* found = newsletter.Users().GetUserAt(0);
+        if (found->GetString(ndb::UserEmail) != QStringLiteral("ann@x.com"))
+            found = newsletter.Users().GetUserAt(1);
+        const ndb::CNdbUser& ann = *found;
+        EXPECT_EQ(ann.GetString(ndb::UserEmail), QStringLiteral("ann@x.com")) << c.name;
+        EXPECT_EQ(ann.GetString(ndb::UserFirstName), QStringLiteral("Ann")) << c.name;
+        EXPECT_EQ(ann.GetString(ndb::UserLastName), QStringLiteral("Lee")) << c.name;
+        EXPECT_EQ(ann.GetString(ndb::UserCompany), QStringLiteral("Lee; Roe, Ltd")) << c.name;
+        EXPECT_EQ(ann.GetString(ndb::UserTitle), QString()) << c.name;
     }
 }
 
@@ -143,14 +263,7 @@ TEST_F(ImportDialogs, ATextFileWithARowOfTooManyCellsIsRefusedWithAMessage)
     ndb::CNdbNewsletter& newsletter = OpenNewsletter(context);
     CWndUsers& window = MakeWindow(context, 0);
     ModalScript script;
-    script
-        .ThenTitled(QStringLiteral("Select Source"),
-                    [](QWidget* w)
-                    {
-                        Click(w, QStringLiteral("Text File (.csv)"));
-                        Click(w, QStringLiteral("Import"));
-                    })
-        .Then(IsFileDialog, [path](QWidget* w) { ChooseFiles(w, {path}); })
+    ChooseTextFile(script, path)
         .ThenTitled(QStringLiteral("Select Column Delimiter"),
                     [](QWidget* w)
                     {

@@ -100,14 +100,16 @@ TEST_F(WndUsers, FilterTypedIntoTheFieldAndStatusLine)
     newsletter.Users().AddUser(MakeUser(QStringLiteral("bob@x.com"), QStringLiteral("Bob")));
     newsletter.Users().AddUser(MakeUser(QStringLiteral("cid@x.com"), QStringLiteral("Cid")));
     newsletter.Users().AddUser(MakeUser(QStringLiteral("dan@x.com"), QStringLiteral("dan")));
-    newsletter.Users().AddUser(MakeUser(QStringLiteral("eve@x.com"), QStringLiteral("Eve")));
+    newsletter.Users().AddUser(MakeUser(QStringLiteral("user05@x.com"), QStringLiteral("Eve")));
     newsletter.Users().GetUserAt(1)->SetField(ndb::UserEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 0));
     CWndUsers& window = MakeWindow(context, 0);
     window.GetSafeHwnd()->activateWindow();
 
     TypeOver(FilterField(window), QStringLiteral("1"));
     EXPECT_EQ(Column(window, EmailColumn), QStringList({"bob@x.com"}));
-    TypeOver(FilterField(window), QStringLiteral("Dan"));
+    TypeOver(FilterField(window), QStringLiteral("USER05"));
+    EXPECT_EQ(Column(window, EmailColumn), QStringList({"user05@x.com"})) << "letter case does not count";
+    TypeOver(FilterField(window), QStringLiteral("Danny"));
     EXPECT_TRUE(Column(window, EmailColumn).isEmpty());
     TypeOver(FilterField(window), QStringLiteral("n@"));
     EXPECT_EQ(Column(window, EmailColumn), QStringList({"ann@x.com", "dan@x.com"}));

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "recipients/TextRows.h"
+
+#include <QString>
+#include <QStringList>
+
+class CUserImportProfile;
+
+// The cell delimiter a text most likely uses: tab, semicolon or comma, whichever cuts its first
+// lines most often into as many cells as the first line, more than one, without leaving a quote
+// in a cell (quoted cells are read as the import reads them, so a delimiter inside one does not
+// count); on a tie the character rarer in ordinary text wins (tab, then semicolon). A comma for a
+// text of one column.
+QChar GuessDelimiter(const QString& text);
+
+// Whether the first row holds column titles: no cell of it looks like an e-mail address and a
+// cell of the next row does.
+bool GuessFirstRowIsHeader(const QStringList& first, const QStringList& next);
+
+// The recipient field whose usual column titles include this one, in any letter case and with
+// spaces, hyphens, dots and underscores ignored ("E-mail", "email address", "First name"); 0 for
+// none.
+int FindFieldByColumnTitle(const QString& title);
+
+// Maps every column whose title names a recipient field to that field, and no other; the first
+// column of a field wins. False, profile unchanged, when no title names a field.
+bool MapColumnsByTitle(CUserImportProfile& profile, const QStringList& titles);
