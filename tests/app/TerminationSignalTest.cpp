@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/DocumentLock.h"
+#include "ndb/NdbLogEntry.h"
 #include "ndb/NdbSendJournal.h"
 #include "platform/core/SettingsFile.h"
 
@@ -30,7 +31,7 @@ TEST_F(ShellProgram, SigtermEndsTheProgramAsExitDoesWithoutAQuestion)
     ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
     // Statuses of a send that ended before the newsletter was saved: taking them in at the open
     // leaves the newsletter with unsaved changes, which Exit would ask about.
-    ASSERT_TRUE(ndb::CNdbSendJournal(path).Append(100, QStringLiteral("ann@example.org")));
+    ASSERT_TRUE(ndb::CNdbSendJournal(path).Append(ndb::NdbSendSent, QStringLiteral("ann@example.org")));
     const QByteArray saved = ReadFile(path);
 
     QProcess program;

@@ -3,6 +3,7 @@
 #include "support/PeerGroups.h"
 #include "support/WindowManager.h"
 
+#include "ndb/NdbLogEntry.h"
 #include "ndb/NdbSendJournal.h"
 
 #include <QDirIterator>
@@ -75,7 +76,7 @@ TEST_F(ShellProgram, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram)
     ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
     // Statuses of a send that ended before the newsletter was saved: taking them in at the open
     // leaves the newsletter with unsaved changes.
-    ASSERT_TRUE(ndb::CNdbSendJournal(path).Append(100, QStringLiteral("ann@example.org")));
+    ASSERT_TRUE(ndb::CNdbSendJournal(path).Append(ndb::NdbSendSent, QStringLiteral("ann@example.org")));
 
     QProcess program;
     PeerGroupGuard programGroup;
