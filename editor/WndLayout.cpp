@@ -158,10 +158,10 @@ QString CWndLayout::GetPageUrl(bool edit) const
     return m_context->MakeServerUrl(edit ? fileName + QStringLiteral("?kvlettermode=edit") : fileName);
 }
 
-void CWndLayout::SendToMainWindow(UINT command)
+void CWndLayout::SendToMainWindow(UINT message, WPARAM wParam)
 {
     if (CWnd* main = AfxGetMainWnd())
-        main->SendMessage(WM_COMMAND, command);
+        main->SendMessage(message, wParam);
 }
 
 // ---- Modes ----
@@ -292,10 +292,15 @@ LRESULT CWndLayout::OnContentChange(WPARAM id, LPARAM)
 {
     // Only a change in the page makes the newsletter differ from what was stored; entering edit
     // mode or moving about in it does not.
-    const ndb::CNdbNewsletter* newsletter = CurrentNewsletter();
-    if (id == BrowserId && IsEditing() && newsletter && !newsletter->IsModified())
-        SendToMainWindow(ID_CURBASE_CHANGED);
+    if (id == BrowserId && IsEditing() && CurrentNewsletter())
+        SendToMainWindow(UM_PAGE_EDITED);
     return 0;
+}
+
+void CWndLayout::CollectPageEdits()
+{
+    if (IsEditing() && !m_waiting && CurrentNewsletter() && PageChanged())
+        SendToMainWindow(UM_PAGE_EDITED);
 }
 
 bool CWndLayout::PageChanged() const
@@ -357,14 +362,16 @@ bool CWndLayout::SaveEdit()
         return false;
     }
     EndEdit();
-    SendToMainWindow(ID_CURBASE_CHANGED);
+    SendToMainWindow(WM_COMMAND, ID_CURBASE_CHANGED);
     return true;
 }
 
 void CWndLayout::CancelEdit()
 {
-    if (IsEditing() && !m_waiting)
-        EndEdit();
+    if (!IsEditing() || m_waiting)
+        return;
+    EndEdit();
+    SendToMainWindow(UM_PAGE_EDITS_DROPPED);
 }
 
 void CWndLayout::EndEdit()
@@ -391,7 +398,11 @@ LRESULT CWndLayout::OnSaveLayout(WPARAM, LPARAM)
 
 LRESULT CWndLayout::OnCancelLayout(WPARAM, LPARAM)
 {
-    if (IsEditing() && AfxMessageBox(LoadAppString(DiscardChangesText), MB_YESNO) == IDYES)
+    if (!IsEditing())
+        return 0;
+    // The question shows the newsletter with the mark of every key typed so far, and No keeps it.
+    CollectPageEdits();
+    if (AfxMessageBox(LoadAppString(DiscardChangesText), MB_YESNO) == IDYES)
         CancelEdit();
     return 0;
 }
