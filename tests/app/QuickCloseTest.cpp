@@ -138,7 +138,10 @@ TEST_F(QuickClose, KeysTypedRightBeforeTheCloseAreAskedForAndSaved)
                     QTest::qWait(pauseMs);
                 ASSERT_TRUE(Close(road, window));
                 ASSERT_TRUE(Eventually([&] { return answers.Done() && Ended(road); }, 10000,
-                                       "the save question and the end of the close"));
+                                       "the save question and the end of the close"))
+                    << "questions: " << answers.boxTexts.join(u'|').toStdString()
+                    << "; document open: " << (m_app->GetContext()->GetCurrentDocument() != nullptr)
+                    << "; window: " << m_app->GetMainWnd()->IsWindow();
                 EXPECT_EQ(answers.boxTexts,
                           QStringList{QStringLiteral("Do you want to save changes to newsletter \"June\"?")});
                 typed += keys;
