@@ -305,11 +305,25 @@ void CWndLayout::CollectPageEdits()
 
 bool CWndLayout::PageChanged() const
 {
+    // The engine may answer before it has applied the last keys handed to the page, so the page is
+    // asked again until it has seen them all. A page that does not answer, or that never catches
+    // up, may hold changes: they are stored rather than lost.
+    const QDeadlineTimer deadline(CHtmlDocument::DefaultTimeout);
     std::unique_ptr<CHtmlDocument> document;
-    QVariant changes;
-    // A page that does not answer may hold changes: they are stored rather than lost.
-    return !m_browser.GetDHtmlDocument(document) ||
-           !document->Call(QStringLiteral("changeCount"), {}, changes) || changes.toInt() != 0;
+    if (!m_browser.GetDHtmlDocument(document))
+        return true;
+    do
+    {
+        QVariant answer;
+        if (!document->Call(QStringLiteral("edits"), {}, answer))
+            return true;
+        const QVariantMap edits = answer.toMap();
+        if (edits.value(QStringLiteral("changes")).toInt() != 0)
+            return true;
+        if (edits.value(QStringLiteral("keyPresses")).toLongLong() >= m_browser.GetKeysHandedToPage())
+            return false;
+    } while (!deadline.hasExpired());
+    return true;
 }
 
 LRESULT CWndLayout::OnSpamCheck(WPARAM, LPARAM)
