@@ -42,6 +42,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -287,6 +288,8 @@ const MessageMap* CMainWnd::GetMessageMap() const
         OnCommand(ID_FILE_CREATE_NEWSLETTER, &CMainWnd::OnCreateNewsletter),
         OnCommand(ID_FILE_INTRO_MENU, &CMainWnd::OnIntroMenu),
         OnCommand(ID_CURBASE_CHANGED, &CMainWnd::OnDocumentChanged),
+        OnMessage(CWndLayout::UM_PAGE_EDITED, &CMainWnd::OnPageEdited),
+        OnMessage(CWndLayout::UM_PAGE_EDITS_DROPPED, &CMainWnd::OnPageEditsDropped),
         OnCommand(ID_VIEW_NAVIGATION_PANE, &CMainWnd::OnToggleNavigationPane),
         OnCommand(ID_HELP_ABOUT, &CMainWnd::OnAbout),
         OnCommand(ID_HELP_CONTENTS, &CMainWnd::OnHelpContents),
@@ -574,8 +577,9 @@ void CMainWnd::OnUpdateCommand(CCmdUI* cmdUI)
 
 // ---- Documents ----
 
-bool CMainWnd::IsDocumentModified() const
+bool CMainWnd::IsDocumentModified()
 {
+    m_viewNewsletter.GetLayout().CollectPageEdits();
     if (const ndb::CNdbNewsletter* newsletter = m_context->GetCurrentNewsletter())
         return newsletter->IsModified();
     if (const ndb::CNdbMailGroup* list = m_context->GetOpenMailingList())
@@ -658,6 +662,7 @@ bool CMainWnd::OpenDocument(const QString& path, int kind)
     m_context->SetCurrentDocument(std::move(record));
     ndb::CNdbShortcutLink* link = CShortcutStore(m_context->GetShortcuts()).AddDocument(path, kind, name);
     ShowDocumentViews(link);
+    m_markedByPageOnly = false;
     SetTitle(fileName, false);
     // Another account's "~" file, or a link put in its place, is reported and left as it is.
     if (!m_lock.Create(path) && IsForeignFile(CDocumentLock::LockPathOf(path)))
@@ -693,6 +698,7 @@ bool CMainWnd::CloseDocument()
         CWndLayout& layout = m_viewNewsletter.GetLayout();
         if (layout.IsWaiting())
             return false;
+        layout.CollectPageEdits();
         const auto saveEdit = [&layout] { return !layout.IsEditing() || layout.SaveEdit(); };
         if (newsletter->IsModified() && !AskToSave(*newsletter, SaveNewsletterQuestion, ndb::NewsletterName,
                                                    ndb::NewsletterPath, CantSaveNewsletterText, saveEdit))
@@ -1030,6 +1036,13 @@ LRESULT CMainWnd::OnAppExit(WPARAM, LPARAM)
 
 LRESULT CMainWnd::OnDocumentChanged(WPARAM, LPARAM)
 {
+    m_markedByPageOnly = false;
+    MarkDocumentModified();
+    return 0;
+}
+
+void CMainWnd::MarkDocumentModified()
+{
     ndb::CNdbNewsletter* newsletter = m_context->GetCurrentNewsletter();
     ndb::CNdbMailGroup* list = m_context->GetOpenMailingList();
     if (newsletter)
@@ -1042,6 +1055,25 @@ LRESULT CMainWnd::OnDocumentChanged(WPARAM, LPARAM)
     else if (list)
         fileName = list->GetString(ndb::MailGroupFileName);
     SetTitle(fileName, true);
+}
+
+LRESULT CMainWnd::OnPageEdited(WPARAM, LPARAM)
+{
+    const ndb::CNdbNewsletter* newsletter = m_context->GetCurrentNewsletter();
+    if (!newsletter || newsletter->IsModified())
+        return 0;
+    m_markedByPageOnly = true;
+    MarkDocumentModified();
+    return 0;
+}
+
+LRESULT CMainWnd::OnPageEditsDropped(WPARAM, LPARAM)
+{
+    ndb::CNdbNewsletter* newsletter = m_context->GetCurrentNewsletter();
+    if (!std::exchange(m_markedByPageOnly, false) || !newsletter)
+        return 0;
+    newsletter->SetModified(false);
+    SetTitle(newsletter->GetString(ndb::NewsletterFileName), false);
     return 0;
 }
 

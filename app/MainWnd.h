@@ -96,6 +96,8 @@ protected:
     LRESULT OnCreateNewsletter(WPARAM, LPARAM);
     LRESULT OnIntroMenu(WPARAM, LPARAM);
     LRESULT OnDocumentChanged(WPARAM, LPARAM);
+    LRESULT OnPageEdited(WPARAM, LPARAM);
+    LRESULT OnPageEditsDropped(WPARAM, LPARAM);
     LRESULT OnToggleNavigationPane(WPARAM, LPARAM);
     LRESULT OnAbout(WPARAM, LPARAM);
     LRESULT OnHelpContents(WPARAM, LPARAM);
@@ -112,7 +114,10 @@ protected:
 private:
     bool OpenDocument(const QString& path, int kind);
     std::unique_ptr<ndb::CNdbBase> LoadDocument(const QString& path, int kind) const;
-    bool IsDocumentModified() const;
+    // Whether the open document has changes, those that the layout page still holds included.
+    bool IsDocumentModified();
+    // Sets the open document's modified flag and shows the mark in the title.
+    void MarkDocumentModified();
     // Brings the views, the splitter and the navigation pane in line with the open document; the
     // record (a shortcut) is selected in the pane.
     void ShowDocumentViews(const ndb::CNdbBase* selectInPane);
@@ -141,6 +146,9 @@ private:
     CViewMailGroup m_viewMailGroup;
     CAcceleratorTable m_accelerators;
     bool m_acceleratorsLoaded = false;
+    // Whether the modified mark stands for the layout page's edits alone, so that dropping them
+    // takes it back.
+    bool m_markedByPageOnly = false;
     // The File menu's "Open Recent" popup, found by its entries when the menu is new.
     CMenu* m_recentPopup = nullptr;
 };

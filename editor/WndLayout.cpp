@@ -160,10 +160,10 @@ QString CWndLayout::GetPageUrl(bool edit) const
     return m_context->MakeServerUrl(edit ? fileName + QStringLiteral("?kvlettermode=edit") : fileName);
 }
 
-void CWndLayout::SendToMainWindow(UINT command)
+void CWndLayout::SendToMainWindow(UINT message, WPARAM wParam)
 {
     if (CWnd* main = AfxGetMainWnd())
-        main->SendMessage(WM_COMMAND, command);
+        main->SendMessage(message, wParam);
 }
 
 // ---- Modes ----
@@ -300,19 +300,38 @@ LRESULT CWndLayout::OnContentChange(WPARAM id, LPARAM)
 {
     // Only a change in the page makes the newsletter differ from what was stored; entering edit
     // mode or moving about in it does not.
-    const ndb::CNdbNewsletter* newsletter = CurrentNewsletter();
-    if (id == BrowserId && IsEditing() && newsletter && !newsletter->IsModified())
-        SendToMainWindow(ID_CURBASE_CHANGED);
+    if (id == BrowserId && IsEditing() && CurrentNewsletter())
+        SendToMainWindow(UM_PAGE_EDITED);
     return 0;
+}
+
+void CWndLayout::CollectPageEdits()
+{
+    if (IsEditing() && !m_waiting && CurrentNewsletter() && PageChanged())
+        SendToMainWindow(UM_PAGE_EDITED);
 }
 
 bool CWndLayout::PageChanged() const
 {
+    // The engine may answer before it has applied the last keys handed to the page, so the page is
+    // asked again until it has seen them all. A page that does not answer, or that never catches
+    // up, may hold changes: they are stored rather than lost.
+    const QDeadlineTimer deadline(CHtmlDocument::DefaultTimeout);
     std::unique_ptr<CHtmlDocument> document;
-    QVariant changes;
-    // A page that does not answer may hold changes: they are stored rather than lost.
-    return !m_browser.GetDHtmlDocument(document) ||
-           !document->Call(QStringLiteral("changeCount"), {}, changes) || changes.toInt() != 0;
+    if (!m_browser.GetDHtmlDocument(document))
+        return true;
+    do
+    {
+        QVariant answer;
+        if (!document->Call(QStringLiteral("edits"), {}, answer))
+            return true;
+        const QVariantMap edits = answer.toMap();
+        if (edits.value(QStringLiteral("changes")).toInt() != 0)
+            return true;
+        if (edits.value(QStringLiteral("keyPresses")).toLongLong() >= m_browser.GetKeysHandedToPage())
+            return false;
+    } while (!deadline.hasExpired());
+    return true;
 }
 
 LRESULT CWndLayout::OnSpamCheck(WPARAM, LPARAM)
@@ -365,14 +384,16 @@ bool CWndLayout::SaveEdit()
         return false;
     }
     EndEdit();
-    SendToMainWindow(ID_CURBASE_CHANGED);
+    SendToMainWindow(WM_COMMAND, ID_CURBASE_CHANGED);
     return true;
 }
 
 void CWndLayout::CancelEdit()
 {
-    if (IsEditing() && !m_waiting)
-        EndEdit();
+    if (!IsEditing() || m_waiting)
+        return;
+    EndEdit();
+    SendToMainWindow(UM_PAGE_EDITS_DROPPED);
 }
 
 void CWndLayout::EndEdit()
@@ -399,7 +420,11 @@ LRESULT CWndLayout::OnSaveLayout(WPARAM, LPARAM)
 
 LRESULT CWndLayout::OnCancelLayout(WPARAM, LPARAM)
 {
-    if (IsEditing() && AfxMessageBox(LoadAppString(DiscardChangesText), MB_YESNO) == IDYES)
+    if (!IsEditing())
+        return 0;
+    // The question shows the newsletter with the mark of every key typed so far, and No keeps it.
+    CollectPageEdits();
+    if (AfxMessageBox(LoadAppString(DiscardChangesText), MB_YESNO) == IDYES)
         CancelEdit();
     return 0;
 }

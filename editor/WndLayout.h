@@ -41,6 +41,11 @@ public:
     // The id of the style element of the edit page that holds the newsletter's style sheet.
     static constexpr const char* SystemStyleId = "KV_SYSTEM_STYLE_ID";
 
+    // Sent to the main window, which keeps the newsletter's modified mark: the edited page holds
+    // changes that the newsletter does not have yet; and those changes were dropped.
+    static constexpr UINT UM_PAGE_EDITED = WM_USER + 0x605;
+    static constexpr UINT UM_PAGE_EDITS_DROPPED = WM_USER + 0x606;
+
     explicit CWndLayout(ILayoutContext* context);
     ~CWndLayout() override;
 
@@ -55,10 +60,15 @@ public:
     // Ends edit mode keeping the changes; false, still in edit mode, when the markup could not be
     // read or stored.
     bool SaveEdit();
-    // Ends edit mode dropping the changes.
+    // Ends edit mode dropping the changes; the main window takes back the modified mark that
+    // they alone made.
     void CancelEdit();
 
     bool IsEditing() const;
+    // Asks the page whether it holds changes and tells the main window when it does. The page's
+    // own report of a change comes a little after the change; a question or a save that depends
+    // on it calls this first, so that the answer is never older than the last key.
+    void CollectPageEdits();
     // Whether a page load is being waited for; commands that navigate are refused meanwhile.
     bool IsWaiting() const { return m_waiting; }
     // The address of the open newsletter's page, or of its edit form; empty without a newsletter.
@@ -183,7 +193,7 @@ private:
     bool PageChanged() const;
     // Leaves edit mode and shows the view page again.
     void EndEdit();
-    void SendToMainWindow(UINT command);
+    void SendToMainWindow(UINT message, WPARAM wParam = 0);
     void ShowViewModeMenu(CMenu& menu, int x, int y);
     void ShowEditModeMenu(CMenu& menu, const CHtmlEventObj& event);
     // Runs a context-menu item of the element dialogs on the element under the pointer; false

@@ -1,6 +1,7 @@
 // The box and page commands of the layout editor: Box Properties, Insert Box and Layout
 // Properties.
 
+#include "controls/CommandIds.h"
 #include "dialogs/BoxPropertiesSheet.h"
 #include "dialogs/DlgHtmlLayoutProperties.h"
 #include "editor/BoxStyle.h"
@@ -162,7 +163,8 @@ void CWndLayout::EditLayoutProperties()
         const auto lock = m_context->WriteDocument();
         newsletter->Layout().PageStyle() = record;
     }
-    newsletter->SetModified(true);
+    // A change of the record itself: dropping the page's edits does not take it back.
+    SendToMainWindow(WM_COMMAND, ID_CURBASE_CHANGED);
     ShowLinkRules(*document, record, palette);
 }
 
@@ -180,6 +182,6 @@ void CWndLayout::FollowPageStyle()
         const auto lock = m_context->WriteDocument();
         newsletter->Layout().PageStyle() = shown->second;
     }
-    newsletter->SetModified(true);
+    SendToMainWindow(WM_COMMAND, ID_CURBASE_CHANGED);
     ShowLinkRules(*document, shown->second, newsletter->Palette());
 }

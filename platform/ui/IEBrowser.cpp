@@ -10,6 +10,7 @@
 #include "platform/ui/WndHost.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -93,6 +94,37 @@ protected:
 private:
     QPointer<QWebEngineView> m_view;
 };
+
+// Counts the key presses that the engine's widget in the view takes for the page. The engine makes
+// that widget anew as pages come and go, and it is always the view's focus proxy.
+class CPageKeyCounter : public QObject
+{
+public:
+    CPageKeyCounter(QWidget* view, qint64& count) : m_view(view), m_count(count)
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && watched == m_view)
+        {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+        }
+        else if (event->type() == QEvent::KeyPress && m_view && watched == m_view->focusProxy())
+        {
+            ++m_count;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_view;
+    qint64& m_count;
+};
 } // namespace
 
 void CIEBrowser::SetHostUndoKeys(bool on)
@@ -160,6 +192,7 @@ QWidget* CIEBrowser::CreateHostWidget(QWidget* parent, DWORD, DWORD)
     QObject::connect(view, &QWidget::customContextMenuRequested,
                      [this](const QPoint& position) { OnContextMenuRequested(position); });
     m_view = view;
+    m_keyCounter = std::make_unique<CPageKeyCounter>(view, m_keysToPage);
     // The document draws no focus of its own that a person could rely on.
     CFocusFrame::Attach(view);
     return view;
@@ -457,6 +490,9 @@ HRESULT CIEBrowser::ExecCommandWithValue(DWORD minimumStatus, const QString* val
 
 void CIEBrowser::SetEditMode(bool on)
 {
+    // The page counts the key presses of its edit mode from here on too.
+    if (on)
+        m_keysToPage = 0;
     // A page that could not switch (still loading, gone) stays in view mode.
     const bool switched = SetDesignMode(on);
     m_editFlag = on && switched;

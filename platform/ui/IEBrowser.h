@@ -161,6 +161,9 @@ public:
     // resized, and every change goes on the library's undo list.
     void SetEditMode(bool on);
     bool SetDesignMode(bool on);
+    // The key presses handed to the page since the last SetEditMode(true). The engine may answer a
+    // script before it has applied the last of them; the editing library counts those it has seen.
+    qint64 GetKeysHandedToPage() const { return m_keysToPage; }
     // Whether the last SetEditMode(true) made the current document editable; owners that leave
     // edit mode by other means clear it.
     bool GetEditFlag() const { return m_editFlag; }
@@ -269,6 +272,8 @@ private:
     bool PrintAndWait(QPrinter* printer);
 
     std::unique_ptr<QObject> m_hostKeyFilter;
+    qint64 m_keysToPage{0};
+    std::unique_ptr<QObject> m_keyCounter;
     std::shared_ptr<QWebEngineProfile> m_profile;
     QWebEnginePage* m_page{nullptr};
     QPointer<QWebEngineView> m_view;

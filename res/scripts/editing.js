@@ -110,6 +110,7 @@
         editing = on;
         if (on) {
             changes = 0;
+            keyPresses = 0;
             startRecording();
         } else {
             stopRecording();
@@ -838,6 +839,10 @@
     // The document's changes since edit mode began (edits, undos and redos): only a change makes
     // the newsletter differ from what was stored.
     let changes = 0;
+    // The key presses the page has seen since edit mode began. The program hands keys to the
+    // engine apart from its questions, so an answer may come before the last keys were applied:
+    // the program compares this with the keys it handed over.
+    let keyPresses = 0;
     // One report for each step of the person's or the program's, once the step is done: whether
     // the selection moved, whether the document changed, and the command states after it. The
     // engine tells of the selection a key moved in a task after the key's own, so the report goes
@@ -1583,7 +1588,7 @@
         endUnit,
         undoTitles,
         redoTitles,
-        changeCount: () => changes,
+        edits: () => ({ changes, keyPresses }),
         body: () => ref(body()),
         byTag: (tag) => Array.from(document.getElementsByTagName(tag)).map(ref),
         byId: (id) => ref(document.getElementById(id)),
@@ -1698,7 +1703,10 @@
     }
 
     function onKeyDown(event) {
-        if (!event.isTrusted || !editing)
+        if (!event.isTrusted)
+            return;
+        ++keyPresses;
+        if (!editing)
             return;
         const key = event.key.toLowerCase();
         const ctrl = event.ctrlKey || event.metaKey;

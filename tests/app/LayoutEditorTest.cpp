@@ -170,12 +170,14 @@ TEST_F(LayoutEditor, SaveAsEndsTheEditingAndTheCopyHoldsTheEditedBody)
               "http://localhost:1/</p>");
 }
 
-// Cancel asks first; No keeps editing, Yes drops the edits and keeps the modified mark.
-TEST_F(LayoutEditor, CancelLayoutAsksAndKeepsTheModifiedMark)
+// Cancel asks first, with the mark of the key just typed already shown: No keeps editing and the
+// mark. Yes drops the edits and the mark that they alone made, so that closing asks nothing.
+TEST_F(LayoutEditor, CancelLayoutAsksAndTheAnswerDecidesTheModifiedMark)
 {
     CWndLayout& layout = OpenFixture();
     CMainWnd& window = *m_window;
     const QString before = StoredLayout();
+    const QString title = window.GetWindowText();
     window.SendMessage(WM_COMMAND, ID_LAYOUT_EDIT);
     ASSERT_TRUE(layout.IsEditing());
     TypeInFirstParagraph(layout, "!");
@@ -186,6 +188,8 @@ TEST_F(LayoutEditor, CancelLayoutAsksAndKeepsTheModifiedMark)
         EXPECT_EQ(answers.boxTexts, QStringList{"Do you want to discard changes?"});
     }
     EXPECT_TRUE(layout.IsEditing());
+    EXPECT_TRUE(Modified());
+    EXPECT_EQ(window.GetWindowText(), "June.kvnl* - " + LoadAppString(12900));
     {
         ModalAnswers answers;
         answers.Box("Yes");
@@ -193,7 +197,47 @@ TEST_F(LayoutEditor, CancelLayoutAsksAndKeepsTheModifiedMark)
     }
     EXPECT_FALSE(layout.IsEditing());
     EXPECT_EQ(StoredLayout(), before);
-    EXPECT_TRUE(m_app->GetContext()->GetCurrentNewsletter()->IsModified());
+    EXPECT_FALSE(Modified());
+    EXPECT_EQ(window.GetWindowText(), title);
+    {
+        ModalAnswers answers;
+        EXPECT_TRUE(window.CloseDocument());
+        EXPECT_TRUE(answers.boxTexts.isEmpty()) << answers.boxTexts.join(u'|').toStdString();
+    }
+}
+
+// Dropping the layout's edits leaves the mark of every other change: one made before editing
+// began, and one another window made while the layout was edited.
+TEST_F(LayoutEditor, CancelLayoutKeepsTheMarkOfOtherChanges)
+{
+    for (const bool changedBeforeEditing : {true, false})
+    {
+        SCOPED_TRACE(changedBeforeEditing ? "changed before editing" : "changed while editing");
+        CWndLayout& layout = OpenFixture();
+        CMainWnd& window = *m_window;
+        if (changedBeforeEditing)
+            window.SendMessage(WM_COMMAND, ID_CURBASE_CHANGED);
+        window.SendMessage(WM_COMMAND, ID_LAYOUT_EDIT);
+        ASSERT_TRUE(layout.IsEditing());
+        TypeInFirstParagraph(layout, "!");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Modified(); }, 10000));
+        if (!changedBeforeEditing)
+            window.SendMessage(WM_COMMAND, ID_CURBASE_CHANGED);
+        {
+            ModalAnswers answers;
+            answers.Box("Yes");
+            window.SendMessage(WM_COMMAND, ID_LAYOUT_CANCEL);
+        }
+        ASSERT_FALSE(layout.IsEditing());
+        EXPECT_TRUE(Modified());
+        EXPECT_EQ(window.GetWindowText(), "June.kvnl* - " + LoadAppString(12900));
+        {
+            ModalAnswers answers;
+            answers.Box("No");
+            EXPECT_TRUE(window.CloseDocument());
+        }
+        StopProgram();
+    }
 }
 
 // Closing the newsletter while its layout is edited asks to save; Yes keeps the edits in the
