@@ -1,6 +1,6 @@
 // Tables of the edited page: the program reads a table's rows and cells, works out a command on
 // its own grid of the table and hands the changes back here, where they run as one named unit.
-kvEditing.extend(({ ref, el, tagOf, inUnit, fragmentOf, selectionRange, selectionType, elementOf }) => {
+kvEditing.extend(({ ref, el, tagOf, inUnit, fragmentOf, selectionRange, selectionType, elementOf, mergeStyle, dropDeclarations }) => {
     const isCell = (node) => tagOf(node) === 'td' || tagOf(node) === 'th';
 
     function closest(node, test) {
@@ -85,27 +85,26 @@ kvEditing.extend(({ ref, el, tagOf, inUnit, fragmentOf, selectionRange, selectio
         },
     };
 
+    // The properties that draw a cell's edges; a radius or a collapse rule is the author's own.
+    const isEdge = (property) => /^border(-(top|right|bottom|left))?(-(color|style|width))?$/.test(property);
+
     // The border lines of the cells: every cell drawn whole when the cells stand apart, otherwise
-    // each shared line once, by the cell's place in the table's markup.
+    // each shared line once, by the cell's place in the table's markup. Only the edge declarations
+    // change: the rest of a cell's style stays as its author wrote it.
     function setCellBorders(table, border, spacing) {
         Array.from(table.rows).forEach((row, r) => {
             Array.from(row.cells).forEach((cell, i) => {
-                for (const side of ['border', 'border-color', 'border-style', 'border-width'])
-                    cell.style.removeProperty(side);
-                if (border) {
-                    if (spacing > 0) {
-                        cell.style.setProperty('border', border);
-                    } else if (r === 0 && i === 0) {
-                        cell.style.setProperty('border', border);
-                    } else {
-                        cell.style.setProperty('border-bottom', border);
-                        cell.style.setProperty('border-right', border);
-                        cell.style.setProperty('border-top', r === 0 ? border : 'none');
-                        cell.style.setProperty('border-left', r !== 0 && i === 0 ? border : 'none');
-                    }
+                dropDeclarations(cell, isEdge);
+                if (!border)
+                    return;
+                if (spacing > 0 || (r === 0 && i === 0)) {
+                    mergeStyle(cell, 'border', border);
+                } else {
+                    mergeStyle(cell, 'border-bottom', border);
+                    mergeStyle(cell, 'border-right', border);
+                    mergeStyle(cell, 'border-top', r === 0 ? border : 'none');
+                    mergeStyle(cell, 'border-left', r !== 0 && i === 0 ? border : 'none');
                 }
-                if (cell.getAttribute('style') === '')
-                    cell.removeAttribute('style');
             });
         });
     }

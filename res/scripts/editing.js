@@ -1578,6 +1578,20 @@
         return true;
     }
 
+    // Takes out of the element's style text every declaration whose property passes the test and
+    // leaves the others exactly as they were written.
+    function dropDeclarations(target, test) {
+        const declarations = declarationsOf(target.getAttribute('style') || '');
+        const kept = declarations.filter((declaration) => !test(propertyOf(declaration)));
+        if (kept.length === declarations.length)
+            return;
+        const text = kept.join('').trim();
+        if (text)
+            target.setAttribute('style', text);
+        else
+            target.removeAttribute('style');
+    }
+
     // ---- Element access -----------------------------------------------------------------------
     const operations = {
         status,
@@ -1899,7 +1913,7 @@
         // The library's other files (editing-*.js) add their operations here, with the few
         // helpers they share with this core.
         extend(addOperations) {
-            Object.assign(operations, addOperations({ ref, el, tagOf, inUnit, fragmentOf, select, selectionRange, selectionType, elementOf }));
+            Object.assign(operations, addOperations({ ref, el, tagOf, inUnit, fragmentOf, select, selectionRange, selectionType, elementOf, mergeStyle, dropDeclarations }));
         },
     };
     connectHost();

@@ -556,6 +556,33 @@ TEST_F(DialogFidelity, ANewRuleWithABorderColourStaysVisible)
               0);
 }
 
+// A new cell spacing redraws the cells' edges and only them: a cell's Outlook rules, hex colours
+// and rounded corners stay as the template wrote them.
+TEST_F(DialogFidelity, CellSpacingChangesOnlyTheCellsEdges)
+{
+    const QString line = QStringLiteral("1px solid rgb(0, 0, 0)");
+    OpenLayout(
+        QStringLiteral("<p>Above</p><table cellpadding=\"0\" cellspacing=\"0\" "
+                       "name=\"src_border:solid 1px F{#000000ff};\"><tbody><tr>"
+                       "<td class=\"first\" style=\"mso-line-height-rule: exactly; color: #123456; "
+                       "border: %1;\">a</td>"
+                       "<td class=\"second\" style=\"border-bottom: %1; border-right: %1; border-top: %1; "
+                       "border-left: none; background-color: #ffeecc; border-radius: 4px\">b</td>"
+                       "</tr></tbody></table><p>Below</p>")
+            .arg(line));
+    RunDialog("td.second", "Table Properties...", "Table Properties", Type(IDC_CELL_SPACING, "4"));
+    const QStringList cells =
+        Run(QStringLiteral("Array.from(document.querySelectorAll('td')).map((c) => c.getAttribute('style'))"))
+            .toStringList();
+    EXPECT_EQ(
+        cells,
+        QStringList({QStringLiteral("mso-line-height-rule: exactly; color: #123456; border: %1;").arg(line),
+                     QStringLiteral("background-color: #ffeecc; border-radius: 4px; border: %1;").arg(line)}))
+        << Body().toStdString();
+    EXPECT_EQ(Run(QStringLiteral("document.querySelector('table').getAttribute('cellspacing')")).toString(),
+              "4");
+}
+
 // Each dialog opens showing the colours of content the editor did not make: from the style, from
 // a bgcolor attribute, on tables, cells, boxes and rules alike.
 TEST_F(DialogFidelity, DialogsShowTheColoursOfPastedContent)
