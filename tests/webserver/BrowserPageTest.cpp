@@ -72,6 +72,6 @@ TEST_F(PageServer, BrowserLoadsTheNewsletterPageAndReadsItsTitle)
                 return !loaded.isEmpty();
             },
             30000));
-        EXPECT_EQ(loaded, withKey ? "true" : "false");
+        EXPECT_EQ(loaded.toStdString(), withKey ? "true" : "false");
     }
 }
