@@ -188,6 +188,16 @@ protected:
     // A journal line that would mark a recipient as sent.
     static constexpr const char* SentLine = "1\tann%40example.test\t1700000000000\n";
 
+    // The other account may reach the settings and the documents, as on a shared machine.
+    testing::AssertionResult ShareTheFoldersWithTheOtherAccount()
+    {
+        if (const QString why = OtherAccount::Unavailable(); !why.isEmpty())
+            return testing::AssertionFailure() << why.toStdString();
+        if (!OtherAccount::ShareFolder(m_home.path()) || !OtherAccount::ShareFolder(Document({})))
+            return testing::AssertionFailure() << "the folders could not be shared";
+        return testing::AssertionSuccess();
+    }
+
     // Opens the newsletter beside a journal that is no file of this account: the person is told
     // what stands there, and nothing of it reaches the send log.
     void OpenPastARefusedJournal(CMainWnd& window, const QString& path, const char* what)
@@ -207,10 +217,7 @@ protected:
 
 TEST_F(DocumentLockInTheProgram, AStaleLockOfAnotherAccountIsReportedAndLeftAsItIs)
 {
-    const QString why = OtherAccount::Unavailable();
-    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    ASSERT_TRUE(OtherAccount::ShareFolder(m_home.path()));
-    ASSERT_TRUE(OtherAccount::ShareFolder(Document({})));
+    ASSERT_TRUE(ShareTheFoldersWithTheOtherAccount());
     const QString path = Document(QStringLiteral("June.kvnl"));
     ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
     ASSERT_TRUE(OtherAccount::PlantFile(path + "~", "left by a program of Bo"));
@@ -336,10 +343,7 @@ TEST_F(DocumentLockInTheProgram, AJournalThatIsAFifoIsNamedAndNotWaitedOn)
 // newsletter leaves it unread and says whose file stands there.
 TEST_F(DocumentLockInTheProgram, AnotherAccountsJournalIsNamedAndNotTaken)
 {
-    const QString why = OtherAccount::Unavailable();
-    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    ASSERT_TRUE(OtherAccount::ShareFolder(m_home.path()));
-    ASSERT_TRUE(OtherAccount::ShareFolder(Document({})));
+    ASSERT_TRUE(ShareTheFoldersWithTheOtherAccount());
     const QString path = Document(QStringLiteral("June.kvnl"));
     ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
     const QString journal = ndb::CNdbSendJournal::PathFor(path);
