@@ -122,10 +122,14 @@ const QString Layout =
                    "margin-top: 1.5em;\" name=\"%1\">Boxed text here</div><p>Closing words</p>");
 } // namespace
 
+class BoxEditing : public ShellTest::ShellProgram
+{
+};
+
 // A user edits a box and the page from the edit-mode context menu, with the mouse and keys: the
 // live page, one Undo, the saved file and the generated page show the changes; an untouched OK
 // changes nothing.
-TEST_F(ShellProgram, BoxAndPagePropertiesFromTheContextMenu)
+TEST_F(BoxEditing, BoxAndPagePropertiesFromTheContextMenu)
 {
     ndb::CNdbNewsletter letter(QStringLiteral("June"));
     letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));

@@ -7,6 +7,7 @@
 #include "res/dialogs/MessageBox.h"
 #include "res/dialogs/OrganizeShortcuts.h"
 #include "support/EventLoopWait.h"
+#include "support/HelpRecorder.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -425,17 +426,6 @@ TEST(DlgOrganizeShortcuts, DeleteAsksAndRemovesFromStoreAndTree)
 
 TEST(DlgOrganizeShortcuts, HelpAsksTheMainWindowForItsPage)
 {
-    class CHelpRecorder : public CWnd
-    {
-    public:
-        std::vector<WPARAM> topics;
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-        {
-            if (message == UM_SHOW_HELP)
-                topics.push_back(wParam);
-            return CWnd::WindowProc(message, wParam, lParam);
-        }
-    };
     CHelpRecorder mainWnd;
     ASSERT_TRUE(mainWnd.Create(QString(), QString(), 0, CRect(0, 0, 10, 10), nullptr, 0));
     AfxSetMainWnd(&mainWnd);

@@ -182,12 +182,42 @@ TEST(DocumentLock, ALinkOrAnotherAccountsLockFileIsLeftAsItIs)
     }
 }
 
-TEST_F(ShellProgram, AStaleLockOfAnotherAccountIsReportedAndLeftAsItIs)
+class DocumentLockInTheProgram : public ShellTest::ShellProgram
 {
-    const QString why = OtherAccount::Unavailable();
-    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    ASSERT_TRUE(OtherAccount::ShareFolder(m_home.path()));
-    ASSERT_TRUE(OtherAccount::ShareFolder(Document({})));
+protected:
+    // A journal line that would mark a recipient as sent.
+    static constexpr const char* SentLine = "1\tann%40example.test\t1700000000000\n";
+
+    // The other account may reach the settings and the documents, as on a shared machine.
+    testing::AssertionResult ShareTheFoldersWithTheOtherAccount()
+    {
+        if (const QString why = OtherAccount::Unavailable(); !why.isEmpty())
+            return testing::AssertionFailure() << why.toStdString();
+        if (!OtherAccount::ShareFolder(m_home.path()) || !OtherAccount::ShareFolder(Document({})))
+            return testing::AssertionFailure() << "the folders could not be shared";
+        return testing::AssertionSuccess();
+    }
+
+    // Opens the newsletter beside a journal that is no file of this account: the person is told
+    // what stands there, and nothing of it reaches the send log.
+    void OpenPastARefusedJournal(CMainWnd& window, const QString& path, const char* what)
+    {
+        {
+            ModalAnswers answers;
+            answers.Box("OK");
+            EXPECT_TRUE(window.OpenNewsletter(path));
+            EXPECT_EQ(answers.boxTexts,
+                      QStringList{JournalRefusedText(ndb::CNdbSendJournal::PathFor(path), what)});
+        }
+        EXPECT_EQ(
+            m_app->GetContext()->GetCurrentNewsletter()->Log().FindEntry(QStringLiteral("ann@example.test")),
+            nullptr);
+    }
+};
+
+TEST_F(DocumentLockInTheProgram, AStaleLockOfAnotherAccountIsReportedAndLeftAsItIs)
+{
+    ASSERT_TRUE(ShareTheFoldersWithTheOtherAccount());
     const QString path = Document(QStringLiteral("June.kvnl"));
     ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
     ASSERT_TRUE(OtherAccount::PlantFile(path + "~", "left by a program of Bo"));
@@ -206,7 +236,7 @@ TEST_F(ShellProgram, AStaleLockOfAnotherAccountIsReportedAndLeftAsItIs)
     EXPECT_EQ(ReadFile(path + "~"), "left by a program of Bo");
 }
 
-TEST_F(ShellProgram, AnotherProgramsDocumentIsInUseUntilThatProgramEndsEvenKilled)
+TEST_F(DocumentLockInTheProgram, AnotherProgramsDocumentIsInUseUntilThatProgramEndsEvenKilled)
 {
     const QString path = Document(QStringLiteral("June.kvnl"));
     ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
@@ -249,7 +279,7 @@ TEST_F(ShellProgram, AnotherProgramsDocumentIsInUseUntilThatProgramEndsEvenKille
 
 // Another account's program holds the document: the message names that account in the program's
 // own words, not the texts its "~" file chose.
-TEST_F(ShellProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsTexts)
+TEST_F(DocumentLockInTheProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsTexts)
 {
     const QString why = OtherAccount::Unavailable();
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
@@ -294,7 +324,7 @@ TEST_F(ShellProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsTexts)
 
 // A FIFO in the journal's place does not hold the opening up: the newsletter opens, and the person
 // is told what stands there.
-TEST_F(ShellProgram, AJournalThatIsAFifoIsNamedAndNotWaitedOn)
+TEST_F(DocumentLockInTheProgram, AJournalThatIsAFifoIsNamedAndNotWaitedOn)
 {
     const QString path = Document(QStringLiteral("June.kvnl"));
     ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
@@ -309,26 +339,31 @@ TEST_F(ShellProgram, AJournalThatIsAFifoIsNamedAndNotWaitedOn)
     EXPECT_FALSE(fifo.WaitedOn());
 }
 
+// Another account's journal beside the newsletter would mark recipients as sent: opening the
+// newsletter leaves it unread and says whose file stands there.
+TEST_F(DocumentLockInTheProgram, AnotherAccountsJournalIsNamedAndNotTaken)
+{
+    ASSERT_TRUE(ShareTheFoldersWithTheOtherAccount());
+    const QString path = Document(QStringLiteral("June.kvnl"));
+    ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
+    const QString journal = ndb::CNdbSendJournal::PathFor(path);
+    ASSERT_TRUE(OtherAccount::PlantFile(journal, SentLine));
+    OpenPastARefusedJournal(StartProgram(), path, "a file of another account");
+    EXPECT_FALSE(m_app->GetContext()->GetCurrentNewsletter()->IsModified());
+    EXPECT_EQ(ReadFile(journal), SentLine);
+}
+
 // A journal that is a link is not taken into the send log, and the person is told; a save that
 // finds a link in the document's place says so.
-TEST_F(ShellProgram, AJournalOrADocumentReplacedByALinkIsNamedInTheMessage)
+TEST_F(DocumentLockInTheProgram, AJournalOrADocumentReplacedByALinkIsNamedInTheMessage)
 {
     const QString path = Document(QStringLiteral("June.kvnl"));
     ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
     const QString elsewhere = Path("elsewhere");
-    ASSERT_TRUE(WriteFile(elsewhere, "1\tann%40example.test\t1700000000000\n"));
-    const QString journal = path + QStringLiteral(".journal");
-    ASSERT_TRUE(QFile::link(elsewhere, journal));
+    ASSERT_TRUE(WriteFile(elsewhere, SentLine));
+    ASSERT_TRUE(QFile::link(elsewhere, path + QStringLiteral(".journal")));
     CMainWnd& window = StartProgram();
-    {
-        ModalAnswers answers;
-        answers.Box("OK");
-        EXPECT_TRUE(window.OpenNewsletter(path));
-        EXPECT_EQ(answers.boxTexts, QStringList{JournalRefusedText(journal, "a symbolic link")});
-    }
-    EXPECT_EQ(
-        m_app->GetContext()->GetCurrentNewsletter()->Log().FindEntry(QStringLiteral("ann@example.test")),
-        nullptr);
+    OpenPastARefusedJournal(window, path, "a symbolic link");
 
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::link(elsewhere, path));
@@ -342,5 +377,5 @@ TEST_F(ShellProgram, AJournalOrADocumentReplacedByALinkIsNamedInTheMessage)
             QStringLiteral("The file %1 is now a link or a file of another account").arg(path)))
             << answers.boxTexts[0].toStdString();
     }
-    EXPECT_EQ(ReadFile(elsewhere), "1\tann%40example.test\t1700000000000\n");
+    EXPECT_EQ(ReadFile(elsewhere), SentLine);
 }

@@ -6,6 +6,7 @@
 #include "support/PageAnswer.h"
 #include "support/PageMouse.h"
 #include "support/PageScript.h"
+#include "support/ParagraphClick.h"
 #include "support/WindowManager.h"
 
 #include <QClipboard>
@@ -34,12 +35,7 @@ protected:
         CWndLayout& layout = window.GetNewsletterView().GetLayout();
         PressKey(window, Qt::Key_E, Qt::ControlModifier);
         EXPECT_TRUE(layout.IsEditing());
-        const QVariantList end =
-            RunInPage(layout.GetBrowser(),
-                      "(function () { const r = document.querySelector('p').getBoundingClientRect();"
-                      " return [Math.round(r.left + 2), Math.round(r.top + r.height / 2)]; })()")
-                .toList();
-        EXPECT_TRUE(PageMouse::Click(View(layout), QPoint(end.value(0).toInt(), end.value(1).toInt())));
+        EXPECT_TRUE(ClickAtStartOfFirstParagraph(layout.GetBrowser()));
         QTest::keyClick(PageMouse::InputWidget(View(layout)), Qt::Key_End);
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return Undo(layout).isEmpty() && !Body(layout).isEmpty(); }, 10000));

@@ -9,6 +9,7 @@
 #include "recipients/WndUsers.h"
 #include "support/PageMouse.h"
 #include "support/PageScript.h"
+#include "support/ParagraphClick.h"
 #include "support/WindowManager.h"
 
 #include <QClipboard>
@@ -322,13 +323,8 @@ TEST_F(FieldKeys, TheSameKeysInThePageRunTheProgramsCommands)
     PressKey(window, Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(Layout().IsEditing());
     CIEBrowser& browser = Layout().GetBrowser();
-    auto* view = qobject_cast<QWebEngineView*>(browser.GetSafeHwnd());
-    const QVariantList at =
-        RunInPage(browser, "(function () { const r = document.querySelector('p').getBoundingClientRect();"
-                           " return [Math.round(r.left + 2), Math.round(r.top + r.height / 2)]; })()")
-            .toList();
     ASSERT_TRUE(WindowManager::Activate(QString::number(window.GetSafeHwnd()->winId())));
-    ASSERT_TRUE(PageMouse::Click(view, QPoint(at.value(0).toInt(), at.value(1).toInt())));
+    ASSERT_TRUE(ClickAtStartOfFirstParagraph(browser));
     const QString before = PageBody(browser);
     QApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
     ASSERT_TRUE(WindowManager::Key("ctrl+a"));

@@ -36,7 +36,11 @@ QPoint Middle(const QWidget* widget)
 }
 } // namespace
 
-TEST_F(ShellProgram, HelpFromADialogIsReadWhileTheDialogWaits)
+class HelpBesideDialog : public ShellTest::ShellProgram
+{
+};
+
+TEST_F(HelpBesideDialog, HelpFromADialogIsReadWhileTheDialogWaits)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
         << "clicks and types on an X display with a window manager: registered on X only";

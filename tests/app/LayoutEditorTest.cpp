@@ -5,6 +5,7 @@
 #include "platform/core/Shell.h"
 #include "support/PageMouse.h"
 #include "support/PageScript.h"
+#include "support/ParagraphClick.h"
 #include "support/RecordingListener.h"
 #include "support/ToolbarMouse.h"
 
@@ -52,12 +53,7 @@ protected:
     void TypeInFirstParagraph(CWndLayout& layout, const QString& text)
     {
         auto* view = qobject_cast<QWebEngineView*>(layout.GetBrowser().GetSafeHwnd());
-        const QVariantList start =
-            RunInPage(layout.GetBrowser(),
-                      "(function () { const r = document.querySelector('p').getBoundingClientRect();"
-                      " return [Math.round(r.left + 2), Math.round(r.top + r.height / 2)]; })()")
-                .toList();
-        ASSERT_TRUE(PageMouse::Click(view, QPoint(start.value(0).toInt(), start.value(1).toInt())));
+        ASSERT_TRUE(ClickAtStartOfFirstParagraph(layout.GetBrowser()));
         QTest::keyClick(PageMouse::InputWidget(view), Qt::Key_End);
         QTest::keyClicks(PageMouse::InputWidget(view), text);
         EXPECT_TRUE(

@@ -113,9 +113,13 @@ QString Golden(const QString& name)
 }
 } // namespace
 
+class LayoutSession : public ShellTest::ShellProgram
+{
+};
+
 // A user's session in the layout editor, with the keys and menus a user has: the stored layout
 // and the saved file hold exactly the edits, and each edit is one named step of Undo and Redo.
-TEST_F(ShellProgram, LayoutSessionFromEditToTheSavedFile)
+TEST_F(LayoutSession, LayoutSessionFromEditToTheSavedFile)
 {
     ASSERT_TRUE(SaveLetter(Document("June.kvnl"), QStringLiteral("<p>Hello</p><p>Harbour</p>")));
     CMainWnd& window = StartProgram();
@@ -208,7 +212,7 @@ TEST_F(ShellProgram, LayoutSessionFromEditToTheSavedFile)
 // Insert Table puts the caret into the new table's first cell: typing replaces the cell's filler
 // and Tab goes on to the next cell; a click into a cell that holds only its filler types over it
 // too. The paragraph split for the table leaves no empty half behind.
-TEST_F(ShellProgram, NewTableTakesTypingCellByCell)
+TEST_F(LayoutSession, NewTableTakesTypingCellByCell)
 {
     const QString harbour = QStringLiteral("<p><font style=\"font-size: 14pt;\">Harbour</font></p>");
     ASSERT_TRUE(SaveLetter(Document("June.kvnl"), "<p>Hello</p>" + harbour + "<p>Bye</p>"));
@@ -255,7 +259,7 @@ TEST_F(ShellProgram, NewTableTakesTypingCellByCell)
 // Ctrl+Shift+2 gives the selected paragraph the style "h2" in one step; the first-level heading
 // elsewhere stays a heading. Align Center on a centred paragraph takes the alignment away again,
 // from that paragraph only: the table and its cell keep their "align".
-TEST_F(ShellProgram, TextStyleAndAlignmentCommands)
+TEST_F(LayoutSession, TextStyleAndAlignmentCommands)
 {
     ndb::CNdbNewsletter letter(QStringLiteral("June"));
     letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));

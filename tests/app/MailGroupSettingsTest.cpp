@@ -16,6 +16,7 @@
 #include "res/dialogs/MailGroupCreate.h"
 #include "services/QorxReplies.h"
 #include "servicesui/SiteAccounts.h"
+#include "support/AnsweringApp.h"
 #include "support/NoProxy.h"
 #include "support/ScriptedHttpServer.h"
 
@@ -35,22 +36,6 @@ namespace
 {
 const QString AdminPath = QStringLiteral("/site/admin/qorx_2_services_lamp.php");
 const QString ListPath = QStringLiteral("/site/admin/ws_mailinglist_services_lamp.php");
-
-class AnsweringApp : public CWinApp
-{
-public:
-    int DoMessageBox(const QString& prompt, UINT, UINT) override
-    {
-        messages << prompt;
-        if (answers.empty())
-            return IDOK;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    QStringList messages;
-    std::deque<int> answers;
-};
 
 void StoreSiteAccount(int n, const QString& name, const QString& address, bool framework)
 {

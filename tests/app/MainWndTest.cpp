@@ -68,7 +68,11 @@ QStringList RecentItems(CMainWnd& window)
 }
 } // namespace
 
-TEST_F(ShellProgram, MenuBarHoldsTheCommandsWithTheirTexts)
+class MainWindow : public ShellTest::ShellProgram
+{
+};
+
+TEST_F(MainWindow, MenuBarHoldsTheCommandsWithTheirTexts)
 {
     CMainWnd& window = StartProgram();
     auto* bar = window.GetSafeHwnd()->findChild<QMenuBar*>();
@@ -148,7 +152,7 @@ TEST_F(ShellProgram, MenuBarHoldsTheCommandsWithTheirTexts)
         EXPECT_EQ(menu->GetMenuString(id, MF_BYCOMMAND), QString::fromUtf8(text)) << id;
 }
 
-TEST_F(ShellProgram, TheUpdateHandlerEnablesCommandsByWhatIsOpenAndShown)
+TEST_F(MainWindow, TheUpdateHandlerEnablesCommandsByWhatIsOpenAndShown)
 {
     const QString letter = Document("June.kvnl");
     ASSERT_TRUE(WriteNewsletter(letter, "June"));
@@ -199,7 +203,7 @@ TEST_F(ShellProgram, TheUpdateHandlerEnablesCommandsByWhatIsOpenAndShown)
     EXPECT_TRUE(FindMenuItem(window, "&File", "&Open...").enabled);
 }
 
-TEST_F(ShellProgram, AutomaticUpdateIsCheckedAndToggledInTheSettings)
+TEST_F(MainWindow, AutomaticUpdateIsCheckedAndToggledInTheSettings)
 {
     CMainWnd& window = StartProgram();
     EXPECT_EQ(Update(window, ID_TOOLS_AUTO_UPDATE).checked, 1) << "absent counts as on";
@@ -210,7 +214,7 @@ TEST_F(ShellProgram, AutomaticUpdateIsCheckedAndToggledInTheSettings)
     EXPECT_EQ(Update(window, ID_TOOLS_AUTO_UPDATE).checked, 0);
 }
 
-TEST_F(ShellProgram, TheToolsMenuRunsItsDialogsAndAnUpdateMayEndTheProgram)
+TEST_F(MainWindow, TheToolsMenuRunsItsDialogsAndAnUpdateMayEndTheProgram)
 {
     CMainWnd& window = StartProgram();
     std::vector<CWnd*> updates;
@@ -237,7 +241,7 @@ TEST_F(ShellProgram, TheToolsMenuRunsItsDialogsAndAnUpdateMayEndTheProgram)
     EXPECT_EQ(updates, manual) << "a manual check with the main window as parent";
 }
 
-TEST_F(ShellProgram, OpenRecentListsTheFiveNewestFilesNewestFirst)
+TEST_F(MainWindow, OpenRecentListsTheFiveNewestFilesNewestFirst)
 {
     QStringList paths;
     for (int i = 1; i <= 6; ++i)
@@ -271,7 +275,7 @@ TEST_F(ShellProgram, OpenRecentListsTheFiveNewestFilesNewestFirst)
         nullptr);
 }
 
-TEST_F(ShellProgram, CommandsReachTheDocumentViewBeforeTheMainWindow)
+TEST_F(MainWindow, CommandsReachTheDocumentViewBeforeTheMainWindow)
 {
     const QString letter = Document("June.kvnl");
     ASSERT_TRUE(WriteNewsletter(letter, "June"));
@@ -308,7 +312,7 @@ TEST_F(ShellProgram, CommandsReachTheDocumentViewBeforeTheMainWindow)
     EXPECT_EQ(view.GetTabStrip().m_currentTab->commandId, ID_VIEW_EMAIL);
 }
 
-TEST_F(ShellProgram, NavigationPaneIsCollapsedAndShownAgainAtLeastFiftyWide)
+TEST_F(MainWindow, NavigationPaneIsCollapsedAndShownAgainAtLeastFiftyWide)
 {
     CMainWnd& window = StartProgram();
     CHorizontalSplitterWnd& splitter = window.GetSplitter();
@@ -325,7 +329,7 @@ TEST_F(ShellProgram, NavigationPaneIsCollapsedAndShownAgainAtLeastFiftyWide)
     EXPECT_EQ(window.GetNavigationView().GetSafeHwnd()->width(), 50);
 }
 
-TEST_F(ShellProgram, HelpOpensOnF1AndJoinsTheCommandRouteWhileItIsOpen)
+TEST_F(MainWindow, HelpOpensOnF1AndJoinsTheCommandRouteWhileItIsOpen)
 {
     CMainWnd& window = StartProgram();
     EXPECT_EQ(window.GetHelpWindow(), nullptr);

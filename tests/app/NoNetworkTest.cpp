@@ -82,9 +82,13 @@ private:
 };
 } // namespace
 
+class NoNetwork : public ShellTest::ShellProgram
+{
+};
+
 // With no store address set, a fresh program starts, shows the gallery with its offline notice and
 // checks for updates without one call leaving the machine.
-TEST_F(ShellProgram, WithoutAStoreAddressNothingLeavesTheMachine)
+TEST_F(NoNetwork, WithoutAStoreAddressNothingLeavesTheMachine)
 {
     RecordingProxy outside;
     ShellHooks::Get().runUpdate = &CDlgUpdate::Run;

@@ -34,10 +34,14 @@ bool WriteBytes(const QString& path, const QByteArray& bytes)
 }
 } // namespace
 
+class OpenFailure : public ShellTest::ShellProgram
+{
+};
+
 // Each kind of file that does not open says why, after the path, and the document that was open
 // stays open. What is no file at all is refused at once, a FIFO without anyone at its other end
 // included.
-TEST_F(ShellProgram, OpeningABadFileNamesTheReason)
+TEST_F(OpenFailure, OpeningABadFileNamesTheReason)
 {
     const QString good = Document("Good.kvnl");
     ASSERT_TRUE(WriteNewsletter(good, "Good"));
@@ -102,7 +106,7 @@ TEST_F(ShellProgram, OpeningABadFileNamesTheReason)
 }
 
 // On an account without a documents folder the folder is made, and the Open dialog starts in it.
-TEST_F(ShellProgram, OpenStartsInTheDocumentsFolderMadeWhenMissing)
+TEST_F(OpenFailure, OpenStartsInTheDocumentsFolderMadeWhenMissing)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     ASSERT_FALSE(documents.isEmpty());

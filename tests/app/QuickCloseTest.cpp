@@ -1,8 +1,8 @@
 #include "ShellTestSupport.h"
 #include "editor/WndLayout.h"
 #include "support/EventLoopWait.h"
-#include "support/PageMouse.h"
 #include "support/PageScript.h"
+#include "support/ParagraphClick.h"
 #include "support/WindowManager.h"
 
 using namespace ShellTest;
@@ -51,13 +51,7 @@ protected:
         CWndLayout& layout = window.GetNewsletterView().GetLayout();
         EXPECT_TRUE(layout.IsEditing());
         EXPECT_TRUE(WindowManager::Activate(XWindowOf(window)));
-        auto* view = qobject_cast<QWebEngineView*>(layout.GetBrowser().GetSafeHwnd());
-        const QVariantList start =
-            RunInPage(layout.GetBrowser(),
-                      "(function () { const r = document.querySelector('p').getBoundingClientRect();"
-                      " return [Math.round(r.left + 2), Math.round(r.top + r.height / 2)]; })()")
-                .toList();
-        EXPECT_TRUE(PageMouse::Click(view, QPoint(start.value(0).toInt(), start.value(1).toInt())));
+        EXPECT_TRUE(ClickAtStartOfFirstParagraph(layout.GetBrowser()));
         // The typed text grows into a word longer than a line: the caret goes to the end of the
         // document, not of the line.
         EXPECT_TRUE(WindowManager::Key(QStringLiteral("ctrl+End")));

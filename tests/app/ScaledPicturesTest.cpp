@@ -6,12 +6,12 @@
 #include "SpinArrows.h"
 
 #include "app/DlgIntroMenu.h"
-#include "dialogs/DialogLayoutCheck.h"
 #include "dialogs/DlgHtmlHRProperties.h"
 #include "editor/WndLayout.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/WndClass.h"
 #include "support/EventLoopWait.h"
+#include "support/LayoutCheck.h"
 #include "support/PageMouse.h"
 #include "support/PageScript.h"
 
@@ -37,29 +37,6 @@ void SavePicture(QWidget* window, const char* name)
     EXPECT_TRUE(window->grab().save(PictureName(name)));
 }
 
-// The controls of the window that reach outside the part of it that shows.
-QStringList CutControls(QWidget* window)
-{
-    QStringList cut;
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    for (QWidget* control : window->findChildren<QWidget*>())
-    {
-        if (!control->isVisibleTo(window) || control->isWindow())
-            continue;
-        const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
-        const QRect onScreen(window->mapToGlobal(place.topLeft()), place.size());
-        const QRect parentArea(QPoint(0, 0), control->parentWidget()->size());
-        if (!parentArea.contains(control->geometry()) || !screen.contains(onScreen))
-            cut << QStringLiteral("%1 at %2,%3 %4x%5")
-                       .arg(QLatin1String(control->metaObject()->className()))
-                       .arg(place.x())
-                       .arg(place.y())
-                       .arg(place.width())
-                       .arg(place.height());
-    }
-    return cut;
-}
-
 bool OnX()
 {
     return QGuiApplication::platformName() == QStringLiteral("xcb");
@@ -67,11 +44,15 @@ bool OnX()
 
 } // namespace
 
+class ScaledPictures : public ShellTest::ShellProgram
+{
+};
+
 // The main window filling the screen in edit mode, the caret in text of the installed font with
 // the longest name: every control of the edit toolbar within the toolbar and on the screen, the
 // text of each toolbar box within its field, and the font box showing that name (the picture
 // shows whether it is cut).
-TEST_F(ShellProgram, ScaledMainWindowShowsTheWholeEditToolbar)
+TEST_F(ScaledPictures, ScaledMainWindowShowsTheWholeEditToolbar)
 {
     ASSERT_TRUE(OnX()) << "needs an X display: registered on X only";
     // The page names the family after the program has started and listed the installed ones.
@@ -111,7 +92,7 @@ TEST_F(ShellProgram, ScaledMainWindowShowsTheWholeEditToolbar)
     EXPECT_TRUE(Eventually([&] { return toolbar.GetSelectedFont() == family; }, 10000,
                            "the font box showing " + family.toStdString()));
     SavePicture(window.GetSafeHwnd(), "main-window-edit-toolbar");
-    EXPECT_EQ(CutControls(bar), QStringList());
+    EXPECT_EQ(LayoutFaults(bar, screen), QStringList());
     const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
     EXPECT_TRUE(screen.contains(barOnScreen)) << "the toolbar reaches off the screen";
     for (CComboBox* box :
@@ -129,7 +110,7 @@ TEST_F(ShellProgram, ScaledMainWindowShowsTheWholeEditToolbar)
 }
 
 // The Intro Menu on the screen: whole, within the part of the screen that windows may take.
-TEST_F(ShellProgram, ScaledIntroMenuFitsTheScreen)
+TEST_F(ScaledPictures, ScaledIntroMenuFitsTheScreen)
 {
     ASSERT_TRUE(OnX()) << "needs an X display: registered on X only";
     CKVContext context;
@@ -144,7 +125,8 @@ TEST_F(ShellProgram, ScaledIntroMenuFitsTheScreen)
             QWidget* window = menu.GetSafeHwnd();
             shown = window->frameGeometry();
             SavePicture(window, "intro-menu");
-            EXPECT_EQ(CutControls(window), QStringList());
+            EXPECT_EQ(LayoutFaults(window, QGuiApplication::primaryScreen()->availableGeometry()),
+                      QStringList());
             menu.EndDialog(IDCANCEL);
         });
     CDlgIntroMenu menu(&context, &owner);
@@ -157,7 +139,7 @@ TEST_F(ShellProgram, ScaledIntroMenuFitsTheScreen)
 }
 
 // A dialog with spinners: its layout whole and both arrows of each spinner that is on drawn.
-TEST_F(ShellProgram, ScaledDialogWithSpinnersShowsWholeWithItsArrows)
+TEST_F(ScaledPictures, ScaledDialogWithSpinnersShowsWholeWithItsArrows)
 {
     ASSERT_TRUE(OnX()) << "needs an X display: registered on X only";
     const ModalWatchdog watchdog(20000);
@@ -166,8 +148,8 @@ TEST_F(ShellProgram, ScaledDialogWithSpinnersShowsWholeWithItsArrows)
         {
             QWidget* window = dialog.GetSafeHwnd();
             SavePicture(window, "spinners");
-            EXPECT_EQ(DialogTest::LayoutFaults(window), QStringList());
-            EXPECT_EQ(CutControls(window), QStringList());
+            EXPECT_EQ(LayoutFaults(window, QGuiApplication::primaryScreen()->availableGeometry()),
+                      QStringList());
             int spinners = 0;
             for (QWidget* control : window->findChildren<QWidget*>())
             {

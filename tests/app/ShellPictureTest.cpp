@@ -6,10 +6,14 @@
 
 using namespace ShellTest;
 
+class ShellPicture : public ShellTest::ShellProgram
+{
+};
+
 // The main window with its navigation pane and an open newsletter, as it looks on a screen. The
 // page is drawn by the web engine, which only an X display shows: the build runs this case on a
 // virtual one, and skips it everywhere else.
-TEST_F(ShellProgram, PictureOfTheMainWindowWithAnOpenNewsletter)
+TEST_F(ShellPicture, PictureOfTheMainWindowWithAnOpenNewsletter)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
         << "needs an X display: registered on X only";

@@ -21,11 +21,15 @@ QByteArray ReadFile(const QString& path)
 }
 } // namespace
 
+class TerminationSignal : public ShellTest::ShellProgram
+{
+};
+
 // A desktop that ends its session sends SIGTERM to the programs still running. The program ends
 // as Exit ends it, but without the question about the unsaved newsletter that nobody would be
 // there to answer: its lock goes, the window's place is kept for the next start, and the
 // newsletter's file stays as it was.
-TEST_F(ShellProgram, SigtermEndsTheProgramAsExitDoesWithoutAQuestion)
+TEST_F(TerminationSignal, SigtermEndsTheProgramAsExitDoesWithoutAQuestion)
 {
     const QString path = Document(QStringLiteral("June.kvnl"));
     ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));

@@ -5,6 +5,7 @@
 #include "ndb/NdbMailGroup.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinApp.h"
+#include "support/AnsweringApp.h"
 #include "support/NoProxy.h"
 #include "support/ScriptedHttpServer.h"
 
@@ -14,17 +15,6 @@
 
 namespace
 {
-class AnsweringApp : public CWinApp
-{
-public:
-    int DoMessageBox(const QString& prompt, UINT, UINT) override
-    {
-        messages << prompt;
-        return IDOK;
-    }
-    QStringList messages;
-};
-
 const char* Reply = R"(<?xml version="1.0" encoding="utf-8"?>
 <ws_mailinglist_list_getsubscriptionusers status="ok">
   <user email="on@x.com" subscribe="true" html="true"/>

@@ -154,7 +154,11 @@ TEST_F(ViewPages, StatisticsPageShowsTheReportOfTheOpenNewsletter)
     EXPECT_EQ(report.GetSettings().view, ReportSettings::Overview);
 }
 
-TEST_F(ShellProgram, SpamCheckOfTheEditedNewsletter)
+class ViewNewsletter : public ShellTest::ShellProgram
+{
+};
+
+TEST_F(ViewNewsletter, SpamCheckOfTheEditedNewsletter)
 {
     ASSERT_TRUE(WriteNewsletter(Document("June.kvnl"), QStringLiteral("June")));
     CMainWnd& window = StartProgram();
@@ -177,7 +181,7 @@ TEST_F(ShellProgram, SpamCheckOfTheEditedNewsletter)
 
 // Email Settings from the main window runs the settings sheet over the open newsletter; Cancel
 // leaves the newsletter unmodified.
-TEST_F(ShellProgram, EmailSettingsCommandRunsTheSheetOverTheOpenNewsletter)
+TEST_F(ViewNewsletter, EmailSettingsCommandRunsTheSheetOverTheOpenNewsletter)
 {
     ASSERT_TRUE(WriteNewsletter(Document("June.kvnl"), QStringLiteral("June")));
     CMainWnd& window = StartProgram();

@@ -33,9 +33,13 @@ void WithPaletteDialog(const std::function<void(CWnd&)>& act, const QString& clo
 }
 } // namespace
 
+class ViewPalette : public ShellTest::ShellProgram
+{
+};
+
 // OK in the palette organiser marks the newsletter changed only when the palette changed, and a
 // palette whose colours were only put in another order has changed.
-TEST_F(ShellProgram, PaletteOnlyReorderedCountsAsChanged)
+TEST_F(ViewPalette, PaletteOnlyReorderedCountsAsChanged)
 {
     ndb::CNdbNewsletter letter(QStringLiteral("June"));
     letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));

@@ -63,10 +63,14 @@ bool HasWindowTitled(qint64 pid, const QString& part)
 }
 } // namespace
 
+class WindowManagerClose : public ShellTest::ShellProgram
+{
+};
+
 // The close box of the window manager ends the program as File > Exit does: the question about
 // the unsaved newsletter comes, and after the answer the program, its web engine processes and
 // the document's lock are gone at once.
-TEST_F(ShellProgram, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram)
+TEST_F(WindowManagerClose, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
         << "needs a window manager on an X display: registered on X only";

@@ -1,12 +1,19 @@
 #include "base/BlockingSocket.h"
+#include "support/WaitForServer.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,6 +75,14 @@ struct Connection
 auto Elapsed(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::steady_clock::now() - start;
+}
+
+// Whether the thread of this process waits in the system call now, as the kernel tells.
+bool IsBlockedInCall(pid_t thread, long call)
+{
+    std::ifstream state("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return state >> number && number == call;
 }
 } // namespace
 
@@ -230,14 +245,17 @@ TEST(BlockingSocket, CloseWakesAThreadWaitingInAccept)
     listener.Create();
     listener.Bind(Loopback(0));
     listener.Listen();
+    std::atomic<pid_t> acceptor{0};
     auto accepted = std::async(std::launch::async,
                                [&]
                                {
+                                   acceptor = gettid();
                                    CBlockingSocket connection;
                                    sockaddr_in peer{};
                                    return listener.Accept(connection, &peer);
                                });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitForState([&] { return acceptor != 0 && IsBlockedInCall(acceptor, SYS_accept4); },
+                             std::chrono::seconds(5)));
     listener.Close();
     ASSERT_EQ(accepted.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_FALSE(accepted.get());

@@ -1,5 +1,4 @@
 #include "ColorTestSupport.h"
-#include "DialogLayoutCheck.h"
 #include "QueuedEvents.h"
 #include "StyleTestSupport.h"
 #include "dialogs/DlgHtmlLayoutProperties.h"
@@ -8,6 +7,7 @@
 #include "res/dialogs/PageHtmlBox1.h"
 #include "res/dialogs/PageHtmlBox2.h"
 #include "res/dialogs/PageHtmlBox3.h"
+#include "support/LayoutCheck.h"
 
 #include <QTemporaryDir>
 

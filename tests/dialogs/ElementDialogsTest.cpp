@@ -1,5 +1,4 @@
 #include "DialogTestSupport.h"
-#include "TemplateLayoutCheck.h"
 #include "dialogs/BackgroundImageTools.h"
 #include "dialogs/DialogContext.h"
 #include "dialogs/DlgHtmlActionProperties.h"
@@ -16,6 +15,7 @@
 #include "res/dialogs/HtmlImageProperties.h"
 #include "res/dialogs/HtmlListProperties.h"
 #include "support/ContextStandIn.h"
+#include "support/LayoutCheck.h"
 #include "x2/X2TestSupport.h"
 
 #include <QComboBox>
@@ -121,7 +121,7 @@ TEST(ElementDialogs, PicturesWithEveryControlInsideAndApart)
         ASSERT_TRUE(dialog->Create(shown.templateId)) << shown.name.toStdString();
         ASSERT_TRUE(ShowActive(*dialog));
         SaveArtifact(*dialog, QStringLiteral("dialog_%1.png").arg(shown.name));
-        EXPECT_EQ(LayoutProblems(*dialog), QStringList()) << shown.name.toStdString();
+        EXPECT_EQ(LayoutFaults(dialog->GetSafeHwnd()), QStringList()) << shown.name.toStdString();
         dialog->DestroyWindow();
     }
 }

@@ -1,6 +1,5 @@
 // The style sheet and the box sheet speak in full: each box that Browse raises on the style's
 // background page has its text, and the box sheet's Help asks for the page shown.
-#include "HelpRecorder.h"
 #include "StyleTestSupport.h"
 #include "dialogs/BackgroundImageTools.h"
 #include "dialogs/DlgStyles.h"
@@ -9,6 +8,7 @@
 #include "res/dialogs/PageHtmlBox2.h"
 #include "res/dialogs/PageHtmlBox3.h"
 #include "res/dialogs/PageStyle3.h"
+#include "support/HelpRecorder.h"
 
 #include <QMessageBox>
 #include <QScopeGuard>

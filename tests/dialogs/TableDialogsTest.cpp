@@ -1,11 +1,11 @@
 #include "ColorTestSupport.h"
-#include "DialogLayoutCheck.h"
 #include "StyleTestSupport.h"
 #include "dialogs/DlgHtmlTableCellProperties.h"
 #include "dialogs/DlgHtmlTableProperties.h"
 #include "ndb/NdbResource.h"
 #include "res/dialogs/HtmlTableCellProperties.h"
 #include "res/dialogs/HtmlTableProperties.h"
+#include "support/LayoutCheck.h"
 
 using namespace StyleTest;
 using namespace ndb;

@@ -3,6 +3,7 @@
 #include "editor/ClipboardPaste.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinApp.h"
+#include "support/AnsweringApp.h"
 #include "x2/PasteCleanup.h"
 
 #include <QApplication>
@@ -89,16 +90,7 @@ TEST(ClipboardPaste, TheSourceBaseIsTheFolderOfTheCopiedPage)
 // HTML cut off inside a tag is not pasted in part: the person is told, and the page is as it was.
 TEST(ClipboardPaste, HtmlCutOffInsideATagIsNotPasted)
 {
-    class AnsweringApp : public CWinApp
-    {
-    public:
-        int DoMessageBox(const QString& prompt, UINT, UINT) override
-        {
-            messages << prompt;
-            return IDOK;
-        }
-        QStringList messages;
-    } app;
+    AnsweringApp app;
     LocalPages pages;
     CBrowserHost host;
     ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>one two</p></body></html>")));

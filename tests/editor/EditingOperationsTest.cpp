@@ -112,6 +112,25 @@ TEST_F(Editing, FontSizeChangesOnlyTheSelectedTextAsOneStep)
     EXPECT_EQ(host.Body(), before);
 }
 
+// Centring takes only the block of the selection: the other paragraphs, a centred table and a
+// box with an alignment of its own keep theirs, and one Undo gives the page back.
+TEST_F(Editing, AlignCenterChangesOnlyTheBlockOfTheSelection)
+{
+    const QString target = QStringLiteral("<p id=\"target\">the tide</p>");
+    ASSERT_TRUE(Edit("<p style=\"text-align: right;\">first</p>" + target +
+                     "<table align=\"center\"><tbody><tr><td><p>cell</p></td></tr></tbody></table>"
+                     "<div style=\"text-align: justify;\"><p>boxed</p></div><p>last</p>"));
+    const QString before = host.Body();
+    host.SelectText("tide", "tide");
+    ASSERT_EQ(host.browser.ExecCommand(IDM_JUSTIFYCENTER, 0), S_OK);
+    EXPECT_EQ(UndoTitles(), QStringList{"Align Center"});
+    QString centred = before;
+    centred.replace(target, QStringLiteral("<p id=\"target\" style=\"text-align: center;\">the tide</p>"));
+    EXPECT_EQ(host.Body(), centred);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(host.Body(), before);
+}
+
 TEST_F(Editing, DefaultSizeKeepsTheColourOfACutFont)
 {
     ASSERT_TRUE(Edit("<p><font color=\"#ff0000\" size=\"5\">one two three</font></p>"));

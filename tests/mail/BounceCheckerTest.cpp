@@ -3,6 +3,7 @@
 #include "ndb/NdbNewsletter.h"
 #include "peers/BounceReports.h"
 #include "peers/DovecotServer.h"
+#include "support/WaitForServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -214,6 +215,7 @@ namespace
 {
 TEST(BounceChecker, ClosingDuringACheckFinishesTheCurrentMessageOnly)
 {
+    std::atomic<int> asked{0};
     std::atomic<int> retrieved{0};
     ScriptedMailServer server(
         [&](ScriptedConnection& connection)
@@ -230,6 +232,7 @@ TEST(BounceChecker, ClosingDuringACheckFinishesTheCurrentMessageOnly)
                     answer = "+OK\r\n1 a\r\n2 b\r\n3 c\r\n4 d\r\n5 e\r\n.\r\n";
                 else if (line->startsWith("RETR"))
                 {
+                    ++asked;
                     QThread::msleep(300);
                     ++retrieved;
                     answer = "+OK\r\nSubject: slow\r\n\r\nbody\r\n.\r\n";
@@ -246,7 +249,8 @@ TEST(BounceChecker, ClosingDuringACheckFinishesTheCurrentMessageOnly)
         ASSERT_TRUE(checker.Start(*newsletter, owner.Done()));
         EXPECT_TRUE(checker.IsRunning());
         EXPECT_FALSE(checker.Start(*newsletter, owner.Done())) << "one check at a time";
-        QThread::msleep(400);
+        // Closed while the server is busy with a message.
+        ASSERT_TRUE(WaitForState([&] { return asked > 0; }, std::chrono::seconds(10)));
         timer.start();
     }
     EXPECT_LT(timer.elapsed(), 2000);

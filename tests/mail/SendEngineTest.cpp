@@ -482,21 +482,42 @@ TEST(SendEngine, RestartedEngineTakesTheLeftoversAndTheNewcomersOnceAndCountsThe
     EXPECT_EQ(inProgress + failed + deferred, 0);
 }
 
-TEST(SendEngine, StatusesOfASendThatNeverWroteItsLogComeBackFromTheJournal)
+namespace
 {
-    const ShortTakePause pause(20);
-    AiosmtpdServer server;
-    ASSERT_TRUE(server.IsRunning());
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("spring.kvnl"));
+// A send through a relay, slow enough that most of the list is still to come when it is cut
+// short, with its journal beside the newsletter's file.
+class JournalledSend : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(server.IsRunning()); }
+
+    std::unique_ptr<ndb::CNdbNewsletter> RelayedNewsletter(int recipients)
     {
-        auto newsletter = MakeNewsletter(40, {QStringLiteral("one.test")});
+        auto newsletter = MakeNewsletter(recipients, {QStringLiteral("one.test")});
         UseRelay(*newsletter, server.Port());
-        ASSERT_TRUE(newsletter->Save(path, QStringLiteral("test"), 1, 0));
-        // The program dies during the send: the log in memory is lost, the journal is not.
+        return newsletter;
+    }
+    std::shared_ptr<CKVSmtpServer> JournallingEngine() const
+    {
         const auto engine = std::make_shared<CKVSmtpServer>();
         engine->SetJournal(std::make_shared<ndb::CNdbSendJournal>(path));
-        ASSERT_TRUE(SendAndStopAfter(*engine, *newsletter, AllUsers(*newsletter), 10));
+        return engine;
+    }
+
+    const ShortTakePause pause{20};
+    AiosmtpdServer server;
+    QTemporaryDir folder;
+    const QString path{folder.filePath(QStringLiteral("spring.kvnl"))};
+};
+} // namespace
+
+TEST_F(JournalledSend, StatusesOfASendThatNeverWroteItsLogComeBackFromTheJournal)
+{
+    {
+        auto newsletter = RelayedNewsletter(40);
+        ASSERT_TRUE(newsletter->Save(path, QStringLiteral("test"), 1, 0));
+        // The program dies during the send: the log in memory is lost, the journal is not.
+        ASSERT_TRUE(SendAndStopAfter(*JournallingEngine(), *newsletter, AllUsers(*newsletter), 10));
     }
     const int delivered = int(server.Messages().size());
     ndb::CNdbNewsletter reopened;
@@ -514,18 +535,10 @@ TEST(SendEngine, StatusesOfASendThatNeverWroteItsLogComeBackFromTheJournal)
     EXPECT_FALSE(QFile::exists(ndb::CNdbSendJournal::PathFor(path)));
 }
 
-TEST(SendEngine, ADetachedJournalHoldsExactlyTheResultsMadeBeforeAndNothingLater)
+TEST_F(JournalledSend, ADetachedJournalHoldsExactlyTheResultsMadeBeforeAndNothingLater)
 {
-    // Slow enough that most of the list is still to come when the journal is detached.
-    const ShortTakePause pause(20);
-    AiosmtpdServer server;
-    ASSERT_TRUE(server.IsRunning());
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("spring.kvnl"));
-    auto newsletter = MakeNewsletter(30, {QStringLiteral("one.test")});
-    UseRelay(*newsletter, server.Port());
-    const auto engine = std::make_shared<CKVSmtpServer>();
-    engine->SetJournal(std::make_shared<ndb::CNdbSendJournal>(path));
+    auto newsletter = RelayedNewsletter(30);
+    const auto engine = JournallingEngine();
     ASSERT_TRUE(engine->Start(MakeMessage(), newsletter.get(), QString(), nullptr, AllUsers(*newsletter),
                               FieldCodes));
     WaitForResults(*engine, 5);
@@ -547,6 +560,35 @@ TEST(SendEngine, ADetachedJournalHoldsExactlyTheResultsMadeBeforeAndNothingLater
         if (!line.isEmpty())
             journalled << QUrl::fromPercentEncoding(line.split('\t').at(1));
     EXPECT_EQ(journalled, settled);
+}
+
+// A relay that cannot be reached so many times in a row stops the job with its name and error:
+// those tried wait for the next send with the network's reason, the rest are not tried at all.
+TEST(SendEngine, ARelayUnreachableSeveralTimesInARowStopsTheJob)
+{
+    const ShortTakePause pause;
+    const int port = FreeLoopbackPort();
+    auto newsletter = MakeNewsletter(6, {QStringLiteral("one.test")});
+    UseRelay(*newsletter, port);
+    const auto engine = std::make_shared<CKVSmtpServer>();
+    ASSERT_TRUE(SendAndWait(*engine, *newsletter, AllUsers(*newsletter)));
+    std::vector<int> statuses;
+    for (const CKVSmtpServer::Outcome& outcome : engine->GetOutcomes())
+    {
+        statuses.push_back(outcome.status);
+        if (outcome.status == SendQueueEntry::Deferred)
+        {
+            EXPECT_TRUE(outcome.reason.startsWith(QStringLiteral("Connect: ")))
+                << outcome.reason.toStdString();
+        }
+    }
+    std::vector<int> expected(6, SendQueueEntry::Waiting);
+    std::fill_n(expected.begin(), CKVSmtpServer::RelayFailureLimit, SendQueueEntry::Deferred);
+    EXPECT_EQ(statuses, expected);
+    const std::optional<QString> failure = engine->GetRelayFailure();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->startsWith(QStringLiteral("127.0.0.1:%1 (Connect: ").arg(port)))
+        << failure->toStdString();
 }
 
 TEST(SendEngine, RepeatedAddressIsMailedOnce)

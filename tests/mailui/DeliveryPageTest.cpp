@@ -20,7 +20,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QTimer>
+
+#include <atomic>
 
 using namespace ndb;
 using namespace EmailSettingsTest;
@@ -512,23 +513,36 @@ TEST_F(DeliveryPageTest, DirectCheckAsksTheConfiguredServerWhetherItMayTalkSmtp)
 // input meanwhile, with Check off until the answer.
 TEST_F(DeliveryPageTest, DirectCheckWaitsForASlowServerWithoutBlockingTheWindow)
 {
+    using Clock = WindowThreadWatch::Clock;
     SmtpReplies replies;
     replies.greeting.clear();
+    // The greeting alone takes over a second and a half.
+    std::atomic<Clock::time_point> greetingBegan{};
+    std::atomic<Clock::time_point> greeted{};
     ScriptedMailServer server(
-        [replies](ScriptedConnection& connection)
+        [&, replies](ScriptedConnection& connection)
         {
+            greetingBegan = Clock::now();
             connection.Trickle("220 slow ESMTP\r\n", 100);
+            greeted = Clock::now();
             SmtpScript(replies)(connection);
         });
     WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestServer"),
                           QStringLiteral("127.0.0.1"));
     WriteAppSettingDword(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestPort"), quint32(server.Port()));
     EmailSettingsSheet sheet(m_context, m_newsletter);
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    WindowThreadWatch watch({[&]() -> std::optional<Clock::time_point>
+                             {
+                                 if (greetingBegan.load() == Clock::time_point{})
+                                     return std::nullopt;
+                                 return greetingBegan.load();
+                             },
+                             [&](Clock::time_point arrived)
+                             {
+                                 const Clock::time_point at = greeted;
+                                 return at == Clock::time_point{} ||
+                                        at >= arrived + WindowThreadWatch::Watched;
+                             }});
     bool offWhileChecking = false;
     ModalScript script;
     script.Then(IsSheet(sheet),
@@ -536,15 +550,10 @@ TEST_F(DeliveryPageTest, DirectCheckWaitsForASlowServerWithoutBlockingTheWindow)
                 {
                     Click(sheet.Delivery(), IDC_CHECK_DIRECT);
                     offWhileChecking = !Item(sheet.Delivery(), IDC_CHECK_DIRECT)->isEnabled();
-                    sinceTick.start();
-                    ticker.start(10);
+                    EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the settings keep answering";
                 });
     script.ThenShowing(QStringLiteral("Success!\nDirect delivery of emails is allowed."),
-                       [&](QWidget* box)
-                       {
-                           ticker.stop();
-                           ClickButton(box, QStringLiteral("OK"));
-                       });
+                       [&](QWidget* box) { ClickButton(box, QStringLiteral("OK")); });
     script.ThenAgain(IsSheet(sheet),
                      [&](QWidget*)
                      {
@@ -555,8 +564,6 @@ TEST_F(DeliveryPageTest, DirectCheckWaitsForASlowServerWithoutBlockingTheWindow)
     EXPECT_FALSE(sheet.Run(EmailSettingsSheet::DeliveryPage));
     EXPECT_TRUE(script.Finished());
     EXPECT_TRUE(offWhileChecking);
-    // The greeting alone takes over a second and a half.
-    EXPECT_LT(longestGap, 500);
 }
 
 // From a fresh settings folder the direct check asks the mail exchanger of the first enabled

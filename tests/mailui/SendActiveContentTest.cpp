@@ -36,8 +36,18 @@ TEST(SendActiveContent, TheSentMailCarriesNothingActiveAndFetchesOnlyPictures)
             layout +=
                 QStringLiteral("<p>before</p>") + QString::fromUtf8(hostile.html).replace("{L}", listener);
     }
+    // The recipient's values are merged into the body after it was cleaned: they go as text.
+    const QString merged = server.Url(QStringLiteral("/merged"));
+    layout += QStringLiteral("<p>Dear <span name=\"fc_130\">first</span> <span name=\"fc_150\">last</span>, "
+                             "<a href=\"http://example.com/\"><span name=\"fc_130\">first</span></a></p>");
     std::unique_ptr<ndb::CNdbNewsletter> newsletter =
         SendTest::MakeNewsletter(1, {QStringLiteral("one.test")});
+    ndb::CNdbUser& recipient = *newsletter->Users().GetUserAt(0);
+    recipient.SetField(
+        ndb::UserFirstName,
+        ndb::CNdbFieldValue(QStringLiteral("<img src=x onerror=\"fetch('%1')\">").arg(merged)));
+    recipient.SetField(ndb::UserLastName,
+                       ndb::CNdbFieldValue(QStringLiteral("\"><script>fetch('%1')</script>").arg(merged)));
     SendTest::UseRelay(*newsletter, relay.Port());
     newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(layout));
     CTestContext context;
@@ -64,5 +74,7 @@ TEST(SendActiveContent, TheSentMailCarriesNothingActiveAndFetchesOnlyPictures)
     EXPECT_TRUE(html.contains(QStringLiteral("src=\"cid:"))) << html.toStdString();
     EXPECT_THAT(server.Requests(), testing::Contains(QStringLiteral("/pictures/remote.png")));
     EXPECT_THAT(server.Requests().filter(QStringLiteral("/hostile")), testing::IsEmpty());
+    EXPECT_EQ(html.count(QStringLiteral("&lt;img src=x onerror=")), 2) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;script&gt;"))) << html.toStdString();
 }
 } // namespace

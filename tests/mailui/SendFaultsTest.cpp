@@ -11,12 +11,12 @@
 #include "platform/net/DnsQuery.h"
 #include "res/dialogs/SendStatus.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/WindowThreadWatch.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -277,24 +277,21 @@ TEST_F(SendFaults, AbortWaitsForTheLateAnswerWithoutBlockingAndNobodyIsMailedTwi
     context.newsletter = newsletter.get();
     CDlgSendStatus dialog(&context, nullptr, false);
     ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
-    // The first message is on the server, its answer not yet back.
+    // The first message is on the server, its answer not yet back: the server reads nothing more
+    // until it has answered.
     ASSERT_TRUE(WaitFor([&] { return slowServer.Received().contains("."); }));
+    const WindowThreadWatch::Clock::time_point messageEnded = WindowThreadWatch::Clock::now();
+    WindowThreadWatch watch({[messageEnded] { return messageEnded; },
+                             [&](WindowThreadWatch::Clock::time_point)
+                             { return slowServer.Received().constLast() == "."; }});
     QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
     EXPECT_EQ(dialog.GetCurrentLine(),
               QStringLiteral("Stopping: waiting for the server's answer about r0000@one.test (1 under way)"));
     EXPECT_FALSE(AbortButton(dialog)->isEnabled());
     SavePanel(dialog, QStringLiteral("stopping"));
-
-    // The event loop keeps turning while the answer is awaited: a loop held up until the answer came
-    // would turn once then, where a free one turns many times over the server's seconds, however
-    // busy the machine.
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(10);
+    EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent())
+        << "the dialog keeps answering while the answer is awaited";
     ASSERT_TRUE(WaitFor([&] { return m_app.boxes.size() >= 2; }));
-    ticker.stop();
-    EXPECT_GE(ticks, 10);
     EXPECT_EQ(m_app.boxes, (QStringList{StopQuestion, "Aborted!"}));
     EXPECT_EQ(StatusOf(*newsletter, newsletter->Users().GetUserAt(0)), Sent)
         << "the answer that came after Abort is in the log";
@@ -513,7 +510,9 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
         QTest::mouseClick(AbortButton(next), Qt::LeftButton);
     }
     ASSERT_EQ(m_app.boxes.size(), 1);
-    EXPECT_TRUE(m_app.boxes.front().startsWith(QStringLiteral("An earlier send was stopped while it was mailing. Recipients who may have received the newsletter already: 1.")))
+    EXPECT_TRUE(m_app.boxes.front().startsWith(
+        QStringLiteral("An earlier send was stopped while it was mailing. Recipients who may have received "
+                       "the newsletter already: 1.")))
         << m_app.boxes.front().toStdString();
     QStringList mailed;
     for (const QByteArray& message : relay.Messages())

@@ -1,6 +1,6 @@
 // Every settings page and dialog of the sender and the site accounts asks for its own help page.
 #include "EmailSettingsSupport.h"
-#include "dialogs/HelpRecorder.h"
+#include "support/HelpRecorder.h"
 
 #include "controls/CommandIds.h"
 #include "mailui/DlgSendOptionsMoreSettings.h"

@@ -4,6 +4,7 @@
 #include "gre/GreImage.h"
 
 #include "gre/FolderHttpServer.h"
+#include "support/SilentPeer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,9 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -313,23 +311,14 @@ TEST(FetchImageResource, DownloadsWithOneGetAndAcceptsOnlyStatus200)
 
 TEST(FetchImageResource, ServerThatNeverAnswersEndsWithTheClientTimeout)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    // Connections complete in the backlog and are never accepted, so no reply ever comes.
-    ASSERT_EQ(listen(listener, 4), 0);
-
+    const SilentPeer silent;
     const int timeout = CINetFile::GetTimeout();
     CINetFile::SetTimeout(300);
-    const auto resource = FetchImageResource(
-        QStringLiteral("http://127.0.0.1:%1/a.png").arg(ntohs(address.sin_port)), QString());
+    const auto resource =
+        FetchImageResource(QStringLiteral("http://127.0.0.1:%1/a.png").arg(silent.Port()), QString());
     CINetFile::SetTimeout(timeout);
-    close(listener);
     EXPECT_FALSE(resource);
+    EXPECT_FALSE(silent.Connections().empty()) << "the request reached the silent server";
 }
 
 TEST(FetchImageResource, WaitCursorIsTakenDownAgain)

@@ -6,6 +6,7 @@
 #include "platform/ui/WinApp.h"
 #include "recipients/UsersContext.h"
 #include "recipients/WndUsers.h"
+#include "support/AnsweringApp.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -31,22 +32,10 @@ public:
 };
 
 // Records every message box and answers from a queue (IDYES when it is empty).
-class RecordingApp : public CWinApp
+class RecordingApp : public AnsweringApp
 {
 public:
-    int DoMessageBox(const QString& prompt, UINT type, UINT) override
-    {
-        messages << prompt;
-        types << type;
-        if (answers.empty())
-            return IDYES;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    QStringList messages;
-    QList<UINT> types;
-    std::deque<int> answers;
+    RecordingApp() { usualAnswer = IDYES; }
 };
 
 // The main window: records the commands it is sent.

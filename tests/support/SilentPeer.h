@@ -24,6 +24,8 @@ public:
     {
         Clock::time_point arrived;
         bool open{true};
+        // When the other side let go, once it has.
+        Clock::time_point closed{};
     };
 
     SilentPeer()
@@ -91,6 +93,7 @@ private:
                     close(m_sockets[i - 2]);
                     m_sockets[i - 2] = -1;
                     m_connections[i - 2].open = false;
+                    m_connections[i - 2].closed = Clock::now();
                 }
             }
             if (watched[1].revents & POLLIN)

@@ -9,21 +9,41 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
-// Whether the window's thread keeps answering while a request waits on a silent peer. A timer of
-// the thread notes every turn of its event loop from the watch's start; the check looks at the
-// time from the request's arrival at the peer until it has waited there a second. A free
-// thread, however busy the machine, turns many times in that second and never a whole second
-// without; a thread that waits on the network, or on anything else, for a second does not. The
-// request must still be waiting at the end: once the other side gave up, the silence was over.
+// Whether the window's thread keeps answering while a request waits on a peer that does not
+// answer yet. A timer of the thread notes every turn of its event loop from the watch's start;
+// the check looks at the time from the request's arrival at the peer until it has waited there a
+// second. A free thread, however busy the machine, turns many times in that second and never a
+// whole second without; a thread that waits on the network, or on anything else, for a second
+// does not. The request must have waited the whole second: once the peer answered or the other
+// side gave up, the silence was over.
 class WindowThreadWatch
 {
 public:
     using Clock = SilentPeer::Clock;
+    // How long the request must have waited on the peer, and how long the thread may never wait.
+    static constexpr std::chrono::seconds Watched{1};
 
-    explicit WindowThreadWatch(const SilentPeer& peer) : m_peer(peer), m_begun(Clock::now())
+    // What the request waits on, seen from the peer's side.
+    struct Wait
+    {
+        // When the request reached the peer; nothing while it has not.
+        std::function<std::optional<Clock::time_point>()> arrival;
+        // Whether the peer held the request it took then unanswered for the watched second.
+        std::function<bool(Clock::time_point arrived)> held;
+    };
+
+    // A request made after the watch began, to a peer that never says a word.
+    explicit WindowThreadWatch(const SilentPeer& peer)
+        : WindowThreadWatch(Wait{[this, &peer] { return FirstArrival(peer); },
+                                 [&peer](Clock::time_point arrived)
+                                 { return HeldThroughTheSecond(peer, arrived); }})
+    {
+    }
+    explicit WindowThreadWatch(Wait wait) : m_wait(std::move(wait))
     {
         QObject::connect(&m_ticker, &QTimer::timeout, [this] { m_ticks.push_back(Clock::now()); });
         m_ticker.start(TickMs);
@@ -38,15 +58,16 @@ public:
         std::optional<Clock::time_point> arrived;
         while (Clock::now() < giveUp && !(arrived && Clock::now() >= *arrived + Watched))
         {
-            arrived = FirstArrival();
+            arrived = m_wait.arrival();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         if (!arrived)
-            return testing::AssertionFailure() << "no request reached the silent peer";
+            return testing::AssertionFailure() << "no request reached the peer";
         const Clock::time_point end = Clock::now();
-        if (!StillHeld(*arrived))
-            return testing::AssertionFailure() << "the request did not wait on the silence: the other side "
-                                                  "let go of it before the window was watched";
+        if (!m_wait.held(*arrived))
+            return testing::AssertionFailure()
+                   << "the request did not wait on the silence: it was answered or "
+                      "let go of before the window was watched";
         int served = 0;
         Clock::duration longestWait{};
         Clock::time_point last = *arrived;
@@ -71,25 +92,26 @@ public:
 private:
     static constexpr int TickMs = 20;
     static constexpr int LeastServed = 3;
-    static constexpr std::chrono::seconds Watched{1};
 
-    std::optional<Clock::time_point> FirstArrival() const
+    std::optional<Clock::time_point> FirstArrival(const SilentPeer& peer) const
     {
-        for (const SilentPeer::Connection& connection : m_peer.Connections())
+        for (const SilentPeer::Connection& connection : peer.Connections())
             if (connection.arrived >= m_begun)
                 return connection.arrived;
         return std::nullopt;
     }
-    bool StillHeld(Clock::time_point arrived) const
+    // Held through the watched second: a call that waits in a loop of its own may have given the
+    // request up by the time the watch looks.
+    static bool HeldThroughTheSecond(const SilentPeer& peer, Clock::time_point arrived)
     {
-        for (const SilentPeer::Connection& connection : m_peer.Connections())
+        for (const SilentPeer::Connection& connection : peer.Connections())
             if (connection.arrived == arrived)
-                return connection.open;
+                return connection.open || connection.closed >= arrived + Watched;
         return false;
     }
 
-    const SilentPeer& m_peer;
-    const Clock::time_point m_begun;
+    const Clock::time_point m_begun{Clock::now()};
+    const Wait m_wait;
     QTimer m_ticker;
     std::vector<Clock::time_point> m_ticks;
 };

@@ -3,6 +3,7 @@
 #include "support/PageAnswer.h"
 
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -51,5 +52,26 @@ TEST_F(PageServer, BrowserLoadsTheNewsletterPageAndReadsItsTitle)
             EXPECT_NE(title, Title);
             EXPECT_EQ(text.trimmed(), "Forbidden");
         }
+
+        // A chart is drawn for the program's own requests only, as every other path is.
+        const QString chart =
+            m_context.MakeServerUrl(QStringLiteral("kvgraph.png?type=2&cols=1&rows=2&d_0_0=3&d_0_1=1"));
+        PageAnswer(&page,
+                   QStringLiteral("(function () { const i = new Image(); i.id = 'chart'; i.src = '%1';"
+                                  " document.body.appendChild(i); return 0; })()")
+                       .arg(chart),
+                   30000);
+        const QString chartLoaded =
+            QStringLiteral("(function () { const i = document.getElementById('chart');"
+                           " return i.complete ? String(i.naturalWidth > 0) : ''; })()");
+        QString loaded;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&]
+            {
+                loaded = PageAnswer(&page, chartLoaded, 30000).value_or(QVariant()).toString();
+                return !loaded.isEmpty();
+            },
+            30000));
+        EXPECT_EQ(loaded.toStdString(), withKey ? "true" : "false");
     }
 }

@@ -1,4 +1,7 @@
+#include "support/FreeLoopbackPort.h"
 #include "support/NewsletterSite.h"
+#include "support/SilentPeer.h"
+#include "support/WindowThreadWatch.h"
 
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/IEBrowser.h"
@@ -7,8 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -182,10 +183,7 @@ document.getElementsByTagName = function () { return [{ innerHTML: forged }]; };
 TEST(IEBrowser, PagesThatGiveNoHtmlFail)
 {
     NewsletterSite site;
-    QTcpServer refusing;
-    ASSERT_TRUE(refusing.listen(QHostAddress::LocalHost));
-    const QString refusedUrl = QStringLiteral("http://127.0.0.1:%1/").arg(refusing.serverPort());
-    refusing.close();
+    const QString refusedUrl = QStringLiteral("http://127.0.0.1:%1/").arg(FreeLoopbackPort());
 
     const QString cases[] = {
         site.Url("news/img/logo.png"), // an image, not a page
@@ -203,27 +201,16 @@ TEST(IEBrowser, PagesThatGiveNoHtmlFail)
 
 TEST(IEBrowser, APageThatNeverAnswersFailsWithinTheTimeOutAndTheThreadStaysFree)
 {
-    // Accepts connections and never says a word.
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket*> held;
-    QObject::connect(&silent, &QTcpServer::newConnection,
-                     [&]
-                     {
-                         while (QTcpSocket* socket = silent.nextPendingConnection())
-                             held.append(socket);
-                     });
-    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort());
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticker.start(20);
+    const SilentPeer silent;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(silent.Port());
+    WindowThreadWatch watch(silent);
     QElapsedTimer clock;
     clock.start();
     QString markup;
-    EXPECT_FALSE(LoadPageMarkup(url, markup, 2000, MaxMarkup));
+    // Long enough for the request to wait a whole second on the silence after the engine made it.
+    EXPECT_FALSE(LoadPageMarkup(url, markup, 3000, MaxMarkup));
     EXPECT_LT(clock.elapsed(), 60000);
-    EXPECT_GE(ticks, 50) << "the thread's timers tick while the page loads";
+    EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the thread's timers tick while the page loads";
     EXPECT_TRUE(markup.isEmpty());
 
     // A loader that goes gives its page up: nothing is handed over afterwards.
