@@ -40,6 +40,15 @@ bool IsPartOfScrolledField(const QWidget* widget)
     return widget->objectName().startsWith(QLatin1String("qt_scrollarea_"));
 }
 
+// A control its window hid, such as the unused buttons of a message box: a screen reader would
+// offer it although nobody can see or press it. A hidden page holds controls of its own.
+bool IsHiddenControl(const QAccessibleInterface* child)
+{
+    const QWidget* widget = qobject_cast<const QWidget*>(child->object());
+    return widget && widget->isHidden() &&
+           !widget->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 // Only for the plain widgets of our windows and of Qt's scrolled fields: every other class has
 // Qt's own description.
 QAccessibleInterface* Describe(const QString& className, QObject* object)
@@ -115,6 +124,33 @@ QString CWndAccessible::text(QAccessible::Text kind) const
     if (text.isEmpty())
         text = widget()->toolTip();
     return text.isEmpty() ? ParentToolTip() : text;
+}
+
+int CWndAccessible::childCount() const
+{
+    return int(ReachableChildren().size());
+}
+
+QAccessibleInterface* CWndAccessible::child(int index) const
+{
+    return ReachableChildren().value(index);
+}
+
+int CWndAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    return int(ReachableChildren().indexOf(const_cast<QAccessibleInterface*>(child)));
+}
+
+QList<QAccessibleInterface*> CWndAccessible::ReachableChildren() const
+{
+    QList<QAccessibleInterface*> children;
+    for (int i = 0, count = QAccessibleWidget::childCount(); i < count; ++i)
+    {
+        QAccessibleInterface* child = QAccessibleWidget::child(i);
+        if (child && !IsHiddenControl(child))
+            children.append(child);
+    }
+    return children;
 }
 
 CWnd* CWndAccessible::Wnd() const

@@ -36,6 +36,11 @@ public:
 
     QAccessible::Role role() const override;
     QString text(QAccessible::Text kind) const override;
+    // The child windows a person can reach: a control that its window hid is left out; a hidden
+    // page stays, with the controls that wait on it.
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
 
 protected:
     CWnd* Wnd() const;
@@ -43,6 +48,8 @@ protected:
     QString ParentToolTip() const;
 
 private:
+    QList<QAccessibleInterface*> ReachableChildren() const;
+
     // The role is the one the window's class gives, which it may set once the window exists.
     bool m_roleOfClass = false;
 };
