@@ -150,7 +150,7 @@ const QString LetterParagraph = QStringLiteral(
 // The newsletter as a screen reader must hear it: its headline, its text, its link and its
 // picture by the picture's alternative text, each with its role.
 const std::vector<PageItem> LetterItems = {{"heading", "Heard"},
-                                           {"static", "Every reader hears this sentence."},
+                                           {"label", "Every reader hears this sentence."},
                                            {"link", "Read the news online"},
                                            {"image", "A red lighthouse on the cliff"}};
 
@@ -205,7 +205,7 @@ TEST_F(ShellProgram, AScreenReaderReadsTheNewsletterTheHelpAndTheReport)
 
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
     ExpectPageRead(window.GetSafeHwnd(), QStringLiteral("Statistics & Tracking"),
-                   {{"heading", ""}, {"static", "Heard"}}, QStringLiteral("screen-reader-report.txt"));
+                   {{"heading", ""}, {"label", "Heard"}}, QStringLiteral("screen-reader-report.txt"));
 
     PressKey(window, Qt::Key_F1);
     ASSERT_TRUE(QTest::qWaitFor(

@@ -9,7 +9,8 @@ description) and prints a JSON answer: {"found": bool, "items": n, "problems": [
 A problem is an item without a name that takes the focus or offers an action (a screen reader
 would offer to press something it cannot name), or a "filler", which tells nothing of what it
 is. Items count whether they show now or wait on a hidden page or behind a closed list. The one
-filler allowed is a named web view holding its page's document, which is read like the rest.
+filler allowed is a named web view holding its page's document, which the view names (a page
+without a title has none of its own); the page's items are read like the rest.
 """
 
 import json
@@ -76,20 +77,24 @@ def describe(item, depth):
 def walk(window):
     lines = []
     problems = []
-    stack = [(window, 0)]
+    # Each item with whether its parent is a named web view, whose name is its document's.
+    stack = [(window, 0, False)]
     while stack and len(lines) < MAX_ITEMS:
-        item, depth = stack.pop()
+        item, depth, in_named_view = stack.pop()
         line, nameless = describe(item, depth)
         lines.append(line)
         children = [item.get_child_at_index(i) for i in range(item.get_child_count())]
-        if item.get_role() == Atspi.Role.FILLER:
+        role = item.get_role()
+        named_view = False
+        if role == Atspi.Role.FILLER:
             holds_document = any(c is not None and c.get_role() in DOCUMENT_ROLES for c in children)
-            if not item.get_name() or not holds_document:
+            named_view = bool(item.get_name()) and holds_document
+            if not named_view:
                 problems.append(line.strip())
-        elif nameless:
+        elif nameless and not (in_named_view and role in DOCUMENT_ROLES):
             problems.append(line.strip())
         if depth < MAX_DEPTH:
-            stack.extend((child, depth + 1) for child in reversed(children) if child is not None)
+            stack.extend((child, depth + 1, named_view) for child in reversed(children) if child is not None)
     return lines, problems
 
 
