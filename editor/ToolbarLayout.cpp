@@ -5,6 +5,7 @@
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbStyle.h"
 #include "platform/core/AppStrings.h"
+#include "platform/ui/WndAccessible.h"
 
 #include <utility>
 
@@ -132,6 +133,8 @@ void CToolbarLayout::MakeEditSet()
 
 void CToolbarLayout::AddCombo(std::unique_ptr<CComboBox> combo, int width)
 {
+    // No label stands before the boxes: a screen reader hears them by what they set.
+    WndAccessible::SetName(combo->GetSafeHwnd(), LoadAppString(combo->GetDlgCtrlID()));
     CToolbarItem item;
     item.set = 1;
     item.row = 1;

@@ -4,7 +4,10 @@
 #include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/Wnd.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace
@@ -94,6 +97,22 @@ void SetDescription(CWnd& wnd, Description description)
     // that the next question gets this one.
     QAccessible::deleteAccessibleInterface(
         QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
+}
+
+void SetName(QWidget* control, const QString& name)
+{
+    control->setAccessibleName(name);
+    NameParts(control, name);
+}
+
+void NameParts(QWidget* control, const QString& name)
+{
+    auto* combo = qobject_cast<QComboBox*>(control);
+    if (!combo)
+        return;
+    combo->view()->setAccessibleName(name);
+    if (QLineEdit* field = combo->lineEdit())
+        field->setAccessibleName(name);
 }
 
 QString WithoutKeyMark(const QString& text)

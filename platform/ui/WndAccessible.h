@@ -24,6 +24,11 @@ void Install();
 void SetRole(CWnd& wnd, QAccessible::Role role);
 // The description of the window's own class, kept on its widget.
 void SetDescription(CWnd& wnd, Description description);
+// Names a control, and the parts a person hears on their own: a combo box's list, heard when
+// it opens, and its text field, heard when it takes the focus.
+void SetName(QWidget* control, const QString& name);
+// Names only those parts, for a control named otherwise (by the label it is the buddy of).
+void NameParts(QWidget* control, const QString& name);
 // The text without the "&" that marks a key ("&&" is an "&").
 QString WithoutKeyMark(const QString& text);
 } // namespace WndAccessible

@@ -123,24 +123,23 @@ struct PageItem
     const char* text;
 };
 
-// A reading whose page holds every item; the failure names those it missed.
-Complete HoldsEvery(std::vector<PageItem> items)
+// Reads the window until the page in its web view of that name holds every item, and fails on
+// those it never held.
+void ExpectPageRead(QWidget* window, const QString& view, const std::vector<PageItem>& items,
+                    const QString& artefact)
 {
-    return [items](const Heard& heard)
-    {
-        return std::all_of(
-            items.begin(), items.end(),
-            [&](const PageItem& item)
-            { return PageHolds(heard, QLatin1String(item.role), QString::fromUtf8(item.text)); });
+    const auto holds = [&](const Heard& heard, const PageItem& item)
+    { return PageHolds(heard, view, QLatin1String(item.role), QString::fromUtf8(item.text)); };
+    const auto holdsEvery = [&](const Heard& heard) {
+        return std::all_of(items.begin(), items.end(),
+                           [&](const PageItem& item) { return holds(heard, item); });
     };
-}
-
-void ExpectPageHolds(const Heard& heard, const std::vector<PageItem>& items, const QString& artefact)
-{
+    const Heard heard = ExpectEveryItemNamed(window, artefact, holdsEvery);
     for (const PageItem& item : items)
-        EXPECT_TRUE(PageHolds(heard, QLatin1String(item.role), QString::fromUtf8(item.text)))
-            << artefact.toStdString() << ": no " << item.role << " \"" << item.text << "\" in the page:\n"
-            << PageItems(heard).join(u'\n').toStdString();
+        EXPECT_TRUE(holds(heard, item))
+            << artefact.toStdString() << ": no " << item.role << " \"" << item.text
+            << "\" in the page of the view \"" << view.toStdString() << "\":\n"
+            << PageItems(heard, view).join(u'\n').toStdString();
 }
 
 const QString LetterParagraph = QStringLiteral(
@@ -205,14 +204,16 @@ TEST_F(ShellProgram, AScreenReaderReadsTheNewsletterTheHelpAndTheReport)
 
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
     ExpectPageRead(window.GetSafeHwnd(), QStringLiteral("Statistics & Tracking"),
-                   {{"heading", ""}, {"label", "Heard"}}, QStringLiteral("screen-reader-report.txt"));
+                   {{"table cell", "Newsletter Name"}, {"label", "Heard"}},
+                   QStringLiteral("screen-reader-report.txt"));
 
     PressKey(window, Qt::Key_F1);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return window.GetHelpWindow() && window.GetHelpWindow()->IsWindowVisible(); }, 10000))
         << "F1 shows the help";
     QWidget* help = window.GetHelpWindow()->GetSafeHwnd();
-    ExpectPageRead(help, help->windowTitle(), {{"heading", ""}, {"link", ""}},
+    ExpectPageRead(help, help->windowTitle(),
+                   {{"heading", "Getting started"}, {"link", "Create a newsletter"}},
                    QStringLiteral("screen-reader-help.txt"));
 }
 
