@@ -133,8 +133,11 @@ void CToolbarLayout::MakeEditSet()
 
 void CToolbarLayout::AddCombo(std::unique_ptr<CComboBox> combo, int width)
 {
-    // No label stands before the boxes: a screen reader hears them by what they set.
-    WndAccessible::SetName(combo->GetSafeHwnd(), LoadAppString(combo->GetDlgCtrlID()));
+    // No label stands before the boxes: a screen reader hears them by what they set. On this
+    // desktop it hears a combo box by its current text, the description says what the box is.
+    const QString name = LoadAppString(combo->GetDlgCtrlID());
+    WndAccessible::SetName(combo->GetSafeHwnd(), name);
+    combo->GetSafeHwnd()->setAccessibleDescription(name);
     CToolbarItem item;
     item.set = 1;
     item.row = 1;

@@ -43,6 +43,25 @@ bool IsPartOfScrolledField(const QWidget* widget)
     return widget->objectName().startsWith(QLatin1String("qt_scrollarea_"));
 }
 
+// The frame of a scrolled field's scroll bar, or the field's view. Qt hides a scroll bar's frame
+// while the field's content fits: the scroll bar in it cannot be seen or used then, and is not
+// offered.
+class CScrolledFieldPartAccessible : public QAccessibleWidget
+{
+public:
+    explicit CScrolledFieldPartAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Pane) {}
+
+    int childCount() const override { return widget()->isHidden() ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        return widget()->isHidden() ? nullptr : QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return widget()->isHidden() ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
+};
+
 // A control its window hid, such as the unused buttons of a message box: a screen reader would
 // offer it although nobody can see or press it. A hidden page holds controls of its own.
 bool IsHiddenControl(const QAccessibleInterface* child)
@@ -58,7 +77,7 @@ QAccessibleInterface* Describe(const QString& className, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget && IsPartOfScrolledField(widget))
-        return new QAccessibleWidget(widget, QAccessible::Pane);
+        return new CScrolledFieldPartAccessible(widget);
     if (className != QLatin1String("QWidget") && className != QLatin1String("QDialog"))
         return nullptr;
     if (!widget || !CWnd::FromHandle(widget))
