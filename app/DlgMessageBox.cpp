@@ -5,6 +5,7 @@
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/StandardIcons.h"
 #include "platform/ui/SystemParameters.h"
+#include "platform/ui/WndAccessible.h"
 #include "res/dialogs/MessageBox.h"
 
 #include <QFontMetrics>
@@ -79,8 +80,18 @@ bool CDlgMessageBox::OnInitDialog()
     CDialog::OnInitDialog();
     SetUpButtons();
     SetUpIcon();
+    DescribeToScreenReaders();
     FitText();
     return true;
+}
+
+void CDlgMessageBox::DescribeToScreenReaders()
+{
+    // The dialog draws its text itself, so no control of it holds the text: a screen reader
+    // hears the caption as the box's name and the whole text as its description, also where
+    // the box shows it cut to fit the screen.
+    WndAccessible::SetRole(*this, QAccessible::AlertMessage);
+    GetSafeHwnd()->setAccessibleDescription(m_text);
 }
 
 void CDlgMessageBox::SetUpButtons()

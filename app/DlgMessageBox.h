@@ -31,6 +31,7 @@ private:
     void SetUpButtons();
     void SetUpIcon();
     void FitText();
+    void DescribeToScreenReaders();
     void MoveControlBy(CWnd& control, int dx, int dy, int widen);
 
     CButton m_button1;

@@ -286,6 +286,8 @@ LRESULT CWndHelp::OnCreate(WPARAM, LPARAM)
                      CRect(0, toolbarHeight, client.Width(), client.Height()), this, BrowserId);
     // The help's search page finds by a script that comes with the help.
     m_browser.SetPageScripts(true);
+    // A screen reader names the page's view, as it does the window.
+    m_browser.GetSafeHwnd()->setAccessibleName(LoadAppString(TitleString));
     m_toolbar.Create(QString(), QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, client.Width(), toolbarHeight),
                      this, ToolbarId);
     m_toolbar.m_leftMargin = ToolbarMargin;

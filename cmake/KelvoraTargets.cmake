@@ -81,7 +81,12 @@ function(kv_add_test_on_x program case)
   set(accessibility "")
   if(ON_X_SESSION_BUS)
     find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
-    set(bus ${DBUS_RUN_SESSION} --)
+    # The bus starts the desktop's accessibility bus, whose socket lies in the runtime folder,
+    # else in the user's home, shared by every case that runs beside it: a folder of its own.
+    set(runtime ${CMAKE_CURRENT_BINARY_DIR}/session-bus/${case})
+    file(MAKE_DIRECTORY ${runtime})
+    file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(bus env XDG_RUNTIME_DIR=${runtime} ${DBUS_RUN_SESSION} --)
     set(accessibility QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
   endif()
   set_property(TARGET ${program} APPEND PROPERTY KV_CASES_ON_X ${case})

@@ -1,6 +1,27 @@
 #include "controls/KVStatic.h"
 
 #include "platform/ui/PaintDC.h"
+#include "platform/ui/WndAccessible.h"
+
+namespace
+{
+// The label as a screen reader hears it: a static text named by the text it draws, which its
+// owner changes at will.
+class CKVStaticAccessible : public CWndAccessible
+{
+public:
+    static QAccessibleInterface* Create(QWidget* widget) { return new CKVStaticAccessible(widget); }
+    explicit CKVStaticAccessible(QWidget* widget) : CWndAccessible(widget, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name)
+            return CWndAccessible::text(kind);
+        const auto* label = static_cast<const CKVStatic*>(Wnd());
+        return label ? label->m_text.simplified() : QString();
+    }
+};
+} // namespace
 
 const MessageMap* CKVStatic::GetMessageMap() const
 {
@@ -27,7 +48,10 @@ bool CKVStatic::Create(const QString& text, CWnd* parent, UINT id, COLORREF text
     m_borderColor = borderColor;
     m_flags = 0;
     m_padding = 0;
-    return CWnd::Create(QString(), QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), parent, id);
+    if (!CWnd::Create(QString(), QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), parent, id))
+        return false;
+    WndAccessible::SetDescription(*this, &CKVStaticAccessible::Create);
+    return true;
 }
 
 LRESULT CKVStatic::OnPaint(WPARAM, LPARAM)

@@ -5,6 +5,7 @@
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbStyle.h"
 #include "platform/core/AppStrings.h"
+#include "platform/ui/WndAccessible.h"
 
 #include <utility>
 
@@ -132,6 +133,11 @@ void CToolbarLayout::MakeEditSet()
 
 void CToolbarLayout::AddCombo(std::unique_ptr<CComboBox> combo, int width)
 {
+    // No label stands before the boxes: a screen reader hears them by what they set. On this
+    // desktop it hears a combo box by its current text, the description says what the box is.
+    const QString name = LoadAppString(combo->GetDlgCtrlID());
+    WndAccessible::SetName(combo->GetSafeHwnd(), name);
+    combo->GetSafeHwnd()->setAccessibleDescription(name);
     CToolbarItem item;
     item.set = 1;
     item.row = 1;

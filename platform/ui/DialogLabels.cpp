@@ -2,28 +2,11 @@
 
 #include "platform/ui/WndAccessible.h"
 
-#include <QAbstractItemView>
+#include <QAbstractButton>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <utility>
-
-namespace
-{
-// A combo box's list has a name of its own, heard when the list opens.
-void NameList(QWidget* control, const QString& name)
-{
-    if (auto* combo = qobject_cast<QComboBox*>(control))
-        combo->view()->setAccessibleName(name);
-}
-
-void Name(QWidget* control, const QString& name)
-{
-    control->setAccessibleName(name);
-    NameList(control, name);
-}
-} // namespace
 
 void CDialogLabels::Add(QWidget* control, const QString& text)
 {
@@ -38,7 +21,7 @@ void CDialogLabels::Add(QWidget* control, const QString& text)
     if (QLabel* label = std::exchange(m_label, nullptr))
     {
         label->setBuddy(control);
-        NameList(control, m_labelText);
+        WndAccessible::NameParts(control, m_labelText);
         m_fieldLabel = m_labelText;
         return;
     }
@@ -50,7 +33,7 @@ void CDialogLabels::Add(QWidget* control, const QString& text)
     if (!text.isEmpty())
         return;
     if (qobject_cast<QCheckBox*>(control))
-        Name(control, fieldLabel);
+        WndAccessible::SetName(control, fieldLabel);
     else if (!qobject_cast<QAbstractButton*>(control))
-        Name(control, frame);
+        WndAccessible::SetName(control, frame);
 }

@@ -4,7 +4,10 @@
 #include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/Wnd.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace
@@ -40,13 +43,41 @@ bool IsPartOfScrolledField(const QWidget* widget)
     return widget->objectName().startsWith(QLatin1String("qt_scrollarea_"));
 }
 
+// The frame of a scrolled field's scroll bar, or the field's view. Qt hides a scroll bar's frame
+// while the field's content fits: the scroll bar in it cannot be seen or used then, and is not
+// offered.
+class CScrolledFieldPartAccessible : public QAccessibleWidget
+{
+public:
+    explicit CScrolledFieldPartAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Pane) {}
+
+    int childCount() const override { return widget()->isHidden() ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        return widget()->isHidden() ? nullptr : QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return widget()->isHidden() ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
+};
+
+// A control its window hid, such as the unused buttons of a message box: a screen reader would
+// offer it although nobody can see or press it. A hidden page holds controls of its own.
+bool IsHiddenControl(const QAccessibleInterface* child)
+{
+    const QWidget* widget = qobject_cast<const QWidget*>(child->object());
+    return widget && widget->isHidden() &&
+           !widget->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 // Only for the plain widgets of our windows and of Qt's scrolled fields: every other class has
 // Qt's own description.
 QAccessibleInterface* Describe(const QString& className, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget && IsPartOfScrolledField(widget))
-        return new QAccessibleWidget(widget, QAccessible::Pane);
+        return new CScrolledFieldPartAccessible(widget);
     if (className != QLatin1String("QWidget") && className != QLatin1String("QDialog"))
         return nullptr;
     if (!widget || !CWnd::FromHandle(widget))
@@ -87,6 +118,22 @@ void SetDescription(CWnd& wnd, Description description)
         QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
 }
 
+void SetName(QWidget* control, const QString& name)
+{
+    control->setAccessibleName(name);
+    NameParts(control, name);
+}
+
+void NameParts(QWidget* control, const QString& name)
+{
+    auto* combo = qobject_cast<QComboBox*>(control);
+    if (!combo)
+        return;
+    combo->view()->setAccessibleName(name);
+    if (QLineEdit* field = combo->lineEdit())
+        field->setAccessibleName(name);
+}
+
 QString WithoutKeyMark(const QString& text)
 {
     return WithoutKeyMarks(text).trimmed();
@@ -115,6 +162,33 @@ QString CWndAccessible::text(QAccessible::Text kind) const
     if (text.isEmpty())
         text = widget()->toolTip();
     return text.isEmpty() ? ParentToolTip() : text;
+}
+
+int CWndAccessible::childCount() const
+{
+    return int(ReachableChildren().size());
+}
+
+QAccessibleInterface* CWndAccessible::child(int index) const
+{
+    return ReachableChildren().value(index);
+}
+
+int CWndAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    return int(ReachableChildren().indexOf(const_cast<QAccessibleInterface*>(child)));
+}
+
+QList<QAccessibleInterface*> CWndAccessible::ReachableChildren() const
+{
+    QList<QAccessibleInterface*> children;
+    for (int i = 0, count = QAccessibleWidget::childCount(); i < count; ++i)
+    {
+        QAccessibleInterface* child = QAccessibleWidget::child(i);
+        if (child && !IsHiddenControl(child))
+            children.append(child);
+    }
+    return children;
 }
 
 CWnd* CWndAccessible::Wnd() const

@@ -24,6 +24,11 @@ void Install();
 void SetRole(CWnd& wnd, QAccessible::Role role);
 // The description of the window's own class, kept on its widget.
 void SetDescription(CWnd& wnd, Description description);
+// Names a control, and the parts a person hears on their own: a combo box's list, heard when
+// it opens, and its text field, heard when it takes the focus.
+void SetName(QWidget* control, const QString& name);
+// Names only those parts, for a control named otherwise (by the label it is the buddy of).
+void NameParts(QWidget* control, const QString& name);
 // The text without the "&" that marks a key ("&&" is an "&").
 QString WithoutKeyMark(const QString& text);
 } // namespace WndAccessible
@@ -36,6 +41,11 @@ public:
 
     QAccessible::Role role() const override;
     QString text(QAccessible::Text kind) const override;
+    // The child windows a person can reach: a control that its window hid is left out; a hidden
+    // page stays, with the controls that wait on it.
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
 
 protected:
     CWnd* Wnd() const;
@@ -43,6 +53,8 @@ protected:
     QString ParentToolTip() const;
 
 private:
+    QList<QAccessibleInterface*> ReachableChildren() const;
+
     // The role is the one the window's class gives, which it may set once the window exists.
     bool m_roleOfClass = false;
 };

@@ -4,11 +4,13 @@
 Usage: accessible_tree.py PID TITLE DUMP
 
 Finds the window titled TITLE among the top-level windows of the program with process id PID,
-writes its tree to DUMP (one item a line: role, name, states) and prints a JSON answer:
-{"found": bool, "items": n, "problems": [line, ...]}. A problem is an item that takes the focus
-and has no name, or a "filler", which tells nothing of what it is; items count whether they show
-now or wait on a hidden page or behind a closed list. The one filler allowed is a named web view,
-whose document is the page's own and is left out.
+writes its tree to DUMP (one item a line, indented by its depth: role, name, states, actions and
+description) and prints a JSON answer: {"found": bool, "items": n, "problems": [line, ...]}.
+A problem is an item without a name that takes the focus or offers an action (a screen reader
+would offer to press something it cannot name), or a "filler", which tells nothing of what it
+is. Items count whether they show now or wait on a hidden page or behind a closed list. The one
+filler allowed is a named web view holding its page's document, which the view names (a page
+without a title has none of its own); the page's items are read like the rest.
 """
 
 import json
@@ -52,31 +54,47 @@ def actions_of(item):
     return [action.get_action_name(i) for i in range(action.get_n_actions())]
 
 
+def one_line(text):
+    return " ".join((text or "").split())
+
+
+def describe(item, depth):
+    """The item's line of the dump, and whether it is nameless though a person can act on it."""
+    name = one_line(item.get_name())
+    states = states_of(item)
+    actions = actions_of(item)
+    line = '%s%s "%s"' % ("  " * depth, item.get_role_name(), name)
+    if states:
+        line += " [" + " ".join(sorted(states)) + "]"
+    if actions:
+        line += " actions: " + ", ".join(actions)
+    description = one_line(item.get_description())
+    if description:
+        line += ' description: "%s"' % description
+    return line, not name and ("focusable" in states or bool(actions))
+
+
 def walk(window):
     lines = []
     problems = []
-    stack = [(window, 0)]
+    # Each item with whether its parent is a named web view, whose name is its document's.
+    stack = [(window, 0, False)]
     while stack and len(lines) < MAX_ITEMS:
-        item, depth = stack.pop()
-        role = item.get_role()
-        name = (item.get_name() or "").strip()
-        states = states_of(item)
-        line = '%s%s "%s"' % ("  " * depth, item.get_role_name(), name)
-        if states:
-            line += " [" + " ".join(sorted(states)) + "]"
-        actions = actions_of(item)
-        if actions:
-            line += " actions: " + ", ".join(actions)
+        item, depth, in_named_view = stack.pop()
+        line, nameless = describe(item, depth)
         lines.append(line)
         children = [item.get_child_at_index(i) for i in range(item.get_child_count())]
+        role = item.get_role()
+        named_view = False
         if role == Atspi.Role.FILLER:
-            if not name or not any(c is not None and c.get_role() in DOCUMENT_ROLES for c in children):
+            holds_document = any(c is not None and c.get_role() in DOCUMENT_ROLES for c in children)
+            named_view = bool(item.get_name()) and holds_document
+            if not named_view:
                 problems.append(line.strip())
-        elif not name and "focusable" in states:
+        elif nameless and not (in_named_view and role in DOCUMENT_ROLES):
             problems.append(line.strip())
-        if role in DOCUMENT_ROLES or depth >= MAX_DEPTH:
-            continue
-        stack.extend((child, depth + 1) for child in reversed(children) if child is not None)
+        if depth < MAX_DEPTH:
+            stack.extend((child, depth + 1, named_view) for child in reversed(children) if child is not None)
     return lines, problems
 
 
