@@ -316,11 +316,15 @@ TEST(SmtpDialogue, TestServerReportsTheStepThatFailed)
             << entry.what;
         server.Stop();
         const QList<QByteArray> received = server.Received();
-        EXPECT_TRUE(received.isEmpty() || received.first() == "EHLO ") << entry.what;
+        ASSERT_FALSE(received.isEmpty()) << entry.what;
+        EXPECT_TRUE(received.first() == "EHLO " || received.first() == "QUIT") << entry.what;
+        // Whatever the server answered, the check ends its session with QUIT.
+        EXPECT_EQ(received.last(), "QUIT") << entry.what;
+        EXPECT_EQ(received.count("QUIT"), 1) << entry.what;
         const QByteArray memberLogin = QByteArray("\0member user\0member password", 29).toBase64();
         for (const QByteArray& line : received)
         {
-            EXPECT_FALSE(line.startsWith("DATA") || line.startsWith("QUIT")) << entry.what;
+            EXPECT_FALSE(line.startsWith("DATA")) << entry.what;
             EXPECT_NE(line, memberLogin) << entry.what << ": the given login, not the members";
             EXPECT_FALSE(line.startsWith("RCPT") && !entry.recipientStep) << entry.what;
         }

@@ -372,7 +372,8 @@ TEST_F(SendFaults, RelayThatRefusesConnectionsStopsTheJobAndTheRecipientsWaitFor
     ASSERT_TRUE(SendThroughDialog(*newsletter));
     ASSERT_EQ(m_app.boxes.size(), 1);
     const QString box = m_app.boxes.front();
-    EXPECT_TRUE(box.startsWith(QStringLiteral("The mail server 127.0.0.1:%1 (Connect: ").arg(port)))
+    EXPECT_TRUE(box.startsWith(
+        QStringLiteral("The mail server 127.0.0.1:%1 (the server refused the connection)").arg(port)))
         << box.toStdString();
     EXPECT_TRUE(box.contains(
         QStringLiteral("could not be reached %1 times in a row").arg(CKVSmtpServer::RelayFailureLimit)))
@@ -384,8 +385,14 @@ TEST_F(SendFaults, RelayThatRefusesConnectionsStopsTheJobAndTheRecipientsWaitFor
     EXPECT_EQ(statuses, (std::vector<int>{Deferred, Deferred, Deferred, 0, 0, 0}));
     const ndb::CNdbLogEntry* first = newsletter->Log().FindEntry(users.front()->GetString(ndb::UserEmail));
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->GetString(ndb::LogEntryReason).startsWith(QStringLiteral("Connect: ")))
-        << first->GetString(ndb::LogEntryReason).toStdString();
+    EXPECT_EQ(first->GetString(ndb::LogEntryReason), QStringLiteral("the server refused the connection"));
+    // No server was reached, so nobody was tried: the refused ones and those never come to
+    // alike count no attempt.
+    for (const ndb::CNdbUser* user : users)
+    {
+        const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(user->GetString(ndb::UserEmail));
+        EXPECT_EQ(entry ? entry->GetAttempts() : 0, 0) << user->GetString(ndb::UserEmail).toStdString();
+    }
 
     // The relay is back: the next send mails exactly the six, each once.
     AiosmtpdServer relay;
@@ -513,7 +520,9 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
         QTest::mouseClick(AbortButton(next), Qt::LeftButton);
     }
     ASSERT_EQ(m_app.boxes.size(), 1);
-    EXPECT_TRUE(m_app.boxes.front().startsWith(QStringLiteral("An earlier send was stopped while it was mailing. Recipients who may have received the newsletter already: 1.")))
+    EXPECT_TRUE(m_app.boxes.front().startsWith(
+        QStringLiteral("An earlier send was stopped while it was mailing. Recipients who may have received "
+                       "the newsletter already: 1.")))
         << m_app.boxes.front().toStdString();
     QStringList mailed;
     for (const QByteArray& message : relay.Messages())
@@ -557,7 +566,8 @@ TEST_F(SendFaults, DeadExchangerDefersItsOwnRecipientsOnly)
         CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
         ASSERT_TRUE(finished);
         // The panel names the last recipient that was not reached, and why.
-        EXPECT_TRUE(dialog.GetReasonLine().contains(QStringLiteral("@dead.test: Connect: ")))
+        EXPECT_TRUE(
+            dialog.GetReasonLine().endsWith(QStringLiteral("@dead.test: the server refused the connection")))
             << dialog.GetReasonLine().toStdString();
         SavePanel(dialog, QStringLiteral("finished-with-reason"));
         counts = {dialog.GetSentCount(), dialog.GetFailedCount(), dialog.GetDeferredCount()};
@@ -574,8 +584,8 @@ TEST_F(SendFaults, DeadExchangerDefersItsOwnRecipientsOnly)
         {
             ++deferred;
             EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), Deferred) << address.toStdString();
-            EXPECT_TRUE(entry->GetString(ndb::LogEntryReason).startsWith(QStringLiteral("Connect: ")))
-                << entry->GetString(ndb::LogEntryReason).toStdString();
+            EXPECT_EQ(entry->GetString(ndb::LogEntryReason),
+                      QStringLiteral("the server refused the connection"));
         }
         else
             EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), Sent) << address.toStdString();
