@@ -285,8 +285,8 @@ void CKVSmtpServer::BuildQueue(const std::vector<ndb::CNdbUser*>& recipients)
         if (addresses.contains(address))
             continue;
         addresses.insert(address);
-        m_queue.push_back(
-            std::make_unique<SendQueueEntry>(SendQueueEntry{SendQueueEntry::Waiting, *recipient}));
+        m_queue.push_back(std::make_unique<SendQueueEntry>(
+            SendQueueEntry{SendQueueEntry::Waiting, *recipient, QString(), false}));
         ++m_statusCounts[SendQueueEntry::Waiting];
     }
 }

@@ -110,7 +110,8 @@ std::unique_ptr<CFtpConnection> CFtpConnection::Open(const CInternetSession& ses
     FtpFailure unused;
     FtpFailure& why = failure ? *failure : unused;
     // Until the server has been asked, nothing but this program's own setting up can fail.
-    why = {FtpFailure::Kind::Other};
+    why = FtpFailure();
+    why.kind = FtpFailure::Kind::Other;
     const QByteArray host = HostForUrl(server);
     if (host.isEmpty() || port < 0 || port > 65535 || !IsSendable(user) || !IsSendable(password))
         return nullptr;

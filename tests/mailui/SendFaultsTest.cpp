@@ -235,6 +235,14 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
             }
         }
         EXPECT_EQ(counts, logged) << "the dialog's counters are those of the list";
+        // A try counts as an attempt only where it reached a server; a recipient never come to
+        // counts none.
+        const bool reachable = c.peer == Scripted || c.peer == SilentGreeting;
+        for (size_t i = 0; i < users.size(); ++i)
+        {
+            const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(users[i]->GetString(ndb::UserEmail));
+            EXPECT_EQ(entry ? entry->GetAttempts() : 0, reachable && c.statuses[i] != 0 ? 1 : 0) << i;
+        }
         EXPECT_EQ(m_app.boxes.join(u'|'), QString::fromUtf8(c.box));
         if (server && c.quits)
         {
