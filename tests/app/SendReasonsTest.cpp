@@ -100,8 +100,10 @@ protected:
                 const QString text = cells.at(column);
                 if (!text.startsWith(QLatin1String("Pending")) && !text.startsWith(QLatin1String("Failed")))
                     continue;
-                const CPoint centre = list.GetCellRect(row, column).CenterPoint();
-                return {text, list.GetToolTipText(MAKELPARAM(centre.x, centre.y))};
+                const CRect rect = list.GetCellRect(row, column);
+                const int x = (rect.left + rect.right) / 2;
+                const int y = (rect.top + rect.bottom) / 2;
+                return {text, list.GetToolTipText(MAKELPARAM(x, y))};
             }
             return {};
         }
@@ -184,6 +186,7 @@ TEST_F(SendReasons, EveryFaultReadsTheSameInTheListTheLogTheStatusWindowAndTheRe
         if (c.fault == Fault::FtpDown)
         {
             ndb::CNdbSender& sender = letter->Sender();
+            sender.SetField(ndb::SenderWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
             sender.SetField(ndb::SenderSiteWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
             sender.SetField(ndb::SenderFtpServer, ndb::CNdbFieldValue(QStringLiteral("127.0.0.1")));
             sender.SetField(ndb::SenderSiteNumber424,
