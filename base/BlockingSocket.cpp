@@ -150,7 +150,7 @@ int CBlockingSocket::Send(iovec* pieces, int count, int seconds)
         if (waited)
             return 0;
         if (!WaitFor(m_hSocket, POLLOUT, Seconds(seconds)))
-            throw new CBlockingSocketException(QStringLiteral("Send timeout"), ETIMEDOUT);
+            throw CBlockingSocketException::TimedOut(QStringLiteral("Send timeout"), Seconds(seconds));
     }
 }
 
@@ -214,7 +214,8 @@ int CBlockingSocket::Receive(char* buffer, int size, std::chrono::milliseconds w
         received = recv(m_hSocket, buffer, static_cast<size_t>(std::max(size, 0)), waits ? 0 : MSG_DONTWAIT);
     while (received < 0 && errno == EINTR);
     if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        throw new CBlockingSocketException(QStringLiteral("Receive timeout"), ETIMEDOUT);
+        throw CBlockingSocketException::TimedOut(QStringLiteral("Receive timeout"),
+                                                 std::chrono::milliseconds(milliseconds));
     if (received < 0)
         throw new CBlockingSocketException(QStringLiteral("Receive"));
     return static_cast<int>(received);
@@ -242,7 +243,7 @@ char CBlockingSocket::ReceiveByte()
 {
     char byte = 0;
     if (ReceiveAll(&byte, 1, 60) != 1)
-        throw new CBlockingSocketException(QStringLiteral("ReceiveByte: length mismatch"), ECONNRESET);
+        throw new CBlockingSocketException(QStringLiteral("Receive: connection closed"), ECONNRESET);
     return byte;
 }
 
@@ -260,7 +261,7 @@ sockaddr_in CBlockingSocket::GetHostByName(const QString& host, unsigned short p
     {
         if (found)
             freeaddrinfo(found);
-        throw new CBlockingSocketException(QStringLiteral("GetHostByName"), result);
+        throw CBlockingSocketException::Unresolved(host, result);
     }
     sockaddr_in address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
     freeaddrinfo(found);

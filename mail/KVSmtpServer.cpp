@@ -1,6 +1,7 @@
 #include "mail/KVSmtpServer.h"
 
 #include "base/BlockingSocketException.h"
+#include "mail/FailureReason.h"
 #include "mail/MailDomains.h"
 #include "mail/MailError.h"
 #include "mail/MailSocket.h"
@@ -49,26 +50,6 @@ int OutcomeOf(const CMailError& error)
     if ((error.GetReply() >= 400 && error.GetReply() <= 499) || error.GetCode() == CMailError::SocketFailure)
         return SendQueueEntry::Deferred;
     return SendQueueEntry::Failed;
-}
-
-// What a person is shown for a failure: the server's reply line, else the network error, else
-// the step that failed with its reply number.
-QString ReasonOf(const CMailError& error)
-{
-    if (!error.GetDetail().isEmpty())
-        return error.GetDetail();
-    switch (error.GetCode())
-    {
-    case CMailError::SocketFailure:
-        return QStringLiteral("No connection");
-    case CMailError::RecipientRefused:
-        return error.GetReply() ? QStringLiteral("Recipient refused (%1)").arg(error.GetReply())
-                                : QStringLiteral("No mail server for the address");
-    case CMailError::SenderRefused:
-        return QStringLiteral("Sender refused (%1)").arg(error.GetReply());
-    default:
-        return QStringLiteral("Refused (%1)").arg(error.GetReply());
-    }
 }
 
 // The relay's refusal of the login, not a temporary one: it would refuse every recipient alike.
@@ -254,7 +235,8 @@ std::vector<CKVSmtpServer::Outcome> CKVSmtpServer::GetOutcomes()
     std::vector<Outcome> outcomes;
     outcomes.reserve(m_queue.size());
     for (const auto& entry : m_queue)
-        outcomes.push_back({entry->recipient.GetString(ndb::UserEmail), entry->status, entry->reason});
+        outcomes.push_back(
+            {entry->recipient.GetString(ndb::UserEmail), entry->status, entry->reason, entry->reachedServer});
     return outcomes;
 }
 
@@ -303,8 +285,8 @@ void CKVSmtpServer::BuildQueue(const std::vector<ndb::CNdbUser*>& recipients)
         if (addresses.contains(address))
             continue;
         addresses.insert(address);
-        m_queue.push_back(
-            std::make_unique<SendQueueEntry>(SendQueueEntry{SendQueueEntry::Waiting, *recipient}));
+        m_queue.push_back(std::make_unique<SendQueueEntry>(
+            SendQueueEntry{SendQueueEntry::Waiting, *recipient, QString(), false}));
         ++m_statusCounts[SendQueueEntry::Waiting];
     }
 }
@@ -326,7 +308,8 @@ SendQueueEntry* CKVSmtpServer::TakeNextRecipient()
     return taken;
 }
 
-void CKVSmtpServer::SetRecipientResult(SendQueueEntry* entry, int status, const QString& reason)
+void CKVSmtpServer::SetRecipientResult(SendQueueEntry* entry, int status, const QString& reason,
+                                       bool reachedServer)
 {
     {
         const std::lock_guard journalLock(m_journalMutex);
@@ -335,6 +318,7 @@ void CKVSmtpServer::SetRecipientResult(SendQueueEntry* entry, int status, const 
             const std::lock_guard lock(m_queueMutex);
             SetStatus(*entry, status);
             entry->reason = status == SendQueueEntry::Sent ? QString() : reason;
+            entry->reachedServer = status == SendQueueEntry::Sent || reachedServer;
             address = entry->recipient.GetString(ndb::UserEmail);
         }
         if (m_journal)
@@ -385,10 +369,8 @@ void CKVSmtpServer::DeleteQueue()
     m_statusCounts = {};
 }
 
-bool CKVSmtpServer::LookUpMailExchanger(const QString& domain, QString& host, bool* unanswered)
+bool CKVSmtpServer::LookUpMailExchanger(const QString& domain, QString& host, DnsQuery::Status* failure)
 {
-    if (unanswered)
-        *unanswered = false;
     host = FindCachedMailExchanger(domain);
     if (!host.isEmpty())
         return true;
@@ -404,16 +386,19 @@ bool CKVSmtpServer::LookUpMailExchanger(const QString& domain, QString& host, bo
         exchanger = domain; // a domain without MX records receives its mail at its own address
     if (exchanger.isEmpty())
     {
-        if (unanswered)
-            *unanswered = status == DnsQuery::Status::Failure;
+        if (failure)
+            *failure = status == DnsQuery::Status::Ok ? DnsQuery::Status::NoRecords : status;
         return false;
     }
     QString address;
     const DnsQuery::Status addressStatus = DnsQuery::QueryIPv4Address(exchanger, address);
     if (addressStatus != DnsQuery::Status::Ok)
     {
-        if (unanswered)
-            *unanswered = addressStatus == DnsQuery::Status::Failure;
+        // An exchanger without an address leaves the domain without a mail server, whatever
+        // the name server said of the exchanger's own name.
+        if (failure)
+            *failure =
+                addressStatus == DnsQuery::Status::NameError ? DnsQuery::Status::NoRecords : addressStatus;
         return false;
     }
     host = address;
@@ -456,13 +441,21 @@ void CKVSmtpServer::Deliver(CVexaMail& mail, const CRecipientMerge& merge, const
     {
         const qsizetype at = address.indexOf(u'@');
         const QString domain = at < 0 ? QString() : address.mid(at + 1);
-        QString host;
-        bool unanswered = false;
-        // A name server that does not answer is a network failure like a refused connection.
-        if (!domain.isEmpty() && !LookUpMailExchanger(domain, host, &unanswered) && unanswered)
-            throw CMailError(CMailError::SocketFailure, 0);
-        if (host.isEmpty())
+        if (domain.isEmpty())
             throw CMailError(CMailError::RecipientRefused, 0);
+        QString host;
+        DnsQuery::Status failure = DnsQuery::Status::Ok;
+        if (!LookUpMailExchanger(domain, host, &failure))
+        {
+            const QString reason = FailureReason::OfMailServerLookUp(domain, failure);
+            // Only the DNS's word that the domain takes no mail fails the recipient; a name
+            // server that refused or did not answer is a network failure like a refused
+            // connection.
+            const bool noMailServer =
+                failure == DnsQuery::Status::NameError || failure == DnsQuery::Status::NoRecords;
+            throw CMailError(noMailServer ? CMailError::RecipientRefused : CMailError::SocketFailure, 0,
+                             reason);
+        }
         mail.m_server = host;
         mail.m_port = GetDirectDeliveryPort();
     }
@@ -505,6 +498,7 @@ int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
         int status = SendQueueEntry::Sent;
         QString reason;
         bool unreachable = false;
+        bool reachedServer = false;
         try
         {
             engine->Deliver(mail, merge, entry->recipient);
@@ -512,8 +506,9 @@ int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
         catch (const CMailError& error)
         {
             status = OutcomeOf(error);
-            reason = ReasonOf(error);
+            reason = FailureReason::OfMailError(error);
             unreachable = error.GetCode() == CMailError::SocketFailure;
+            reachedServer = error.ReachedServer();
             if (IsLoginRefusal(error))
             {
                 // Nobody was refused: the recipient waits for the next send like the rest.
@@ -523,7 +518,7 @@ int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
         }
         catch (CBlockingSocketException* error)
         {
-            reason = DescribeSocketFailure(*error);
+            reason = FailureReason::OfSocket(*error);
             unreachable = true;
             delete error;
             status = SendQueueEntry::Deferred;
@@ -533,7 +528,7 @@ int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
             status = SendQueueEntry::Failed;
         }
         engine->CountRelayFailure(unreachable, reason);
-        engine->SetRecipientResult(entry, status, reason);
+        engine->SetRecipientResult(entry, status, reason, reachedServer);
         engine->PauseAfter(taken, throttle);
     }
     engine->LeaveWorker();

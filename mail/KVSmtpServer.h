@@ -4,6 +4,7 @@
 #include "mail/SendObserver.h"
 #include "mail/SendQueueEntry.h"
 #include "mail/VexaMail.h"
+#include "platform/net/DnsQuery.h"
 
 #include <QString>
 
@@ -59,6 +60,7 @@ public:
         QString address;
         int status{SendQueueEntry::Waiting};
         QString reason;
+        bool reachedServer{false};
     };
     std::vector<Outcome> GetOutcomes();
     // The relay's name and the network error when the job stopped because the relay could not
@@ -80,10 +82,10 @@ public:
     // The address to deliver the domain's mail to: the IPv4 address of its most preferred mail
     // exchanger (of equal preferences the one listed last), looked up through the same name
     // servers as the MX records; a domain without MX records but with an address is its own
-    // exchanger. False when there is neither or a query fails (unanswered then tells a name
-    // server that gave no answer from a name without an exchanger); only found exchangers are
-    // remembered.
-    bool LookUpMailExchanger(const QString& domain, QString& host, bool* unanswered = nullptr);
+    // exchanger. False when there is neither or a query fails; failure then tells why (no such
+    // domain, no mail server, a name server that refused or did not answer). Only found
+    // exchangers are remembered.
+    bool LookUpMailExchanger(const QString& domain, QString& host, DnsQuery::Status* failure = nullptr);
     QString FindCachedMailExchanger(const QString& domain);
     void StoreMailExchanger(const QString& domain, const QString& host);
 
@@ -105,7 +107,7 @@ private:
 
     void BuildQueue(const std::vector<ndb::CNdbUser*>& recipients);
     SendQueueEntry* TakeNextRecipient();
-    void SetRecipientResult(SendQueueEntry* entry, int status, const QString& reason = {});
+    void SetRecipientResult(SendQueueEntry* entry, int status, const QString& reason, bool reachedServer);
     // Counts a failure to reach the relay, or clears the count; stops the job at the limit.
     void CountRelayFailure(bool failed, const QString& reason);
     void RefuseLogin(int reply);

@@ -6,7 +6,7 @@
 
 // The failure of a step of sending or of adding a part, with the SMTP reply number that caused
 // it (0 when there was none) and what a person is shown as its reason: the server's reply line,
-// or the network error. Thrown by value.
+// or the network error in words (FailureReason). Thrown by value.
 class CMailError
 {
 public:
@@ -33,9 +33,14 @@ public:
     ERRORCODE GetCode() const { return m_code; }
     int GetReply() const { return m_reply; }
     QString GetDetail() const { return m_detail; }
+    // Whether a server was reached before it failed: a connection was made. A refused or
+    // unreachable server, a failed look-up and an address that could not be sent were no try.
+    bool ReachedServer() const { return m_reachedServer; }
+    void SetReachedServer() { m_reachedServer = true; }
 
 private:
     ERRORCODE m_code;
     int m_reply;
     QString m_detail;
+    bool m_reachedServer{false};
 };

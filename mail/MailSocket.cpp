@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 
 namespace
 {
@@ -56,19 +55,40 @@ char CMailSocket::NextByte()
     if (m_position < m_block.size())
         return m_block[m_position++];
     const auto now = std::chrono::steady_clock::now();
-    if (!m_replyDeadline)
-        m_replyDeadline = now + std::chrono::milliseconds(ReplyWait.load());
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*m_replyDeadline - now);
+    if (!m_replyStart)
+        m_replyStart = now;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        *m_replyStart + std::chrono::milliseconds(ReplyWait.load()) - now);
     if (left.count() <= 0)
-        throw new CBlockingSocketException(QStringLiteral("Receive timeout"), ETIMEDOUT);
+        throw CBlockingSocketException::TimedOut(QStringLiteral("Receive timeout"), ReplyWaited());
     m_block.resize(BlockSize);
     const auto byteWait = std::chrono::milliseconds(m_slowReply ? ReplyWait.load() : ByteWait.load());
-    const int received = Receive(m_block.data(), BlockSize, std::min(left, byteWait));
+    int received = 0;
+    try
+    {
+        received = Receive(m_block.data(), BlockSize, std::min(left, byteWait));
+    }
+    catch (CBlockingSocketException* error)
+    {
+        // A reply that trickled for a while before it stopped has been awaited since its start.
+        if (error->GetErrorCode() == ETIMEDOUT)
+        {
+            delete error;
+            throw CBlockingSocketException::TimedOut(QStringLiteral("Receive timeout"), ReplyWaited());
+        }
+        throw;
+    }
     m_block.resize(received);
     m_position = 0;
     if (received == 0)
-        throw new CBlockingSocketException(QStringLiteral("ReceiveByte: length mismatch"), ECONNRESET);
+        throw new CBlockingSocketException(QStringLiteral("Receive: connection closed"), ECONNRESET);
     return m_block[m_position++];
+}
+
+std::chrono::milliseconds CMailSocket::ReplyWaited() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 *m_replyStart);
 }
 
 QString CMailSocket::ReadLine()
@@ -131,7 +151,7 @@ void CMailSocket::SendBytes(QByteArrayView bytes, int seconds)
 void CMailSocket::SendBytes(const std::vector<QByteArrayView>& pieces, int seconds)
 {
     // Whatever arrives after this belongs to the answer of what is sent now.
-    m_replyDeadline.reset();
+    m_replyStart.reset();
     m_slowReply = false;
     std::vector<iovec> vector;
     vector.reserve(pieces.size());
@@ -163,12 +183,16 @@ int CMailSocket::SendCommand(const QString& text)
     return lines.empty() ? 0 : ReplyNumber(lines.back());
 }
 
-QString DescribeSocketFailure(const CBlockingSocketException& error)
+void CMailSocket::Quit()
 {
-    const int code = error.GetErrorCode();
-    if (code == 0 || error.GetOperation().contains(u':'))
-        return error.GetOperation();
-    return error.GetOperation() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code));
+    try
+    {
+        SendString(QStringLiteral("QUIT\r\n"), CommandSendSeconds);
+    }
+    catch (CBlockingSocketException* error)
+    {
+        delete error;
+    }
 }
 
 int ReplyNumber(const QString& line)

@@ -41,6 +41,9 @@ public:
     void SendBytes(const std::vector<QByteArrayView>& pieces, int seconds);
     // Sends the command and reads its reply; the number the reply's last line starts with.
     virtual int SendCommand(const QString& text);
+    // Ends the session with QUIT, in SMTP and POP3 alike, without waiting for the answer: the
+    // connection is closed next. A connection that has gone changes nothing.
+    void Quit();
     // Appends the lines of one reply: a line whose number is followed by "-" has a successor.
     bool ReadReply(std::vector<QString>& lines);
     // The last line of the last reply read, cut to a length a message can show.
@@ -62,14 +65,14 @@ private:
 
     QByteArray m_block;
     qsizetype m_position{0};
-    std::optional<std::chrono::steady_clock::time_point> m_replyDeadline;
+    // How long the reply being read has been awaited.
+    std::chrono::milliseconds ReplyWaited() const;
+
+    // When the wait for the reply being read began.
+    std::optional<std::chrono::steady_clock::time_point> m_replyStart;
     bool m_slowReply{false};
     QString m_lastReply;
 };
-
-// A socket failure as a person reads it: the operation and the system's words for its error,
-// as in "Connect: Connection refused".
-QString DescribeSocketFailure(const CBlockingSocketException& error);
 
 // The number a reply line starts with, white space around it ignored; 0 without one.
 int ReplyNumber(const QString& line);

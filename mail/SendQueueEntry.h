@@ -21,4 +21,6 @@ struct SendQueueEntry
     ndb::CNdbUser recipient;
     // Why a recipient failed or was deferred: the server's reply or the network error.
     QString reason;
+    // Whether the try reached a server; only such a try counts as an attempt.
+    bool reachedServer{false};
 };

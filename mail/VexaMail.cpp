@@ -8,6 +8,7 @@
 #include "base/Base64.h"
 #include "base/ProgramName.h"
 #include "mail/Base64Encode.h"
+#include "mail/FailureReason.h"
 #include "mail/MailError.h"
 #include "mail/MailOutput.h"
 #include "mail/MailSocket.h"
@@ -904,20 +905,6 @@ void Connect(CMailSocket& socket, const QString& server, int port)
     setsockopt(socket.GetHandle(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
 }
 
-// A server that refused a step hears QUIT, so it ends the session instead of seeing a dropped
-// connection; whatever goes wrong on the way changes nothing.
-void QuitQuietly(CMailSocket& socket)
-{
-    try
-    {
-        socket.SendString(QStringLiteral("QUIT\r\n"), SendSeconds);
-    }
-    catch (CBlockingSocketException* error)
-    {
-        delete error;
-    }
-}
-
 void CloseQuietly(CMailSocket& socket)
 {
     try
@@ -941,29 +928,39 @@ void CVexaMail::Send(const QString& fromAddress, const QString& fromName, const 
     if (!IsPlainMailAddress(toAddress))
         throw CMailError(CMailError::RecipientRefused, 0);
     CMailSocket socket;
+    using Stage = FailureReason::Stage;
+    Stage stage = Stage::Connecting;
     try
     {
         Connect(socket, m_server, m_port);
+        stage = Stage::Greeting;
         const QString seed = MakeBoundarySeed();
         const CMailPart topPart = BuildTopPart(fromAddress, fromName, toAddress, subject, importance, seed);
-        StartDialogue(socket, fromAddress, toAddress);
+        StartDialogue(socket, fromAddress, toAddress, &stage);
+        stage = Stage::Message;
         CSmtpDataOutput output(socket);
         WriteMessage(output, topPart, seed);
         output.Flush();
+        stage = Stage::EndOfMessage;
         EndDialogue(socket);
         socket.Close();
     }
     catch (CBlockingSocketException* error)
     {
-        const QString detail = DescribeSocketFailure(*error);
+        CMailError failure(CMailError::SocketFailure, 0, FailureReason::OfSocket(*error, stage));
         delete error;
         CloseQuietly(socket);
-        throw CMailError(CMailError::SocketFailure, 0, detail);
+        if (stage != Stage::Connecting)
+            failure.SetReachedServer();
+        throw failure;
     }
-    catch (const CMailError&)
+    catch (CMailError& error)
     {
-        QuitQuietly(socket);
+        // A server that refused a step hears QUIT, so it ends the session instead of seeing a
+        // dropped connection.
+        socket.Quit();
         CloseQuietly(socket);
+        error.SetReachedServer();
         throw;
     }
     catch (...)
@@ -993,12 +990,15 @@ int CVexaMail::Authenticate(CMailSocket& socket, const std::vector<QString>& ehl
     return reply;
 }
 
-void CVexaMail::StartDialogue(CMailSocket& socket, const QString& fromAddress, const QString& toAddress)
+void CVexaMail::StartDialogue(CMailSocket& socket, const QString& fromAddress, const QString& toAddress,
+                              FailureReason::Stage* stage)
 {
     std::vector<QString> greeting;
     socket.ReadReply(greeting);
     if (LastReplyNumber(greeting) != 220)
         throw CMailError(CMailError::GreetingRefused, LastReplyNumber(greeting), socket.GetLastReply());
+    if (stage)
+        *stage = FailureReason::Stage::Command;
 
     QString domain = m_ehloDomain;
     if (domain.isEmpty() && fromAddress.contains(u'@'))
@@ -1038,7 +1038,7 @@ void CVexaMail::EndDialogue(CMailSocket& socket)
     // defers the recipient like one at RCPT does.
     if (reply != 250)
         throw CMailError(CMailError::EndOfDataRefused, reply, socket.GetLastReply());
-    socket.SendString(QStringLiteral("QUIT\r\n"), SendSeconds);
+    socket.Quit();
 }
 
 int CVexaMail::AuthNtlm(CMailSocket& socket, const QString& userName, const QString& password)
@@ -1105,6 +1105,7 @@ int CVexaMail::TestServer(const QString& userName, const QString& password, bool
                  socket.SendCommand(QStringLiteral("RCPT TO:<%1>\r\n").arg(QLatin1String(TestRecipient))) !=
                      250)
             result = 3;
+        socket.Quit();
     }
     catch (CBlockingSocketException* error)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/FailureReason.h"
 #include "mail/MailPart.h"
 
 #include <QByteArray>
@@ -36,18 +37,20 @@ public:
 
     // One SMTP dialogue over a connection of its own that delivers the message to one
     // recipient. Throws CMailError: the step's code with the server's reply, 302 or 303 with
-    // reply 0 for an address that cannot stand in a command, 10 for a socket failure. A server
-    // that refused a step hears QUIT.
+    // reply 0 for an address that cannot stand in a command, 10 for a socket failure with what
+    // happened in words. A server that refused a step hears QUIT.
     void Send(const QString& fromAddress, const QString& fromName, const QString& toAddress,
               const QString& subject, int importance);
     // 0 success, 1 connection, greeting or EHLO failed, 2 authentication failed, 3 sender or
-    // recipient refused. Never throws.
+    // recipient refused. Never throws; a server that answered hears QUIT at the end.
     int TestServer(const QString& userName, const QString& password, bool recipientStep);
 
     // Greeting, EHLO, authentication when a user name is set, MAIL FROM, RCPT TO and DATA.
     // Throws CMailError with the step's code and the server's reply (for authentication the
-    // reply that ended the tries, 0 when no mechanism could be tried).
-    void StartDialogue(CMailSocket& socket, const QString& fromAddress, const QString& toAddress);
+    // reply that ended the tries, 0 when no mechanism could be tried). Stage, when given, moves
+    // on from the greeting to the commands once the server has greeted.
+    void StartDialogue(CMailSocket& socket, const QString& fromAddress, const QString& toAddress,
+                       FailureReason::Stage* stage = nullptr);
     // The end-of-data line, whose reply may take the whole reply wait, and QUIT. Throws
     // CMailError 305 with the server's reply.
     void EndDialogue(CMailSocket& socket);

@@ -57,6 +57,8 @@ CVexaPop3::~CVexaPop3()
 
 int CVexaPop3::Close()
 {
+    if (IsConnected())
+        m_socket.Quit();
     try
     {
         m_socket.Close();

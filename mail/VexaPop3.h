@@ -8,8 +8,8 @@
 #include <vector>
 
 // Reads a POP3 mailbox: logs in, lists unique ids and retrieves single messages. It never
-// deletes a message and never sends QUIT; closing the connection ends the visit. Every
-// operation returns a result code and throws nothing.
+// deletes a message, so the QUIT that ends every visit removes nothing. Every operation returns
+// a result code and throws nothing.
 class CVexaPop3
 {
 public:

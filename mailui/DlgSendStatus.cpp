@@ -3,6 +3,7 @@
 #include "base/FileHelpers.h"
 #include "base/INetFile.h"
 #include "base/TextHelpers.h"
+#include "mail/FailureReason.h"
 #include "mail/MailDomains.h"
 #include "mail/MailError.h"
 #include "mail/MailerText.h"
@@ -13,6 +14,7 @@
 #include "ndb/NdbResource.h"
 #include "ndb/NdbSendJournal.h"
 #include "platform/core/AppStrings.h"
+#include "platform/net/FtpFailure.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/SystemParameters.h"
 #include "platform/ui/WinApp.h"
@@ -57,6 +59,7 @@ enum StringIds
     NameStep = 12118,
     FtpStep = 12119,
     RenderedImageStep = 12120,
+    UploadReasonText = 12121,
     ImageNotFetchedText = 12130,
     RelayFailedText = 12131,
     ConfirmStopText = 12132,
@@ -364,7 +367,7 @@ void CDlgSendStatus::OnUploaded(const UploadFailure& failure, bool linkImages)
     KillTimer(UploadTimerId);
     if (failure.step != 0)
     {
-        FailUpload(failure.step, failure.file);
+        FailUpload(failure.step, failure.file, failure.reason);
         AfxMessageBox(m_uploadFailure, MB_ICONERROR);
         EndDialog(IDCANCEL);
         return;
@@ -627,7 +630,11 @@ void CDlgSendStatus::WriteSendLog()
             if (m_journal)
                 m_journal->Append(status, address);
         }
-        log.CountAttempt(address);
+        // Only a try that reached a server is an attempt: not a recipient the send never came
+        // to, nor one whose server could not be found or reached. A message the server had when
+        // the window closed was one.
+        if (outcome.reachedServer || outcome.status == SendQueueEntry::InProgress)
+            log.CountAttempt(address);
         if (status == 0)
             continue;
         log.SetStatus(status, address);
@@ -834,7 +841,7 @@ bool CDlgSendStatus::UploadWebView(bool trackLinks)
     std::atomic<int> done{0};
     const UploadFailure failure = RunWebViewUpload(upload, abort, done);
     m_barDone = done;
-    return failure.step == 0 || FailUpload(failure.step, failure.file);
+    return failure.step == 0 || FailUpload(failure.step, failure.file, failure.reason);
 }
 
 bool CDlgSendStatus::PrepareWebViewUpload(WebViewUpload& upload)
@@ -916,18 +923,21 @@ CDlgSendStatus::UploadFailure CDlgSendStatus::RunWebViewUpload(const WebViewUplo
         }
         if (abort)
             return {FtpStep, file.folder + u'/' + file.name};
+        FtpFailure failure;
         if (!CFileSync::UploadBuffer(upload.server, upload.port, upload.user, upload.password, file.folder,
-                                     file.name, bytes))
-            return {FtpStep, file.folder + u'/' + file.name};
+                                     file.name, bytes, &failure))
+            return {FtpStep, file.folder + u'/' + file.name, FailureReason::OfFtp(failure)};
         ++done;
     }
     return {};
 }
 
-bool CDlgSendStatus::FailUpload(int step, const QString& file)
+bool CDlgSendStatus::FailUpload(int step, const QString& file, const QString& reason)
 {
-    m_uploadFailure =
-        LoadAppString(UploadStepText).arg(LoadAppString(UploadFailedText), LoadAppString(UINT(step)), file);
+    const QString failed = LoadAppString(UploadFailedText);
+    const QString stepText = LoadAppString(UINT(step));
+    m_uploadFailure = reason.isEmpty() ? LoadAppString(UploadStepText).arg(failed, stepText, file)
+                                       : LoadAppString(UploadReasonText).arg(failed, stepText, file, reason);
     return false;
 }
 

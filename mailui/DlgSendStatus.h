@@ -114,6 +114,8 @@ public:
     {
         int step{0};
         QString file;
+        // What the server or the network said, where the step went to a server.
+        QString reason;
     };
     bool PrepareWebViewUpload(WebViewUpload& upload);
     // Stops before the next file once abort is set; counts the files sent in done.
@@ -177,7 +179,7 @@ private:
     // After Abort, when deliveries are still under way: the button becomes Close.
     void OfferClose();
     void CloseWithLog();
-    bool FailUpload(int step, const QString& file);
+    bool FailUpload(int step, const QString& file, const QString& reason = {});
     bool AbandonPreparationWhenAsked(CBackgroundCall& work);
     void RepaintPanel();
     void ShowSendingLayout();

@@ -17,12 +17,12 @@ namespace
 constexpr int FtpTimeout = 40000;
 
 std::unique_ptr<CFtpConnection> Connect(const QString& server, int port, const QString& user,
-                                        const QString& password)
+                                        const QString& password, FtpFailure* failure = nullptr)
 {
     CInternetSession session(QStringLiteral("QOR/1.0"));
     session.SetConnectTimeout(FtpTimeout);
     session.SetTransferTimeout(FtpTimeout);
-    return session.GetFtpConnection(server, user, password, port, true);
+    return session.GetFtpConnection(server, user, password, port, true, failure);
 }
 
 // A name beside the target that keeps its extension, so that the web server treats a partial
@@ -52,15 +52,24 @@ bool ReplaceInSteps(CFtpConnection& connection, const QString& temporary, const 
     return false;
 }
 
-bool StoreReplacing(CFtpConnection& connection, const QString& name, QIODevice& source)
+// Failure, when given, keeps why the file did not arrive: the tidying up that follows changes
+// the connection's last failure.
+bool StoreReplacing(CFtpConnection& connection, const QString& name, QIODevice& source,
+                    FtpFailure* failure = nullptr)
 {
     const QString temporary = NameBeside(name, QStringLiteral("part"));
     if (!connection.WriteFile(temporary, source))
     {
+        if (failure)
+            *failure = connection.GetLastFailure();
         connection.Remove(temporary);
         return false;
     }
-    if (connection.Rename(temporary, name) || ReplaceInSteps(connection, temporary, name))
+    if (connection.Rename(temporary, name))
+        return true;
+    if (failure)
+        *failure = connection.GetLastFailure();
+    if (ReplaceInSteps(connection, temporary, name))
         return true;
     connection.Remove(temporary);
     return false;
@@ -89,15 +98,22 @@ bool CFileSync::TestConnection(const QString& server, int port, const QString& u
 }
 
 bool CFileSync::UploadBuffer(const QString& server, int port, const QString& user, const QString& password,
-                             const QString& folder, const QString& name, const QByteArray& bytes)
+                             const QString& folder, const QString& name, const QByteArray& bytes,
+                             FtpFailure* failure)
 {
-    const std::unique_ptr<CFtpConnection> connection = Connect(server, port, user, password);
-    if (!connection || (!folder.isEmpty() && !connection->SetCurrentDirectory(folder)))
+    const std::unique_ptr<CFtpConnection> connection = Connect(server, port, user, password, failure);
+    if (!connection)
         return false;
+    if (!folder.isEmpty() && !connection->SetCurrentDirectory(folder))
+    {
+        if (failure)
+            *failure = connection->GetLastFailure();
+        return false;
+    }
     QBuffer source;
     source.setData(bytes);
     source.open(QIODevice::ReadOnly);
-    return StoreReplacing(*connection, name, source);
+    return StoreReplacing(*connection, name, source, failure);
 }
 
 bool CFileSync::UploadText(const QString& server, int port, const QString& user, const QString& password,

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class CFtpConnection;
+struct FtpFailure;
 
 // The FTP operations with which the program publishes to the user's web site. Each operation is
 // self-contained: it opens its own connection (passive), does one job, closes it and answers
@@ -29,9 +30,10 @@ public:
     static bool TestConnection(const QString& server, int port, const QString& user, const QString& password);
 
     // Changes into the folder (when not empty) and stores the bytes under the name; false, with
-    // nothing sent, when the folder does not exist.
+    // nothing sent, when the folder does not exist. Failure, when given, then tells why.
     static bool UploadBuffer(const QString& server, int port, const QString& user, const QString& password,
-                             const QString& folder, const QString& name, const QByteArray& bytes);
+                             const QString& folder, const QString& name, const QByteArray& bytes,
+                             FtpFailure* failure = nullptr);
     // Encodes the text in the code page (0 the ANSI code page, 65001 UTF-8, no byte-order mark);
     // false, with nothing sent, when it does not convert.
     static bool UploadText(const QString& server, int port, const QString& user, const QString& password,

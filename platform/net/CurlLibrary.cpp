@@ -27,7 +27,8 @@ const CurlLibrary* Open()
                           Resolve(library, "curl_easy_getinfo", curl.easyGetinfo) &&
                           Resolve(library, "curl_easy_cleanup", curl.easyCleanup) &&
                           Resolve(library, "curl_slist_append", curl.slistAppend) &&
-                          Resolve(library, "curl_slist_free_all", curl.slistFreeAll);
+                          Resolve(library, "curl_slist_free_all", curl.slistFreeAll) &&
+                          Resolve(library, "curl_easy_strerror", curl.easyStrerror);
     if (!resolved || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
         return nullptr;
     return &curl;

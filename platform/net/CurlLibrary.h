@@ -14,6 +14,7 @@ struct CurlLibrary
     void (*easyCleanup)(CURL*);
     curl_slist* (*slistAppend)(curl_slist*, const char*);
     void (*slistFreeAll)(curl_slist*);
+    const char* (*easyStrerror)(CURLcode);
 
     // The library, opened and globally set up on the first call from any thread; null when it
     // cannot be opened, which fails every connection.

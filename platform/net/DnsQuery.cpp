@@ -74,6 +74,12 @@ DnsQuery::Status Query(const QString& name, int type, std::vector<unsigned char>
         state.retrans = server.timeoutSeconds;
         state.retry = server.attempts;
     }
+    // A name server that refuses is passed over for the next one, and when none is left the
+    // refusal reaches the caller as a time-out. Asked as dig asks (pfcode), the resolver hands the
+    // refusal back, so that it can be told from silence; where there is another name server to
+    // ask, it is asked instead.
+    if (state.nscount == 1)
+        state.pfcode = RES_PRF_HEAD1;
     reply.assign(NS_MAXMSG, 0);
     const int length = res_nquery(&state, queryName.constData(), ns_c_in, type, reply.data(),
                                   static_cast<int>(reply.size()));
@@ -89,6 +95,9 @@ DnsQuery::Status Query(const QString& name, int type, std::vector<unsigned char>
         return DnsQuery::Status::NameError;
     if (error == NO_DATA)
         return DnsQuery::Status::NoRecords;
+    // A name server that answered the query with a refusal or "not implemented".
+    if (error == NO_RECOVERY)
+        return DnsQuery::Status::Refused;
     return DnsQuery::Status::Failure;
 }
 

@@ -15,7 +15,9 @@ enum class Status
     NoRecords,
     // The name does not exist.
     NameError,
-    // No usable answer: time-out, server failure, refused query or a malformed reply.
+    // The name server refused the query or could not look the name up.
+    Refused,
+    // No usable answer: no name server answered, or the reply was malformed.
     Failure,
 };
 

@@ -8,6 +8,8 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 
 namespace
 {
@@ -32,6 +34,66 @@ QByteArray Command(const char* verb, const QString& argument)
 {
     return QByteArray(verb) + ' ' + argument.toUtf8();
 }
+
+// The last reply line in which the server said no (4xx or 5xx); empty when it said no such thing.
+QString LastRefusal(const QByteArray& replies)
+{
+    const QList<QByteArray> lines = replies.split('\n');
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+    {
+        const QByteArray text = line->trimmed();
+        if (text.size() >= 4 && (text[0] == '4' || text[0] == '5') && std::isdigit(text[1]) &&
+            std::isdigit(text[2]) && text[3] == ' ')
+            return QString::fromUtf8(text.left(300));
+    }
+    return {};
+}
+
+// Why an exchange failed: the server's refusal where it gave one, else what the transfer met.
+FtpFailure FailureOf(CURL* curl, CURLcode result, const QByteArray& replies)
+{
+    FtpFailure failure;
+    failure.reply = LastRefusal(replies);
+    if (!failure.reply.isEmpty())
+    {
+        failure.kind = FtpFailure::Kind::Reply;
+        return failure;
+    }
+    switch (result)
+    {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        failure.kind = FtpFailure::Kind::NameNotFound;
+        break;
+    case CURLE_COULDNT_CONNECT:
+    {
+        long error = 0;
+        Curl().easyGetinfo(curl, CURLINFO_OS_ERRNO, &error);
+        failure.kind = error == ECONNREFUSED ? FtpFailure::Kind::Refused : FtpFailure::Kind::Unreachable;
+        failure.systemError = int(error);
+        break;
+    }
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    {
+        curl_off_t microseconds = 0;
+        Curl().easyGetinfo(curl, CURLINFO_TOTAL_TIME_T, &microseconds);
+        failure.kind = FtpFailure::Kind::TimedOut;
+        failure.waitedMs = qint64(microseconds / 1000);
+        break;
+    }
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        failure.kind = FtpFailure::Kind::Closed;
+        break;
+    default:
+        failure.kind = FtpFailure::Kind::Other;
+        failure.reply = QString::fromUtf8(Curl().easyStrerror(result));
+        break;
+    }
+    return failure;
+}
 } // namespace
 
 CFtpConnection::CFtpConnection(void* curl, const QByteArray& origin) : m_curl(curl), m_origin(origin) {}
@@ -43,8 +105,13 @@ CFtpConnection::~CFtpConnection()
 
 std::unique_ptr<CFtpConnection> CFtpConnection::Open(const CInternetSession& session, const QString& server,
                                                      int port, const QString& user, const QString& password,
-                                                     bool passive)
+                                                     bool passive, FtpFailure* failure)
 {
+    FtpFailure unused;
+    FtpFailure& why = failure ? *failure : unused;
+    // Until the server has been asked, nothing but this program's own setting up can fail.
+    why = FtpFailure();
+    why.kind = FtpFailure::Kind::Other;
     const QByteArray host = HostForUrl(server);
     if (host.isEmpty() || port < 0 || port > 65535 || !IsSendable(user) || !IsSendable(password))
         return nullptr;
@@ -83,8 +150,14 @@ std::unique_ptr<CFtpConnection> CFtpConnection::Open(const CInternetSession& ses
     ok = ok && Curl().easySetopt(curl, CURLOPT_READDATA, connection.get()) == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, long(TransferChunkSize)) == CURLE_OK;
     // Logging in reads the folder the login starts in; the features tell how to list folders.
-    if (!ok || !connection->Perform({origin + "/", {"*FEAT"}, nullptr, {}}))
+    if (!ok)
         return nullptr;
+    if (!connection->Perform({origin + "/", {"*FEAT"}, nullptr, {}}))
+    {
+        why = connection->m_failure;
+        return nullptr;
+    }
+    why = {};
     connection->m_machineListing = FtpReplies::AnnouncesFeature(connection->m_replies, "MLST");
     const char* entry = nullptr;
     if (Curl().easyGetinfo(curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry && *entry)
@@ -157,10 +230,12 @@ bool CFtpConnection::RunCommands(const QList<QByteArray>& commands)
     if (!Perform({m_origin + "/%2F", tolerated, nullptr, {}}))
         return false;
     const QList<int> codes = FtpReplies::FinalReplyCodes(m_replies);
-    if (codes.size() < commands.size())
-        return false;
-    return std::all_of(codes.end() - commands.size(), codes.end(),
-                       [](int code) { return code >= 200 && code < 400; });
+    const bool accepted =
+        codes.size() >= commands.size() && std::all_of(codes.end() - commands.size(), codes.end(),
+                                                       [](int code) { return code >= 200 && code < 400; });
+    if (!accepted)
+        m_failure = FailureOf(Handle(m_curl), CURLE_QUOTE_ERROR, m_replies);
+    return accepted;
 }
 
 bool CFtpConnection::Perform(const Exchange& exchange)
@@ -183,6 +258,7 @@ bool CFtpConnection::Perform(const Exchange& exchange)
     Curl().easySetopt(curl, CURLOPT_QUOTE, nullptr);
     Curl().slistFreeAll(commands);
     m_upload = nullptr;
+    m_failure = result == CURLE_OK ? FtpFailure() : FailureOf(curl, result, m_replies);
     return result == CURLE_OK;
 }
 

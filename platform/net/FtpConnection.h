@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/FtpDirectoryEntry.h"
+#include "platform/net/FtpFailure.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,10 +23,10 @@ public:
     static constexpr qint64 TransferChunkSize = 32768;
 
     // Port 0 is the default FTP port. Null when the server cannot be reached or refuses the
-    // login.
+    // login; failure, when given, then tells why.
     static std::unique_ptr<CFtpConnection> Open(const CInternetSession& session, const QString& server,
                                                 int port, const QString& user, const QString& password,
-                                                bool passive);
+                                                bool passive, FtpFailure* failure = nullptr);
     ~CFtpConnection();
 
     CFtpConnection(const CFtpConnection&) = delete;
@@ -44,6 +45,8 @@ public:
     bool WriteFile(const QString& name, QIODevice& source);
     // Machine listing (MLSD) where the server has it, LIST otherwise.
     bool ListCurrentDirectory(QList<FtpDirectoryEntry>& entries);
+    // Why the last operation that went to the server failed; Kind::None after a success.
+    const FtpFailure& GetLastFailure() const { return m_failure; }
 
 private:
     struct Exchange
@@ -73,4 +76,5 @@ private:
     QByteArray m_listing;
     QIODevice* m_upload{nullptr};
     bool m_machineListing{false};
+    FtpFailure m_failure;
 };

@@ -13,7 +13,7 @@ std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const QStri
 
 std::unique_ptr<CFtpConnection> CInternetSession::GetFtpConnection(const QString& server, const QString& user,
                                                                    const QString& password, int port,
-                                                                   bool passive) const
+                                                                   bool passive, FtpFailure* failure) const
 {
-    return CFtpConnection::Open(*this, server, port, user, password, passive);
+    return CFtpConnection::Open(*this, server, port, user, password, passive, failure);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class CFtpConnection;
+struct FtpFailure;
 class CHttpConnection;
 
 // One internet session: the user agent and the time-outs that every connection opened from it
@@ -35,9 +36,10 @@ public:
                                                        bool secure = false) const;
 
     // A logged-in FTP connection; port 0 is the default FTP port. Null when the server cannot be
-    // reached or refuses the login.
+    // reached or refuses the login; failure, when given, then tells why.
     std::unique_ptr<CFtpConnection> GetFtpConnection(const QString& server, const QString& user,
-                                                     const QString& password, int port, bool passive) const;
+                                                     const QString& password, int port, bool passive,
+                                                     FtpFailure* failure = nullptr) const;
 
 private:
     QString m_userAgent;

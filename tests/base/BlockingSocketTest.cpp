@@ -126,7 +126,7 @@ TEST(BlockingSocket, PeerThatClosesEndsReceivingWithoutWaitingOutTheTimeOut)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(connection.client.ReceiveAll(buffer, sizeof(buffer), 30), 2);
     EXPECT_EQ(connection.client.Receive(buffer, sizeof(buffer), 30), 0);
-    EXPECT_EQ(ThrownOperation([&] { connection.client.ReceiveByte(); }), "ReceiveByte: length mismatch");
+    EXPECT_EQ(ThrownOperation([&] { connection.client.ReceiveByte(); }), "Receive: connection closed");
     EXPECT_LT(Elapsed(start), std::chrono::seconds(5));
 }
 
@@ -224,9 +224,8 @@ TEST(BlockingSocket, FailuresCarryTheNameOfTheOperation)
     EXPECT_EQ(ThrownOperation([&] { client.Connect(bound); }, &error), "Connect");
     EXPECT_EQ(error, ECONNREFUSED);
 
-    EXPECT_EQ(ThrownOperation([] { CBlockingSocket::GetHostByName("nowhere.invalid", 25); }),
-              "GetHostByName");
-    EXPECT_EQ(ThrownOperation([] { CBlockingSocket::GetHostByName("", 25); }), "GetHostByName");
+    EXPECT_EQ(ThrownOperation([] { CBlockingSocket::GetHostByName("nowhere.invalid", 25); }), "Resolve");
+    EXPECT_EQ(ThrownOperation([] { CBlockingSocket::GetHostByName("", 25); }), "Resolve");
     const sockaddr_in address = CBlockingSocket::GetHostByName("127.0.0.1", 2525);
     EXPECT_EQ(address.sin_port, htons(2525));
     EXPECT_EQ(address.sin_addr.s_addr, htonl(INADDR_LOOPBACK));

@@ -1,3 +1,4 @@
+#include "mail/FailureReason.h"
 #include "mail/KVSmtpServer.h"
 #include "peers/DnsmasqServer.h"
 #include "platform/net/DnsQuery.h"
@@ -99,6 +100,43 @@ TEST_F(MailExchangerLookup, DomainsWithoutAnExchangerFailAndAreNotRemembered)
         QString host = QStringLiteral("stale");
         EXPECT_FALSE(engine.LookUpMailExchanger(QString::fromLatin1(c.domain), host)) << c.domain;
         EXPECT_TRUE(engine.FindCachedMailExchanger(QString::fromLatin1(c.domain)).isEmpty()) << c.domain;
+    }
+}
+
+// Each way a look-up ends without a server tells the person why, in the DNS's own terms: a
+// domain that does not exist or takes no mail, a name server that refuses, one that is down.
+TEST_F(MailExchangerLookup, EachLookUpThatFindsNoServerSaysWhy)
+{
+    const struct
+    {
+        const char* domain;
+        bool nameServerDown;
+        DnsQuery::Status failure;
+        const char* reason;
+    } cases[] = {
+        {"unknown.test", false, DnsQuery::Status::NameError,
+         "the domain unknown.test does not exist (DNS says so)"},
+        {"textonly.test", false, DnsQuery::Status::NoRecords,
+         "the domain textonly.test has no mail server (DNS says so)"},
+        {"lostexchanger.test", false, DnsQuery::Status::NoRecords,
+         "the domain lostexchanger.test has no mail server (DNS says so)"},
+        // The server answers only for its own domain and refuses to look up any other.
+        {"elsewhere.example", false, DnsQuery::Status::Refused,
+         "the name server refused to look up elsewhere.example"},
+        {"example.test", true, DnsQuery::Status::Failure,
+         "the name server did not answer about example.test"},
+    };
+    for (const auto& c : cases)
+    {
+        const QString domain = QString::fromLatin1(c.domain);
+        if (c.nameServerDown)
+            UseServer(FreeLoopbackPort());
+        CKVSmtpServer engine;
+        QString host;
+        DnsQuery::Status failure = DnsQuery::Status::Ok;
+        EXPECT_FALSE(engine.LookUpMailExchanger(domain, host, &failure)) << c.domain;
+        EXPECT_EQ(failure, c.failure) << c.domain;
+        EXPECT_EQ(FailureReason::OfMailServerLookUp(domain, failure), QString::fromLatin1(c.reason));
     }
 }
 

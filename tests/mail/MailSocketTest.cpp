@@ -103,22 +103,22 @@ TEST(MailSocket, ServersPastALimitAreSocketFailures)
     };
     // Silent: nothing within the byte wait.
     EXPECT_EQ(failureReading([](ScriptedConnection& connection) { connection.WaitForClose(); }),
-              QStringLiteral("Receive timeout"));
+              QStringLiteral("the server did not answer in 1 second"));
     // Trickling: every byte well within the byte wait, the reply never within the reply wait.
     EXPECT_EQ(
         failureReading([](ScriptedConnection& connection)
                        { connection.Trickle("220 a very slow greeting that goes on and on\r\n", 100); }),
-        QStringLiteral("Receive timeout"));
+        QStringLiteral("the server did not answer in 2 seconds"));
     // Closed before the line ended.
     EXPECT_EQ(failureReading([](ScriptedConnection& connection) { connection.Send("220 half a line"); }),
-              QStringLiteral("ReceiveByte: length mismatch"));
+              QStringLiteral("the server closed the connection"));
     EXPECT_EQ(failureReading(
                   [](ScriptedConnection& connection)
                   {
                       connection.Send(QByteArray(CMailSocket::MaxLineBytes + 10, 'x') + "\r\n");
                       connection.WaitForClose();
                   }),
-              QStringLiteral("Receive: line too long"));
+              QStringLiteral("the server's answer was too long"));
     EXPECT_EQ(failureReading(
                   [](ScriptedConnection& connection)
                   {
@@ -127,7 +127,7 @@ TEST(MailSocket, ServersPastALimitAreSocketFailures)
                       connection.Send("250 end\r\n");
                       connection.WaitForClose();
                   }),
-              QStringLiteral("Receive: reply too long"));
+              QStringLiteral("the server's answer was too long"));
 }
 
 TEST(MailSocket, EachCommandGetsAWholeReplyWaitOfItsOwn)

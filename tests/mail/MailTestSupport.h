@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/FailureReason.h"
 #include "mail/MailSocket.h"
 
 #include <arpa/inet.h>
@@ -25,7 +26,7 @@ inline void ConnectToLoopback(CMailSocket& socket, int port)
         CBlockingSocket::GetHostByName(QStringLiteral("127.0.0.1"), static_cast<unsigned short>(port)));
 }
 
-// Runs the call and gives the operation name of the socket failure it threw; empty when none.
+// Runs the call and gives the socket failure it threw as a person reads it; empty when none.
 template <typename Call> QString SocketFailureOf(Call call)
 {
     try
@@ -34,9 +35,9 @@ template <typename Call> QString SocketFailureOf(Call call)
     }
     catch (CBlockingSocketException* error)
     {
-        const QString operation = error->GetOperation();
+        const QString reason = FailureReason::OfSocket(*error);
         delete error;
-        return operation;
+        return reason;
     }
     return {};
 }

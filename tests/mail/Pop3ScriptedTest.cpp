@@ -121,7 +121,8 @@ TEST(Pop3Scripted, FailedNtlmFallsBackToUserAndPassOnTheSameConnection)
     EXPECT_EQ(server.Connections(), 1);
     client.Close();
     server.Stop();
-    EXPECT_EQ(server.Received().mid(3), (QList<QByteArray>{"USER u", "PASS p"}));
+    // The visit ends with QUIT, which removes nothing: no message was marked.
+    EXPECT_EQ(server.Received().mid(3), (QList<QByteArray>{"USER u", "PASS p", "QUIT"}));
 }
 
 TEST(Pop3Scripted, ReplyReadersOnScriptedMailboxes)
@@ -167,7 +168,9 @@ TEST(Pop3Scripted, ReplyReadersOnScriptedMailboxes)
     EXPECT_FALSE(received.contains("RETR 2")) << "no RETR after an unusable LIST";
     EXPECT_FALSE(received.contains("RETR 3"));
     for (const QByteArray& line : received)
-        EXPECT_FALSE(line.startsWith("DELE") || line.startsWith("QUIT")) << line.constData();
+        EXPECT_FALSE(line.startsWith("DELE")) << line.constData();
+    // QUIT ends the visit, and with no message marked it removes none.
+    EXPECT_EQ(received.last(), "QUIT");
 }
 
 TEST(Pop3Scripted, UidlLineWithoutABlankStopsTheListing)

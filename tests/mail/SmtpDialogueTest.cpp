@@ -1,5 +1,6 @@
 #include "MailTestSupport.h"
 #include "ScriptedSmtp.h"
+#include "mail/FailureReason.h"
 #include "mail/MailError.h"
 #include "mail/VexaMail.h"
 #include "support/FreeLoopbackPort.h"
@@ -181,6 +182,68 @@ TEST(SmtpDialogue, SilentTricklingAndVanishingServersAreSocketFailures)
     }
 }
 
+// What a person reads for a connection that broke or fell silent depends on where in the session
+// it happened; only a session that reached a server was a try.
+TEST(SmtpDialogue, BrokenAndSilentSessionsSayWhereTheyStopped)
+{
+    const ShortMailWaits waits(1000, 2000);
+    const struct
+    {
+        const char* what;
+        ScriptedMailServer::Script script;
+        const char* reason;
+        bool reached;
+    } cases[] = {
+        {"nothing listening", nullptr, "the server refused the connection", false},
+        {"silent greeting", [](ScriptedConnection& connection) { connection.WaitForClose(); },
+         "the server did not greet in 1 second", true},
+        {"closed before the greeting", [](ScriptedConnection& connection) { connection.Close(); },
+         "the server closed the connection before it greeted", true},
+        {"silent after EHLO",
+         [](ScriptedConnection& connection)
+         {
+             connection.Send("220 ready\r\n");
+             connection.ReadLine();
+             connection.WaitForClose();
+         },
+         "the server did not answer in 1 second", true},
+        {"gone in the middle of the message",
+         [](ScriptedConnection& connection)
+         {
+             if (AcceptUpToData(connection))
+                 connection.ReadLine();
+         },
+         "the connection closed while the message was being sent", true},
+        {"end of the message never answered",
+         [](ScriptedConnection& connection)
+         {
+             if (AcceptUpToData(connection) && connection.ReadData())
+                 connection.WaitForClose();
+         },
+         "the server did not answer the end of the message in 2 seconds", true},
+    };
+    for (const auto& entry : cases)
+    {
+        std::unique_ptr<ScriptedMailServer> server;
+        if (entry.script)
+            server = std::make_unique<ScriptedMailServer>(entry.script);
+        CVexaMail mail(QString(), QStringLiteral("127.0.0.1"), server ? server->Port() : FreeLoopbackPort(),
+                       QString(), QString());
+        try
+        {
+            mail.Send(QStringLiteral("me@sender.example"), QStringLiteral("Me"),
+                      QStringLiteral("you@recipient.example"), QStringLiteral("test"), 0);
+            ADD_FAILURE() << entry.what << ": sent";
+        }
+        catch (const CMailError& error)
+        {
+            EXPECT_EQ(error.GetCode(), CMailError::SocketFailure) << entry.what;
+            EXPECT_EQ(FailureReason::OfMailError(error), QString::fromLatin1(entry.reason)) << entry.what;
+            EXPECT_EQ(error.ReachedServer(), entry.reached) << entry.what;
+        }
+    }
+}
+
 TEST(SmtpDialogue, AddressesThatCouldBreakACommandAreRefusedBeforeConnecting)
 {
     ScriptedMailServer server(SmtpScript({}));
@@ -316,11 +379,15 @@ TEST(SmtpDialogue, TestServerReportsTheStepThatFailed)
             << entry.what;
         server.Stop();
         const QList<QByteArray> received = server.Received();
-        EXPECT_TRUE(received.isEmpty() || received.first() == "EHLO ") << entry.what;
+        ASSERT_FALSE(received.isEmpty()) << entry.what;
+        EXPECT_TRUE(received.first() == "EHLO " || received.first() == "QUIT") << entry.what;
+        // Whatever the server answered, the check ends its session with QUIT.
+        EXPECT_EQ(received.last(), "QUIT") << entry.what;
+        EXPECT_EQ(received.count("QUIT"), 1) << entry.what;
         const QByteArray memberLogin = QByteArray("\0member user\0member password", 29).toBase64();
         for (const QByteArray& line : received)
         {
-            EXPECT_FALSE(line.startsWith("DATA") || line.startsWith("QUIT")) << entry.what;
+            EXPECT_FALSE(line.startsWith("DATA")) << entry.what;
             EXPECT_NE(line, memberLogin) << entry.what << ": the given login, not the members";
             EXPECT_FALSE(line.startsWith("RCPT") && !entry.recipientStep) << entry.what;
         }

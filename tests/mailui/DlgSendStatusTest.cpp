@@ -232,10 +232,12 @@ TEST_F(WebViewUpload, SendPublishesThePagesOnlyWhenTheSiteOffersAWebView)
     // A refused upload says which step failed and on what file, and nothing is mailed.
     sender.SetField(422, ndb::CNdbFieldValue(QStringLiteral("wrong")));
     send();
-    EXPECT_EQ(app.boxes,
-              QStringList{QStringLiteral("Failed to upload web view files (step: uploading over FTP, "
-                                         "file: \"htdocs/news/%1\")")
-                              .arg(page)});
+    EXPECT_EQ(app.boxes.join(u'|').toStdString(),
+              QStringLiteral("Failed to upload web view files (step: uploading over FTP, "
+                             "file: \"htdocs/news/%1\"; the FTP server answered \"530 "
+                             "Authentication failed.\")")
+                  .arg(page)
+                  .toStdString());
     EXPECT_EQ(relay.Messages().size(), 2);
     EXPECT_TRUE(m_images.Requests().isEmpty()) << "no tracker was registered";
     CKVSmtpServer::SetTakePauseForTesting(500);

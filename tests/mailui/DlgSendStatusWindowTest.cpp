@@ -94,9 +94,10 @@ TEST_F(SendStatusWindow, AbortStopsTheSendAndLogsWhatWasDone)
     const int delivered = int(m_relay.Messages().size());
     EXPECT_LT(delivered, 10);
     EXPECT_EQ(LoggedWith(ndb::NdbSendSent), delivered);
-    // Every queued address counts an attempt; those never taken keep no status.
-    EXPECT_EQ(m_newsletter->Log().GetEntries().size(), 10u);
-    EXPECT_EQ(LoggedWith(0), 10 - delivered);
+    // Only the addresses that were tried count an attempt; those never taken leave no trace.
+    EXPECT_EQ(int(m_newsletter->Log().GetEntries().size()), delivered);
+    for (const auto& [logged, entry] : m_newsletter->Log().GetEntries())
+        EXPECT_EQ(entry->GetAttempts(), 1);
 
     // The next send takes exactly the rest.
     CKVSmtpServer::SetTakePauseForTesting(1);

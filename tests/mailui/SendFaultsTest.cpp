@@ -235,6 +235,14 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
             }
         }
         EXPECT_EQ(counts, logged) << "the dialog's counters are those of the list";
+        // A try counts as an attempt only where it reached a server; a recipient never come to
+        // counts none.
+        const bool reachable = c.peer == Scripted || c.peer == SilentGreeting;
+        for (size_t i = 0; i < users.size(); ++i)
+        {
+            const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(users[i]->GetString(ndb::UserEmail));
+            EXPECT_EQ(entry ? entry->GetAttempts() : 0, reachable && c.statuses[i] != 0 ? 1 : 0) << i;
+        }
         EXPECT_EQ(m_app.boxes.join(u'|'), QString::fromUtf8(c.box));
         if (server && c.quits)
         {
@@ -369,7 +377,8 @@ TEST_F(SendFaults, RelayThatRefusesConnectionsStopsTheJobAndTheRecipientsWaitFor
     ASSERT_TRUE(SendThroughDialog(*newsletter));
     ASSERT_EQ(m_app.boxes.size(), 1);
     const QString box = m_app.boxes.front();
-    EXPECT_TRUE(box.startsWith(QStringLiteral("The mail server 127.0.0.1:%1 (Connect: ").arg(port)))
+    EXPECT_TRUE(box.startsWith(
+        QStringLiteral("The mail server 127.0.0.1:%1 (the server refused the connection)").arg(port)))
         << box.toStdString();
     EXPECT_TRUE(box.contains(
         QStringLiteral("could not be reached %1 times in a row").arg(CKVSmtpServer::RelayFailureLimit)))
@@ -381,8 +390,14 @@ TEST_F(SendFaults, RelayThatRefusesConnectionsStopsTheJobAndTheRecipientsWaitFor
     EXPECT_EQ(statuses, (std::vector<int>{Deferred, Deferred, Deferred, 0, 0, 0}));
     const ndb::CNdbLogEntry* first = newsletter->Log().FindEntry(users.front()->GetString(ndb::UserEmail));
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->GetString(ndb::LogEntryReason).startsWith(QStringLiteral("Connect: ")))
-        << first->GetString(ndb::LogEntryReason).toStdString();
+    EXPECT_EQ(first->GetString(ndb::LogEntryReason), QStringLiteral("the server refused the connection"));
+    // No server was reached, so nobody was tried: the refused ones and those never come to
+    // alike count no attempt.
+    for (const ndb::CNdbUser* user : users)
+    {
+        const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(user->GetString(ndb::UserEmail));
+        EXPECT_EQ(entry ? entry->GetAttempts() : 0, 0) << user->GetString(ndb::UserEmail).toStdString();
+    }
 
     // The relay is back: the next send mails exactly the six, each once.
     AiosmtpdServer relay;
@@ -556,7 +571,8 @@ TEST_F(SendFaults, DeadExchangerDefersItsOwnRecipientsOnly)
         CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
         ASSERT_TRUE(finished);
         // The panel names the last recipient that was not reached, and why.
-        EXPECT_TRUE(dialog.GetReasonLine().contains(QStringLiteral("@dead.test: Connect: ")))
+        EXPECT_TRUE(
+            dialog.GetReasonLine().endsWith(QStringLiteral("@dead.test: the server refused the connection")))
             << dialog.GetReasonLine().toStdString();
         SavePanel(dialog, QStringLiteral("finished-with-reason"));
         counts = {dialog.GetSentCount(), dialog.GetFailedCount(), dialog.GetDeferredCount()};
@@ -573,8 +589,8 @@ TEST_F(SendFaults, DeadExchangerDefersItsOwnRecipientsOnly)
         {
             ++deferred;
             EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), Deferred) << address.toStdString();
-            EXPECT_TRUE(entry->GetString(ndb::LogEntryReason).startsWith(QStringLiteral("Connect: ")))
-                << entry->GetString(ndb::LogEntryReason).toStdString();
+            EXPECT_EQ(entry->GetString(ndb::LogEntryReason),
+                      QStringLiteral("the server refused the connection"));
         }
         else
             EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), Sent) << address.toStdString();
