@@ -1728,6 +1728,10 @@
         }
         if (key.startsWith('arrow') || key === 'home' || key === 'end' || key === 'pageup' || key === 'pagedown')
             typing = null;
+        // The engine scrolls only as far as the caret in the first text: a banner above it would
+        // stay out of view. The start of the newsletter is its top, shown once the caret is there.
+        if (ctrl && !event.altKey && key === 'home')
+            setTimeout(() => window.scrollTo(0, 0));
     }
 
     let pasteAsText = false;
