@@ -65,7 +65,8 @@ bool PaneFocus::MoveOnF6(const MSG& msg, const std::vector<CWnd*>& panes)
         const std::ptrdiff_t next = ((index + (forward ? step : -step)) % count + count) % count;
         if (QWidget* landing = LandingIn(shown[std::size_t(next)]))
         {
-            landing->setFocus(Qt::TabFocusReason);
+            // A focus moved by a key shows its marks, as after Tab.
+            landing->setFocus(Qt::ShortcutFocusReason);
             return true;
         }
     }

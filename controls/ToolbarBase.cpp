@@ -319,7 +319,8 @@ bool CToolbarBase::MoveFocusAlong(const MSG& msg)
         next = (index + 1) % count;
     else if (key == VK_END)
         next = count - 1;
-    stops[std::size_t(next)]->setFocus(Qt::TabFocusReason);
+    // A focus moved by a key shows its marks, as after Tab.
+    stops[std::size_t(next)]->setFocus(Qt::ShortcutFocusReason);
     return true;
 }
 

@@ -161,7 +161,7 @@ TEST_F(TabStrip, ArrowsChooseTheTabsAndTheCurrentOneShowsTheFocus)
     widget->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget->window()));
     const QImage unfocused = widget->grab().toImage();
-    widget->setFocus(Qt::TabFocusReason);
+    widget->setFocus(Qt::ShortcutFocusReason);
     ASSERT_TRUE(widget->hasFocus());
     EXPECT_NE(widget->grab().toImage(), unfocused) << "no focus mark";
     const QRgb mark = widget->palette().color(QPalette::Highlight).rgb();

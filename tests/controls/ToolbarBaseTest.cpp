@@ -214,9 +214,10 @@ TEST_F(Toolbar, ItemsThatDoNotFitGoBehindTheMoreButton)
     toolbar.ScreenToClient(&place);
     EXPECT_EQ(place.right, 95) << "at the right margin";
     EXPECT_TRUE(Shown(0));
-    const std::vector<CToolbarItem*> expected = {&toolbar.GetItems()[1], &toolbar.GetItems()[2],
-                                                 &toolbar.GetItems()[3]};
-    EXPECT_EQ(toolbar.GetHiddenItems(), expected);
+    const std::vector<CToolbarItem*>& hidden = toolbar.GetHiddenItems();
+    ASSERT_EQ(hidden.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(hidden[i], &toolbar.GetItems()[i + 1]) << "in the order they stand";
     for (std::size_t i = 1; i < 4; ++i)
         EXPECT_FALSE(Shown(i)) << i;
 
