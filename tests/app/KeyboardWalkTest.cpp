@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -168,11 +169,20 @@ int PressAltLetters(QWidget* window)
 }
 
 // The ring of a focus frame shows on the control or on a window around it (the engine's drawing
-// surface lies inside its view). A box draws its own focus.
+// surface lies inside its view); the tab strip draws it around its current tab. Qt's own fields,
+// boxes and push buttons draw their focus in the desktop's style, which the dialog walks look at.
 bool FocusMarkShows(QWidget* control)
 {
-    if (qobject_cast<QComboBox*>(control) || qobject_cast<QComboBox*>(control->parentWidget()))
+    if (qobject_cast<QLineEdit*>(control) || qobject_cast<QPushButton*>(control) ||
+        qobject_cast<QComboBox*>(control) || qobject_cast<QComboBox*>(control->parentWidget()))
         return true;
+    if (auto* strip = dynamic_cast<CKVTabButtonList*>(CWnd::FromHandle(control));
+        strip && strip->m_currentTab)
+    {
+        const CRect& tab = strip->m_currentTab->rect;
+        return control->grab().toImage().pixel(tab.left, tab.top + tab.Height() / 2) ==
+               control->palette().color(QPalette::Highlight).rgb();
+    }
     for (QWidget* widget = control; widget && !widget->isWindow(); widget = widget->parentWidget())
     {
         for (QFocusFrame* frame : widget->findChildren<QFocusFrame*>(Qt::FindDirectChildrenOnly))
@@ -517,14 +527,20 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
         ASSERT_TRUE(QTest::qWaitFor([&] { return file->activeAction() != before; }, 5000));
     }
     ASSERT_EQ(file->activeAction(), open);
+    // The dialogs run loops of their own: what is typed into them runs from there.
+    DialogTest::ModalScript fileDialog;
+    fileDialog.Then([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                    [&](QWidget*)
+                    {
+                        ExpectFocusShown(QStringLiteral("file-dialog"));
+                        EXPECT_TRUE(WindowManager::Type(Document("Walk.kvnl")));
+                        EXPECT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+                    });
+    fileDialog.Start();
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 10000));
-    ExpectFocusShown(QStringLiteral("file-dialog"));
-    ASSERT_TRUE(WindowManager::Type(Document("Walk.kvnl")));
-    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_app->GetContext()->GetCurrentNewsletter() != nullptr; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fileDialog.Finished() && m_app->GetContext()->GetCurrentNewsletter() != nullptr; },
+        30000));
 
     // Edit Layout from the toolbar.
     CWndLayout& layout = m_window->GetNewsletterView().GetLayout();
@@ -550,10 +566,17 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Selection().isEmpty(); }, 10000));
     PaneKeysTo(toolbar, false);
+    DialogTest::ModalScript tableDialog;
+    tableDialog.Then([](QWidget*) { return true; },
+                     [&](QWidget*)
+                     {
+                         ExpectFocusShown(QStringLiteral("insert-table"));
+                         EXPECT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+                     });
+    tableDialog.Start();
     PressByKeys(toolbar, ID_INSERT_TABLE, QStringLiteral("Right"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
-    ExpectFocusShown(QStringLiteral("insert-table"));
-    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return tableDialog.Finished() && !QApplication::activeModalWidget(); }, 30000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(page).contains(QLatin1String("<table")); }, 10000));
 
     // Save on the toolbar, then the file with Ctrl+S.
@@ -569,29 +592,27 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
 
     // Send from the toolbar, to the summary in its dialog.
     PaneKeysTo(toolbar, true);
-    PressByKeys(toolbar, ID_SEND, QStringLiteral("Right"));
-    QWebEngineView* summary = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&]
+    DialogTest::ModalScript sendDialog;
+    sendDialog.Then(
+        [](QWidget* w) { return w->findChild<QWebEngineView*>() != nullptr; },
+        [&](QWidget* dialog)
         {
-            QWidget* dialog = QApplication::activeModalWidget();
-            summary = dialog ? dialog->findChild<QWebEngineView*>() : nullptr;
-            return summary != nullptr;
-        },
-        30000))
-        << "the Send dialog";
-    auto* browser = dynamic_cast<CIEBrowser*>(CWnd::FromHandle(summary));
-    ASSERT_NE(browser, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return PageBody(*browser).contains(QLatin1String("news@example.org")); }, 30000))
-        << "the summary page loaded";
-    QWidget* dialog = QApplication::activeModalWidget();
-    for (int step = 0; step < 20 && !summary->isAncestorOf(QApplication::focusWidget()) &&
-                       QApplication::focusWidget() != summary;
-         ++step)
-        KeyMovingFocus(QStringLiteral("Tab"));
-    ExpectFocusShown(QStringLiteral("send-summary"));
-    QPointer<QWidget> shown = dialog;
-    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 10000));
+            auto* summary = dialog->findChild<QWebEngineView*>();
+            auto* browser = dynamic_cast<CIEBrowser*>(CWnd::FromHandle(summary));
+            ASSERT_NE(browser, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return PageBody(*browser).contains(QLatin1String("news@example.org")); }, 30000))
+                << "the summary page loaded";
+            for (int step = 0; step < 20 && !summary->isAncestorOf(QApplication::focusWidget()) &&
+                               QApplication::focusWidget() != summary;
+                 ++step)
+                KeyMovingFocus(QStringLiteral("Tab"));
+            ExpectFocusShown(QStringLiteral("send-summary"));
+            EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+        });
+    sendDialog.Start();
+    PressByKeys(toolbar, ID_SEND, QStringLiteral("Right"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return sendDialog.Finished() && !QApplication::activeModalWidget(); }, 60000))
+        << "the Send dialog with its summary, closed by Escape";
 }
