@@ -16,6 +16,7 @@
 #include "controls/CommandIds.h"
 #include "controls/DlgBackgroundWait.h"
 #include "controls/OnlinePage.h"
+#include "controls/PaneFocus.h"
 #include "editor/LayoutCommandIds.h"
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
@@ -505,10 +506,30 @@ bool CMainWnd::OnCmdMsg(UINT id, UINT code)
 
 bool CMainWnd::PreTranslateMessage(MSG* msg)
 {
+    if (PaneFocus::MoveOnF6(*msg, FocusPanes()))
+        return true;
     if (m_acceleratorsLoaded && msg->message == WM_KEYDOWN &&
         m_accelerators.TranslateAccelerator(this, static_cast<const QKeyEvent*>(msg->event)))
         return true;
     return CWnd::PreTranslateMessage(msg);
+}
+
+std::vector<CWnd*> CMainWnd::FocusPanes()
+{
+    CWndLayout& layout = m_viewNewsletter.GetLayout();
+    CWndUsers& recipients = m_viewNewsletter.GetUsersWindow();
+    CWndSummary& report = m_viewNewsletter.GetReportWindow();
+    CWndUsers& members = m_viewMailGroup.GetUsersWindow();
+    return {&m_viewNav,
+            &m_viewNewsletter.GetTabStrip(),
+            &layout.GetToolbar(),
+            &layout.GetBrowser(),
+            &recipients.GetToolbar(),
+            &recipients.GetList(),
+            &report.GetToolbar(),
+            &report.GetBrowser(),
+            &members.GetToolbar(),
+            &members.GetList()};
 }
 
 bool CMainWnd::IsEnabledByTable(UINT id, bool& enabled) const

@@ -130,6 +130,8 @@ private:
     void RebuildRecentItems(CMenu& popup) const;
     CMenu* FindRecentPopup() const;
     bool IsEnabledByTable(UINT id, bool& enabled) const;
+    // The parts of the window that F6 goes through, in the order they stand.
+    std::vector<CWnd*> FocusPanes();
     // Keeps where the window is, for the next start.
     void WritePlacement();
 

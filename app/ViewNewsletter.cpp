@@ -301,10 +301,12 @@ LRESULT CViewNewsletter::OnPalette(WPARAM, LPARAM)
     return 0;
 }
 
-void CViewNewsletter::RunSettingsSheet(int startPage)
+bool CViewNewsletter::RunSettingsSheet(int startPage, int focusId)
 {
-    if (IsNewsletterOpen() && RunEmailSettings(*m_context, startPage, this))
-        NewsletterChanged();
+    if (!IsNewsletterOpen() || !RunEmailSettings(*m_context, startPage, this, focusId))
+        return false;
+    NewsletterChanged();
+    return true;
 }
 
 LRESULT CViewNewsletter::OnEmailSettings(WPARAM, LPARAM)

@@ -50,6 +50,7 @@ public:
     CWndUsers& GetUsersWindow() { return m_users; }
     CWndSummary& GetReportWindow() { return m_summary; }
     const CKVTabButtonList& GetTabStrip() const { return m_tabStrip; }
+    CKVTabButtonList& GetTabStrip() { return m_tabStrip; }
     CBounceChecker& GetBounceChecker() { return m_bounceChecker; }
 
     bool OnCmdMsg(UINT id, UINT code) override;
@@ -77,7 +78,8 @@ private:
     void ShowPage(int page, UINT tabCommand);
     void ShowReport(int view);
     void ShowStatisticsPage();
-    void RunSettingsSheet(int startPage);
+    // True when the sheet ended with OK; the control of the start page, if any, has the focus first.
+    bool RunSettingsSheet(int startPage, int focusId = 0);
     CRect PanelRect() const;
     bool IsNewsletterOpen() const;
     // The open newsletter changed: marked, the title told, the page brought up to date.

@@ -11,6 +11,7 @@
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinApp.h"
 #include "recipients/DlgUserAdd.h"
+#include "res/dialogs/PageSenderGeneral.h"
 #include "res/dialogs/Send.h"
 
 #include <set>
@@ -67,9 +68,11 @@ bool CViewNewsletter::RunSendChecks(const ndb::CNdbUserList& recipients, bool sa
     }
     if (newsletter->Sender().GetString(ndb::SenderFromAddress).isEmpty())
     {
+        // The settings open in the field that is missing, and the send goes on once it is given.
         AfxMessageBox(LoadAppString(NoFromAddressText), MB_ICONINFORMATION);
-        OnEmailSettings(0, 0);
-        return false;
+        if (!RunSettingsSheet(EmailSettingsSheet::GeneralPage, IDC_FROM_ADDRESS) ||
+            newsletter->Sender().GetString(ndb::SenderFromAddress).isEmpty())
+            return false;
     }
     if (newsletter->GetString(ndb::NewsletterName).isEmpty() &&
         AfxMessageBox(LoadAppString(NoSubjectQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES)

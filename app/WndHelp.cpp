@@ -4,6 +4,7 @@
 #include "base/TextHelpers.h"
 #include "controls/CommandIds.h"
 #include "controls/OnlinePage.h"
+#include "controls/PaneFocus.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/BrowserContextMenu.h"
 #include "platform/ui/StandardIcons.h"
@@ -375,6 +376,8 @@ bool CWndHelp::PreTranslateMessage(MSG* msg)
 {
     if (!ContainsFocus())
         return CWnd::PreTranslateMessage(msg);
+    if (PaneFocus::MoveOnF6(*msg, {&m_toolbar, &m_browser}))
+        return true;
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
         PostMessage(WM_COMMAND, ID_HELP_SEARCH);
     if (msg->message == WM_XBUTTONDOWN)

@@ -1,6 +1,7 @@
 #include "controls/KVImageButton.h"
 
 #include "controls/KVImageButtonAccessible.h"
+#include "platform/ui/FocusFrame.h"
 #include "platform/ui/KeyboardRepeat.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/SystemParameters.h"
@@ -29,6 +30,7 @@ const MessageMap* CKVImageButton::GetMessageMap() const
         OnMessage(BM_SETCHECK, &CKVImageButton::OnSetCheck),
         OnMessage(WM_CANCELMODE, &CKVImageButton::OnCancelMode),
         OnMessage(WM_ENABLE, &CKVImageButton::OnEnable),
+        OnMessage(WM_CHAR, &CKVImageButton::OnChar),
     };
     static const MessageMap map{CWnd::GetMessageMap(), entries};
     return &map;
@@ -105,6 +107,12 @@ void CKVImageButton::Click()
 {
     if (IsWindowEnabled())
         SendCommand();
+}
+
+void CKVImageButton::TakeFocusByKeys()
+{
+    GetSafeHwnd()->setFocusPolicy(Qt::TabFocus);
+    CFocusFrame::Attach(GetSafeHwnd());
 }
 
 void CKVImageButton::SendCommand()
@@ -303,5 +311,13 @@ LRESULT CKVImageButton::OnEnable(WPARAM, LPARAM)
     Default();
     Invalidate(true);
     UpdateWindow();
+    return 0;
+}
+
+LRESULT CKVImageButton::OnChar(WPARAM character, LPARAM)
+{
+    if (character != u' ')
+        return Default();
+    Click();
     return 0;
 }

@@ -34,6 +34,10 @@ public:
     bool IsSwatch() const { return (m_style & StyleSwatch) != 0; }
     // What a click does: the command goes to the notify window.
     void Click();
+    // The button of a toolbar or panel: Tab and the toolbar's arrows reach it, Space presses
+    // it, and a ring shows where the focus is. A click leaves the focus where it was, in
+    // the page the button acts on.
+    void TakeFocusByKeys();
     CSize GetImageSize() const;
     CSize GetPreferredSize();
 
@@ -55,6 +59,7 @@ protected:
     LRESULT OnSetCheck(WPARAM check, LPARAM);
     LRESULT OnCancelMode(WPARAM, LPARAM);
     LRESULT OnEnable(WPARAM, LPARAM);
+    LRESULT OnChar(WPARAM character, LPARAM);
 
 private:
     static constexpr UINT_PTR HoverTimer = 1;

@@ -35,5 +35,11 @@ bool CKVPropertySheet::OnInitDialog()
         if (CWnd* button = top->GetDlgItem(id))
             button->SetWindowText(*caption);
     }
-    return true;
+    CPropertyPage* page = GetActivePage();
+    CWnd* field = page && m_initialFocusId != 0 ? page->GetDlgItem(m_initialFocusId) : nullptr;
+    if (!field)
+        return true;
+    field->SetFocus();
+    // The focus is placed: the dialog must not move it on to its first button.
+    return false;
 }

@@ -18,6 +18,9 @@ public:
     QString m_backCaption;
     QString m_nextCaption;
     QString m_finishCaption;
+    // A control of the start page that takes the focus when the sheet opens; 0 leaves it to the
+    // sheet. A sheet opened to ask for one value waits in its field.
+    int m_initialFocusId = 0;
 
 protected:
     bool OnInitDialog() override;

@@ -6,6 +6,8 @@
 #include "platform/ui/Notify.h"
 #include "platform/ui/PaintDC.h"
 
+#include <QPalette>
+
 #include <algorithm>
 
 namespace
@@ -13,6 +15,7 @@ namespace
 constexpr int TabPadding = 40;
 constexpr int TabAdvance = 30;
 constexpr int TextShift = 5;
+constexpr int FocusMarkWidth = 2;
 } // namespace
 
 const MessageMap* CKVTabButtonList::GetMessageMap() const
@@ -21,6 +24,9 @@ const MessageMap* CKVTabButtonList::GetMessageMap() const
         OnMessage(WM_CREATE, &CKVTabButtonList::OnCreate),
         OnMessage(WM_PAINT, &CKVTabButtonList::OnPaint),
         OnMessage(WM_LBUTTONDOWN, &CKVTabButtonList::OnLButtonDown),
+        OnMessage(WM_KEYDOWN, &CKVTabButtonList::OnKeyDown),
+        OnMessage(WM_SETFOCUS, &CKVTabButtonList::OnFocusChange),
+        OnMessage(WM_KILLFOCUS, &CKVTabButtonList::OnFocusChange),
         OnNotify(TTN_NEEDTEXTA, &CKVTabButtonList::OnToolTipText),
         OnNotify(TTN_NEEDTEXTW, &CKVTabButtonList::OnToolTipText),
     };
@@ -76,6 +82,9 @@ LRESULT CKVTabButtonList::OnCreate(WPARAM, LPARAM)
     if (Default() == -1)
         return -1;
     WndAccessible::SetDescription(*this, &CKVTabButtonListAccessible::Create);
+    // Tab reaches the strip as one stop; the arrows then choose the tab. A click leaves the focus
+    // where it was.
+    GetSafeHwnd()->setFocusPolicy(Qt::TabFocus);
     return 0;
 }
 
@@ -103,6 +112,47 @@ LRESULT CKVTabButtonList::OnPaint(WPARAM, LPARAM)
     }
     if (m_currentTab)
         DrawTab(graphics, dc, *m_currentTab);
+    if (m_currentTab && ShowsFocus())
+    {
+        const QColor mark = GetSafeHwnd()->palette().color(QPalette::Highlight);
+        const COLORREF color = RGB(mark.red(), mark.green(), mark.blue());
+        const CRect& r = m_currentTab->rect;
+        dc.FillSolidRect(CRect(r.left, r.top, r.right, r.top + FocusMarkWidth), color);
+        dc.FillSolidRect(CRect(r.left, r.bottom - FocusMarkWidth, r.right, r.bottom), color);
+        dc.FillSolidRect(CRect(r.left, r.top, r.left + FocusMarkWidth, r.bottom), color);
+        dc.FillSolidRect(CRect(r.right - FocusMarkWidth, r.top, r.right, r.bottom), color);
+    }
+    return 0;
+}
+
+bool CKVTabButtonList::ShowsFocus() const
+{
+    const QWidget* widget = GetSafeHwnd();
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+LRESULT CKVTabButtonList::OnFocusChange(WPARAM, LPARAM)
+{
+    Invalidate(true);
+    return Default();
+}
+
+LRESULT CKVTabButtonList::OnKeyDown(WPARAM key, LPARAM)
+{
+    const int count = GetTabCount();
+    const int current = IndexOf(m_currentTab);
+    int next = -1;
+    if (key == VK_LEFT && current > 0)
+        next = current - 1;
+    else if (key == VK_RIGHT && current + 1 < count)
+        next = current + 1;
+    else if (key == VK_HOME && count > 0)
+        next = 0;
+    else if (key == VK_END && count > 0)
+        next = count - 1;
+    if (next < 0)
+        return Default();
+    ChooseTab(next);
     return 0;
 }
 

@@ -48,10 +48,16 @@ protected:
     LRESULT OnCreate(WPARAM, LPARAM);
     LRESULT OnPaint(WPARAM, LPARAM);
     LRESULT OnLButtonDown(WPARAM, LPARAM lParam);
+    // Left and Right choose the tab beside the current one, Home and End the first and last.
+    LRESULT OnKeyDown(WPARAM key, LPARAM);
+    LRESULT OnFocusChange(WPARAM, LPARAM);
     LRESULT OnToolTipText(WPARAM, LPARAM header);
 
 private:
     void RecalcTabs();
+    // Whether the focus mark shows around the current tab: the strip has the focus, which came
+    // by the keyboard.
+    bool ShowsFocus() const;
     void DrawTab(Gdiplus::Graphics& graphics, CDC& dc, const TabRecord& tab);
     TabRecord* TabAt(CPoint point) const;
     int IndexOf(const TabRecord* tab) const;

@@ -72,6 +72,7 @@ void CKVTreeTabCtrl::AddTabButton(UINT commandId, UINT iconImageId, const QStrin
                    0xC0C0C0);
     button->m_textColors[0] = button->m_textColors[1] = button->m_textColors[2] = 0xFFFFFF;
     button->m_textColors[3] = 0x606060;
+    button->TakeFocusByKeys();
     m_buttons.push_back(std::move(button));
     Invalidate();
 }

@@ -3,10 +3,16 @@
 #include "base/AnsiCodePage.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WndAccessible.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -15,6 +21,12 @@ constexpr DWORD TextButtonStyle = 0x0009;
 constexpr DWORD SwatchButtonStyle = 0x0201;
 constexpr COLORREF TextButtonBackground = 0xC0C0C0;
 constexpr int ToolTipBufferLength = 80;
+
+// A text as a menu item shows it: an "&" of its own is no key mark.
+QString MenuText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 } // namespace
 
 const MessageMap* CToolbarBase::GetMessageMap() const
@@ -25,6 +37,7 @@ const MessageMap* CToolbarBase::GetMessageMap() const
         OnMessage(UM_IDLE, &CToolbarBase::OnIdle),
         OnNotify(TTN_NEEDTEXTA, &CToolbarBase::OnToolTipText),
         OnNotify(TTN_NEEDTEXTW, &CToolbarBase::OnToolTipText),
+        OnCommand(MoreButtonId, &CToolbarBase::OnMore),
     };
     static const MessageMap map{CWnd::GetMessageMap(), entries};
     return &map;
@@ -48,6 +61,8 @@ CKVImageButton* CToolbarBase::AddButtonItem(std::unique_ptr<CKVImageButton> butt
     item.width = size.cx;
     item.height = size.cy;
     item.update = update;
+    if (button->GetDlgCtrlID() != 0)
+        button->TakeFocusByKeys();
     CKVImageButton* result = button.get();
     item.window = std::move(button);
     m_items.push_back(std::move(item));
@@ -96,6 +111,8 @@ int CToolbarBase::CalcHeight() const
 
 void CToolbarBase::HideItemWindows()
 {
+    if (m_moreButton)
+        m_moreButton->ShowWindow(SW_HIDE);
     for (CToolbarItem& item : m_items)
     {
         if (item.window && item.window->IsWindow())
@@ -103,7 +120,7 @@ void CToolbarBase::HideItemWindows()
     }
 }
 
-void CToolbarBase::LayoutRow(int set, int row)
+std::vector<CToolbarItem*> CToolbarBase::LayoutRow(int set, int row, int reserve)
 {
     CRect client;
     GetClientRect(&client);
@@ -133,10 +150,15 @@ void CToolbarBase::LayoutRow(int set, int row)
     }
 
     const int top = row * m_rowPitch + m_topMargin;
+    const int edge = client.right - m_rightMargin - (reserve > 0 ? reserve + m_gap : 0);
+    std::vector<CToolbarItem*> cut;
     auto place = [&](CToolbarItem* item, int x, int width)
     {
         item->window->MoveWindow(x, top + item->yOffset, width, item->height, false);
-        item->window->ShowWindow(SW_SHOW);
+        const bool fits = width > 0 && x + width <= edge;
+        item->window->ShowWindow(fits ? SW_SHOW : SW_HIDE);
+        if (!fits)
+            cut.push_back(item);
     };
     int x = m_leftMargin;
     for (CToolbarItem* item : left)
@@ -146,7 +168,7 @@ void CToolbarBase::LayoutRow(int set, int row)
             x += m_separatorWidth;
             continue;
         }
-        const int width = item->width == 0 ? client.right - m_rightMargin - x : item->width;
+        const int width = item->width == 0 ? edge - x : item->width;
         place(item, x, width);
         x += width + m_gap;
     }
@@ -163,6 +185,7 @@ void CToolbarBase::LayoutRow(int set, int row)
         place(item, x, item->width);
         x += item->width + m_gap;
     }
+    return cut;
 }
 
 void CToolbarBase::SetEditMode()
@@ -175,9 +198,151 @@ void CToolbarBase::ShowCurrentSet()
 {
     EnableToolTips(true);
     HideItemWindows();
+    m_hiddenItems.clear();
     const int set = m_currentSet == 0 ? 0 : 1;
-    LayoutRow(set, 0);
-    LayoutRow(set, 1);
+    int moreRow = -1;
+    for (int row = 0; row < 2; ++row)
+    {
+        std::vector<CToolbarItem*> cut = LayoutRow(set, row);
+        if (!cut.empty() && moreRow < 0)
+        {
+            moreRow = row;
+            cut = LayoutRow(set, row, MoreButton().GetPreferredSize().cx);
+        }
+        m_hiddenItems.insert(m_hiddenItems.end(), cut.begin(), cut.end());
+    }
+    if (moreRow >= 0)
+    {
+        CRect client;
+        GetClientRect(&client);
+        const CSize size = MoreButton().GetPreferredSize();
+        MoreButton().MoveWindow(client.right - m_rightMargin - size.cx, moreRow * m_rowPitch + m_topMargin,
+                                size.cx, size.cy, false);
+        MoreButton().ShowWindow(SW_SHOW);
+    }
+    // Every control of a toolbar takes the focus by Tab as well as by a click.
+    for (const CToolbarItem& item : m_items)
+    {
+        QWidget* control = item.window ? item.window->GetSafeHwnd() : nullptr;
+        if (control && control->focusPolicy() == Qt::ClickFocus)
+            control->setFocusPolicy(Qt::StrongFocus);
+    }
+}
+
+CKVImageButton& CToolbarBase::MoreButton()
+{
+    if (!m_moreButton)
+    {
+        m_moreButton = std::make_unique<CKVImageButton>();
+        m_moreButton->Create(TextButtonBackgroundId, 0, LoadAppString(MoreButtonId), TextButtonStyle,
+                             CRect(0, 0, 1, 1), this, MoreButtonId, this, TextButtonBackground);
+        m_moreButton->TakeFocusByKeys();
+        m_moreButton->ShowWindow(SW_HIDE);
+    }
+    return *m_moreButton;
+}
+
+void CToolbarBase::ShowMoreMenu(CPoint at)
+{
+    CMenu menu;
+    menu.CreatePopupMenu();
+    // What each menu id does: the id is its place in this list plus one.
+    std::vector<std::function<void()>> actions;
+    for (CToolbarItem* item : m_hiddenItems)
+    {
+        const UINT id = item->window->GetDlgCtrlID();
+        if (id == 0)
+            continue;
+        UpdateItem(*item);
+        const UINT grayed = item->window->IsWindowEnabled() ? 0 : MF_GRAYED;
+        if (auto* combo = dynamic_cast<CComboBox*>(item->window.get()))
+        {
+            // A box's entries, chosen from the menu as from its list.
+            auto entries = std::make_unique<CMenu>();
+            entries->CreatePopupMenu();
+            for (int entry = 0; entry < combo->GetCount(); ++entry)
+            {
+                const UINT checked = entry == combo->GetCurSel() ? MF_CHECKED : 0;
+                entries->AppendMenu(MF_STRING | grayed | checked, actions.size() + 1,
+                                    MenuText(combo->GetLBText(entry)));
+                actions.emplace_back(
+                    [combo, entry]
+                    {
+                        combo->SetCurSel(entry);
+                        combo->NotifyParent(CBN_SELCHANGE);
+                    });
+            }
+            menu.AppendPopup(MenuText(LoadAppString(id)), std::move(entries));
+        }
+        else if (auto* button = dynamic_cast<CKVImageButton*>(item->window.get()))
+        {
+            const QString text = button->GetText().isEmpty() ? LoadAppString(id) : button->GetText();
+            const UINT checked = button->IsPressed() ? MF_CHECKED : 0;
+            menu.AppendMenu(MF_STRING | grayed | checked, actions.size() + 1, MenuText(text));
+            actions.emplace_back([button] { button->Click(); });
+        }
+    }
+    const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, this);
+    if (chosen >= 1 && chosen <= actions.size())
+        actions[chosen - 1]();
+}
+
+bool CToolbarBase::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && MoveFocusAlong(*msg))
+        return true;
+    return CWnd::PreTranslateMessage(msg);
+}
+
+bool CToolbarBase::MoveFocusAlong(const MSG& msg)
+{
+    const auto* event = static_cast<const QKeyEvent*>(msg.event);
+    const WPARAM key = msg.wParam;
+    if ((key != VK_LEFT && key != VK_RIGHT && key != VK_HOME && key != VK_END) ||
+        (event && (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier))
+        return false;
+    const std::vector<QWidget*> stops = KeyStops();
+    QWidget* focus = QApplication::focusWidget();
+    const auto at =
+        std::find_if(stops.begin(), stops.end(),
+                     [focus](QWidget* stop) { return stop == focus || stop->isAncestorOf(focus); });
+    // A list box keeps Home and End for its own first and last entries.
+    if (at == stops.end() ||
+        ((key == VK_HOME || key == VK_END) && !dynamic_cast<CKVImageButton*>(CWnd::FromHandle(*at))))
+        return false;
+    const auto count = std::ptrdiff_t(stops.size());
+    const std::ptrdiff_t index = at - stops.begin();
+    std::ptrdiff_t next = 0;
+    if (key == VK_LEFT)
+        next = (index + count - 1) % count;
+    else if (key == VK_RIGHT)
+        next = (index + 1) % count;
+    else if (key == VK_END)
+        next = count - 1;
+    // A focus moved by a key shows its marks, as after Tab.
+    stops[std::size_t(next)]->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
+std::vector<QWidget*> CToolbarBase::KeyStops() const
+{
+    std::vector<QWidget*> stops;
+    const auto take = [&stops](const CWnd* wnd)
+    {
+        QWidget* widget = wnd ? wnd->GetSafeHwnd() : nullptr;
+        if (widget && widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus)
+            stops.push_back(widget);
+    };
+    for (const CToolbarItem& item : m_items)
+        take(item.window.get());
+    take(m_moreButton.get());
+    // Row by row, each from the left.
+    const auto rowOf = [this](const QWidget* widget)
+    { return (widget->y() + widget->height() / 2) / m_rowPitch; };
+    std::stable_sort(stops.begin(), stops.end(),
+                     [&](const QWidget* a, const QWidget* b)
+                     { return std::pair(rowOf(a), a->x()) < std::pair(rowOf(b), b->x()); });
+    return stops;
 }
 
 LRESULT CToolbarBase::OnSize(WPARAM, LPARAM)
@@ -203,18 +368,30 @@ LRESULT CToolbarBase::OnIdle(WPARAM, LPARAM count)
 {
     if (count != 0)
         return 0;
-    CWnd* mainWnd = AfxGetMainWnd();
-    if (!mainWnd)
-        return 0;
     for (CToolbarItem& item : m_items)
     {
-        if (item.update != 1 || !item.window || !item.window->IsWindow() || !item.window->IsWindowVisible())
-            continue;
-        CCmdUI cmdUI;
-        cmdUI.m_nID = item.window->GetDlgCtrlID();
-        cmdUI.m_pOther = item.window.get();
-        cmdUI.DoUpdate(mainWnd, false);
+        if (item.window && item.window->IsWindow() && item.window->IsWindowVisible())
+            UpdateItem(item);
     }
+    return 0;
+}
+
+void CToolbarBase::UpdateItem(CToolbarItem& item)
+{
+    CWnd* mainWnd = AfxGetMainWnd();
+    if (item.update != 1 || !mainWnd || !item.window || !item.window->IsWindow())
+        return;
+    CCmdUI cmdUI;
+    cmdUI.m_nID = item.window->GetDlgCtrlID();
+    cmdUI.m_pOther = item.window.get();
+    cmdUI.DoUpdate(mainWnd, false);
+}
+
+LRESULT CToolbarBase::OnMore(WPARAM, LPARAM)
+{
+    CRect place;
+    MoreButton().GetWindowRect(&place);
+    ShowMoreMenu(CPoint(place.left, place.bottom));
     return 0;
 }
 

@@ -11,12 +11,17 @@
 // items, tooltips from the string resources of the command ids, and item states refreshed by the
 // main window's command-update handlers on the first idle pass. Derived toolbars add their items
 // in WM_CREATE; buttons send their commands straight to the main window.
+// Items that do not fit in the width hide behind a "More" button at the end of the first row that
+// is too short, whose menu offers them. The keys reach every item: Tab stops at each, Left and
+// Right go along the toolbar (round from the last item to the first), Home and End to its ends.
 class CToolbarBase : public CWnd
 {
 public:
     static constexpr COLORREF BackgroundColor = 0xE6E3E1;
     static constexpr COLORREF LineColor = 0xADAAA9;
     static constexpr UINT TextButtonBackgroundId = 139;
+    // The "More" button's control id, and the string of its text and tooltip.
+    static constexpr UINT MoreButtonId = 15810;
 
     CToolbarBase();
     ~CToolbarBase() override;
@@ -31,12 +36,22 @@ public:
 
     int CalcHeight() const;
     void HideItemWindows();
-    void LayoutRow(int set, int row);
+    // Places the row's items, leaving room for a button of that width at its right end; returns
+    // the items that do not fit, hidden, in the order they stand.
+    std::vector<CToolbarItem*> LayoutRow(int set, int row, int reserve = 0);
     virtual void SetEditMode();
     // Tooltips on, every item hidden, rows 0 and 1 of the current set laid out.
     void ShowCurrentSet();
 
     const std::vector<CToolbarItem>& GetItems() const { return m_items; }
+    // The items of the shown set that the width leaves out, and the button that offers them
+    // (shown only while there are any).
+    const std::vector<CToolbarItem*>& GetHiddenItems() const { return m_hiddenItems; }
+    CKVImageButton* GetMoreButton() const { return m_moreButton.get(); }
+    // The menu of the "More" button at the screen point; the chosen item acts as if pressed.
+    void ShowMoreMenu(CPoint at);
+
+    bool PreTranslateMessage(MSG* msg) override;
 
     // The tooltip text of a TTN_NEEDTEXTW or TTN_NEEDTEXTA: the string resource of the tool's
     // command id (the control id of a tool given by its window), cut to 79 characters. The tab strip and the
@@ -65,9 +80,21 @@ protected:
     LRESULT OnPaint(WPARAM, LPARAM);
     LRESULT OnIdle(WPARAM, LPARAM count);
     LRESULT OnToolTipText(WPARAM, LPARAM header);
+    LRESULT OnMore(WPARAM, LPARAM);
 
     CKVImageButton* AddButtonItem(std::unique_ptr<CKVImageButton> button, int set, int row, BYTE update,
                                   int rightAligned);
 
     std::vector<CToolbarItem> m_items;
+
+private:
+    CKVImageButton& MoreButton();
+    // The shown controls that the keys stop at, in the order they stand.
+    std::vector<QWidget*> KeyStops() const;
+    bool MoveFocusAlong(const MSG& msg);
+    // The item's state from the main window's update handler, if it has one.
+    void UpdateItem(CToolbarItem& item);
+
+    std::unique_ptr<CKVImageButton> m_moreButton;
+    std::vector<CToolbarItem*> m_hiddenItems;
 };

@@ -36,10 +36,11 @@ void EmailSettingsSheet::Fill()
         m_attachments.m_attachments.push_back(std::make_unique<CNdbResource>(*attachment));
 }
 
-bool EmailSettingsSheet::Run(int startPage)
+bool EmailSettingsSheet::Run(int startPage, int focusId)
 {
     Fill();
     m_sheet.m_psh.nStartPage = UINT(startPage);
+    m_sheet.m_initialFocusId = focusId;
     if (m_sheet.DoModal() != IDOK)
         return false;
     Commit();
@@ -60,11 +61,11 @@ void EmailSettingsSheet::Commit()
     m_newsletter.Sender() = m_working;
 }
 
-bool RunEmailSettings(ISendContext& context, int startPage, CWnd* parent)
+bool RunEmailSettings(ISendContext& context, int startPage, CWnd* parent, int focusId)
 {
     CNdbNewsletter* newsletter = context.GetCurrentNewsletter();
     if (!newsletter)
         return false;
     EmailSettingsSheet sheet(context, *newsletter, parent);
-    return sheet.Run(startPage);
+    return sheet.Run(startPage, focusId);
 }

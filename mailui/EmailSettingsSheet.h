@@ -24,8 +24,9 @@ public:
 
     EmailSettingsSheet(ISendContext& context, ndb::CNdbNewsletter& newsletter, CWnd* parent = nullptr);
 
-    // True when the sheet ended with OK and the newsletter took the settings.
-    bool Run(int startPage);
+    // True when the sheet ended with OK and the newsletter took the settings. The control of the
+    // start page, if any, has the focus first.
+    bool Run(int startPage, int focusId = 0);
 
     // For the view's tests: the sheet while it runs.
     CKVPropertySheet& Sheet() { return m_sheet; }
@@ -52,4 +53,4 @@ private:
 
 // The view's "Email Settings" commands: runs the sheet over the open newsletter; false, and
 // nothing shown, when the open document is not a newsletter or the sheet was cancelled.
-bool RunEmailSettings(ISendContext& context, int startPage, CWnd* parent = nullptr);
+bool RunEmailSettings(ISendContext& context, int startPage, CWnd* parent = nullptr, int focusId = 0);

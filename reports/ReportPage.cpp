@@ -200,6 +200,11 @@ QString CReportPage::RenderHead(bool& withScript) const
             "margin:0px; }"),
         QStringLiteral(
             ".td_graph_2 { vertical-align:middle;text-align:right;white-space:nowrap;font-size:11px; }"),
+        // The page reflows at the window's width: boxes and charts narrow to it, and boxes that
+        // stand side by side go one under the other.
+        QStringLiteral("div { max-width:100%; }"),
+        QStringLiteral("img { max-width:100%;height:auto; }"),
+        QStringLiteral(".boxes > tbody > tr > td { display:inline-block;vertical-align:top; }"),
     };
     head += QStringLiteral("<style type=\"text/css\">\r\n") + rules.join(QStringLiteral("\r\n")) +
             QStringLiteral("\r\n</style>\r\n</head>\r\n");
@@ -433,8 +438,8 @@ QString CReportPage::RenderOverview() const
     delivery.SetRowLabel(2, Text(15209), FailedColor);
     delivery.SetValue(2, 0, float(m_counts.failed + m_counts.failedPermanently));
 
-    QString body =
-        QStringLiteral("<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n\t<tr>\r\n\t\t<td>");
+    QString body = QStringLiteral(
+        "<table class=\"boxes\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n\t<tr>\r\n\t\t<td>");
     body += RenderSummaryBox();
     body += QStringLiteral(
         "</td>\r\n\t\t<td><div style=\"width:14px;margin:0px;padding:0px;\"></div></td>\r\n\t\t<td>");

@@ -1742,6 +1742,18 @@
         }
         if (key.startsWith('arrow') || key === 'home' || key === 'end' || key === 'pageup' || key === 'pagedown')
             typing = null;
+        // The engine scrolls only as far as the caret in the first text: a banner above it would
+        // stay out of view. The start of the newsletter is its top, shown once the caret is there.
+        if (ctrl && !event.altKey && key === 'home')
+            setTimeout(showTop);
+    }
+
+    // Every box around the caret at its top, the page's too.
+    function showTop() {
+        const range = selectionRange();
+        for (let box = range ? elementOf(range.startContainer) : null; box; box = box.parentElement)
+            box.scrollTop = 0;
+        window.scrollTo(0, 0);
     }
 
     let pasteAsText = false;

@@ -68,8 +68,8 @@ struct ButtonSet
 const ButtonSet ButtonSets[] = {
     {MB_OK, {"OK", "", ""}, {IDOK}, IDOK, IDOK},
     {MB_OKCANCEL, {"Cancel", "OK", ""}, {IDCANCEL, IDOK}, IDCANCEL, IDCANCEL},
-    {MB_YESNOCANCEL, {"Cancel", "No", "Yes"}, {IDCANCEL, IDNO, IDYES}, IDCANCEL, IDCANCEL},
-    {MB_YESNO, {"No", "Yes", ""}, {IDNO, IDYES}, StillOpen, IDNO},
+    {MB_YESNOCANCEL, {"Cancel", "&No", "&Yes"}, {IDCANCEL, IDNO, IDYES}, IDCANCEL, IDCANCEL},
+    {MB_YESNO, {"&No", "&Yes", ""}, {IDNO, IDYES}, StillOpen, IDNO},
     {MB_ABORTRETRYIGNORE, {"OK", "", ""}, {IDOK}, IDOK, IDOK},
     {MB_RETRYCANCEL, {"OK", "", ""}, {IDOK}, IDOK, IDOK},
 };

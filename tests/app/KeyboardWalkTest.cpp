@@ -1,21 +1,29 @@
-// Dialogs walked with the X keyboard alone, under a window manager: Tab reaches every control that
-// takes the focus, Ctrl+Tab and Ctrl+Page Down change the page of a property sheet, and Escape
-// cancels. A picture of each stop is kept for a person to look at.
+// Dialogs and the program walked with the X keyboard alone, under a window manager: Tab reaches
+// every control that takes the focus, Ctrl+Tab and Ctrl+Page Down change the page of a property
+// sheet, Escape cancels, and F6, the arrows and Space reach and press the toolbars' buttons. A
+// picture of each stop is kept for a person to look at.
 #include "ShellTestSupport.h"
 #include "app/DlgMessageBox.h"
 #include "dialogs/DialogTestSupport.h"
+#include "editor/LayoutCommandIds.h"
 #include "editor/WndLayout.h"
 #include "platform/ui/IEBrowser.h"
 #include "platform/ui/PropertySheet.h"
 #include "res/dialogs/PageSenderSendOptions.h"
+#include "support/PageScript.h"
 #include "support/WindowManager.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFocusFrame>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QWebEngineView>
 
@@ -160,7 +168,51 @@ int PressAltLetters(QWidget* window)
     return letters;
 }
 
-class KeyboardWalk : public ShellProgram
+// The ring of a focus frame shows on the control or on a window around it (the engine's drawing
+// surface lies inside its view); the tab strip draws it around its current tab. Qt's own fields,
+// boxes and push buttons draw their focus in the desktop's style, which the dialog walks look at.
+bool FocusMarkShows(QWidget* control)
+{
+    if (qobject_cast<QLineEdit*>(control) || qobject_cast<QPushButton*>(control) ||
+        qobject_cast<QComboBox*>(control) || qobject_cast<QComboBox*>(control->parentWidget()))
+        return true;
+    if (auto* strip = dynamic_cast<CKVTabButtonList*>(CWnd::FromHandle(control));
+        strip && strip->m_currentTab)
+    {
+        const CRect& tab = strip->m_currentTab->rect;
+        return control->grab().toImage().pixel(tab.left, tab.top + tab.Height() / 2) ==
+               control->palette().color(QPalette::Highlight).rgb();
+    }
+    for (QWidget* widget = control; widget && !widget->isWindow(); widget = widget->parentWidget())
+    {
+        for (QFocusFrame* frame : widget->findChildren<QFocusFrame*>(Qt::FindDirectChildrenOnly))
+        {
+            if (frame->isVisible())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Holds(const CWnd& pane, const QWidget* focus)
+{
+    return focus && (pane.GetSafeHwnd() == focus || pane.GetSafeHwnd()->isAncestorOf(focus));
+}
+
+CKVImageButton* ButtonOf(const CToolbarBase& toolbar, UINT command)
+{
+    for (const CToolbarItem& item : toolbar.GetItems())
+    {
+        auto* button = dynamic_cast<CKVImageButton*>(item.window.get());
+        if (button && button->GetDlgCtrlID() == command && button->GetSafeHwnd()->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+// The program started under a window manager with a newsletter written for the walks: one
+// recipient and a sender, so that Send shows its dialog rather than a question.
+class KeyboardProgram : public ShellProgram
 {
 protected:
     void SetUp() override
@@ -169,7 +221,6 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
             << "types on the keyboard of an X display with a window manager: registered on X only";
         ASSERT_TRUE(m_manager.Start());
-        // One recipient, so that Send shows its dialog rather than the question about recipients.
         ndb::CNdbNewsletter letter(QStringLiteral("Walk"));
         letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
         letter.Layout().SetField(ndb::LayoutHtml,
@@ -183,6 +234,81 @@ protected:
         ASSERT_TRUE(letter.Save(Document("Walk.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
         m_window = &StartProgram();
         m_window->MoveWindow(0, 0, 1100, 800);
+    }
+
+    WindowManager m_manager;
+    CMainWnd* m_window = nullptr;
+};
+
+// The whole program by the keys alone: nothing is open at the start.
+class KeyboardOnly : public KeyboardProgram
+{
+protected:
+    void SetUp() override
+    {
+        KeyboardProgram::SetUp();
+        ASSERT_TRUE(WindowManager::Activate(QString::number(m_window->GetSafeHwnd()->winId())));
+    }
+
+    // The key on the X keyboard, then the wait until the focus has left where it was.
+    void KeyMovingFocus(const QString& key)
+    {
+        QWidget* before = QApplication::focusWidget();
+        ASSERT_TRUE(WindowManager::Key(key));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 10000))
+            << key.toStdString() << " left the focus where it was";
+        ExpectFocusShown(key);
+    }
+
+    // A picture of the window with the focus, whose mark must show.
+    void ExpectFocusShown(const QString& step)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << step.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FocusMarkShows(focus); }, 5000))
+            << "no focus mark on " << focus->metaObject()->className() << " after " << step.toStdString();
+        QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+        focus->window()->grab().save(QStringLiteral(KV_ARTIFACT_DIR "/keyboard-only-%1-%2.png")
+                                         .arg(++m_pictures, 2, 10, QChar(u'0'))
+                                         .arg(QString(step).replace(u'+', u'-')));
+    }
+
+    // F6 (Shift+F6 backwards) until the focus is in the pane.
+    void PaneKeysTo(const CWnd& pane, bool forward)
+    {
+        for (int step = 0; step < 12 && !Holds(pane, QApplication::focusWidget()); ++step)
+            KeyMovingFocus(forward ? QStringLiteral("F6") : QStringLiteral("shift+F6"));
+        ASSERT_TRUE(Holds(pane, QApplication::focusWidget())) << "F6 never reached the pane";
+    }
+
+    // The arrow along the toolbar until the focus is on the command's button, then Space.
+    void PressByKeys(const CToolbarBase& toolbar, UINT command, const QString& arrow)
+    {
+        CKVImageButton* button = ButtonOf(toolbar, command);
+        ASSERT_NE(button, nullptr) << command;
+        for (int step = 0; step < 40 && !button->GetSafeHwnd()->hasFocus(); ++step)
+            KeyMovingFocus(arrow);
+        ASSERT_TRUE(button->GetSafeHwnd()->hasFocus()) << "the arrows never reached " << command;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->IsWindowEnabled(); }, 10000));
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("space")));
+    }
+
+    QString Selection()
+    {
+        return RunInPage(m_window->GetNewsletterView().GetLayout().GetBrowser(),
+                         "window.getSelection().toString()")
+            .toString();
+    }
+
+    int m_pictures = 0;
+};
+
+class KeyboardWalk : public KeyboardProgram
+{
+protected:
+    void SetUp() override
+    {
+        KeyboardProgram::SetUp();
         ASSERT_TRUE(m_window->OpenNewsletter(Document("Walk.kvnl")));
     }
 
@@ -225,9 +351,6 @@ protected:
         return WindowManager::Key(QStringLiteral("Escape")) &&
                QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 10000);
     }
-
-    WindowManager m_manager;
-    CMainWnd* m_window = nullptr;
 };
 } // namespace
 
@@ -372,4 +495,124 @@ TEST_F(KeyboardWalk, SendDialogClosesWithItsAltLetter)
                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+c")));
                    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 10000));
                });
+}
+
+// The program by the X keyboard alone, from opening a newsletter to the summary of the Send
+// dialog: the File menu and its file dialog, F6 from pane to pane, the arrows along the toolbar and
+// Space to press its buttons; no mouse event is made. A picture of each stop of the focus is kept,
+// and each stop shows its focus mark.
+TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
+{
+    // File > Open... by its menu's keys, and the path typed into the file dialog.
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+f")));
+    QMenu* file = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+            file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return file && file->isVisible();
+        },
+        10000));
+    QAction* open = nullptr;
+    for (QAction* action : file->actions())
+    {
+        if (action->text() == QLatin1String("&Open..."))
+            open = action;
+    }
+    ASSERT_NE(open, nullptr);
+    for (int step = 0; step < 20 && file->activeAction() != open; ++step)
+    {
+        QAction* before = file->activeAction();
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Down")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return file->activeAction() != before; }, 5000));
+    }
+    ASSERT_EQ(file->activeAction(), open);
+    // The dialogs run loops of their own: what is typed into them runs from there.
+    DialogTest::ModalScript fileDialog;
+    fileDialog.Then([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                    [&](QWidget*)
+                    {
+                        ExpectFocusShown(QStringLiteral("file-dialog"));
+                        EXPECT_TRUE(WindowManager::Type(Document("Walk.kvnl")));
+                        EXPECT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+                    });
+    fileDialog.Start();
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fileDialog.Finished() && m_app->GetContext()->GetCurrentNewsletter() != nullptr; },
+        30000));
+
+    // Edit Layout from the toolbar.
+    CWndLayout& layout = m_window->GetNewsletterView().GetLayout();
+    CToolbarLayout& toolbar = layout.GetToolbar();
+    CIEBrowser& page = layout.GetBrowser();
+    PaneKeysTo(toolbar, true);
+    PressByKeys(toolbar, ID_LAYOUT_EDIT, QStringLiteral("Right"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layout.IsEditing(); }, 30000));
+
+    // The last line selected in the page, and Bold pressed on the toolbar.
+    PaneKeysTo(page, true);
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Home")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Selection() == QLatin1String("Text"); }, 10000));
+    PaneKeysTo(toolbar, false);
+    PressByKeys(toolbar, ID_BOLD, QStringLiteral("Left"));
+    const QRegularExpression bold(QStringLiteral("<(b|strong)>Text</\\1>"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(page).contains(bold); }, 10000))
+        << PageBody(page).toStdString();
+
+    // A table after the text: the caret to the end of the line, then Insert Table and its OK.
+    PaneKeysTo(page, true);
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Selection().isEmpty(); }, 10000));
+    PaneKeysTo(toolbar, false);
+    DialogTest::ModalScript tableDialog;
+    tableDialog.Then([](QWidget*) { return true; },
+                     [&](QWidget*)
+                     {
+                         ExpectFocusShown(QStringLiteral("insert-table"));
+                         EXPECT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+                     });
+    tableDialog.Start();
+    PressByKeys(toolbar, ID_INSERT_TABLE, QStringLiteral("Right"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return tableDialog.Finished() && !QApplication::activeModalWidget(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(page).contains(QLatin1String("<table")); }, 10000));
+
+    // Save on the toolbar, then the file with Ctrl+S.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Holds(toolbar, QApplication::focusWidget()); }, 10000))
+        << "the focus back on the toolbar after the dialog";
+    PressByKeys(toolbar, ID_LAYOUT_SAVE, QStringLiteral("Left"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !layout.IsEditing(); }, 30000));
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+s")));
+    ndb::CNdbNewsletter* newsletter = m_app->GetContext()->GetCurrentNewsletter();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !newsletter->IsModified(); }, 30000));
+    const QString saved = newsletter->Layout().GetString(ndb::LayoutHtml);
+    EXPECT_TRUE(saved.contains(bold) && saved.contains(QLatin1String("<table"))) << saved.toStdString();
+
+    // Send from the toolbar, to the summary in its dialog.
+    PaneKeysTo(toolbar, true);
+    DialogTest::ModalScript sendDialog;
+    sendDialog.Then(
+        [](QWidget* w) { return w->findChild<QWebEngineView*>() != nullptr; },
+        [&](QWidget* dialog)
+        {
+            auto* summary = dialog->findChild<QWebEngineView*>();
+            auto* browser = dynamic_cast<CIEBrowser*>(CWnd::FromHandle(summary));
+            ASSERT_NE(browser, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return PageBody(*browser).contains(QLatin1String("news@example.org")); }, 30000))
+                << "the summary page loaded";
+            for (int step = 0; step < 20 && !summary->isAncestorOf(QApplication::focusWidget()) &&
+                               QApplication::focusWidget() != summary;
+                 ++step)
+                KeyMovingFocus(QStringLiteral("Tab"));
+            ExpectFocusShown(QStringLiteral("send-summary"));
+            EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+        });
+    sendDialog.Start();
+    PressByKeys(toolbar, ID_SEND, QStringLiteral("Right"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return sendDialog.Finished() && !QApplication::activeModalWidget(); }, 60000))
+        << "the Send dialog with its summary, closed by Escape";
 }

@@ -1,6 +1,8 @@
 // Windows drawn at the scales of this desktop (registered at 100, 150 and 200 % on a screen of
-// 1366 x 768 logical pixels): the main window with the edit toolbar, the Intro Menu and a dialog
-// with spinners show whole, nothing cut, the arrows drawn. A picture of each is kept.
+// 1366 x 768 logical pixels, and at 200 % on one of 800 x 500): the main window with the edit
+// toolbar, the Intro Menu and a dialog with spinners show whole, nothing cut, the arrows drawn; on
+// the small screen the toolbar offers what it cannot show and the report fits. A picture of each
+// is kept.
 #include "CreateDialogSupport.h"
 #include "ShellTestSupport.h"
 #include "SpinArrows.h"
@@ -37,6 +39,21 @@ void SavePicture(QWidget* window, const char* name)
     EXPECT_TRUE(window->grab().save(PictureName(name)));
 }
 
+// The newsletter open in the main window filling the screen, in edit mode: its toolbar once it
+// shows, else null.
+CToolbarLayout* EditToolbarOnTheWholeScreen(CMainWnd& window, const QString& path)
+{
+    if (!window.OpenNewsletter(path))
+        return nullptr;
+    window.GetSafeHwnd()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    PressKey(window, Qt::Key_E, Qt::ControlModifier);
+    CWndLayout& layout = window.GetNewsletterView().GetLayout();
+    QWidget* bar = layout.GetToolbar().GetSafeHwnd();
+    const bool shown =
+        layout.IsEditing() && QTest::qWaitFor([&] { return bar->isVisible() && bar->width() > 0; }, 10000);
+    return shown ? &layout.GetToolbar() : nullptr;
+}
+
 bool OnX()
 {
     return QGuiApplication::platformName() == QStringLiteral("xcb");
@@ -58,15 +75,12 @@ TEST_F(ScaledPictures, ScaledMainWindowShowsTheWholeEditToolbar)
     // The page names the family after the program has started and listed the installed ones.
     ASSERT_TRUE(WriteNewsletter(Document("June.kvnl"), "June"));
     CMainWnd& window = StartProgram();
-    ASSERT_TRUE(window.OpenNewsletter(Document("June.kvnl")));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    window.GetSafeHwnd()->setGeometry(screen);
-    PressKey(window, Qt::Key_E, Qt::ControlModifier);
+    CToolbarLayout* shown = EditToolbarOnTheWholeScreen(window, Document("June.kvnl"));
+    ASSERT_NE(shown, nullptr);
+    CToolbarLayout& toolbar = *shown;
     CWndLayout& layout = window.GetNewsletterView().GetLayout();
-    ASSERT_TRUE(layout.IsEditing());
-    CToolbarLayout& toolbar = layout.GetToolbar();
     QWidget* bar = toolbar.GetSafeHwnd();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->width() > 0; }, 10000));
     // The text in the installed font with the longest name in the box, and the caret into it as a
     // person clicks it.
     CKVFontSelectCB* fonts = toolbar.GetFontCombo();
@@ -169,4 +183,81 @@ TEST_F(ScaledPictures, ScaledDialogWithSpinnersShowsWholeWithItsArrows)
         });
     CDlgHtmlHRProperties dialog(nullptr, nullptr);
     dialog.DoModal();
+}
+
+// On a small screen at a large scale the edit toolbar is too narrow for its row: every command is
+// either whole on the toolbar or in the menu of its "More" button, and the report page is as wide
+// as its window, with nothing to scroll sideways.
+TEST_F(ShellProgram, ScaledSmallScreenOffersEveryEditCommandAndFitsTheReport)
+{
+    ASSERT_TRUE(OnX()) << "needs an X display: registered on X only";
+    ASSERT_TRUE(WriteNewsletter(Document("June.kvnl"), "June"));
+    CMainWnd& window = StartProgram();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    CToolbarLayout* shown = EditToolbarOnTheWholeScreen(window, Document("June.kvnl"));
+    ASSERT_NE(shown, nullptr);
+    CToolbarLayout& toolbar = *shown;
+    QWidget* bar = toolbar.GetSafeHwnd();
+    SavePicture(window.GetSafeHwnd(), "small-screen-edit-toolbar");
+
+    // The texts of the "More" menu, as the button opens it.
+    QStringList offered;
+    if (!toolbar.GetHiddenItems().empty())
+    {
+        CKVImageButton* more = toolbar.GetMoreButton();
+        ASSERT_NE(more, nullptr);
+        QWidget* button = more->GetSafeHwnd();
+        ASSERT_TRUE(button->isVisible()) << "commands are left out, and no button offers them";
+        EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+        QTimer::singleShot(0,
+                           [&]
+                           {
+                               QMenu* menu = nullptr;
+                               EXPECT_TRUE(QTest::qWaitFor(
+                                   [&]
+                                   {
+                                       menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                                       return menu && menu->isVisible();
+                                   },
+                                   10000));
+                               if (!menu)
+                                   return;
+                               SavePicture(menu, "small-screen-more-menu");
+                               for (QAction* action : menu->actions())
+                                   offered << action->text().remove(u'&');
+                               menu->close();
+                           });
+        more->Click();
+    }
+    for (const CToolbarItem& item : toolbar.GetItems())
+    {
+        const UINT id = item.window ? item.window->GetDlgCtrlID() : 0;
+        if (item.set != 1 || id == 0)
+            continue;
+        const auto& hidden = toolbar.GetHiddenItems();
+        if (std::find(hidden.begin(), hidden.end(), &item) != hidden.end())
+        {
+            auto* button = dynamic_cast<CKVImageButton*>(item.window.get());
+            const QString text =
+                button && !button->GetText().isEmpty() ? button->GetText() : LoadAppString(id);
+            EXPECT_TRUE(offered.contains(QString(text).remove(u'&')))
+                << text.toStdString() << " is not offered";
+            continue;
+        }
+        QWidget* control = item.window->GetSafeHwnd();
+        const QRect place(control->mapTo(bar, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(control->isVisible() && bar->rect().contains(place) &&
+                    screen.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
+            << LoadAppString(id).toStdString() << " is cut or off the screen";
+    }
+
+    // The report page at the window's width.
+    PressKey(window, Qt::Key_3, Qt::ControlModifier);
+    CIEBrowser& report = window.GetNewsletterView().GetReportWindow().GetBrowser();
+    ASSERT_TRUE(Eventually([&] { return PageBody(report).contains(QLatin1String("class=\"boxes\"")); }, 30000,
+                           "the report's overview shown"));
+    SavePicture(window.GetSafeHwnd(), "small-screen-report");
+    const QVariant overflow =
+        RunInPage(report, "document.documentElement.scrollWidth - document.documentElement.clientWidth");
+    EXPECT_LE(overflow.toInt(), 0) << "the report page scrolls sideways";
 }

@@ -18,6 +18,7 @@
 #include "platform/net/DnsQuery.h"
 #include "recipients/DlgUserAdd.h"
 #include "res/dialogs/FtpAdvanced.h"
+#include "res/dialogs/PageSenderGeneral.h"
 #include "res/dialogs/PageSenderSendOptions.h"
 #include "res/dialogs/PageSiteAccountProperties1.h"
 #include "res/dialogs/SiteAccounts.h"
@@ -783,6 +784,31 @@ TEST_F(SendCommands, ChecksBeforeTheDialogLeadToWhatNeedsFixing)
         Box(script, QStringLiteral("You have to specify the from email-address"), QStringLiteral("OK"))
             .Then(IsSettingsSheet, [](QWidget* w) { ClickButton(w, QStringLiteral("Cancel")); });
         Run(window, SendItem, script);
+        EXPECT_TRUE(shown.Sender().GetString(ndb::SenderFromAddress).isEmpty());
+        // The settings wait in the From field, and the address typed there lets the send go on
+        // to its dialog.
+        ModalScript given;
+        Box(given, QStringLiteral("You have to specify the from email-address"), QStringLiteral("OK"))
+            .Then(IsSettingsSheet,
+                  [&](QWidget* w)
+                  {
+                      QWidget* field = nullptr;
+                      EXPECT_TRUE(QTest::qWaitFor(
+                          [&]
+                          {
+                              field = QApplication::focusWidget();
+                              CWnd* wnd = field ? CWnd::FromHandle(field) : nullptr;
+                              return wnd && wnd->GetDlgCtrlID() == IDC_FROM_ADDRESS;
+                          },
+                          5000))
+                          << "the focus in the From field";
+                      if (field)
+                          QTest::keyClicks(field, from);
+                      ClickButton(w, QStringLiteral("OK"));
+                  })
+            .Then(IsSendDialog, [](QWidget* w) { ClickButton(w, QStringLiteral("Close")); });
+        Run(window, SendItem, given);
+        EXPECT_EQ(shown.Sender().GetString(ndb::SenderFromAddress), from);
         shown.Sender().SetField(ndb::SenderFromAddress, ndb::CNdbFieldValue(from));
     }
     {

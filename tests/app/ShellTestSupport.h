@@ -16,6 +16,7 @@
 #include "platform/core/AppStrings.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/ui/HtmlDocument.h"
+#include "platform/ui/KeyMarks.h"
 #include "support/PeerGroups.h"
 #include "x2/X2TestSupport.h"
 
@@ -252,7 +253,7 @@ private:
         {
             for (QPushButton* button : modal->findChildren<QPushButton*>())
             {
-                if (button->isVisible() && button->text() == answer.text)
+                if (button->isVisible() && WithoutKeyMarks(button->text()) == answer.text)
                 {
                     QTest::mouseClick(button, Qt::LeftButton);
                     return;

@@ -150,3 +150,36 @@ TEST_F(TabStrip, MiddleIsRepeatedWholeAndOnlyTheRestIsSqueezed)
     }
     EXPECT_EQ(drawn.pixel(3 * 19 + 4, 25), column(38)) << "the right cap follows the squeezed piece";
 }
+
+// By the keys: Tab reaches the strip, the arrows choose the tab beside the current one (and stop
+// at the ends), Home and End the first and last, each sending its command as a click does; the
+// current tab wears the focus mark while the focus came by the keyboard.
+TEST_F(TabStrip, ArrowsChooseTheTabsAndTheCurrentOneShowsTheFocus)
+{
+    QWidget* widget = strip.GetSafeHwnd();
+    EXPECT_EQ(widget->focusPolicy(), Qt::TabFocus);
+    widget->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget->window()));
+    const QImage unfocused = widget->grab().toImage();
+    widget->setFocus(Qt::ShortcutFocusReason);
+    ASSERT_TRUE(widget->hasFocus());
+    EXPECT_NE(widget->grab().toImage(), unfocused) << "no focus mark";
+    const QRgb mark = widget->palette().color(QPalette::Highlight).rgb();
+    EXPECT_EQ(widget->grab().toImage().pixel(Rect(0).left, Rect(0).top + 10), mark);
+
+    struct Step
+    {
+        Qt::Key key;
+        UINT current;
+    };
+    const Step steps[] = {{Qt::Key_Left, LayoutId},   {Qt::Key_Right, RecipientsId},
+                          {Qt::Key_Right, ReportsId}, {Qt::Key_Right, ReportsId},
+                          {Qt::Key_Home, LayoutId},   {Qt::Key_End, ReportsId}};
+    for (const Step& step : steps)
+    {
+        QTest::keyClick(widget, step.key);
+        EXPECT_EQ(Current(), step.current) << step.key;
+    }
+    EXPECT_EQ(parent.commands, (std::vector<std::pair<WPARAM, LPARAM>>{
+                                   {RecipientsId, 0}, {ReportsId, 0}, {LayoutId, 0}, {ReportsId, 0}}));
+}

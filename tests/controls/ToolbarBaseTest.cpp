@@ -4,8 +4,10 @@
 #include "platform/ui/CmdUI.h"
 #include "support/EventLoopWait.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QMenu>
 #include <QPainter>
 #include <QTimer>
 #include <functional>
@@ -119,7 +121,7 @@ protected:
         resources.AddImage(Wide, MakeButtonStrip(36, QStringLiteral("?")), "PNG");
         resources.AddImage(IconId, MakeButtonStrip(20, QStringLiteral("@")), "PNG");
         resources.AddFile(QStringLiteral("strings/toolbar.txt"),
-                          QStringLiteral("32786\tBold\n32783\tHelp\n32790\t%1\n")
+                          QStringLiteral("32786\tBold\n32783\tHelp\n57634\tCopy\n32790\t%1\n")
                               .arg(QString(100, QLatin1Char('x')))
                               .toUtf8());
         ASSERT_TRUE(resources.Load());
@@ -190,20 +192,101 @@ TEST_F(Toolbar, RowsPlaceLeftItemsFromTheLeftAndRightItemsAgainstTheRightEdge)
     EXPECT_NE(field, nullptr);
 }
 
-TEST_F(Toolbar, RightGroupWiderThanTheFreeSpaceStartsWhereTheLeftItemsEnd)
+// Items that do not fit hide, in the order they stand, behind the "More" button at the end of the
+// first row that is too short; its menu presses the button chosen, and the toolbar shows whole
+// again when it is wide enough.
+TEST_F(Toolbar, ItemsThatDoNotFitGoBehindTheMoreButton)
 {
+    std::vector<CKVImageButton*> buttons;
     CreateToolbar(100,
-                  [](CTestToolbar& t)
+                  [&](CTestToolbar& t)
                   {
-                      t.AddButton(Wide, CutId, 0, 0, 0, 0);
-                      t.AddButton(Wide, CopyId, 0, 0, 0, 0);
-                      t.AddButton(Wide, HelpId, 0, 0, 0, 1);
-                      t.AddButton(Square, 0, 0, 0, 0, 1);
+                      buttons.push_back(t.AddButton(Wide, CutId, 0, 0, 0, 0));
+                      buttons.push_back(t.AddButton(Wide, CopyId, 0, 0, 0, 0));
+                      buttons.push_back(t.AddButton(Wide, HelpId, 0, 0, 0, 1));
+                      buttons.push_back(t.AddButton(Square, 0, 0, 0, 0, 1));
                   });
-    EXPECT_EQ(PlaceOf(1), CRect(44, 1, 80, 25));
-    EXPECT_EQ(PlaceOf(2), CRect(83, 1, 119, 25)) << "runs past the client edge";
-    EXPECT_EQ(PlaceOf(3), CRect(122, 1, 146, 25));
-    EXPECT_EQ(toolbar.CalcHeight(), 25);
+    CKVImageButton* more = toolbar.GetMoreButton();
+    ASSERT_NE(more, nullptr);
+    EXPECT_TRUE(more->IsWindowVisible());
+    CRect place;
+    more->GetWindowRect(&place);
+    toolbar.ScreenToClient(&place);
+    EXPECT_EQ(place.right, 95) << "at the right margin";
+    EXPECT_TRUE(Shown(0));
+    const std::vector<CToolbarItem*>& hidden = toolbar.GetHiddenItems();
+    ASSERT_EQ(hidden.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(hidden[i], &toolbar.GetItems()[i + 1]) << "in the order they stand";
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_FALSE(Shown(i)) << i;
+
+    // The menu offers the hidden commands, the divider left out, and the choice is pressed.
+    QStringList offered;
+    QTimer::singleShot(
+        0,
+        [&]
+        {
+            QMenu* menu = nullptr;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000));
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                offered << action->text();
+            menu->setActiveAction(menu->actions().value(1));
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+    more->Click();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Copy"), QStringLiteral("Help")}));
+    ASSERT_FALSE(mainWnd.commands.empty());
+    EXPECT_EQ(mainWnd.commands.back(), (std::pair<WPARAM, LPARAM>(HelpId, 0)));
+
+    toolbar.MoveWindow(0, 0, 400, 56);
+    EXPECT_TRUE(toolbar.GetHiddenItems().empty());
+    EXPECT_FALSE(more->IsWindowVisible());
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(Shown(i)) << i;
+}
+
+// The keys reach every button: Left and Right go along the toolbar and round its ends, Home and
+// End to the first and last, Space presses the button with the focus, and a click leaves the
+// focus where it was.
+TEST_F(Toolbar, ArrowsGoAlongTheButtonsAndSpacePressesOne)
+{
+    std::vector<CKVImageButton*> buttons;
+    CreateToolbar(400,
+                  [&](CTestToolbar& t)
+                  {
+                      buttons.push_back(t.AddButton(Square, CutId, 0, 0, 0, 0));
+                      t.AddButton(Narrow, 0, 0, 0, 0, 0);
+                      buttons.push_back(t.AddButton(Square, CopyId, 0, 0, 0, 0));
+                      buttons.push_back(t.AddButton(Wide, HelpId, 0, 0, 0, 1));
+                  });
+    mainWnd.GetSafeHwnd()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWnd.GetSafeHwnd()));
+    buttons[0]->GetSafeHwnd()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttons[0]->GetSafeHwnd()->hasFocus(); }, 5000));
+    struct Step
+    {
+        Qt::Key key;
+        std::size_t lands;
+    };
+    const Step steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, 0},
+                          {Qt::Key_Left, 2},  {Qt::Key_Home, 0},  {Qt::Key_End, 2}};
+    for (const Step& step : steps)
+    {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_TRUE(buttons[step.lands]->GetSafeHwnd()->hasFocus()) << step.key << " to " << step.lands;
+    }
+    const std::size_t before = mainWnd.commands.size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(mainWnd.commands.size(), before + 1);
+    EXPECT_EQ(mainWnd.commands.back(), (std::pair<WPARAM, LPARAM>(HelpId, 0)));
+
+    QTest::mouseClick(buttons[0]->GetSafeHwnd(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(buttons[2]->GetSafeHwnd()->hasFocus()) << "the click took the focus";
+    EXPECT_EQ(buttons[0]->GetSafeHwnd()->focusPolicy() & Qt::ClickFocus, 0);
 }
 
 TEST_F(Toolbar, TextButtonIsAsWideAsIconTextAndAQuarterOfItsBackground)
