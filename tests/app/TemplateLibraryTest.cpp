@@ -199,7 +199,7 @@ namespace
 {
 // The installed templates are shared out over this many cases, each with a program of its own,
 // so that none of them runs long on a small machine.
-constexpr int TemplateShares = 2;
+constexpr int TemplateShares = 4;
 
 class TemplateLibraryShare : public TemplateLibraryTest, public testing::WithParamInterface<int>
 {
