@@ -16,7 +16,6 @@
 namespace
 {
 constexpr quint32 CantDownloadFileInfoText = 12908;
-constexpr quint32 ImportingPageText = 40312;
 constexpr quint32 CantReadPageText = 40314;
 constexpr quint32 CantDownloadTemplateText = 12909;
 constexpr quint32 CantDownloadTemplate2Text = 12910;
@@ -119,28 +118,18 @@ quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, const FetchedTemplate& fet
 bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& address)
 {
     newsletter.EnsureDefaultStyles();
-    // The worker fills the result even after an abort, so it shares it rather than borrowing it.
-    const auto imported = std::make_shared<WebPageImportResult>();
-    QString markup;
-    const std::optional<bool> loaded = LoadWebPageMarkup(owner, address, markup);
-    if (!loaded)
-        return false;
-    if (*loaded)
+    WebPageImportResult page;
+    switch (ImportWebPage(owner, address, page))
     {
-        // The page's style sheets and pictures come from its servers, which may be slow or silent.
-        const std::optional<bool> converted =
-            CDlgBackgroundWait::RunFor<bool>(owner, LoadAppString(ImportingPageText),
-                                             [markup, base = GetUrlBase(address), imported]
-                                             { return ConvertWebPage(markup, base, *imported); });
-        if (!converted)
-            return false;
-        if (!*converted)
-        {
-            AfxMessageBox(LoadAppString(CantReadPageText), MB_ICONEXCLAMATION);
-            return false;
-        }
+    case WebPageImportOutcome::GaveUp:
+        return false;
+    case WebPageImportOutcome::Unreadable:
+        AfxMessageBox(LoadAppString(CantReadPageText), MB_ICONEXCLAMATION);
+        return false;
+    case WebPageImportOutcome::NoPage:
+    case WebPageImportOutcome::Imported:
+        break;
     }
-    WebPageImportResult& page = *imported;
     for (auto& resource : page.resources)
         newsletter.Layout().AddResource(std::move(resource));
     for (auto& style : page.styles)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCryptographicHash>
 #include <QRect>
 #include <QString>
 #include <QtGlobal>
@@ -29,11 +30,6 @@ public:
     QString GetDigest() const { return m_digest; }
 
 private:
-    void Transform(const quint8* block);
-
-    quint32 m_state[4];
-    quint8 m_block[64] = {};
-    int m_blockBytes = 0;
-    quint64 m_totalBytes = 0;
+    QCryptographicHash m_hash{QCryptographicHash::Md5};
     QString m_digest;
 };

@@ -1,6 +1,7 @@
 #include "base/PSArchive.h"
 
 #include "base/PSArchiveException.h"
+#include "base/PSBase.h"
 #include "base/PSFactoryBase.h"
 #include "base/PSStream.h"
 
@@ -149,34 +150,23 @@ const CPSFactoryBase* CPSArchive::GetClassFactory(int index) const
 int CPSArchive::RegisterObject(CPSBase* object)
 {
     m_objects.push_back(object);
-    const int index = static_cast<int>(m_objects.size());
-    // Only the writer looks objects up by pointer; the reader goes by index.
-    if (!IsReading())
-        m_objectIndex.insert({object}, index);
-    return index;
+    return GetObjectCount();
 }
 
 int CPSArchive::FindOrRegisterObject(CPSBase* object, bool& isNew)
 {
-    int& index = m_objectIndex[{object}];
-    isNew = index == 0;
+    isNew = GetObjectAt(object->m_archiveIndex) != object;
     if (isNew)
-    {
-        m_objects.push_back(object);
-        index = static_cast<int>(m_objects.size());
-    }
-    return index;
+        object->m_archiveIndex = RegisterObject(object);
+    return object->m_archiveIndex;
 }
 
 void CPSArchive::ReserveObjects(qsizetype count)
 {
     // Growing at least by half keeps many small reservations from costing a regrowth each.
     const qsizetype total = std::max<qsizetype>(GetObjectCount() + count, GetObjectCount() * 3 / 2);
-    if (total > m_objectIndex.capacity())
-    {
+    if (size_t(total) > m_objects.capacity())
         m_objects.reserve(static_cast<size_t>(total));
-        m_objectIndex.reserve(total);
-    }
 }
 
 CPSBase* CPSArchive::GetObjectAt(int index) const
@@ -187,8 +177,5 @@ CPSBase* CPSArchive::GetObjectAt(int index) const
 void CPSArchive::ForgetObjectsFrom(int index)
 {
     for (int i = std::max(index, 1); i <= GetObjectCount(); ++i)
-    {
-        m_objectIndex.remove({m_objects[i - 1]});
         m_objects[i - 1] = nullptr;
-    }
 }

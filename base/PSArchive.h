@@ -2,7 +2,6 @@
 
 #include "base/PSStream.h"
 
-#include <QHash>
 #include <QtEndian>
 #include <QtGlobal>
 
@@ -131,6 +130,7 @@ public:
     // Object table, 1-based.
     int RegisterObject(CPSBase* object);
     // The writer's look-up: the object's index, registering it first (isNew true) when it has none.
+    // It goes by the index the object keeps (see CPSBase), so it costs no search.
     int FindOrRegisterObject(CPSBase* object, bool& isNew);
     // Room in the writer's table for that many more objects, before a large container is written.
     void ReserveObjects(qsizetype count);
@@ -167,14 +167,4 @@ private:
 
     std::vector<ClassEntry> m_classes;
     std::vector<CPSBase*> m_objects;
-    // A save of a large document looks up every object it writes. Objects made one after another
-    // lie near each other in memory, so a key that keeps their order keeps the look-ups of a
-    // container's objects in neighbouring buckets instead of all over the table.
-    struct ObjectKey
-    {
-        const CPSBase* object;
-        bool operator==(const ObjectKey&) const = default;
-        friend size_t qHash(ObjectKey key, size_t) { return reinterpret_cast<quintptr>(key.object) >> 4; }
-    };
-    QHash<ObjectKey, int> m_objectIndex;
 };

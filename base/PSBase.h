@@ -25,4 +25,13 @@ public:
     // The name without namespace, as held by the class's registry entry.
     virtual const std::string& GetClassName() const = 0;
     virtual void Serialize(CPSArchive& archive) = 0;
+
+private:
+    friend class CPSArchive;
+    // The number the last archive that wrote this object gave it. A save looks up every object
+    // it writes; keeping the number here spares a table of millions of pointers. An archive
+    // trusts it only when its own table holds this object under that number, so a copy, or a
+    // number left by an earlier save, counts as not yet written. An object is written by one
+    // archive at a time.
+    int m_archiveIndex{0};
 };

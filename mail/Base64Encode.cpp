@@ -1,30 +1,20 @@
 #include "mail/Base64Encode.h"
 
+#include <openssl/evp.h>
+
+#include <algorithm>
+
 bool EncodeBase64(const QByteArray& bytes, QString& text)
 {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const auto* input = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype size = bytes.size();
-    QByteArray output((size + 2) / 3 * 4, Qt::Uninitialized);
-    char* out = output.data();
-    qsizetype i = 0;
-    for (; i + 2 < size; i += 3)
-    {
-        const unsigned int group = (input[i] << 16) | (input[i + 1] << 8) | input[i + 2];
-        *out++ = alphabet[(group >> 18) & 0x3F];
-        *out++ = alphabet[(group >> 12) & 0x3F];
-        *out++ = alphabet[(group >> 6) & 0x3F];
-        *out++ = alphabet[group & 0x3F];
-    }
-    if (i < size)
-    {
-        const bool two = i + 1 < size;
-        const unsigned int group = (input[i] << 16) | (two ? input[i + 1] << 8 : 0);
-        *out++ = alphabet[(group >> 18) & 0x3F];
-        *out++ = alphabet[(group >> 12) & 0x3F];
-        *out++ = two ? alphabet[(group >> 6) & 0x3F] : '=';
-        *out++ = '=';
-    }
-    text = QString::fromLatin1(output);
+    // OpenSSL counts in int: larger input goes in pieces of whole three-byte groups, whose texts
+    // join without fill.
+    constexpr qsizetype Piece = 3 << 20;
+    QByteArray encoded((bytes.size() + 2) / 3 * 4 + 1, Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(encoded.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype length = 0;
+    for (qsizetype at = 0; at < bytes.size(); at += Piece)
+        length += EVP_EncodeBlock(out + length, in + at, int(std::min(Piece, bytes.size() - at)));
+    text = QString::fromLatin1(encoded.constData(), length);
     return true;
 }

@@ -26,6 +26,7 @@
 namespace
 {
 const QString SrcMarker = QStringLiteral("__src");
+constexpr quint32 ImportingPageText = 40312;
 constexpr quint32 LoadingPageText = 40313;
 
 // Most specific rule first; rules of equal specificity in the order they were read.
@@ -529,4 +530,27 @@ std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& 
         return false;
     markup = *loaded;
     return true;
+}
+
+WebPageImportOutcome ImportWebPage(CWnd* owner, const QString& url, WebPageImportResult& result,
+                                   const WebPageImportLimits& limits)
+{
+    QString markup;
+    const std::optional<bool> loaded = LoadWebPageMarkup(owner, url, markup, limits);
+    if (!loaded)
+        return WebPageImportOutcome::GaveUp;
+    if (!*loaded)
+        return WebPageImportOutcome::NoPage;
+    // The worker fills its result even after the person gave up, so it owns it.
+    const auto imported = std::make_shared<WebPageImportResult>();
+    const std::optional<bool> converted =
+        CDlgBackgroundWait::RunFor<bool>(owner, LoadAppString(ImportingPageText),
+                                         [markup, base = GetUrlBase(url), imported, limits]
+                                         { return ConvertWebPage(markup, base, *imported, limits); });
+    if (!converted)
+        return WebPageImportOutcome::GaveUp;
+    if (!*converted)
+        return WebPageImportOutcome::Unreadable;
+    result = std::move(*imported);
+    return WebPageImportOutcome::Imported;
 }

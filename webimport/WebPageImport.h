@@ -51,6 +51,21 @@ std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& 
 bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResult& result,
                     const WebPageImportLimits& limits = {});
 
+// How a whole import ended.
+enum class WebPageImportOutcome
+{
+    GaveUp,     // the person gave up while the page loaded or converted
+    NoPage,     // the page gave no markup in time: nothing to take
+    Unreadable, // the markup cannot be read to its end or holds no body
+    Imported,
+};
+
+// The whole import: the page loads under its wait window over the owner, then ConvertWebPage
+// runs on a worker under the window captioned "Please wait", since the page's style sheets and
+// pictures come from servers that may be slow or silent. The result is filled only when imported.
+WebPageImportOutcome ImportWebPage(CWnd* owner, const QString& url, WebPageImportResult& result,
+                                   const WebPageImportLimits& limits = {});
+
 // The folder of the URL, ending in "/"; empty for a URL without "//".
 QString GetUrlBase(const QString& url);
 

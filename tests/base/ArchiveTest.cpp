@@ -233,6 +233,23 @@ TEST_F(ArchiveGraph, SharedObjectIsStoredOnce)
     EXPECT_EQ(read.link->text, "x");
 }
 
+// Each object keeps the number its last save gave it; a later save in another order must number
+// afresh and still point at the right object.
+TEST_F(ArchiveGraph, NumbersOfAnEarlierSaveDoNotPassForWritten)
+{
+    CTestNode root;
+    root.children.push_back(std::make_unique<CTestLeaf>("a"));
+    root.children.push_back(std::make_unique<CTestLeaf>("b"));
+    root.link = dynamic_cast<CTestLeaf*>(root.children[1].get());
+    EXPECT_EQ(Save(root), Int(0) + Int(2) + NewObject(1, 1, "CTestLeaf") + Text("a") + NewObject(2, 1) +
+                              Text("b") + Int(2));
+
+    std::swap(root.children[0], root.children[1]);
+    root.link = dynamic_cast<CTestLeaf*>(root.children[1].get());
+    EXPECT_EQ(Save(root), Int(0) + Int(2) + NewObject(1, 1, "CTestLeaf") + Text("b") + NewObject(2, 1) +
+                              Text("a") + Int(2));
+}
+
 TEST_F(ArchiveGraph, ClassKeyAndNameAppearOncePerClass)
 {
     CTestNode root;

@@ -1,6 +1,6 @@
 #include "base/Md5Digest.h"
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
 
 #include <climits>
 #include <clocale>
@@ -14,7 +14,10 @@ namespace
 {
 QString Md5Of(const QByteArray& bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EXPECT_EQ(EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &size, EVP_md5(), nullptr), 1);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(size)).toHex());
 }
 } // namespace
 

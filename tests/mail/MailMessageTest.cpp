@@ -478,5 +478,9 @@ TEST(Base64Encoding, FillAndAgreementWithAnotherEncoder)
         EncodeBase64(bytes, text);
         EXPECT_EQ(text.toLatin1(), bytes.toBase64()) << size;
     }
+    // Input beyond what the encoder takes in one piece.
+    const QByteArray large = QByteArray("\xFB\xEF").repeated(1'700'000);
+    EncodeBase64(large, text);
+    EXPECT_TRUE(text.toLatin1() == large.toBase64());
 }
 } // namespace

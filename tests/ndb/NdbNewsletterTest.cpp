@@ -5,6 +5,8 @@
 #include "gre/GreSamples.h"
 #include "ndb/NdbFileHelpers.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 using namespace ndb;
@@ -27,6 +29,7 @@ std::unique_ptr<gre::CGreImage> Picture(int width, int height, QRgb fill)
 std::unique_ptr<CNdbResource> Resource(const QString& path, const QByteArray& payload)
 {
     auto resource = std::make_unique<CNdbResource>();
+    resource->SetField(ResourceId, CNdbFieldValue(u'{' + path + u'}'));
     resource->SetField(ResourcePath, CNdbFieldValue(path));
     resource->SetField(ResourceFileName, CNdbFieldValue(path.section(u'/', -1)));
     resource->SetField(ResourceSize, CNdbFieldValue(NdbValueInt, static_cast<int>(payload.size())));
@@ -295,6 +298,37 @@ TEST_F(NdbNewsletterFile, RoundTripKeepsEveryMember)
     EXPECT_EQ(pipeline->GetHashKey(), key);
     EXPECT_EQ(pipeline->GetRootGroup().GetLayerCount(), 3);
     EXPECT_EQ(read.Project().GetImage("img-a")->GetBitmap().pixel(1, 1), 0xFF336699u);
+}
+
+// The numbering of objects and every byte around it are the file format: a document whose every
+// value is fixed saves to the very bytes that earlier versions of the program wrote for it.
+TEST_F(NdbNewsletterFile, FixedDocumentSavesToTheBytesItAlwaysHad)
+{
+    auto letter = SampleNewsletter();
+    const QDateTime when(QDate(2007, 4, 2), QTime(10, 30, 0));
+    for (int i = 0; i < 300; ++i)
+    {
+        const QString email = QStringLiteral("reader%1@example.com").arg(i);
+        auto user = std::make_unique<CNdbUser>();
+        user->SetField(UserEmail, CNdbFieldValue(email));
+        user->SetField(UserLastName, CNdbFieldValue(QStringLiteral("Reader %1").arg(i)));
+        letter->Users().AddUser(std::move(user));
+        letter->Log().CountAttempt(email, when.addSecs(i));
+        letter->Log().SetStatus(i % 3 == 0 ? NdbSendFailed : NdbSendSent, email);
+    }
+    for (int i = 0; i < letter->Users().GetCount(); ++i)
+        letter->Users().GetUserAt(i)->SetField(UserId, CNdbFieldValue(QStringLiteral("{USER-%1}").arg(i)));
+    // The sample counts its attempt at the present time.
+    ASSERT_TRUE(letter->Log().RemoveEntry(QStringLiteral("ann@example.com")));
+    letter->Log().CountAttempt(QStringLiteral("ann@example.com"), when);
+    letter->Log().SetStatus(NdbSendSent, QStringLiteral("ann@example.com"));
+
+    const QString path = Path("Fixed.kvnl");
+    ASSERT_TRUE(letter->Save(path, QStringLiteral("Kelvora"), 2007, 1));
+    const QByteArray saved = NdbTest::ReadAll(path);
+    EXPECT_EQ(QCryptographicHash::hash(saved, QCryptographicHash::Sha256).toHex(),
+              "5a7268d88372ed26c86d68ba72ed90ece5a8eae0c49a9d5c2d25f3769c18f048")
+        << saved.size() << " bytes";
 }
 
 TEST_F(NdbNewsletterFile, VersionsAreRefusedOnlyWhenNewerAndTagsAreNotLookedAt)

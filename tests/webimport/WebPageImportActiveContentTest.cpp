@@ -2,9 +2,9 @@
 #include "support/HostileContent.h"
 #include "support/NewsletterSite.h"
 
-#include "ImportWebPage.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
+#include "webimport/WebPageImport.h"
 
 #include <algorithm>
 
@@ -105,7 +105,7 @@ TEST(WebPageImportActiveContent, TheImportedPageHoldsNothingActive)
     WebPageImportResult result;
     WebPageImportLimits limits;
     limits.loadMilliseconds = 60000; // a slow machine starting the engine
-    ASSERT_TRUE(ImportWebPage(nullptr, page.Url(), result, limits));
+    ASSERT_EQ(ImportWebPage(nullptr, page.Url(), result, limits), WebPageImportOutcome::Imported);
     // The engine writes the noscript's text back unescaped: read again, it runs to the end of
     // the page and goes with all that follows it.
     ExpectNothingActive(result, page.Listener(), {"TitleAttributeBreakOut", "StyleElementEndHidden"});

@@ -1,12 +1,12 @@
 #include "support/NewsletterSite.h"
 
-#include "ImportWebPage.h"
 #include "controls/DlgBackgroundWait.h"
 #include "ndb/NdbColor.h"
 #include "ndb/NdbFieldValue.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
 #include "platform/ui/WinConstants.h"
+#include "webimport/WebPageImport.h"
 
 #include <QFile>
 #include <QTimer>
@@ -80,7 +80,7 @@ protected:
                                  waitOverOwner = wait->GetSafeHwnd()->parentWidget() == m_owner.GetSafeHwnd();
                          });
         watch.start(10);
-        ASSERT_TRUE(ImportWebPage(&m_owner, url, m_result, limits));
+        ASSERT_EQ(ImportWebPage(&m_owner, url, m_result, limits), WebPageImportOutcome::Imported);
         EXPECT_TRUE(waitOverOwner) << "the page loads under a wait window over the owner";
     }
 
@@ -216,7 +216,7 @@ TEST(WebPageImportFailure, NoPageFailsWithNothingProduced)
     for (const QString& url : urls)
     {
         WebPageImportResult result;
-        EXPECT_FALSE(ImportWebPage(nullptr, url, result)) << url.toStdString();
+        EXPECT_NE(ImportWebPage(nullptr, url, result), WebPageImportOutcome::Imported) << url.toStdString();
         EXPECT_TRUE(result.body.isEmpty());
         EXPECT_TRUE(result.resources.empty());
         EXPECT_TRUE(result.styles.empty());
