@@ -765,12 +765,12 @@ TEST_F(SendCommands, ChecksBeforeTheDialogLeadToWhatNeedsFixing)
         shown.Log().SetStatus(ndb::NdbSendSent, QStringLiteral("ann@one.test"));
         shown.Log().SetStatus(ndb::NdbSendFailedPermanently, QStringLiteral("bo@one.test"));
         ModalScript all;
-        Box(all, QStringLiteral("This newsletter has alredy been sent to all recipients."),
+        Box(all, QStringLiteral("This newsletter has already been sent to all recipients."),
             QStringLiteral("OK"));
         Run(window, SendItem, all);
         setEnabled(1, false);
         ModalScript one;
-        Box(one, QStringLiteral("This newsletter has alredy been sent to this recipient."),
+        Box(one, QStringLiteral("This newsletter has already been sent to this recipient."),
             QStringLiteral("OK"));
         Run(window, SendItem, one);
         setEnabled(1, true);
