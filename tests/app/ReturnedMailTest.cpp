@@ -3,7 +3,6 @@
 #include "mail/BounceChecker.h"
 #include "peers/BounceReports.h"
 #include "peers/DovecotServer.h"
-#include "platform/ui/ToolTipRequest.h"
 #include "support/PageAnswer.h"
 
 #include <QWebEngineView>
@@ -70,8 +69,12 @@ protected:
         {
             if (list.GetRow(row)->GetCellText(EmailColumn) != QLatin1String(address))
                 continue;
+            // The point and the text the list answers the pointer's tooltip request with.
+            const CRect cell = list.GetCellRect(row, StatusColumn);
             CRect tool;
-            return ToolTipTextAt(list, list.GetCellRect(row, StatusColumn).CenterPoint(), &tool);
+            const INT_PTR id =
+                list.OnToolHitTest(CPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), &tool);
+            return id == -1 ? QString() : list.GetToolTipText(id);
         }
         return {};
     }
@@ -162,7 +165,7 @@ TEST_F(ReturnedMail, ReasonsShowInTheListAndTheReportAndAreNotOfferedAgain)
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !checker.IsRunning(); }, 30000));
     // Read under the worker's lock: its word to the view is posted by now.
-    EXPECT_TRUE(checker.GetSeenMessages().empty()) << "the messages taken in are passed over";
+    EXPECT_TRUE(checker.GetResults().empty()) << "the messages taken in are passed over";
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes.texts, QStringList());

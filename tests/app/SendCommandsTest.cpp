@@ -929,12 +929,14 @@ TEST_F(SendCommands, RecipientListShowsTheStatusOfAFinishedBounceCheck)
     PressKey(window, Qt::Key_2, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 20000));
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 2);
-    EXPECT_TRUE(rowOf("bo@one.test").contains(LoadAppString(15345)));
+    const QString boPending = QStringLiteral("Pending: Returned by the receiving server with status 4.2.2");
+    EXPECT_TRUE(rowOf("bo@one.test").contains(boPending));
     filter->selectAll();
     QTest::keyClick(filter, Qt::Key_Backspace);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetRowCount() == 3; }, 5000));
-    EXPECT_TRUE(rowOf("ann@one.test").contains(LoadAppString(15327)));
-    EXPECT_TRUE(rowOf("bo@one.test").contains(LoadAppString(15345)));
+    EXPECT_TRUE(rowOf("ann@one.test")
+                    .contains(QStringLiteral("Failed: Returned by the receiving server with status 5.1.1")));
+    EXPECT_TRUE(rowOf("bo@one.test").contains(boPending));
     EXPECT_TRUE(rowOf("cy@one.test").contains(sent));
 
     QWidget* shown = list.GetSafeHwnd();
