@@ -15,6 +15,7 @@
 #include "res/dialogs/Send.h"
 
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -31,12 +32,58 @@ enum StringIds
     TestSendQuestion = 14812,
     SelectedOnlyQuestion = 14813,
     NewStatusQuestion = 14814,
+    ReturnedWithReplyText = 14815,
+    ReturnedWithReplyAndStatusText = 14816,
+    ReturnedWithStatusText = 14817,
+    ReturnedText = 14818,
 };
 
 void SendToMainWindow(UINT command)
 {
     if (CWnd* main = AfxGetMainWnd())
         main->SendMessage(WM_COMMAND, command);
+}
+
+// Why a returned message says the recipient did not get the newsletter: the receiving server's
+// reply, and the report's status where the reply does not carry it already.
+QString ReturnedReason(const CBounceChecker::Bounce& bounce)
+{
+    if (bounce.diagnostic.isEmpty())
+        return bounce.status.isEmpty() ? LoadAppString(ReturnedText)
+                                       : LoadAppString(ReturnedWithStatusText).arg(bounce.status);
+    if (bounce.status.isEmpty() || bounce.diagnostic.contains(bounce.status))
+        return LoadAppString(ReturnedWithReplyText).arg(bounce.diagnostic);
+    return LoadAppString(ReturnedWithReplyAndStatusText).arg(bounce.diagnostic, bounce.status);
+}
+
+// A returned message changes a recipient's send log entry.
+struct ReturnedChange
+{
+    ndb::CNdbUser* user;
+    int status;
+    QString reason;
+};
+
+// What the returned messages would change: a message for a recipient the newsletter no longer
+// has, or one whose status and reason the log holds already, changes nothing.
+std::vector<ReturnedChange> ChangesOf(ndb::CNdbNewsletter& newsletter,
+                                      const CBounceChecker::ResultMap& results)
+{
+    std::vector<ReturnedChange> changes;
+    for (const auto& [recipientId, bounce] : results)
+    {
+        ndb::CNdbUser* user = newsletter.Users().FindById(recipientId);
+        if (!user)
+            continue;
+        const int status = bounce.IsTemporary() ? ndb::NdbSendPending : ndb::NdbSendFailedPermanently;
+        const QString reason = ReturnedReason(bounce);
+        const ndb::CNdbLogEntry* entry = newsletter.Log().FindEntry(user->GetString(ndb::UserEmail));
+        if (entry && entry->GetInt(ndb::LogEntryStatus) == status &&
+            entry->GetString(ndb::LogEntryReason) == reason)
+            continue;
+        changes.push_back({user, status, reason});
+    }
+    return changes;
 }
 } // namespace
 
@@ -197,10 +244,11 @@ void CViewNewsletter::StartBounceCheck()
 LRESULT CViewNewsletter::OnBounceCheckDone(WPARAM, LPARAM)
 {
     ndb::CNdbNewsletter* newsletter = m_context->GetCurrentNewsletter();
-    const CBounceChecker::ResultMap results = m_bounceChecker.GetResults();
     // Results of a check started for another newsletter are not this one's.
-    if (!newsletter || results.empty() ||
-        m_bounceChecker.GetNewsletterId() != newsletter->GetString(ndb::NewsletterId))
+    if (!newsletter || m_bounceChecker.GetNewsletterId() != newsletter->GetString(ndb::NewsletterId))
+        return 0;
+    const std::vector<ReturnedChange> changes = ChangesOf(*newsletter, m_bounceChecker.GetResults());
+    if (changes.empty())
         return 0;
     if (!newsletter->IsModified() &&
         AfxMessageBox(LoadAppString(NewStatusQuestion), MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -208,16 +256,15 @@ LRESULT CViewNewsletter::OnBounceCheckDone(WPARAM, LPARAM)
     CBorrowedUserList bounced;
     {
         const auto lock = m_context->WriteDocument();
+        // Kept with the newsletter, so the next check passes over them.
         for (const auto& [messageId, recipientId] : m_bounceChecker.GetSeenMessages())
             newsletter->HandledBounces()[messageId] = true;
-        for (const auto& [recipientId, temporary] : results)
+        for (const ReturnedChange& change : changes)
         {
-            ndb::CNdbUser* user = newsletter->Users().FindById(recipientId);
-            if (!user)
-                continue;
-            bounced.Add(user);
-            newsletter->Log().SetStatus(temporary ? ndb::NdbSendPending : ndb::NdbSendFailedPermanently,
-                                        user->GetString(ndb::UserEmail));
+            const QString address = change.user->GetString(ndb::UserEmail);
+            bounced.Add(change.user);
+            newsletter->Log().SetStatus(change.status, address);
+            newsletter->Log().SetReason(address, change.reason);
         }
     }
     m_users.RefreshRows(bounced.Get());

@@ -8,9 +8,11 @@
 #include "platform/ui/WndClass.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cwchar>
+#include <functional>
 #include <string>
 
 namespace
@@ -23,7 +25,9 @@ constexpr UINT ClassDoubleClicks = 0x0008;
 constexpr DWORD ExStyle = 0x10200;
 constexpr DWORD Style = 0x52200000;
 constexpr int MinColumnWidth = 20;
-constexpr int ToolTipLimit = 79;
+// A cell's tooltip shows what the cell is too narrow for, a send status's reason say; only a
+// text far longer than a screen's width is cut.
+constexpr int ToolTipLimit = 300;
 constexpr Gdiplus::ARGB GridColor = 0xFFD8D9DA;
 constexpr WPARAM VK_PRIOR = 0x21;
 constexpr WPARAM VK_NEXT = 0x22;
@@ -51,6 +55,24 @@ CPoint PointOf(LPARAM lParam)
 {
     return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
 }
+
+// Hands the mouse presses and moves of the column headers to the list first.
+class HeaderEdgeFilter : public QObject
+{
+public:
+    explicit HeaderEdgeFilter(std::function<bool(QWidget*, QMouseEvent*)> take) : m_take(std::move(take)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove)
+            return false;
+        return m_take(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+    }
+
+private:
+    std::function<bool(QWidget*, QMouseEvent*)> m_take;
+};
 
 // The text in the form whose plain comparison (wcscmp) orders as wcscoll orders the texts.
 std::wstring CollationKey(const QString& text)
@@ -122,6 +144,11 @@ void CKVList::AddColumn(const QString& title, int width)
     header->Create(HeaderImage, 0, title, 0x4A, CRect(0, 0, width, HeaderHeight), this, id, nullptr,
                    0xC0C0C0);
     header->m_textOffset = CPoint(4, 0);
+    if (!m_headerEdges)
+        m_headerEdges = std::make_unique<HeaderEdgeFilter>([this](QWidget* widget, QMouseEvent* event)
+                                                           { return OnHeaderMouse(widget, event); });
+    header->GetSafeHwnd()->setMouseTracking(true);
+    header->GetSafeHwnd()->installEventFilter(m_headerEdges.get());
     m_headers.push_back(std::move(header));
 }
 
@@ -450,6 +477,23 @@ LRESULT CKVList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+bool CKVList::OnHeaderMouse(QWidget* header, QMouseEvent* event)
+{
+    const QPoint at = header->mapTo(GetSafeHwnd(), event->position().toPoint());
+    const CPoint point(at.x(), at.y());
+    const bool onEdge = IsResizable(ColumnBorderAt(point));
+    if (event->type() == QEvent::MouseMove)
+    {
+        if (event->buttons() == Qt::NoButton)
+            header->setCursor(onEdge ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        return false;
+    }
+    if (!onEdge || event->button() != Qt::LeftButton)
+        return false;
+    SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    return true;
 }
 
 void CKVList::OnHeaderClick(int column)

@@ -12,6 +12,9 @@
 #include <vector>
 
 class CDC;
+class QMouseEvent;
+class QObject;
+class QWidget;
 
 // The owner-drawn multi-column list of the recipients: sortable, resizable columns, a live
 // filter, marking with the mouse and Ctrl+A, and the window's own scroll bars. Only the rows in
@@ -101,6 +104,9 @@ private:
     };
 
     void OnHeaderClick(int column);
+    // A press on a header's edge sizes the column as one on the rows below does; true when the
+    // list took the event.
+    bool OnHeaderMouse(QWidget* header, QMouseEvent* event);
     bool SelectAt(WPARAM keys, bool right, const CPoint& point);
     void LayoutHeaders();
     int ColumnLeft(int column) const;
@@ -118,6 +124,7 @@ private:
     Gdiplus::ARGB RowColor(int index, bool marked, bool sortColumn) const;
 
     std::vector<std::unique_ptr<CKVImageButton>> m_headers;
+    std::unique_ptr<QObject> m_headerEdges;
     int m_sortColumn = 0;
     bool m_ascending = true;
     int m_checkColumn = -1;

@@ -4,6 +4,8 @@
 #include "mail/VexaPop3.h"
 #include "ndb/NdbNewsletter.h"
 
+#include <QRegularExpression>
+
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -29,6 +31,74 @@ namespace
 {
 // A status code longer than this is not a number a server would send.
 constexpr int MaxCodeDigits = 9;
+// A report field is a line or a few; what goes beyond this is no reason a person reads.
+constexpr qsizetype MaxFieldLength = 1000;
+constexpr qsizetype MaxDiagnosticLength = 160;
+
+// The Status and Diagnostic-Code fields of the delivery status part that starts at from, each
+// unfolded; the first of each is kept. Field names are case-insensitive, and the part ends at its
+// MIME boundary.
+void ReadReportFields(const QString& text, qsizetype from, QString& status, QString& diagnostic)
+{
+    QString name;
+    QString value;
+    const auto finishField = [&]
+    {
+        if (name == QLatin1String("status") && status.isEmpty())
+            status = value;
+        else if (name == QLatin1String("diagnostic-code") && diagnostic.isEmpty())
+            diagnostic = value;
+        name.clear();
+    };
+    for (qsizetype at = text.indexOf(u'\n', from); at >= 0 && at + 1 < text.size();)
+    {
+        const qsizetype next = text.indexOf(u'\n', at + 1);
+        QStringView line = QStringView(text).mid(at + 1, (next < 0 ? text.size() : next) - at - 1);
+        at = next;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.startsWith(u"--"))
+            break;
+        if (!line.isEmpty() && (line.front() == u' ' || line.front() == u'\t'))
+        {
+            if (!name.isEmpty() && value.size() < MaxFieldLength)
+                value += u' ' + line.trimmed().left(MaxFieldLength).toString();
+            continue;
+        }
+        finishField();
+        const qsizetype colon = line.indexOf(u':');
+        if (colon <= 0)
+            continue;
+        name = line.left(colon).trimmed().toString().toLower();
+        value = line.mid(colon + 1).trimmed().left(MaxFieldLength).toString();
+    }
+    finishField();
+}
+
+// The server's reply as a person reads it: without the diagnostic type ("smtp;"), on one line,
+// and a reply of several lines without the code that starts each of them again.
+QString CleanDiagnostic(const QString& field)
+{
+    static const QRegularExpression type(QStringLiteral("^[A-Za-z0-9-]+\\s*;\\s*"));
+    static const QRegularExpression lead(QStringLiteral("^(\\d{3})[ -]((?:\\d\\.\\d{1,3}\\.\\d{1,3} )?)"));
+    QString text = field;
+    text.remove(type);
+    text = text.simplified();
+    const QRegularExpressionMatch match = lead.match(text);
+    // Only a reply code with its enhanced status is told apart from a number in the text.
+    if (match.hasMatch() && !match.captured(2).isEmpty())
+    {
+        const QRegularExpression again(
+            QStringLiteral("(^| )%1[ -]%2")
+                .arg(match.captured(1), QRegularExpression::escape(match.captured(2))));
+        QString rest = text.mid(match.capturedEnd());
+        rest.replace(again, QStringLiteral("\\1"));
+        text = (match.captured(1) + u' ' + match.captured(2) + rest).simplified();
+    }
+    if (text.size() > MaxDiagnosticLength)
+        text = text.left(MaxDiagnosticLength - 3) + QStringLiteral("...");
+    return text;
+}
 
 void Examine(CBounceChecker::State& state, CVexaPop3& pop3, int number, const QString& id)
 {
@@ -37,12 +107,12 @@ void Examine(CBounceChecker::State& state, CVexaPop3& pop3, int number, const QS
     if (pop3.Retrieve(number, text) != CVexaPop3::Success)
         return;
     QString key;
-    int code = 0;
-    CBounceChecker::ScanMessage(text, state.newsletterId, key, code);
+    CBounceChecker::Bounce bounce;
+    CBounceChecker::ScanMessage(text, state.newsletterId, key, bounce);
     const std::lock_guard lock(state.mutex);
     state.seen[id] = key;
     if (!key.isEmpty())
-        state.results[key] = CBounceChecker::IsTemporary(code);
+        state.results[key] = bounce;
 }
 
 void CheckMailbox(CBounceChecker::State& state)
@@ -79,8 +149,10 @@ void BounceCheckWorker(std::shared_ptr<CBounceChecker::State> state)
     catch (...)
     {
     }
-    state->running = false;
+    // Under the lock with the word to the owner: whoever sees the check ended and then reads its
+    // results knows that the word is on its way.
     const std::lock_guard lock(state->mutex);
+    state->running = false;
     if (state->done)
         state->done();
 }
@@ -166,10 +238,11 @@ CBounceChecker::ResultMap CBounceChecker::GetResults() const
     return m_state->results;
 }
 
-void CBounceChecker::ScanMessage(const QString& text, const QString& newsletterId, QString& key, int& code)
+void CBounceChecker::ScanMessage(const QString& text, const QString& newsletterId, QString& key,
+                                 Bounce& bounce)
 {
     key.clear();
-    code = 0;
+    bounce = {};
     // An empty id would be found everywhere and name any recipient of any newsletter.
     if (newsletterId.isEmpty())
         return;
@@ -184,19 +257,20 @@ void CBounceChecker::ScanMessage(const QString& text, const QString& newsletterI
         if (sign > start)
             key = text.mid(start, sign - start);
     }
-    const qsizetype report = text.indexOf(QLatin1String("message/delivery-status"));
+    const qsizetype report = text.indexOf(QLatin1String("message/delivery-status"), 0, Qt::CaseInsensitive);
     if (report < 0)
     {
         // Without a delivery status part it is not a returned message.
         key.clear();
         return;
     }
-    const qsizetype status = text.indexOf(QLatin1String("Status:"), report);
-    if (status >= 0)
-    {
-        const qsizetype lineEnd = text.indexOf(u'\n', status);
-        code = ReadStatusCode(text.mid(status + 7, lineEnd < 0 ? -1 : lineEnd - status - 7));
-    }
+    QString status;
+    QString diagnostic;
+    ReadReportFields(text, report, status, diagnostic);
+    bounce.code = ReadStatusCode(status);
+    // The field may carry a comment after the code.
+    bounce.status = status.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    bounce.diagnostic = CleanDiagnostic(diagnostic);
 }
 
 int CBounceChecker::ReadStatusCode(const QString& text)

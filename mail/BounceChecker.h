@@ -22,8 +22,20 @@ class CNdbNewsletter;
 class CBounceChecker
 {
 public:
+    // What a returned message says about its recipient: the report's Status field ("5.1.1"),
+    // the receiving server's reply from its Diagnostic-Code field ("550 5.1.1 User unknown"),
+    // each empty when the report has none, and the status code read from the Status field.
+    struct Bounce
+    {
+        int code{0};
+        QString status;
+        QString diagnostic;
+
+        bool IsTemporary() const { return CBounceChecker::IsTemporary(code); }
+        bool operator==(const Bounce&) const = default;
+    };
     using SeenMap = std::map<QString, QString>;
-    using ResultMap = std::map<QString, bool>;
+    using ResultMap = std::map<QString, Bounce>;
 
     CBounceChecker();
     ~CBounceChecker();
@@ -42,12 +54,12 @@ public:
     // Unique id of every message examined -> the recipient id found in it (empty when none).
     // Read after the check is done.
     SeenMap GetSeenMessages() const;
-    // Recipient id -> temporary (true) or permanent (false) failure.
+    // Recipient id -> what the latest returned message for the recipient says.
     ResultMap GetResults() const;
 
     // What a returned message says: the recipient id of the tracking id that follows the
-    // newsletter id, when the message has a delivery status part, and that part's status code.
-    static void ScanMessage(const QString& text, const QString& newsletterId, QString& key, int& code);
+    // newsletter id, when the message has a delivery status part, and what that part reports.
+    static void ScanMessage(const QString& text, const QString& newsletterId, QString& key, Bounce& bounce);
     // The leading decimal digits (an optional sign allowed) of the trimmed text; 0 when none.
     static int ReadStatusCode(const QString& text);
     static bool IsTemporary(int code) { return code == 4 || (code >= 400 && code <= 499); }

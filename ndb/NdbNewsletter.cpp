@@ -66,7 +66,26 @@ CNdbNewsletter::CNdbNewsletter(const QString& name) : CNdbFieldBase(NdbKindNewsl
 
 void CNdbNewsletter::Serialize(CPSArchive& archive)
 {
+    // The handled bounce messages travel as a field of their own, which a reader that does not
+    // know it keeps as text.
+    if (!archive.IsReading())
+    {
+        QStringList ids;
+        for (const auto& [id, handled] : m_handledBounces)
+            ids << id;
+        if (ids.isEmpty())
+            RemoveField(NewsletterHandledBounces);
+        else
+            SetField(NewsletterHandledBounces, CNdbFieldValue(ids.join(u'\n')));
+    }
     CNdbFieldBase::Serialize(archive);
+    if (archive.IsReading())
+    {
+        m_handledBounces.clear();
+        const QStringList ids = GetString(NewsletterHandledBounces).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& id : ids)
+            m_handledBounces.emplace(id, true);
+    }
     m_project.Serialize(archive);
     m_palette.Serialize(archive);
     m_layout.Serialize(archive);
@@ -215,7 +234,7 @@ void CNdbNewsletter::TakeContentOf(CNdbNewsletter& other)
     m_palette = other.m_palette;
     m_users.TakeContentOf(other.m_users);
     m_log.TakeContentOf(other.m_log);
-    m_handledBounces.clear();
+    m_handledBounces.swap(other.m_handledBounces);
     m_sender = other.m_sender;
 }
 

@@ -27,6 +27,7 @@ enum NEWSLETTERFIELDS
     NewsletterTime200 = 200,
     NewsletterTemplateFlag = 500,
     NewsletterFlag510 = 510,
+    NewsletterHandledBounces = 530, // text: the handled bounce messages' ids, one a line
     NewsletterLastClassStyle = 999, // class styles are named "c" and this number plus 1
 };
 
@@ -96,7 +97,8 @@ class CNdbNewsletter : public CNdbFieldBase<NEWSLETTERFIELDS>
     const CNdbUserList& Users() const { return m_users; }
     CNdbLog& Log() { return m_log; }
     const CNdbLog& Log() const { return m_log; }
-    // POP3 message ids of returned mail the bounce check has handled; never saved.
+    // POP3 message ids of returned mail the bounce check has handled; saved with the newsletter,
+    // so returned mail already taken in is not offered again.
     std::map<QString, bool>& HandledBounces() { return m_handledBounces; }
     CNdbSender& Sender() { return m_sender; }
     const CNdbSender& Sender() const { return m_sender; }

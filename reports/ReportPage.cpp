@@ -24,6 +24,9 @@ enum ChartType
     PieChart = 2,
 };
 
+// The recipients list's word for a failed delivery.
+constexpr quint32 FailedText = 15327;
+
 constexpr int DeliveredColor = 1093244;
 constexpr int PendingColor = 57567;
 constexpr int FailedColor = 3952078;
@@ -399,7 +402,8 @@ QString CReportPage::RenderSummaryBox() const
 
 QString CReportPage::RenderUndeliveredBox() const
 {
-    // Who did not get the newsletter and why, as the server or the network said it; a long
+    // Who did not get the newsletter and why, as the server, the network or the returned mail
+    // said it: every failed recipient, and every other one not reached that has a reason. A long
     // list shows its first rows and how many more there are.
     constexpr int MaxRows = 50;
     QString rows;
@@ -408,12 +412,18 @@ QString CReportPage::RenderUndeliveredBox() const
     {
         const QString address = user->GetString(ndb::UserEmail);
         const ndb::CNdbLogEntry* entry = m_newsletter.Log().FindEntry(address);
-        const QString reason = entry ? entry->GetString(ndb::LogEntryReason) : QString();
-        const int status = entry ? entry->GetInt(ndb::LogEntryStatus) : 0;
-        if (reason.isEmpty() || status == ndb::NdbSendSent)
+        if (!entry)
             continue;
+        const int status = entry->GetInt(ndb::LogEntryStatus);
+        const bool failed = status == ndb::NdbSendFailed || status == ndb::NdbSendFailedPermanently;
+        QString reason = entry->GetString(ndb::LogEntryReason);
+        if (reason.isEmpty() && failed)
+            reason = Text(FailedText);
+        if (reason.isEmpty() || status == ndb::NdbSendSent || status == 0)
+            continue;
+        // The reason wraps rather than being cut: it is what the person came to read.
         if (count < MaxRows)
-            rows += SummaryRow(count, ShortText(address, 40), ShortText(reason, 80));
+            rows += SummaryRow(count, ShortText(address, 40), EncodeHtmlEntities(reason));
         ++count;
     }
     if (count == 0)

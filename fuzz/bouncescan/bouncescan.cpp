@@ -12,10 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const qsizetype lineEnd = text.indexOf(u'\n');
     QString key;
-    int code = 0;
+    CBounceChecker::Bounce bounce;
     CBounceChecker::ScanMessage(text.mid(lineEnd + 1), lineEnd < 0 ? QString() : text.left(lineEnd), key,
-                                code);
+                                bounce);
     if (!key.isEmpty() && !text.contains(key))
+        __builtin_trap();
+    if (bounce.diagnostic.size() > 160)
         __builtin_trap();
     return 0;
 }

@@ -11,30 +11,6 @@ using namespace ShellTest;
 
 namespace
 {
-// The messages the program shows meanwhile, each answered with its first button.
-class MessageWatch
-{
-public:
-    MessageWatch()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this]
-                         {
-                             auto* box = dynamic_cast<CDlgMessageBox*>(
-                                 CWnd::FromHandle(QApplication::activeModalWidget()));
-                             if (!box || !box->GetSafeHwnd()->isVisible())
-                                 return;
-                             texts << box->m_text;
-                             box->EndDialog(IDOK);
-                         });
-        m_timer.start(20);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
-
 class EditLayoutStages : public ShellProgram
 {
 protected:

@@ -766,12 +766,12 @@ TEST_F(SendCommands, ChecksBeforeTheDialogLeadToWhatNeedsFixing)
         shown.Log().SetStatus(ndb::NdbSendSent, QStringLiteral("ann@one.test"));
         shown.Log().SetStatus(ndb::NdbSendFailedPermanently, QStringLiteral("bo@one.test"));
         ModalScript all;
-        Box(all, QStringLiteral("This newsletter has alredy been sent to all recipients."),
+        Box(all, QStringLiteral("This newsletter has already been sent to all recipients."),
             QStringLiteral("OK"));
         Run(window, SendItem, all);
         setEnabled(1, false);
         ModalScript one;
-        Box(one, QStringLiteral("This newsletter has alredy been sent to this recipient."),
+        Box(one, QStringLiteral("This newsletter has already been sent to this recipient."),
             QStringLiteral("OK"));
         Run(window, SendItem, one);
         setEnabled(1, true);
@@ -955,12 +955,14 @@ TEST_F(SendCommands, RecipientListShowsTheStatusOfAFinishedBounceCheck)
     PressKey(window, Qt::Key_2, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 20000));
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 2);
-    EXPECT_TRUE(rowOf("bo@one.test").contains(LoadAppString(15345)));
+    const QString boPending = QStringLiteral("Pending: Returned by the receiving server with status 4.2.2");
+    EXPECT_TRUE(rowOf("bo@one.test").contains(boPending));
     filter->selectAll();
     QTest::keyClick(filter, Qt::Key_Backspace);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetRowCount() == 3; }, 5000));
-    EXPECT_TRUE(rowOf("ann@one.test").contains(LoadAppString(15327)));
-    EXPECT_TRUE(rowOf("bo@one.test").contains(LoadAppString(15345)));
+    EXPECT_TRUE(rowOf("ann@one.test")
+                    .contains(QStringLiteral("Failed: Returned by the receiving server with status 5.1.1")));
+    EXPECT_TRUE(rowOf("bo@one.test").contains(boPending));
     EXPECT_TRUE(rowOf("cy@one.test").contains(sent));
 
     QWidget* shown = list.GetSafeHwnd();

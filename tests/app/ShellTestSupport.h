@@ -396,6 +396,30 @@ inline QString ShownPageText(CMainWnd& window)
     return loaded ? text : QString();
 }
 
+// The messages the program shows meanwhile, each answered with its first button.
+class MessageWatch
+{
+public:
+    MessageWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this]
+                         {
+                             auto* box = dynamic_cast<CDlgMessageBox*>(
+                                 CWnd::FromHandle(QApplication::activeModalWidget()));
+                             if (!box || !box->GetSafeHwnd()->isVisible())
+                                 return;
+                             texts << box->m_text;
+                             box->EndDialog(IDOK);
+                         });
+        m_timer.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
 // A program of its own for each test: settings, shortcut store and documents in a temporary
 // folder, the update check off, and the application object started as the program starts it.
 class ShellProgram : public testing::Test

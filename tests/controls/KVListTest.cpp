@@ -334,6 +334,35 @@ TEST_F(List, ColumnBordersDragWithinLimits)
     EXPECT_EQ(Marked(), std::vector<int>({0}));
 }
 
+// The border is dragged where a person takes it: in the header row, whose buttons otherwise take
+// a press as a click that sorts.
+TEST_F(List, ColumnBordersDragInTheHeaderRowWithoutSorting)
+{
+    AddPeople();
+    const int sortColumn = list.GetSortColumn();
+    ASSERT_NE(sortColumn, 2);
+    const int nameRight = 19 + 19 + 120;
+    QWidget* nameHeader = Widget()->childAt(QPoint(nameRight - 10, 10));
+    ASSERT_NE(nameHeader, nullptr);
+    ASSERT_NE(nameHeader, Widget());
+    const QPoint edge = nameHeader->mapFrom(Widget(), QPoint(nameRight - 1, 10));
+    QTest::mouseMove(nameHeader, edge);
+    EXPECT_EQ(nameHeader->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mousePress(nameHeader, Qt::LeftButton, {}, edge);
+    QTest::mouseMove(Widget(), QPoint(nameRight + 79, 10));
+    QTest::mouseRelease(Widget(), Qt::LeftButton, {}, QPoint(nameRight + 79, 10));
+    EXPECT_EQ(list.GetColumnWidth(2), 200);
+    EXPECT_EQ(list.GetSortColumn(), sortColumn) << "a border drag sorts nothing";
+
+    // Away from the edge the header is a button that sorts.
+    const QPoint middle = nameHeader->mapFrom(Widget(), QPoint(60, 10));
+    QTest::mouseMove(nameHeader, middle);
+    EXPECT_EQ(nameHeader->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseClick(nameHeader, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(list.GetColumnWidth(2), 200);
+    EXPECT_EQ(list.GetSortColumn(), 2);
+}
+
 TEST_F(List, RowsPaintTheirMarkingCellsAndFrames)
 {
     AddPeople();
@@ -364,12 +393,18 @@ TEST_F(List, RowsPaintTheirMarkingCellsAndFrames)
 TEST_F(List, ToolTipsShowTheCellUnderThePoint)
 {
     AddPeople();
-    list.GetRow(0)->m_cells[3] = QString(90, QLatin1Char('m'));
+    // A text the cell cuts shows whole; only one longer than any screen is cut.
+    const QString reason =
+        QStringLiteral("Failed: Returned by the receiving server: 550 5.1.1 <ann@one.test>: "
+                       "Recipient address rejected: User unknown in local recipient table");
+    list.GetRow(0)->m_cells[3] = reason;
     CRect rect;
     const INT_PTR id = list.OnToolHitTest(CPoint(200, 30), &rect);
     ASSERT_NE(id, -1);
     EXPECT_EQ(rect, CRect(158, 20, 378, 40));
-    EXPECT_EQ(list.GetToolTipText(id), QString(79, QLatin1Char('m')));
+    EXPECT_EQ(list.GetToolTipText(id), reason);
+    list.GetRow(0)->m_cells[3] = QString(1000, QLatin1Char('m'));
+    EXPECT_EQ(list.GetToolTipText(id), QString(300, QLatin1Char('m')));
     EXPECT_EQ(list.OnToolHitTest(CPoint(200, 10), &rect), -1) << "the header strip";
     EXPECT_EQ(list.OnToolHitTest(CPoint(460, 30), &rect), -1) << "right of the last column";
     EXPECT_EQ(list.OnToolHitTest(CPoint(200, 20 + 20 * 7), &rect), -1) << "below the last row";

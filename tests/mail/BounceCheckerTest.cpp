@@ -90,11 +90,15 @@ TEST(BounceChecker, ReturnedCopiesInDovecotGiveTemporaryAndPermanentFailures)
     COwner owner;
     CBounceChecker checker;
     ASSERT_TRUE(RunCheck(checker, *newsletter, owner));
-    EXPECT_EQ(checker.GetResults(), (CBounceChecker::ResultMap{{"{U-511}", false},
-                                                               {"{U-422}", true},
-                                                               {"{U-450}", true},
-                                                               {"{U-554}", false},
-                                                               {"{U-NONE}", false}}));
+    std::map<QString, bool> temporary;
+    for (const auto& [key, bounce] : checker.GetResults())
+        temporary[key] = bounce.IsTemporary();
+    EXPECT_EQ(temporary, (std::map<QString, bool>{{"{U-511}", false},
+                                                  {"{U-422}", true},
+                                                  {"{U-450}", true},
+                                                  {"{U-554}", false},
+                                                  {"{U-NONE}", false}}));
+    EXPECT_EQ(checker.GetResults()["{U-NONE}"], (CBounceChecker::Bounce{0, "", "550 gone"}));
     const CBounceChecker::SeenMap seen = checker.GetSeenMessages();
     ASSERT_EQ(seen.size(), 7u);
     int withoutRecipient = 0;
@@ -108,6 +112,57 @@ TEST(BounceChecker, ReturnedCopiesInDovecotGiveTemporaryAndPermanentFailures)
         newsletter->HandledBounces()[id] = true;
     ASSERT_TRUE(RunCheck(checker, *newsletter, owner));
     EXPECT_TRUE(checker.GetResults().empty());
+}
+
+// The returned mail of four kinds of mail system: each recipient's report status and the
+// receiving server's reply as a person reads it, on one line, without its diagnostic type.
+TEST(BounceChecker, RealReportsGiveTheirStatusAndTheServersReply)
+{
+    const char* const ids[] = {"{U-ANN}", "{U-BO}", "{U-CY}", "{U-DEE}"};
+    const char* const addresses[] = {"ann@one.test", "bo@two.test", "cy@three.test", "dee@four.test"};
+    const QList<BounceReports::RealReport> reports =
+        BounceReports::FourRealReports(NewsletterId, ids, addresses);
+    QList<QByteArray> messages;
+    for (const BounceReports::RealReport& report : reports)
+        messages << report.text;
+    const DovecotServer server(QStringLiteral("bounces"), QStringLiteral("pa55word"), messages);
+    ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
+    auto newsletter = MakeNewsletter(server.Port());
+    COwner owner;
+    CBounceChecker checker;
+    ASSERT_TRUE(RunCheck(checker, *newsletter, owner));
+    const CBounceChecker::ResultMap results = checker.GetResults();
+    ASSERT_EQ(results.size(), 4u);
+    for (const BounceReports::RealReport& report : reports)
+    {
+        SCOPED_TRACE(report.recipientId.toStdString());
+        const auto found = results.find(QString::fromLatin1(report.recipientId));
+        ASSERT_NE(found, results.end());
+        EXPECT_EQ(found->second.status, QString::fromLatin1(report.status));
+        EXPECT_EQ(found->second.diagnostic, QString::fromLatin1(report.diagnostic));
+        EXPECT_EQ(found->second.IsTemporary(), report.temporary);
+    }
+}
+
+// A reply of many lines is kept to what a person reads in a glance, and a number in the reply
+// that is no reply code stays.
+TEST(BounceChecker, LongRepliesAreShortenedAndNumbersInTheTextStay)
+{
+    const auto diagnosticOf = [](const QByteArray& field)
+    {
+        QString key;
+        CBounceChecker::Bounce bounce;
+        CBounceChecker::ScanMessage(QString::fromLatin1(Report("{U-1}", "Status: 5.2.2\n" + field)),
+                                    NewsletterId, key, bounce);
+        return bounce.diagnostic;
+    };
+    EXPECT_EQ(diagnosticOf("Diagnostic-Code: smtp; 552 mailbox holds 552 messages"),
+              "552 mailbox holds 552 messages");
+    EXPECT_EQ(diagnosticOf("Diagnostic-Code: X-Postfix; maildir over quota"), "maildir over quota");
+    const QString longest = diagnosticOf("Diagnostic-Code: smtp; 552 5.2.2 " + QByteArray(300, 'x'));
+    EXPECT_EQ(longest.size(), 160);
+    EXPECT_TRUE(longest.startsWith("552 5.2.2 xxx"));
+    EXPECT_TRUE(longest.endsWith("x..."));
 }
 
 // A message with a line of 200 KB (a picture inlined without line breaks, say) is read like any
@@ -126,7 +181,8 @@ TEST(BounceChecker, AMessageWithAVeryLongLineLeavesTheVisitInStep)
     CBounceChecker checker;
     ASSERT_TRUE(RunCheck(checker, *newsletter, owner));
     EXPECT_EQ(checker.GetResults(),
-              (CBounceChecker::ResultMap{{"{U-1}", false}, {"{U-2}", true}, {"{U-3}", false}}));
+              (CBounceChecker::ResultMap{
+                  {"{U-1}", {5, "5.1.1", ""}}, {"{U-2}", {4, "4.2.2", ""}}, {"{U-3}", {5, "5.1.1", ""}}}));
     EXPECT_EQ(checker.GetSeenMessages().size(), 3u);
 }
 
@@ -164,7 +220,7 @@ TEST(BounceChecker, FailedDownloadIsTriedAgainNextTime)
         newsletter->HandledBounces()[id] = true;
     failRetrieve = false;
     ASSERT_TRUE(RunCheck(checker, *newsletter, owner));
-    EXPECT_EQ(checker.GetResults(), (CBounceChecker::ResultMap{{"{U-1}", false}}));
+    EXPECT_EQ(checker.GetResults(), (CBounceChecker::ResultMap{{"{U-1}", {5, "5.1.1", ""}}}));
     server.Stop();
 }
 
@@ -200,10 +256,10 @@ TEST(BounceChecker, ScanReadsTheRecipientAndTheStatusCode)
          })
     {
         QString key = QStringLiteral("stale");
-        int code = -1;
-        CBounceChecker::ScanMessage(QString::fromLatin1(c.text), c.newsletterId, key, code);
+        CBounceChecker::Bounce bounce{-1, "stale", "stale"};
+        CBounceChecker::ScanMessage(QString::fromLatin1(c.text), c.newsletterId, key, bounce);
         EXPECT_EQ(key, c.key) << c.text.toStdString();
-        EXPECT_EQ(code, c.code) << c.text.toStdString();
+        EXPECT_EQ(bounce.code, c.code) << c.text.toStdString();
     }
     for (const auto& [code, temporary] : std::initializer_list<std::pair<int, bool>>{
              {4, true}, {450, true}, {499, true}, {5, false}, {0, false}, {500, false}})

@@ -278,7 +278,8 @@ TEST_F(NdbNewsletterFile, RoundTripKeepsEveryMember)
     read.HandledBounces()[QStringLiteral("old")] = true;
     ASSERT_TRUE(read.Load(path));
     EXPECT_FALSE(read.IsModified());
-    EXPECT_TRUE(read.HandledBounces().empty());
+    EXPECT_EQ(read.HandledBounces(), (std::map<QString, bool>{{QStringLiteral("msg-1"), true}}))
+        << "returned mail taken in stays taken in";
     EXPECT_EQ(Bytes(read), Bytes(*letter));
 
     EXPECT_EQ(read.GetString(NewsletterName), "Spring news");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Returned mail as a relay sends it back, for the bounce check's tests.
@@ -22,5 +23,197 @@ inline QByteArray Report(const QString& newsletterId, const char* recipientId, c
            "Final-Recipient: rfc822; someone@example.test\nAction: failed\n" +
            statusLine + "\n--b\nContent-Type: text/rfc822-headers\n\nFrom: news@sender.test\n" +
            TrackingHeader(newsletterId, recipientId) + "\n--b--\n";
+}
+
+// Returned mail in the shapes that real mail systems send, each for one recipient: the copy's
+// headers follow the report, as they do there.
+struct RealReport
+{
+    QByteArray recipientId;
+    QByteArray address;
+    // What the report says, as a person should read it.
+    QByteArray status;
+    QByteArray diagnostic;
+    bool temporary;
+    QByteArray text;
+};
+
+inline QByteArray CopyHeaders(const QString& newsletterId, const char* recipientId, const char* address)
+{
+    return QByteArray("Return-Path: <bounces@sender.test>\nFrom: Spring Team <news@sender.test>\nTo: ") +
+           address + "\nSubject: Spring news\nDate: Sat, 12 Dec 2026 09:58:01 +0000\n" +
+           TrackingHeader(newsletterId, recipientId) + "MIME-Version: 1.0\n";
+}
+
+// Postfix: the reply to RCPT of a host that knows no such user.
+inline RealReport PostfixUserUnknown(const QString& newsletterId, const char* recipientId,
+                                     const char* address)
+{
+    const QByteArray to(address);
+    return {recipientId,
+            address,
+            "5.1.1",
+            "550 5.1.1 <" + to + ">: Recipient address rejected: User unknown in local recipient table",
+            false,
+            "Return-Path: <>\nDelivered-To: bounces@sender.test\n"
+            "Date: Sat, 12 Dec 2026 10:00:02 +0000 (UTC)\n"
+            "From: MAILER-DAEMON@mx.sender.test (Mail Delivery System)\n"
+            "Subject: Undelivered Mail Returned to Sender\nTo: bounces@sender.test\n"
+            "Auto-Submitted: auto-replied\nMIME-Version: 1.0\n"
+            "Content-Type: multipart/report; report-type=delivery-status;\n"
+            "\tboundary=\"3F2A41C0012.1765533602/mx.sender.test\"\n"
+            "Content-Transfer-Encoding: 7bit\nMessage-Id: <20261212100002.4B1C21C0099@mx.sender.test>\n\n"
+            "This is a MIME-encapsulated message.\n\n"
+            "--3F2A41C0012.1765533602/mx.sender.test\nContent-Description: Notification\n"
+            "Content-Type: text/plain; charset=us-ascii\n\n"
+            "This is the mail system at host mx.sender.test.\n\n"
+            "I'm sorry to have to inform you that your message could not\n"
+            "be delivered to one or more recipients. It's attached below.\n\n"
+            "                   The mail system\n\n<" +
+                to + ">: host mail.one.test[192.0.2.10] said: 550 5.1.1\n    <" + to +
+                ">: Recipient address rejected: User unknown in local recipient\n"
+                "    table (in reply to RCPT TO command)\n\n"
+                "--3F2A41C0012.1765533602/mx.sender.test\nContent-Description: Delivery report\n"
+                "Content-Type: message/delivery-status\n\n"
+                "Reporting-MTA: dns; mx.sender.test\nX-Postfix-Queue-ID: 3F2A41C0012\n"
+                "X-Postfix-Sender: rfc822; bounces@sender.test\n"
+                "Arrival-Date: Sat, 12 Dec 2026 09:58:01 +0000 (UTC)\n\n"
+                "Final-Recipient: rfc822; " +
+                to + "\nOriginal-Recipient: rfc822;" + to +
+                "\nAction: failed\nStatus: 5.1.1\nRemote-MTA: dns; mail.one.test\n"
+                "Diagnostic-Code: smtp; 550 5.1.1 <" +
+                to +
+                ">: Recipient address rejected: User\n    unknown in local recipient table\n\n"
+                "--3F2A41C0012.1765533602/mx.sender.test\n"
+                "Content-Description: Undelivered Message Headers\nContent-Type: text/rfc822-headers\n\n" +
+                CopyHeaders(newsletterId, recipientId, address) +
+                "\n--3F2A41C0012.1765533602/mx.sender.test--\n"};
+}
+
+// Exim: a full mailbox refused after the end of data, with a status of its own class only.
+inline RealReport EximMailboxFull(const QString& newsletterId, const char* recipientId, const char* address)
+{
+    const QByteArray to(address);
+    return {recipientId,
+            address,
+            "5.0.0",
+            "552 5.2.1 Mailbox full",
+            false,
+            "Return-path: <>\nEnvelope-to: bounces@sender.test\n"
+            "Received: from Debian-exim by mx.two.test with local (Exim 4.96)\n"
+            "\tid 1vXyZa-0001Ab-Cd\n\tfor bounces@sender.test; Sat, 12 Dec 2026 10:01:00 +0000\n"
+            "X-Failed-Recipients: " +
+                to +
+                "\nAuto-Submitted: auto-replied\nFrom: Mail Delivery System <Mailer-Daemon@mx.two.test>\n"
+                "To: bounces@sender.test\nContent-Type: multipart/report; report-type=delivery-status; "
+                "boundary=1765533660-eximdsn-1804289383\nMIME-Version: 1.0\n"
+                "Subject: Mail delivery failed: returning message to sender\n"
+                "Message-Id: <E1vXyZa-0001Ab-Cd@mx.two.test>\nDate: Sat, 12 Dec 2026 10:01:00 +0000\n\n"
+                "--1765533660-eximdsn-1804289383\nContent-type: text/plain; charset=us-ascii\n\n"
+                "This message was created automatically by mail delivery software.\n\n"
+                "A message that you sent could not be delivered to one or more of its\n"
+                "recipients. This is a permanent error. The following address(es) failed:\n\n  " +
+                to +
+                "\n    host mail.two.test [192.0.2.20]\n"
+                "    SMTP error from remote mail server after end of data:\n"
+                "    552 5.2.1 Mailbox full\n\n"
+                "--1765533660-eximdsn-1804289383\nContent-type: message/delivery-status\n\n"
+                "Reporting-MTA: dns; mx.two.test\n\nAction: failed\nFinal-Recipient: rfc822;" +
+                to +
+                "\nStatus: 5.0.0\nRemote-MTA: dns; mail.two.test\n"
+                "Diagnostic-Code: smtp; 552 5.2.1 Mailbox full\n\n"
+                "--1765533660-eximdsn-1804289383\nContent-type: message/rfc822\n\n" +
+                CopyHeaders(newsletterId, recipientId, address) +
+                "Content-Type: text/plain; charset=utf-8\n\nDear reader, spring is here\n\n"
+                "--1765533660-eximdsn-1804289383--\n"};
+}
+
+// A large webmail service: a delay notice for a mailbox over its quota, the reply on three lines.
+inline RealReport WebmailDelay(const QString& newsletterId, const char* recipientId, const char* address)
+{
+    const QByteArray to(address);
+    return {recipientId,
+            address,
+            "4.2.2",
+            "452 4.2.2 The email account that you tried to reach is over quota. Please direct the "
+            "recipient to https://support.mail.test/?p=OverQuotaTemp a1-2002 - gsmtp",
+            true,
+            "Delivered-To: bounces@sender.test\nReturn-Path: <>\n"
+            "From: Mail Delivery Subsystem <mailer-daemon@mail.test>\nTo: bounces@sender.test\n"
+            "Auto-Submitted: auto-replied\nSubject: Delivery Status Notification (Delay)\n"
+            "References: <" +
+                newsletterId.toLatin1() + "___" + recipientId +
+                "@sender.test>\n"
+                "Date: Sat, 12 Dec 2026 02:05:00 -0800 (PST)\nMIME-Version: 1.0\n"
+                "Content-Type: multipart/report; boundary=\"000000000000a1b2c3d4\"; "
+                "report-type=delivery-status\n\n"
+                "--000000000000a1b2c3d4\n"
+                "Content-Type: multipart/related; boundary=\"000000000000a1b2c3d5\"\n\n"
+                "--000000000000a1b2c3d5\nContent-Type: text/plain; charset=\"UTF-8\"\n\n"
+                "** Delivery incomplete **\n\nThere was a temporary problem delivering your message to " +
+                to +
+                ". We will retry for 45 more hours. You'll be notified if the delivery fails permanently.\n\n"
+                "--000000000000a1b2c3d5--\n"
+                "--000000000000a1b2c3d4\nContent-Type: message/delivery-status\n\n"
+                "Reporting-MTA: dns; mail.test\nReceived-From-MTA: dns; bounces@sender.test\n"
+                "Arrival-Date: Sat, 12 Dec 2026 02:00:00 -0800 (PST)\n\n"
+                "Final-Recipient: rfc822; " +
+                to +
+                "\nAction: delayed\nStatus: 4.2.2\n"
+                "Remote-MTA: dns; mx.three.test. (192.0.2.30, the server for the domain three.test.)\n"
+                "Diagnostic-Code: smtp; 452-4.2.2 The email account that you tried to reach is over quota.\n"
+                " 452-4.2.2 Please direct the recipient to\n"
+                " 452 4.2.2  https://support.mail.test/?p=OverQuotaTemp a1-2002 - gsmtp\n"
+                "Last-Attempt-Date: Sat, 12 Dec 2026 02:05:00 -0800 (PST)\n"
+                "Will-Retry-Until: Mon, 14 Dec 2026 02:00:00 -0800 (PST)\n\n"
+                "--000000000000a1b2c3d4\nContent-Type: message/rfc822\n\n" +
+                CopyHeaders(newsletterId, recipientId, address) +
+                "Content-Type: text/plain; charset=utf-8\n\nDear reader, spring is here\n\n"
+                "--000000000000a1b2c3d4--\n"};
+}
+
+// A groupware server: the part's type and the report's field names in letter cases of its own.
+inline RealReport GroupwareNotFound(const QString& newsletterId, const char* recipientId, const char* address)
+{
+    const QByteArray to(address);
+    return {recipientId,
+            address,
+            "5.1.10",
+            "550 5.1.10 RESOLVER.ADR.RecipientNotFound; Recipient not found by SMTP address lookup",
+            false,
+            "From: Postmaster <postmaster@four.test>\nTo: <bounces@sender.test>\n"
+            "Date: Sat, 12 Dec 2026 10:02:00 +0000\nSubject: Undeliverable: Spring news\n"
+            "Content-Type: multipart/report; report-type=delivery-status;\n"
+            "\tboundary=\"_000_b5d1e6f0a1b24c3d9e8f7a6b5c4d3e2f_\"\n"
+            "X-MS-Exchange-Message-Is-Ndr:\nContent-Language: en-US\nMIME-Version: 1.0\n\n"
+            "--_000_b5d1e6f0a1b24c3d9e8f7a6b5c4d3e2f_\n"
+            "Content-Type: multipart/alternative; boundary=\"_002_b5d1e6f0_\"\n\n"
+            "--_002_b5d1e6f0_\nContent-Type: text/plain; charset=\"us-ascii\"\n\n"
+            "Delivery has failed to these recipients or groups:\n\n" +
+                to +
+                "\nThe email address you entered couldn't be found.\n\n"
+                "--_002_b5d1e6f0_--\n\n"
+                "--_000_b5d1e6f0a1b24c3d9e8f7a6b5c4d3e2f_\nContent-Type: Message/Delivery-Status\n\n"
+                "Reporting-MTA: dns;mail.four.test\nReceived-From-MTA: dns;mx.sender.test\n"
+                "Arrival-Date: Sat, 12 Dec 2026 10:01:58 +0000\n\n"
+                "Final-Recipient: rfc822;" +
+                to +
+                "\nACTION: failed\nSTATUS: 5.1.10\n"
+                "Diagnostic-code: smtp;550 5.1.10 RESOLVER.ADR.RecipientNotFound; Recipient not found by "
+                "SMTP address lookup\n\n"
+                "--_000_b5d1e6f0a1b24c3d9e8f7a6b5c4d3e2f_\nContent-Type: message/rfc822\n\n" +
+                CopyHeaders(newsletterId, recipientId, address) +
+                "Content-Type: text/plain; charset=utf-8\n\nDear reader, spring is here\n\n"
+                "--_000_b5d1e6f0a1b24c3d9e8f7a6b5c4d3e2f_--\n"};
+}
+
+// The four shapes, for the recipients given in order.
+inline QList<RealReport> FourRealReports(const QString& newsletterId, const char* const ids[4],
+                                         const char* const addresses[4])
+{
+    return {PostfixUserUnknown(newsletterId, ids[0], addresses[0]),
+            EximMailboxFull(newsletterId, ids[1], addresses[1]),
+            WebmailDelay(newsletterId, ids[2], addresses[2]),
+            GroupwareNotFound(newsletterId, ids[3], addresses[3])};
 }
 } // namespace BounceReports

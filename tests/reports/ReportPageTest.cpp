@@ -62,6 +62,14 @@ TEST_F(ReportPageTest, OverviewListsWhoWasNotReachedAndWhy)
     EXPECT_TRUE(html.contains(QStringLiteral(">gone@x.se</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral(">550 &lt;gone@x.se&gt;: no such user</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral(">Connect: Connection refused</td>")));
+    // A failure without a reason of its own is still one; a recipient pending without a reason,
+    // sent or never tried is not listed.
+    for (const char* failed : {"u2@x.se", "u3@x.se"})
+        EXPECT_TRUE(html.contains(QRegularExpression(
+            QStringLiteral(">%1</td>\r\n\t\t<td style=\"[^\"]*\">Failed</td>").arg(QLatin1String(failed)))))
+            << failed;
+    for (const char* listed : {"u0@x.se", "u4@x.se", "u5@x.se", "u6@x.se"})
+        EXPECT_FALSE(html.contains(QStringLiteral(">%1</td>").arg(QLatin1String(listed)))) << listed;
     EXPECT_EQ(XhtmlValidationErrors(html.toUtf8()).toStdString(), "");
 }
 

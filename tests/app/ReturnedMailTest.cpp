@@ -1,0 +1,177 @@
+#include "ShellTestSupport.h"
+#include "dialogs/DialogTestSupport.h"
+#include "mail/BounceChecker.h"
+#include "peers/BounceReports.h"
+#include "peers/DovecotServer.h"
+#include "support/PageAnswer.h"
+
+#include <QWebEngineView>
+
+using namespace ShellTest;
+using DialogTest::ClickButton;
+using DialogTest::ModalScript;
+
+namespace
+{
+const QString NewsletterId = QStringLiteral("{6A0E2F51-3C7B-4D19-9E84-1B5F7C2D8A40}");
+const char* const RecipientIds[] = {"{U-ANN}", "{U-BO}", "{U-CY}", "{U-DEE}"};
+const char* const Addresses[] = {"ann@one.test", "bo@two.test", "cy@three.test", "dee@four.test"};
+const QString Question = QStringLiteral("New status information is available.");
+constexpr int StatusColumn = 2;
+constexpr int EmailColumn = 3;
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ReturnedMail : public ShellProgram
+{
+protected:
+    // "Spring news", sent to the four recipients, with its returned mail in the POP3 box.
+    void WriteLetter(int pop3Port)
+    {
+        ndb::CNdbNewsletter letter(QStringLiteral("Spring news"));
+        letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(NewsletterId));
+        for (int i = 0; i < 4; ++i)
+        {
+            auto user = std::make_unique<ndb::CNdbUser>();
+            user->SetField(ndb::UserId, ndb::CNdbFieldValue(QString::fromLatin1(RecipientIds[i])));
+            user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(QString::fromLatin1(Addresses[i])));
+            letter.Users().AddUser(std::move(user));
+            letter.Log().CountAttempt(QString::fromLatin1(Addresses[i]));
+            letter.Log().SetStatus(ndb::NdbSendSent, QString::fromLatin1(Addresses[i]));
+        }
+        ndb::CNdbSender& sender = letter.Sender();
+        sender.SetField(ndb::SenderFromAddress, ndb::CNdbFieldValue(QStringLiteral("news@sender.test")));
+        sender.SetField(ndb::SenderBounceEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
+        sender.SetField(ndb::SenderPop3Server, ndb::CNdbFieldValue(QStringLiteral("127.0.0.1")));
+        sender.SetField(ndb::SenderPop3Port, ndb::CNdbFieldValue(ndb::NdbValueInt, pop3Port));
+        sender.SetField(ndb::SenderPop3User, ndb::CNdbFieldValue(QStringLiteral("bounces")));
+        sender.SetField(ndb::SenderPop3Password, ndb::CNdbFieldValue(QStringLiteral("pa55word")));
+        ASSERT_TRUE(letter.Save(Document("Spring.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
+    }
+    CMainWnd& OpenLetter()
+    {
+        CMainWnd& window = StartProgram();
+        window.MoveWindow(0, 0, 1000, 700);
+        EXPECT_TRUE(window.OpenNewsletter(Document("Spring.kvnl")));
+        return window;
+    }
+    ndb::CNdbNewsletter& Shown() { return *m_app->GetContext()->GetCurrentNewsletter(); }
+
+    // The tooltip of the recipient's Status cell, as the list gives it to the pointer.
+    static QString StatusToolTip(CMainWnd& window, const char* address)
+    {
+        CKVList& list = window.GetNewsletterView().GetUsersWindow().GetList();
+        for (int row = 0; row < list.GetRowCount(); ++row)
+        {
+            if (list.GetRow(row)->GetCellText(EmailColumn) != QLatin1String(address))
+                continue;
+            // The point and the text the list answers the pointer's tooltip request with.
+            const CRect cell = list.GetCellRect(row, StatusColumn);
+            CRect tool;
+            const INT_PTR id =
+                list.OnToolHitTest(CPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), &tool);
+            return id == -1 ? QString() : list.GetToolTipText(id);
+        }
+        return {};
+    }
+    // The report's text as the page shows it, once it holds the text awaited.
+    static QString ReportText(CMainWnd& window, const QString& awaited)
+    {
+        auto* view = qobject_cast<QWebEngineView*>(
+            window.GetNewsletterView().GetReportWindow().GetBrowser().GetSafeHwnd());
+        QString text;
+        QTest::qWaitFor(
+            [&]
+            {
+                text =
+                    PageAnswer(view->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
+                        .value_or(QVariant())
+                        .toString();
+                return text.contains(awaited);
+            },
+            30000);
+        return text;
+    }
+};
+} // namespace
+
+// Returned mail of four mail systems: once taken in, each recipient's Status cell and the
+// report's Not delivered table give the receiving server's reply, and the next open of the
+// saved newsletter neither asks again nor changes the newsletter.
+TEST_F(ReturnedMail, ReasonsShowInTheListAndTheReportAndAreNotOfferedAgain)
+{
+    const QList<BounceReports::RealReport> reports =
+        BounceReports::FourRealReports(NewsletterId, RecipientIds, Addresses);
+    QList<QByteArray> messages;
+    for (const BounceReports::RealReport& report : reports)
+        messages << report.text;
+    const DovecotServer mailbox(QStringLiteral("bounces"), QStringLiteral("pa55word"), messages);
+    ASSERT_TRUE(mailbox.IsRunning()) << mailbox.Log().toStdString();
+    WriteLetter(mailbox.Port());
+    const QString reasons[] = {
+        "Failed: Returned by the receiving server: 550 5.1.1 <ann@one.test>: Recipient address rejected: "
+        "User "
+        "unknown in local recipient table",
+        "Failed: Returned by the receiving server: 552 5.2.1 Mailbox full (status 5.0.0)",
+        "Pending: Returned by the receiving server: 452 4.2.2 The email account that you tried to reach is "
+        "over "
+        "quota. Please direct the recipient to https://support.mail.test/?p=OverQuotaTemp a1-2002 - gsmtp",
+        "Failed: Returned by the receiving server: 550 5.1.10 RESOLVER.ADR.RecipientNotFound; Recipient not "
+        "found by SMTP address lookup",
+    };
+
+    {
+        CMainWnd& window = OpenLetter();
+        ModalScript script;
+        script.Then(
+            [](QWidget* w)
+            {
+                auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w));
+                return box && box->m_text.startsWith(Question);
+            },
+            [](QWidget* w) { EXPECT_TRUE(ClickButton(w, QStringLiteral("Yes"))); });
+        script.Start();
+        PressKey(window, Qt::Key_3, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 30000));
+
+        // The table lists each recipient with the reply, as the page shows it.
+        const QString report = ReportText(window, QStringLiteral("RESOLVER.ADR.RecipientNotFound"));
+        ASSERT_TRUE(report.contains(QLatin1String("Not delivered"))) << report.toStdString();
+        for (int i = 0; i < 4; ++i)
+        {
+            const QString reason = reasons[i].section(QStringLiteral(": "), 1);
+            EXPECT_TRUE(report.contains(QString::fromLatin1(Addresses[i]) + u'\t' + reason))
+                << Addresses[i] << "\n"
+                << report.toStdString();
+        }
+
+        PressKey(window, Qt::Key_2, Qt::ControlModifier);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(StatusToolTip(window, Addresses[i]), reasons[i]) << Addresses[i];
+        EXPECT_TRUE(Shown().IsModified());
+        ASSERT_TRUE(ChooseMenuItem(window, {QStringLiteral("&File"), QStringLiteral("&Save")}));
+        ASSERT_FALSE(Shown().IsModified());
+    }
+    StopProgram();
+
+    const QByteArray saved = FileBytes(Document("Spring.kvnl"));
+    MessageWatch boxes;
+    CMainWnd& window = OpenLetter();
+    CBounceChecker& checker = window.GetNewsletterView().GetBounceChecker();
+    PressKey(window, Qt::Key_3, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker.IsRunning(); }, 30000));
+    // Read under the worker's lock: its word to the view is posted by now.
+    EXPECT_TRUE(checker.GetResults().empty()) << "the messages taken in are passed over";
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.texts, QStringList());
+    EXPECT_FALSE(Shown().IsModified());
+    PressKey(window, Qt::Key_2, Qt::ControlModifier);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(StatusToolTip(window, Addresses[i]), reasons[i]) << Addresses[i];
+    EXPECT_EQ(FileBytes(Document("Spring.kvnl")), saved);
+}
