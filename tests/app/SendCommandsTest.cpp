@@ -40,6 +40,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <optional>
+
 using namespace ShellTest;
 using DialogTest::ClickButton;
 using DialogTest::ModalScript;
@@ -1109,14 +1111,14 @@ TEST_F(SendCommands, DirectSendReachesTheRecipientsExchanger)
 // Direct Send to three domains: one exchanger silent, one greeting 554 ("no service here"), one
 // good. The Send dialog shows its check at once; the good domain is delivered, the other two are
 // deferred, and nobody is told that direct delivery is not allowed. The next Send takes exactly
-// the deferred ones: its check meets only the silent and the refusing exchanger and still hands
-// over to the send, after showing which server it waits for (the picture).
+// the deferred ones: its check, with the good exchanger gone, meets only servers that take no
+// mail and still hands over to the send, after showing which server it waits for (the picture).
 TEST_F(SendCommands, SilentAndRefusingExchangersDeferTheirOwnRecipientsOnly)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
         << "needs an X display: registered on X only";
     const int port = FreeLoopbackPort();
-    const SmtpSinkServer good(QStringLiteral("127.0.0.5"), port);
+    std::optional<SmtpSinkServer> good(std::in_place, QStringLiteral("127.0.0.5"), port);
     const SmtpSinkServer refusing(QStringLiteral("127.0.0.6"), port, SmtpSinkServer::Keeps::EveryMessage,
                                   SmtpSinkServer::Greets::NoService);
     const SilentPeer silent("127.0.0.7", port);
@@ -1124,7 +1126,7 @@ TEST_F(SendCommands, SilentAndRefusingExchangersDeferTheirOwnRecipientsOnly)
         {"local=/test/", "mx-host=good.test,mx.good.test,10", "host-record=mx.good.test,127.0.0.5",
          "mx-host=refusing.test,mx.refusing.test,10", "host-record=mx.refusing.test,127.0.0.6",
          "mx-host=silent.test,mx.silent.test,10", "host-record=mx.silent.test,127.0.0.7"});
-    ASSERT_TRUE(good.IsRunning() && refusing.IsRunning() && silent.Port() == port);
+    ASSERT_TRUE(good->IsRunning() && refusing.IsRunning() && silent.Port() == port);
     ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
     DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
     CKVSmtpServer::SetDirectDeliveryPortForTesting(port);
@@ -1175,8 +1177,8 @@ TEST_F(SendCommands, SilentAndRefusingExchangersDeferTheirOwnRecipientsOnly)
         .Then(IsStatusDialog, closeWhenFinished);
     Run(window, SendItem, first);
     EXPECT_EQ(counts, (Counts{1, 0, 2}));
-    ASSERT_EQ(good.Messages().size(), 1);
-    EXPECT_TRUE(good.Messages().front().contains("cy@good.test"));
+    ASSERT_EQ(good->Messages().size(), 1);
+    EXPECT_TRUE(good->Messages().front().contains("cy@good.test"));
     EXPECT_TRUE(refusing.Messages().isEmpty());
     const auto status = [&](const char* address)
     {
@@ -1192,6 +1194,9 @@ TEST_F(SendCommands, SilentAndRefusingExchangersDeferTheirOwnRecipientsOnly)
                     ->GetString(ndb::LogEntryReason)
                     .contains(QStringLiteral("554")));
 
+    // With the good exchanger gone, the next check meets only servers that will not take mail: it
+    // waits its limit out and still hands over to the send.
+    good.reset();
     ModalScript next;
     next.Then(IsSendDialog,
               [&](QWidget* w)
@@ -1199,18 +1204,26 @@ TEST_F(SendCommands, SilentAndRefusingExchangersDeferTheirOwnRecipientsOnly)
                   CDlgSend& dialog = *SendDialogOf(w);
                   EXPECT_EQ(SummaryValue(dialog.BuildSummaryPage(), QStringLiteral("Number of emails")),
                             QStringLiteral("2"));
+                  ASSERT_FALSE(ShownSummary(dialog).isEmpty());
                   ClickButton(w, QStringLiteral("Send"));
-                  // The refusing exchanger answers at once, the silent one never.
+                  // The refusing and the gone exchanger answer at once, the silent one never.
                   const QString waiting = QStringLiteral(
-                      "Checking direct delivery: waiting for the mail server of silent.test (127.0.0.7) "
-                      "(1 of 2 servers answered)");
+                      "Checking direct delivery: waiting for the mail server of silent.test (127.0.0.7); "
+                      "2 of 3 servers answered");
                   EXPECT_TRUE(
                       QTest::qWaitFor([&] { return checkLine(dialog)->GetWindowText() == waiting; }, 5000))
                       << checkLine(dialog)->GetWindowText().toStdString();
-                  const QRect line = AreaInWindow(checkLine(dialog)->GetSafeHwnd());
+                  // The summary drawn above, and the line's second row: the first text, while
+                  // the names were looked up, takes one row only.
+                  const QRect page = AreaInWindow(dialog.GetBrowser().GetSafeHwnd());
+                  QRect secondRow = AreaInWindow(checkLine(dialog)->GetSafeHwnd());
+                  secondRow.setTop(secondRow.center().y());
                   QImage picture;
                   const bool shown = GrabWhenShown(
-                      w, [&](const QImage& grab) { return DarkPixels(grab, line) > 50; }, picture, 5000);
+                      w,
+                      [&](const QImage& grab)
+                      { return DarkPixels(grab, page) > 200 && DarkPixels(grab, secondRow) > 30; },
+                      picture, 5000);
                   EXPECT_TRUE(
                       picture.save(DialogTest::ArtifactPath(QStringLiteral("send-233-checking.png"))));
                   EXPECT_TRUE(shown) << "the check's line never showed";
@@ -1223,7 +1236,6 @@ TEST_F(SendCommands, SilentAndRefusingExchangersDeferTheirOwnRecipientsOnly)
     DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
     CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
     EXPECT_EQ(counts, (Counts{0, 0, 2}));
-    EXPECT_EQ(good.Messages().size(), 1);
     EXPECT_EQ(status("cy@good.test"), ndb::NdbSendSent);
     EXPECT_EQ(status("ann@silent.test"), ndb::NdbSendPending);
     EXPECT_EQ(status("bo@refusing.test"), ndb::NdbSendPending);
