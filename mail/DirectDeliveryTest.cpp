@@ -81,8 +81,8 @@ std::vector<Probe> FindServers(const Plan& plan)
     return probes;
 }
 
-// The servers of one check as its threads find them; the check's own copy stays with it, the
-// progress is what a window reads.
+// What the threads of one check share: each server's state, mirrored into the progress that a
+// window reads.
 struct Asking
 {
     std::mutex mutex;
