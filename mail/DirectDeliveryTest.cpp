@@ -7,7 +7,10 @@
 #include "ndb/NdbSender.h"
 #include "ndb/NdbUserList.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -53,6 +56,90 @@ QString EhloDomain(const ndb::CNdbSender& sender)
     const QString domain = MachineText(QStringLiteral("DirectTestEhloDomain"));
     return domain.isEmpty() ? CheckEhloDomain(sender) : domain;
 }
+
+constexpr std::chrono::milliseconds DefaultGreetingLimit = std::chrono::seconds(30);
+std::atomic<std::chrono::milliseconds::rep> s_greetingLimitMs{DefaultGreetingLimit.count()};
+
+using DirectDeliveryTest::Plan;
+using DirectDeliveryTest::Probe;
+
+// The servers to ask, each once, with the domain they serve.
+std::vector<Probe> FindServers(const Plan& plan)
+{
+    if (!plan.server.isEmpty())
+        return {Probe{QString(), plan.server}};
+    // The same look-up as the send itself, on an engine that never starts.
+    CKVSmtpServer engine;
+    std::vector<Probe> probes;
+    for (const QString& domain : plan.domains)
+    {
+        QString host;
+        if (engine.LookUpMailExchanger(domain, host) &&
+            std::ranges::none_of(probes, [&](const Probe& probe) { return probe.host == host; }))
+            probes.push_back({domain, host});
+    }
+    return probes;
+}
+
+// What the threads of one check share: each server's state, mirrored into the progress that a
+// window reads.
+struct Asking
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Probe> probes;
+    std::shared_ptr<DirectDeliveryTest::Progress> progress;
+
+    // A server took the sender, or every one has answered.
+    bool IsDecided() const
+    {
+        return std::ranges::any_of(probes,
+                                   [](const Probe& p) { return p.state == Probe::State::Accepted; }) ||
+               std::ranges::all_of(probes, [](const Probe& p) { return p.HasAnswered(); });
+    }
+    // A probe that the check has already judged at its limit keeps that state.
+    void Update(size_t index, const std::function<void(Probe&)>& change)
+    {
+        const std::lock_guard lock(mutex);
+        Probe& probe = probes[index];
+        if (probe.HasAnswered())
+            return;
+        change(probe);
+        progress->SetProbe(index, probe);
+        changed.notify_all();
+    }
+};
+
+void AskServer(const std::shared_ptr<Asking>& shared, const Plan& plan, size_t index)
+{
+    QString host;
+    {
+        const std::lock_guard lock(shared->mutex);
+        host = shared->probes[index].host;
+    }
+    CVexaMail mail(plan.ehloDomain, host, plan.port, QString(), QString());
+    bool connected = false;
+    const int result = mail.TestServer(QString(), QString(), false,
+                                       [&](const QString& line)
+                                       {
+                                           const bool greeting = connected;
+                                           connected = true;
+                                           shared->Update(index,
+                                                          [&](Probe& probe)
+                                                          {
+                                                              probe.state = Probe::State::Connected;
+                                                              if (greeting)
+                                                                  probe.greeting = line;
+                                                          });
+                                       });
+    shared->Update(index,
+                   [&](Probe& probe)
+                   {
+                       probe.state = result == 0 ? Probe::State::Accepted
+                                     : connected ? Probe::State::Refused
+                                                 : Probe::State::Unreachable;
+                   });
+}
 } // namespace
 
 namespace DirectDeliveryTest
@@ -76,17 +163,9 @@ Plan MakePlan(const ndb::CNdbSender& sender, const ndb::CNdbUserList& recipients
 
 QStringList ChooseServers(const Plan& plan)
 {
-    if (!plan.server.isEmpty())
-        return {plan.server};
-    // The same look-up as the send itself, on an engine that never starts.
-    CKVSmtpServer engine;
     QStringList servers;
-    for (const QString& domain : plan.domains)
-    {
-        QString host;
-        if (engine.LookUpMailExchanger(domain, host) && !servers.contains(host))
-            servers << host;
-    }
+    for (const Probe& probe : FindServers(plan))
+        servers << probe.host;
     return servers;
 }
 
@@ -101,49 +180,84 @@ QString ChooseServer(const ndb::CNdbSender& sender, const ndb::CNdbUserList& rec
     return ChooseServer(MakePlan(sender, recipients));
 }
 
-int Run(const Plan& plan)
+std::vector<Probe> Progress::Probes() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_probes;
+}
+
+void Progress::SetProbes(std::vector<Probe> probes)
+{
+    const std::lock_guard lock(m_mutex);
+    m_probes = std::move(probes);
+}
+
+void Progress::SetProbe(size_t index, const Probe& probe)
+{
+    const std::lock_guard lock(m_mutex);
+    if (index < m_probes.size())
+        m_probes[index] = probe;
+}
+
+std::chrono::milliseconds GreetingLimit()
+{
+    return std::chrono::milliseconds(s_greetingLimitMs.load());
+}
+
+void SetGreetingLimitForTesting(std::chrono::milliseconds limit)
+{
+    s_greetingLimitMs = limit.count() > 0 ? limit.count() : DefaultGreetingLimit.count();
+}
+
+Verdict Check(const Plan& plan, const std::shared_ptr<Progress>& progress)
 {
     if (plan.server.isEmpty() && plan.domains.isEmpty())
-        return NothingToAsk;
-    const QStringList servers = ChooseServers(plan);
-    if (servers.isEmpty())
-        return 1;
-    // The exchangers are asked side by side: the first that takes a sender answers for all, so
-    // a silent one costs nothing while another speaks. The threads own what they share, and one
+        return Verdict::NothingToAsk;
+    auto shared = std::make_shared<Asking>();
+    shared->progress = progress ? progress : std::make_shared<Progress>();
+    shared->probes = FindServers(plan);
+    shared->progress->SetProbes(shared->probes);
+    if (shared->probes.empty())
+        return Verdict::Unproven;
+    // The servers are asked side by side: the first that takes the sender answers for all, so a
+    // silent one costs nothing while another speaks. The threads own what they share, and one
     // still waiting on a silent server when the answer is known ends on its own.
-    struct Shared
-    {
-        std::mutex mutex;
-        std::condition_variable answered;
-        qsizetype pending{0};
-        bool passed{false};
-        int firstFailure{1};
-        bool failed{false};
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->pending = servers.size();
-    for (const QString& server : servers)
-    {
-        std::thread(
-            [shared, server, plan]
-            {
-                CVexaMail mail(plan.ehloDomain, server, plan.port, QString(), QString());
-                const int result = mail.TestServer(QString(), QString(), false);
-                const std::lock_guard lock(shared->mutex);
-                --shared->pending;
-                shared->passed = shared->passed || result == 0;
-                if (result != 0 && !shared->failed)
-                {
-                    shared->failed = true;
-                    shared->firstFailure = result;
-                }
-                shared->answered.notify_all();
-            })
-            .detach();
-    }
+    for (size_t index = 0; index < shared->probes.size(); ++index)
+        std::thread(AskServer, shared, plan, index).detach();
     std::unique_lock lock(shared->mutex);
-    shared->answered.wait(lock, [&] { return shared->passed || shared->pending == 0; });
-    return shared->passed ? 0 : shared->firstFailure;
+    const auto deadline = std::chrono::steady_clock::now() + GreetingLimit();
+    shared->changed.wait_until(lock, deadline, [&] { return shared->IsDecided(); });
+    for (size_t index = 0; index < shared->probes.size(); ++index)
+    {
+        Probe& probe = shared->probes[index];
+        if (probe.state == Probe::State::Connecting)
+            probe.state = Probe::State::Unreachable;
+        else if (probe.state == Probe::State::Connected)
+            probe.state = Probe::State::Silent;
+        shared->progress->SetProbe(index, probe);
+    }
+    const auto has = [&](Probe::State state) {
+        return std::ranges::any_of(shared->probes,
+                                   [state](const Probe& probe) { return probe.state == state; });
+    };
+    if (has(Probe::State::Accepted))
+        return Verdict::Allowed;
+    const bool noneConnected = std::ranges::all_of(shared->probes, [](const Probe& probe)
+                                                   { return probe.state == Probe::State::Unreachable; });
+    return noneConnected ? Verdict::Blocked : Verdict::Unproven;
+}
+
+int Run(const Plan& plan)
+{
+    switch (Check(plan))
+    {
+    case Verdict::Allowed:
+        return 0;
+    case Verdict::NothingToAsk:
+        return NothingToAsk;
+    default:
+        return 1;
+    }
 }
 
 int Run(const ndb::CNdbSender& sender, const ndb::CNdbUserList& recipients)

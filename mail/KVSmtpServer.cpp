@@ -42,12 +42,21 @@ int LogStatusOf(int status)
     }
 }
 
-// A refusal that may not hold tomorrow defers the recipient: a 4xx reply, and any failure to
-// reach the server or to hear its answer (refused connection, name server down, silence, a
-// connection cut in the middle); only what the server refused for good fails.
+// A host that could not be reached, or would not talk at all: a refused connection, a name server
+// down, silence, a connection cut in the middle, a greeting or EHLO refused (RFC 5321 lets a host
+// answer 554 for "no service here": overload, a block list). It says nothing about the mailbox.
+bool IsHostFailure(const CMailError& error)
+{
+    const CMailError::ERRORCODE code = error.GetCode();
+    return code == CMailError::SocketFailure || code == CMailError::GreetingRefused ||
+           code == CMailError::EhloRefused;
+}
+
+// A refusal that may not hold tomorrow defers the recipient: a 4xx reply and any host failure;
+// only what the server refused for good within the mail transaction fails.
 int OutcomeOf(const CMailError& error)
 {
-    if ((error.GetReply() >= 400 && error.GetReply() <= 499) || error.GetCode() == CMailError::SocketFailure)
+    if ((error.GetReply() >= 400 && error.GetReply() <= 499) || IsHostFailure(error))
         return SendQueueEntry::Deferred;
     return SendQueueEntry::Failed;
 }
@@ -369,54 +378,66 @@ void CKVSmtpServer::DeleteQueue()
     m_statusCounts = {};
 }
 
-bool CKVSmtpServer::LookUpMailExchanger(const QString& domain, QString& host, DnsQuery::Status* failure)
+bool CKVSmtpServer::LookUpMailExchangers(const QString& domain, QStringList& hosts, DnsQuery::Status* failure)
 {
-    host = FindCachedMailExchanger(domain);
-    if (!host.isEmpty())
+    {
+        const std::lock_guard lock(m_cacheMutex);
+        const auto found = m_mailExchangers.find(domain);
+        hosts = found == m_mailExchangers.end() ? QStringList() : found->second;
+    }
+    if (!hosts.isEmpty())
         return true;
     std::vector<DnsQuery::MxRecord> records;
     const DnsQuery::Status status = DnsQuery::QueryMx(domain, records);
-    std::map<int, QString> byPreference;
+    // Of equal preferences the one listed last goes first.
+    std::multimap<int, QString> byPreference;
     for (const DnsQuery::MxRecord& record : records)
-        byPreference[record.preference] = record.exchange;
-    QString exchanger;
-    if (status == DnsQuery::Status::Ok && !byPreference.empty())
-        exchanger = byPreference.begin()->second;
+        byPreference.emplace_hint(byPreference.lower_bound(record.preference), record.preference,
+                                  record.exchange);
+    QStringList exchangers;
+    if (status == DnsQuery::Status::Ok)
+        for (const auto& [preference, exchanger] : byPreference)
+            exchangers << exchanger;
     else if (status == DnsQuery::Status::NoRecords)
-        exchanger = domain; // a domain without MX records receives its mail at its own address
-    if (exchanger.isEmpty())
+        exchangers << domain; // a domain without MX records receives its mail at its own address
+    DnsQuery::Status addressFailure = DnsQuery::Status::NoRecords;
+    for (const QString& exchanger : exchangers)
     {
+        QString address;
+        const DnsQuery::Status addressStatus = DnsQuery::QueryIPv4Address(exchanger, address);
+        if (addressStatus == DnsQuery::Status::Ok && !hosts.contains(address))
+            hosts << address;
+        if (addressStatus == DnsQuery::Status::Failure || addressStatus == DnsQuery::Status::Refused)
+            addressFailure = addressStatus;
+    }
+    if (hosts.isEmpty())
+    {
+        // Exchangers without an address leave the domain without a mail server, whatever the name
+        // server said of their own names, unless a name server failed to answer about one.
         if (failure)
-            *failure = status == DnsQuery::Status::Ok ? DnsQuery::Status::NoRecords : status;
+            *failure = exchangers.isEmpty()
+                           ? (status == DnsQuery::Status::Ok ? DnsQuery::Status::NoRecords : status)
+                           : addressFailure;
         return false;
     }
-    QString address;
-    const DnsQuery::Status addressStatus = DnsQuery::QueryIPv4Address(exchanger, address);
-    if (addressStatus != DnsQuery::Status::Ok)
-    {
-        // An exchanger without an address leaves the domain without a mail server, whatever
-        // the name server said of the exchanger's own name.
-        if (failure)
-            *failure =
-                addressStatus == DnsQuery::Status::NameError ? DnsQuery::Status::NoRecords : addressStatus;
-        return false;
-    }
-    host = address;
-    StoreMailExchanger(domain, host);
+    const std::lock_guard lock(m_cacheMutex);
+    m_mailExchangers[domain] = hosts;
     return true;
+}
+
+bool CKVSmtpServer::LookUpMailExchanger(const QString& domain, QString& host, DnsQuery::Status* failure)
+{
+    QStringList hosts;
+    const bool found = LookUpMailExchangers(domain, hosts, failure);
+    host = hosts.value(0);
+    return found;
 }
 
 QString CKVSmtpServer::FindCachedMailExchanger(const QString& domain)
 {
     const std::lock_guard lock(m_cacheMutex);
     const auto found = m_mailExchangers.find(domain);
-    return found == m_mailExchangers.end() ? QString() : found->second;
-}
-
-void CKVSmtpServer::StoreMailExchanger(const QString& domain, const QString& host)
-{
-    const std::lock_guard lock(m_cacheMutex);
-    m_mailExchangers[domain] = host;
+    return found == m_mailExchangers.end() ? QString() : found->second.value(0);
 }
 
 int CKVSmtpServer::GetDirectDeliveryPort()
@@ -437,35 +458,57 @@ void CKVSmtpServer::SetTakePauseForTesting(int milliseconds)
 void CKVSmtpServer::Deliver(CVexaMail& mail, const CRecipientMerge& merge, const ndb::CNdbUser& recipient)
 {
     const QString address = recipient.GetString(ndb::UserEmail);
-    if (!IsRelay())
-    {
-        const qsizetype at = address.indexOf(u'@');
-        const QString domain = at < 0 ? QString() : address.mid(at + 1);
-        if (domain.isEmpty())
-            throw CMailError(CMailError::RecipientRefused, 0);
-        QString host;
-        DnsQuery::Status failure = DnsQuery::Status::Ok;
-        if (!LookUpMailExchanger(domain, host, &failure))
-        {
-            const QString reason = FailureReason::OfMailServerLookUp(domain, failure);
-            // Only the DNS's word that the domain takes no mail fails the recipient; a name
-            // server that refused or did not answer is a network failure like a refused
-            // connection.
-            const bool noMailServer =
-                failure == DnsQuery::Status::NameError || failure == DnsQuery::Status::NoRecords;
-            throw CMailError(noMailServer ? CMailError::RecipientRefused : CMailError::SocketFailure, 0,
-                             reason);
-        }
-        mail.m_server = host;
-        mail.m_port = GetDirectDeliveryPort();
-    }
     mail.MessageId = CRecipientMerge::TrackingId(m_source.newsletterId, recipient.GetString(ndb::UserId),
                                                  mail.m_ehloDomain);
     merge.AppendEncodedBody(mail.EncodedHtmlBodyToFill(), recipient);
     mail.SetPlainTextBody(m_source.plainTextBody);
     const ndb::CNdbSender& sender = m_source.sender;
-    mail.Send(sender.GetString(ndb::SenderFromAddress), sender.GetString(ndb::SenderFromName), address,
-              m_source.subject, m_source.importance);
+    const auto send = [&]
+    {
+        mail.Send(sender.GetString(ndb::SenderFromAddress), sender.GetString(ndb::SenderFromName), address,
+                  m_source.subject, m_source.importance);
+    };
+    if (IsRelay())
+    {
+        send();
+        return;
+    }
+    const qsizetype at = address.indexOf(u'@');
+    const QString domain = at < 0 ? QString() : address.mid(at + 1);
+    if (domain.isEmpty())
+        throw CMailError(CMailError::RecipientRefused, 0);
+    QStringList hosts;
+    DnsQuery::Status failure = DnsQuery::Status::Ok;
+    if (!LookUpMailExchangers(domain, hosts, &failure))
+    {
+        const QString reason = FailureReason::OfMailServerLookUp(domain, failure);
+        // Only the DNS's word that the domain takes no mail fails the recipient; a name server
+        // that refused or did not answer is a network failure like a refused connection.
+        const bool noMailServer =
+            failure == DnsQuery::Status::NameError || failure == DnsQuery::Status::NoRecords;
+        throw CMailError(noMailServer ? CMailError::RecipientRefused : CMailError::SocketFailure, 0, reason);
+    }
+    // An exchanger that cannot be reached or will not talk leaves the message to the next one;
+    // the most preferred one's answer is the reason when none takes it.
+    std::optional<CMailError> first;
+    for (const QString& host : hosts)
+    {
+        mail.m_server = host;
+        mail.m_port = GetDirectDeliveryPort();
+        try
+        {
+            send();
+            return;
+        }
+        catch (const CMailError& error)
+        {
+            if (!IsHostFailure(error))
+                throw;
+            if (!first)
+                first = error;
+        }
+    }
+    throw *first;
 }
 
 void CKVSmtpServer::PauseAfter(int taken, const Throttle& throttle)
@@ -506,8 +549,9 @@ int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
         catch (const CMailError& error)
         {
             status = OutcomeOf(error);
+            status = OutcomeOf(error);
             reason = FailureReason::OfMailError(error);
-            unreachable = error.GetCode() == CMailError::SocketFailure;
+            unreachable = IsHostFailure(error);
             reachedServer = error.ReachedServer();
             if (IsLoginRefusal(error))
             {

@@ -7,6 +7,7 @@
 #include "platform/net/DnsQuery.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <atomic>
@@ -79,15 +80,17 @@ public:
     // for a server then cannot change what its window wrote into the send log.
     std::vector<Outcome> DetachJournal();
 
-    // The address to deliver the domain's mail to: the IPv4 address of its most preferred mail
-    // exchanger (of equal preferences the one listed last), looked up through the same name
-    // servers as the MX records; a domain without MX records but with an address is its own
-    // exchanger. False when there is neither or a query fails; failure then tells why (no such
+    // The addresses to deliver the domain's mail to, to be tried in this order: the IPv4 address
+    // of each of its mail exchangers by preference (of equal preferences the one listed last
+    // first), looked up through the same name servers as the MX records; an exchanger without
+    // an address is left out. A domain without MX records but with an address is its own
+    // exchanger. False when there is none or a query fails; failure then tells why (no such
     // domain, no mail server, a name server that refused or did not answer). Only found
     // exchangers are remembered.
+    bool LookUpMailExchangers(const QString& domain, QStringList& hosts, DnsQuery::Status* failure = nullptr);
+    // The first of them.
     bool LookUpMailExchanger(const QString& domain, QString& host, DnsQuery::Status* failure = nullptr);
     QString FindCachedMailExchanger(const QString& domain);
-    void StoreMailExchanger(const QString& domain, const QString& host);
 
     // Direct delivery talks to port 25; only tests move it to a server of their own.
     static int GetDirectDeliveryPort();
@@ -132,7 +135,7 @@ private:
     std::unique_ptr<CRecipientMerge> m_merge;
     ISendObserver* m_observer{nullptr};
     std::atomic<bool> m_stop{false};
-    std::map<QString, QString> m_mailExchangers;
+    std::map<QString, QStringList> m_mailExchangers;
     std::mutex m_cacheMutex;
     std::mutex m_workerMutex;
     std::vector<std::unique_ptr<SendQueueEntry>> m_queue;

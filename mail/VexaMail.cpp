@@ -1079,15 +1079,20 @@ int CVexaMail::AuthLogin(CMailSocket& socket, const QString& userName, const QSt
     return reply;
 }
 
-int CVexaMail::TestServer(const QString& userName, const QString& password, bool recipientStep)
+int CVexaMail::TestServer(const QString& userName, const QString& password, bool recipientStep,
+                          const std::function<void(const QString&)>& heard)
 {
     CMailSocket socket;
     int result = 0;
     try
     {
         Connect(socket, m_server, m_port);
+        if (heard)
+            heard(QString());
         std::vector<QString> greeting;
         socket.ReadReply(greeting);
+        if (heard)
+            heard(socket.GetLastReply());
         std::vector<QString> ehloReply;
         if (LastReplyNumber(greeting) == 220)
         {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,8 +43,11 @@ public:
     void Send(const QString& fromAddress, const QString& fromName, const QString& toAddress,
               const QString& subject, int importance);
     // 0 success, 1 connection, greeting or EHLO failed, 2 authentication failed, 3 sender or
-    // recipient refused. Never throws; a server that answered hears QUIT at the end.
-    int TestServer(const QString& userName, const QString& password, bool recipientStep);
+    // recipient refused. Never throws; a server that answered hears QUIT at the end. heard, when
+    // given, learns how far the server got: an empty text once the connection stands, then the
+    // last line of its greeting.
+    int TestServer(const QString& userName, const QString& password, bool recipientStep,
+                   const std::function<void(const QString&)>& heard = {});
 
     // Greeting, EHLO, authentication when a user name is set, MAIL FROM, RCPT TO and DATA.
     // Throws CMailError with the step's code and the server's reply (for authentication the

@@ -2,7 +2,6 @@
 
 #include "controls/CommandIds.h"
 #include "dialogs/ShowHelp.h"
-#include "mail/DirectDeliveryTest.h"
 #include "mail/RecipientMerge.h"
 #include "mailui/DlgSendStatus.h"
 #include "mailui/SendDialogContext.h"
@@ -16,6 +15,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -46,10 +46,26 @@ enum StringIds
     TrackingTitle = 15122,
     EnabledText = 15123,
     DynamicListTitle = 15124,
-    DirectRefusedText = 15127,
+    PortBlockedText = 15127,
     OwnFilesTitle = 15128,
     OwnFilesDeadText = 15129,
+    LookingUpText = 15130,
+    WaitingText = 15131,
+    ExchangerText = 15132,
+    CancelText = 15133,
 };
+
+constexpr UINT_PTR CheckTimer = 1;
+constexpr UINT CheckTimerMs = 250;
+// The bar fills over the test's time limit in this many steps.
+constexpr int CheckBarSteps = 1000;
+
+using DirectDeliveryTest::Probe;
+
+QString ServerName(const Probe& probe)
+{
+    return probe.domain.isEmpty() ? probe.host : LoadAppString(ExchangerText).arg(probe.domain, probe.host);
+}
 
 // Posted to the main window, whose newsletter view opens the e-mail settings at "Delivery".
 constexpr int RelayDelivery = 1;
@@ -211,6 +227,7 @@ const MessageMap* CDlgSend::GetMessageMap() const
         OnMessage(UM_BROWSER_BEFORE_NAVIGATE, &CDlgSend::OnBeforeNavigate),
         OnCommand(IDC_EMAIL_SETTINGS, &CDlgSend::OnEmailSettings),
         OnCommand(IDC_HELP, &CDlgSend::OnHelp),
+        OnMessage(WM_TIMER, &CDlgSend::OnTimer),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
@@ -344,23 +361,30 @@ void CDlgSend::OnSend()
         OpenSendStatus();
         return;
     }
-    // A silent exchanger may keep the check waiting for minutes: it runs on a thread while the
-    // dialog keeps painting, and Cancel closes the dialog and drops it.
-    if (CWnd* send = GetDlgItem(IDOK))
-        send->EnableWindow(false);
+    // A silent exchanger may keep the test waiting for its whole limit: it runs on a thread while
+    // the dialog shows how far it has got.
     const DirectDeliveryTest::Plan plan = DirectDeliveryTest::MakePlan(newsletter->Sender(), m_recipients);
-    m_directCheck.Start<int>([plan] { return DirectDeliveryTest::Run(plan); },
-                             [this](int result) { OnDirectChecked(result); });
+    auto progress = std::make_shared<DirectDeliveryTest::Progress>();
+    m_checkProgress = progress;
+    m_checkStarted = std::chrono::steady_clock::now();
+    m_directCheck.Start<DirectDeliveryTest::Verdict>(
+        [plan, progress] { return DirectDeliveryTest::Check(plan, progress); },
+        [this](DirectDeliveryTest::Verdict verdict) { OnDirectChecked(verdict); });
+    ShowDirectCheck(true);
 }
 
-void CDlgSend::OnDirectChecked(int result)
+void CDlgSend::OnDirectChecked(DirectDeliveryTest::Verdict verdict)
 {
-    if (CWnd* send = GetDlgItem(IDOK))
-        send->EnableWindow(true);
-    // With nobody to ask there is nothing to refuse: the send tells each recipient's outcome.
-    if (result != 0 && result != DirectDeliveryTest::NothingToAsk)
+    ShowDirectCheck(false);
+    // A server that would not talk says nothing about this computer: the send defers what it
+    // cannot deliver. Only servers that none could be connected to show a blocked port.
+    if (verdict == DirectDeliveryTest::Verdict::Blocked)
     {
-        if (AfxMessageBox(LoadAppString(DirectRefusedText), MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+        QStringList servers;
+        for (const Probe& probe : m_checkProgress->Probes())
+            servers << ServerName(probe);
+        const QString text = LoadAppString(PortBlockedText).arg(servers.join(QStringLiteral(", ")));
+        if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
         {
             if (CWnd* main = AfxGetMainWnd())
                 main->PostMessage(WM_COMMAND, ID_EMAIL_SETTINGS_DELIVERY, 0);
@@ -369,6 +393,75 @@ void CDlgSend::OnDirectChecked(int result)
         return;
     }
     OpenSendStatus();
+}
+
+CRect CDlgSend::ItemRect(int id)
+{
+    CRect rect;
+    if (CWnd* item = GetDlgItem(id))
+    {
+        item->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+    }
+    return rect;
+}
+
+void CDlgSend::ShowDirectCheck(bool checking)
+{
+    CRect page = ItemRect(IDC_FRAME);
+    if (checking)
+        page.bottom = ItemRect(IDC_DIRECT_CHECK_TEXT).top;
+    m_browser.MoveWindow(page);
+    for (const int id : {IDC_DIRECT_CHECK_TEXT, IDC_DIRECT_CHECK_PROGRESS})
+        if (CWnd* item = GetDlgItem(id))
+            item->ShowWindow(checking ? SW_SHOW : SW_HIDE);
+    if (CWnd* send = GetDlgItem(IDOK))
+        send->EnableWindow(!checking);
+    if (CWnd* close = GetDlgItem(IDCANCEL))
+    {
+        if (checking)
+            m_closeText = close->GetWindowText();
+        close->SetWindowText(checking ? LoadAppString(CancelText) : m_closeText);
+    }
+    if (checking)
+    {
+        if (CWnd* bar = GetDlgItem(IDC_DIRECT_CHECK_PROGRESS))
+            bar->SendMessage(PBM_SETRANGE32, 0, CheckBarSteps);
+        ShowDirectCheckProgress();
+        SetTimer(CheckTimer, CheckTimerMs);
+    }
+    else
+        KillTimer(CheckTimer);
+}
+
+void CDlgSend::ShowDirectCheckProgress()
+{
+    const std::vector<Probe> probes = m_checkProgress->Probes();
+    QString text = LoadAppString(LookingUpText);
+    if (!probes.empty())
+    {
+        const auto waiting =
+            std::ranges::find_if(probes, [](const Probe& probe) { return !probe.HasAnswered(); });
+        const auto answered = std::ranges::count_if(probes, &Probe::HasAnswered);
+        text = LoadAppString(WaitingText)
+                   .arg(ServerName(waiting == probes.end() ? probes.back() : *waiting))
+                   .arg(answered)
+                   .arg(probes.size());
+    }
+    if (CWnd* line = GetDlgItem(IDC_DIRECT_CHECK_TEXT))
+        line->SetWindowText(text);
+    const auto elapsed = std::chrono::steady_clock::now() - m_checkStarted;
+    const auto limit = DirectDeliveryTest::GreetingLimit();
+    const long long step = std::min<long long>(CheckBarSteps, elapsed * CheckBarSteps / limit);
+    if (CWnd* bar = GetDlgItem(IDC_DIRECT_CHECK_PROGRESS))
+        bar->SendMessage(PBM_SETPOS, WPARAM(step), 0);
+}
+
+LRESULT CDlgSend::OnTimer(WPARAM id, LPARAM)
+{
+    if (id == CheckTimer && m_directCheck.IsRunning())
+        ShowDirectCheckProgress();
+    return 0;
 }
 
 void CDlgSend::OpenSendStatus()

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "mail/DirectDeliveryTest.h"
 #include "platform/ui/BackgroundCall.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/IEBrowser.h"
 
 #include <QString>
+
+#include <chrono>
+#include <memory>
 
 class ISendDialogContext;
 namespace ndb
@@ -15,8 +19,11 @@ class CNdbUserList;
 
 // "Send": the last step before a newsletter goes out. Shows a summary of what will be sent in
 // its browser, a page of the local web server, and on Send tests direct delivery when the
-// newsletter uses it before the send status dialog takes over. Ends with IDCANCEL when closed,
-// IDC_EMAIL_SETTINGS for "Email Settings..." and IDOK after Send, whether the send ran or was refused.
+// newsletter uses it before the send status dialog takes over. The test shows which server it
+// waits for and how much of its time is gone; Close reads Cancel meanwhile and drops it. Only a
+// test that could connect to no server at all refuses the send. Ends with
+// IDCANCEL when closed, IDC_EMAIL_SETTINGS for "Email Settings..." and IDOK after Send, whether
+// the send ran or was refused.
 class CDlgSend : public CDialog
 {
 public:
@@ -31,6 +38,7 @@ public:
     // The XHTML summary of the open newsletter; every text in it is escaped.
     QString BuildSummaryPage() const;
     CIEBrowser& GetBrowser() { return m_browser; }
+    bool IsCheckingDirectDelivery() const { return m_directCheck.IsRunning(); }
 
 protected:
     bool OnInitDialog() override;
@@ -40,10 +48,15 @@ protected:
     LRESULT OnBeforeNavigate(WPARAM, LPARAM url);
     LRESULT OnEmailSettings(WPARAM, LPARAM);
     LRESULT OnHelp(WPARAM, LPARAM);
+    LRESULT OnTimer(WPARAM id, LPARAM);
 
 private:
     void OnSend();
-    void OnDirectChecked(int result);
+    void OnDirectChecked(DirectDeliveryTest::Verdict verdict);
+    // Shows or hides the test's line and bar below a shorter page, and names Close Cancel.
+    void ShowDirectCheck(bool checking);
+    void ShowDirectCheckProgress();
+    CRect ItemRect(int id);
     void OpenSendStatus();
     // The page the summary is on, or about:blank; nothing else may replace it.
     bool IsOwnAddress(const QString& address) const;
@@ -54,4 +67,7 @@ private:
     bool m_testSend;
     CIEBrowser m_browser;
     CBackgroundCall m_directCheck;
+    std::shared_ptr<DirectDeliveryTest::Progress> m_checkProgress;
+    std::chrono::steady_clock::time_point m_checkStarted;
+    QString m_closeText;
 };

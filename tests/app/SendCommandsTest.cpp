@@ -2,6 +2,8 @@
 #include "ShellTestSupport.h"
 #include "controls/DlgBackgroundWait.h"
 #include "dialogs/DialogTestSupport.h"
+#include "mail/DirectDeliveryTest.h"
+#include "mail/MailSocket.h"
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSend.h"
 #include "mailui/DlgSendStatus.h"
@@ -21,6 +23,7 @@
 #include "res/dialogs/PageSenderGeneral.h"
 #include "res/dialogs/PageSenderSendOptions.h"
 #include "res/dialogs/PageSiteAccountProperties1.h"
+#include "res/dialogs/Send.h"
 #include "res/dialogs/SiteAccounts.h"
 #include "res/dialogs/UserAdd.h"
 #include "servicesui/DlgUpdate.h"
@@ -37,6 +40,8 @@
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <optional>
 
 using namespace ShellTest;
 using DialogTest::ClickButton;
@@ -314,8 +319,8 @@ TEST_F(SendCommands, TestSendAsksForTheTestRecipientAndKeepsIt)
     EXPECT_EQ(m_relay.Messages().size(), 1);
 }
 
-// Direct delivery where nothing answers on port 25: the send is refused with the offer to set
-// up a relay; No only closes, Yes opens the e-mail settings.
+// Direct delivery where no server can be connected to on port 25: the send is refused with the
+// offer to set up a relay; No only closes, Yes opens the e-mail settings.
 TEST_F(SendCommands, DirectDeliveryRefusedOffersTheDeliverySettings)
 {
     const int closedPort = FreeLoopbackPort();
@@ -325,9 +330,10 @@ TEST_F(SendCommands, DirectDeliveryRefusedOffersTheDeliverySettings)
     auto letter = MakeLetter();
     letter->Sender().RemoveField(ndb::SenderDelivery);
     CMainWnd& window = Open(*letter);
-    const QString refused =
-        QStringLiteral("Direct delivery of emails is not allowed. Please use a Relaying Mail "
-                       "Server (SMTP).\n\nDo you want to specify the Relaying Mail Server now?");
+    const QString refused = QStringLiteral(
+        "Outgoing port 25 is blocked: this computer could not connect to any mail server it tried: "
+        "127.0.0.1. Emails cannot be delivered directly from here; please use a Relaying Mail Server "
+        "(SMTP).\n\nDo you want to specify the Relaying Mail Server now?");
     for (const QString& answer : {QStringLiteral("No"), QStringLiteral("Yes")})
     {
         ModalScript script;
@@ -350,7 +356,7 @@ TEST_F(SendCommands, DirectDeliveryRefusedOffersTheDeliverySettings)
 }
 
 // The Send dialog checks direct delivery on a thread: an exchanger that takes the connection and
-// never greets leaves the dialog painting, its Send button off, and Close ends it at once.
+// never greets leaves the dialog painting, its Send button off, and Cancel ends it at once.
 TEST_F(SendCommands, SendInDirectModeNeverWaitsOnASilentExchanger)
 {
     const SilentPeer silent;
@@ -371,7 +377,7 @@ TEST_F(SendCommands, SendInDirectModeNeverWaitsOnASilentExchanger)
                     EXPECT_FALSE(dialog.GetDlgItem(IDOK)->GetSafeHwnd()->isEnabled()) << "off while checking";
                     EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the dialog keeps answering";
                     sinceClose.start();
-                    ClickButton(w, QStringLiteral("Close"));
+                    EXPECT_TRUE(ClickButton(w, QStringLiteral("Cancel")));
                 });
     Run(window, SendItem, script);
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
@@ -526,7 +532,7 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
          IsStatusDialog,
          "Abort",
          stop},
-        {"Send, direct", silentExchanger, {"&Tools", SendItem}, clickSend, IsSendDialog, "Close", ""},
+        {"Send, direct", silentExchanger, {"&Tools", SendItem}, clickSend, IsSendDialog, "Cancel", ""},
         {"web-view upload", silentFtp, {"&Tools", SendItem}, clickSend, IsStatusDialog, "Abort", stop},
         {"link registration",
          silentStatistics,
@@ -1127,6 +1133,140 @@ TEST_F(SendCommands, DirectSendReachesTheRecipientsExchanger)
     DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
     CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
     EXPECT_EQ(exchanger.Messages().size(), 2);
+    EXPECT_TRUE(m_relay.Messages().isEmpty());
+}
+
+// Direct Send to three domains: one exchanger silent, one greeting 554 ("no service here"), one
+// good. The Send dialog shows its check at once; the good domain is delivered, the other two are
+// deferred, and nobody is told that direct delivery is not allowed. The next Send takes exactly
+// the deferred ones: its check, with the good exchanger gone, meets only servers that take no
+// mail and still hands over to the send, after showing which server it waits for (the picture).
+TEST_F(SendCommands, SilentAndRefusingExchangersDeferTheirOwnRecipientsOnly)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "needs an X display: registered on X only";
+    const int port = FreeLoopbackPort();
+    std::optional<SmtpSinkServer> good(std::in_place, QStringLiteral("127.0.0.5"), port);
+    const SmtpSinkServer refusing(QStringLiteral("127.0.0.6"), port, SmtpSinkServer::Keeps::EveryMessage,
+                                  SmtpSinkServer::Greets::NoService);
+    const SilentPeer silent("127.0.0.7", port);
+    const DnsmasqServer dns(
+        {"local=/test/", "mx-host=good.test,mx.good.test,10", "host-record=mx.good.test,127.0.0.5",
+         "mx-host=refusing.test,mx.refusing.test,10", "host-record=mx.refusing.test,127.0.0.6",
+         "mx-host=silent.test,mx.silent.test,10", "host-record=mx.silent.test,127.0.0.7"});
+    ASSERT_TRUE(good->IsRunning() && refusing.IsRunning() && silent.Port() == port);
+    ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
+    DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(port);
+    // The send meets the silent exchanger within seconds, the check within a time to look at it.
+    CMailSocket::SetWaits(std::chrono::seconds(2), std::chrono::seconds(4));
+    DirectDeliveryTest::SetGreetingLimitForTesting(std::chrono::seconds(10));
+    auto letter = MakeLetter();
+    letter->Sender().RemoveField(ndb::SenderDelivery);
+    const QStringList addresses{"ann@silent.test", "bo@refusing.test", "cy@good.test"};
+    for (int i = 0; i < 3; ++i)
+    {
+        ndb::CNdbUser& user = *letter->Users().GetUserAt(i);
+        user.SetField(ndb::UserEmail, ndb::CNdbFieldValue(addresses[i]));
+        user.SetField(ndb::UserEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
+    }
+    CMainWnd& window = Open(*letter);
+    const auto checkLine = [](CDlgSend& dialog) { return dialog.GetDlgItem(IDC_DIRECT_CHECK_TEXT); };
+    struct Counts
+    {
+        int sent{-1}, failed{-1}, deferred{-1};
+        bool operator==(const Counts&) const = default;
+    };
+    Counts counts;
+    const auto closeWhenFinished = [&](QWidget* w)
+    {
+        auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
+        CloseWhenFinished(w);
+        counts = {status->GetSentCount(), status->GetFailedCount(), status->GetDeferredCount()};
+    };
+
+    ModalScript first;
+    first
+        .Then(IsSendDialog,
+              [&](QWidget* w)
+              {
+                  CDlgSend& dialog = *SendDialogOf(w);
+                  ClickButton(w, QStringLiteral("Send"));
+                  // Shown by the click itself, before any answer can come.
+                  EXPECT_TRUE(dialog.IsCheckingDirectDelivery());
+                  EXPECT_TRUE(checkLine(dialog)->GetSafeHwnd()->isVisible());
+                  EXPECT_TRUE(dialog.GetDlgItem(IDC_DIRECT_CHECK_PROGRESS)->GetSafeHwnd()->isVisible());
+                  EXPECT_FALSE(dialog.GetDlgItem(IDOK)->GetSafeHwnd()->isEnabled());
+                  EXPECT_EQ(dialog.GetDlgItem(IDCANCEL)->GetWindowText(), QStringLiteral("Cancel"));
+                  EXPECT_TRUE(checkLine(dialog)->GetWindowText().startsWith(
+                      QStringLiteral("Checking direct delivery: ")))
+                      << checkLine(dialog)->GetWindowText().toStdString();
+              })
+        .Then(IsStatusDialog, closeWhenFinished);
+    Run(window, SendItem, first);
+    EXPECT_EQ(counts, (Counts{1, 0, 2}));
+    ASSERT_EQ(good->Messages().size(), 1);
+    EXPECT_TRUE(good->Messages().front().contains("cy@good.test"));
+    EXPECT_TRUE(refusing.Messages().isEmpty());
+    const auto status = [&](const char* address)
+    {
+        const ndb::CNdbLogEntry* entry = Shown().Log().FindEntry(QString::fromLatin1(address));
+        return entry ? entry->GetInt(ndb::LogEntryStatus) : -1;
+    };
+    EXPECT_EQ(status("cy@good.test"), ndb::NdbSendSent);
+    EXPECT_EQ(status("ann@silent.test"), ndb::NdbSendPending);
+    EXPECT_EQ(status("bo@refusing.test"), ndb::NdbSendPending);
+    EXPECT_TRUE(Shown()
+                    .Log()
+                    .FindEntry(QStringLiteral("bo@refusing.test"))
+                    ->GetString(ndb::LogEntryReason)
+                    .contains(QStringLiteral("554")));
+
+    // With the good exchanger gone, the next check meets only servers that will not take mail: it
+    // waits its limit out and still hands over to the send.
+    good.reset();
+    ModalScript next;
+    next.Then(IsSendDialog,
+              [&](QWidget* w)
+              {
+                  CDlgSend& dialog = *SendDialogOf(w);
+                  EXPECT_EQ(SummaryValue(dialog.BuildSummaryPage(), QStringLiteral("Number of emails")),
+                            QStringLiteral("2"));
+                  ASSERT_FALSE(ShownSummary(dialog).isEmpty());
+                  ClickButton(w, QStringLiteral("Send"));
+                  // The refusing and the gone exchanger answer at once, the silent one never.
+                  const QString waiting = QStringLiteral(
+                      "Checking direct delivery: waiting for the mail server of silent.test (127.0.0.7); "
+                      "2 of 3 servers answered");
+                  EXPECT_TRUE(
+                      QTest::qWaitFor([&] { return checkLine(dialog)->GetWindowText() == waiting; }, 5000))
+                      << checkLine(dialog)->GetWindowText().toStdString();
+                  // The summary drawn above, and the line's second row: the first text, while
+                  // the names were looked up, takes one row only.
+                  const QRect page = AreaInWindow(dialog.GetBrowser().GetSafeHwnd());
+                  QRect secondRow = AreaInWindow(checkLine(dialog)->GetSafeHwnd());
+                  secondRow.setTop(secondRow.center().y());
+                  QImage picture;
+                  const bool shown = GrabWhenShown(
+                      w,
+                      [&](const QImage& grab)
+                      { return DarkPixels(grab, page) > 200 && DarkPixels(grab, secondRow) > 30; },
+                      picture, 5000);
+                  EXPECT_TRUE(
+                      picture.save(DialogTest::ArtifactPath(QStringLiteral("send-233-checking.png"))));
+                  EXPECT_TRUE(shown) << "the check's line never showed";
+                  EXPECT_TRUE(dialog.IsCheckingDirectDelivery());
+              })
+        .Then(IsStatusDialog, closeWhenFinished);
+    Run(window, SendItem, next);
+    DirectDeliveryTest::SetGreetingLimitForTesting({});
+    CMailSocket::ResetWaits();
+    DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
+    EXPECT_EQ(counts, (Counts{0, 0, 2}));
+    EXPECT_EQ(status("cy@good.test"), ndb::NdbSendSent);
+    EXPECT_EQ(status("ann@silent.test"), ndb::NdbSendPending);
+    EXPECT_EQ(status("bo@refusing.test"), ndb::NdbSendPending);
     EXPECT_TRUE(m_relay.Messages().isEmpty());
 }
 

@@ -151,6 +151,46 @@ TEST_P(DirectSend, EveryRecipientReachesTheSinkOfItsDomain)
 
 INSTANTIATE_TEST_SUITE_P(Workers, DirectSend, testing::Values(10, 100));
 
+// A domain's exchangers are tried by preference: one that refuses the connection or greets with
+// 554 leaves the message to the next; when none takes it, the recipient is deferred with the
+// most preferred one's answer.
+TEST(SendEngine, ExchangerThatWillNotServeLeavesTheMessageToTheNext)
+{
+    const ShortTakePause pause;
+    const int port = FreeLoopbackPort();
+    const SmtpSinkServer refusing(QStringLiteral("127.0.0.8"), port, SmtpSinkServer::Keeps::EveryMessage,
+                                  SmtpSinkServer::Greets::NoService);
+    const SmtpSinkServer good(QStringLiteral("127.0.0.9"), port);
+    // Nothing listens on 127.0.0.10.
+    const DnsmasqServer dns({"local=/test/", "mx-host=busy.test,mx1.busy.test,10",
+                             "mx-host=busy.test,mx2.busy.test,20", "host-record=mx1.busy.test,127.0.0.8",
+                             "host-record=mx2.busy.test,127.0.0.9", "mx-host=down.test,mx1.down.test,5",
+                             "mx-host=down.test,mx2.down.test,50", "host-record=mx1.down.test,127.0.0.10",
+                             "host-record=mx2.down.test,127.0.0.9", "mx-host=closed.test,mx.closed.test,10",
+                             "host-record=mx.closed.test,127.0.0.8"});
+    ASSERT_TRUE(refusing.IsRunning() && good.IsRunning());
+    ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
+    DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(port);
+    auto newsletter = MakeNewsletter(
+        3, {QStringLiteral("busy.test"), QStringLiteral("down.test"), QStringLiteral("closed.test")});
+    const auto engine = std::make_shared<CKVSmtpServer>();
+    const bool ended = SendAndWait(*engine, *newsletter, AllUsers(*newsletter), 30);
+    DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
+    ASSERT_TRUE(ended);
+    std::map<QString, std::pair<int, QString>> outcomes;
+    for (const CKVSmtpServer::Outcome& outcome : engine->GetOutcomes())
+        outcomes[outcome.address] = {outcome.status, outcome.reason};
+    EXPECT_EQ(outcomes[QStringLiteral("r0000@busy.test")].first, SendQueueEntry::Sent);
+    EXPECT_EQ(outcomes[QStringLiteral("r0001@down.test")].first, SendQueueEntry::Sent);
+    EXPECT_EQ(outcomes[QStringLiteral("r0002@closed.test")].first, SendQueueEntry::Deferred);
+    EXPECT_TRUE(outcomes[QStringLiteral("r0002@closed.test")].second.contains(QStringLiteral("554")))
+        << outcomes[QStringLiteral("r0002@closed.test")].second.toStdString();
+    EXPECT_EQ(good.Messages().size(), 2);
+    EXPECT_TRUE(refusing.Messages().isEmpty());
+}
+
 TEST(SendEngine, WorkerCountFollowsTheModeAndItsBounds)
 {
     struct Case
@@ -240,8 +280,14 @@ TEST(SendEngine, FaultsOfTheServerGiveDeferredOrFailed)
 {
     const ShortTakePause pause;
     const ShortMailWaits waits(500, 1500);
-    SmtpReplies greeting421, rcpt452, rcpt550, auth535, data452, mail452;
+    SmtpReplies greeting421, greeting554, ehlo550, mail550, rcpt452, rcpt550, auth535, data452, data554,
+        mail452;
     greeting421.greeting = "421 busy, come back later\r\n";
+    // A host that will not serve at all, overloaded or blocking: nothing about the mailbox.
+    greeting554.greeting = "554 no SMTP service here\r\n";
+    ehlo550.ehlo = "550 not talking to you\r\n";
+    mail550.mail = "550 sender rejected\r\n";
+    data554.endOfData = "554 message refused\r\n";
     rcpt452.rcpt = "452 mailbox full\r\n";
     rcpt550.rcpt = "550 no such user\r\n";
     auth535.authPlain = auth535.authLogin = "535 authentication failed\r\n";
@@ -256,6 +302,10 @@ TEST(SendEngine, FaultsOfTheServerGiveDeferredOrFailed)
     };
     const Case cases[] = {
         {"421 greeting", SmtpScript(greeting421), false, SendQueueEntry::Deferred},
+        {"554 greeting", SmtpScript(greeting554), false, SendQueueEntry::Deferred},
+        {"550 at EHLO", SmtpScript(ehlo550), false, SendQueueEntry::Deferred},
+        {"550 at MAIL FROM", SmtpScript(mail550), false, SendQueueEntry::Failed},
+        {"554 at end of data", SmtpScript(data554), false, SendQueueEntry::Failed},
         {"452 at MAIL FROM", SmtpScript(mail452), false, SendQueueEntry::Deferred},
         {"452 at RCPT", SmtpScript(rcpt452), false, SendQueueEntry::Deferred},
         {"550 at RCPT", SmtpScript(rcpt550), false, SendQueueEntry::Failed},

@@ -7,9 +7,11 @@
 #include "ndb/NdbResource.h"
 #include "peers/AiosmtpdServer.h"
 #include "peers/DnsmasqServer.h"
+#include "peers/SmtpSinkServer.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/net/DnsQuery.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/SilentPeer.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
 
 #include <QFile>
@@ -203,6 +205,50 @@ TEST(DirectDeliveryTest, PassesWithAServerAndFailsWithoutOne)
     EXPECT_EQ(DirectDeliveryTest::Run(newsletter.Sender(), newsletter.Users()), 1);
     CSettingsStore::SetLocations({}, {});
     InitAppPaths();
+}
+
+// The check's verdict from what one server does: taking the sender allows direct delivery;
+// silence and a 554 greeting prove nothing about this computer; only a server that could not be
+// connected to shows a blocked port. The progress ends with what each server did.
+TEST(DirectDeliveryTest, OnlyAServerNoneCouldConnectToShowsABlockedPort)
+{
+    using DirectDeliveryTest::Probe;
+    using DirectDeliveryTest::Verdict;
+    const SilentPeer silent;
+    const SmtpSinkServer good;
+    const SmtpSinkServer refusing(QStringLiteral("127.0.0.1"), 0, SmtpSinkServer::Keeps::EveryMessage,
+                                  SmtpSinkServer::Greets::NoService);
+    ASSERT_TRUE(good.IsRunning() && refusing.IsRunning() && silent.Port() != 0);
+    DirectDeliveryTest::SetGreetingLimitForTesting(std::chrono::milliseconds(1500));
+    struct Case
+    {
+        const char* name;
+        int port;
+        Verdict verdict;
+        Probe::State state;
+        const char* greeting;
+    };
+    const Case cases[] = {
+        {"takes the sender", good.Port(), Verdict::Allowed, Probe::State::Accepted, "220 "},
+        {"greets 554", refusing.Port(), Verdict::Unproven, Probe::State::Refused, "554 5.7.1 "},
+        {"silent", silent.Port(), Verdict::Unproven, Probe::State::Silent, ""},
+        {"nothing listens", FreeLoopbackPort(), Verdict::Blocked, Probe::State::Unreachable, ""},
+    };
+    for (const Case& c : cases)
+    {
+        DirectDeliveryTest::Plan plan;
+        plan.server = QStringLiteral("127.0.0.1");
+        plan.port = c.port;
+        plan.ehloDomain = QStringLiteral("sender.test");
+        auto progress = std::make_shared<DirectDeliveryTest::Progress>();
+        EXPECT_EQ(DirectDeliveryTest::Check(plan, progress), c.verdict) << c.name;
+        const std::vector<Probe> probes = progress->Probes();
+        ASSERT_EQ(probes.size(), 1u) << c.name;
+        EXPECT_EQ(probes.front().state, c.state) << c.name;
+        EXPECT_EQ(probes.front().greeting.left(qsizetype(qstrlen(c.greeting))), QLatin1String(c.greeting))
+            << c.name;
+    }
+    DirectDeliveryTest::SetGreetingLimitForTesting({});
 }
 
 // Without a machine setting the test asks the mail exchanger of the first enabled recipient's

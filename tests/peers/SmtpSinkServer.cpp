@@ -10,7 +10,8 @@
 
 SmtpSinkServer::SmtpSinkServer(Keeps keeps) : SmtpSinkServer(QStringLiteral("127.0.0.1"), 0, keeps) {}
 
-SmtpSinkServer::SmtpSinkServer(const QString& host, int port, Keeps keeps) : m_keeps(keeps)
+SmtpSinkServer::SmtpSinkServer(const QString& host, int port, Keeps keeps, Greets greets)
+    : m_keeps(keeps), m_greets(greets)
 {
     // Run as root, the sink must drop to an account of its own, which then writes the dumps.
     QFile::setPermissions(m_folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -34,6 +35,9 @@ bool SmtpSinkServer::Start(const QString& host, int port)
     QStringList arguments{QStringLiteral("-h"), name};
     if (m_keeps == Keeps::EveryMessage)
         arguments += {QStringLiteral("-d"), m_folder.path() + QStringLiteral("/%Y%m%d%H%M%S.")};
+    if (m_greets == Greets::NoService)
+        arguments += {QStringLiteral("-f"), QStringLiteral("CONNECT"), QStringLiteral("-B"),
+                      QStringLiteral("554 5.7.1 %1 no service here").arg(name)};
     if (geteuid() == 0)
         arguments += {QStringLiteral("-u"), QStringLiteral("nobody")};
     // A backlog for a hundred senders at once.

@@ -28,12 +28,15 @@ public:
         Clock::time_point closed{};
     };
 
-    SilentPeer()
+    // On another loopback address, at a port of the test's choice (0: a free one).
+    explicit SilentPeer(const char* host = "127.0.0.1", int port = 0)
     {
         m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(uint16_t(port));
+        if (inet_pton(AF_INET, host, &address.sin_addr) != 1)
+            return;
         socklen_t length = sizeof(address);
         if (m_socket >= 0 && bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
             listen(m_socket, 128) == 0 &&
