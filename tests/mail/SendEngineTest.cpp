@@ -628,8 +628,7 @@ TEST(SendEngine, ARelayUnreachableSeveralTimesInARowStopsTheJob)
         statuses.push_back(outcome.status);
         if (outcome.status == SendQueueEntry::Deferred)
         {
-            EXPECT_TRUE(outcome.reason.startsWith(QStringLiteral("Connect: ")))
-                << outcome.reason.toStdString();
+            EXPECT_EQ(outcome.reason, "the server refused the connection");
         }
     }
     std::vector<int> expected(6, SendQueueEntry::Waiting);
@@ -637,8 +636,7 @@ TEST(SendEngine, ARelayUnreachableSeveralTimesInARowStopsTheJob)
     EXPECT_EQ(statuses, expected);
     const std::optional<QString> failure = engine->GetRelayFailure();
     ASSERT_TRUE(failure.has_value());
-    EXPECT_TRUE(failure->startsWith(QStringLiteral("127.0.0.1:%1 (Connect: ").arg(port)))
-        << failure->toStdString();
+    EXPECT_EQ(*failure, QStringLiteral("127.0.0.1:%1 (the server refused the connection)").arg(port));
 }
 
 TEST(SendEngine, RepeatedAddressIsMailedOnce)

@@ -306,6 +306,8 @@ TEST_F(NdbNewsletterFile, RoundTripKeepsEveryMember)
 TEST_F(NdbNewsletterFile, FixedDocumentSavesToTheBytesItAlwaysHad)
 {
     auto letter = SampleNewsletter();
+    // Returned mail taken in came later than the bytes below.
+    letter->HandledBounces().clear();
     const QDateTime when(QDate(2007, 4, 2), QTime(10, 30, 0));
     for (int i = 0; i < 300; ++i)
     {
