@@ -188,7 +188,7 @@ TEST_F(ScaledPictures, ScaledDialogWithSpinnersShowsWholeWithItsArrows)
 // On a small screen at a large scale the edit toolbar is too narrow for its row: every command is
 // either whole on the toolbar or in the menu of its "More" button, and the report page is as wide
 // as its window, with nothing to scroll sideways.
-TEST_F(ShellProgram, ScaledSmallScreenOffersEveryEditCommandAndFitsTheReport)
+TEST_F(ScaledPictures, ScaledSmallScreenOffersEveryEditCommandAndFitsTheReport)
 {
     ASSERT_TRUE(OnX()) << "needs an X display: registered on X only";
     ASSERT_TRUE(WriteNewsletter(Document("June.kvnl"), "June"));
