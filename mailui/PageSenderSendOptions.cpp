@@ -41,6 +41,7 @@ constexpr quint32 RelayingRefused = 13410;
 constexpr quint32 InvalidLogin = 13411;
 constexpr SenderImportTexts ImportTexts{13412, 13413, 13414, 13415};
 constexpr quint32 NothingToCheck = 13416;
+constexpr quint32 DirectUnproven = 13417;
 
 constexpr int SmtpServerListPage = 3;
 
@@ -243,20 +244,33 @@ LRESULT CPageSenderSendOptions::OnCheckDirect(WPARAM, LPARAM)
     UpdateData(true);
     EnableItems({IDC_CHECK_DIRECT}, false);
     const DirectDeliveryTest::Plan plan = DirectDeliveryTest::MakePlan(*m_sender, *m_recipients);
-    m_directCheck.Start<int>([plan] { return DirectDeliveryTest::Run(plan); },
-                             [this](int result) { OnDirectChecked(result); });
+    m_directCheck.Start<DirectDeliveryTest::Verdict>([plan] { return DirectDeliveryTest::Check(plan); },
+                                                     [this](DirectDeliveryTest::Verdict verdict)
+                                                     { OnDirectChecked(verdict); });
     return 0;
 }
 
-void CPageSenderSendOptions::OnDirectChecked(int result)
+// Servers that were reached but took no test message prove nothing against this computer: only
+// a check that could connect to no server at all says that direct delivery is not possible.
+void CPageSenderSendOptions::OnDirectChecked(DirectDeliveryTest::Verdict verdict)
 {
+    using DirectDeliveryTest::Verdict;
     EnableItems({IDC_CHECK_DIRECT}, !IsRelay());
-    if (result == 0)
+    switch (verdict)
+    {
+    case Verdict::Allowed:
         Tell(DirectAllowed, MB_ICONINFORMATION);
-    else if (result == DirectDeliveryTest::NothingToAsk)
+        break;
+    case Verdict::NothingToAsk:
         Tell(NothingToCheck, MB_ICONINFORMATION);
-    else
+        break;
+    case Verdict::Unproven:
+        Tell(DirectUnproven, MB_ICONINFORMATION);
+        break;
+    case Verdict::Blocked:
         Tell(DirectRefused, MB_ICONEXCLAMATION);
+        break;
+    }
 }
 
 LRESULT CPageSenderSendOptions::OnCheckRelay(WPARAM, LPARAM)

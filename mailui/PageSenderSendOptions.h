@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/DirectDeliveryTest.h"
 #include "platform/ui/BackgroundCall.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/PropertyPage.h"
@@ -53,7 +54,7 @@ private:
     void ApplyBounceRule();
     void EnableItems(std::initializer_list<int> ids, bool enable);
     void CopyDeliveryFrom(const ndb::CNdbSender& source);
-    void OnDirectChecked(int result);
+    void OnDirectChecked(DirectDeliveryTest::Verdict verdict);
 
     ndb::CNdbSender* m_sender;
     const ndb::CNdbUserList* m_recipients;

@@ -573,17 +573,23 @@ TEST_F(DeliveryPageTest, DirectCheckAsksTheMailExchangerOfTheUsersOwnMail)
     const int port = FreeLoopbackPort();
     const SmtpSinkServer readers(QStringLiteral("127.0.0.5"), port);
     const SmtpSinkServer senders(QStringLiteral("127.0.0.6"), port);
+    const SmtpSinkServer closed(QStringLiteral("127.0.0.8"), port, SmtpSinkServer::Keeps::EveryMessage,
+                                SmtpSinkServer::Greets::NoService);
     const DnsmasqServer dns({"local=/test/", "mx-host=reader.test,mx.reader.test,10",
                              "host-record=mx.reader.test,127.0.0.5", "mx-host=sender.test,mx.sender.test,10",
                              "host-record=mx.sender.test,127.0.0.6", "mx-host=quiet.test,mx.quiet.test,10",
-                             "host-record=mx.quiet.test,127.0.0.7"});
-    ASSERT_TRUE(readers.IsRunning() && senders.IsRunning());
+                             "host-record=mx.quiet.test,127.0.0.7", "mx-host=closed.test,mx.closed.test,10",
+                             "host-record=mx.closed.test,127.0.0.8"});
+    ASSERT_TRUE(readers.IsRunning() && senders.IsRunning() && closed.IsRunning());
     ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
     DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
     CKVSmtpServer::SetDirectDeliveryPortForTesting(port);
     const QString allowed = QStringLiteral("Success!\nDirect delivery of emails is allowed.");
     const QString refused = QStringLiteral(
         "Failed!\nDirect delivery of emails is not allowed. Please use a Relaying Mail Server(SMTP).");
+    const QString unproven = QStringLiteral(
+        "Not proven.\nThis computer reached mail servers, but none of them took a test message. A send "
+        "delivers to each recipient whose mail server answers and keeps the others for the next send.");
     const QString nothing =
         QStringLiteral("There is nothing to check yet: enter the sender's address (From) on "
                        "the General page or add a recipient.");
@@ -598,6 +604,9 @@ TEST_F(DeliveryPageTest, DirectCheckAsksTheMailExchangerOfTheUsersOwnMail)
         // A dead exchanger says nothing about this computer while another one answers.
         {{"a@quiet.test", "b@reader.test"}, "news@sender.test", allowed},
         {{"a@quiet.test"}, "news@quiet.test", refused},
+        // A host that answers 554 for "no service here" was reached: nothing is proven against
+        // this computer.
+        {{"a@closed.test"}, "news@closed.test", unproven},
         {{}, "", nothing},
     };
     for (const auto& c : cases)
