@@ -1743,9 +1743,10 @@
         if (key.startsWith('arrow') || key === 'home' || key === 'end' || key === 'pageup' || key === 'pagedown')
             typing = null;
         // The engine scrolls only as far as the caret in the first text: a banner above it would
-        // stay out of view. The start of the newsletter is its top, shown once the caret is there.
+        // stay out of view. The start of the newsletter is its top: shown before the caret moves
+        // there, the caret's place is then in view and nothing scrolls back.
         if (ctrl && !event.altKey && key === 'home')
-            setTimeout(showTop);
+            showTop();
     }
 
     // Every box around the caret at its top, the page's too.

@@ -637,6 +637,36 @@ TEST_F(EditorCommands, KeysAndMarginClicksKeepTheCaretInTheLayout)
         EXPECT_TRUE(saved.contains(QStringLiteral("Typed%1").arg(i))) << i;
 }
 
+// Ctrl+Home on the keyboard puts the caret at the start of the layout and shows the top of the
+// page: the banner above the first text comes into view with it.
+TEST_F(EditorCommands, CtrlHomeShowsTheBannerAboveTheFirstText)
+{
+    ASSERT_TRUE(OnX())
+        << "presses keys on the keyboard of an X display with a window manager: registered on X "
+           "only";
+    WindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    QString lines;
+    for (int line = 1; line <= 60; ++line)
+        lines += QStringLiteral("<p>Harbour line %1</p>").arg(line);
+    OpenLetter(QStringLiteral("<table width=\"600\"><tr><td><div style=\"height: 300px; background: "
+                              "#336699;\"></div>%1</td></tr></table>")
+                   .arg(lines));
+    ActivateOnX();
+    ClickInto(QStringLiteral("p"));
+    // Scrolled to the end, as the wheel does, the caret left in the first lines.
+    Run(QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Run(QStringLiteral("window.scrollY > 300")).toBool(); }, 10000))
+        << "the end of the page shown";
+    KeysOnX({QStringLiteral("ctrl+Home")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Run(QStringLiteral("window.scrollY === 0")).toBool(); }, 10000))
+        << "the banner out of view";
+    EXPECT_TRUE(
+        Run(QStringLiteral("document.querySelector('td').contains(document.getSelection().anchorNode)"))
+            .toBool())
+        << "the caret at the start of the layout";
+}
+
 // ---- The toolbar follows the caret ----
 
 // Typing on the X display's keyboard, with Bold clicked in the toolbar at the caret, a caret moved
