@@ -247,21 +247,4 @@ Verdict Check(const Plan& plan, const std::shared_ptr<Progress>& progress)
     return noneConnected ? Verdict::Blocked : Verdict::Unproven;
 }
 
-int Run(const Plan& plan)
-{
-    switch (Check(plan))
-    {
-    case Verdict::Allowed:
-        return 0;
-    case Verdict::NothingToAsk:
-        return NothingToAsk;
-    default:
-        return 1;
-    }
-}
-
-int Run(const ndb::CNdbSender& sender, const ndb::CNdbUserList& recipients)
-{
-    return Run(MakePlan(sender, recipients));
-}
 } // namespace DirectDeliveryTest

@@ -93,10 +93,6 @@ std::chrono::milliseconds GreetingLimit();
 // Tests of silent servers shorten it; zero restores the 30 seconds.
 void SetGreetingLimitForTesting(std::chrono::milliseconds limit);
 
-// Run's answer when there is nobody to ask: no recipient, no sender's domain, no configured
-// server.
-constexpr int NothingToAsk = -1;
-
 Plan MakePlan(const ndb::CNdbSender& sender, const ndb::CNdbUserList& recipients);
 // The servers of the test, each once, in the order of the plan's domains.
 QStringList ChooseServers(const Plan& plan);
@@ -106,8 +102,4 @@ QString ChooseServer(const ndb::CNdbSender& sender, const ndb::CNdbUserList& rec
 // Asks the servers side by side, each within the greeting limit, and stops at the first that
 // takes the sender. The progress, when given, follows every step.
 Verdict Check(const Plan& plan, const std::shared_ptr<Progress>& progress = nullptr);
-// 0 when a server took the sender; 1 when none did or none was found; NothingToAsk without
-// domains and server.
-int Run(const Plan& plan);
-int Run(const ndb::CNdbSender& sender, const ndb::CNdbUserList& recipients);
 } // namespace DirectDeliveryTest

@@ -380,11 +380,7 @@ void CKVSmtpServer::DeleteQueue()
 
 bool CKVSmtpServer::LookUpMailExchangers(const QString& domain, QStringList& hosts, DnsQuery::Status* failure)
 {
-    {
-        const std::lock_guard lock(m_cacheMutex);
-        const auto found = m_mailExchangers.find(domain);
-        hosts = found == m_mailExchangers.end() ? QStringList() : found->second;
-    }
+    hosts = CachedMailExchangers(domain);
     if (!hosts.isEmpty())
         return true;
     std::vector<DnsQuery::MxRecord> records;
@@ -433,11 +429,16 @@ bool CKVSmtpServer::LookUpMailExchanger(const QString& domain, QString& host, Dn
     return found;
 }
 
-QString CKVSmtpServer::FindCachedMailExchanger(const QString& domain)
+QStringList CKVSmtpServer::CachedMailExchangers(const QString& domain)
 {
     const std::lock_guard lock(m_cacheMutex);
     const auto found = m_mailExchangers.find(domain);
-    return found == m_mailExchangers.end() ? QString() : found->second.value(0);
+    return found == m_mailExchangers.end() ? QStringList() : found->second;
+}
+
+QString CKVSmtpServer::FindCachedMailExchanger(const QString& domain)
+{
+    return CachedMailExchangers(domain).value(0);
 }
 
 int CKVSmtpServer::GetDirectDeliveryPort()
@@ -458,6 +459,8 @@ void CKVSmtpServer::SetTakePauseForTesting(int milliseconds)
 void CKVSmtpServer::Deliver(CVexaMail& mail, const CRecipientMerge& merge, const ndb::CNdbUser& recipient)
 {
     const QString address = recipient.GetString(ndb::UserEmail);
+    // The exchangers first: a domain without one is told before the message is merged for nothing.
+    const QStringList hosts = IsRelay() ? QStringList() : MailExchangersOf(address);
     mail.MessageId = CRecipientMerge::TrackingId(m_source.newsletterId, recipient.GetString(ndb::UserId),
                                                  mail.m_ehloDomain);
     merge.AppendEncodedBody(mail.EncodedHtmlBodyToFill(), recipient);
@@ -472,21 +475,6 @@ void CKVSmtpServer::Deliver(CVexaMail& mail, const CRecipientMerge& merge, const
     {
         send();
         return;
-    }
-    const qsizetype at = address.indexOf(u'@');
-    const QString domain = at < 0 ? QString() : address.mid(at + 1);
-    if (domain.isEmpty())
-        throw CMailError(CMailError::RecipientRefused, 0);
-    QStringList hosts;
-    DnsQuery::Status failure = DnsQuery::Status::Ok;
-    if (!LookUpMailExchangers(domain, hosts, &failure))
-    {
-        const QString reason = FailureReason::OfMailServerLookUp(domain, failure);
-        // Only the DNS's word that the domain takes no mail fails the recipient; a name server
-        // that refused or did not answer is a network failure like a refused connection.
-        const bool noMailServer =
-            failure == DnsQuery::Status::NameError || failure == DnsQuery::Status::NoRecords;
-        throw CMailError(noMailServer ? CMailError::RecipientRefused : CMailError::SocketFailure, 0, reason);
     }
     // An exchanger that cannot be reached or will not talk leaves the message to the next one;
     // the most preferred one's answer is the reason when none takes it.
@@ -509,6 +497,26 @@ void CKVSmtpServer::Deliver(CVexaMail& mail, const CRecipientMerge& merge, const
         }
     }
     throw *first;
+}
+
+QStringList CKVSmtpServer::MailExchangersOf(const QString& address)
+{
+    const qsizetype at = address.indexOf(u'@');
+    const QString domain = at < 0 ? QString() : address.mid(at + 1);
+    if (domain.isEmpty())
+        throw CMailError(CMailError::RecipientRefused, 0);
+    QStringList hosts;
+    DnsQuery::Status failure = DnsQuery::Status::Ok;
+    if (!LookUpMailExchangers(domain, hosts, &failure))
+    {
+        const QString reason = FailureReason::OfMailServerLookUp(domain, failure);
+        // Only the DNS's word that the domain takes no mail fails the recipient; a name server
+        // that refused or did not answer is a network failure like a refused connection.
+        const bool noMailServer =
+            failure == DnsQuery::Status::NameError || failure == DnsQuery::Status::NoRecords;
+        throw CMailError(noMailServer ? CMailError::RecipientRefused : CMailError::SocketFailure, 0, reason);
+    }
+    return hosts;
 }
 
 void CKVSmtpServer::PauseAfter(int taken, const Throttle& throttle)

@@ -127,6 +127,10 @@ private:
     int CountWorkers() const;
     // Sends one recipient's copy; throws what the mail library throws.
     void Deliver(CVexaMail& mail, const CRecipientMerge& merge, const ndb::CNdbUser& recipient);
+    // The exchangers of the address's domain in the order to try them; throws a CMailError that
+    // says why when there is none.
+    QStringList MailExchangersOf(const QString& address);
+    QStringList CachedMailExchangers(const QString& domain);
     // The pause after every "every" messages of a relay send.
     void PauseAfter(int taken, const Throttle& throttle);
 

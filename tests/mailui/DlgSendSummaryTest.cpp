@@ -199,10 +199,14 @@ TEST(DirectDeliveryTest, PassesWithAServerAndFailsWithoutOne)
     WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestServer"),
                           QStringLiteral("127.0.0.1"));
     WriteAppSettingDword(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestPort"), quint32(server.Port()));
-    EXPECT_EQ(DirectDeliveryTest::Run(newsletter.Sender(), newsletter.Users()), 0);
+    const auto check = [&] {
+        return DirectDeliveryTest::Check(
+            DirectDeliveryTest::MakePlan(newsletter.Sender(), newsletter.Users()));
+    };
+    EXPECT_EQ(check(), DirectDeliveryTest::Verdict::Allowed);
     EXPECT_TRUE(server.Messages().isEmpty());
     WriteAppSettingDword(HKEY_LOCAL_MACHINE, QStringLiteral("DirectTestPort"), quint32(FreeLoopbackPort()));
-    EXPECT_EQ(DirectDeliveryTest::Run(newsletter.Sender(), newsletter.Users()), 1);
+    EXPECT_EQ(check(), DirectDeliveryTest::Verdict::Blocked);
     CSettingsStore::SetLocations({}, {});
     InitAppPaths();
 }
