@@ -11,19 +11,10 @@ function(kv_add_library name)
     target_link_libraries(${name} INTERFACE ${ARGN})
     return()
   endif()
-  _kv_keep_apart_in_unity_build()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_libraries(${name} PUBLIC ${ARGN})
-endfunction()
-
-# Sources whose file-local names clash with those of another source of their folder compile on
-# their own in a unity build (KV_UNITY): cmake/UnityApart.txt lists them.
-function(_kv_keep_apart_in_unity_build)
-  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/UnityApart.txt apart REGEX "^[^#]")
-  list(TRANSFORM apart PREPEND ${CMAKE_SOURCE_DIR}/)
-  set_source_files_properties(${apart} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # kv_add_test_folder(name [NO_DISPLAY] LIBS...): one GoogleTest program from the sources of the
@@ -34,7 +25,6 @@ endfunction()
 function(kv_add_test_folder name)
   cmake_parse_arguments(PARSE_ARGV 1 TEST "NO_DISPLAY" "" "")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  _kv_keep_apart_in_unity_build()
   add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/TestHome.cpp ${CMAKE_SOURCE_DIR}/tests/CaseWatch.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
