@@ -86,7 +86,7 @@ inline QStringList ListRows(QListWidget* list)
 }
 
 // Clicks the middle of the row as the user does; twice for a double click.
-inline void ClickRow(QListWidget* list, int row, bool twice = false)
+inline void ClickListRow(QListWidget* list, int row, bool twice = false)
 {
     const QPoint at = list->visualItemRect(list->item(row)).center();
     SendMouse(list->viewport(), QEvent::MouseButtonPress, at);

@@ -89,9 +89,9 @@ TEST_F(FontSelect, OpensOnTheTextAndWritesTheEditedList)
                       opened = ListRows(List(IDC_SELECTED));
                       openedGeneric = Generic()->currentText();
                       AddCustom(QStringLiteral("  Open Sans "));
-                      ClickRow(List(IDC_SELECTED), 2);
+                      ClickListRow(List(IDC_SELECTED), 2);
                       Click(IDC_UP);
-                      ClickRow(List(IDC_SELECTED), 0);
+                      ClickListRow(List(IDC_SELECTED), 0);
                       Click(IDC_DELETE);
                       AddCustom(QStringLiteral("Serif"));
                       AddCustom(QStringLiteral("   "));
@@ -130,7 +130,7 @@ TEST_F(FontSelect, AnInstalledFontIsAddedByDoubleClickAndCancelKeepsTheText)
                       if (available->count() > 0)
                       {
                           added = available->item(0)->text().trimmed();
-                          ClickRow(available, 0, true);
+                          ClickListRow(available, 0, true);
                           Click(IDC_ADD_AVAILABLE);
                       }
                       rows = ListRows(List(IDC_SELECTED));

@@ -96,9 +96,9 @@ TEST(DlgPalette, EditsReachThePaletteAndSurviveSavingTheNewsletter)
                         opened = Buttons(window);
                         SaveArtifact(organizer, QStringLiteral("dialog_134.png"));
                         ClickControl(window, IDC_ADD);
-                        ClickRow(ColorList(window), 0);
+                        ClickListRow(ColorList(window), 0);
                         ClickControl(window, IDC_EDIT);
-                        ClickRow(ColorList(window), 2);
+                        ClickListRow(ColorList(window), 2);
                         ClickControl(window, IDC_DELETE);
                         afterDelete = Buttons(window);
                         ClickControl(window, IDC_MOVE_UP);
@@ -187,7 +187,7 @@ TEST(DlgPalette, CancelKeepsTheChangesAndDeletingTheOnlyRowLeavesNothingSelected
         .ThenTitled(OrganizerTitle,
                     [&](QWidget* window)
                     {
-                        ClickRow(ColorList(window), 0);
+                        ClickListRow(ColorList(window), 0);
                         ClickControl(window, IDC_DELETE);
                         buttons = Buttons(window);
                         ClickButton(window, QStringLiteral("Cancel"));

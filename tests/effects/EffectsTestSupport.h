@@ -150,7 +150,7 @@ inline void ClickCheckBox(QWidget* window, int id, int row)
 }
 
 // Waits until the gallery window shows its page, loaded.
-inline QWebEngineView* LoadedGalleryView(QWidget* window)
+inline QWebEngineView* GalleryPage(QWidget* window)
 {
     auto* view = window->findChild<QWebEngineView*>();
     EXPECT_TRUE(view);
