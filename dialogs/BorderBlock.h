@@ -18,6 +18,7 @@ inline constexpr int BorderStyleIds[] = {IDC_TOP_BORDER_STYLE, IDC_BOTTOM_BORDER
                                          IDC_RIGHT_BORDER_STYLE};
 inline constexpr int BorderWidthIds[] = {IDC_TOP_BORDER_WIDTH, IDC_BOTTOM_BORDER_WIDTH, IDC_LEFT_BORDER_WIDTH,
                                          IDC_RIGHT_BORDER_WIDTH};
+
 namespace ndb
 {
 class CNdbPalette;

@@ -28,7 +28,7 @@ struct KeywordEntry
 
 constexpr int DefaultKeyword = -1;
 
-// Pixels or percent, the units of a width or height that may follow the page.
+// Pixels, or percent of the space around: the units of a width or height.
 inline constexpr KeywordEntry PixelOrPercentUnits[] = {{9000, ndb::NdbUnitPx}, {9001, ndb::NdbUnitPercent}};
 // "Default", "Left", "Center", "Right", "Justify".
 inline constexpr KeywordEntry HorizontalAlignments[] = {
