@@ -10,13 +10,7 @@ using namespace ndb;
 
 namespace
 {
-constexpr int SolidBorder = 4;
-
-// Top, bottom, left, right: style list, width edit and colour swatch of each side.
-constexpr int StyleIds[] = {IDC_TOP_BORDER_STYLE, IDC_BOTTOM_BORDER_STYLE, IDC_LEFT_BORDER_STYLE,
-                            IDC_RIGHT_BORDER_STYLE};
-constexpr int WidthIds[] = {IDC_TOP_BORDER_WIDTH, IDC_BOTTOM_BORDER_WIDTH, IDC_LEFT_BORDER_WIDTH,
-                            IDC_RIGHT_BORDER_WIDTH};
+// Top, bottom, left, right: colour swatch of each side.
 constexpr int ColorIds[] = {IDC_TOP_BORDER_COLOR, IDC_BOTTOM_BORDER_COLOR, IDC_LEFT_BORDER_COLOR,
                             IDC_RIGHT_BORDER_COLOR};
 constexpr int Labels[] = {IDC_BORDER_STYLE_LABEL, IDC_BORDER_WIDTH_LABEL, IDC_BORDER_COLOR_LABEL,
@@ -49,8 +43,8 @@ void CBorderBlock::BindControls(CDataExchange* dx)
     DDX_Control(dx, IDC_BORDER_UNIT, m_unit);
     for (std::size_t i = 0; i < 4; ++i)
     {
-        DDX_Control(dx, StyleIds[i], m_borders[i].style);
-        DDX_Control(dx, WidthIds[i], m_borders[i].width);
+        DDX_Control(dx, BorderStyleIds[i], m_borders[i].style);
+        DDX_Control(dx, BorderWidthIds[i], m_borders[i].width);
     }
 }
 
@@ -79,7 +73,7 @@ void CBorderBlock::Load()
     {
         CNdbFieldValue value;
         const bool hasStyle = m_style->GetField(border.styleField, value);
-        SelectCode(border.style, hasStyle ? value.GetInt() : SolidBorder);
+        SelectCode(border.style, hasStyle ? value.GetInt() : SolidBorderStyle);
         const bool hasColor = m_style->GetField(border.colorField, value) && value.GetColor();
         SetColorBoxColor(hasColor ? *value.GetColor() : m_absentColor, border.color.get());
         border.length.Load(*m_style, border.widthField, border.width, 1);

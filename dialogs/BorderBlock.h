@@ -5,11 +5,20 @@
 #include "dialogs/StyleControls.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "res/dialogs/SharedControlIds.h"
 
 #include <array>
 #include <memory>
 
 class CDataExchange;
+
+// Top, bottom, left, right: the style list and width edit of each side, for the hosts that follow
+// their changes.
+inline constexpr int BorderStyleIds[] = {IDC_TOP_BORDER_STYLE, IDC_BOTTOM_BORDER_STYLE, IDC_LEFT_BORDER_STYLE,
+                                         IDC_RIGHT_BORDER_STYLE};
+inline constexpr int BorderWidthIds[] = {IDC_TOP_BORDER_WIDTH, IDC_BOTTOM_BORDER_WIDTH, IDC_LEFT_BORDER_WIDTH,
+                                         IDC_RIGHT_BORDER_WIDTH};
+
 namespace ndb
 {
 class CNdbPalette;

@@ -13,7 +13,6 @@ using namespace ndb;
 namespace
 {
 constexpr quint32 WindowTextId = 10002;
-constexpr COLORREF Black = 0x000000;
 constexpr COLORREF DisabledFrame = 0x808080;
 constexpr COLORREF NoColorLight = 0xC0C0C0;
 constexpr COLORREF NoColorDark = 0x808080;
@@ -70,7 +69,7 @@ LRESULT CColorBoxCtrl::OnPaint(WPARAM, LPARAM)
     CRect rect;
     GetClientRect(&rect);
     dc.SaveDC();
-    const COLORREF frame = IsWindowEnabled() ? Black : DisabledFrame;
+    const COLORREF frame = IsWindowEnabled() ? BlackColor : DisabledFrame;
     dc.Draw3dRect(rect, frame, frame);
     rect.DeflateRect(1, 1);
     switch (m_color.GetKind())
@@ -112,7 +111,7 @@ void CColorBoxCtrl::DrawPaletteNumber(CDC& dc, const CRect& rect, const CNdbColo
     if (index == -1)
         return;
     const CNdbRgba& rgba = shown.GetRgba();
-    dc.SetTextColor((rgba.red + rgba.green + rgba.blue) / 3 > 128 ? Black : 0xFFFFFF);
+    dc.SetTextColor((rgba.red + rgba.green + rgba.blue) / 3 > 128 ? BlackColor : WhiteColor);
     dc.SetBkMode(TRANSPARENT);
     const CRect textRect(rect.left + 1, rect.top, rect.right, rect.bottom);
     m_font.DrawTextCentered(&dc, textRect, QString::number(index + 1),

@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr COLORREF White = 0xFFFFFF;
 constexpr COLORREF CheckerGrey = 0xD2D2D2;
 } // namespace
 
@@ -28,8 +27,8 @@ void DrawNoColorChecker(CDC& dc, const CRect& rect)
     const int h = rect.Height() / 2;
     const int x = rect.left + rect.Width() / 2;
     const int y = rect.top + rect.Height() / 2;
-    dc.FillSolidRect(CRect(rect.left, rect.top, rect.left + w, rect.top + h), White);
+    dc.FillSolidRect(CRect(rect.left, rect.top, rect.left + w, rect.top + h), WhiteColor);
     dc.FillSolidRect(CRect(x, rect.top, x + w, rect.top + h), CheckerGrey);
     dc.FillSolidRect(CRect(rect.left, y, rect.left + w, y + h), CheckerGrey);
-    dc.FillSolidRect(CRect(x, y, x + w, y + h), White);
+    dc.FillSolidRect(CRect(x, y, x + w, y + h), WhiteColor);
 }

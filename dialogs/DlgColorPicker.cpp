@@ -18,7 +18,6 @@ namespace
 {
 constexpr int ClientWidth = 520;
 constexpr int ClientHeight = 350;
-constexpr COLORREF Background = 0xE6E3E1;
 
 struct Placement
 {
@@ -316,7 +315,7 @@ LRESULT CDlgColorPicker::OnPaint(WPARAM, LPARAM)
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    dc.FillSolidRect(client, Background);
+    dc.FillSolidRect(client, PickerBackground);
     DrawField(dc);
     QPainter* painter = dc.Painter();
     painter->drawImage(BarRect.left, BarRect.top, m_barBitmap);

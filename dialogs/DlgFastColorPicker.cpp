@@ -29,11 +29,8 @@ constexpr UINT MoreImageId = 217;
 constexpr DWORD MoreButtonStyle = 0x108;
 constexpr COLORREF ButtonBackground = 0xC0C0C0;
 
-constexpr COLORREF Background = 0xE6E3E1;
 constexpr COLORREF Border = 0x4D433E;
 constexpr COLORREF Shadow = 0xB2B2B2;
-constexpr COLORREF White = 0xFFFFFF;
-constexpr COLORREF Black = 0x000000;
 constexpr COLORREF PaletteFrame = 0x878787;
 constexpr COLORREF CaptionText = 0x202020;
 
@@ -221,17 +218,17 @@ LRESULT CDlgFastColorPicker::OnPaint(WPARAM, LPARAM)
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    dc.FillSolidRect(client, Background);
+    dc.FillSolidRect(client, PickerBackground);
     dc.Draw3dRect(client, Border, Border);
     client.DeflateRect(1, 1);
-    dc.Draw3dRect(client, White, Shadow);
+    dc.Draw3dRect(client, WhiteColor, Shadow);
     if (!(m_flags & FCP_NO_PALETTE))
     {
         const int up = LowerOffset();
         dc.Draw3dRect(Moved(PaletteFrameRect, up), PaletteFrame, PaletteFrame);
         const int width = client.Width() + 2;
         dc.FillSolidRect(CRect(1, SeparatorTop - up, width - 2, SeparatorTop - up + 1), Shadow);
-        dc.FillSolidRect(CRect(1, SeparatorTop + 1 - up, width - 2, SeparatorTop + 2 - up), White);
+        dc.FillSolidRect(CRect(1, SeparatorTop + 1 - up, width - 2, SeparatorTop + 2 - up), WhiteColor);
     }
     PaintHeader(dc);
     dc.SetBkMode(TRANSPARENT);
@@ -256,11 +253,11 @@ void CDlgFastColorPicker::PaintColorRect(CDC& dc, CRect rect, const CNdbColor& c
     {
         CRect outer = rect;
         outer.InflateRect(1, 1);
-        dc.FillSolidRect(outer, ring ? Black : Background);
+        dc.FillSolidRect(outer, ring ? BlackColor : PickerBackground);
     }
     if (frame)
     {
-        dc.FillSolidRect(rect, Black);
+        dc.FillSolidRect(rect, BlackColor);
         rect.DeflateRect(1, 1);
     }
     if (color.GetKind() == NdbColorNone)
@@ -269,13 +266,13 @@ void CDlgFastColorPicker::PaintColorRect(CDC& dc, CRect rect, const CNdbColor& c
         return;
     }
     const CNdbColor shown = m_palette ? m_palette->ResolveColor(color) : color;
-    dc.FillSolidRect(rect, shown.GetKind() == NdbColorFixed ? ColorRefOf(shown.GetRgba()) : White);
+    dc.FillSolidRect(rect, shown.GetKind() == NdbColorFixed ? ColorRefOf(shown.GetRgba()) : WhiteColor);
 }
 
 void CDlgFastColorPicker::PaintHeader(CDC& dc)
 {
-    dc.FillSolidRect(HeaderStrip, Background);
-    dc.Draw3dRect(PreviewBox, Black, Black);
+    dc.FillSolidRect(HeaderStrip, PickerBackground);
+    dc.Draw3dRect(PreviewBox, BlackColor, BlackColor);
     PaintColorRect(dc, CRect(9, 9, 29, 21), m_initialColor, false, false, true);
     PaintColorRect(dc, CRect(29, 9, 49, 21), m_color, false, false, true);
     dc.SetBkMode(TRANSPARENT);

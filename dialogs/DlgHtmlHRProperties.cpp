@@ -10,11 +10,9 @@ using namespace ndb;
 
 namespace
 {
-constexpr int EditLength = 5;
+constexpr int DigitsOfMaximum = 5;
 constexpr int Maximum = 65535;
 constexpr int DefaultWidth = 100;
-
-constexpr KeywordEntry WidthUnits[] = {{9000, NdbUnitPx}, {9001, NdbUnitPercent}};
 
 CNdbPalette* PaletteOf(CNdbNewsletter* newsletter)
 {
@@ -60,10 +58,10 @@ bool CDlgHtmlHRProperties::OnInitDialog()
     m_height.SetupSpin(1, Maximum);
     m_borderSize.SetupSpin(0, Maximum);
     for (CNumberEditCtrl* edit : {&m_width, &m_height, &m_borderSize})
-        edit->SetLimitText(EditLength);
+        edit->SetLimitText(DigitsOfMaximum);
     m_background.CreateFromPlaceholder(GetDlgItem(IDC_BACKGROUND), 0);
     m_border.CreateFromPlaceholder(GetDlgItem(IDC_HR_BORDER), 0);
-    FillKeywordList(m_unit, WidthUnits);
+    FillKeywordList(m_unit, PixelOrPercentUnits);
 
     const CNdbStyle empty;
     const CNdbStyle& style = m_style ? *m_style : empty;

@@ -20,8 +20,6 @@ constexpr quint32 UnreadableFileText = 10951;
 constexpr quint32 NoPictureText = 10952;
 constexpr int SizeLimit = 8192;
 constexpr int SpacingMinimum = -2048;
-constexpr int EditLength = 4;
-constexpr int SolidBorder = 4;
 constexpr int DisplayBlock = 2;
 constexpr int ChooserFailed = 2;
 
@@ -29,8 +27,6 @@ constexpr int SpacingIds[4] = {IDC_TOP_MARGIN, IDC_BOTTOM_MARGIN, IDC_LEFT_MARGI
 constexpr int SpacingFields[4] = {StyleMarginTop, StyleMarginBottom, StyleMarginLeft, StyleMarginRight};
 
 constexpr KeywordEntry Aligns[] = {{9200, DefaultKeyword}, {9201, 1}, {9203, 2}};
-constexpr KeywordEntry VerticalAligns[] = {
-    {9210, DefaultKeyword}, {9211, 3}, {9212, 4}, {9213, 5}, {9214, 0}};
 
 // A length read into a whole number of pixels, the unit ignored.
 int WholeNumber(const CNdbStyle& style, int id, int fallback)
@@ -103,7 +99,7 @@ bool CDlgHtmlImageProperties::OnInitDialog()
         edit.SetupSpin(SpacingMinimum, SizeLimit);
     for (CNumberEditCtrl* edit : {&m_widthEdit, &m_heightEdit, &m_thicknessEdit, &m_spacingEdits[0],
                                   &m_spacingEdits[1], &m_spacingEdits[2], &m_spacingEdits[3]})
-        edit->SetLimitText(EditLength);
+        edit->SetLimitText(NumberEditLength);
 
     const CNdbStyle empty;
     const CNdbStyle& style = m_style ? *m_style : empty;
@@ -111,7 +107,7 @@ bool CDlgHtmlImageProperties::OnInitDialog()
     m_height = WholeNumber(style, StyleHeight, m_height);
     FillKeywordList(m_align, Aligns);
     LoadKeyword(m_align, style, StyleFloat);
-    FillKeywordList(m_verticalAlign, VerticalAligns);
+    FillKeywordList(m_verticalAlign, VerticalAlignments);
     LoadKeyword(m_verticalAlign, style, StyleVerticalAlign);
     CNdbFieldValue value;
     m_ownParagraph = style.GetField(StyleDisplay, value) && value.GetInt() == DisplayBlock ? 1 : 0;
@@ -158,7 +154,7 @@ void CDlgHtmlImageProperties::AddGroups()
             m_style->SetField(StyleBorderTopColor, CNdbFieldValue(m_borderColor.GetColor()));
             CNdbFieldValue value;
             if (!m_style->GetField(StyleBorderTopStyle, value))
-                m_style->SetField(StyleBorderTopStyle, CNdbFieldValue(NdbValueBorderStyle, SolidBorder));
+                m_style->SetField(StyleBorderTopStyle, CNdbFieldValue(NdbValueBorderStyle, SolidBorderStyle));
         });
     for (int side = 0; side < 4; ++side)
     {

@@ -14,15 +14,15 @@ using namespace ndb;
 
 namespace
 {
-constexpr int Limit = 16384;
-constexpr int EditLength = 5;
-constexpr BackgroundBlockSetup Background{11000, 11001, 11002, Limit, EditLength};
+constexpr int LayoutLengthLimit = 16384;
+constexpr int LayoutNumberEditLength = 5;
+constexpr BackgroundBlockSetup LayoutBackground{11000, 11001, 11002, LayoutLengthLimit,
+                                                LayoutNumberEditLength};
 
 // The decoration flags of a link state.
 constexpr int NoDecoration = 1;
 constexpr int Underline = 2;
 
-constexpr KeywordEntry Alignments[] = {{9200, DefaultKeyword}, {9201, 0}, {9202, 1}, {9203, 2}, {9204, 3}};
 // "Yes" scrolls the background with the page (code 0), "No" keeps it fixed (code 1).
 constexpr KeywordEntry Scrolling[] = {{9300, DefaultKeyword}, {9302, 1}, {9301, 0}};
 
@@ -45,7 +45,7 @@ const MessageMap* CDlgHtmlLayoutProperties::GetMessageMap() const
 
 CDlgHtmlLayoutProperties::CDlgHtmlLayoutProperties(IDialogContext* context, CNdbStyle* record, CWnd* parent)
     : CDialog(IDD_HTML_LAYOUT_PROPERTIES, parent), m_record(record),
-      m_background(context, record, Background), m_margins(record, MarginFields(), MarginControls)
+      m_background(context, record, LayoutBackground), m_margins(record, MarginFields(), MarginControls)
 {
     const int rows[3][4] = {
         {StyleLinkColor, StyleLinkDecoration, IDC_NORMAL_FRAME, IDC_NORMAL_CHECK},
@@ -80,7 +80,7 @@ void CDlgHtmlLayoutProperties::DoDataExchange(CDataExchange* dx)
 bool CDlgHtmlLayoutProperties::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    FillKeywordList(m_alignment, Alignments);
+    FillKeywordList(m_alignment, HorizontalAlignments);
     LoadKeyword(m_alignment, *m_record, StyleTextAlign);
     FillKeywordList(m_scrolling, Scrolling);
     LoadKeyword(m_scrolling, *m_record, StyleBackgroundAttachment);
@@ -88,7 +88,7 @@ bool CDlgHtmlLayoutProperties::OnInitDialog()
     m_background.AddSectionControl(IDC_SCROLLING_LABEL);
     m_background.Start(this);
     m_margins.KeepUntouchedSides();
-    m_margins.Start(this, -Limit, Limit, EditLength);
+    m_margins.Start(this, -LayoutLengthLimit, LayoutLengthLimit, LayoutNumberEditLength);
     StartLinks();
     m_fullHeight.SetCheck(IsFullHeight(*m_record) ? BST_CHECKED : BST_UNCHECKED);
     AddGroups();

@@ -9,14 +9,9 @@ using namespace ndb;
 
 namespace
 {
-constexpr int Limit = 8192;
-constexpr int EditLength = 4;
-constexpr int SpecifyMode = 1;
 constexpr int NoWrap = 1;
-constexpr BackgroundBlockSetup Background{11100, 11101, 11102, Limit, EditLength};
-constexpr KeywordEntry SizeUnits[] = {{9000, NdbUnitPx}, {9001, NdbUnitPercent}};
-constexpr KeywordEntry Horizontal[] = {{9200, DefaultKeyword}, {9201, 0}, {9202, 1}, {9203, 2}, {9204, 3}};
-constexpr KeywordEntry Vertical[] = {{9210, DefaultKeyword}, {9211, 3}, {9212, 4}, {9213, 5}};
+constexpr BackgroundBlockSetup CellBackground{11100, 11101, 11102, LengthLimit, NumberEditLength};
+constexpr KeywordEntry CellVerticalAlignments[] = {{9210, DefaultKeyword}, {9211, 3}, {9212, 4}, {9213, 5}};
 
 // The four paddings: edit, label and field, in the order top, bottom, left, right.
 struct PaddingSide
@@ -29,12 +24,6 @@ constexpr PaddingSide PaddingSides[] = {{IDC_TOP_PADDING, IDC_TOP_PADDING_LABEL,
                                         {IDC_BOTTOM_PADDING, IDC_BOTTOM_PADDING_LABEL, StylePaddingBottom},
                                         {IDC_LEFT_PADDING, IDC_LEFT_PADDING_LABEL, StylePaddingLeft},
                                         {IDC_RIGHT_PADDING, IDC_RIGHT_PADDING_LABEL, StylePaddingRight}};
-
-void SetupNumber(CNumberEditCtrl& edit, int minimum)
-{
-    edit.SetLimitText(EditLength);
-    edit.SetupSpin(minimum, Limit);
-}
 } // namespace
 
 const MessageMap* CDlgHtmlTableCellProperties::GetMessageMap() const
@@ -54,7 +43,7 @@ const MessageMap* CDlgHtmlTableCellProperties::GetMessageMap() const
 CDlgHtmlTableCellProperties::CDlgHtmlTableCellProperties(IDialogContext* context, CNdbStyle* record,
                                                          CWnd* parent)
     : CDialog(IDD_HTML_TABLE_CELL_PROPERTIES, parent), m_record(record),
-      m_background(context, record, Background)
+      m_background(context, record, CellBackground)
 {
     m_width.field = StyleWidth;
     m_height.field = StyleHeight;
@@ -89,8 +78,8 @@ void CDlgHtmlTableCellProperties::DoDataExchange(CDataExchange* dx)
 
 void CDlgHtmlTableCellProperties::LoadSize(Size& size)
 {
-    SetupNumber(size.edit, 1);
-    FillKeywordList(size.unit, SizeUnits);
+    SetupNumberEdit(size.edit, 1, LengthLimit);
+    FillKeywordList(size.unit, PixelOrPercentUnits);
     CNdbFieldValue value;
     if (!m_record->GetField(size.field, value))
     {
@@ -108,9 +97,9 @@ bool CDlgHtmlTableCellProperties::OnInitDialog()
     CDialog::OnInitDialog();
     LoadSize(m_width);
     LoadSize(m_height);
-    FillKeywordList(m_align, Horizontal);
+    FillKeywordList(m_align, HorizontalAlignments);
     LoadKeyword(m_align, *m_record, StyleTextAlign);
-    FillKeywordList(m_verticalAlign, Vertical);
+    FillKeywordList(m_verticalAlign, CellVerticalAlignments);
     LoadKeyword(m_verticalAlign, *m_record, StyleVerticalAlign);
     m_background.Start(this);
     FillUnitList(m_paddingUnit, true);
@@ -118,7 +107,7 @@ bool CDlgHtmlTableCellProperties::OnInitDialog()
     SelectUnit(m_paddingUnit, m_record->GetField(StylePaddingTop, value) ? value.GetUnit() : int(NdbUnitPx));
     for (int i = 0; i < 4; ++i)
     {
-        SetupNumber(m_paddingEdits[i], 0);
+        SetupNumberEdit(m_paddingEdits[i], 0, LengthLimit);
         m_paddings[i] = m_record->GetField(PaddingSides[i].field, value) ? int(value.GetFloat()) : 0;
     }
     m_noWrap = m_record->GetInt(StyleWhiteSpace, 0) == NoWrap ? 1 : 0;

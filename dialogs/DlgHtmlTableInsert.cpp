@@ -8,19 +8,10 @@
 
 namespace
 {
-constexpr int EditLength = 4;
-constexpr int SpecifyMode = 1;
 constexpr int MaxCount = 128;
 constexpr int MaxSize = 4096;
 constexpr int MaxSpacing = 1024;
 
-constexpr KeywordEntry WidthUnits[] = {{9000, ndb::NdbUnitPx}, {9001, ndb::NdbUnitPercent}};
-
-void SetupNumber(CNumberEditCtrl& edit, int minimum, int maximum)
-{
-    edit.SetLimitText(EditLength);
-    edit.SetupSpin(minimum, maximum);
-}
 } // namespace
 
 const MessageMap* CDlgHtmlTableInsert::GetMessageMap() const
@@ -69,14 +60,14 @@ bool CDlgHtmlTableInsert::OnInitDialog()
     m_widthMode = 0;
     m_heightMode = 0;
     CDialog::OnInitDialog();
-    SetupNumber(m_columnsEdit, 1, MaxCount);
-    SetupNumber(m_rowsEdit, 1, MaxCount);
-    SetupNumber(m_widthEdit, 0, MaxSize);
-    SetupNumber(m_heightEdit, 0, MaxSize);
-    SetupNumber(m_borderEdit, 0, MaxSpacing);
-    SetupNumber(m_paddingEdit, 0, MaxSpacing);
-    SetupNumber(m_spacingEdit, 0, MaxSpacing);
-    FillKeywordList(m_unit, WidthUnits);
+    SetupNumberEdit(m_columnsEdit, 1, MaxCount);
+    SetupNumberEdit(m_rowsEdit, 1, MaxCount);
+    SetupNumberEdit(m_widthEdit, 0, MaxSize);
+    SetupNumberEdit(m_heightEdit, 0, MaxSize);
+    SetupNumberEdit(m_borderEdit, 0, MaxSpacing);
+    SetupNumberEdit(m_paddingEdit, 0, MaxSpacing);
+    SetupNumberEdit(m_spacingEdit, 0, MaxSpacing);
+    FillKeywordList(m_unit, PixelOrPercentUnits);
     SelectCode(m_unit, m_widthValue.GetUnit());
     UpdateData(false);
     UpdateEnabling();

@@ -11,18 +11,8 @@ using namespace ndb;
 
 namespace
 {
-constexpr int Limit = 4096;
-constexpr int EditLength = 4;
-constexpr int SpecifyMode = 1;
-constexpr int SolidBorder = 4;
-constexpr BackgroundBlockSetup Background{11200, 11201, 11202, Limit, EditLength, true};
-constexpr KeywordEntry WidthUnits[] = {{9000, NdbUnitPx}, {9001, NdbUnitPercent}};
-
-void SetupNumber(CNumberEditCtrl& edit, int minimum)
-{
-    edit.SetLimitText(EditLength);
-    edit.SetupSpin(minimum, Limit);
-}
+constexpr int TableLengthLimit = 4096;
+constexpr BackgroundBlockSetup TableBackground{11200, 11201, 11202, TableLengthLimit, NumberEditLength, true};
 
 // The whole number of a length field, and whether the field is there.
 bool LoadNumber(const CNdbStyle& record, int field, int& number, int* unit = nullptr)
@@ -51,8 +41,8 @@ const MessageMap* CDlgHtmlTableProperties::GetMessageMap() const
 }
 
 CDlgHtmlTableProperties::CDlgHtmlTableProperties(IDialogContext* context, CNdbStyle* record, CWnd* parent)
-    : CDialog(IDD_HTML_TABLE_PROPERTIES, parent), m_record(record), m_background(context, record, Background),
-      m_borderColor(CurrentPalette(context))
+    : CDialog(IDD_HTML_TABLE_PROPERTIES, parent), m_record(record),
+      m_background(context, record, TableBackground), m_borderColor(CurrentPalette(context))
 {
 }
 
@@ -82,18 +72,18 @@ void CDlgHtmlTableProperties::DoDataExchange(CDataExchange* dx)
 bool CDlgHtmlTableProperties::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetupNumber(m_widthEdit, 1);
-    SetupNumber(m_heightEdit, 1);
-    SetupNumber(m_borderEdit, 0);
-    SetupNumber(m_paddingEdit, 0);
-    SetupNumber(m_spacingEdit, 0);
+    SetupNumberEdit(m_widthEdit, 1, TableLengthLimit);
+    SetupNumberEdit(m_heightEdit, 1, TableLengthLimit);
+    SetupNumberEdit(m_borderEdit, 0, TableLengthLimit);
+    SetupNumberEdit(m_paddingEdit, 0, TableLengthLimit);
+    SetupNumberEdit(m_spacingEdit, 0, TableLengthLimit);
     m_background.Start(this);
     m_borderColor.CreateFromPlaceholder(GetDlgItem(IDC_BORDER_COLOR), 0);
     SetColorBoxColor(LoadColor(*m_record, StyleBorderTopColor, CNdbColor(0, 0, 0)), &m_borderColor);
     LoadNumber(*m_record, StyleBorderTopWidth, m_border);
     int unit = NdbUnitPx;
     m_widthMode = LoadNumber(*m_record, StyleWidth, m_width, &unit) ? SpecifyMode : 0;
-    FillKeywordList(m_widthUnit, WidthUnits);
+    FillKeywordList(m_widthUnit, PixelOrPercentUnits);
     SelectCode(m_widthUnit, unit == NdbUnitPercent ? int(NdbUnitPercent) : int(NdbUnitPx));
     m_heightMode = LoadNumber(*m_record, StyleHeight, m_height) ? SpecifyMode : 0;
     UpdateData(false);
@@ -112,7 +102,7 @@ void CDlgHtmlTableProperties::AddGroups()
         {
             m_record->SetField(StyleBorderTopColor, CNdbFieldValue(m_borderColor.GetColor()));
             m_record->SetField(StyleBorderTopWidth, CNdbFieldValue(float(m_border), NdbUnitPx));
-            m_record->SetField(StyleBorderTopStyle, CNdbFieldValue(NdbValueBorderStyle, SolidBorder));
+            m_record->SetField(StyleBorderTopStyle, CNdbFieldValue(NdbValueBorderStyle, SolidBorderStyle));
         });
     m_groups.Add(
         [this]

@@ -20,7 +20,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr UINT PreviewId = 4711;
 constexpr int SystemColumnWidth = 60;
 
 enum TextId : quint32
@@ -88,7 +87,7 @@ bool CDlgStyles::OnInitDialog()
         CRect rect;
         placeholder->GetWindowRect(&rect);
         ScreenToClient(&rect);
-        m_preview.Create(QString(), WS_CHILD | WS_VISIBLE, rect, this, PreviewId);
+        m_preview.Create(QString(), WS_CHILD | WS_VISIBLE, rect, this, StylePreviewId);
         m_preview.Navigate(QStringLiteral("about:blank"));
     }
     CRect client;

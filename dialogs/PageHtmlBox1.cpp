@@ -10,8 +10,6 @@ using namespace ndb;
 
 namespace
 {
-constexpr int Limit = 8192;
-constexpr int EditLength = 4;
 constexpr int NewBoxZIndex = 10;
 constexpr int ClearBoth = 3;
 constexpr int Absolute = 2;
@@ -26,7 +24,6 @@ constexpr int SideDefaults[] = {IDC_TOP_SIDE_DEFAULT, IDC_BOTTOM_SIDE_DEFAULT, I
 constexpr int SideLabels[] = {IDC_TOP_SIDE_LABEL, IDC_BOTTOM_SIDE_LABEL, IDC_LEFT_SIDE_LABEL,
                               IDC_RIGHT_SIDE_LABEL};
 
-constexpr KeywordEntry ShortUnits[] = {{9000, NdbUnitPx}, {9001, NdbUnitPercent}};
 // "Default" wrapping is no float, stored as such.
 constexpr KeywordEntry Wrapping[] = {{8000, 0}, {8001, 1}, {8002, 2}};
 constexpr KeywordEntry Overflow[] = {{8020, DefaultKeyword}, {8021, 0}, {8022, 1}, {8023, 2}, {8024, 3}};
@@ -92,10 +89,7 @@ bool CPageHtmlBox1::OnInitDialog()
     CPageHtmlBoxBase::OnInitDialog();
     for (CNumberEditCtrl* edit : {&m_sides[0].value, &m_sides[1].value, &m_sides[2].value, &m_sides[3].value,
                                   &m_zIndex, &m_width, &m_height})
-    {
-        edit->SetLimitText(EditLength);
-        edit->SetupSpin(edit == &m_width || edit == &m_height ? 0 : -Limit, Limit);
-    }
+        SetupNumberEdit(*edit, edit == &m_width || edit == &m_height ? 0 : -LengthLimit, LengthLimit);
     StartSize();
     StartSides();
     m_zIndex.SetValue(m_record->GetInt(StyleZIndex, NewBoxZIndex));
@@ -120,7 +114,7 @@ void CPageHtmlBox1::StartSize()
     const int widthUnit = m_widthLength.IsPresent() ? m_widthLength.LoadedUnit() : int(NdbUnitPercent);
     m_widthMode =
         m_widthLength.IsPresent() && !(m_width.GetValue() == FullWidth && widthUnit == NdbUnitPercent);
-    FillKeywordList(m_widthUnit, ShortUnits);
+    FillKeywordList(m_widthUnit, PixelOrPercentUnits);
     SelectUnit(m_widthUnit, widthUnit);
     m_heightLength.Load(*m_record, StyleHeight, m_height, 0);
     m_heightMode = m_heightLength.IsPresent() ? 1 : 0;
@@ -132,7 +126,7 @@ void CPageHtmlBox1::StartSides()
     {
         side.length.Load(*m_record, side.field, side.value, 0);
         side.useDefault.SetCheck(side.length.IsPresent() ? BST_UNCHECKED : BST_CHECKED);
-        FillKeywordList(side.unit, ShortUnits);
+        FillKeywordList(side.unit, PixelOrPercentUnits);
         SelectUnit(side.unit, side.length.IsPresent() ? side.length.LoadedUnit() : int(NdbUnitPx));
     }
 }

@@ -8,10 +8,7 @@ using namespace ndb;
 
 namespace
 {
-constexpr int Limit = 8192;
-constexpr int EditLength = 4;
 
-constexpr KeywordEntry Alignments[] = {{9200, DefaultKeyword}, {9201, 0}, {9202, 1}, {9203, 2}, {9204, 3}};
 } // namespace
 
 CPageHtmlBox2::CPageHtmlBox2(CNdbStyle* record)
@@ -35,12 +32,12 @@ void CPageHtmlBox2::DoDataExchange(CDataExchange* dx)
 bool CPageHtmlBox2::OnInitDialog()
 {
     CPageHtmlBoxBase::OnInitDialog();
-    FillKeywordList(m_alignment, Alignments);
+    FillKeywordList(m_alignment, HorizontalAlignments);
     LoadKeyword(m_alignment, *m_record, StyleTextAlign);
     m_margins.KeepUntouchedSides();
     m_padding.KeepUntouchedSides();
-    m_margins.Start(this, -Limit, Limit, EditLength);
-    m_padding.Start(this, 0, Limit, EditLength);
+    m_margins.Start(this, -LengthLimit, LengthLimit, NumberEditLength);
+    m_padding.Start(this, 0, LengthLimit, NumberEditLength);
     AddKeywordGroup(m_groups, m_alignment, *m_record, StyleTextAlign, NdbValueTextAlign);
     m_margins.AddGroup(m_groups);
     m_padding.AddGroup(m_groups);

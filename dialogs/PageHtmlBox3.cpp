@@ -8,13 +8,11 @@ using namespace ndb;
 
 namespace
 {
-constexpr int Limit = 8192;
-constexpr int EditLength = 4;
-constexpr BackgroundBlockSetup Background{13100, 13101, 13102, Limit, EditLength};
+constexpr BackgroundBlockSetup BoxBackground{13100, 13101, 13102, LengthLimit, NumberEditLength};
 } // namespace
 
 CPageHtmlBox3::CPageHtmlBox3(IDialogContext* context, CNdbStyle* record)
-    : CPageHtmlBoxBase(IDD_PAGE_HTML_BOX3, record), m_background(context, record, Background),
+    : CPageHtmlBoxBase(IDD_PAGE_HTML_BOX3, record), m_background(context, record, BoxBackground),
       m_borders(CurrentPalette(context), record, CNdbColor())
 {
 }
@@ -35,7 +33,7 @@ bool CPageHtmlBox3::OnInitDialog()
     CPageHtmlBoxBase::OnInitDialog();
     m_background.Start(this);
     m_borders.KeepUntouchedSides();
-    m_borders.Start(this, 0, Limit, EditLength);
+    m_borders.Start(this, 0, LengthLimit, NumberEditLength);
     m_groups.Add([this] { return m_borders.State(); }, [this] { m_borders.Store(); });
     m_groups.Mark();
     return true;

@@ -11,25 +11,14 @@ using namespace ndb;
 
 namespace
 {
-constexpr int Limit = 8192;
-constexpr int EditLength = 4;
-
 // Top, bottom, left, right.
 constexpr int MarginIds[] = {IDC_TOP_MARGIN, IDC_BOTTOM_MARGIN, IDC_LEFT_MARGIN, IDC_RIGHT_MARGIN};
 constexpr int PaddingIds[] = {IDC_TOP_PADDING, IDC_BOTTOM_PADDING, IDC_LEFT_PADDING, IDC_RIGHT_PADDING};
 
-constexpr KeywordEntry Horizontal[] = {{9200, DefaultKeyword}, {9201, 0}, {9202, 1}, {9203, 2}, {9204, 3}};
-constexpr KeywordEntry Vertical[] = {{9210, DefaultKeyword}, {9211, 3}, {9212, 4}, {9213, 5}, {9214, 0}};
 constexpr KeywordEntry LetterModes[] = {{8300, DefaultKeyword}, {8301, 0}, {8302, 1}};
 constexpr KeywordEntry LineModes[] = {{8320, DefaultKeyword}, {8321, 0}, {8322, 1}};
 constexpr int NormalMode = 0;
 constexpr int CustomMode = 1;
-
-void SetupNumber(CNumberEditCtrl& edit, int minimum)
-{
-    edit.SetLimitText(EditLength);
-    edit.SetupSpin(minimum, Limit);
-}
 } // namespace
 
 const MessageMap* CPageStyle2::GetMessageMap() const
@@ -98,13 +87,13 @@ bool CPageStyle2::OnInitDialog()
 {
     CPageStyleBase::OnInitDialog();
     CreatePreview(IDC_PREVIEW);
-    SetupNumber(m_indent, -Limit);
-    SetupNumber(m_letters.value, -Limit);
-    SetupNumber(m_lines.value, 0);
-    m_margins.Start(this, -Limit, Limit, EditLength);
-    m_padding.Start(this, 0, Limit, EditLength);
-    FillKeywordList(m_horizontal, Horizontal);
-    FillKeywordList(m_vertical, Vertical);
+    SetupNumberEdit(m_indent, -LengthLimit, LengthLimit);
+    SetupNumberEdit(m_letters.value, -LengthLimit, LengthLimit);
+    SetupNumberEdit(m_lines.value, 0, LengthLimit);
+    m_margins.Start(this, -LengthLimit, LengthLimit, NumberEditLength);
+    m_padding.Start(this, 0, LengthLimit, NumberEditLength);
+    FillKeywordList(m_horizontal, HorizontalAlignments);
+    FillKeywordList(m_vertical, VerticalAlignments);
     FillUnitList(m_indentUnit, true);
     FillKeywordList(m_letters.mode, LetterModes);
     FillUnitList(m_letters.unit, false);

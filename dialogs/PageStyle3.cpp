@@ -8,19 +8,11 @@ using namespace ndb;
 
 namespace
 {
-constexpr int Limit = 8192;
-constexpr int EditLength = 4;
 constexpr quint32 ImageWarningText = 13900;
 constexpr quint32 ImageErrorText = 13901;
 constexpr quint32 RemoveImageQuestionId = 13902;
-constexpr BackgroundBlockSetup Background{ImageWarningText, ImageErrorText, RemoveImageQuestionId, Limit,
-                                          EditLength};
-
-// Top, bottom, left, right: style list and width edit of each side.
-constexpr int StyleIds[] = {IDC_TOP_BORDER_STYLE, IDC_BOTTOM_BORDER_STYLE, IDC_LEFT_BORDER_STYLE,
-                            IDC_RIGHT_BORDER_STYLE};
-constexpr int WidthIds[] = {IDC_TOP_BORDER_WIDTH, IDC_BOTTOM_BORDER_WIDTH, IDC_LEFT_BORDER_WIDTH,
-                            IDC_RIGHT_BORDER_WIDTH};
+constexpr BackgroundBlockSetup StyleBackground{ImageWarningText, ImageErrorText, RemoveImageQuestionId,
+                                               LengthLimit, NumberEditLength};
 } // namespace
 
 const MessageMap* CPageStyle3::GetMessageMap() const
@@ -30,19 +22,19 @@ const MessageMap* CPageStyle3::GetMessageMap() const
         OnControl(CBN_SELCHANGE, IDC_BACKGROUND_POS_X, &CPageStyle3::OnValueChanged),
         OnControl(CBN_SELCHANGE, IDC_BACKGROUND_POS_Y, &CPageStyle3::OnValueChanged),
         OnControl(BN_CLICKED, IDC_DEFAULT_BORDER, &CPageStyle3::OnValueChanged),
-        OnControl(EN_CHANGE, WidthIds[0], &CPageStyle3::OnValueChanged),
-        OnControl(EN_CHANGE, WidthIds[1], &CPageStyle3::OnValueChanged),
-        OnControl(EN_CHANGE, WidthIds[2], &CPageStyle3::OnValueChanged),
-        OnControl(EN_CHANGE, WidthIds[3], &CPageStyle3::OnValueChanged),
+        OnControl(EN_CHANGE, BorderWidthIds[0], &CPageStyle3::OnValueChanged),
+        OnControl(EN_CHANGE, BorderWidthIds[1], &CPageStyle3::OnValueChanged),
+        OnControl(EN_CHANGE, BorderWidthIds[2], &CPageStyle3::OnValueChanged),
+        OnControl(EN_CHANGE, BorderWidthIds[3], &CPageStyle3::OnValueChanged),
         OnControl(EN_CHANGE, IDC_BACKGROUND_POS_X_VALUE, &CPageStyle3::OnValueChanged),
         OnControl(EN_CHANGE, IDC_BACKGROUND_POS_Y_VALUE, &CPageStyle3::OnValueChanged),
         OnControl(CBN_SELCHANGE, IDC_BACKGROUND_TILING, &CPageStyle3::OnValueChanged),
         OnControl(CBN_SELCHANGE, IDC_BACKGROUND_POS_X_UNIT, &CPageStyle3::OnValueChanged),
         OnControl(CBN_SELCHANGE, IDC_BACKGROUND_POS_Y_UNIT, &CPageStyle3::OnValueChanged),
-        OnControl(CBN_SELCHANGE, StyleIds[0], &CPageStyle3::OnValueChanged),
-        OnControl(CBN_SELCHANGE, StyleIds[1], &CPageStyle3::OnValueChanged),
-        OnControl(CBN_SELCHANGE, StyleIds[2], &CPageStyle3::OnValueChanged),
-        OnControl(CBN_SELCHANGE, StyleIds[3], &CPageStyle3::OnValueChanged),
+        OnControl(CBN_SELCHANGE, BorderStyleIds[0], &CPageStyle3::OnValueChanged),
+        OnControl(CBN_SELCHANGE, BorderStyleIds[1], &CPageStyle3::OnValueChanged),
+        OnControl(CBN_SELCHANGE, BorderStyleIds[2], &CPageStyle3::OnValueChanged),
+        OnControl(CBN_SELCHANGE, BorderStyleIds[3], &CPageStyle3::OnValueChanged),
         OnControl(CBN_SELCHANGE, IDC_BORDER_UNIT, &CPageStyle3::OnValueChanged),
     };
     static const MessageMap map{CPageStyleBase::GetMessageMap(), entries};
@@ -50,7 +42,7 @@ const MessageMap* CPageStyle3::GetMessageMap() const
 }
 
 CPageStyle3::CPageStyle3(IDialogContext* context, CNdbStyle* style)
-    : CPageStyleBase(IDD_PAGE_STYLE3, context, style), m_background(context, style, Background),
+    : CPageStyleBase(IDD_PAGE_STYLE3, context, style), m_background(context, style, StyleBackground),
       m_borders(CurrentPalette(context), style, CNdbColor(0, 0, 0))
 {
     m_background.onRecordChanged = [this] { UpdatePreview(); };
@@ -72,7 +64,7 @@ bool CPageStyle3::OnInitDialog()
     CPageStyleBase::OnInitDialog();
     CreatePreview(IDC_STYLE3_PREVIEW);
     m_background.Start(this);
-    m_borders.Start(this, -Limit, Limit, EditLength);
+    m_borders.Start(this, -LengthLimit, LengthLimit, NumberEditLength);
     AddFieldGroup([this] { return m_background.State(); }, [this] { m_background.Store(); });
     AddFieldGroup([this] { return m_borders.State(); }, [this] { m_borders.Store(); });
     FinishInit();

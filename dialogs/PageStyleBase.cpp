@@ -3,11 +3,6 @@
 #include "dialogs/ShowHelp.h"
 #include "dialogs/StylePreview.h"
 
-namespace
-{
-constexpr UINT PreviewId = 4711;
-} // namespace
-
 const MessageMap* CPageStyleBase::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
@@ -35,7 +30,7 @@ bool CPageStyleBase::CreatePreview(int placeholderId)
     CRect rect;
     placeholder->GetWindowRect(&rect);
     ScreenToClient(&rect);
-    return m_preview.Create(QString(), WS_CHILD | WS_VISIBLE, rect, this, PreviewId) &&
+    return m_preview.Create(QString(), WS_CHILD | WS_VISIBLE, rect, this, StylePreviewId) &&
            m_preview.Navigate(QStringLiteral("about:blank"));
 }
 

@@ -34,6 +34,12 @@ void FillUnitList(CComboBox& list, bool withPercent)
     FillKeywordList(list, std::span(Units).first(withPercent ? std::size(Units) : std::size(Units) - 1));
 }
 
+void SetupNumberEdit(CNumberEditCtrl& edit, int minimum, int maximum)
+{
+    edit.SetLimitText(NumberEditLength);
+    edit.SetupSpin(minimum, maximum);
+}
+
 void SelectUnit(CComboBox& list, int unit)
 {
     SelectCode(list, unit);

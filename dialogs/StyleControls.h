@@ -28,6 +28,28 @@ struct KeywordEntry
 
 constexpr int DefaultKeyword = -1;
 
+// Pixels, or percent of the space around: the units of a width or height.
+inline constexpr KeywordEntry PixelOrPercentUnits[] = {{9000, ndb::NdbUnitPx}, {9001, ndb::NdbUnitPercent}};
+// "Default", "Left", "Center", "Right", "Justify".
+inline constexpr KeywordEntry HorizontalAlignments[] = {
+    {9200, DefaultKeyword}, {9201, 0}, {9202, 1}, {9203, 2}, {9204, 3}};
+// "Default", "Top", "Middle", "Bottom", "Baseline".
+inline constexpr KeywordEntry VerticalAlignments[] = {
+    {9210, DefaultKeyword}, {9211, 3}, {9212, 4}, {9213, 5}, {9214, 0}};
+
+// The border style code of a solid line.
+constexpr int SolidBorderStyle = 4;
+
+// The radio of a width or height the person enters, beside the default one (0).
+constexpr int SpecifyMode = 1;
+
+// Most lengths and positions go from minus this many pixels up to it.
+constexpr int LengthLimit = 8192;
+// The characters a number edit takes.
+constexpr int NumberEditLength = 4;
+// An edit with a spin for whole numbers from minimum to maximum.
+void SetupNumberEdit(CNumberEditCtrl& edit, int minimum, int maximum);
+
 // Lengths are stored with these unit codes; 0 is the unit of the zero length of "Normal".
 void FillUnitList(CComboBox& list, bool withPercent);
 // The entry of the unit, none for an unknown one.

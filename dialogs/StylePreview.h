@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/WinTypes.h"
+
 #include <QString>
 
 class CIEBrowser;
@@ -8,6 +10,9 @@ namespace ndb
 {
 class CNdbStyle;
 }
+
+// The child window id of a style preview browser.
+constexpr UINT StylePreviewId = 4711;
 
 // The sample text of the style previews (string 3214).
 QString StylePreviewSample();

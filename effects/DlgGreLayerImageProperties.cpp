@@ -18,9 +18,8 @@ using namespace GreDialogValues;
 
 namespace
 {
-constexpr int IdMargins[] = {IDC_LAYER_LEFT, IDC_LAYER_TOP, IDC_LAYER_RIGHT, IDC_LAYER_BOTTOM};
-constexpr quint32 ImageFilesText = 10600;
-const QString FolderSetting = QStringLiteral("SavePath_GreImage");
+constexpr quint32 LayerImageFilesText = 10600;
+const QString LayerImageFolderSetting = QStringLiteral("SavePath_GreImage");
 
 // The bytes of a regular file; empty when it cannot be read.
 QByteArray ReadFileBytes(const QString& path)
@@ -36,10 +35,10 @@ const MessageMap* CDlgGreLayerImageProperties::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
         OnControl(EN_CHANGE, IDC_LAYER_NAME, &CDlgGreLayerImageProperties::OnChange),
-        OnControl(EN_CHANGE, IdMargins[0], &CDlgGreLayerImageProperties::OnChange),
-        OnControl(EN_CHANGE, IdMargins[1], &CDlgGreLayerImageProperties::OnChange),
-        OnControl(EN_CHANGE, IdMargins[2], &CDlgGreLayerImageProperties::OnChange),
-        OnControl(EN_CHANGE, IdMargins[3], &CDlgGreLayerImageProperties::OnChange),
+        OnControl(EN_CHANGE, LayerMarginIds[0], &CDlgGreLayerImageProperties::OnChange),
+        OnControl(EN_CHANGE, LayerMarginIds[1], &CDlgGreLayerImageProperties::OnChange),
+        OnControl(EN_CHANGE, LayerMarginIds[2], &CDlgGreLayerImageProperties::OnChange),
+        OnControl(EN_CHANGE, LayerMarginIds[3], &CDlgGreLayerImageProperties::OnChange),
         OnControl(EN_CHANGE, IDC_ROTATION, &CDlgGreLayerImageProperties::OnChange),
         OnControl(EN_CHANGE, IDC_OPACITY, &CDlgGreLayerImageProperties::OnChange),
         OnControl(CBN_SELCHANGE, IDC_BLENDING, &CDlgGreLayerImageProperties::OnChange),
@@ -140,12 +139,12 @@ LRESULT CDlgGreLayerImageProperties::OnUseSource(WPARAM, LPARAM)
 
 LRESULT CDlgGreLayerImageProperties::OnBrowse(WPARAM, LPARAM)
 {
-    CFileDialog dialog(true, QString(), GetSettingFolder(FolderSetting), OFN_EXPLORER | OFN_ENABLESIZING,
-                       ImageFileFilter(ImageFilesText), this);
+    CFileDialog dialog(true, QString(), GetSettingFolder(LayerImageFolderSetting),
+                       OFN_EXPLORER | OFN_ENABLESIZING, ImageFileFilter(LayerImageFilesText), this);
     if (dialog.DoModal() != IDOK)
         return 0;
     const QString path = dialog.GetPathName();
-    WriteAppSettingString(HKEY_CURRENT_USER, FolderSetting, path.left(path.lastIndexOf(u'/') + 1));
+    WriteAppSettingString(HKEY_CURRENT_USER, LayerImageFolderSetting, path.left(path.lastIndexOf(u'/') + 1));
     const QByteArray bytes = ReadFileBytes(path);
     if (bytes.isEmpty())
         return 0;

@@ -15,8 +15,6 @@ using namespace GreDialogValues;
 
 namespace
 {
-constexpr int IdMargins[] = {IDC_LAYER_LEFT, IDC_LAYER_TOP, IDC_LAYER_RIGHT, IDC_LAYER_BOTTOM};
-constexpr int EditCharacters = 4;
 
 // The name a text gives its layer: its first line.
 QString FirstLine(const QString& text)
@@ -31,10 +29,10 @@ const MessageMap* CDlgGreLayerTextProperties::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
         OnControl(EN_CHANGE, IDC_LAYER_TEXT_SIZE, &CDlgGreLayerTextProperties::OnChange),
-        OnControl(EN_CHANGE, IdMargins[0], &CDlgGreLayerTextProperties::OnChange),
-        OnControl(EN_CHANGE, IdMargins[1], &CDlgGreLayerTextProperties::OnChange),
-        OnControl(EN_CHANGE, IdMargins[2], &CDlgGreLayerTextProperties::OnChange),
-        OnControl(EN_CHANGE, IdMargins[3], &CDlgGreLayerTextProperties::OnChange),
+        OnControl(EN_CHANGE, LayerMarginIds[0], &CDlgGreLayerTextProperties::OnChange),
+        OnControl(EN_CHANGE, LayerMarginIds[1], &CDlgGreLayerTextProperties::OnChange),
+        OnControl(EN_CHANGE, LayerMarginIds[2], &CDlgGreLayerTextProperties::OnChange),
+        OnControl(EN_CHANGE, LayerMarginIds[3], &CDlgGreLayerTextProperties::OnChange),
         OnControl(EN_CHANGE, IDC_ROTATION, &CDlgGreLayerTextProperties::OnChange),
         OnControl(EN_CHANGE, IDC_OPACITY, &CDlgGreLayerTextProperties::OnChange),
         OnControl(CBN_SELCHANGE, IDC_FONT, &CDlgGreLayerTextProperties::OnChange),
@@ -95,8 +93,7 @@ void CDlgGreLayerTextProperties::DoDataExchange(CDataExchange* dx)
 bool CDlgGreLayerTextProperties::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_sizeEdit.SetLimitText(EditCharacters);
-    m_sizeEdit.SetupSpin(1, 8192);
+    SetupNumberEdit(m_sizeEdit, 1, 8192);
     m_fields.Setup();
     FillFontList();
     FillKeywordList(m_alignmentList, Alignments);

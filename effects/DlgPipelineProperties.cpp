@@ -3,6 +3,7 @@
 #include "base/TextHelpers.h"
 #include "dialogs/DialogContext.h"
 #include "dialogs/ShowHelp.h"
+#include "dialogs/StyleControls.h"
 #include "effects/DlgGreEffectDropShadowProperties.h"
 #include "effects/DlgGreLayerImageProperties.h"
 #include "effects/DlgGreLayerTextProperties.h"
@@ -28,7 +29,7 @@ using namespace gre;
 
 namespace
 {
-constexpr quint32 SourceLayerName = 12000;
+constexpr quint32 PipelineSourceLayerName = 12000;
 constexpr quint32 LayerColumn = 12001;
 constexpr quint32 EffectColumn = 12002;
 constexpr quint32 DropShadowRow = 12003;
@@ -41,7 +42,6 @@ constexpr quint32 SavedText = 12009;
 constexpr quint32 SaveFailedText = 12010;
 constexpr quint32 NameUnusableText = 12011;
 constexpr quint32 DefaultCategory = 15610;
-constexpr int EditCharacters = 4;
 constexpr int MaximumSize = 8192;
 
 // The shadow that the "Drop Shadow" row stands for: the layer's last one.
@@ -118,7 +118,7 @@ void CDlgPipelineProperties::DoDataExchange(CDataExchange* dx)
 
 void CDlgPipelineProperties::BuildStartingPipeline()
 {
-    m_pipeline.GetRootGroup().AddLayer(MakeSourceLayer(SourceLayerName));
+    m_pipeline.GetRootGroup().AddLayer(MakeSourceLayer(PipelineSourceLayerName));
     m_pipeline.SetSizeMode(SizeModeLayer);
 }
 
@@ -165,10 +165,7 @@ bool CDlgPipelineProperties::OnInitDialog()
     m_effectList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 
     for (CNumberEditCtrl* edit : {&m_widthEdit, &m_heightEdit})
-    {
-        edit->SetLimitText(EditCharacters);
-        edit->SetupSpin(1, MaximumSize);
-    }
+        SetupNumberEdit(*edit, 1, MaximumSize);
     m_sizeMode = m_pipeline.GetSizeMode() != SizeModeFixed ? SizeModeLayer : SizeModeFixed;
     m_width = m_pipeline.GetSize().width();
     m_height = m_pipeline.GetSize().height();

@@ -1,16 +1,11 @@
 #include "effects/GreLayerFields.h"
 
+#include "dialogs/StyleControls.h"
 #include "effects/GreDialogValues.h"
 #include "platform/ui/DataExchange.h"
 #include "res/dialogs/GreLayerTextProperties.h"
 
 using namespace GreDialogValues;
-
-namespace
-{
-constexpr int IdMargins[] = {IDC_LAYER_LEFT, IDC_LAYER_TOP, IDC_LAYER_RIGHT, IDC_LAYER_BOTTOM};
-constexpr int EditCharacters = 4;
-} // namespace
 
 CGreLayerFields::CGreLayerFields(const gre::CGreLayerBase& stored, PercentOf percentOf, OpacityOf opacityOf)
     : m_stored(stored), m_opacityOf(opacityOf)
@@ -29,14 +24,14 @@ void CGreLayerFields::Exchange(CDataExchange* dx)
     DDX_Control(dx, IDC_PLACEMENT, m_placementList);
     DDX_Control(dx, IDC_BLENDING, m_blendingList);
     for (int i = 0; i < 4; ++i)
-        DDX_Control(dx, IdMargins[i], m_marginEdits[i]);
+        DDX_Control(dx, LayerMarginIds[i], m_marginEdits[i]);
     DDX_Control(dx, IDC_ROTATION, m_rotationEdit);
     DDX_Control(dx, IDC_OPACITY, m_opacityEdit);
     DDX_Text(dx, IDC_LAYER_NAME, m_shown.name);
     int margins[4] = {m_shown.margins.left(), m_shown.margins.top(), m_shown.margins.right(),
                       m_shown.margins.bottom()};
     for (int i = 0; i < 4; ++i)
-        DDX_Text(dx, IdMargins[i], margins[i]);
+        DDX_Text(dx, LayerMarginIds[i], margins[i]);
     DDX_Text(dx, IDC_ROTATION, m_shown.rotation);
     DDX_Text(dx, IDC_OPACITY, m_shown.opacity);
     if (!dx->m_bSaveAndValidate)
@@ -49,14 +44,9 @@ void CGreLayerFields::Exchange(CDataExchange* dx)
 void CGreLayerFields::Setup()
 {
     for (CNumberEditCtrl& edit : m_marginEdits)
-    {
-        edit.SetLimitText(EditCharacters);
-        edit.SetupSpin(-8192, 8192);
-    }
-    m_rotationEdit.SetLimitText(EditCharacters);
-    m_rotationEdit.SetupSpin(-360, 360);
-    m_opacityEdit.SetLimitText(EditCharacters);
-    m_opacityEdit.SetupSpin(0, 100);
+        SetupNumberEdit(edit, -8192, 8192);
+    SetupNumberEdit(m_rotationEdit, -360, 360);
+    SetupNumberEdit(m_opacityEdit, 0, 100);
     FillPlacementList(m_placementList, m_stored.GetPlacement());
     FillBlendingList(m_blendingList, m_stored.GetBlending());
 }

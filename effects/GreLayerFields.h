@@ -3,10 +3,14 @@
 #include "controls/NumberEditCtrl.h"
 #include "gre/GreLayerBase.h"
 #include "platform/ui/ComboBox.h"
+#include "res/dialogs/SharedControlIds.h"
 
 #include <QMargins>
 
 class CDataExchange;
+
+// The margin edits of a layer dialog: left, top, right, bottom.
+inline constexpr int LayerMarginIds[] = {IDC_LAYER_LEFT, IDC_LAYER_TOP, IDC_LAYER_RIGHT, IDC_LAYER_BOTTOM};
 
 // The fields that text and image layers share in their dialogs: name, placement, margins,
 // rotation in degrees, opacity in percent and the hidden blending list. What the user leaves

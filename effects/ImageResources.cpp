@@ -16,9 +16,9 @@
 namespace
 {
 constexpr quint32 AllFilesText = 11409;
-constexpr quint32 ImageFilesText = 15400;
-constexpr quint32 SourceLayerName = 15401;
-const QString FolderSetting = QStringLiteral("SavePath_InsertImage");
+constexpr quint32 InsertImageFilesText = 15400;
+constexpr quint32 InsertedImageSourceLayerName = 15401;
+const QString InsertImageFolderSetting = QStringLiteral("SavePath_InsertImage");
 // No limit on an axis that keeps its own size.
 constexpr int Unlimited = 65000;
 constexpr int ResizeCropPlacement = 14;
@@ -26,7 +26,7 @@ constexpr int ResizeCropPlacement = 14;
 QString FilterText(int flags)
 {
     if (flags & ChooseImagesOnly)
-        return ImageFileFilter(ImageFilesText);
+        return ImageFileFilter(InsertImageFilesText);
     // A Linux file name needs no dot: "*" offers every file the label promises.
     return LoadAppString(AllFilesText) + QStringLiteral(" (*.*)|*||");
 }
@@ -72,7 +72,7 @@ int ChooseImageFiles(const QString& folder, ResourceList& resources, int flags, 
 {
     QString start = folder;
     if (start.isEmpty())
-        ReadAppSettingString(HKEY_CURRENT_USER, FolderSetting, start);
+        ReadAppSettingString(HKEY_CURRENT_USER, InsertImageFolderSetting, start);
     DWORD dialogFlags = OFN_EXPLORER | OFN_ENABLESIZING;
     if (!(flags & ChooseOneFile))
         dialogFlags |= OFN_ALLOWMULTISELECT;
@@ -80,7 +80,7 @@ int ChooseImageFiles(const QString& folder, ResourceList& resources, int flags, 
     if (dialog.DoModal() != IDOK)
         return ImageResourceCancelled;
     const QStringList paths = dialog.GetPathNames();
-    WriteAppSettingString(HKEY_CURRENT_USER, FolderSetting, RememberedPlace(paths));
+    WriteAppSettingString(HKEY_CURRENT_USER, InsertImageFolderSetting, RememberedPlace(paths));
 
     const WaitCursor waitCursor;
     ResourceList loaded;
@@ -132,7 +132,7 @@ std::unique_ptr<gre::CGrePipeline> MakeImportPipeline(const ImageImportOptions& 
     pipeline->SetSizeMode(gre::SizeModeFixed);
     pipeline->SetSize(size);
     pipeline->SetBackgroundColor(background);
-    pipeline->GetRootGroup().AddLayer(MakeSourceLayer(SourceLayerName));
+    pipeline->GetRootGroup().AddLayer(MakeSourceLayer(InsertedImageSourceLayerName));
     return pipeline;
 }
 

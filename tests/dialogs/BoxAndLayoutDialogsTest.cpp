@@ -17,7 +17,7 @@ using namespace ndb;
 
 namespace
 {
-const QString ImageKey = QStringLiteral("{0B7A1E52-0000-4000-8000-0000000000A1}");
+const QString BoxImageKey = QStringLiteral("{0B7A1E52-0000-4000-8000-0000000000A1}");
 
 QString Length(const CNdbStyle& style, int id)
 {
@@ -25,16 +25,6 @@ QString Length(const CNdbStyle& style, int id)
     if (!style.GetField(id, value))
         return QStringLiteral("absent");
     return value.FormatLength() + (value.GetUnit() == NdbUnitNone ? QStringLiteral("?") : QString());
-}
-
-bool Checked(QWidget* window, int id)
-{
-    return qobject_cast<QAbstractButton*>(Widget(Control(window, id)))->isChecked();
-}
-
-bool Enabled(QWidget* window, int id)
-{
-    return Control(window, id)->IsWindowEnabled();
 }
 
 // Picks a cell of the popup grid of the swatch as the user does.
@@ -55,7 +45,7 @@ protected:
         StyledNewsletter::SetUp();
         FillPalette(newsletter->Palette());
         auto image = std::make_unique<CNdbResource>();
-        image->SetField(ResourceId, CNdbFieldValue(ImageKey));
+        image->SetField(ResourceId, CNdbFieldValue(BoxImageKey));
         image->SetField(ResourceFileName, CNdbFieldValue(QStringLiteral("paper.png")));
         image->SetField(ResourcePath, CNdbFieldValue(QStringLiteral("img/paper.png")));
         newsletter->Layout().AddResource(std::move(image));
@@ -84,7 +74,7 @@ CNdbStyle RichPageStyle()
     style.SetField(StyleTextAlign, CNdbFieldValue(NdbValueTextAlign, 1));
     style.SetField(StyleMarginTop, CNdbFieldValue(1.5f, NdbUnitEm));
     style.SetField(StyleMarginLeft, CNdbFieldValue(12.0f, NdbUnitPx));
-    style.SetField(StyleBackgroundImage, CNdbFieldValue(ImageKey));
+    style.SetField(StyleBackgroundImage, CNdbFieldValue(BoxImageKey));
     style.SetField(StyleBackgroundPositionX, CNdbFieldValue(NdbValueBackgroundPositionX, 3));
     style.SetField(StyleBackgroundPositionXLength, CNdbFieldValue(2.5f, NdbUnitNone));
     style.SetField(StyleHeight, CNdbFieldValue(100.0f, NdbUnitPx));
@@ -243,7 +233,7 @@ TEST_F(BoxAndLayoutDialogs, BackgroundImagePositionAndRemove)
         << "an untouched position adds nothing";
 
     CNdbStyle papered;
-    papered.SetField(StyleBackgroundImage, CNdbFieldValue(ImageKey));
+    papered.SetField(StyleBackgroundImage, CNdbFieldValue(BoxImageKey));
     papered.SetField(StyleBackgroundPipeline, CNdbFieldValue(QStringLiteral("fx1")));
     papered.SetField(StyleBackgroundPositionY, CNdbFieldValue(NdbValueBackgroundPositionY, 1));
     QString name;

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -36,6 +37,12 @@ inline bool ShowActive(CDialog& dialog)
 inline QWidget* Widget(const CWnd* wnd)
 {
     return wnd ? wnd->GetSafeHwnd() : nullptr;
+}
+
+// The control with that id among the window's own controls.
+inline CWnd* DialogItem(QWidget* window, int id)
+{
+    return CWnd::FromHandle(window)->GetDlgItem(id);
 }
 
 // Gives a control the focus as a click of the user would, once its window is active.
@@ -67,6 +74,27 @@ inline void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& point,
     QMouseEvent event(type, QPointF(point), QPointF(widget->mapToGlobal(point)),
                       type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
+}
+
+// The text of every row of the list, top to bottom.
+inline QStringList ListRows(QListWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text();
+    return rows;
+}
+
+// Clicks the middle of the row as the user does; twice for a double click.
+inline void ClickListRow(QListWidget* list, int row, bool twice = false)
+{
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    SendMouse(list->viewport(), QEvent::MouseButtonPress, at);
+    SendMouse(list->viewport(), QEvent::MouseButtonRelease, at);
+    if (!twice)
+        return;
+    SendMouse(list->viewport(), QEvent::MouseButtonDblClick, at);
+    SendMouse(list->viewport(), QEvent::MouseButtonRelease, at);
 }
 
 // A press at the first point, moves to the others and a release at the last.

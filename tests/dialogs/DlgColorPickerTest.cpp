@@ -23,7 +23,7 @@ struct Action
     bool webColors = false;
 };
 
-struct Shown
+struct PickerView
 {
     QString h, s, v, r, g, b, hex;
     int fieldX, fieldY, bar;
@@ -35,11 +35,11 @@ struct Row
     const char* name;
     CNdbRgba start;
     Action action;
-    Shown shown;
+    PickerView shown;
 };
 
 // Expectations worked out by hand from the truncating conversions.
-const Row Rows[] = {
+const Row Cases[] = {
     {"pure red opens on hue 360",
      Red,
      {},
@@ -94,12 +94,12 @@ const Row Rows[] = {
      {"30", "100", "100", "255", "128", "0", "FF8000", 255, 255, 21, Orange}},
 };
 
-QString Text(CDialog& dialog, int id)
+QString WindowText(CDialog& dialog, int id)
 {
     return dialog.GetDlgItem(id)->GetWindowText();
 }
 
-QString Describe(const Shown& s)
+QString Describe(const PickerView& s)
 {
     return QStringLiteral("H %1 S %2 V %3 | R %4 G %5 B %6 | # %7 | field %8,%9 bar %10 | result %11,%12,%13")
         .arg(s.h, s.s, s.v, s.r, s.g, s.b, s.hex)
@@ -124,11 +124,12 @@ QString DescribeAction(const Action& a)
         .arg(a.webColors ? QStringLiteral("web colours on, ") : QString(), points.join(' '));
 }
 
-Shown Read(CDlgColorPicker& dialog)
+PickerView Read(CDlgColorPicker& dialog)
 {
-    return {Text(dialog, IDC_H), Text(dialog, IDC_S),     Text(dialog, IDC_V),   Text(dialog, IDC_R),
-            Text(dialog, IDC_G), Text(dialog, IDC_B),     Text(dialog, IDC_HEX), dialog.GetFieldX(),
-            dialog.GetFieldY(),  dialog.GetBarPosition(), dialog.GetColor()};
+    return {WindowText(dialog, IDC_H),   WindowText(dialog, IDC_S), WindowText(dialog, IDC_V),
+            WindowText(dialog, IDC_R),   WindowText(dialog, IDC_G), WindowText(dialog, IDC_B),
+            WindowText(dialog, IDC_HEX), dialog.GetFieldX(),        dialog.GetFieldY(),
+            dialog.GetBarPosition(),     dialog.GetColor()};
 }
 
 void Perform(CDlgColorPicker& dialog, const Action& action)
@@ -145,14 +146,14 @@ void Perform(CDlgColorPicker& dialog, const Action& action)
 TEST(DlgColorPicker, EveryWayOfChangingTheColourUpdatesTheOtherViews)
 {
     QString table;
-    for (const Row& row : Rows)
+    for (const Row& row : Cases)
     {
         CDlgColorPicker dialog;
         dialog.SetColor(row.start);
         ASSERT_TRUE(dialog.Create(IDD_COLOR_PICKER));
         ASSERT_TRUE(ShowActive(dialog));
         Perform(dialog, row.action);
-        const Shown shown = Read(dialog);
+        const PickerView shown = Read(dialog);
         table += QStringLiteral("%1\n  start %2,%3,%4; %5\n  %6\n")
                      .arg(QLatin1String(row.name))
                      .arg(row.start.red)

@@ -11,25 +11,6 @@ using namespace DialogTest;
 
 namespace
 {
-QStringList Rows(QListWidget* list)
-{
-    QStringList rows;
-    for (int i = 0; i < list->count(); ++i)
-        rows << list->item(i)->text();
-    return rows;
-}
-
-void ClickRow(QListWidget* list, int row, bool twice = false)
-{
-    const QPoint at = list->visualItemRect(list->item(row)).center();
-    SendMouse(list->viewport(), QEvent::MouseButtonPress, at);
-    SendMouse(list->viewport(), QEvent::MouseButtonRelease, at);
-    if (!twice)
-        return;
-    SendMouse(list->viewport(), QEvent::MouseButtonDblClick, at);
-    SendMouse(list->viewport(), QEvent::MouseButtonRelease, at);
-}
-
 class FontSelect : public ::testing::Test
 {
 protected:
@@ -105,17 +86,17 @@ TEST_F(FontSelect, OpensOnTheTextAndWritesTheEditedList)
     EXPECT_EQ(Run(QStringLiteral("\"Trebuchet MS\", Arial, sans-serif, serif"),
                   [&]
                   {
-                      opened = Rows(List(IDC_SELECTED));
+                      opened = ListRows(List(IDC_SELECTED));
                       openedGeneric = Generic()->currentText();
                       AddCustom(QStringLiteral("  Open Sans "));
-                      ClickRow(List(IDC_SELECTED), 2);
+                      ClickListRow(List(IDC_SELECTED), 2);
                       Click(IDC_UP);
-                      ClickRow(List(IDC_SELECTED), 0);
+                      ClickListRow(List(IDC_SELECTED), 0);
                       Click(IDC_DELETE);
                       AddCustom(QStringLiteral("Serif"));
                       AddCustom(QStringLiteral("   "));
                       QTest::keyClick(Generic(), Qt::Key_Down);
-                      EXPECT_EQ(Rows(List(IDC_SELECTED)), (QStringList{"Open Sans", "Arial", "Serif"}));
+                      EXPECT_EQ(ListRows(List(IDC_SELECTED)), (QStringList{"Open Sans", "Arial", "Serif"}));
                       EXPECT_EQ(List(IDC_SELECTED)->currentRow(), 0);
                       Click(IDOK);
                   }),
@@ -149,10 +130,10 @@ TEST_F(FontSelect, AnInstalledFontIsAddedByDoubleClickAndCancelKeepsTheText)
                       if (available->count() > 0)
                       {
                           added = available->item(0)->text().trimmed();
-                          ClickRow(available, 0, true);
+                          ClickListRow(available, 0, true);
                           Click(IDC_ADD_AVAILABLE);
                       }
-                      rows = Rows(List(IDC_SELECTED));
+                      rows = ListRows(List(IDC_SELECTED));
                       SaveArtifact(dialog, QStringLiteral("dialog_203.png"));
                       Click(IDCANCEL);
                   }),

@@ -22,7 +22,7 @@ const char* const ValueNames[] = {"ImportOptionsWidthSetting",    "ImportOptions
                                   "ImportOptionsFixedWidth",      "ImportOptionsHeightSetting",
                                   "ImportOptionsConstrainHeight", "ImportOptionsFixedHeight"};
 
-QWidget* Item(CDialog& dialog, int id)
+QWidget* ControlWidget(CDialog& dialog, int id)
 {
     return Widget(dialog.GetDlgItem(id));
 }
@@ -35,20 +35,20 @@ QString State(CDialog& dialog)
     {
         for (int i = 0; i < 3; ++i)
         {
-            if (qobject_cast<QAbstractButton*>(Item(dialog, group[i]))->isChecked())
+            if (qobject_cast<QAbstractButton*>(ControlWidget(dialog, group[i]))->isChecked())
                 state += QString::number(i);
         }
         state += u' ';
     }
     for (const int id : {IDC_CONSTRAIN_WIDTH, IDC_IMAGE_IMPORT_OPTIONS_FIXED_WIDTH, IDC_CONSTRAIN_HEIGHT,
                          IDC_IMAGE_IMPORT_OPTIONS_FIXED_HEIGHT})
-        state += Item(dialog, id)->isEnabled() ? u'E' : u'-';
+        state += ControlWidget(dialog, id)->isEnabled() ? u'E' : u'-';
     return state;
 }
 
-QString Text(CDialog& dialog, int id)
+QString EditText(CDialog& dialog, int id)
 {
-    return qobject_cast<QLineEdit*>(Item(dialog, id))->text();
+    return qobject_cast<QLineEdit*>(ControlWidget(dialog, id))->text();
 }
 
 QList<quint32> StoredValues()
@@ -70,7 +70,7 @@ INT_PTR RunDialog(CDlgImageImportOptions& dialog, const std::function<void()>& s
         [&]
         {
             steps();
-            QTest::mouseClick(Item(dialog, endButton), Qt::LeftButton);
+            QTest::mouseClick(ControlWidget(dialog, endButton), Qt::LeftButton);
         });
     return dialog.DoModal();
 }
@@ -86,11 +86,11 @@ TEST(DlgImageImportOptions, OpensOnOriginalSizesWithDefaultLimitsAndStoresNothin
         {
             EXPECT_EQ(dialog.GetSafeHwnd()->windowTitle(), QStringLiteral("Import options for images"));
             EXPECT_EQ(State(dialog), QStringLiteral("0 0 ----"));
-            EXPECT_EQ(Text(dialog, IDC_CONSTRAIN_WIDTH), QStringLiteral("400"));
-            EXPECT_EQ(Text(dialog, IDC_IMAGE_IMPORT_OPTIONS_FIXED_WIDTH), QStringLiteral("400"));
-            EXPECT_EQ(Text(dialog, IDC_CONSTRAIN_HEIGHT), QStringLiteral("300"));
-            EXPECT_EQ(Text(dialog, IDC_IMAGE_IMPORT_OPTIONS_FIXED_HEIGHT), QStringLiteral("300"));
-            QTest::mouseClick(Item(dialog, IdWidthRadios[2]), Qt::LeftButton);
+            EXPECT_EQ(EditText(dialog, IDC_CONSTRAIN_WIDTH), QStringLiteral("400"));
+            EXPECT_EQ(EditText(dialog, IDC_IMAGE_IMPORT_OPTIONS_FIXED_WIDTH), QStringLiteral("400"));
+            EXPECT_EQ(EditText(dialog, IDC_CONSTRAIN_HEIGHT), QStringLiteral("300"));
+            EXPECT_EQ(EditText(dialog, IDC_IMAGE_IMPORT_OPTIONS_FIXED_HEIGHT), QStringLiteral("300"));
+            QTest::mouseClick(ControlWidget(dialog, IdWidthRadios[2]), Qt::LeftButton);
         },
         IDCANCEL);
     EXPECT_EQ(result, IDCANCEL);
@@ -118,7 +118,7 @@ TEST(DlgImageImportOptions, FixedSizeIsChosenForBothAxesOrForNeither)
             for (const Click& click : clicks)
             {
                 SCOPED_TRACE(click.id);
-                QTest::mouseClick(Item(dialog, click.id), Qt::LeftButton);
+                QTest::mouseClick(ControlWidget(dialog, click.id), Qt::LeftButton);
                 EXPECT_EQ(State(dialog), click.state);
             }
         },
@@ -134,8 +134,8 @@ TEST(DlgImageImportOptions, OkStoresTheChoiceForTheUserAndTheNextDialogOffersIt)
             dialog,
             [&]
             {
-                QTest::mouseClick(Item(dialog, IdWidthRadios[1]), Qt::LeftButton);
-                TypeOver(Item(dialog, IDC_CONSTRAIN_WIDTH), QStringLiteral("640"));
+                QTest::mouseClick(ControlWidget(dialog, IdWidthRadios[1]), Qt::LeftButton);
+                TypeOver(ControlWidget(dialog, IDC_CONSTRAIN_WIDTH), QStringLiteral("640"));
             },
             IDOK);
         EXPECT_EQ(result, IDOK);
@@ -203,11 +203,11 @@ TEST(DlgImageImportOptions, ALimitOfNoPixelsIsRefusedWithAWord)
             .Then([&](QWidget* w) { return w == dialog.GetSafeHwnd(); },
                   [&](QWidget*)
                   {
-                      QTest::mouseClick(Item(dialog, c.radio), Qt::LeftButton);
-                      TypeOver(Item(dialog, c.edit), QLatin1String(c.typed));
+                      QTest::mouseClick(ControlWidget(dialog, c.radio), Qt::LeftButton);
+                      TypeOver(ControlWidget(dialog, c.edit), QLatin1String(c.typed));
                       if (!*c.typed)
-                          QTest::keyClick(Item(dialog, c.edit), Qt::Key_Delete);
-                      QTest::mouseClick(Item(dialog, IDOK), Qt::LeftButton);
+                          QTest::keyClick(ControlWidget(dialog, c.edit), Qt::Key_Delete);
+                      QTest::mouseClick(ControlWidget(dialog, IDOK), Qt::LeftButton);
                   })
             .ThenShowing(QStringLiteral("Please enter an integer"),
                          [&](QWidget* box)
@@ -220,8 +220,8 @@ TEST(DlgImageImportOptions, ALimitOfNoPixelsIsRefusedWithAWord)
                        [&](QWidget*)
                        {
                            EXPECT_EQ(StoredValues(), QList<quint32>(6, 9999)) << "nothing stored yet";
-                           TypeOver(Item(dialog, c.edit), QStringLiteral("50"));
-                           QTest::mouseClick(Item(dialog, IDOK), Qt::LeftButton);
+                           TypeOver(ControlWidget(dialog, c.edit), QStringLiteral("50"));
+                           QTest::mouseClick(ControlWidget(dialog, IDOK), Qt::LeftButton);
                        });
         script.Start();
         EXPECT_EQ(dialog.DoModal(), IDOK);

@@ -20,27 +20,14 @@ const QString AddTitle = QStringLiteral("Add Palette Color");
 const QString EditTitle = QStringLiteral("Edit Color");
 const QString NameExists = QStringLiteral("Name already exists");
 
-CWnd* Item(QWidget* window, int id)
+QListWidget* ColorList(QWidget* window)
 {
-    return CWnd::FromHandle(window)->GetDlgItem(id);
+    return qobject_cast<QListWidget*>(Widget(DialogItem(window, IDC_LIST)));
 }
 
-QListWidget* List(QWidget* window)
+void ClickControl(QWidget* window, int id)
 {
-    return qobject_cast<QListWidget*>(Widget(Item(window, IDC_LIST)));
-}
-
-void ClickRow(QWidget* window, int row)
-{
-    QListWidget* list = List(window);
-    const QPoint at = list->visualItemRect(list->item(row)).center();
-    SendMouse(list->viewport(), QEvent::MouseButtonPress, at);
-    SendMouse(list->viewport(), QEvent::MouseButtonRelease, at);
-}
-
-void Click(QWidget* window, int id)
-{
-    QTest::mouseClick(Widget(Item(window, id)), Qt::LeftButton);
+    QTest::mouseClick(Widget(DialogItem(window, id)), Qt::LeftButton);
 }
 
 // Which of Edit, Delete, Move Up and Move Down are enabled, as four letters or dashes.
@@ -49,7 +36,7 @@ QString Buttons(QWidget* window)
     QString state;
     for (const auto& [id, letter] :
          {std::pair{IDC_EDIT, 'E'}, {IDC_DELETE, 'D'}, {IDC_MOVE_UP, 'U'}, {IDC_MOVE_DOWN, 'W'}})
-        state += Item(window, id)->IsWindowEnabled() ? QLatin1Char(letter) : QLatin1Char('-');
+        state += DialogItem(window, id)->IsWindowEnabled() ? QLatin1Char(letter) : QLatin1Char('-');
     return state;
 }
 
@@ -108,30 +95,29 @@ TEST(DlgPalette, EditsReachThePaletteAndSurviveSavingTheNewsletter)
                     {
                         opened = Buttons(window);
                         SaveArtifact(organizer, QStringLiteral("dialog_134.png"));
-                        Click(window, IDC_ADD);
-                        ClickRow(window, 0);
-                        Click(window, IDC_EDIT);
-                        ClickRow(window, 2);
-                        Click(window, IDC_DELETE);
+                        ClickControl(window, IDC_ADD);
+                        ClickListRow(ColorList(window), 0);
+                        ClickControl(window, IDC_EDIT);
+                        ClickListRow(ColorList(window), 2);
+                        ClickControl(window, IDC_DELETE);
                         afterDelete = Buttons(window);
-                        Click(window, IDC_MOVE_UP);
+                        ClickControl(window, IDC_MOVE_UP);
                         afterMove = Buttons(window);
-                        for (int i = 0; i < List(window)->count(); ++i)
-                            rows << List(window)->item(i)->text();
+                        rows = ListRows(ColorList(window));
                         ClickButton(window, QStringLiteral("OK"));
                     })
         .ThenTitled(AddTitle,
                     [](QWidget* window)
                     {
-                        TypeOver(Widget(Item(window, IDC_NAME)), QStringLiteral("Sky"));
+                        TypeOver(Widget(DialogItem(window, IDC_NAME)), QStringLiteral("Sky"));
                         ClickButton(window, QStringLiteral("OK"));
                     })
         .ThenShowing(NameExists, [](QWidget* box) { ClickButton(box, QStringLiteral("OK")); })
         .ThenTitled(AddTitle,
                     [](QWidget* window)
                     {
-                        EXPECT_EQ(Item(window, IDC_NAME)->GetWindowText(), QStringLiteral("Sky"));
-                        TypeOver(Widget(Item(window, IDC_NAME)), QStringLiteral("sky"));
+                        EXPECT_EQ(DialogItem(window, IDC_NAME)->GetWindowText(), QStringLiteral("Sky"));
+                        TypeOver(Widget(DialogItem(window, IDC_NAME)), QStringLiteral("sky"));
                         SaveArtifact(*CWnd::FromHandle(window), QStringLiteral("dialog_135.png"));
                         // The swatch of a palette entry opens the small grid: no "No Color", no palette.
                         SendMouse(Widget(SwatchOf(window)), QEvent::MouseButtonPress, QPoint(3, 3));
@@ -142,15 +128,15 @@ TEST(DlgPalette, EditsReachThePaletteAndSurviveSavingTheNewsletter)
         .ThenTitled(EditTitle,
                     [](QWidget* window)
                     {
-                        EXPECT_EQ(Item(window, IDC_NAME)->GetWindowText(), QStringLiteral("Brand"));
-                        TypeOver(Widget(Item(window, IDC_NAME)), QStringLiteral("Paper"));
+                        EXPECT_EQ(DialogItem(window, IDC_NAME)->GetWindowText(), QStringLiteral("Brand"));
+                        TypeOver(Widget(DialogItem(window, IDC_NAME)), QStringLiteral("Paper"));
                         ClickButton(window, QStringLiteral("OK"));
                     })
         .ThenShowing(NameExists, [](QWidget* box) { ClickButton(box, QStringLiteral("OK")); })
         .ThenTitled(EditTitle,
                     [](QWidget* window)
                     {
-                        TypeOver(Widget(Item(window, IDC_NAME)), QStringLiteral("BRAND"));
+                        TypeOver(Widget(DialogItem(window, IDC_NAME)), QStringLiteral("BRAND"));
                         ClickButton(window, QStringLiteral("OK"));
                     })
         .ThenShowing(QStringLiteral("Do you want to remove palette color:"),
@@ -201,8 +187,8 @@ TEST(DlgPalette, CancelKeepsTheChangesAndDeletingTheOnlyRowLeavesNothingSelected
         .ThenTitled(OrganizerTitle,
                     [&](QWidget* window)
                     {
-                        ClickRow(window, 0);
-                        Click(window, IDC_DELETE);
+                        ClickListRow(ColorList(window), 0);
+                        ClickControl(window, IDC_DELETE);
                         buttons = Buttons(window);
                         ClickButton(window, QStringLiteral("Cancel"));
                     })

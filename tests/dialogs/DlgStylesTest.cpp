@@ -22,15 +22,15 @@ constexpr int IdPreview = 4711;
 
 const QString StylesTitle = QStringLiteral("Styles");
 
-QTreeWidget* List(QWidget* window)
+QTreeWidget* StyleList(QWidget* window)
 {
     return qobject_cast<QTreeWidget*>(Widget(Control(window, IDC_STYLES_LIST)));
 }
 
-QStringList Rows(QWidget* window)
+QStringList StyleRows(QWidget* window)
 {
     QStringList rows;
-    QTreeWidget* list = List(window);
+    QTreeWidget* list = StyleList(window);
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         rows << list->topLevelItem(i)->text(0) + QLatin1Char('/') + list->topLevelItem(i)->text(1);
     return rows;
@@ -38,13 +38,13 @@ QStringList Rows(QWidget* window)
 
 QString SelectedRow(QWidget* window)
 {
-    const QList<QTreeWidgetItem*> selected = List(window)->selectedItems();
+    const QList<QTreeWidgetItem*> selected = StyleList(window)->selectedItems();
     return selected.size() == 1 ? selected.front()->text(0) : QString();
 }
 
 void SelectRow(QWidget* window, const QString& name)
 {
-    QTreeWidget* list = List(window);
+    QTreeWidget* list = StyleList(window);
     const QList<QTreeWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << name.toStdString();
     list->scrollToItem(found.front());
@@ -94,7 +94,7 @@ TEST_F(Styles, AddCloneRenameRefuseAndDelete)
             StylesTitle,
             [&](QWidget* window)
             {
-                opened = Rows(window);
+                opened = StyleRows(window);
                 firstSelected = SelectedRow(window);
                 Click(window, IDC_STYLES_ADD);
                 afterAdd = SelectedRow(window);
@@ -108,7 +108,7 @@ TEST_F(Styles, AddCloneRenameRefuseAndDelete)
                 SelectRow(window, QStringLiteral("Quote"));
                 Click(window, IDC_STYLES_DELETE);
                 afterDelete = SelectedRow(window);
-                closing = Rows(window);
+                closing = StyleRows(window);
                 EXPECT_TRUE(QTest::qWaitFor(
                     [&] { return !Evaluate(PreviewPage(window), ParagraphStyleScript).isEmpty(); }, 10000));
                 EXPECT_TRUE(AwaitPaintedPage(Widget(Control(window, IdPreview))));
@@ -305,7 +305,7 @@ TEST_F(Styles, AnArrowKeyMovesTheSelectionAndThePreviewFollowsIt)
                       [&](QWidget* window)
                       {
                           SelectRow(window, QStringLiteral("Heading 1"));
-                          QTest::keyClick(List(window), Qt::Key_Down);
+                          QTest::keyClick(StyleList(window), Qt::Key_Down);
                           selected = SelectedRow(window);
                           const QString script =
                               QStringLiteral("document.querySelector('p').getAttribute('style')");

@@ -26,29 +26,24 @@ using namespace ndb;
 
 namespace
 {
-CWnd* Item(QWidget* window, int id)
+void ClickNearTopLeft(QWidget* window, int id)
 {
-    return CWnd::FromHandle(window)->GetDlgItem(id);
-}
-
-void Click(QWidget* window, int id)
-{
-    QTest::mouseClick(Widget(Item(window, id)), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseClick(Widget(DialogItem(window, id)), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 
 bool IsEnabled(QWidget* window, int id)
 {
-    return Widget(Item(window, id))->isEnabled();
+    return Widget(DialogItem(window, id))->isEnabled();
 }
 
 bool IsChecked(QWidget* window, int id)
 {
-    return qobject_cast<QAbstractButton*>(Widget(Item(window, id)))->isChecked();
+    return qobject_cast<QAbstractButton*>(Widget(DialogItem(window, id)))->isChecked();
 }
 
-CComboBox& Combo(QWidget* window, int id)
+CComboBox& DialogCombo(QWidget* window, int id)
 {
-    return *static_cast<CComboBox*>(Item(window, id));
+    return *static_cast<CComboBox*>(DialogItem(window, id));
 }
 
 // Runs the dialog modally while the steps act on the windows it shows; a dialog left open after
@@ -91,7 +86,7 @@ QString FieldText(const CNdbStyle& style, int id)
 }
 
 // The template id and a dialog made on it, not yet shown.
-struct Shown
+struct DialogMaker
 {
     QString name;
     std::function<std::unique_ptr<CDialog>()> make;
@@ -108,14 +103,14 @@ TEST(ElementDialogs, PicturesWithEveryControlInsideAndApart)
     CNdbNewsletter* newsletter = letter.get();
     context.SetCurrentDocument(std::move(letter));
     CNdbStyle style;
-    const Shown dialogs[] = {
+    const DialogMaker dialogs[] = {
         {"168", [] { return std::make_unique<CDlgHtmlActionProperties>(); }, 168},
         {"215", [] { return std::make_unique<CDlgHtmlBookmarkInsert>(); }, 215},
         {"196", [] { return std::make_unique<CDlgHtmlListProperties>(); }, 196},
         {"192", [&] { return std::make_unique<CDlgHtmlHRProperties>(newsletter, &style); }, 192},
         {"191", [&] { return std::make_unique<CDlgHtmlImageProperties>(&context, &style, QString()); }, 191},
     };
-    for (const Shown& shown : dialogs)
+    for (const DialogMaker& shown : dialogs)
     {
         std::unique_ptr<CDialog> dialog = shown.make();
         ASSERT_TRUE(dialog->Create(shown.templateId)) << shown.name.toStdString();
@@ -155,16 +150,16 @@ TEST(ElementDialogs, LinkAddressesAndTheirProtocols)
         dialog.m_address = QString::fromLatin1(c.address);
         QString shown;
         QString protocol;
-        const INT_PTR result =
-            RunWith(dialog,
-                    [&](QWidget* window)
-                    {
-                        shown = Item(window, IDC_ACTION_ADDRESS)->GetWindowText();
-                        protocol = Item(window, IDC_PROTOCOLS)->GetWindowText();
-                        if (c.typed)
-                            TypeOver(Widget(Item(window, IDC_ACTION_ADDRESS)), QString::fromLatin1(c.typed));
-                        ClickButton(window, QStringLiteral("OK"));
-                    });
+        const INT_PTR result = RunWith(dialog,
+                                       [&](QWidget* window)
+                                       {
+                                           shown = DialogItem(window, IDC_ACTION_ADDRESS)->GetWindowText();
+                                           protocol = DialogItem(window, IDC_PROTOCOLS)->GetWindowText();
+                                           if (c.typed)
+                                               TypeOver(Widget(DialogItem(window, IDC_ACTION_ADDRESS)),
+                                                        QString::fromLatin1(c.typed));
+                                           ClickButton(window, QStringLiteral("OK"));
+                                       });
         EXPECT_EQ(result, IDOK) << c.address;
         EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << c.address;
         EXPECT_EQ(protocol, QString::fromLatin1(c.protocol)) << c.address;
@@ -179,14 +174,15 @@ TEST(ElementDialogs, LinkAddressesAndTheirProtocols)
         ModalScript script;
         QString message;
         script
-            .ThenTitled(QStringLiteral("Link Properties"),
-                        [&](QWidget* window)
-                        {
-                            // Picked the empty protocol entry, pasted the address.
-                            Combo(window, IDC_PROTOCOLS).SetCurSel(0);
-                            Item(window, IDC_ACTION_ADDRESS)->SetWindowText(QString::fromLatin1(refused));
-                            ClickButton(window, QStringLiteral("OK"));
-                        })
+            .ThenTitled(
+                QStringLiteral("Link Properties"),
+                [&](QWidget* window)
+                {
+                    // Picked the empty protocol entry, pasted the address.
+                    DialogCombo(window, IDC_PROTOCOLS).SetCurSel(0);
+                    DialogItem(window, IDC_ACTION_ADDRESS)->SetWindowText(QString::fromLatin1(refused));
+                    ClickButton(window, QStringLiteral("OK"));
+                })
             .ThenShowing(QStringLiteral("A link can only lead"),
                          [&](QWidget* box)
                          {
@@ -211,18 +207,18 @@ TEST(ElementDialogs, LinkKindsBookmarksAndWebView)
     EXPECT_EQ(RunWith(dialog,
                       [](QWidget* window)
                       {
-                          EXPECT_EQ(Combo(window, IDC_BOOKMARKS).GetCurSel(), 2);
+                          EXPECT_EQ(DialogCombo(window, IDC_BOOKMARKS).GetCurSel(), 2);
                           EXPECT_TRUE(IsEnabled(window, IDC_BOOKMARKS));
                           EXPECT_FALSE(IsEnabled(window, IDC_ACTION_ADDRESS));
                           EXPECT_FALSE(IsEnabled(window, IDC_WEB_VIEW)) << "no web view";
                           EXPECT_FALSE(IsEnabled(window, IDC_BY_EMAIL));
-                          Click(window, IDC_UNSUBSCRIBE);
+                          ClickNearTopLeft(window, IDC_UNSUBSCRIBE);
                           EXPECT_TRUE(IsEnabled(window, IDC_BY_EMAIL));
                           EXPECT_FALSE(IsEnabled(window, IDC_BOOKMARKS));
-                          Click(window, IDC_AUTOMATIC);
+                          ClickNearTopLeft(window, IDC_AUTOMATIC);
                           EXPECT_TRUE(IsChecked(window, IDC_UNSUBSCRIBE)) << "the groups are apart";
-                          Click(window, IDC_BOOKMARK);
-                          Combo(window, IDC_BOOKMARKS).SetCurSel(0);
+                          ClickNearTopLeft(window, IDC_BOOKMARK);
+                          DialogCombo(window, IDC_BOOKMARKS).SetCurSel(0);
                           ClickButton(window, QStringLiteral("OK"));
                       }),
               IDOK);
@@ -238,7 +234,7 @@ TEST(ElementDialogs, LinkKindsBookmarksAndWebView)
                       [](QWidget* window)
                       {
                           EXPECT_FALSE(IsEnabled(window, IDC_BOOKMARK));
-                          EXPECT_EQ(Item(window, IDC_PROTOCOLS)->GetWindowText(), "");
+                          EXPECT_EQ(DialogItem(window, IDC_PROTOCOLS)->GetWindowText(), "");
                           ClickButton(window, QStringLiteral("OK"));
                       }),
               IDOK);
@@ -289,10 +285,10 @@ TEST(ElementDialogs, ListKindsAndTheirGroups)
     EXPECT_EQ(RunWith(dialog,
                       [](QWidget* window)
                       {
-                          Click(window, IDC_UNORDERED);
+                          ClickNearTopLeft(window, IDC_UNORDERED);
                           EXPECT_TRUE(IsEnabled(window, IDC_DISC));
-                          Click(window, IDC_DISC);
-                          Click(window, IDC_OUTSIDE);
+                          ClickNearTopLeft(window, IDC_DISC);
+                          ClickNearTopLeft(window, IDC_OUTSIDE);
                           EXPECT_TRUE(IsChecked(window, IDC_UNORDERED)) << "the groups are apart";
                           ClickButton(window, QStringLiteral("OK"));
                       }),
@@ -320,8 +316,8 @@ TEST(ElementDialogs, HorizontalLineRecord)
                   {
                       EXPECT_TRUE(IsChecked(window, IDC_HR_DEFAULT_WIDTH));
                       EXPECT_FALSE(IsEnabled(window, IDC_WIDTH));
-                      EXPECT_EQ(Item(window, IDC_WIDTH)->GetWindowText(), "100");
-                      EXPECT_EQ(Item(window, IDC_WIDTH_FIXED_UNIT)->GetWindowText(), "%");
+                      EXPECT_EQ(DialogItem(window, IDC_WIDTH)->GetWindowText(), "100");
+                      EXPECT_EQ(DialogItem(window, IDC_WIDTH_FIXED_UNIT)->GetWindowText(), "%");
                       ClickButton(window, QStringLiteral("OK"));
                   }),
               IDOK);
@@ -336,7 +332,7 @@ TEST(ElementDialogs, HorizontalLineRecord)
     run(wide,
         [](QWidget* window)
         {
-            Click(window, IDC_HR_DEFAULT_WIDTH);
+            ClickNearTopLeft(window, IDC_HR_DEFAULT_WIDTH);
             EXPECT_TRUE(IsEnabled(window, IDC_WIDTH));
             ClickButton(window, QStringLiteral("OK"));
         });
@@ -352,7 +348,7 @@ TEST(ElementDialogs, HorizontalLineRecord)
         [](QWidget* window)
         {
             EXPECT_FALSE(IsChecked(window, IDC_HR_DEFAULT_WIDTH));
-            EXPECT_EQ(Item(window, IDC_WIDTH)->GetWindowText(), "12");
+            EXPECT_EQ(DialogItem(window, IDC_WIDTH)->GetWindowText(), "12");
             ClickButton(window, QStringLiteral("OK"));
         });
     EXPECT_EQ(FieldText(kept, StyleWidth), "12.5%");
@@ -362,8 +358,8 @@ TEST(ElementDialogs, HorizontalLineRecord)
     run(kept,
         [](QWidget* window)
         {
-            TypeOver(Widget(Item(window, IDC_HEIGHT)), QStringLiteral("4"));
-            Click(window, IDC_HR_DEFAULT_WIDTH);
+            TypeOver(Widget(DialogItem(window, IDC_HEIGHT)), QStringLiteral("4"));
+            ClickNearTopLeft(window, IDC_HR_DEFAULT_WIDTH);
             ClickButton(window, QStringLiteral("OK"));
         });
     EXPECT_EQ(FieldText(kept, StyleHeight), "4px");
@@ -396,9 +392,9 @@ TEST(ElementDialogs, ImageRecordAndBrowse)
     EXPECT_EQ(RunWith(dialog,
                       [&](QWidget* window)
                       {
-                          name = Item(window, IDC_IMAGE_SOURCE)->GetWindowText();
+                          name = DialogItem(window, IDC_IMAGE_SOURCE)->GetWindowText();
                           EXPECT_FALSE(IsEnabled(window, IDC_WIDTH)) << "natural width";
-                          EXPECT_EQ(Item(window, IDC_IMAGE_ALIGN)->GetWindowText(), "")
+                          EXPECT_EQ(DialogItem(window, IDC_IMAGE_ALIGN)->GetWindowText(), "")
                               << "float 0 has no entry";
                           ClickButton(window, QStringLiteral("OK"));
                       }),
@@ -443,7 +439,7 @@ TEST(ElementDialogs, ImageRecordAndBrowse)
     ModalScript script;
     script
         .ThenTitled(QStringLiteral("Image Properties"),
-                    [](QWidget* window) { Click(window, IDC_IMAGE_BROWSE); })
+                    [](QWidget* window) { ClickNearTopLeft(window, IDC_IMAGE_BROWSE); })
         .ThenShowing(QStringLiteral("could not be loaded"),
                      [&](QWidget* box)
                      {
@@ -451,7 +447,7 @@ TEST(ElementDialogs, ImageRecordAndBrowse)
                          ClickButton(box, QStringLiteral("OK"));
                      })
         .ThenAgain([](QWidget* w) { return w->windowTitle() == QStringLiteral("Image Properties"); },
-                   [](QWidget* window) { Click(window, IDC_IMAGE_BROWSE); })
+                   [](QWidget* window) { ClickNearTopLeft(window, IDC_IMAGE_BROWSE); })
         .ThenShowing(QStringLiteral("/home/me/page.jpg holds no picture"),
                      [&](QWidget* box)
                      {
@@ -462,9 +458,9 @@ TEST(ElementDialogs, ImageRecordAndBrowse)
                    [&](QWidget* window)
                    {
                        EXPECT_EQ(newsletter->Layout().Resources().size(), 1u) << "nothing joined";
-                       Click(window, IDC_IMAGE_BROWSE);
-                       EXPECT_EQ(Item(window, IDC_IMAGE_SOURCE)->GetWindowText(), "page.jpg");
-                       EXPECT_EQ(Item(window, IDC_WIDTH)->GetWindowText(), "640");
+                       ClickNearTopLeft(window, IDC_IMAGE_BROWSE);
+                       EXPECT_EQ(DialogItem(window, IDC_IMAGE_SOURCE)->GetWindowText(), "page.jpg");
+                       EXPECT_EQ(DialogItem(window, IDC_WIDTH)->GetWindowText(), "640");
                        ClickButton(window, QStringLiteral("Cancel"));
                    });
     SetBackgroundImageTools(chooser);

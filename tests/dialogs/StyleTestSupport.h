@@ -115,6 +115,16 @@ inline CWnd* Control(QWidget* window, int id)
     return found;
 }
 
+inline bool Checked(QWidget* window, int id)
+{
+    return qobject_cast<QAbstractButton*>(Widget(Control(window, id)))->isChecked();
+}
+
+inline bool Enabled(QWidget* window, int id)
+{
+    return Control(window, id)->IsWindowEnabled();
+}
+
 // A check box or radio button is clicked on its box, which its text may not reach.
 inline void Click(QWidget* window, int id)
 {

@@ -12,7 +12,7 @@ using namespace ndb;
 
 namespace
 {
-const QString ImageKey = QStringLiteral("{7A0B1E52-0000-4000-8000-0000000000E1}");
+const QString TableImageKey = QStringLiteral("{7A0B1E52-0000-4000-8000-0000000000E1}");
 
 QString Field(const CNdbStyle& record, int id)
 {
@@ -26,16 +26,6 @@ QString Field(const CNdbStyle& record, int id)
     return QString::number(value.GetInt());
 }
 
-bool Enabled(QWidget* window, int id)
-{
-    return Control(window, id)->IsWindowEnabled();
-}
-
-bool Checked(QWidget* window, int id)
-{
-    return qobject_cast<QAbstractButton*>(Widget(Control(window, id)))->isChecked();
-}
-
 class TableDialogs : public StyledNewsletter
 {
 protected:
@@ -43,7 +33,7 @@ protected:
     {
         StyledNewsletter::SetUp();
         auto image = std::make_unique<CNdbResource>();
-        image->SetField(ResourceId, CNdbFieldValue(ImageKey));
+        image->SetField(ResourceId, CNdbFieldValue(TableImageKey));
         image->SetField(ResourceFileName, CNdbFieldValue(QStringLiteral("paper.png")));
         image->SetField(ResourcePath, CNdbFieldValue(QStringLiteral("img/paper.png")));
         newsletter->Layout().AddResource(std::move(image));
@@ -105,7 +95,7 @@ TEST_F(TableDialogs, TableWidthOfZeroAndPositionsFromZero)
 {
     CNdbStyle record;
     record.SetField(StyleWidth, CNdbFieldValue(300.0f, NdbUnitPx));
-    record.SetField(StyleBackgroundImage, CNdbFieldValue(ImageKey));
+    record.SetField(StyleBackgroundImage, CNdbFieldValue(TableImageKey));
     CDlgHtmlTableProperties dialog(&context, &record);
     ASSERT_TRUE(Run(dialog, QStringLiteral("Table Properties"),
                     [](QWidget* window)
@@ -124,7 +114,7 @@ TEST_F(TableDialogs, TableWidthOfZeroAndPositionsFromZero)
 TEST_F(TableDialogs, CellPropertiesDefaultsAndPadding)
 {
     CNdbStyle record;
-    record.SetField(StyleBackgroundImage, CNdbFieldValue(ImageKey));
+    record.SetField(StyleBackgroundImage, CNdbFieldValue(TableImageKey));
     CDlgHtmlTableCellProperties dialog(&context, &record);
     ASSERT_TRUE(Run(
         dialog, QStringLiteral("Table Cell Properties"),

@@ -11,11 +11,14 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-using namespace StyleTest;
 using namespace ndb;
 
-namespace
+// The style dialogs' test helpers share names with the effects tests' own: kept in this
+// namespace, they stay out of the sources compiled in one batch with this one.
+namespace BoxBackgroundToolsTest
 {
+using namespace StyleTest;
+
 class BoxBackgroundTools : public StyledNewsletter
 {
 protected:
@@ -25,7 +28,6 @@ protected:
         InstallBackgroundImageTools();
     }
 };
-} // namespace
 
 // Browse asks first, then adds the chosen picture to the layout; a file without a picture is
 // named and left out. Image Effects stores the key of the edited effect, Cancel keeps the old.
@@ -114,3 +116,4 @@ TEST_F(BoxBackgroundTools, BrowseAndImageEffects)
     EXPECT_NE(box.GetString(StyleBackgroundPipeline), QStringLiteral("kept"));
     EXPECT_FALSE(box.GetString(StyleBackgroundPipeline).isEmpty());
 }
+} // namespace BoxBackgroundToolsTest

@@ -121,7 +121,7 @@ TEST(EffectPictures, GalleryOfTheShippedLibrary)
         [&]
         {
             QWidget* window = QApplication::activeModalWidget();
-            QWebEngineView* view = GalleryPage(window);
+            QWebEngineView* view = EffectsTest::GalleryPage(window);
             ASSERT_TRUE(view);
             ASSERT_TRUE(ClickGalleryCell(window, view, 1));
             // The gallery's pictures of the effects, in many colours, drawn in its page.

@@ -129,7 +129,7 @@ TEST(EffectUserPath, EffectSavedToTheLibraryIsPickedInTheGalleryAndServedOnAnoth
         [&]
         {
             QWidget* window = QApplication::activeModalWidget();
-            QWebEngineView* view = GalleryPage(window);
+            QWebEngineView* view = EffectsTest::GalleryPage(window);
             ASSERT_TRUE(view);
             EXPECT_FALSE(Item(window, IDOK)->isEnabled());
             EXPECT_TRUE(ClickGalleryCell(window, view, 0));
