@@ -12,7 +12,7 @@ namespace
 {
 constexpr UINT BannerImage = 301;
 constexpr UINT HeadingString = 10100;
-constexpr int ClientHeight = 560;
+constexpr int AboutClientHeight = 560;
 constexpr int BrowserMargin = 10;
 constexpr int BrowserBottom = 520;
 constexpr int ButtonRightMargin = 15;
@@ -93,7 +93,7 @@ bool CDlgAbout::OnInitDialog()
     m_banner.LoadFromResource(int(BannerImage));
     const int width = m_banner.GetWidth();
     const int height = m_banner.GetHeight();
-    SetWindowPos(nullptr, 0, 0, width, ClientHeight, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(nullptr, 0, 0, width, AboutClientHeight, SWP_NOMOVE | SWP_NOZORDER);
     CenterWindow();
 
     m_browser.Create(QString(), WS_CHILD | WS_VISIBLE,

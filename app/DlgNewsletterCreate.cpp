@@ -25,9 +25,8 @@
 namespace
 {
 constexpr UINT TabImage = 276;
-constexpr UINT TabStripName = 11619;
+constexpr UINT CategoryTabsName = 11619;
 constexpr int TemplatePageId = 244;
-const QString LocationSetting = QStringLiteral("SavePath_Create");
 const QString WebPagePrefix = QStringLiteral("fromwebpage:");
 
 const CRect TabRect(12, 12, 702, 40);
@@ -154,7 +153,7 @@ bool CDlgNewsletterCreate::OnInitDialog()
     }
     PlaceControls();
 
-    m_location = WithTrailingSlash(GetSettingFolder(LocationSetting));
+    m_location = WithTrailingSlash(GetSettingFolder(NewsletterCreation::FolderSetting));
     m_projectName = ProposeName(m_location);
     UpdateData(false);
     UpdateMode();
@@ -163,7 +162,7 @@ bool CDlgNewsletterCreate::OnInitDialog()
 
 void CDlgNewsletterCreate::CreateTabs()
 {
-    if (m_tabs.Create(AfxRegisterWndClass(0), LoadAppString(TabStripName),
+    if (m_tabs.Create(AfxRegisterWndClass(0), LoadAppString(CategoryTabsName),
                       WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, TabRect, this, TabStripId))
     {
         m_tabs.m_tabImage.LoadFromResource(TabImage);
@@ -411,12 +410,13 @@ void CDlgNewsletterCreate::OnOK()
     // A name with a folder separator would put the file somewhere else than the location shown.
     if (!m_projectName.isEmpty() && (m_projectName.contains(u'/') || m_projectName.contains(u'\\')))
     {
-        AfxMessageBox(LoadAppString(12915) + m_location + m_projectName, MB_ICONERROR);
+        AfxMessageBox(LoadAppString(NewsletterCreation::CantCreateText) + m_location + m_projectName,
+                      MB_ICONERROR);
         return;
     }
     if (m_projectName.isEmpty())
     {
-        AfxMessageBox(LoadAppString(12915) + m_location, MB_ICONERROR);
+        AfxMessageBox(LoadAppString(NewsletterCreation::CantCreateText) + m_location, MB_ICONERROR);
         return;
     }
     if (QFileInfo::exists(m_location + m_projectName + QStringLiteral(".kvnl")) &&
@@ -426,11 +426,13 @@ void CDlgNewsletterCreate::OnOK()
     const QString path = m_location + m_projectName + QStringLiteral(".kvnl");
     if (const QString problem = CreateFileProblem(path); !problem.isEmpty())
     {
-        AfxMessageBox(LoadAppString(12915) + path + QStringLiteral("\n\n") + problem, MB_ICONERROR);
+        AfxMessageBox(LoadAppString(NewsletterCreation::CantCreateText) + path + QStringLiteral("\n\n") +
+                          problem,
+                      MB_ICONERROR);
         return;
     }
     if (m_webPageMode)
         AfxMessageBox(LoadAppString(11607), MB_ICONINFORMATION);
-    WriteAppSettingString(HKEY_CURRENT_USER, LocationSetting, m_location);
+    WriteAppSettingString(HKEY_CURRENT_USER, NewsletterCreation::FolderSetting, m_location);
     CDialog::OnOK();
 }

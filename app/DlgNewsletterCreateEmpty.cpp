@@ -1,5 +1,6 @@
 #include "app/DlgNewsletterCreateEmpty.h"
 
+#include "app/NewsletterCreation.h"
 #include "base/AppSettings.h"
 #include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
@@ -9,13 +10,6 @@
 #include "res/dialogs/NewsletterCreateEmpty.h"
 
 #include <QFileInfo>
-
-namespace
-{
-constexpr quint32 CantCreateNewsletterText = 12915;
-const QString LocationSetting = QStringLiteral("SavePath_Create");
-
-} // namespace
 
 const MessageMap* CDlgNewsletterCreateEmpty::GetMessageMap() const
 {
@@ -68,7 +62,7 @@ void CDlgNewsletterCreateEmpty::DoDataExchange(CDataExchange* dx)
 
 bool CDlgNewsletterCreateEmpty::OnInitDialog()
 {
-    m_location = WithTrailingSlash(GetSettingFolder(LocationSetting));
+    m_location = WithTrailingSlash(GetSettingFolder(NewsletterCreation::FolderSetting));
     m_name = ProposeName(m_location);
     return CDialog::OnInitDialog();
 }
@@ -91,16 +85,17 @@ void CDlgNewsletterCreateEmpty::OnOK()
     // A name with a folder separator would put the file somewhere else than the location shown.
     if (!IsUsableName(m_name))
     {
-        AfxMessageBox(LoadAppString(CantCreateNewsletterText) + m_location + m_name, MB_ICONERROR);
+        AfxMessageBox(LoadAppString(NewsletterCreation::CantCreateText) + m_location + m_name, MB_ICONERROR);
         return;
     }
     const QString path = m_location + m_name + QStringLiteral(".kvnl");
     if (const QString problem = CreateFileProblem(path); !problem.isEmpty())
     {
-        AfxMessageBox(LoadAppString(CantCreateNewsletterText) + path + QStringLiteral("\n\n") + problem,
+        AfxMessageBox(LoadAppString(NewsletterCreation::CantCreateText) + path + QStringLiteral("\n\n") +
+                          problem,
                       MB_ICONERROR);
         return;
     }
-    WriteAppSettingString(HKEY_CURRENT_USER, LocationSetting, m_location);
+    WriteAppSettingString(HKEY_CURRENT_USER, NewsletterCreation::FolderSetting, m_location);
     CDialog::OnOK();
 }

@@ -57,7 +57,6 @@ constexpr UINT CantSaveNewsletterText = 12903;
 constexpr UINT SaveMailingListQuestion = 12904;
 constexpr UINT CantSaveMailingListText = 12905;
 constexpr UINT OverwriteQuestion = 12914;
-constexpr UINT CantCreateNewsletterText = 12915;
 constexpr UINT KelvoraFilesText = 12916;
 constexpr UINT NewsletterFilesText = 12917;
 constexpr UINT MailingListFilesText = 12918;
@@ -800,7 +799,7 @@ bool CMainWnd::CreateEmptyNewsletter(const QString& name, const QString& folder)
     const QString path = WithTrailingSlash(folder) + fileName;
     if (!IsDocumentName(name))
     {
-        ShowError(LoadAppString(CantCreateNewsletterText) + path);
+        ShowError(LoadAppString(NewsletterCreation::CantCreateText) + path);
         return false;
     }
     ndb::CNdbNewsletter newsletter(name);
@@ -812,7 +811,7 @@ bool CMainWnd::CreateEmptyNewsletter(const QString& name, const QString& folder)
         return false;
     if (!newsletter.Save(path, QString(), 0, 0))
     {
-        ShowError(LoadAppString(CantCreateNewsletterText) + path + CreateFailureReason(path));
+        ShowError(LoadAppString(NewsletterCreation::CantCreateText) + path + CreateFailureReason(path));
         return false;
     }
     return OpenNewsletter(path);

@@ -30,6 +30,10 @@ struct NewsletterStart
 // message that tells the user why it failed.
 namespace NewsletterCreation
 {
+// The folder the last newsletter was created in, where the next one is proposed.
+inline const QString FolderSetting = QStringLiteral("SavePath_Create");
+// The message that a newsletter file could not be created; the path follows it.
+constexpr quint32 CantCreateText = 12915;
 // Downloads are bounded: a template is a few megabytes at most.
 constexpr qint64 MaxTemplateSize = qint64(64) * 1024 * 1024;
 

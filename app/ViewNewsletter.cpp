@@ -39,7 +39,7 @@ struct Tab
     UINT text;
     UINT command;
 };
-constexpr UINT TabStripName = 14705;
+constexpr UINT PageTabsName = 14705;
 constexpr Tab Tabs[] = {{14800, ID_VIEW_EMAIL}, {14801, ID_VIEW_SUBSCRIBERS}, {14802, ID_VIEW_STATISTICS}};
 } // namespace
 
@@ -81,7 +81,7 @@ bool CViewNewsletter::Create(CWnd* parent, const CRect& rect)
 {
     if (!CWnd::Create(AfxRegisterWndClass(0), QString(), ViewStyle, rect, parent, ViewId))
         return false;
-    if (m_tabStrip.Create(AfxRegisterWndClass(0), LoadAppString(TabStripName), ViewStyle, CRect(0, 0, 1, 1),
+    if (m_tabStrip.Create(AfxRegisterWndClass(0), LoadAppString(PageTabsName), ViewStyle, CRect(0, 0, 1, 1),
                           this, TabStripId))
     {
         m_tabStrip.m_tabImage.LoadFromResource(TabImage);

@@ -1,5 +1,6 @@
 #include "editor/BoxStyle.h"
 
+#include "editor/StyleLengths.h"
 #include "ndb/NdbLayout.h"
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbStyle.h"
@@ -13,22 +14,12 @@ constexpr int Relative = 1;
 constexpr int Visible = 3;
 constexpr int NewBoxZIndex = 10;
 
-struct LengthDeclaration
-{
-    const char* name;
-    int field;
-};
-
-constexpr LengthDeclaration Offsets[] = {
+constexpr StyleLength Offsets[] = {
     {"top", StyleTop}, {"bottom", StyleBottom}, {"left", StyleLeft}, {"right", StyleRight}};
-constexpr LengthDeclaration Margins[] = {{"margin-top", StyleMarginTop},
-                                         {"margin-bottom", StyleMarginBottom},
-                                         {"margin-left", StyleMarginLeft},
-                                         {"margin-right", StyleMarginRight}};
-constexpr LengthDeclaration Paddings[] = {{"padding-top", StylePaddingTop},
-                                          {"padding-bottom", StylePaddingBottom},
-                                          {"padding-left", StylePaddingLeft},
-                                          {"padding-right", StylePaddingRight}};
+constexpr StyleLength Margins[] = {{"margin-top", StyleMarginTop},
+                                   {"margin-bottom", StyleMarginBottom},
+                                   {"margin-left", StyleMarginLeft},
+                                   {"margin-right", StyleMarginRight}};
 
 // One border side: its metadata pair, its CSS shorthand, its fields and its style keyword parser.
 struct BorderSide
@@ -56,9 +47,9 @@ const BorderSide Borders[] = {
 // Written for a border without a colour, so that its pair keeps three words.
 const QString NoColorWord = QStringLiteral("none");
 
-void ReadLengths(const ElementValues& style, std::span<const LengthDeclaration> lengths, CNdbStyle& record)
+void ReadLengths(const ElementValues& style, std::span<const StyleLength> lengths, CNdbStyle& record)
 {
-    for (const LengthDeclaration& length : lengths)
+    for (const StyleLength& length : lengths)
         ReadLengthText(ElementValue(style, length.name), record, length.field);
 }
 
@@ -97,7 +88,7 @@ void ReadBorders(const ElementValues& style, const ElementValues& pairs, CNdbSty
     }
 }
 
-void Set(ElementChanges& changes, const char* name, const QString& value)
+void SetStyle(ElementChanges& changes, const char* name, const QString& value)
 {
     changes.push_back({ElementChange::Style, QLatin1String(name), value});
 }
@@ -108,20 +99,20 @@ void SetPair(ElementChanges& changes, const char* name, const QString& value)
 }
 
 // Each present length; the shorthand emptied when none is.
-void AddLengths(const CNdbStyle& record, std::span<const LengthDeclaration> lengths, const char* shorthand,
+void AddLengths(const CNdbStyle& record, std::span<const StyleLength> lengths, const char* shorthand,
                 ElementChanges& changes)
 {
     bool any = false;
-    for (const LengthDeclaration& length : lengths)
+    for (const StyleLength& length : lengths)
     {
         const QString text = LengthText(record, length.field);
         if (text.isEmpty())
             continue;
-        Set(changes, length.name, text);
+        SetStyle(changes, length.name, text);
         any = true;
     }
     if (!any && shorthand)
-        Set(changes, shorthand, QString());
+        SetStyle(changes, shorthand, QString());
 }
 
 void AddPlacement(const CNdbStyle& record, ElementChanges& changes)
@@ -129,28 +120,28 @@ void AddPlacement(const CNdbStyle& record, ElementChanges& changes)
     CNdbFieldValue value;
     if (record.GetField(StylePosition, value))
     {
-        Set(changes, "position", record.GetPositionText());
+        SetStyle(changes, "position", record.GetPositionText());
         AddLengths(record, Offsets, nullptr, changes);
-        Set(changes, "z-index",
-            record.GetField(StyleZIndex, value) ? QString::number(value.GetInt()) : QString());
+        SetStyle(changes, "z-index",
+                 record.GetField(StyleZIndex, value) ? QString::number(value.GetInt()) : QString());
         return;
     }
-    Set(changes, "position", QString());
-    Set(changes, "float", record.GetFloatText());
-    Set(changes, "clear", record.GetClearText());
+    SetStyle(changes, "position", QString());
+    SetStyle(changes, "float", record.GetFloatText());
+    SetStyle(changes, "clear", record.GetClearText());
 }
 
 void AddBorders(const CNdbStyle& record, const CNdbPalette* palette, ElementChanges& changes)
 {
     for (const char* shorthand : {"border", "border-color", "border-style", "border-width"})
-        Set(changes, shorthand, QString());
+        SetStyle(changes, shorthand, QString());
     for (const BorderSide& side : Borders)
     {
         CNdbFieldValue width;
         if (!record.GetField(side.widthField, width))
         {
             SetPair(changes, side.pair, QString());
-            Set(changes, side.declaration, QString());
+            SetStyle(changes, side.declaration, QString());
             continue;
         }
         CNdbFieldValue value;
@@ -165,8 +156,8 @@ void AddBorders(const CNdbStyle& record, const CNdbPalette* palette, ElementChan
         if (width.GetFloat() > 0 && widthText != QLatin1String("0"))
         {
             const CNdbColor shown = palette ? palette->ResolveColor(color) : color;
-            Set(changes, side.declaration,
-                QStringLiteral("%1 %2 %3").arg(style, widthText, shown.ToHex()).trimmed());
+            SetStyle(changes, side.declaration,
+                     QStringLiteral("%1 %2 %3").arg(style, widthText, shown.ToHex()).trimmed());
         }
         const QString colorText = color.GetKind() == NdbColorNone ? NoColorWord : color.ToText();
         SetPair(changes, side.pair, QStringLiteral("%1 %2 %3").arg(style, widthText, colorText));
@@ -274,14 +265,14 @@ ElementChanges BoxStyleChanges(const CNdbStyle& record, const CNdbPalette* palet
     ElementChanges changes;
     AddPlacement(record, changes);
     const QString width = LengthText(record, StyleWidth);
-    Set(changes, "width", width.isEmpty() ? QStringLiteral("100%") : width);
-    Set(changes, "height", LengthText(record, StyleHeight));
+    SetStyle(changes, "width", width.isEmpty() ? QStringLiteral("100%") : width);
+    SetStyle(changes, "height", LengthText(record, StyleHeight));
     CNdbFieldValue value;
     const bool clipped = record.GetField(StyleOverflow, value);
-    Set(changes, "overflow", clipped ? record.GetOverflowText() : QString());
+    SetStyle(changes, "overflow", clipped ? record.GetOverflowText() : QString());
     SetPair(changes, "src_overflow_expanded", clipped ? QStringLiteral("false") : QStringLiteral("true"));
-    Set(changes, "text-align", record.GetTextAlignText());
-    Set(changes, "vertical-align", QString());
+    SetStyle(changes, "text-align", record.GetTextAlignText());
+    SetStyle(changes, "vertical-align", QString());
     AddLengths(record, Margins, "margin", changes);
     AddLengths(record, Paddings, "padding", changes);
     AddBackgroundChanges(record, palette, layout, changes);
@@ -296,9 +287,9 @@ ElementChanges PageStyleChanges(const CNdbStyle& record, const CNdbPalette* pale
     const bool image = layout && layout->FindResourceById(record.GetString(StyleBackgroundImage));
     const QString attachment = image ? record.GetBackgroundAttachmentText() : QString();
     SetPair(changes, "background-attachment", attachment);
-    Set(changes, "background-attachment", attachment);
+    SetStyle(changes, "background-attachment", attachment);
     AddLengths(record, Margins, "margin", changes);
     // The page shows exactly the record: a height taken away goes from the page too.
-    Set(changes, "height", LengthText(record, StyleHeight));
+    SetStyle(changes, "height", LengthText(record, StyleHeight));
     return changes;
 }

@@ -6,6 +6,9 @@
 
 // The editor metadata pairs in the "name" attribute of an element of the live document.
 
+// The pair that names the picture resource an image shows.
+inline const QString ResourceKey = QStringLiteral("src_ResID");
+
 // Writes key:value in front of the element's pairs, or removes the key's pair for an empty value.
 // False when the attribute could not be read or written.
 bool SetNameMetadata(CHtmlElement& element, const QString& key, const QString& value);

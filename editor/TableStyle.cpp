@@ -1,5 +1,6 @@
 #include "editor/TableStyle.h"
 
+#include "editor/StyleLengths.h"
 #include "ndb/NdbColor.h"
 #include "ndb/NdbLayout.h"
 #include "ndb/NdbPalette.h"
@@ -9,18 +10,6 @@ using namespace ndb;
 
 namespace
 {
-struct Padding
-{
-    const char* name;
-    int field;
-};
-
-// In the order the cell's padding is read and written.
-constexpr Padding Paddings[] = {{"padding-top", StylePaddingTop},
-                                {"padding-bottom", StylePaddingBottom},
-                                {"padding-left", StylePaddingLeft},
-                                {"padding-right", StylePaddingRight}};
-
 // The style's text, else the attribute's.
 QString StyleOrAttribute(const ElementValues& style, const ElementValues& attributes, const char* name,
                          const char* attribute)
@@ -201,7 +190,7 @@ void ReadCellStyle(const ElementValues& style, const ElementValues& attributes, 
         record.SetField(StyleWhiteSpace, CNdbFieldValue(NdbValueWhiteSpace, 1));
     ReadBackground(style, attributes, pairs, record);
     useDefaultPadding = true;
-    for (const Padding& padding : Paddings)
+    for (const StyleLength& padding : Paddings)
     {
         const QString text = ElementValue(style, padding.name);
         if (text.isEmpty())
@@ -228,7 +217,7 @@ ElementChanges CellStyleChanges(const CNdbStyle& record, const CNdbPalette* pale
         Add(changes, ElementChange::Style, "padding");
         return changes;
     }
-    for (const Padding& padding : Paddings)
+    for (const StyleLength& padding : Paddings)
     {
         const QString text = LengthText(record, padding.field);
         if (!text.isEmpty())

@@ -28,7 +28,6 @@ namespace
 constexpr quint32 RemoveEffectQuestion = 15000;
 constexpr quint32 LoadingGalleryText = 40306;
 constexpr quint32 DownloadingEffectText = 40307;
-const QString ResourceKey = QStringLiteral("src_ResID");
 } // namespace
 
 const CNdbResource* CWndLayout::FindImageResource(const std::optional<CHtmlElement>& image,

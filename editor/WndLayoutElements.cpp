@@ -24,7 +24,6 @@ using namespace ndb;
 namespace
 {
 constexpr quint32 SelectContentToLinkText = 15024;
-constexpr DWORD SupportedAndEnabled = OLECMDF_SUPPORTED | OLECMDF_ENABLED;
 
 const char* const Wrappings[] = {"", "inside", "outside"};
 const char* const Bullets[] = {"", "circle", "disc", "square"};
@@ -144,7 +143,7 @@ LRESULT CWndLayout::OnInsertLink(WPARAM, LPARAM)
     if (!IsEditing())
         return 0;
     // Asked, not tried: a trial link on an empty selection would leave its address as text.
-    if ((m_browser.QueryStatus(IDM_HYPERLINK) & SupportedAndEnabled) != SupportedAndEnabled)
+    if (!m_browser.IsCommandEnabled(IDM_HYPERLINK))
     {
         AfxMessageBox(LoadAppString(SelectContentToLinkText), MB_ICONEXCLAMATION);
         return 0;

@@ -23,7 +23,6 @@ namespace
 constexpr quint32 InsertImageFailedText = 15025;
 constexpr quint32 UnreadableFileText = 10951;
 constexpr quint32 NoPictureText = 10952;
-const QString ResourceKey = QStringLiteral("src_ResID");
 const char* const MarginProperties[4] = {"margin-top", "margin-bottom", "margin-left", "margin-right"};
 constexpr int MarginFields[4] = {StyleMarginTop, StyleMarginBottom, StyleMarginLeft, StyleMarginRight};
 

@@ -31,7 +31,7 @@ struct Tree
 // Writes the item and its children, one a line; an item that takes the focus and has no name,
 // shown or not, is a problem, and so is every filler but a named web view. The pages inside the
 // browsers are the documents' own and are left out.
-void Walk(QAccessibleInterface* item, int depth, Tree& tree)
+void WalkTree(QAccessibleInterface* item, int depth, Tree& tree)
 {
     if (!item || !item->isValid() || depth > 40)
         return;
@@ -57,14 +57,14 @@ void Walk(QAccessibleInterface* item, int depth, Tree& tree)
     if (webView)
         return;
     for (int i = 0; i < item->childCount(); ++i)
-        Walk(item->child(i), depth + 1, tree);
+        WalkTree(item->child(i), depth + 1, tree);
 }
 
 // Walks the window's tree, keeps it as an artefact and fails on every problem in it.
 void CheckWindow(QWidget* window, const QString& artefact)
 {
     Tree tree;
-    Walk(QAccessible::queryAccessibleInterface(window), 0, tree);
+    WalkTree(QAccessible::queryAccessibleInterface(window), 0, tree);
     QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
     QFile file(QStringLiteral(KV_ARTIFACT_DIR "/") + artefact);
     if (file.open(QIODevice::WriteOnly))

@@ -20,17 +20,6 @@ using DialogTest::ModalScript;
 namespace
 {
 // The id of a control on the shown page of a sheet or in a dialog.
-QWidget* ControlOf(QWidget* window, int id)
-{
-    for (QWidget* child : window->findChildren<QWidget*>())
-    {
-        CWnd* wnd = CWnd::FromHandle(child);
-        if (wnd && wnd->GetDlgCtrlID() == UINT(id) && child->isVisibleTo(window))
-            return child;
-    }
-    return nullptr;
-}
-
 void ClickControl(QWidget* window, int id)
 {
     QWidget* widget = ControlOf(window, id);

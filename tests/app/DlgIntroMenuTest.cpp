@@ -33,7 +33,7 @@ CKVImageButton* Button(CDlgIntroMenu& menu, UINT id)
     return dynamic_cast<CKVImageButton*>(menu.GetDlgItem(int(id)));
 }
 
-void Click(CDlgIntroMenu& menu, UINT id)
+void ClickMenuButton(CDlgIntroMenu& menu, UINT id)
 {
     CKVImageButton* button = Button(menu, id);
     ASSERT_NE(button, nullptr) << id;
@@ -107,16 +107,17 @@ TEST_F(DlgIntroMenuTest, ButtonsEndWithTheirCommandsAndTheOthersActForTheOwner)
         {ID_FILE_MRU_LAST, ID_FILE_MRU_LAST},
     };
     for (const auto& [button, result] : cases)
-        EXPECT_EQ(RunMenu([id = button](CDlgIntroMenu& menu) { Click(menu, id); }), result) << button;
+        EXPECT_EQ(RunMenu([id = button](CDlgIntroMenu& menu) { ClickMenuButton(menu, id); }), result)
+            << button;
 
     // The tutorial goes to the window that opened the menu, which stays open.
     bool stillOpen = false;
     EXPECT_EQ(RunMenu(
                   [&](CDlgIntroMenu& menu)
                   {
-                      Click(menu, ID_HELP_TUTORIAL);
+                      ClickMenuButton(menu, ID_HELP_TUTORIAL);
                       stillOpen = menu.GetSafeHwnd()->isVisible();
-                      Click(menu, IDCANCEL);
+                      ClickMenuButton(menu, IDCANCEL);
                   }),
               IDCANCEL);
     EXPECT_TRUE(stillOpen);
@@ -238,7 +239,7 @@ TEST_F(DlgIntroMenuTest, MainWindowShowsTheMenuAfterTheSplashAndRunsTheChosenRec
         [&](CDlgIntroMenu& menu)
         {
             shown = true;
-            Click(menu, ID_FILE_MRU_FIRST);
+            ClickMenuButton(menu, ID_FILE_MRU_FIRST);
         });
     MakeProgram();
     StartProgram();

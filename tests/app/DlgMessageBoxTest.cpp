@@ -1,4 +1,5 @@
 #include "app/DlgMessageBox.h"
+#include "ShellTestSupport.h"
 #include "controls/ControlTestSupport.h"
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/StandardIcons.h"
@@ -12,10 +13,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using ShellTest::StillOpen;
+
 namespace
 {
-constexpr int StillOpen = -100;
-
 // Runs a message box and lets the test act on it while it is up; a box still open afterwards
 // is ended so that a failing case cannot hang the run.
 int RunMessageBox(const QString& text, UINT type, const std::function<void(CDlgMessageBox&)>& act)

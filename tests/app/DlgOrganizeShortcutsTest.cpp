@@ -1,4 +1,5 @@
 #include "app/DlgOrganizeShortcuts.h"
+#include "ShellTestSupport.h"
 #include "app/DlgMessageBox.h"
 #include "controls/CommandIds.h"
 #include "controls/ControlTestSupport.h"
@@ -21,13 +22,13 @@
 using ndb::CNdbBase;
 using ndb::CNdbFolder;
 using ndb::CNdbShortcutLink;
+using ShellTest::StillOpen;
 
 namespace
 {
-constexpr int StillOpen = -100;
 constexpr UINT ScrollTimer = 4711;
 
-std::unique_ptr<CNdbShortcutLink> Link(const QString& name, int type = 1)
+std::unique_ptr<CNdbShortcutLink> LinkInHome(const QString& name, int type = 1)
 {
     return std::make_unique<CNdbShortcutLink>(
         name, QStringLiteral("/home/ann/") + name + QStringLiteral(".kvnl"), type);
@@ -37,15 +38,15 @@ std::unique_ptr<CNdbShortcutLink> Link(const QString& name, int type = 1)
 std::unique_ptr<CNdbFolder> MakeStore()
 {
     auto root = std::make_unique<CNdbFolder>(QStringLiteral("Newsletters"));
-    root->AddItem(Link(QStringLiteral("Spring")));
-    root->AddItem(Link(QStringLiteral("Summer")));
+    root->AddItem(LinkInHome(QStringLiteral("Spring")));
+    root->AddItem(LinkInHome(QStringLiteral("Summer")));
     auto archive = std::make_unique<CNdbFolder>(QStringLiteral("Archive"));
-    archive->AddItem(Link(QStringLiteral("Old")));
+    archive->AddItem(LinkInHome(QStringLiteral("Old")));
     auto deep = std::make_unique<CNdbFolder>(QStringLiteral("Deep"));
-    deep->AddItem(Link(QStringLiteral("Older")));
+    deep->AddItem(LinkInHome(QStringLiteral("Older")));
     archive->AddItem(std::move(deep));
     root->AddItem(std::move(archive));
-    root->AddItem(Link(QStringLiteral("Members"), 7));
+    root->AddItem(LinkInHome(QStringLiteral("Members"), 7));
     return root;
 }
 
@@ -287,7 +288,7 @@ TEST(DlgOrganizeShortcuts, HoldingADragBeyondTheTreeScrollsItALine)
 {
     CNdbFolder root(QStringLiteral("Newsletters"));
     for (int i = 0; i < 60; ++i)
-        root.AddItem(Link(QStringLiteral("Issue %1").arg(i)));
+        root.AddItem(LinkInHome(QStringLiteral("Issue %1").arg(i)));
     RunOrganizer(root,
                  [](Organizer& o)
                  {
@@ -317,7 +318,7 @@ TEST(DlgOrganizeShortcuts, NewFolderTakesTheFirstFreeNameInTheSelectedPlace)
     auto* archive = dynamic_cast<CNdbFolder*>(root->GetItemAt(2));
     dynamic_cast<CNdbFolder*>(archive->GetItemAt(1))
         ->AddItem(std::make_unique<CNdbFolder>(QStringLiteral("new folder 2")));
-    root->AddItem(Link(QStringLiteral("New Folder 3")));
+    root->AddItem(LinkInHome(QStringLiteral("New Folder 3")));
     RunOrganizer(*root,
                  [](Organizer& o)
                  {

@@ -37,18 +37,6 @@ QString JournalRefusedText(const QString& journal, const QString& what)
         .arg(journal, what);
 }
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // A "~" file as another program leaves it: its content, and held locked or not.
 class ForeignLockFile
 {

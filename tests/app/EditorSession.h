@@ -6,9 +6,24 @@
 #include "editor/WndLayout.h"
 #include "support/PageScript.h"
 #include "support/WindowManager.h"
+#include "webserver/PageServerSupport.h"
 
 #include <QWebEngineScript>
 #include <QWebEngineView>
+
+// A picture of the newsletter's own, 40 by 20 pixels of one colour, as "img/dot.png".
+inline std::unique_ptr<ndb::CNdbResource> DotPicture(const QString& id, QRgb colour)
+{
+    auto resource = std::make_unique<ndb::CNdbResource>();
+    resource->SetPayload(PageServerTest::PngBytes(40, 20, colour));
+    resource->SetField(ndb::ResourceId, ndb::CNdbFieldValue(id));
+    resource->SetField(ndb::ResourcePath, ndb::CNdbFieldValue(QStringLiteral("img/dot.png")));
+    resource->SetField(ndb::ResourceFileName, ndb::CNdbFieldValue(QStringLiteral("dot.png")));
+    resource->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(QStringLiteral("image/png")));
+    resource->SetField(ndb::ResourceWidth, ndb::CNdbFieldValue(ndb::NdbValueInt, 40));
+    resource->SetField(ndb::ResourceHeight, ndb::CNdbFieldValue(ndb::NdbValueInt, 20));
+    return resource;
+}
 
 // The program running with a newsletter open in its layout editor, driven as a user drives it:
 // clicks on the page, items of its context menu and of the menu bar, dialogs answered by steps.

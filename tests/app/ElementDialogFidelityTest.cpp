@@ -26,7 +26,7 @@ namespace
 {
 const QString PictureId = QStringLiteral("{6F1D2C3B-0000-4000-8000-0000000000A1}");
 
-QString Picture(const char* attributes)
+QString PictureTag(const char* attributes)
 {
     return QStringLiteral("<img src=\"img/dot.png\" name=\"src_ResID:%1;\" %2>")
         .arg(PictureId, QLatin1String(attributes));
@@ -44,8 +44,8 @@ QString WrapperLayout()
                "style=\"width: 30em; background-color:#ffffff\"><tbody><tr>"
                "<td class=\"content\" style=\"padding: 0; padding-left: 6.25%; padding-right: 6.25%; "
                "width: 87.5%\">") +
-           Picture("class=\"hero\" alt=\"Spring &amp; Summer\" style=\"display:block; margin:0 auto; "
-                   "width:50%\"") +
+           PictureTag("class=\"hero\" alt=\"Spring &amp; Summer\" style=\"display:block; margin:0 auto; "
+                      "width:50%\"") +
            QStringLiteral("<p>Welcome to the spring issue.</p></td></tr></tbody></table>"
                           "<p class=\"footer\">Unsubscribe at any time.</p></td></tr></tbody></table>");
 }
@@ -84,18 +84,18 @@ QString TwoColumnLayout()
     return QStringLiteral(
                "<table class=\"columns\" align=\"center\" width=\"600\" cellpadding=\"0\" cellspacing=\"0\">"
                "<tbody><tr><td class=\"side\" width=\"30%\" style=\"padding: 10px 5%\">") +
-           Picture("class=\"logo\" style=\"margin:1.5em;\"") +
+           PictureTag("class=\"logo\" style=\"margin:1.5em;\"") +
            QStringLiteral("</td><td class=\"main\" style=\"padding-left:1em\"><h1>Spring news</h1>"
                           "<p>All the news <a href=\"https://example.com/news\">on our site</a></p>") +
-           Picture("class=\"half\" title=\"Tom &amp; Jerry\" style=\"width:50%;\"") +
+           PictureTag("class=\"half\" title=\"Tom &amp; Jerry\" style=\"width:50%;\"") +
            QStringLiteral("</td></tr></tbody></table>");
 }
 
 QString FramedLayout()
 {
     return QStringLiteral("<p>Our new shop</p><p>") +
-           Picture("class=\"framed\" style=\"border: 3px dotted #ff8800; background-color: #fff0e0; "
-                   "padding: 2px\"") +
+           PictureTag("class=\"framed\" style=\"border: 3px dotted #ff8800; background-color: #fff0e0; "
+                      "padding: 2px\"") +
            QStringLiteral(
                "</p><table class=\"ruled\" border=\"2\" bordercolor=\"#336699\" style=\"border-top: 4px "
                "double "
@@ -107,32 +107,7 @@ QString FramedLayout()
                "hours</li></ul>");
 }
 
-std::unique_ptr<ndb::CNdbResource> PictureResource()
-{
-    auto resource = std::make_unique<ndb::CNdbResource>();
-    resource->SetPayload(PageServerTest::PngBytes(40, 20, qRgb(40, 120, 200)));
-    resource->SetField(ndb::ResourceId, ndb::CNdbFieldValue(PictureId));
-    resource->SetField(ndb::ResourcePath, ndb::CNdbFieldValue(QStringLiteral("img/dot.png")));
-    resource->SetField(ndb::ResourceFileName, ndb::CNdbFieldValue(QStringLiteral("dot.png")));
-    resource->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(QStringLiteral("image/png")));
-    resource->SetField(ndb::ResourceWidth, ndb::CNdbFieldValue(ndb::NdbValueInt, 40));
-    resource->SetField(ndb::ResourceHeight, ndb::CNdbFieldValue(ndb::NdbValueInt, 20));
-    return resource;
-}
-
 // The control of the id shown in a dialog or on the shown page of a sheet.
-QWidget* ControlOf(QWidget* window, int id)
-{
-    for (QWidget* child : window->findChildren<QWidget*>())
-    {
-        CWnd* wnd = CWnd::FromHandle(child);
-        if (wnd && wnd->GetDlgCtrlID() == UINT(id) && child->isVisibleTo(window) &&
-            !child->inherits("QLabel"))
-            return child;
-    }
-    return nullptr;
-}
-
 // The colour of the swatch that took the place of the placeholder.
 QString SwatchColour(QWidget* window, int placeholderId)
 {
@@ -306,7 +281,7 @@ protected:
         ndb::CNdbNewsletter letter(QStringLiteral("Issue"));
         letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
         letter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(html));
-        letter.Layout().AddResource(PictureResource());
+        letter.Layout().AddResource(DotPicture(PictureId, qRgb(40, 120, 200)));
         EXPECT_TRUE(letter.Save(Document("Issue.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
         return EditNewsletter(Document("Issue.kvnl"), QStringLiteral("</p>"));
     }

@@ -30,7 +30,7 @@ const QString BookmarkLabel = QStringLiteral(
 
 // A newsletter of one of each element: a link, a bookmark, a list with a nested one, a rule and
 // an image of the newsletter's own.
-QString FixtureLayout()
+QString EveryElementLayout()
 {
     return QStringLiteral(
                "<p>Visit <a href=\"https://example.com/old\" name=\"src_action_type:ext;\">our site</a> "
@@ -43,36 +43,12 @@ QString FixtureLayout()
                .arg(ResourceGuid);
 }
 
-QByteArray PngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(QColor(200, 40, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-std::unique_ptr<ndb::CNdbResource> PictureResource()
-{
-    auto resource = std::make_unique<ndb::CNdbResource>();
-    resource->SetPayload(PngBytes(40, 20));
-    resource->SetField(ndb::ResourceId, ndb::CNdbFieldValue(ResourceGuid));
-    resource->SetField(ndb::ResourcePath, ndb::CNdbFieldValue(QStringLiteral("img/dot.png")));
-    resource->SetField(ndb::ResourceFileName, ndb::CNdbFieldValue(QStringLiteral("dot.png")));
-    resource->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(QStringLiteral("image/png")));
-    resource->SetField(ndb::ResourceWidth, ndb::CNdbFieldValue(ndb::NdbValueInt, 40));
-    resource->SetField(ndb::ResourceHeight, ndb::CNdbFieldValue(ndb::NdbValueInt, 20));
-    return resource;
-}
-
 CWnd* Item(QWidget* window, int id)
 {
     return CWnd::FromHandle(window)->GetDlgItem(id);
 }
 
-void Click(QWidget* window, int id)
+void ClickItem(QWidget* window, int id)
 {
     QTest::mouseClick(DialogTest::Widget(Item(window, id)), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
@@ -89,8 +65,8 @@ protected:
     {
         ndb::CNdbNewsletter letter(QStringLiteral("June"));
         letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
-        letter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(FixtureLayout()));
-        letter.Layout().AddResource(PictureResource());
+        letter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(EveryElementLayout()));
+        letter.Layout().AddResource(DotPicture(ResourceGuid, qRgb(200, 40, 40)));
         letter.Sender().SetField(ndb::SenderFromAddress,
                                  ndb::CNdbFieldValue(QStringLiteral("editor@example.com")));
         EXPECT_TRUE(letter.Save(Document("June.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
@@ -230,9 +206,9 @@ TEST_F(ElementEditing, EachElementThroughItsDialogToTheSavedLayout)
     list.Then(Titled("List Properties"),
               [](QWidget* window)
               {
-                  Click(window, IDC_ORDERED);
-                  Click(window, IDC_I_II_III);
-                  Click(window, IDC_INSIDE);
+                  ClickItem(window, IDC_ORDERED);
+                  ClickItem(window, IDC_I_II_III);
+                  ClickItem(window, IDC_INSIDE);
                   DialogTest::ClickButton(window, QStringLiteral("OK"));
               });
     UseContextItem(QStringLiteral("ul > li"), QStringLiteral("List Properties..."), list);
@@ -242,7 +218,7 @@ TEST_F(ElementEditing, EachElementThroughItsDialogToTheSavedLayout)
     rule.Then(Titled("Horizontal Line Properties"),
               [](QWidget* window)
               {
-                  Click(window, IDC_HR_DEFAULT_WIDTH);
+                  ClickItem(window, IDC_HR_DEFAULT_WIDTH);
                   TypeInto(window, IDC_WIDTH, QStringLiteral("50"));
                   TypeInto(window, IDC_HEIGHT, QStringLiteral("3"));
                   // The swatch took the place of its placeholder.
@@ -533,7 +509,7 @@ TEST_F(ElementEditing, ModifyImageGivesThePictureAnEffect)
 {
     OpenLetter();
     DialogTest::ModalScript script;
-    script.Then(Titled("Image Properties"), [](QWidget* window) { Click(window, IDC_MODIFY_IMAGE); })
+    script.Then(Titled("Image Properties"), [](QWidget* window) { ClickItem(window, IDC_MODIFY_IMAGE); })
         .Then(Titled("Image Effect"),
               [](QWidget* window) { DialogTest::ClickButton(window, QStringLiteral("OK")); })
         .ThenAgain(Titled("Image Properties"),

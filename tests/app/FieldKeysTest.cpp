@@ -53,7 +53,7 @@ std::vector<QWidget*> TextFields(QWidget* window)
     return fields;
 }
 
-QString Describe(QWidget* field)
+QString DescribeField(QWidget* field)
 {
     QString name = field->metaObject()->className();
     for (QWidget* w = field; w && !w->isWindow(); w = w->parentWidget())
@@ -118,7 +118,7 @@ QString SampleText(QWidget* field)
 // with the sample text and the caret at its end; the clipboard holds another text.
 void TypeTheTableInto(QWidget* field, const std::function<QString()>& outside)
 {
-    const std::string name = Describe(field).toStdString();
+    const std::string name = DescribeField(field).toStdString();
     SCOPED_TRACE(name);
     const QString sample = SampleText(field);
     const QString rest = sample.mid(1);
@@ -228,7 +228,7 @@ protected:
         const std::vector<QWidget*> fields = TextFields(window);
         for (QWidget* field : fields)
         {
-            std::cout << "field: " << Describe(field).toStdString() << std::endl;
+            std::cout << "field: " << DescribeField(field).toStdString() << std::endl;
             TypeTheTableInto(field, [this] { return Outside(); });
             if (testing::Test::HasFatalFailure())
                 break;

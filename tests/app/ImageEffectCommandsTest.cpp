@@ -17,7 +17,7 @@ using namespace ShellTest;
 
 namespace
 {
-const QString ResourceGuid = QStringLiteral("{6F1D2C3B-0000-4000-8000-0000000000E1}");
+const QString PhotoId = QStringLiteral("{6F1D2C3B-0000-4000-8000-0000000000E1}");
 const QString Plain = QStringLiteral("img/photo.png");
 
 std::unique_ptr<gre::CGreLayerText> TextLayer(const QString& text, bool visible)
@@ -75,7 +75,7 @@ QStringList Keys(const gre::CGreProject& project)
 std::unique_ptr<ndb::CNdbResource> PictureResource(QSize size = QSize(60, 30))
 {
     auto resource = EffectsTest::ImageResource(size.width(), size.height());
-    resource->SetField(ndb::ResourceId, ndb::CNdbFieldValue(ResourceGuid));
+    resource->SetField(ndb::ResourceId, ndb::CNdbFieldValue(PhotoId));
     resource->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(QStringLiteral("image/png")));
     resource->SetField(ndb::ResourceWidth, ndb::CNdbFieldValue(ndb::NdbValueInt, size.width()));
     resource->SetField(ndb::ResourceHeight, ndb::CNdbFieldValue(ndb::NdbValueInt, size.height()));
@@ -141,7 +141,7 @@ protected:
                                  ndb::CNdbFieldValue(QString(layout)
                                                          .replace(QStringLiteral("{src}"), Plain)
                                                          .replace(QStringLiteral("{key}"), m_startKey)
-                                                         .replace(QStringLiteral("{id}"), ResourceGuid)));
+                                                         .replace(QStringLiteral("{id}"), PhotoId)));
         letter.Layout().AddResource(PictureResource(picture));
         EXPECT_TRUE(letter.Save(Document("June.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
         EditNewsletter(Document("June.kvnl"), QStringLiteral("Picture"));
@@ -296,10 +296,10 @@ TEST_F(ImageEffectCommands, EffectFromTheLibraryByDoubleClickThenSave)
     ASSERT_TRUE(saved.Load(Document("June.kvnl")));
     const QString stored = saved.Layout().GetString(ndb::LayoutHtml);
     EXPECT_TRUE(stored.contains("src=\"" + chosen + "\"")) << stored.toStdString();
-    EXPECT_TRUE(stored.contains("src_ResID:" + ResourceGuid + ";")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("src_ResID:" + PhotoId + ";")) << stored.toStdString();
     EXPECT_EQ(Keys(saved.Project()), QStringList{ownKey}) << "only the effect in use is kept";
     EXPECT_EQ(saved.Project().GetPipeline(ownKey)->GetName(), "Sun glow");
-    const ndb::CNdbResource* picture = saved.Layout().FindResourceById(ResourceGuid);
+    const ndb::CNdbResource* picture = saved.Layout().FindResourceById(PhotoId);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetPayload(), PictureResource()->GetPayload())
         << "the picture's own file is untouched";

@@ -199,7 +199,7 @@ bool Holds(const CWnd& pane, const QWidget* focus)
     return focus && (pane.GetSafeHwnd() == focus || pane.GetSafeHwnd()->isAncestorOf(focus));
 }
 
-CKVImageButton* ButtonOf(const CToolbarBase& toolbar, UINT command)
+CKVImageButton* ToolbarButtonOf(const CToolbarBase& toolbar, UINT command)
 {
     for (const CToolbarItem& item : toolbar.GetItems())
     {
@@ -284,7 +284,7 @@ protected:
     // The arrow along the toolbar until the focus is on the command's button, then Space.
     void PressByKeys(const CToolbarBase& toolbar, UINT command, const QString& arrow)
     {
-        CKVImageButton* button = ButtonOf(toolbar, command);
+        CKVImageButton* button = ToolbarButtonOf(toolbar, command);
         ASSERT_NE(button, nullptr) << command;
         for (int step = 0; step < 40 && !button->GetSafeHwnd()->hasFocus(); ++step)
             KeyMovingFocus(arrow);

@@ -1,4 +1,5 @@
 #include "res/dialogs/MailGroupSettings.h"
+#include "SitePaths.h"
 #include "app/KVContext.h"
 #include "app/ViewMailGroup.h"
 #include "base/AppSettings.h"
@@ -34,7 +35,6 @@ using namespace QorxReplies;
 
 namespace
 {
-const QString AdminPath = QStringLiteral("/site/admin/qorx_2_services_lamp.php");
 const QString ListPath = QStringLiteral("/site/admin/ws_mailinglist_services_lamp.php");
 
 void StoreSiteAccount(int n, const QString& name, const QString& address, bool framework)

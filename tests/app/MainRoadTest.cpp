@@ -80,7 +80,7 @@ QWidget* PageWidget(CIEBrowser& browser)
 
 // A double click as the window system delivers it: press, release, press, release, which the
 // page counts into a double click itself.
-void DoubleClick(QWidget* widget, const QPoint& point)
+void SystemDoubleClick(QWidget* widget, const QPoint& point)
 {
     QWindow* window = widget->window()->windowHandle();
     QTest::mouseDClick(window, Qt::LeftButton, {}, window->mapFromGlobal(widget->mapToGlobal(point)));
@@ -240,7 +240,7 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
     // Its first word selected with a double click, then a colour from the text colour's picker.
     const QRect word = TextRect(Browser(), ColouredWord);
     ASSERT_FALSE(word.isEmpty());
-    DoubleClick(page, word.center());
+    SystemDoubleClick(page, word.center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return SelectedText(Browser()).trimmed() == ColouredWord; }, 10000))
         << SelectedText(Browser()).toStdString();
     ModalScript picker;

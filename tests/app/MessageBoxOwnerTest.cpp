@@ -9,15 +9,12 @@
 #include <QTimer>
 
 using DialogTest::ModalScript;
+using ShellTest::IsMessageBox;
 
 namespace
 {
 using MessageBoxOwner = ShellTest::ShellProgram;
 
-bool IsMessageBox(QWidget* window)
-{
-    return dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(window)) != nullptr;
-}
 } // namespace
 
 TEST_F(MessageBoxOwner, BoxAskedInADialogBelongsToThatDialogAndOtherwiseToTheMainWindow)

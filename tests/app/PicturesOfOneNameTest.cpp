@@ -20,12 +20,6 @@ namespace
 const QColor Red(220, 30, 30);
 const QColor Blue(30, 60, 220);
 
-bool Near(const QColor& a, const QColor& b)
-{
-    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
-           std::abs(a.blue() - b.blue()) <= 2;
-}
-
 class PicturesOfOneName : public EditorSession
 {
 protected:
@@ -122,7 +116,9 @@ protected:
                     return false;
                 drawn = DrawnPictures();
                 return drawn.size() == expected.size() &&
-                       std::equal(drawn.begin(), drawn.end(), expected.begin(), Near);
+                       std::equal(drawn.begin(), drawn.end(), expected.begin(),
+                                  [](const QColor& a, const QColor& b)
+                                  { return ShellTest::ColoursNear(a.rgb(), b.rgb(), 2); });
             },
             10000);
         QStringList names;

@@ -1,4 +1,5 @@
 #include "ScreenPicture.h"
+#include "SitePaths.h"
 #include "controls/CommandIds.h"
 #include "editor/PageClicks.h"
 #include "services/QorxReplies.h"
@@ -26,7 +27,6 @@ using namespace QorxReplies;
 
 namespace
 {
-const QString AdminPath = QStringLiteral("/site/admin/qorx_2_services_lamp.php");
 const QString StatsPath = QStringLiteral("/site/admin/ws_stats_newsletter_services_lamp.php");
 
 // The report window's view of the program's context.

@@ -156,10 +156,6 @@ const std::vector<PageItem> LetterItems = {{"heading", "Heard"},
 // The names of the web views, as the windows give them.
 const QString EmailView = QStringLiteral("Email");
 
-bool IsMessageBox(QWidget* window)
-{
-    return dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(window)) != nullptr;
-}
 } // namespace
 
 // The main window on each of its three pages, the window of a mailing list's recipients, three

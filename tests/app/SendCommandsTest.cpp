@@ -57,11 +57,6 @@ CDlgSend* SendDialogOf(QWidget* window)
     return dynamic_cast<CDlgSend*>(CWnd::FromHandle(window));
 }
 
-bool IsSendDialog(QWidget* window)
-{
-    return SendDialogOf(window) != nullptr;
-}
-
 bool IsStatusDialog(QWidget* window)
 {
     return dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(window)) != nullptr;

@@ -29,11 +29,6 @@ enum class Fault
     FtpDown,        // the web view goes to an FTP server that is not there
 };
 
-bool IsSendDialog(QWidget* window)
-{
-    return dynamic_cast<CDlgSend*>(CWnd::FromHandle(window)) != nullptr;
-}
-
 CDlgSendStatus* StatusDialogOf(QWidget* window)
 {
     return dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(window));

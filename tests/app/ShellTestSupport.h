@@ -10,6 +10,7 @@
 #include "base/ArchiveFile.h"
 #include "controls/CommandIds.h"
 #include "controls/DlgBackgroundWait.h"
+#include "mailui/DlgSend.h"
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbUser.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -377,6 +380,54 @@ inline QString PageBody(CIEBrowser& browser)
     if (!browser.GetDHtmlDocument(document) || !document->GetBodyInnerHtml(body, 1 << 20))
         return {};
     return body;
+}
+
+// The whole file; empty when it cannot be read.
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes the bytes as the whole file, making its folder first.
+inline bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Whether each channel of the colours differs by the tolerance at the most.
+inline bool ColoursNear(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The result a test gives a dialog it ends itself because the dialog was still open.
+constexpr int StillOpen = -100;
+
+inline bool IsMessageBox(QWidget* window)
+{
+    return dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(window)) != nullptr;
+}
+
+inline bool IsSendDialog(QWidget* window)
+{
+    return dynamic_cast<CDlgSend*>(CWnd::FromHandle(window)) != nullptr;
+}
+
+// The visible control of the id in the window; a label of the same id is passed over.
+inline QWidget* ControlOf(QWidget* window, int id)
+{
+    for (QWidget* child : window->findChildren<QWidget*>())
+    {
+        CWnd* wnd = CWnd::FromHandle(child);
+        if (wnd && wnd->GetDlgCtrlID() == UINT(id) && child->isVisibleTo(window) &&
+            !child->inherits("QLabel"))
+            return child;
+    }
+    return nullptr;
 }
 
 // The titles of the page's Undo steps, the newest first; empty while there is no page.

@@ -81,7 +81,7 @@ QPoint CentreOfCell(CIEBrowser& browser, const QString& text)
 
 // Opens the context menu with a right click at the point and clicks its item; true once the
 // command has run, which its step on the Undo list shows.
-bool ChooseFromContextMenu(CIEBrowser& browser, const QPoint& point, const QString& item)
+bool ChooseAndAwaitUndo(CIEBrowser& browser, const QPoint& point, const QString& item)
 {
     const QStringList before = PageUndoTitles(browser);
     return ChooseContextItem(browser, point, item) &&
@@ -152,7 +152,7 @@ TEST_F(TableCommands, ContextMenuCommandsChangeTheTableAsOneUndoStep)
     ASSERT_FALSE(before.isEmpty());
     for (const CommandCase& c : cases)
     {
-        ASSERT_TRUE(ChooseFromContextMenu(browser, CentreOfCell(browser, c.cell), c.item)) << c.item;
+        ASSERT_TRUE(ChooseAndAwaitUndo(browser, CentreOfCell(browser, c.cell), c.item)) << c.item;
         EXPECT_EQ(CellPatterns(browser).toStdString(), c.table) << c.item;
         EXPECT_TRUE(IsRectangular(browser)) << c.item;
         std::unique_ptr<CHtmlDocument> document;
@@ -347,7 +347,7 @@ TEST_F(TableCommands, CommandsOnTablesWithSpans)
     for (const auto& c : cases)
     {
         const QString before = RowsOf(browser, c.table);
-        ASSERT_TRUE(ChooseFromContextMenu(browser, CentreOfCell(browser, c.cell), c.item)) << c.item;
+        ASSERT_TRUE(ChooseAndAwaitUndo(browser, CentreOfCell(browser, c.cell), c.item)) << c.item;
         EXPECT_EQ(RowsOf(browser, c.table).toStdString(), c.rows) << c.item;
         EXPECT_TRUE(IsRectangular(browser, c.table)) << c.item;
         m_window->SendMessage(WM_COMMAND, ID_EDIT_UNDO);

@@ -14,11 +14,6 @@ using namespace ShellTest;
 
 namespace
 {
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class TerminationSignal : public ShellTest::ShellProgram

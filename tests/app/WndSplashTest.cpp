@@ -1,5 +1,6 @@
 #include "app/WndSplash.h"
 #include "QueuedEvents.h"
+#include "ShellTestSupport.h"
 #include "controls/CommandIds.h"
 #include "controls/ControlTestSupport.h"
 #include "support/EventLoopWait.h"
@@ -60,11 +61,6 @@ QImage OverBoard(CWnd& window)
     return composite;
 }
 
-bool Near(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 &&
-           std::abs(qBlue(a) - qBlue(b)) <= 1;
-}
 } // namespace
 
 TEST(WndSplash, OwnerReadyFirstStaysUntilTheTimerRunsOut)
@@ -146,6 +142,7 @@ TEST(WndSplash, HalfTransparentPixelsBlendWithTheBackground)
     const QRgb grey = qRgb(204, 204, 204);
     EXPECT_EQ(composite.pixel(0, 0), grey);
     // Half of the red over half of the grey: premultiplied once, not twice.
-    EXPECT_TRUE(Near(composite.pixel(1, 0), qRgb(229, 101, 101))) << std::hex << composite.pixel(1, 0);
+    EXPECT_TRUE(ShellTest::ColoursNear(composite.pixel(1, 0), qRgb(229, 101, 101), 1))
+        << std::hex << composite.pixel(1, 0);
     EXPECT_EQ(composite.pixel(2, 0), qRgb(0, 0, 255));
 }

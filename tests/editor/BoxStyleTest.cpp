@@ -1,4 +1,5 @@
 #include "editor/BoxStyle.h"
+#include "StyleChecks.h"
 #include "ndb/NdbLayout.h"
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbResource.h"
@@ -13,26 +14,14 @@ namespace
 const QString SkyKey = QStringLiteral("{0B7A1E52-0000-4000-8000-00000000B002}");
 const QString ImageKey = QStringLiteral("{0B7A1E52-0000-4000-8000-0000000000A1}");
 
-// The value a change list leaves for a declaration or pair; "unset" when it does not name it.
-QString Changed(const ElementChanges& changes, ElementChange::Kind kind, const QString& name)
-{
-    QString value = QStringLiteral("unset");
-    for (const ElementChange& change : changes)
-    {
-        if (change.kind == kind && change.name == name)
-            value = change.value;
-    }
-    return value;
-}
-
 QString Css(const ElementChanges& changes, const char* name)
 {
-    return Changed(changes, ElementChange::Style, QLatin1String(name));
+    return LastChange(changes, ElementChange::Style, QLatin1String(name));
 }
 
-QString Pair(const ElementChanges& changes, const char* name)
+QString PairValue(const ElementChanges& changes, const char* name)
 {
-    return Changed(changes, ElementChange::Pair, QLatin1String(name));
+    return LastChange(changes, ElementChange::Pair, QLatin1String(name));
 }
 
 struct Fixture
@@ -124,11 +113,11 @@ TEST(BoxStyle, ANewBoxIsWrittenWithItsDefaults)
     EXPECT_EQ(Css(changes, "z-index"), "unset") << "an in-line box keeps its z-index as it is";
     EXPECT_EQ(Css(changes, "height"), "");
     EXPECT_EQ(Css(changes, "overflow"), "");
-    EXPECT_EQ(Pair(changes, "src_overflow_expanded"), "true");
-    EXPECT_EQ(Pair(changes, "background-color"), "");
+    EXPECT_EQ(PairValue(changes, "src_overflow_expanded"), "true");
+    EXPECT_EQ(PairValue(changes, "background-color"), "");
     EXPECT_EQ(Css(changes, "margin"), "");
     for (const char* side : {"src_border_top", "src_border_bottom", "src_border_left", "src_border_right"})
-        EXPECT_EQ(Pair(changes, side), "") << side;
+        EXPECT_EQ(PairValue(changes, side), "") << side;
 }
 
 // What a record writes: palette colours stay references in pairs, images carry their effect,
@@ -158,19 +147,19 @@ TEST(BoxStyle, WritingTheRecord)
     EXPECT_EQ(Css(changes, "z-index"), "3");
     EXPECT_EQ(Css(changes, "float"), "unset");
     EXPECT_EQ(Css(changes, "height"), "50%");
-    EXPECT_EQ(Pair(changes, "background-color"), "P{0B7A1E52-0000-4000-8000-00000000B002}");
+    EXPECT_EQ(PairValue(changes, "background-color"), "P{0B7A1E52-0000-4000-8000-00000000B002}");
     EXPECT_EQ(Css(changes, "background-color"), "#6699CC");
     EXPECT_EQ(Css(changes, "background-image"), "url(img/paper.png?pid=fx9)");
-    EXPECT_EQ(Pair(changes, "src_ResID"), ImageKey);
-    EXPECT_EQ(Pair(changes, "background-position"), "horz:4px vert:");
+    EXPECT_EQ(PairValue(changes, "src_ResID"), ImageKey);
+    EXPECT_EQ(PairValue(changes, "background-position"), "horz:4px vert:");
     EXPECT_EQ(Css(changes, "background-position"), "4px top");
     EXPECT_EQ(Css(changes, "border-top"), "solid 2px #6699CC");
-    EXPECT_EQ(Pair(changes, "src_border_top"), "solid 2px P{0B7A1E52-0000-4000-8000-00000000B002}");
+    EXPECT_EQ(PairValue(changes, "src_border_top"), "solid 2px P{0B7A1E52-0000-4000-8000-00000000B002}");
     EXPECT_EQ(Css(changes, "border-bottom"), "unset") << "a zero width draws no border";
-    EXPECT_EQ(Pair(changes, "src_border_bottom"), "none 0 F{#E61E00FF}");
-    EXPECT_EQ(Pair(changes, "src_border_left"), "none 1px none");
+    EXPECT_EQ(PairValue(changes, "src_border_bottom"), "none 0 F{#E61E00FF}");
+    EXPECT_EQ(PairValue(changes, "src_border_left"), "none 1px none");
     EXPECT_EQ(Css(changes, "border-right"), "");
-    EXPECT_EQ(Pair(changes, "src_border_right"), "");
+    EXPECT_EQ(PairValue(changes, "src_border_right"), "");
 
     // Written and read back, the record is the same: nothing is lost on the next edit.
     ElementValues style;
@@ -190,6 +179,6 @@ TEST(BoxStyle, AMissingImageIsWrittenAsNone)
     record.SetField(StyleBackgroundImage, CNdbFieldValue(QStringLiteral("{gone}")));
     const ElementChanges changes = BoxStyleChanges(record, &fixture.palette, &fixture.layout);
     EXPECT_EQ(Css(changes, "background-image"), "");
-    EXPECT_EQ(Pair(changes, "src_ResID"), "");
-    EXPECT_EQ(Pair(changes, "background-repeat"), "unset");
+    EXPECT_EQ(PairValue(changes, "src_ResID"), "");
+    EXPECT_EQ(PairValue(changes, "background-repeat"), "unset");
 }

@@ -1,4 +1,5 @@
 #include "editor/ElementReaders.h"
+#include "StyleChecks.h"
 #include "dialogs/DlgHtmlActionProperties.h"
 #include "dialogs/LinkAddress.h"
 #include "editor/ElementLinks.h"
@@ -9,23 +10,6 @@
 #include <gtest/gtest.h>
 
 using namespace ndb;
-
-namespace
-{
-// A field as text: a length in CSS, a colour in its stored form, a code as its number; "-" when
-// absent.
-QString FieldText(const CNdbStyle& style, int id)
-{
-    CNdbFieldValue value;
-    if (!style.GetField(id, value))
-        return QStringLiteral("-");
-    if (value.GetType() == NdbValueLength)
-        return value.FormatLength();
-    if (value.GetColor())
-        return value.GetColor()->ToText();
-    return QString::number(value.GetInt());
-}
-} // namespace
 
 // Only web, file-server and mail addresses, or addresses inside the newsletter, may be linked;
 // schemes are found the way a browser finds them, through tabs, line breaks and leading blanks.

@@ -1,4 +1,5 @@
 #include "editor/TableStyle.h"
+#include "StyleChecks.h"
 #include "ndb/NdbColor.h"
 #include "ndb/NdbLayout.h"
 #include "ndb/NdbPalette.h"
@@ -13,26 +14,6 @@ namespace
 {
 const QString GoldKey = QStringLiteral("{7A0B1E52-0000-4000-8000-00000000C001}");
 const QString PaperKey = QStringLiteral("{7A0B1E52-0000-4000-8000-0000000000D1}");
-
-// The last value the changes give a declaration, attribute or pair; "unset" for none.
-QString Last(const ElementChanges& changes, ElementChange::Kind kind, const QString& name)
-{
-    QString value = QStringLiteral("unset");
-    for (const ElementChange& change : changes)
-    {
-        if (change.kind == kind && change.name == name)
-            value = change.value;
-    }
-    return value;
-}
-
-QString FieldText(const CNdbStyle& record, int id)
-{
-    CNdbFieldValue value;
-    if (!record.GetField(id, value))
-        return QStringLiteral("absent");
-    return value.GetColor() ? value.GetColor()->ToText() : value.FormatLength();
-}
 
 class TableStyle : public ::testing::Test
 {
@@ -74,15 +55,15 @@ TEST_F(TableStyle, SizesFromAttributesMoveIntoTheStyle)
         const char* style;
         const char* attribute;
         const char* read;
-    } cases[] = {{"", "500", "500px"}, {"", "100%", "100%"}, {"80%", "500", "80%"}, {"", "", "absent"}};
+    } cases[] = {{"", "500", "500px"}, {"", "100%", "100%"}, {"80%", "500", "80%"}, {"", "", "-"}};
     for (const auto& c : cases)
     {
         const CNdbStyle record =
             ReadTable({{"width", QLatin1String(c.style)}}, {{"width", QLatin1String(c.attribute)}}, {});
         EXPECT_EQ(FieldText(record, StyleWidth), c.read) << c.attribute;
         const ElementChanges changes = WriteTable(record);
-        EXPECT_EQ(Last(changes, ElementChange::Attribute, "width"), "");
-        EXPECT_EQ(Last(changes, ElementChange::Style, "width"), QString(c.read).replace("absent", ""));
+        EXPECT_EQ(LastChange(changes, ElementChange::Attribute, "width"), "");
+        EXPECT_EQ(LastChange(changes, ElementChange::Style, "width"), QString(c.read).replace("-", ""));
     }
 }
 
@@ -93,23 +74,23 @@ TEST_F(TableStyle, BorderPairsAndCellBorders)
     CNdbStyle record = ReadTable({}, {{"cellspacing", "0"}}, {{"src_border", "solid 2px"}});
     EXPECT_EQ(FieldText(record, StyleBorderTopWidth), "0");
     ElementChanges changes = WriteTable(record);
-    EXPECT_EQ(Last(changes, ElementChange::Pair, "src_border"), "solid 0px " + CNdbColor().ToText());
+    EXPECT_EQ(LastChange(changes, ElementChange::Pair, "src_border"), "solid 0px " + CNdbColor().ToText());
     EXPECT_EQ(cellBorder, "");
-    EXPECT_EQ(Last(changes, ElementChange::Style, "border"), "");
+    EXPECT_EQ(LastChange(changes, ElementChange::Style, "border"), "");
 
     record = ReadTable({}, {{"cellspacing", "0"}}, {{"src_border", "solid 2px F{#000000FF}"}});
     EXPECT_EQ(spacing, 0);
     changes = WriteTable(record);
-    EXPECT_EQ(Last(changes, ElementChange::Style, "border"), "none");
+    EXPECT_EQ(LastChange(changes, ElementChange::Style, "border"), "none");
     EXPECT_EQ(cellBorder, "solid 2px #000000");
     spacing = 3;
     changes = WriteTable(record);
-    EXPECT_EQ(Last(changes, ElementChange::Style, "border"), "solid 2px #000000");
-    EXPECT_EQ(Last(changes, ElementChange::Attribute, "cellspacing"), "3");
+    EXPECT_EQ(LastChange(changes, ElementChange::Style, "border"), "solid 2px #000000");
+    EXPECT_EQ(LastChange(changes, ElementChange::Attribute, "cellspacing"), "3");
 
     record.SetField(StyleBorderTopColor, CNdbFieldValue(CNdbColor(GoldKey)));
     changes = WriteTable(record);
-    EXPECT_EQ(Last(changes, ElementChange::Pair, "border"), "solid 2px " + CNdbColor(GoldKey).ToText());
+    EXPECT_EQ(LastChange(changes, ElementChange::Pair, "border"), "solid 2px " + CNdbColor(GoldKey).ToText());
     EXPECT_EQ(cellBorder, "solid 2px #CC9900");
 }
 
@@ -121,16 +102,16 @@ TEST_F(TableStyle, BackgroundImageAndItsEffect)
         {}, {},
         {{"src_ResID", PaperKey}, {"src_pipelineid", "e1f2"}, {"background-position", "horz:center vert:"}});
     ElementChanges changes = WriteTable(record);
-    EXPECT_EQ(Last(changes, ElementChange::Style, "background-image"), "url(img/paper.png?pid=e1f2)");
-    EXPECT_EQ(Last(changes, ElementChange::Style, "background-position"), "center top");
-    EXPECT_EQ(Last(changes, ElementChange::Pair, "background-position"), "horz:center vert:");
-    EXPECT_EQ(Last(changes, ElementChange::Pair, "src_pipelineid"), "e1f2");
+    EXPECT_EQ(LastChange(changes, ElementChange::Style, "background-image"), "url(img/paper.png?pid=e1f2)");
+    EXPECT_EQ(LastChange(changes, ElementChange::Style, "background-position"), "center top");
+    EXPECT_EQ(LastChange(changes, ElementChange::Pair, "background-position"), "horz:center vert:");
+    EXPECT_EQ(LastChange(changes, ElementChange::Pair, "src_pipelineid"), "e1f2");
 
     record.SetField(StyleBackgroundImage, CNdbFieldValue(QString()));
     changes = WriteTable(record);
-    EXPECT_EQ(Last(changes, ElementChange::Pair, "src_ResID"), "");
-    EXPECT_EQ(Last(changes, ElementChange::Pair, "src_pipelineid"), "");
-    EXPECT_EQ(Last(changes, ElementChange::Style, "background-image"), "");
+    EXPECT_EQ(LastChange(changes, ElementChange::Pair, "src_ResID"), "");
+    EXPECT_EQ(LastChange(changes, ElementChange::Pair, "src_pipelineid"), "");
+    EXPECT_EQ(LastChange(changes, ElementChange::Style, "background-image"), "");
 }
 
 // A cell's attributes read as its style and are cleared when written: a width of 120 is pixels,
@@ -146,18 +127,18 @@ TEST_F(TableStyle, CellAttributesAndPadding)
     EXPECT_EQ(record.GetInt(StyleWhiteSpace, 0), 1);
     EXPECT_FALSE(useDefault);
     EXPECT_EQ(FieldText(record, StylePaddingLeft), "4px");
-    EXPECT_EQ(FieldText(record, StylePaddingTop), "absent");
+    EXPECT_EQ(FieldText(record, StylePaddingTop), "-");
 
     ElementChanges changes = CellStyleChanges(record, &palette, &layout, useDefault);
     for (const char* attribute : {"width", "align", "nowrap", "bgcolor"})
-        EXPECT_EQ(Last(changes, ElementChange::Attribute, attribute), "") << attribute;
-    EXPECT_EQ(Last(changes, ElementChange::Style, "width"), "120px");
-    EXPECT_EQ(Last(changes, ElementChange::Style, "text-align"), "center");
-    EXPECT_EQ(Last(changes, ElementChange::Style, "white-space"), "nowrap");
-    EXPECT_EQ(Last(changes, ElementChange::Style, "padding-left"), "4px");
-    EXPECT_EQ(Last(changes, ElementChange::Style, "padding-top"), "unset");
+        EXPECT_EQ(LastChange(changes, ElementChange::Attribute, attribute), "") << attribute;
+    EXPECT_EQ(LastChange(changes, ElementChange::Style, "width"), "120px");
+    EXPECT_EQ(LastChange(changes, ElementChange::Style, "text-align"), "center");
+    EXPECT_EQ(LastChange(changes, ElementChange::Style, "white-space"), "nowrap");
+    EXPECT_EQ(LastChange(changes, ElementChange::Style, "padding-left"), "4px");
+    EXPECT_EQ(LastChange(changes, ElementChange::Style, "padding-top"), "unset");
 
     changes = CellStyleChanges(record, &palette, &layout, true);
-    EXPECT_EQ(Last(changes, ElementChange::Style, "padding"), "");
-    EXPECT_EQ(Last(changes, ElementChange::Style, "padding-left"), "unset");
+    EXPECT_EQ(LastChange(changes, ElementChange::Style, "padding"), "");
+    EXPECT_EQ(LastChange(changes, ElementChange::Style, "padding-left"), "unset");
 }
