@@ -1,5 +1,6 @@
 #include "controls/HorizontalSplitterWnd.h"
 
+#include "controls/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 
 #include <algorithm>
@@ -8,11 +9,6 @@ namespace
 {
 constexpr Gdiplus::ARGB Teal = 0xFF008080;
 constexpr int DragBarWidth = 10;
-
-CPoint PointOf(LPARAM lParam)
-{
-    return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
 } // namespace
 
 const MessageMap* CHorizontalSplitterWnd::GetMessageMap() const
@@ -116,7 +112,7 @@ LRESULT CHorizontalSplitterWnd::OnPaint(WPARAM, LPARAM)
 
 LRESULT CHorizontalSplitterWnd::OnLButtonDown(WPARAM, LPARAM lParam)
 {
-    const CPoint point = PointOf(lParam);
+    const CPoint point = MessagePoint(lParam);
     const CRect grip = GetGripRect();
     if (grip.PtInRect(point))
     {
@@ -134,7 +130,7 @@ LRESULT CHorizontalSplitterWnd::OnLButtonDown(WPARAM, LPARAM lParam)
 LRESULT CHorizontalSplitterWnd::OnMouseMove(WPARAM, LPARAM lParam)
 {
     if (m_dragging)
-        m_dragBar.MoveTo(PointOf(lParam).x - m_dragOffset);
+        m_dragBar.MoveTo(MessagePoint(lParam).x - m_dragOffset);
     return Default();
 }
 
@@ -142,7 +138,7 @@ LRESULT CHorizontalSplitterWnd::OnLButtonUp(WPARAM, LPARAM lParam)
 {
     if (!m_dragging)
         return Default();
-    const CPoint point = PointOf(lParam);
+    const CPoint point = MessagePoint(lParam);
     ReleaseCapture();
     EndDrag();
 

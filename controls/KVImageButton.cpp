@@ -1,6 +1,7 @@
 #include "controls/KVImageButton.h"
 
 #include "controls/KVImageButtonAccessible.h"
+#include "controls/LabelTextFormat.h"
 #include "platform/ui/FocusFrame.h"
 #include "platform/ui/KeyboardRepeat.h"
 #include "platform/ui/PaintDC.h"
@@ -14,8 +15,6 @@ QString& ButtonClassName()
     static QString name;
     return name;
 }
-
-constexpr UINT TextFormat = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 } // namespace
 
 const MessageMap* CKVImageButton::GetMessageMap() const
@@ -150,7 +149,7 @@ LRESULT CKVImageButton::OnPaint(WPARAM, LPARAM)
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(m_textColors[frame]);
         m_font->DrawTextCentered(&dc, textRect, m_text,
-                                 TextFormat | ((m_style & StyleCenterText) ? DT_CENTER : 0));
+                                 LabelTextFormat | ((m_style & StyleCenterText) ? DT_CENTER : 0));
     }
     if (m_style & StyleSwatch)
     {

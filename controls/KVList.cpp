@@ -1,6 +1,7 @@
 #include "controls/KVList.h"
 
 #include "controls/KVListAccessible.h"
+#include "controls/MessagePoint.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/SystemParameters.h"
@@ -27,7 +28,7 @@ constexpr DWORD Style = 0x52200000;
 constexpr int MinColumnWidth = 20;
 // A cell's tooltip shows what the cell is too narrow for, a send status's reason say; only a
 // text far longer than a screen's width is cut.
-constexpr int ToolTipLimit = 300;
+constexpr int CellToolTipLimit = 300;
 constexpr Gdiplus::ARGB GridColor = 0xFFD8D9DA;
 constexpr WPARAM VK_PRIOR = 0x21;
 constexpr WPARAM VK_NEXT = 0x22;
@@ -44,16 +45,6 @@ QString& ListClassName()
 {
     static QString name;
     return name;
-}
-
-QColor ToQColor(Gdiplus::ARGB argb)
-{
-    return QColor::fromRgba(argb);
-}
-
-CPoint PointOf(LPARAM lParam)
-{
-    return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
 }
 
 // Hands the mouse presses and moves of the column headers to the list first.
@@ -400,7 +391,7 @@ QString CKVList::GetToolTipText(INT_PTR toolId) const
     CRect cell;
     if (!CellAtPoint(point, &row, &column, &cell))
         return QString();
-    return GetRow(row)->GetCellText(column).left(ToolTipLimit);
+    return GetRow(row)->GetCellText(column).left(CellToolTipLimit);
 }
 
 bool CKVList::IsResizable(int column) const
@@ -536,7 +527,8 @@ void CKVList::PaintHeaderFill(CDC& dc)
         return;
     if (!m_headerImage.HasImage())
     {
-        dc.Painter()->fillRect(QRect(left, 0, client.right - left, HeaderHeight), ToQColor(m_headerFill));
+        dc.Painter()->fillRect(QRect(left, 0, client.right - left, HeaderHeight),
+                               Gdiplus::Color(m_headerFill).ToQColor());
         return;
     }
     Gdiplus::Graphics graphics(&dc);
@@ -564,7 +556,8 @@ void CKVList::PaintRow(CDC& dc, int index)
     QPainter* painter = dc.Painter();
     painter->save();
     painter->setClipRect(QRect(0, HeaderHeight, client.Width(), client.Height() - HeaderHeight));
-    painter->fillRect(QRect(0, top, client.Width(), RowHeight), ToQColor(RowColor(index, marked, false)));
+    painter->fillRect(QRect(0, top, client.Width(), RowHeight),
+                      Gdiplus::Color(RowColor(index, marked, false)).ToQColor());
     std::unique_ptr<Gdiplus::Graphics> graphics;
     int left = -m_scrollBars.GetScrollPos(SB_HORZ);
     for (int column = 0; column < GetColumnCount(); ++column)
@@ -575,8 +568,8 @@ void CKVList::PaintRow(CDC& dc, int index)
         if (cell.right <= 0 || cell.left >= client.right)
             continue;
         if (column == m_sortColumn)
-            painter->fillRect(cell.ToQRect(), ToQColor(RowColor(index, marked, true)));
-        painter->fillRect(QRect(cell.right - 1, top, 1, RowHeight), ToQColor(GridColor));
+            painter->fillRect(cell.ToQRect(), Gdiplus::Color(RowColor(index, marked, true)).ToQColor());
+        painter->fillRect(QRect(cell.right - 1, top, 1, RowHeight), Gdiplus::Color(GridColor).ToQColor());
         if (!row)
             continue;
         const QString& text = row->CellText(column);
@@ -697,7 +690,7 @@ bool CKVList::SelectAt(WPARAM keys, bool right, const CPoint& point)
 LRESULT CKVList::OnLButtonDown(WPARAM keys, LPARAM lParam)
 {
     SetFocus();
-    const CPoint point = PointOf(lParam);
+    const CPoint point = MessagePoint(lParam);
     const int border = ColumnBorderAt(point);
     if (border >= 0 && IsResizable(border))
     {
@@ -728,7 +721,7 @@ LRESULT CKVList::OnLButtonDown(WPARAM keys, LPARAM lParam)
 
 LRESULT CKVList::OnMouseMove(WPARAM, LPARAM lParam)
 {
-    const CPoint point = PointOf(lParam);
+    const CPoint point = MessagePoint(lParam);
     switch (m_mouseMode)
     {
     case MouseResize:
@@ -820,7 +813,7 @@ LRESULT CKVList::OnMouseWheel(WPARAM wParam, LPARAM)
 
 LRESULT CKVList::OnLButtonDblClk(WPARAM, LPARAM lParam)
 {
-    const int row = RowAtPoint(PointOf(lParam));
+    const int row = RowAtPoint(MessagePoint(lParam));
     if (row >= 0)
     {
         if (CWnd* parent = GetParent())
@@ -832,7 +825,7 @@ LRESULT CKVList::OnLButtonDblClk(WPARAM, LPARAM lParam)
 
 LRESULT CKVList::OnRButtonDown(WPARAM keys, LPARAM lParam)
 {
-    SelectAt(keys, true, PointOf(lParam));
+    SelectAt(keys, true, MessagePoint(lParam));
     CPoint cursor;
     GetCursorPos(&cursor);
     if (CWnd* parent = GetParent())

@@ -1,6 +1,7 @@
 #include "controls/KVTreeCtrl.h"
 
 #include "controls/KVTreeCtrlAccessible.h"
+#include "controls/LabelTextFormat.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/WndClass.h"
@@ -20,9 +21,7 @@ constexpr COLORREF FrameColor = 0x908987;
 constexpr COLORREF LineColor = 0xA19B99;
 constexpr COLORREF SelectionColor = 0x806B5D;
 constexpr COLORREF TextColor = 0xFFFFFF;
-// Single line as well: the layer shortens with an ellipsis only a text it draws on one line.
-constexpr UINT TextFormat = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE;
-constexpr int ToolTipLimit = 79;
+constexpr int ItemToolTipLimit = 79;
 
 QString& TreeClassName()
 {
@@ -227,7 +226,7 @@ INT_PTR CKVTreeCtrl::OnToolHitTest(const CPoint& point, CRect* toolRect) const
 QString CKVTreeCtrl::GetToolTipText(INT_PTR toolId)
 {
     const CKVTreeItem* item = m_root.FindByData(reinterpret_cast<const void*>(toolId));
-    return item ? item->m_text.left(ToolTipLimit) : QString();
+    return item ? item->m_text.left(ItemToolTipLimit) : QString();
 }
 
 bool CKVTreeCtrl::TranslateEvent(QEvent* event, bool* result)
@@ -289,7 +288,7 @@ int CKVTreeCtrl::PaintItem(CDC& dc, CKVTreeItem* item, int x, int y)
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(TextColor);
         m_font.DrawTextCentered(&dc, CRect(x + IconWidth, y + 1, row.right, y + RowHeight - 1), item->m_text,
-                                TextFormat);
+                                LabelTextFormat);
         x += IconWidth;
         y += RowHeight;
     }

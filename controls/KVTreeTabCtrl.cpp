@@ -1,5 +1,6 @@
 #include "controls/KVTreeTabCtrl.h"
 
+#include "controls/MessagePoint.h"
 #include "controls/ToolbarBase.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/PaintDC.h"
@@ -8,11 +9,6 @@
 namespace
 {
 constexpr DWORD ButtonStyle = 0x31;
-
-CPoint PointOf(LPARAM lParam)
-{
-    return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
 } // namespace
 
 const MessageMap* CKVTreeTabCtrl::GetMessageMap() const
@@ -171,7 +167,7 @@ LRESULT CKVTreeTabCtrl::OnSize(WPARAM, LPARAM lParam)
 
 LRESULT CKVTreeTabCtrl::OnMouseMove(WPARAM, LPARAM lParam)
 {
-    const bool onGrip = GetGripHitRect().PtInRect(PointOf(lParam));
+    const bool onGrip = GetGripHitRect().PtInRect(MessagePoint(lParam));
     GetSafeHwnd()->setCursor(onGrip ? Qt::SizeVerCursor : Qt::ArrowCursor);
     Default();
     return 0;
@@ -179,7 +175,7 @@ LRESULT CKVTreeTabCtrl::OnMouseMove(WPARAM, LPARAM lParam)
 
 LRESULT CKVTreeTabCtrl::OnLButtonDown(WPARAM, LPARAM lParam)
 {
-    const CPoint point = PointOf(lParam);
+    const CPoint point = MessagePoint(lParam);
     if (GetGripHitRect().PtInRect(point) && m_notifyWnd)
     {
         m_gripPressPoint = point;

@@ -20,6 +20,8 @@ public:
     static constexpr COLORREF BackgroundColor = 0xE6E3E1;
     static constexpr COLORREF LineColor = 0xADAAA9;
     static constexpr UINT TextButtonBackgroundId = 139;
+    // The picture of the line between groups of items, added as a button without a command.
+    static constexpr UINT DividerImageId = 347;
     // The "More" button's control id, and the string of its text and tooltip.
     static constexpr UINT MoreButtonId = 15810;
 

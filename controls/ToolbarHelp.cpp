@@ -4,11 +4,6 @@
 #include "controls/ToolbarLabel.h"
 #include "platform/core/AppStrings.h"
 
-namespace
-{
-constexpr UINT DividerImage = 347;
-} // namespace
-
 const MessageMap* CToolbarHelp::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
@@ -32,9 +27,9 @@ LRESULT CToolbarHelp::OnCreate(WPARAM, LPARAM)
         return -1;
     AddButton(327, ID_HELP_BACK, 0, 0, 1, 0);
     AddButton(328, ID_HELP_FORWARD, 0, 0, 1, 0);
-    AddButton(DividerImage, 0, 0, 0, 0, 0);
+    AddButton(DividerImageId, 0, 0, 0, 0, 0);
     AddButton(329, ID_HELP_START_PAGE, 0, 0, 0, 0);
-    AddButton(DividerImage, 0, 0, 0, 0, 0);
+    AddButton(DividerImageId, 0, 0, 0, 0, 0);
     const QString label = QLatin1Char(' ') + LoadAppString(14100);
     m_items.push_back(CToolbarLabel::MakeLabel(this, label, 0));
     CToolbarItem field = CToolbarLabel::MakeField(this, SearchFieldId, m_font.GetFont(), 200, 0, label);

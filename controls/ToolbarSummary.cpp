@@ -18,7 +18,7 @@ LRESULT CToolbarSummary::OnCreate(WPARAM, LPARAM)
         return -1;
     AddTextButton(335, ID_VIEW_REPORT_OVERVIEW, LoadAppString(14300), 0, 0, 1);
     AddTextButton(336, ID_VIEW_REPORT_TRACKING, LoadAppString(14301), 0, 0, 1);
-    AddButton(347, 0, 0, 0, 0, 1);
+    AddButton(DividerImageId, 0, 0, 0, 0, 1);
     AddButton(140, ID_LAYOUT_HELP, 0, 0, 0, 1);
     ShowCurrentSet();
     return 0;

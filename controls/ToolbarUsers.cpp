@@ -4,11 +4,6 @@
 #include "controls/ToolbarLabel.h"
 #include "platform/core/AppStrings.h"
 
-namespace
-{
-constexpr UINT DividerImage = 347;
-} // namespace
-
 const MessageMap* CToolbarUsers::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
@@ -34,11 +29,11 @@ LRESULT CToolbarUsers::OnCreate(WPARAM, LPARAM)
     AddTextButton(331, ID_RECIPIENTS_ADD, LoadAppString(14400), 0, 0, 1);
     AddTextButton(333, ID_RECIPIENTS_PROPERTIES, LoadAppString(14401), 0, 0, 1);
     AddTextButton(332, ID_RECIPIENTS_DELETE, LoadAppString(14402), 0, 0, 1);
-    AddButton(DividerImage, 0, 0, 0, 0, 0);
+    AddButton(DividerImageId, 0, 0, 0, 0, 0);
     AddTextButton(334, ID_RECIPIENTS_IMPORT, LoadAppString(14403), 0, 0, 1);
     if (m_mailingList)
     {
-        AddButton(DividerImage, 0, 0, 0, 0, 0);
+        AddButton(DividerImageId, 0, 0, 0, 0, 0);
         AddTextButton(349, ID_MAILING_LIST_SETTINGS, LoadAppString(14406), 0, 0, 0);
         AddTextButton(348, ID_MAILING_LIST_UPDATE, LoadAppString(14407), 0, 0, 1);
     }
@@ -46,7 +41,7 @@ LRESULT CToolbarUsers::OnCreate(WPARAM, LPARAM)
     {
         AddTextButton(142, ID_TEST_SEND, LoadAppString(14404), 0, 1, 0);
         AddTextButton(141, ID_SEND, LoadAppString(14405), 0, 1, 0);
-        AddButton(DividerImage, 0, 0, 0, 0, 1);
+        AddButton(DividerImageId, 0, 0, 0, 0, 1);
     }
     AddButton(140, ID_LAYOUT_HELP, 0, 0, 0, 1);
     const QString label = QStringLiteral(" Filter:");

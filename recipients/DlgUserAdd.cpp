@@ -4,6 +4,7 @@
 #include "platform/core/AppStrings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ResourceModule.h"
+#include "recipients/ColorLabelStrip.h"
 #include "res/dialogs/UserAdd.h"
 
 #include <QImage>
@@ -12,8 +13,6 @@
 
 namespace
 {
-constexpr UINT ColorStrip = 307;
-
 struct TextControl
 {
     int code;
@@ -22,7 +21,7 @@ struct TextControl
 };
 
 // In the order of the text members: 110, then 120 to 320.
-constexpr TextControl TextControls[CDlgUserAdd::TextFieldCount] = {
+constexpr TextControl TextControls[RecipientTextFieldCount] = {
     {110, IDC_EMAIL, 0},
     {120, IDC_TITLE, IDC_TITLE_CHECK},
     {130, IDC_FIRST, IDC_FIRST_CHECK},
@@ -83,7 +82,7 @@ void CDlgUserAdd::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_ENABLED, m_enabled);
     DDX_Control(dx, IDC_BLOCKED, m_blocked);
     DDX_Control(dx, IDC_COLOR, m_color);
-    for (int i = 0; i < TextFieldCount; ++i)
+    for (int i = 0; i < RecipientTextFieldCount; ++i)
         DDX_Text(dx, TextControls[i].edit, m_texts[size_t(i)]);
     m_exchanging = false;
 }
@@ -108,7 +107,7 @@ bool CDlgUserAdd::OnInitDialog()
         for (const auto& [combo, apply] : ComboApply)
             DlgItem(apply).ShowWindow(SW_HIDE);
     }
-    for (int i = 0; i < TextFieldCount; ++i)
+    for (int i = 0; i < RecipientTextFieldCount; ++i)
         m_texts[size_t(i)] = m_user.GetString(TextControls[i].code);
     FillYesNo(m_htmlMail, m_user.GetBool(ndb::UserHtmlMail, true));
     FillYesNo(m_blocked, m_user.GetBool(ndb::UserBlocked, false));
@@ -124,7 +123,7 @@ void CDlgUserAdd::FillColors()
     {
         m_images.Create(19, 20, 0, 50, 30);
         QByteArray png;
-        if (ResourceModule::Load(QStringLiteral("PNG"), ColorStrip, &png))
+        if (ResourceModule::Load(QStringLiteral("PNG"), ColorLabelStripId, &png))
             m_images.Add(QImage::fromData(png), 0);
         m_color.SetImageList(&m_images);
     }
@@ -218,7 +217,7 @@ void CDlgUserAdd::StoreFlag(int code, const CComboBox& combo, bool defaultValue,
 void CDlgUserAdd::OnOK()
 {
     UpdateData(true);
-    for (int i = 0; i < TextFieldCount; ++i)
+    for (int i = 0; i < RecipientTextFieldCount; ++i)
     {
         const TextControl& control = TextControls[i];
         const QString& text = m_texts[size_t(i)];

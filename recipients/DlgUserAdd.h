@@ -4,6 +4,7 @@
 #include "platform/ui/ComboBoxEx.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ImageList.h"
+#include "recipients/RecipientFields.h"
 
 #include <array>
 
@@ -20,8 +21,6 @@ public:
         ModeEditSeveral = 2,
         ModeEditTest = 3,
     };
-    static constexpr int TextFieldCount = 22;
-
     explicit CDlgUserAdd(int mode, CWnd* parent = nullptr);
     ~CDlgUserAdd() override;
 
@@ -49,7 +48,7 @@ private:
 
     const int m_mode;
     CImageList m_images;
-    std::array<QString, TextFieldCount> m_texts;
+    std::array<QString, RecipientTextFieldCount> m_texts;
     CComboBox m_htmlMail;
     CComboBox m_enabled;
     CComboBox m_blocked;

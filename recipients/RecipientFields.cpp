@@ -6,23 +6,17 @@
 namespace
 {
 constexpr quint32 FirstNameId = 12800;
-constexpr int TextFieldCount = 22;
 constexpr quint32 YesWordId = 14501;
 constexpr quint32 NoWordId = 14503;
 
 std::vector<RecipientField> BuildFields()
 {
     std::vector<RecipientField> fields;
-    for (int i = 0; i < TextFieldCount; ++i)
+    for (int i = 0; i < RecipientTextFieldCount; ++i)
         fields.push_back({LoadAppString(FirstNameId + quint32(i)), ndb::UserEmail + 10 * i});
     fields.push_back({LoadAppString(FirstNameId + 22), ndb::UserHtmlMail});
     fields.push_back({LoadAppString(FirstNameId + 23), ndb::UserEnabled});
     return fields;
-}
-
-bool IsFlagField(int code)
-{
-    return code == ndb::UserHtmlMail || code == ndb::UserBlocked || code == ndb::UserEnabled;
 }
 
 // An absent flag means what the record model says it means.
@@ -31,6 +25,11 @@ bool FlagDefault(int code)
     return code != ndb::UserBlocked;
 }
 } // namespace
+
+bool IsRecipientFlagField(int code)
+{
+    return code == ndb::UserHtmlMail || code == ndb::UserBlocked || code == ndb::UserEnabled;
+}
 
 const std::vector<RecipientField>& GetRecipientFields()
 {
@@ -53,7 +52,7 @@ bool GetRecipientFieldName(int code, QString& name)
 
 QString GetRecipientFieldText(const ndb::CNdbUser& user, int code)
 {
-    if (!IsFlagField(code))
+    if (!IsRecipientFlagField(code))
         return user.GetString(code);
     return LoadAppString(user.GetBool(code, FlagDefault(code)) ? YesWordId : NoWordId);
 }

@@ -16,11 +16,17 @@ struct RecipientField
     int code = 0;
 };
 
+// The text fields come first: the e-mail address (110), then every tenth code up to 320.
+constexpr int RecipientTextFieldCount = 22;
+
 // The 24 recipient fields that leave and enter the program as columns, e-mail first and
 // "Enabled" last; built from the string table once, on the first call.
 const std::vector<RecipientField>& GetRecipientFields();
 // False, name untouched, for a code outside the table (100, 600, 800 among them).
 bool GetRecipientFieldName(int code, QString& name);
+
+// Whether the field is a yes/no flag: HTML mail, blocked, enabled.
+bool IsRecipientFlagField(int code);
 
 // The text of a field as a copy writes it: a flag as the words "yes" or "no" of the string table
 // (an absent flag reads as its default), any other field as its text.

@@ -15,7 +15,7 @@
 
 namespace
 {
-const QString TypeTag = QStringLiteral("Userlist");
+const QString ClipboardTypeTag = QStringLiteral("Userlist");
 constexpr int FormatMajor = 2;
 constexpr int FormatMinor = 1;
 
@@ -55,7 +55,7 @@ bool CopyUsersToClipboardPrivate(ndb::CNdbUserList& users, QMimeData& data)
 {
     CPSStreamMemory stream;
     stream.Open(CPSStreamMemory::ModeWrite);
-    const ArchiveFileHeader header{TypeTag, FormatMajor, FormatMinor, QStringLiteral("kv"), 4, 3};
+    const ArchiveFileHeader header{ClipboardTypeTag, FormatMajor, FormatMinor, QStringLiteral("kv"), 4, 3};
     if (!WriteArchiveStream(stream, header, [&users](CPSArchive& archive) { users.Serialize(archive); }))
         return false;
     data.setData(QString::fromLatin1(UserClipboard::UserListMimeType), stream.GetBuffer());
@@ -134,7 +134,7 @@ bool ReadUsersFromPrivateData(const QByteArray& bytes, ndb::CNdbUserList& users)
     if (!ReadArchiveStream(
             stream,
             [](const ArchiveFileHeader& header)
-            { return header.IsReadableAs(TypeTag, FormatMajor, FormatMinor); },
+            { return header.IsReadableAs(ClipboardTypeTag, FormatMajor, FormatMinor); },
             [&read](CPSArchive& archive) { read.Serialize(archive); }))
         return false;
     users.TakeContentOf(read);

@@ -6,6 +6,7 @@
 #include "platform/core/AppStrings.h"
 #include "recipients/DlgUserImportMap.h"
 #include "recipients/ImportGuess.h"
+#include "recipients/RecipientFields.h"
 #include "recipients/TextRowViews.h"
 #include "recipients/UserImportProfile.h"
 
@@ -23,11 +24,6 @@ struct ImportedColumn
     int code;
     qsizetype column;
 };
-
-bool IsFlagField(int code)
-{
-    return code == ndb::UserHtmlMail || code == ndb::UserBlocked || code == ndb::UserEnabled;
-}
 
 // Makes recipients from rows of cells through a mapping that it reads once, not once per row: a
 // file may have a hundred thousand rows.
@@ -66,7 +62,7 @@ private:
     static ndb::CNdbFieldValue ValueOf(int code, QStringView cell)
     {
         // A blocked column that says nothing clear must not block anyone.
-        if (IsFlagField(code))
+        if (IsRecipientFlagField(code))
             return {ndb::NdbValueBool, ParseImportBoolean(cell.toString(), code != ndb::UserBlocked)};
         return ndb::CNdbFieldValue(ndb::CNdbText::FromText(cell));
     }

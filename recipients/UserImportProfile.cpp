@@ -3,17 +3,17 @@
 #include "base/ArchiveFile.h"
 #include "base/ArchiveValues.h"
 #include "ndb/NdbUser.h"
+#include "recipients/RecipientFields.h"
 
 namespace
 {
-const QString TypeTag = QStringLiteral("KVIP");
-constexpr int TextFieldCount = 22;
+const QString ProfileTypeTag = QStringLiteral("KVIP");
 } // namespace
 
 void CUserImportProfile::SetDefaultMapping()
 {
     m_mapping.clear();
-    for (int i = 0; i < TextFieldCount; ++i)
+    for (int i = 0; i < RecipientTextFieldCount; ++i)
         m_mapping[ndb::UserEmail + 10 * i] = i;
     m_mapping[ndb::UserColorLabel] = 30;
     m_mapping[ndb::UserHtmlMail] = 40;
@@ -51,7 +51,7 @@ bool CUserImportProfile::Load(const QString& path)
     const bool loaded = ReadArchiveFile(
         path,
         [](const ArchiveFileHeader& header)
-        { return header.IsReadableAs(TypeTag, FileMajorVersion, FileMinorVersion); },
+        { return header.IsReadableAs(ProfileTypeTag, FileMajorVersion, FileMinorVersion); },
         [&read](CPSArchive& archive) { read.Serialize(archive); });
     if (loaded)
         m_mapping = std::move(read.m_mapping);
@@ -60,7 +60,7 @@ bool CUserImportProfile::Load(const QString& path)
 
 bool CUserImportProfile::Save(const QString& path, const QString& creator)
 {
-    const ArchiveFileHeader header{TypeTag, FileMajorVersion, FileMinorVersion, creator, 0, 0};
+    const ArchiveFileHeader header{ProfileTypeTag, FileMajorVersion, FileMinorVersion, creator, 0, 0};
     return WriteArchiveFile(path, header, [this](CPSArchive& archive) { Serialize(archive); });
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndClass.h"
+#include "recipients/ColorLabelStrip.h"
 #include "recipients/DlgUserAdd.h"
 #include "recipients/DlgUserImportCsvDelimiter.h"
 #include "recipients/DlgUserImportFilter.h"
@@ -33,7 +34,6 @@ constexpr UINT RecipientsPageText = 14801;
 constexpr UINT TooManyCellsText = 40103;
 constexpr UINT HelpTopic = 32942;
 constexpr UINT ContextMenuId = 272;
-constexpr UINT ColorStrip = 307;
 constexpr int FrameWidth = 19;
 
 struct ColumnSpec
@@ -161,7 +161,7 @@ bool CWndUsers::Create(CWnd* parent)
         {
             m_list.m_iconColumn = 0;
             m_list.m_iconFrameWidth = FrameWidth;
-            if (!m_list.m_iconImage.LoadFromResource(ColorStrip))
+            if (!m_list.m_iconImage.LoadFromResource(ColorLabelStripId))
                 m_list.m_iconColumn = -1;
         }
         else if (m_columns.size() == 2)

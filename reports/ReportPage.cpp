@@ -43,14 +43,9 @@ const QString MessageBox =
     QStringLiteral("<div style=\"margin:12px;padding:7px 12px 7px 12px;border:solid 2px "
                    "#902626;background-color:#ffffff;color:#902626;\">");
 
-QString Text(quint32 id)
-{
-    return LoadAppString(id);
-}
-
 QString DateText(qint64 time)
 {
-    return FormatLocalTime(time, Text(9960));
+    return FormatLocalTime(time, LoadAppString(9960));
 }
 
 // The layout's own link addresses, used while the service knows none: plain web links that the
@@ -323,7 +318,7 @@ QString CReportPage::RenderGraphBlock(int chartType, const CGraphData& data, con
                          .arg(QString::number(days),
                               days == m_settings.displayDays ? QStringLiteral(" selected =\"selected\"")
                                                              : QString(),
-                              Text(FirstDisplayDayLabel + quint32(i)));
+                              LoadAppString(FirstDisplayDayLabel + quint32(i)));
         }
         block += QStringLiteral("\t</select>\r\n</div>\r\n</form>\r\n<span "
                                 "style=\"float:left;margin-top:4px;margin-bottom:0px;"
@@ -377,20 +372,20 @@ QString CReportPage::DateSentText() const
 QString CReportPage::RenderSummaryBox() const
 {
     const QString sent = m_counts.logged >= 1
-                             ? QStringLiteral("%1 &nbsp; (%2)").arg(m_counts.logged).arg(Text(15235))
+                             ? QStringLiteral("%1 &nbsp; (%2)").arg(m_counts.logged).arg(LoadAppString(15235))
                              : QString::number(m_counts.logged);
     const std::pair<QString, QString> pairs[] = {
-        {Text(15229), ShortText(m_newsletter.GetString(ndb::NewsletterName), 40)},
-        {Text(15230), SenderText()},
-        {Text(15231), DateSentText()},
-        {Text(15232), QString::number(m_counts.total)},
-        {Text(15233), QString::number(m_counts.notSent)},
-        {Text(15234), sent},
+        {LoadAppString(15229), ShortText(m_newsletter.GetString(ndb::NewsletterName), 40)},
+        {LoadAppString(15230), SenderText()},
+        {LoadAppString(15231), DateSentText()},
+        {LoadAppString(15232), QString::number(m_counts.total)},
+        {LoadAppString(15233), QString::number(m_counts.notSent)},
+        {LoadAppString(15234), sent},
     };
     QString box =
         QStringLiteral("<div style=\"overflow:hidden;width:376px;height:216px;border:solid 1px #445472;"
                        "background-color:#eaebec;\">\r\n") +
-        TitleBar + Text(15210) + QStringLiteral("</div>\r\n");
+        TitleBar + LoadAppString(15210) + QStringLiteral("</div>\r\n");
     box +=
         QStringLiteral("<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"width:100%;\">\r\n");
     int index = 0;
@@ -418,7 +413,7 @@ QString CReportPage::RenderUndeliveredBox() const
         const bool failed = status == ndb::NdbSendFailed || status == ndb::NdbSendFailedPermanently;
         QString reason = entry->GetString(ndb::LogEntryReason);
         if (reason.isEmpty() && failed)
-            reason = Text(FailedText);
+            reason = LoadAppString(FailedText);
         if (reason.isEmpty() || status == ndb::NdbSendSent || status == 0)
             continue;
         // The reason wraps rather than being cut: it is what the person came to read.
@@ -429,10 +424,10 @@ QString CReportPage::RenderUndeliveredBox() const
     if (count == 0)
         return {};
     if (count > MaxRows)
-        rows += SummaryRow(MaxRows, QString(), EncodeHtmlEntities(Text(15262).arg(count - MaxRows)));
+        rows += SummaryRow(MaxRows, QString(), EncodeHtmlEntities(LoadAppString(15262).arg(count - MaxRows)));
     return QStringLiteral("<div style=\"overflow:hidden;width:700px;border:solid 1px #445472;"
                           "background-color:#eaebec;\">\r\n") +
-           TitleBar + Text(15261) + QStringLiteral("</div>\r\n") +
+           TitleBar + LoadAppString(15261) + QStringLiteral("</div>\r\n") +
            QStringLiteral(
                "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"width:100%;\">\r\n") +
            rows + QStringLiteral("</table>\r\n</div>\r\n") + Spacer;
@@ -441,11 +436,11 @@ QString CReportPage::RenderUndeliveredBox() const
 QString CReportPage::RenderOverview() const
 {
     CGraphData delivery(1, 3);
-    delivery.SetRowLabel(0, Text(15207), DeliveredColor);
+    delivery.SetRowLabel(0, LoadAppString(15207), DeliveredColor);
     delivery.SetValue(0, 0, float(m_counts.delivered));
-    delivery.SetRowLabel(1, Text(15208), PendingColor);
+    delivery.SetRowLabel(1, LoadAppString(15208), PendingColor);
     delivery.SetValue(1, 0, float(m_counts.pending));
-    delivery.SetRowLabel(2, Text(15209), FailedColor);
+    delivery.SetRowLabel(2, LoadAppString(15209), FailedColor);
     delivery.SetValue(2, 0, float(m_counts.failed + m_counts.failedPermanently));
 
     QString body = QStringLiteral(
@@ -453,11 +448,11 @@ QString CReportPage::RenderOverview() const
     body += RenderSummaryBox();
     body += QStringLiteral(
         "</td>\r\n\t\t<td><div style=\"width:14px;margin:0px;padding:0px;\"></div></td>\r\n\t\t<td>");
-    body += RenderGraphBlock(PieChart, delivery, Text(15211), {}, {}, 310, 218);
+    body += RenderGraphBlock(PieChart, delivery, LoadAppString(15211), {}, {}, 310, 218);
     body += QStringLiteral("</td>\r\n\t</tr>\r\n</table>\r\n") + Spacer;
     body += RenderUndeliveredBox();
 
-    const QString message = m_trackingOn ? QString() : Text(15236);
+    const QString message = m_trackingOn ? QString() : LoadAppString(15236);
     int opened = 0, uniqueClicks = 0, clicks = 0, forwards = 0;
     if (m_statisticsOn && m_counts.delivered > 0)
         m_reader.FetchOverview(opened, uniqueClicks, clicks, forwards);
@@ -467,26 +462,27 @@ QString CReportPage::RenderOverview() const
     CGraphData overview(1, 5);
     for (int row = 0; row < 5; ++row)
     {
-        overview.SetRowLabel(row, Text(quint32(labels[row])), colors[row]);
+        overview.SetRowLabel(row, LoadAppString(quint32(labels[row])), colors[row]);
         overview.SetValue(row, 0, float(values[row]));
     }
-    body +=
-        RenderGraphBlock(BarChart, overview, Text(15216), QStringLiteral("&widthbar=520"), message, 702, 0) +
-        Spacer;
+    body += RenderGraphBlock(BarChart, overview, LoadAppString(15216), QStringLiteral("&widthbar=520"),
+                             message, 702, 0) +
+            Spacer;
 
     CGraphData placeholder(1, 7);
     const QString today = DateText(QDateTime::currentSecsSinceEpoch());
     for (int row = 0; row < 7; ++row)
         placeholder.SetRowLabel(row, today, OpenedColor);
-    body += RenderGraphBlock(LineChart, placeholder, Text(15217), {}, message, 702, 0) + Spacer;
+    body += RenderGraphBlock(LineChart, placeholder, LoadAppString(15217), {}, message, 702, 0) + Spacer;
 
     if (m_links.empty())
     {
         body += QStringLiteral(
                     "<div style=\"overflow:hidden;width:700px;border:solid 1px #445472;background-color:"
                     "#eaebec;padding:0px;\">\r\n\t") +
-                TitleBar + Text(15218) + QStringLiteral("</div>\r\n") + MessageBox +
-                (message.isEmpty() ? Text(15237) : message) + QStringLiteral("</div></div>\r\n") + Spacer;
+                TitleBar + LoadAppString(15218) + QStringLiteral("</div>\r\n") + MessageBox +
+                (message.isEmpty() ? LoadAppString(15237) : message) + QStringLiteral("</div></div>\r\n") +
+                Spacer;
         return body;
     }
     CGraphData links(1, int(m_links.size()));
@@ -496,7 +492,8 @@ QString CReportPage::RenderOverview() const
         links.SetRowLabel(row, address, ClicksColor);
         links.SetValue(row++, 0, float(count));
     }
-    body += RenderGraphBlock(BarChart, links, Text(15218), QStringLiteral("&widthbar=350"), message, 702, 0) +
+    body += RenderGraphBlock(BarChart, links, LoadAppString(15218), QStringLiteral("&widthbar=350"), message,
+                             702, 0) +
             Spacer;
     return body;
 }

@@ -13,14 +13,10 @@ namespace
 {
 constexpr int AllReaders = 999999;
 
-QString Text(quint32 id)
-{
-    return LoadAppString(id);
-}
-
 QString CountText(int count, quint32 one, quint32 many)
 {
-    return count == 1 ? Text(one) : FormatResourceText(Text(many), {QString::number(count)});
+    return count == 1 ? LoadAppString(one)
+                      : FormatResourceText(LoadAppString(many), {QString::number(count)});
 }
 
 QString ContactText(const ndb::CNdbUser& user)
@@ -32,7 +28,7 @@ QString ContactText(const ndb::CNdbUser& user)
     {
         const QString number = user.GetString(field);
         if (!number.isEmpty())
-            entries << number + QStringLiteral(" (") + Text(label) + QStringLiteral(")");
+            entries << number + QStringLiteral(" (") + LoadAppString(label) + QStringLiteral(")");
     }
     return entries.join(QStringLiteral("\r\n"));
 }
@@ -77,15 +73,16 @@ QString CTrackingBody::RenderChooser(QString& title)
 {
     const ReportSettings& settings = m_page.m_settings;
     const QString selected = QStringLiteral(" selected=\"selected\"");
-    QString options =
-        QStringLiteral("\t\t\t\t\t<option value=\"trackingmodeHotList\"%1>%2</option>\r\n")
-            .arg(settings.trackingView == ReportSettings::HotList ? selected : QString(), Text(15240)) +
-        QStringLiteral("\t\t\t\t\t<option value=\"trackingmodeOpened\"%1>%2</option>\r\n")
-            .arg(settings.trackingView == ReportSettings::RecentlyOpened ? selected : QString(), Text(15241));
+    QString options = QStringLiteral("\t\t\t\t\t<option value=\"trackingmodeHotList\"%1>%2</option>\r\n")
+                          .arg(settings.trackingView == ReportSettings::HotList ? selected : QString(),
+                               LoadAppString(15240)) +
+                      QStringLiteral("\t\t\t\t\t<option value=\"trackingmodeOpened\"%1>%2</option>\r\n")
+                          .arg(settings.trackingView == ReportSettings::RecentlyOpened ? selected : QString(),
+                               LoadAppString(15241));
     if (settings.trackingView == ReportSettings::HotList)
-        title = Text(15240);
+        title = LoadAppString(15240);
     else if (settings.trackingView == ReportSettings::RecentlyOpened)
-        title = Text(15241);
+        title = LoadAppString(15241);
     for (const auto& [address, clicks] : m_page.m_links)
     {
         m_page.m_linkAddresses << address;
@@ -96,12 +93,12 @@ QString CTrackingBody::RenderChooser(QString& title)
             title = address;
         options += QStringLiteral("\t\t\t\t\t<option value=\"trackingmodeLinks_%1\"%2>%3 %4</option>\r\n")
                        .arg(m_page.m_linkAddresses.size() - 1)
-                       .arg(chosen ? selected : QString(), Text(15242), EncodeHtmlEntities(address));
+                       .arg(chosen ? selected : QString(), LoadAppString(15242), EncodeHtmlEntities(address));
     }
     return QStringLiteral("\t<div class=\"printhide\" style=\"padding:7px 12px 12px 12px;margin:0px;"
                           "background-color:#445472;\">\r\n\t\t<p style=\"font-size:12px;font-weight:bold;"
                           "color:#ffffff;\">") +
-           Text(15239) +
+           LoadAppString(15239) +
            QStringLiteral(
                "</p>\r\n\t\t<form action=\"__TRACKINGMODE__.htm\" id=\"trackingmodeform\" method=\"get\" "
                "style=\"margin:0px;padding:0px;\">\r\n\t\t\t<div style=\"margin:0px;padding:0px;\">\r\n"
@@ -156,7 +153,7 @@ QString CTrackingBody::RenderHotList()
     if (m_page.m_statisticsOn)
         m_page.m_reader.FetchUserTrackers(rows);
     if (JoinRecipients(rows) == 0)
-        return MessageBox(m_page.m_statisticsOn ? Text(15225) : Text(15236));
+        return MessageBox(m_page.m_statisticsOn ? LoadAppString(15225) : LoadAppString(15236));
     const QString count = CountText(int(rows.size()), 15246, 15247);
     return RenderTable(count, rows, m_page.m_settings.hotListSortKey,
                        QStringLiteral("__SORT__.htm?sorthotlist="), 15223, true,
@@ -174,7 +171,7 @@ QString CTrackingBody::RenderRecentlyOpened()
         m_page.m_reader.FetchSummary(readCount, rows, counts, users, AllReaders, 0);
     }
     if (JoinRecipients(rows) == 0)
-        return MessageBox(m_page.m_statisticsOn ? Text(15222) : Text(15236));
+        return MessageBox(m_page.m_statisticsOn ? LoadAppString(15222) : LoadAppString(15236));
     return RenderTable(CountText(readCount, 15248, 15249), rows, m_page.m_settings.readLogSortKey,
                        QStringLiteral("__SORT__.htm?sortreadloglist="), 15258, false,
                        QStringLiteral("\t</table>\r\n"));
@@ -192,10 +189,10 @@ QString CTrackingBody::RenderOneLink()
         m_page.m_reader.FetchSummary(readCount, readers, counts, users, 10, AllReaders);
     }
     if (!m_page.m_links.contains(chosen))
-        return MessageBox(Text(15260));
+        return MessageBox(LoadAppString(15260));
     const auto found = users.find(chosen);
     if (found == users.end())
-        return MessageBox(Text(15259));
+        return MessageBox(LoadAppString(15259));
     StatisticsRowList& rows = found->second;
     JoinRecipients(rows);
     return RenderTable(CountText(int(rows.size()), 15250, 15251), rows, m_page.m_settings.linkListSortKey,
@@ -213,9 +210,9 @@ QString CTrackingBody::RenderTable(const QString& countText, StatisticsRowList& 
         countText +
         QStringLiteral("</p>\r\n\t\t<p class=\"printhide\" style=\"margin-top:4px;\"><a style=\"color:"
                        "#619200;font-weight:bold;\" href=\"__COPYUSERS__.htm\">") +
-        Text(15252) +
+        LoadAppString(15252) +
         QStringLiteral("</a></p>\r\n\t\t<p class=\"printhide\" style=\"margin-top:4px;font-size:10px;\">") +
-        Text(15253) + QStringLiteral("</p>\r\n\t</div>\r\n");
+        LoadAppString(15253) + QStringLiteral("</p>\r\n\t</div>\r\n");
     table +=
         QStringLiteral("\t<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"width:100%;\">\r\n"
                        "\t\t<tr id=\"table_heading_row\">\r\n");
@@ -228,7 +225,7 @@ QString CTrackingBody::RenderTable(const QString& countText, StatisticsRowList& 
         table += sortLink + QString::number(key) + QStringLiteral("\"");
         if (key == sortKey)
             table += QStringLiteral(" style=\"text-decoration:underline;\"");
-        table += QStringLiteral(">") + Text(headings[key]) + QStringLiteral("</a></td>\r\n");
+        table += QStringLiteral(">") + LoadAppString(headings[key]) + QStringLiteral("</a></td>\r\n");
     }
     table += QStringLiteral("\t\t</tr>\r\n");
 
@@ -244,7 +241,7 @@ QString CTrackingBody::RenderTable(const QString& countText, StatisticsRowList& 
         if (!m_page.m_sentRecipients.contains(row.address))
             continue;
         m_page.m_shownAddresses << row.address;
-        const QString time = FormatLocalTime(row.time, Text(15228));
+        const QString time = FormatLocalTime(row.time, LoadAppString(15228));
         table += QStringLiteral("\t\t<tr class=\"%1\">\r\n").arg(printed % 2 ? "bgeven" : "bgodd");
         table += Cell(QStringLiteral("td"), printed, CellText(row.address));
         table += Cell(QStringLiteral("td"), printed, CellText(row.firstName));
@@ -265,7 +262,7 @@ QString CTrackingBody::RenderTable(const QString& countText, StatisticsRowList& 
                                "style=\"width:%1px;\"></div></div></td><td class=\"td_graph_2\" "
                                "style=\"\">")
                         .arg(width) +
-                    FormatResourceText(Text(15224), {QString::number(row.clicks)}) +
+                    FormatResourceText(LoadAppString(15224), {QString::number(row.clicks)}) +
                     QStringLiteral("</td></tr></table>"));
         }
         else

@@ -3,6 +3,7 @@
 #include "base/TextHelpers.h"
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbStyle.h"
+#include "webserver/PageLineEnd.h"
 #include "webserver/PageSources.h"
 #include "x2/ActiveContentFilter.h"
 
@@ -10,8 +11,6 @@ using namespace ndb;
 
 namespace
 {
-const QString CrLf = QStringLiteral("\r\n");
-
 QString ColorText(const CNdbFieldValue& value, const IPageContext* context)
 {
     const IPageNewsletter* newsletter = context ? context->GetCurrentNewsletter() : nullptr;
@@ -268,8 +267,8 @@ QString BuildNewsletterCss(const IPageContext* context)
             const CNdbPaletteColor* color = palette->GetColorAt(i);
             const QString key = MakeIdentifier(color->GetKey());
             const QString hex = color->ToHex();
-            css += QStringLiteral(".text_%1 { color:%2; }").arg(key, hex) + CrLf;
-            css += QStringLiteral(".bg_%1 { background-color:%2; }").arg(key, hex) + CrLf;
+            css += QStringLiteral(".text_%1 { color:%2; }").arg(key, hex) + PageLineEnd;
+            css += QStringLiteral(".bg_%1 { background-color:%2; }").arg(key, hex) + PageLineEnd;
         }
     }
     for (const CNdbStyle* style : newsletter->GetStyles())
@@ -278,11 +277,11 @@ QString BuildNewsletterCss(const IPageContext* context)
         css += QLatin1Char('.') + rule;
         if (rule == QLatin1String("normal"))
             css += QLatin1String(", p");
-        css += QLatin1String(" {") + CrLf;
+        css += QLatin1String(" {") + PageLineEnd;
         QString declarations;
         WriteRecordCss(declarations, style, context);
         css += declarations.replace(QLatin1Char(';'), QLatin1String(";\r\n"));
-        css += QLatin1Char('}') + CrLf;
+        css += QLatin1Char('}') + PageLineEnd;
     }
     // The rules stand inside a style element; a "</" from a style's text would end it early. In
     // CSS "\/" is the same "/".

@@ -8,6 +8,7 @@
 #include "webserver/CssWriters.h"
 #include "webserver/MailBody.h"
 #include "webserver/NewsletterPageSource.h"
+#include "webserver/PageLineEnd.h"
 #include "webserver/PageSources.h"
 #include "webserver/PageTreeWalk.h"
 #include "webserver/WebViewScripts.h"
@@ -24,7 +25,6 @@ using namespace ndb;
 
 namespace
 {
-const QString CrLf = QStringLiteral("\r\n");
 const QString SystemStyleId = QStringLiteral("KV_SYSTEM_STYLE_ID");
 
 // The context as one page kind sees it: pages shown by the program load embedded resources from
@@ -94,50 +94,51 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
     const IPageNewsletter* current = context.GetCurrentNewsletter();
     page += QLatin1String("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
                           "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">") +
-            CrLf;
-    page += QLatin1String("<html xmlns=\"http://www.w3.org/1999/xhtml\">") + CrLf;
-    page += QLatin1String("<head>") + CrLf;
+            PageLineEnd;
+    page += QLatin1String("<html xmlns=\"http://www.w3.org/1999/xhtml\">") + PageLineEnd;
+    page += QLatin1String("<head>") + PageLineEnd;
     page += QLatin1String("<title>") +
             EncodeHtmlEntities(current ? current->GetNewsletterText(NewsletterTitleField) : QString()) +
-            QLatin1String("</title>") + CrLf;
+            QLatin1String("</title>") + PageLineEnd;
     if (kind == MailEmbedded || kind == MailLinked)
         page +=
             QLatin1String("<meta http-equiv=\"Content-type\" content=\"text/html; charset=iso-8859-1\" />");
     else
         page += QLatin1String("<meta http-equiv=\"Content-type\" content=\"text/html; charset=utf-8\" />");
-    page += CrLf;
-    page += QLatin1String("<meta name=\"generator\" content=\"") + generator + QLatin1String("\" />") + CrLf;
+    page += PageLineEnd;
+    page += QLatin1String("<meta name=\"generator\" content=\"") + generator + QLatin1String("\" />") +
+            PageLineEnd;
 
     const CNdbStyle* style = newsletter.GetPageStyle();
     const CNdbPalette* palette = newsletter.GetPalette();
-    page += QLatin1String("<style type=\"text/css\">") + CrLf;
+    page += QLatin1String("<style type=\"text/css\">") + PageLineEnd;
     page +=
         QLatin1String("a {") +
         LinkRuleParts(style, StyleLinkColor, style ? style->GetLinkDecorationText() : QString(), palette) +
-        QLatin1String(" }") + CrLf;
+        QLatin1String(" }") + PageLineEnd;
     page += QLatin1String("a:visited { ") +
             LinkRuleParts(style, StyleVisitedLinkColor,
                           style ? style->GetVisitedLinkDecorationText() : QString(), palette) +
-            QLatin1String(" }") + CrLf;
+            QLatin1String(" }") + PageLineEnd;
     page += QLatin1String("a:hover {") +
             LinkRuleParts(style, StyleHoverLinkColor, style ? style->GetHoverLinkDecorationText() : QString(),
                           palette) +
-            QLatin1String(" }") + CrLf;
+            QLatin1String(" }") + PageLineEnd;
     if (kind != MailEmbedded && kind != MailLinked)
     {
-        page += QLatin1String("img { border:none; }") + CrLf;
+        page += QLatin1String("img { border:none; }") + PageLineEnd;
         page += BuildNewsletterCss(&context);
     }
-    page += QLatin1String("</style>") + CrLf;
+    page += QLatin1String("</style>") + PageLineEnd;
     if (kind == Edit)
     {
-        page += QLatin1String("<style type=\"text/css\">") + CrLf;
-        page += QLatin1String(".sys_table { border:0px solid #ff0000; }") + CrLf;
-        page += QLatin1String(".sys_table td { border:1px dashed #ff8400; }") + CrLf;
-        page += QLatin1String(".sys_div { border:1px dashed #ff00ff; }") + CrLf;
-        page += QLatin1String("</style>") + CrLf;
+        page += QLatin1String("<style type=\"text/css\">") + PageLineEnd;
+        page += QLatin1String(".sys_table { border:0px solid #ff0000; }") + PageLineEnd;
+        page += QLatin1String(".sys_table td { border:1px dashed #ff8400; }") + PageLineEnd;
+        page += QLatin1String(".sys_div { border:1px dashed #ff00ff; }") + PageLineEnd;
+        page += QLatin1String("</style>") + PageLineEnd;
     }
-    page += QLatin1String("</head>") + CrLf;
+    page += QLatin1String("</head>") + PageLineEnd;
     page += QLatin1String("<body class=\"normal\"");
     if (style)
     {
@@ -147,7 +148,7 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
         css.replace(QLatin1Char('"'), QLatin1Char('\''));
         page += QLatin1String(" style=\"") + css + QLatin1Char('"');
     }
-    page += QLatin1Char('>') + CrLf;
+    page += QLatin1Char('>') + PageLineEnd;
 }
 
 // A bookmark (an anchor wrapped in code) becomes the bare anchor. Reads the node's subtree, so it
@@ -364,12 +365,12 @@ bool GenerateNewsletterPage(const QString& generator, QString& output, Newslette
         if (kind == WebView)
             page += UnsubscribeBanner(kindContext);
         else if (kind == Edit)
-            page += QLatin1String("<style type=\"text/css\" id=\"KV_SYSTEM_STYLE_ID\">") + CrLf +
-                    BuildNewsletterCss(&kindContext) + QLatin1String("</style>") + CrLf;
+            page += QLatin1String("<style type=\"text/css\" id=\"KV_SYSTEM_STYLE_ID\">") + PageLineEnd +
+                    BuildNewsletterCss(&kindContext) + QLatin1String("</style>") + PageLineEnd;
         QString ending;
         if (kind == MailEmbedded || kind == MailLinked)
             ending += OpenTrackingImage(newsletter);
-        ending += QLatin1String("</body>") + CrLf + QLatin1String("</html>") + CrLf;
+        ending += QLatin1String("</body>") + PageLineEnd + QLatin1String("</html>") + PageLineEnd;
         if (!AppendBodyAndEnding(page, ending, kind, kindContext, newsletter, usedMergeFields, linkTrackers,
                                  siteBase))
             return false;

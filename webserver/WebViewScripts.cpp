@@ -2,6 +2,7 @@
 
 #include "base/HtmlEntities.h"
 #include "base/TextHelpers.h"
+#include "webserver/PageLineEnd.h"
 #include "webserver/PageSources.h"
 #include "webserver/PageTreeWalk.h"
 #include "x2/ActiveContentFilter.h"
@@ -9,7 +10,6 @@
 
 namespace
 {
-const QString CrLf = QStringLiteral("\r\n");
 const QString Asp = QStringLiteral("asp");
 const QString Php = QStringLiteral("php");
 
@@ -61,7 +61,7 @@ QString WebViewPrologue(const QString& siteType)
     }
     QString text;
     for (const QString& line : lines)
-        text += line + CrLf;
+        text += line + PageLineEnd;
     return text;
 }
 

@@ -52,12 +52,6 @@ quint64 DigitValue(QChar c)
     return IsAsciiDigit(c) ? quint64(c.unicode() - u'0') : quint64((c.unicode() | 0x20) - u'a' + 10);
 }
 
-bool IsAsciiLetter(QChar c)
-{
-    const char16_t lower = c.unicode() | 0x20;
-    return lower >= u'a' && lower <= u'z';
-}
-
 // The character a numeric reference names, as a browser reads it: digits as many as there are,
 // a missing ";" forgiven, a code point that cannot stand in a text replaced.
 QString NumericCharacter(quint64 code)

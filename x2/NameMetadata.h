@@ -8,6 +8,10 @@
 // or right after a ";" (spaces in front of it tolerated), so "border" is never found inside
 // "src_border". Values are escaped so that ":" and ";" cannot break the list.
 
+// The key of the pair that names the layout resource an element shows: a picture, or the
+// background of a box, table or cell.
+inline const QString ResourceMetadataKey = QStringLiteral("src_ResID");
+
 // Keeps ASCII letters, digits and " _#{}[]|-()"; every other UTF-16 unit becomes "%" and its
 // upper-case hexadecimal code, at least two digits.
 QString EscapeMetadataValue(const QString& value);

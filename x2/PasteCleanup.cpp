@@ -3,6 +3,7 @@
 #include "ndb/NdbImageResource.h"
 #include "ndb/NdbNewsletter.h"
 #include "x2/ActiveContentFilter.h"
+#include "x2/NameMetadata.h"
 #include "x2/X2HtmlParser.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
@@ -19,7 +20,6 @@ namespace
 const QString NameAttribute = QStringLiteral("name");
 const QString StyleAttribute = QStringLiteral("style");
 const QString ClassAttribute = QStringLiteral("class");
-const QString ResourceKey = QStringLiteral("src_ResID");
 
 // Besides what carries code or another document, the elements whose text a browser reads
 // otherwise than our parser does (title, xmp): unwrapped, their markup would come back as
@@ -136,7 +136,7 @@ bool NamesKnownResource(const CX2Element& element, const PasteContext& context)
     const CX2Attribute* name = element.FindAttribute(NameAttribute);
     if (!name || !context.newsletter)
         return false;
-    const QString id = name->GetDeclarationValue(ResourceKey);
+    const QString id = name->GetDeclarationValue(ResourceMetadataKey);
     return !id.isEmpty() && context.newsletter->Layout().FindResourceById(id);
 }
 
@@ -320,7 +320,7 @@ void ConvertPastedImages(const QString& baseAddress, CX2Validator& document, Pas
         image->SetAttribute(QStringLiteral("alt"), alt);
         image->SetAttribute(StyleAttribute, presentation.style);
         CX2Attribute* name = image->SetAttribute(NameAttribute, QString());
-        name->SetDeclarationValue(ResourceKey, resource->GetString(ndb::ResourceId));
+        name->SetDeclarationValue(ResourceMetadataKey, resource->GetString(ndb::ResourceId));
         name->SetDeclarationValue(QStringLiteral("src_border"), BorderMetadata(presentation.border));
     }
 }
@@ -374,7 +374,7 @@ void ConvertPastedBackgrounds(CX2Validator& document, const QString& baseAddress
             const ndb::CNdbResource* resource = AddToLayout(std::move(fetched), context);
             style = FindOrAppendAttribute(*element, StyleAttribute);
             CX2Attribute* name = FindOrAppendAttribute(*element, NameAttribute);
-            name->SetDeclarationValue(ResourceKey, resource->GetString(ndb::ResourceId));
+            name->SetDeclarationValue(ResourceMetadataKey, resource->GetString(ndb::ResourceId));
             for (const QString& key :
                  {QStringLiteral("background-repeat"), QStringLiteral("background-position")})
                 name->SetDeclarationValue(key, StyleValue(style, key));

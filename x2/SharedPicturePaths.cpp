@@ -1,12 +1,11 @@
 #include "x2/SharedPicturePaths.h"
 
 #include "ndb/NdbNewsletter.h"
+#include "x2/NameMetadata.h"
 #include "x2/X2Validator.h"
 
 namespace
 {
-const QString ResourceKey = QStringLiteral("src_ResID");
-
 bool EndsReference(const QString& text, qsizetype at)
 {
     return at == text.size() || QStringLiteral("?#)\"' ").contains(text[at]);
@@ -44,7 +43,7 @@ bool FollowMovedPicture(CX2Element& element, const ndb::CNdbLayout& layout,
 {
     const CX2Attribute* name = element.FindAttribute(QStringLiteral("name"));
     QString id;
-    if (!name || !name->FindDeclarationValue(ResourceKey, id))
+    if (!name || !name->FindDeclarationValue(ResourceMetadataKey, id))
         return false;
     const auto found = moved.find(id.trimmed());
     const ndb::CNdbResource* resource =

@@ -11,12 +11,6 @@ bool IsWhiteSpace(QChar c)
            c == QLatin1Char('\n') || c == QLatin1Char('\f');
 }
 
-bool IsAsciiLetter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-}
-
 bool EndsName(QChar c)
 {
     return IsWhiteSpace(c) || c == QLatin1Char('/') || c == QLatin1Char('>');

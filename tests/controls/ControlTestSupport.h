@@ -118,6 +118,12 @@ inline QRgb StripColor(int frame, int part)
     return qRgb(40 + 60 * frame, 10 + 100 * part, 200 - 40 * frame);
 }
 
+// The pixel that a colour of the drawing calls paints.
+inline QRgb PixelColor(COLORREF c)
+{
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
 inline QImage Grab(CWnd& wnd)
 {
     return wnd.GetSafeHwnd()->grab().toImage().convertToFormat(QImage::Format_ARGB32);

@@ -2,6 +2,7 @@
 // accessibility interfaces: the parts a person sees (toolbar buttons, tabs, cells, tree rows) with
 // their names and states, and the actions that do what a click does.
 #include "ToolbarTestSupport.h"
+#include "TreeOwner.h"
 #include "controls/CommandIds.h"
 #include "controls/KVList.h"
 #include "controls/KVTabButtonList.h"
@@ -223,24 +224,6 @@ TEST(AccessibleTree, ItemsAreTheRowsShownWithTheirFoldersAndSelection)
     EXPECT_EQ(item->childAt(springRow.center().x(), springRow.center().y()), item->child(1));
 }
 
-namespace
-{
-// The owner of a tree: records the rows a click on the tree tells it of.
-class CTreeOwner : public CWnd
-{
-public:
-    std::vector<CKVTreeItem*> clicked;
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message != CKVTreeCtrl::NotifyLeftDown)
-            return CWnd::WindowProc(message, wParam, lParam);
-        clicked.push_back(reinterpret_cast<CKVTreeItem*>(lParam));
-        return 0;
-    }
-};
-} // namespace
-
 // The tree is named as its pane's caption reads; a folder's row expands or collapses and a
 // newsletter's row opens, each by its action as by a click, and the selected row asks nothing.
 TEST(AccessibleTree, RowsActAsAClickOnThem)
@@ -271,19 +254,20 @@ TEST(AccessibleTree, RowsActAsAClickOnThem)
     EXPECT_EQ(actions(0), QStringList{"Expand"});
     EXPECT_EQ(actions(1), QStringList{QAccessibleActionInterface::pressAction()});
     item->child(0)->actionInterface()->doAction(QStringLiteral("Expand"));
-    ASSERT_TRUE(Eventually([&] { return !owner.clicked.empty(); }, 5000, "the click on the folder"));
-    EXPECT_EQ(owner.clicked, std::vector<CKVTreeItem*>{folder});
+    ASSERT_TRUE(Eventually([&] { return !owner.PressedRows().empty(); }, 5000, "the click on the folder"));
+    EXPECT_EQ(owner.PressedRows(), std::vector<CKVTreeItem*>{folder});
 
     folder->m_expanded = true;
     tree.UpdateScrollRange();
     EXPECT_EQ(actions(0), QStringList{"Collapse"});
     item->child(2)->actionInterface()->doAction(QStringLiteral("Expand"));
     Press(item->child(2));
-    ASSERT_TRUE(Eventually([&] { return owner.clicked.size() == 2; }, 5000, "the click on the newsletter"));
-    EXPECT_EQ(owner.clicked.back(), spring) << "an action the row does not offer does nothing";
+    ASSERT_TRUE(
+        Eventually([&] { return owner.PressedRows().size() == 2; }, 5000, "the click on the newsletter"));
+    EXPECT_EQ(owner.PressedRows().back(), spring) << "an action the row does not offer does nothing";
 
     tree.m_selected = spring;
     Press(item->child(2));
     QCoreApplication::processEvents();
-    EXPECT_EQ(owner.clicked.size(), 2u) << "the open newsletter is not opened again";
+    EXPECT_EQ(owner.PressedRows().size(), 2u) << "the open newsletter is not opened again";
 }

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr QRgb Background = 0xFFE0E0E0;
+constexpr QRgb PreviewBackground = 0xFFE0E0E0;
 
 class ImagePreview : public ::testing::Test
 {
@@ -63,8 +63,8 @@ TEST_F(ImagePreview, SmallPictureIsCentredWithoutBars)
     EXPECT_FALSE(preview.ScrollBars().IsShown(SB_VERT));
     const QImage image = Grab(preview);
     EXPECT_EQ(image.pixel(150, 125), qRgb(255, 0, 0));
-    EXPECT_EQ(image.pixel(149, 125), Background);
-    EXPECT_EQ(image.pixel(150, 124), Background);
+    EXPECT_EQ(image.pixel(149, 125), PreviewBackground);
+    EXPECT_EQ(image.pixel(150, 124), PreviewBackground);
 }
 
 TEST_F(ImagePreview, ZoomIsClampedAndFitsThePicture)

@@ -10,18 +10,13 @@ constexpr COLORREF TextColor = RGB(0x10, 0x20, 0x30);
 constexpr COLORREF Back = RGB(0xF0, 0xE8, 0xE0);
 constexpr COLORREF Border = RGB(0x80, 0x20, 0x20);
 
-QRgb Rgb(COLORREF c)
-{
-    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
 // The columns and rows that hold ink other than the two background colours.
 QRect InkBounds(const QImage& image)
 {
     QRect bounds;
     for (int y = 1; y < image.height() - 1; ++y)
         for (int x = 1; x < image.width() - 1; ++x)
-            if (image.pixel(x, y) != Rgb(Back))
+            if (image.pixel(x, y) != PixelColor(Back))
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
@@ -31,7 +26,7 @@ int InkCount(const QImage& image)
     int count = 0;
     for (int y = 1; y < image.height() - 1; ++y)
         for (int x = 1; x < image.width() - 1; ++x)
-            count += image.pixel(x, y) != Rgb(Back) ? 1 : 0;
+            count += image.pixel(x, y) != PixelColor(Back) ? 1 : 0;
     return count;
 }
 
@@ -57,12 +52,12 @@ protected:
 TEST_F(Label, BorderUnlessAskedForTheBackgroundOnly)
 {
     const QImage framed = Draw(QStringLiteral("Search:"), 0);
-    EXPECT_EQ(framed.pixel(0, 0), Rgb(Border));
-    EXPECT_EQ(framed.pixel(199, 21), Rgb(Border));
-    EXPECT_EQ(framed.pixel(1, 1), Rgb(Back));
+    EXPECT_EQ(framed.pixel(0, 0), PixelColor(Border));
+    EXPECT_EQ(framed.pixel(199, 21), PixelColor(Border));
+    EXPECT_EQ(framed.pixel(1, 1), PixelColor(Back));
     const QImage plain = Draw(QStringLiteral("Search:"), CKVStatic::FlagNoBorder);
-    EXPECT_EQ(plain.pixel(0, 0), Rgb(Back));
-    EXPECT_EQ(plain.pixel(199, 21), Rgb(Back));
+    EXPECT_EQ(plain.pixel(0, 0), PixelColor(Back));
+    EXPECT_EQ(plain.pixel(199, 21), PixelColor(Back));
 }
 
 TEST_F(Label, TextStartsAfterThePaddingCentredByTheFont)

@@ -10,7 +10,7 @@ constexpr UINT TabImageId = 275;
 constexpr UINT LayoutId = ID_VIEW_EMAIL;
 constexpr UINT RecipientsId = ID_VIEW_SUBSCRIBERS;
 constexpr UINT ReportsId = ID_VIEW_STATISTICS;
-constexpr QRgb Background = qRgb(0x3E, 0x43, 0x4D);
+constexpr QRgb StripBackground = qRgb(0x3E, 0x43, 0x4D);
 
 class TabStrip : public ::testing::Test
 {
@@ -90,7 +90,7 @@ TEST_F(TabStrip, SelectTabByCommandIdKeepsTheCurrentTabForAnUnknownId)
 TEST_F(TabStrip, DrawsTheCurrentTabAboveTheOthersOnTheDarkBackground)
 {
     const QImage image = Grab(strip);
-    EXPECT_EQ(image.pixel(395, 14), Background);
+    EXPECT_EQ(image.pixel(395, 14), StripBackground);
     // The current tab's face is the light frame; a tab in the back is darker.
     const QRgb current = image.pixel(Rect(0).left + 25, 20);
     const QRgb back = image.pixel(Rect(2).left + 25, 20);
@@ -105,8 +105,8 @@ TEST_F(TabStrip, DrawsTheCurrentTabAboveTheOthersOnTheDarkBackground)
     bare.AddTab(QStringLiteral("Layout"), LayoutId);
     EXPECT_EQ(bare.GetTabHeight(), 0);
     const QImage plain = Grab(bare);
-    EXPECT_EQ(plain.pixel(10, 10), Background) << "without image only the background";
-    EXPECT_EQ(plain.pixel(100, 20), Background);
+    EXPECT_EQ(plain.pixel(10, 10), StripBackground) << "without image only the background";
+    EXPECT_EQ(plain.pixel(100, 20), StripBackground);
 }
 
 TEST_F(TabStrip, TooltipIsTheStringOfTheTabsCommand)
@@ -136,7 +136,7 @@ TEST_F(TabStrip, MiddleIsRepeatedWholeAndOnlyTheRestIsSqueezed)
         const int source = x < 19 ? x : (x >= 3 * 19 ? x - 19 : 19 + (x - 19) % 19);
         ASSERT_EQ(drawn.pixel(x, 25), column(source));
     }
-    EXPECT_EQ(drawn.pixel(4 * 19, 25), Background);
+    EXPECT_EQ(drawn.pixel(4 * 19, 25), StripBackground);
 
     tab->rect = CRect(0, 0, 4 * 19 + 4, 28);
     plain.Invalidate();

@@ -1,48 +1,12 @@
 #include "controls/KVTreeCtrl.h"
 #include "ControlArtifacts.h"
+#include "TreeOwner.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 constexpr UINT TreeId = 77;
-
-QRgb Rgb(COLORREF c)
-{
-    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-// The navigation pane's part: records the tree's notifications and, when asked, acts on a left
-// press the way the pane does: select the row and toggle its folder.
-class CTreeOwner : public CWnd
-{
-public:
-    struct Note
-    {
-        UINT message;
-        WPARAM wParam;
-        CKVTreeItem* item;
-    };
-    std::vector<Note> notes;
-    CKVTreeCtrl* tree = nullptr;
-    bool actOnPress = false;
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message != CKVTreeCtrl::NotifyLeftDown && message != CKVTreeCtrl::NotifyRightUp)
-            return CWnd::WindowProc(message, wParam, lParam);
-        auto* item = reinterpret_cast<CKVTreeItem*>(lParam);
-        notes.push_back({message, wParam, item});
-        if (actOnPress && message == CKVTreeCtrl::NotifyLeftDown && item)
-        {
-            tree->m_selected = item;
-            item->m_expanded = !item->m_expanded;
-            tree->UpdateScrollRange();
-            tree->Invalidate();
-        }
-        return 0;
-    }
-};
 
 CKVTreeItem* Add(CKVTreeItem* parent, const char* text, int folder = 0, int image = 2)
 {
@@ -175,16 +139,16 @@ TEST_F(TreeCtrl, OwnerExpandsAndCollapsesOnPressAndThePaintFollows)
     EXPECT_EQ(tree.HitTest(CPoint(RowPoint(3))), draft);
 
     const QImage image = Grab(tree);
-    EXPECT_EQ(image.pixel(200, RowPoint(2).y()), Rgb(0x806B5D)) << "the selected row is filled";
-    EXPECT_EQ(image.pixel(200, RowPoint(0).y()), Rgb(0x4D433E));
-    EXPECT_EQ(image.pixel(0, 50), Rgb(0x908987)) << "the frame";
+    EXPECT_EQ(image.pixel(200, RowPoint(2).y()), PixelColor(0x806B5D)) << "the selected row is filled";
+    EXPECT_EQ(image.pixel(200, RowPoint(0).y()), PixelColor(0x4D433E));
+    EXPECT_EQ(image.pixel(0, 50), PixelColor(0x908987)) << "the frame";
     // Summer's child Draft starts at x 1 + 34 + 34; its connector runs from Summer's line at
     // 35 + 17 to 69 at Draft's middle, and Letters' line at 18 reaches Summer's middle.
     const int draftMiddle = 1 + 19 * 3 + 9;
-    EXPECT_EQ(image.pixel(60, draftMiddle), Rgb(0xA19B99));
-    EXPECT_EQ(image.pixel(52, draftMiddle - 5), Rgb(0xA19B99));
-    EXPECT_EQ(image.pixel(18, 1 + 19 * 1 + 2), Rgb(0xA19B99));
-    EXPECT_EQ(image.pixel(18, 1 + 19 * 3 + 5), Rgb(0x4D433E)) << "no line below the last child";
+    EXPECT_EQ(image.pixel(60, draftMiddle), PixelColor(0xA19B99));
+    EXPECT_EQ(image.pixel(52, draftMiddle - 5), PixelColor(0xA19B99));
+    EXPECT_EQ(image.pixel(18, 1 + 19 * 1 + 2), PixelColor(0xA19B99));
+    EXPECT_EQ(image.pixel(18, 1 + 19 * 3 + 5), PixelColor(0x4D433E)) << "no line below the last child";
     SaveControlArtifact(tree, "tree.png");
 
     QTest::mouseClick(Widget(), Qt::LeftButton, {}, RowPoint(0));

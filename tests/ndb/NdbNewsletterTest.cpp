@@ -26,7 +26,7 @@ std::unique_ptr<gre::CGreImage> Picture(int width, int height, QRgb fill)
     return image;
 }
 
-std::unique_ptr<CNdbResource> Resource(const QString& path, const QByteArray& payload)
+std::unique_ptr<CNdbResource> FileResource(const QString& path, const QByteArray& payload)
 {
     auto resource = std::make_unique<CNdbResource>();
     resource->SetField(ResourceId, CNdbFieldValue(u'{' + path + u'}'));
@@ -54,8 +54,8 @@ std::unique_ptr<CNdbNewsletter> SampleNewsletter()
     CNdbLayout& layout = letter->Layout();
     layout.SetField(LayoutHtml, CNdbFieldValue(u"<h1>Spring</h1><p><span name=\"fc_130\">Ann</span></p>"));
     layout.SetField(LayoutPlainText, CNdbFieldValue(u"Spring"));
-    layout.AddResource(Resource(QStringLiteral("img/logo.png"), QByteArray("\x89PNG\r\n\x1a\n", 8)));
-    layout.Attachments().push_back(Resource(QStringLiteral("files/terms.pdf"), "%PDF-1.4"));
+    layout.AddResource(FileResource(QStringLiteral("img/logo.png"), QByteArray("\x89PNG\r\n\x1a\n", 8)));
+    layout.Attachments().push_back(FileResource(QStringLiteral("files/terms.pdf"), "%PDF-1.4"));
     layout.PageStyle().SetField(StyleMarginTop, CNdbFieldValue(8.0f, NdbUnitPx));
 
     auto classStyle = std::make_unique<CNdbStyle>();
@@ -518,7 +518,7 @@ TEST_F(NdbNewsletterFile, FailedSaveKeepsThePreviousFile)
              CNdbNewsletter letter;
              letter.SetModified(true);
              if (large)
-                 letter.Layout().AddResource(Resource("img/big.png", big));
+                 letter.Layout().AddResource(FileResource("img/big.png", big));
              const bool saved = letter.Save(path, {}, 0, 0);
              EXPECT_EQ(letter.IsModified(), !saved);
              return saved;

@@ -154,7 +154,9 @@ TEST_F(ImportDialogs, TextFilesThroughEveryDialogGiveThePythonRows)
             for (size_t i = 0; i < c.codes.size() && qsizetype(i) < row.size(); ++i)
             {
                 if (c.codes[i] != 0)
+                {
                     EXPECT_EQ(user->GetString(c.codes[i]), row[qsizetype(i)]) << c.file << " cell " << i;
+                }
             }
             EXPECT_EQ(user->GetString(ndb::UserTitle), QString()) << "an untitled column feeds nothing";
         }

@@ -5,7 +5,7 @@
 
 namespace
 {
-QString DataPath(const QString& name)
+QString VCardPath(const QString& name)
 {
     return QStringLiteral(KV_TEST_DATA_DIR "/vcard/") + name;
 }
@@ -29,7 +29,7 @@ QStringList Column(const ndb::CNdbUserList& users, int code)
 TEST(KVImportOutlook, FolderReadsItsCardFilesInNameOrder)
 {
     ndb::CNdbUserList users;
-    ASSERT_TRUE(ImportFrom(DataPath(QStringLiteral("folder")), users));
+    ASSERT_TRUE(ImportFrom(VCardPath(QStringLiteral("folder")), users));
     ASSERT_EQ(users.GetCount(), 2);
     const ndb::CNdbUser& anna = *users.GetUserAt(0);
     const std::pair<int, const char*> expected[] = {
@@ -66,7 +66,7 @@ TEST(KVImportOutlook, FolderReadsItsCardFilesInNameOrder)
 TEST(KVImportOutlook, MultiCardFileKeepsContactsWithoutAddress)
 {
     ndb::CNdbUserList users;
-    ASSERT_TRUE(ImportFrom(DataPath(QStringLiteral("multi.vcf")), users));
+    ASSERT_TRUE(ImportFrom(VCardPath(QStringLiteral("multi.vcf")), users));
     EXPECT_EQ(Column(users, 150), QStringList({"One", "Two", "Three"}));
     EXPECT_EQ(Column(users, 110), QStringList({"first@example.com", "", "third@example.com"}));
 }
@@ -74,7 +74,7 @@ TEST(KVImportOutlook, MultiCardFileKeepsContactsWithoutAddress)
 TEST(KVImportOutlook, Version21QuotedPrintableInWindows1252)
 {
     ndb::CNdbUserList users;
-    ASSERT_TRUE(ImportFrom(DataPath(QStringLiteral("v21-qp-1252.vcf")), users));
+    ASSERT_TRUE(ImportFrom(VCardPath(QStringLiteral("v21-qp-1252.vcf")), users));
     ASSERT_EQ(users.GetCount(), 1);
     const ndb::CNdbUser& user = *users.GetUserAt(0);
     EXPECT_EQ(user.GetString(150), QStringLiteral("M\u00FCller"));
@@ -90,7 +90,7 @@ TEST(KVImportOutlook, Version21QuotedPrintableInWindows1252)
 TEST(KVImportOutlook, ListCardBetweenContactsIsPassedOver)
 {
     ndb::CNdbUserList users;
-    ASSERT_TRUE(ImportFrom(DataPath(QStringLiteral("evolution.vcf")), users));
+    ASSERT_TRUE(ImportFrom(VCardPath(QStringLiteral("evolution.vcf")), users));
     EXPECT_EQ(Column(users, 110), QStringList({"carla@diaz.example", "eva@ek.example"}));
 }
 
@@ -98,7 +98,7 @@ TEST(KVImportOutlook, CancelledOrMissingSourceImportsNothing)
 {
     ndb::CNdbUserList users;
     EXPECT_FALSE(ImportFrom(QString(), users));
-    EXPECT_FALSE(ImportFrom(DataPath(QStringLiteral("missing.vcf")), users));
+    EXPECT_FALSE(ImportFrom(VCardPath(QStringLiteral("missing.vcf")), users));
     EXPECT_EQ(users.GetCount(), 0);
 }
 

@@ -8,7 +8,7 @@
 
 namespace
 {
-QString DataPath(const QString& name)
+QString TextSamplePath(const QString& name)
 {
     return QStringLiteral(KV_TEST_DATA_DIR "/text/") + name;
 }
@@ -43,7 +43,7 @@ TEST(TextRows, RowsEqualThoseOfPythonsCsvModule)
     };
     for (const auto& [name, delimiter] : files)
     {
-        const QString path = DataPath(QString::fromLatin1(name));
+        const QString path = TextSamplePath(QString::fromLatin1(name));
         const TextRows ours = OurRows(path, delimiter);
         const TextRows python = PythonCsvRows(path, delimiter);
         EXPECT_FALSE(python.isEmpty()) << name;

@@ -12,12 +12,9 @@
 
 namespace
 {
-const QString Listener = QStringLiteral("http://127.0.0.1:9");
-
 QString Hostile(const HostileCase& hostile)
 {
-    return QStringLiteral("<p>before</p>") + QString::fromUtf8(hostile.html).replace("{L}", Listener) +
-           QStringLiteral("<p>after</p>");
+    return QStringLiteral("<p>before</p>") + HostileHtml(hostile) + QStringLiteral("<p>after</p>");
 }
 
 TEST(ActiveContentFilter, NoHostileCaseKeepsAnythingActive)
@@ -30,7 +27,7 @@ TEST(ActiveContentFilter, NoHostileCaseKeepsAnythingActive)
         const QString output = RemoveActiveContent(input);
         EXPECT_THAT(ActiveContentOracle::Findings(output), testing::IsEmpty())
             << hostile.name << ": " << output.toStdString();
-        EXPECT_FALSE(output.contains(Listener)) << hostile.name << ": " << output.toStdString();
+        EXPECT_FALSE(output.contains(ListenerAddress)) << hostile.name << ": " << output.toStdString();
         EXPECT_TRUE(output.startsWith(QStringLiteral("<p>before</p>"))) << hostile.name;
         EXPECT_TRUE(output.endsWith(QStringLiteral("<p>after</p>")))
             << hostile.name << ": " << output.toStdString();
@@ -89,7 +86,7 @@ TEST(ActiveContentFilter, OpeningAHostileNewsletterLeavesItsLayoutClean)
     EXPECT_TRUE(RemoveActiveContent(newsletter));
     const QString cleaned = newsletter.Layout().GetString(ndb::LayoutHtml);
     EXPECT_THAT(ActiveContentOracle::Findings(cleaned), testing::IsEmpty());
-    EXPECT_FALSE(cleaned.contains(Listener));
+    EXPECT_FALSE(cleaned.contains(ListenerAddress));
     const qsizetype cases = std::size(HostileCases);
     EXPECT_EQ(cleaned.count(QStringLiteral("<p>before</p>")), cases);
     EXPECT_EQ(cleaned.count(QStringLiteral("<p>after</p>")), cases);

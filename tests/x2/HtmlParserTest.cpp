@@ -11,21 +11,6 @@
 
 namespace
 {
-struct RoundTrip
-{
-    bool parsed;
-    QString html;
-};
-
-RoundTrip ParseAndWrite(const QString& text)
-{
-    CX2Validator document;
-    const bool parsed = document.ParseHtml(text);
-    QString html;
-    document.WriteHtml(html);
-    return {parsed, html};
-}
-
 struct Case
 {
     const char* input;

@@ -1,3 +1,5 @@
+#include "X2TestSupport.h"
+
 #include "support/ActiveContentOracle.h"
 #include "support/HostileContent.h"
 #include "x2/ActiveContentFilter.h"
@@ -11,8 +13,6 @@
 
 namespace
 {
-const QString Listener = QStringLiteral("http://127.0.0.1:9");
-
 // The page as a word-processor mail program reads it: the markup of every conditional comment
 // counts, whatever its condition.
 QString AsOutlookReadsIt(const QString& html)
@@ -95,8 +95,8 @@ TEST(HybridTemplates, NothingActiveHidesInAConditionalComment)
         {
             SCOPED_TRACE(std::string(hostile.name) + " in " + open);
             const QString input = QStringLiteral("<p>before</p>") + QString::fromLatin1(open) +
-                                  QString::fromUtf8(hostile.html).replace("{L}", Listener) +
-                                  QString::fromLatin1(close) + QStringLiteral("<p>after</p>");
+                                  HostileHtml(hostile) + QString::fromLatin1(close) +
+                                  QStringLiteral("<p>after</p>");
             EXPECT_THAT(ActiveContentOracle::Findings(AsOutlookReadsIt(input)),
                         testing::Not(testing::IsEmpty()));
             const QString output = RemoveActiveContent(input);
@@ -105,7 +105,7 @@ TEST(HybridTemplates, NothingActiveHidesInAConditionalComment)
                 << output.toStdString();
             EXPECT_THAT(ActiveContentOracle::Findings(AsABrowserReadsIt(output)), testing::IsEmpty())
                 << output.toStdString();
-            EXPECT_FALSE(output.contains(Listener)) << output.toStdString();
+            EXPECT_FALSE(output.contains(ListenerAddress)) << output.toStdString();
             EXPECT_TRUE(output.startsWith(QStringLiteral("<p>before</p>"))) << output.toStdString();
             EXPECT_EQ(RemoveActiveContent(output), output);
         }

@@ -31,13 +31,11 @@ void WriteArtifact(const QString& name, const QByteArray& bytes)
     file.write(bytes);
 }
 
-QByteArray ParseAndWrite(const QByteArray& page)
+QByteArray WrittenPage(const QByteArray& page)
 {
-    CX2Validator document;
-    EXPECT_TRUE(document.ParseHtml(QString::fromUtf8(page)));
-    QString html;
-    document.WriteHtml(html);
-    return html.toUtf8();
+    const RoundTrip written = ParseAndWrite(QString::fromUtf8(page));
+    EXPECT_TRUE(written.parsed);
+    return written.html.toUtf8();
 }
 
 // xmllint is not given the XHTML DTD (no network), so it reports HTML's named entities as
@@ -68,13 +66,13 @@ TEST_P(NewsletterPage, IsWrittenBackByteForByteAndStable)
 {
     const QString name = QString::fromLatin1(GetParam());
     const QByteArray page = ReadFile(QStringLiteral(KV_TEST_DATA_DIR "/") + name);
-    const QByteArray written = ParseAndWrite(page);
+    const QByteArray written = WrittenPage(page);
     const QByteArray expected = ReadFile(QStringLiteral(KV_TEST_DATA_DIR "/written/") + name);
     if (written != expected)
         WriteArtifact(name, written);
     EXPECT_EQ(written.toStdString(), expected.toStdString());
     // What the writer produced reads back into the same page.
-    EXPECT_EQ(ParseAndWrite(written).toStdString(), written.toStdString());
+    EXPECT_EQ(WrittenPage(written).toStdString(), written.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, NewsletterPage,
@@ -93,7 +91,7 @@ TEST(NewsletterPageXml, WrittenPagesAreWellFormed)
     for (const char* name : {"autumn-newsletter.html", "malformed-newsletter.html"})
     {
         const QByteArray written =
-            ParseAndWrite(ReadFile(QStringLiteral(KV_TEST_DATA_DIR "/") + QString::fromLatin1(name)));
+            WrittenPage(ReadFile(QStringLiteral(KV_TEST_DATA_DIR "/") + QString::fromLatin1(name)));
         const QString artifact = QString::fromLatin1(name) + QStringLiteral(".xml");
         WriteArtifact(artifact, written);
         EXPECT_EQ(WellFormednessErrors(ArtifactPath(artifact)), QStringList()) << name;

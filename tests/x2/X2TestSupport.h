@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/HostileContent.h"
+#include "x2/X2Validator.h"
+
 #include <QString>
 #include <ostream>
 
@@ -7,4 +10,29 @@
 inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+
+// What the parser made of a text: whether it read it, and the page the writer wrote back.
+struct RoundTrip
+{
+    bool parsed;
+    QString html;
+};
+
+inline RoundTrip ParseAndWrite(const QString& text)
+{
+    CX2Validator document;
+    const bool parsed = document.ParseHtml(text);
+    QString html;
+    document.WriteHtml(html);
+    return {parsed, html};
+}
+
+// Where the hostile cases report to: nothing listens there, and output that still names it kept
+// something of a case.
+inline const QString ListenerAddress = QStringLiteral("http://127.0.0.1:9");
+
+inline QString HostileHtml(const HostileCase& hostile)
+{
+    return QString::fromUtf8(hostile.html).replace("{L}", ListenerAddress);
 }
