@@ -11,7 +11,7 @@ constexpr COLORREF Back = RGB(0xF0, 0xE8, 0xE0);
 constexpr COLORREF Border = RGB(0x80, 0x20, 0x20);
 
 // The columns and rows that hold ink other than the two background colours.
-QRect InkBounds(const QImage& image)
+QRect InkBoundsInsideTheBorder(const QImage& image)
 {
     QRect bounds;
     for (int y = 1; y < image.height() - 1; ++y)
@@ -63,7 +63,7 @@ TEST_F(Label, BorderUnlessAskedForTheBackgroundOnly)
 TEST_F(Label, TextStartsAfterThePaddingCentredByTheFont)
 {
     const QImage image = Draw(QStringLiteral("Filter"), CKVStatic::FlagNoBorder, 6, 200, 40);
-    const QRect ink = InkBounds(image);
+    const QRect ink = InkBoundsInsideTheBorder(image);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_GE(ink.left(), 6);
     EXPECT_LT(ink.left(), 10);
@@ -86,7 +86,7 @@ TEST_F(Label, LongTextEndsInAnEllipsisAndLineBreaksStartNewLines)
     ASSERT_TRUE(elided.endsWith(QChar(0x2026)));
     EXPECT_EQ(Draw(text, 0, 0, 80), Draw(elided, 0, 0, 80));
 
-    const QRect one = InkBounds(Draw(QStringLiteral("First"), CKVStatic::FlagNoBorder, 0, 200, 60));
-    const QRect two = InkBounds(Draw(QStringLiteral("First\nSecond"), CKVStatic::FlagNoBorder, 0, 200, 60));
+    const QRect one = InkBoundsInsideTheBorder(Draw(QStringLiteral("First"), CKVStatic::FlagNoBorder, 0, 200, 60));
+    const QRect two = InkBoundsInsideTheBorder(Draw(QStringLiteral("First\nSecond"), CKVStatic::FlagNoBorder, 0, 200, 60));
     EXPECT_GT(two.height(), one.height() + 5);
 }
