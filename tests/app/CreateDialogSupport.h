@@ -37,9 +37,8 @@ inline void ClickButton(CWnd& dialog, int id)
     QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id)->GetSafeHwnd()), Qt::LeftButton);
 }
 
-inline void ClickTab(CDlgNewsletterCreate& dialog, UINT command)
+inline void ClickTab(const CKVTabButtonList& tabs, UINT command)
 {
-    CKVTabButtonList& tabs = dialog.GetTabStrip();
     for (int i = 0; i < tabs.GetTabCount(); ++i)
     {
         if (tabs.GetTab(i)->commandId == command)

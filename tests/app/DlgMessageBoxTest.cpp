@@ -45,13 +45,7 @@ QRect GeometryOf(CDlgMessageBox& box, int id)
     return box.GetDlgItem(id)->GetSafeHwnd()->geometry();
 }
 
-void PressKey(CDlgMessageBox& box, Qt::Key key)
-{
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus && box.GetSafeHwnd()->isAncestorOf(focus) ? focus : box.GetSafeHwnd(), key);
-}
-
-void SaveArtifact(CDlgMessageBox& box, const char* name)
+void SaveBoxPicture(CDlgMessageBox& box, const char* name)
 {
     QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
     box.GetSafeHwnd()->grab().save(QStringLiteral(KV_ARTIFACT_DIR "/") + QLatin1String(name));
@@ -165,7 +159,7 @@ TEST(DlgMessageBox, LongWordWidensTheBoxShortWordsOnlyMakeItTaller)
                           << "the path fits on one line";
                       EXPECT_GE(GeometryOf(box, IDC_BUTTON1).right(), GeometryOf(box, IDC_TEXT).right())
                           << "the buttons move right with the text";
-                      SaveArtifact(box, "messagebox-error-long-path.png");
+                      SaveBoxPicture(box, "messagebox-error-long-path.png");
                   });
 
     QString words;
@@ -182,7 +176,7 @@ TEST(DlgMessageBox, LongWordWidensTheBoxShortWordsOnlyMakeItTaller)
                       EXPECT_GT(GeometryOf(box, IDC_ICON).top(), 0);
                       EXPECT_NEAR(GeometryOf(box, IDC_ICON).center().y(), text.center().y(), 2)
                           << "the icon centres on the text";
-                      SaveArtifact(box, "messagebox-warning-long-text.png");
+                      SaveBoxPicture(box, "messagebox-warning-long-text.png");
                   });
 }
 
@@ -197,19 +191,19 @@ TEST(DlgMessageBox, NeverGrowsPastTheScreen)
         lines += QStringLiteral("recipient%1@example.test: 550 mailbox unavailable\n").arg(i);
     for (const QString& text : {css, lines})
     {
-        const int result = RunMessageBox(text, MB_OK | MB_ICONERROR,
-                                         [&](CDlgMessageBox& box)
-                                         {
-                                             const QRect frame = box.GetSafeHwnd()->frameGeometry();
-                                             EXPECT_LE(frame.width(), GetSystemMetrics(SM_CXSCREEN));
-                                             EXPECT_LE(frame.height(), GetSystemMetrics(SM_CYSCREEN));
-                                             const QRect button = GeometryOf(box, IDC_BUTTON1);
-                                             EXPECT_TRUE(box.GetSafeHwnd()->rect().contains(button))
-                                                 << "OK stays in reach";
-                                             SaveArtifact(box, text == css ? "messagebox-long-word-elided.png"
-                                                                           : "messagebox-many-lines-cut.png");
-                                             QTest::mouseClick(ButtonOf(box, IDC_BUTTON1), Qt::LeftButton);
-                                         });
+        const int result =
+            RunMessageBox(text, MB_OK | MB_ICONERROR,
+                          [&](CDlgMessageBox& box)
+                          {
+                              const QRect frame = box.GetSafeHwnd()->frameGeometry();
+                              EXPECT_LE(frame.width(), GetSystemMetrics(SM_CXSCREEN));
+                              EXPECT_LE(frame.height(), GetSystemMetrics(SM_CYSCREEN));
+                              const QRect button = GeometryOf(box, IDC_BUTTON1);
+                              EXPECT_TRUE(box.GetSafeHwnd()->rect().contains(button)) << "OK stays in reach";
+                              SaveBoxPicture(box, text == css ? "messagebox-long-word-elided.png"
+                                                              : "messagebox-many-lines-cut.png");
+                              QTest::mouseClick(ButtonOf(box, IDC_BUTTON1), Qt::LeftButton);
+                          });
         EXPECT_EQ(result, IDOK);
     }
 }
@@ -241,7 +235,7 @@ TEST(DlgMessageBox, QuestionArtifact)
                       [](CDlgMessageBox& box)
                       {
                           EXPECT_FALSE(box.GetDlgItem(IDC_TEXT)->IsWindowVisible());
-                          SaveArtifact(box, "messagebox-question.png");
+                          SaveBoxPicture(box, "messagebox-question.png");
                           QTest::mouseClick(ButtonOf(box, IDC_BUTTON3), Qt::LeftButton);
                       });
     EXPECT_EQ(result, IDYES);

@@ -178,7 +178,7 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
             EXPECT_TRUE(AwaitPaintedPage(dialog->GetGalleryBrowser().GetSafeHwnd()));
             SavePicture(*dialog, "DlgNewsletterCreate-gallery.png");
 
-            ClickTab(*dialog, CDlgNewsletterCreate::WebPageCommand);
+            ClickTab(dialog->GetTabStrip(), CDlgNewsletterCreate::WebPageCommand);
             EXPECT_TRUE(dialog->m_webPageMode);
             EXPECT_EQ(dialog->m_selectedTemplate->GetId(), "T2") << "the selection survives the tab change";
             auto* address = qobject_cast<QLineEdit*>(dialog->GetDlgItem(IDC_ADDRESS)->GetSafeHwnd());

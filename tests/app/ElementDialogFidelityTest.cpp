@@ -134,7 +134,7 @@ std::function<void(QWidget*)> Type(int id, const char* keys)
     return [id, keys](QWidget* window) { DialogTest::TypeOver(ControlOf(window, id), QLatin1String(keys)); };
 }
 
-std::function<void(QWidget*)> Click(int id)
+std::function<void(QWidget*)> ClickOn(int id)
 {
     return [id](QWidget* window)
     {
@@ -147,7 +147,7 @@ std::function<void(QWidget*)> ClickThenType(int clicked, int typed, const char* 
 {
     return [=](QWidget* window)
     {
-        Click(clicked)(window);
+        ClickOn(clicked)(window);
         Type(typed, keys)(window);
     };
 }
@@ -220,13 +220,13 @@ const std::vector<LayoutCase>& LayoutCases()
              {"hr", "Horizontal Line Properties...", "Horizontal Line Properties", Type(IDC_HEIGHT, "3"),
               "style=\"height:8px;background-color:#cccccc;border:0\"",
               "style=\"background-color:#cccccc;border:0; height: 3px;\""},
-             {"ul.plain li", "List Properties...", "List Properties", Click(IDC_INSIDE),
+             {"ul.plain li", "List Properties...", "List Properties", ClickOn(IDC_INSIDE),
               "style=\"list-style-type:none\"",
               "style=\"list-style-type:none; list-style-position: inside;\""},
-             {"ol.latin li", "List Properties...", "List Properties", Click(IDC_INSIDE),
+             {"ol.latin li", "List Properties...", "List Properties", ClickOn(IDC_INSIDE),
               "style=\"list-style-type:lower-latin\"",
               "style=\"list-style-type:lower-latin; list-style-position: inside;\""},
-             {"ol.greek li", "List Properties...", "List Properties", Click(IDC_OUTSIDE),
+             {"ol.greek li", "List Properties...", "List Properties", ClickOn(IDC_OUTSIDE),
               "style=\"list-style-type:lower-greek\"",
               "style=\"list-style-type:lower-greek; list-style-position: outside;\""},
              {"a[href]", "Link Properties...", "Link Properties",
@@ -265,7 +265,7 @@ const std::vector<LayoutCase>& LayoutCases()
               "style=\"border-bottom: 2px solid #00aa00; border-right: 1px dashed #cc0000; color: #123456\"",
               "style=\"border-bottom: 2px solid #00aa00; border-right: 1px dashed #cc0000; color: #123456; "
               "padding-top: 5px; padding-bottom: 0px; padding-left: 0px; padding-right: 0px;\""},
-             {"ul.squares li", "List Properties...", "List Properties", Click(IDC_INSIDE),
+             {"ul.squares li", "List Properties...", "List Properties", ClickOn(IDC_INSIDE),
               "style=\"list-style-type: square; color: #884400\"",
               "style=\"list-style-type: square; color: #884400; list-style-position: inside;\""},
          }},
@@ -415,7 +415,7 @@ TEST_F(DialogFidelity, LayoutPropertiesIsOneUndoStepForPageAndNewsletter)
               [](QWidget* window)
               {
                   if (qobject_cast<QAbstractButton*>(ControlOf(window, IDC_DEFAULT_MARGINS))->isChecked())
-                      Click(IDC_DEFAULT_MARGINS)(window);
+                      ClickOn(IDC_DEFAULT_MARGINS)(window);
                   Type(IDC_TOP_MARGIN, "20")(window);
               });
     EXPECT_EQ(PageMarginTop(), "20px");

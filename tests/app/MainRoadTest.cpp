@@ -86,16 +86,6 @@ void SystemDoubleClick(QWidget* widget, const QPoint& point)
     QTest::mouseDClick(window, Qt::LeftButton, {}, window->mapFromGlobal(widget->mapToGlobal(point)));
 }
 
-void ClickTab(const CKVTabButtonList& tabs, UINT command)
-{
-    for (int i = 0; i < tabs.GetTabCount(); ++i)
-    {
-        if (tabs.GetTab(i)->commandId == command)
-            QTest::mouseClick(tabs.GetSafeHwnd(), Qt::LeftButton, {},
-                              tabs.GetTab(i)->rect.ToQRect().center());
-    }
-}
-
 template <class Window> bool Is(QWidget* widget)
 {
     return dynamic_cast<Window*>(CWnd::FromHandle(widget)) != nullptr;

@@ -33,7 +33,7 @@ QString PictureName(const char* window)
     return QStringLiteral(KV_ARTIFACT_DIR "/%1-at-%2.png").arg(QLatin1String(window)).arg(percent);
 }
 
-void SavePicture(QWidget* window, const char* name)
+void SaveScaledPicture(QWidget* window, const char* name)
 {
     QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
     EXPECT_TRUE(window->grab().save(PictureName(name)));
@@ -105,7 +105,7 @@ TEST_F(ScaledPictures, ScaledMainWindowShowsTheWholeEditToolbar)
     // The box follows the caret in the idle pass, which runs where the event loop waits.
     EXPECT_TRUE(Eventually([&] { return toolbar.GetSelectedFont() == family; }, 10000,
                            "the font box showing " + family.toStdString()));
-    SavePicture(window.GetSafeHwnd(), "main-window-edit-toolbar");
+    SaveScaledPicture(window.GetSafeHwnd(), "main-window-edit-toolbar");
     EXPECT_EQ(LayoutFaults(bar, screen), QStringList());
     const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
     EXPECT_TRUE(screen.contains(barOnScreen)) << "the toolbar reaches off the screen";
@@ -138,7 +138,7 @@ TEST_F(ScaledPictures, ScaledIntroMenuFitsTheScreen)
         {
             QWidget* window = menu.GetSafeHwnd();
             shown = window->frameGeometry();
-            SavePicture(window, "intro-menu");
+            SaveScaledPicture(window, "intro-menu");
             EXPECT_EQ(LayoutFaults(window, QGuiApplication::primaryScreen()->availableGeometry()),
                       QStringList());
             menu.EndDialog(IDCANCEL);
@@ -161,7 +161,7 @@ TEST_F(ScaledPictures, ScaledDialogWithSpinnersShowsWholeWithItsArrows)
         [&](CDlgHtmlHRProperties& dialog)
         {
             QWidget* window = dialog.GetSafeHwnd();
-            SavePicture(window, "spinners");
+            SaveScaledPicture(window, "spinners");
             EXPECT_EQ(LayoutFaults(window, QGuiApplication::primaryScreen()->availableGeometry()),
                       QStringList());
             int spinners = 0;
@@ -198,7 +198,7 @@ TEST_F(ScaledPictures, ScaledSmallScreenOffersEveryEditCommandAndFitsTheReport)
     ASSERT_NE(shown, nullptr);
     CToolbarLayout& toolbar = *shown;
     QWidget* bar = toolbar.GetSafeHwnd();
-    SavePicture(window.GetSafeHwnd(), "small-screen-edit-toolbar");
+    SaveScaledPicture(window.GetSafeHwnd(), "small-screen-edit-toolbar");
 
     // The texts of the "More" menu, as the button opens it.
     QStringList offered;
@@ -222,7 +222,7 @@ TEST_F(ScaledPictures, ScaledSmallScreenOffersEveryEditCommandAndFitsTheReport)
                                    10000));
                                if (!menu)
                                    return;
-                               SavePicture(menu, "small-screen-more-menu");
+                               SaveScaledPicture(menu, "small-screen-more-menu");
                                for (QAction* action : menu->actions())
                                    offered << action->text().remove(u'&');
                                menu->close();
@@ -256,7 +256,7 @@ TEST_F(ScaledPictures, ScaledSmallScreenOffersEveryEditCommandAndFitsTheReport)
     CIEBrowser& report = window.GetNewsletterView().GetReportWindow().GetBrowser();
     ASSERT_TRUE(Eventually([&] { return PageBody(report).contains(QLatin1String("class=\"boxes\"")); }, 30000,
                            "the report's overview shown"));
-    SavePicture(window.GetSafeHwnd(), "small-screen-report");
+    SaveScaledPicture(window.GetSafeHwnd(), "small-screen-report");
     const QVariant overflow =
         RunInPage(report, "document.documentElement.scrollWidth - document.documentElement.clientWidth");
     EXPECT_LE(overflow.toInt(), 0) << "the report page scrolls sideways";

@@ -245,7 +245,7 @@ TEST_P(TemplateLibraryShare, EveryTemplateShowsItsLocalisedTextsAsWritten)
                     for (int t = 0; t < tabs.GetTabCount(); ++t)
                     {
                         if (tabs.GetTab(t)->text == folder->GetName())
-                            ClickTab(dialog, tabs.GetTab(t)->commandId);
+                            ClickTab(dialog.GetTabStrip(), tabs.GetTab(t)->commandId);
                     }
                     // The gallery loads the folder's page anew: until then the cell shows another
                     // folder's template.

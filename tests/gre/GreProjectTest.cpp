@@ -1,3 +1,4 @@
+#include "GreRenderSupport.h"
 #include "GreSamples.h"
 #include "GreTestSupport.h"
 
@@ -16,19 +17,11 @@ using namespace GreTest;
 
 namespace
 {
-std::unique_ptr<CGreImage> Picture(int width, int height, QRgb fill)
-{
-    auto image = std::make_unique<CGreImage>();
-    EXPECT_TRUE(image->Create(width, height));
-    image->GetBitmap().fill(fill);
-    return image;
-}
-
 // Two images and two pipelines, each pipeline under its key.
 void FillSample(CGreProject& project)
 {
-    project.SetImage(QStringLiteral("img-a"), Picture(3, 2, 0xFF336699));
-    project.SetImage(QStringLiteral("img-b"), Picture(1, 4, 0x80FF0000));
+    project.SetImage(QStringLiteral("img-a"), Picture(QSize(3, 2), 0xFF336699));
+    project.SetImage(QStringLiteral("img-b"), Picture(QSize(1, 4), 0x80FF0000));
     for (const QString& imageId : {QStringLiteral("img-a"), QStringLiteral("img-b")})
     {
         auto pipeline = SamplePipeline(imageId);
@@ -102,7 +95,7 @@ TEST(GreProject, ReadingKeepsEntriesAlreadyPresent)
     CGreProject project;
     FillSample(project);
     CGreProject read;
-    read.SetImage(QStringLiteral("img-a"), Picture(1, 1, 0xFF000000));
+    read.SetImage(QStringLiteral("img-a"), Picture(QSize(1, 1), 0xFF000000));
     ASSERT_TRUE(Load(Save(project), read));
     EXPECT_EQ(read.GetImage(QStringLiteral("img-a"))->GetSize(), QSize(1, 1));
     EXPECT_EQ(read.GetImage(QStringLiteral("img-b"))->GetSize(), QSize(1, 4));
@@ -118,8 +111,8 @@ TEST(GreProject, EmptyEntriesFailTheRead)
 TEST(GreProject, StoringReplacesWhatTheIdHeld)
 {
     CGreProject project;
-    project.SetImage(QStringLiteral("a"), Picture(1, 1, 0));
-    project.SetImage(QStringLiteral("a"), Picture(2, 2, 0));
+    project.SetImage(QStringLiteral("a"), Picture(QSize(1, 1), 0));
+    project.SetImage(QStringLiteral("a"), Picture(QSize(2, 2), 0));
     EXPECT_EQ(project.GetImage(QStringLiteral("a"))->GetSize(), QSize(2, 2));
 
     // Storing the object already held there keeps it.
@@ -156,11 +149,11 @@ TEST(GreProject, CopyPipelineToTakesOnlyTheImagesTheTargetLacks)
 {
     CGreProject source;
     FillSample(source);
-    source.SetImage(QStringLiteral("img-unused"), Picture(1, 1, 0));
+    source.SetImage(QStringLiteral("img-unused"), Picture(QSize(1, 1), 0));
     const QString key = SamplePipeline(QStringLiteral("img-a"))->GetHashKey();
 
     CGreProject target;
-    target.SetImage(QStringLiteral("img-a"), Picture(5, 5, 0));
+    target.SetImage(QStringLiteral("img-a"), Picture(QSize(5, 5), 0));
     EXPECT_FALSE(source.CopyPipelineTo(target, QStringLiteral("unknown")));
     ASSERT_TRUE(source.CopyPipelineTo(target, key));
     ASSERT_NE(target.GetPipeline(key), nullptr);
@@ -189,10 +182,10 @@ TEST_F(GreProjectFile, EffectLibraryFileAndThumbnailRoundTrip)
     pipeline->SetName(QStringLiteral("Polaroid"));
     pipeline->SetCategory(QStringLiteral("Frames"));
     const QString key = pipeline->GetHashKey();
-    library.SetImage(QStringLiteral("img-a"), Picture(3, 2, 0xFF336699));
+    library.SetImage(QStringLiteral("img-a"), Picture(QSize(3, 2), 0xFF336699));
     library.SetPipeline(key, std::move(pipeline));
     ASSERT_TRUE(library.SaveToFile(Path(QStringLiteral("Polaroid.kvnlp")), QString()));
-    CGreImage thumbnail = *Picture(48, 36, 0xFFEEDDCC);
+    CGreImage thumbnail = *Picture(QSize(48, 36), 0xFFEEDDCC);
     ASSERT_TRUE(thumbnail.SaveToFile(Path(QStringLiteral("Polaroid_en.png")), QStringLiteral("image/png")));
 
     const QByteArray bytes = ReadAll(Path(QStringLiteral("Polaroid.kvnlp")));
@@ -254,7 +247,7 @@ TEST_F(GreProjectFile, DamagedFileIsRefusedAndChangesNothing)
     {
         ASSERT_TRUE(WriteAll(damaged, bytes.left(length)));
         CGreProject read;
-        read.SetImage(QStringLiteral("mine"), Picture(1, 1, 0));
+        read.SetImage(QStringLiteral("mine"), Picture(QSize(1, 1), 0));
         ASSERT_FALSE(read.LoadFromFile(damaged)) << "cut at " << length;
         EXPECT_EQ(read.GetImages().size(), 1u);
         EXPECT_TRUE(read.GetPipelines().empty());
@@ -267,14 +260,14 @@ TEST_F(GreProjectFile, DamagedFileIsRefusedAndChangesNothing)
 TEST_F(GreProjectFile, FailedSaveKeepsThePreviousFile)
 {
     CGreProject previous;
-    previous.SetImage(QStringLiteral("small"), Picture(2, 2, 0xFF00FF00));
+    previous.SetImage(QStringLiteral("small"), Picture(QSize(2, 2), 0xFF00FF00));
     const QString path = Path(QStringLiteral("library.kvnlp"));
     ASSERT_TRUE(previous.SaveToFile(path, QString()));
     const QByteArray before = ReadAll(path);
 
     // The larger project hits a file size limit halfway through its write.
     CGreProject larger;
-    larger.SetImage(QStringLiteral("large"), Picture(256, 256, 0xFF0000FF));
+    larger.SetImage(QStringLiteral("large"), Picture(QSize(256, 256), 0xFF0000FF));
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
