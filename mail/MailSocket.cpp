@@ -14,7 +14,6 @@ namespace
 constexpr std::chrono::milliseconds DefaultByteWait = std::chrono::minutes(5);
 constexpr std::chrono::milliseconds DefaultReplyWait = std::chrono::minutes(10);
 constexpr int BlockSize = 4096;
-constexpr int CommandSendSeconds = 10;
 // A reply kept as a reason is shown in lists and messages: longer ones are cut.
 constexpr int MaxShownReply = 300;
 
@@ -177,7 +176,7 @@ bool CMailSocket::ReadReply(std::vector<QString>& lines)
 
 int CMailSocket::SendCommand(const QString& text)
 {
-    SendString(text, CommandSendSeconds);
+    SendString(text, SendSeconds);
     std::vector<QString> lines;
     ReadReply(lines);
     return lines.empty() ? 0 : ReplyNumber(lines.back());
@@ -187,7 +186,7 @@ void CMailSocket::Quit()
 {
     try
     {
-        SendString(QStringLiteral("QUIT\r\n"), CommandSendSeconds);
+        SendString(QStringLiteral("QUIT\r\n"), SendSeconds);
     }
     catch (CBlockingSocketException* error)
     {

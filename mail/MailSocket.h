@@ -20,6 +20,8 @@ class CMailSocket : public CBlockingSocket
 public:
     static constexpr int MaxLineBytes = 64 * 1024;
     static constexpr int MaxReplyLines = 100;
+    // The longest a command or a piece of a message may take to go out.
+    static constexpr int SendSeconds = 10;
 
     CMailSocket() = default;
     virtual ~CMailSocket() = default;

@@ -1,5 +1,7 @@
 #include "mail/NtlmHelper.h"
 
+#include "base/AnsiCodePage.h"
+#include "base/Base64.h"
 #include "platform/net/NtlmMessages.h"
 #include "platform/net/NtlmResponses.h"
 
@@ -39,4 +41,9 @@ bool CNtlmHelper::MakeToken(const QByteArray& input, int* done)
     if (done)
         *done = 1;
     return true;
+}
+
+QByteArray CNtlmHelper::DecodeChallenge(const QString& text)
+{
+    return DecodeBase64Bytes(AnsiCodePage::FromText(text));
 }

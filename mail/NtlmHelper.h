@@ -17,6 +17,8 @@ public:
     // challenge that cannot be read or answered. done is 0 while another token must follow.
     bool MakeToken(const QByteArray& input = QByteArray(), int* done = nullptr);
     const QByteArray& GetToken() const { return m_token; }
+    // The server's CHALLENGE as it comes in a reply line: Base64 text.
+    static QByteArray DecodeChallenge(const QString& text);
 
 private:
     QString m_domain;

@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr int SendSeconds = 10;
 // A whole newsletter with its pictures usually fits, so that it goes out in one write.
 constexpr qsizetype FlushSize = 1024 * 1024;
 constexpr size_t MaxPieces = 256;
@@ -93,7 +92,7 @@ void CSmtpDataOutput::Flush()
         const QByteArray& source = piece.shared < 0 ? m_copies : m_shared[size_t(piece.shared)];
         views.emplace_back(source.constData() + piece.offset, piece.length);
     }
-    m_socket.SendBytes(views, SendSeconds);
+    m_socket.SendBytes(views, CMailSocket::SendSeconds);
     m_pieces.clear();
     m_shared.clear();
     m_copies.resize(0);

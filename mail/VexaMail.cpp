@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 
 #include "base/AnsiCodePage.h"
-#include "base/Base64.h"
 #include "base/ProgramName.h"
 #include "mail/Base64Encode.h"
 #include "mail/FailureReason.h"
@@ -836,8 +835,6 @@ void CVexaMail::WritePart(CMailOutput& output, const CMailPart& part)
 
 namespace
 {
-constexpr int SendSeconds = 10;
-
 // The mechanisms an EHLO reply advertises on its "AUTH " lines.
 struct AuthMechanisms
 {
@@ -871,11 +868,6 @@ QString Base64Of(const QByteArray& bytes)
     QString text;
     EncodeBase64(bytes, text);
     return text;
-}
-
-QByteArray DecodeChallenge(const QString& text)
-{
-    return DecodeBase64Bytes(AnsiCodePage::FromText(text));
 }
 
 // "DOMAIN\account" names a domain only with something before the backslash and at least two
@@ -1003,7 +995,7 @@ void CVexaMail::StartDialogue(CMailSocket& socket, const QString& fromAddress, c
     QString domain = m_ehloDomain;
     if (domain.isEmpty() && fromAddress.contains(u'@'))
         domain = fromAddress.mid(fromAddress.indexOf(u'@') + 1);
-    socket.SendString(QStringLiteral("EHLO %1\r\n").arg(domain), SendSeconds);
+    socket.SendString(QStringLiteral("EHLO %1\r\n").arg(domain), CMailSocket::SendSeconds);
     std::vector<QString> ehloReply;
     socket.ReadReply(ehloReply);
     if (LastReplyNumber(ehloReply) != 250)
@@ -1029,7 +1021,7 @@ void CVexaMail::StartDialogue(CMailSocket& socket, const QString& fromAddress, c
 
 void CVexaMail::EndDialogue(CMailSocket& socket)
 {
-    socket.SendString(QStringLiteral("\r\n.\r\n"), SendSeconds);
+    socket.SendString(QStringLiteral("\r\n.\r\n"), CMailSocket::SendSeconds);
     socket.AwaitSlowReply();
     std::vector<QString> lines;
     socket.ReadReply(lines);
@@ -1049,12 +1041,13 @@ int CVexaMail::AuthNtlm(CMailSocket& socket, const QString& userName, const QStr
     CNtlmHelper ntlm;
     if (!ntlm.Init(domain, account, password) || !ntlm.MakeToken())
         return 0;
-    socket.SendString(QStringLiteral("AUTH NTLM %1\r\n").arg(Base64Of(ntlm.GetToken())), SendSeconds);
+    socket.SendString(QStringLiteral("AUTH NTLM %1\r\n").arg(Base64Of(ntlm.GetToken())),
+                      CMailSocket::SendSeconds);
     const QString line = socket.ReadLine();
     const qsizetype blank = line.indexOf(u' ');
     if (ReplyNumber(line) != 334 || blank < 0)
         return ReplyNumber(line);
-    if (!ntlm.MakeToken(DecodeChallenge(line.mid(blank + 1).trimmed())))
+    if (!ntlm.MakeToken(CNtlmHelper::DecodeChallenge(line.mid(blank + 1).trimmed())))
         return 0;
     return socket.SendCommand(Base64Of(ntlm.GetToken()) + QStringLiteral("\r\n"));
 }
@@ -1096,7 +1089,7 @@ int CVexaMail::TestServer(const QString& userName, const QString& password, bool
         std::vector<QString> ehloReply;
         if (LastReplyNumber(greeting) == 220)
         {
-            socket.SendString(QStringLiteral("EHLO %1\r\n").arg(m_ehloDomain), SendSeconds);
+            socket.SendString(QStringLiteral("EHLO %1\r\n").arg(m_ehloDomain), CMailSocket::SendSeconds);
             socket.ReadReply(ehloReply);
         }
         if (LastReplyNumber(ehloReply) != 250)

@@ -1,7 +1,5 @@
 #include "mail/VexaPop3.h"
 
-#include "base/AnsiCodePage.h"
-#include "base/Base64.h"
 #include "base/TextHelpers.h"
 #include "mail/Base64Encode.h"
 #include "mail/NtlmHelper.h"
@@ -12,8 +10,6 @@
 
 namespace
 {
-constexpr int SendSeconds = 10;
-
 bool IsOk(const QString& line)
 {
     return line.size() >= 3 && line.startsWith(QLatin1String("+OK"));
@@ -24,11 +20,6 @@ QString Base64Line(const QByteArray& bytes)
     QString text;
     EncodeBase64(bytes, text);
     return text + QStringLiteral("\r\n");
-}
-
-QByteArray DecodeChallenge(const QString& text)
-{
-    return DecodeBase64Bytes(AnsiCodePage::FromText(text));
 }
 
 // Runs a reading operation: a socket failure is result 1, anything else unexpected 999.
@@ -93,7 +84,7 @@ int CVexaPop3::Command(const QString& text, QString& reply)
         return NotConnected;
     try
     {
-        m_socket.SendString(text, SendSeconds);
+        m_socket.SendString(text, CMailSocket::SendSeconds);
         reply = m_socket.ReadLine();
         return IsOk(reply) ? Success : NotOk;
     }
@@ -156,7 +147,7 @@ bool CVexaPop3::IsContinuation(const QString& line)
 
 int CVexaPop3::CancelExchange()
 {
-    m_socket.SendString(QStringLiteral("*\r\n"), SendSeconds);
+    m_socket.SendString(QStringLiteral("*\r\n"), CMailSocket::SendSeconds);
     m_socket.ReadLine();
     return LoginRefused;
 }
@@ -167,7 +158,7 @@ int CVexaPop3::LoginNtlm(const QString& domain, const QString& user, const QStri
         return NotConnected;
     try
     {
-        m_socket.SendString(QStringLiteral("AUTH NTLM\r\n"), SendSeconds);
+        m_socket.SendString(QStringLiteral("AUTH NTLM\r\n"), CMailSocket::SendSeconds);
         // Older servers take the command with "+OK", those of the SASL rules with the empty
         // continuation "+ "; either way the exchange is open until its last reply, and a client
         // that leaves it early says "*", or its next command would be read as a token.
@@ -177,13 +168,13 @@ int CVexaPop3::LoginNtlm(const QString& domain, const QString& user, const QStri
         CNtlmHelper ntlm;
         if (!ntlm.Init(domain, user, password) || !ntlm.MakeToken())
             return CancelExchange();
-        m_socket.SendString(Base64Line(ntlm.GetToken()), SendSeconds);
+        m_socket.SendString(Base64Line(ntlm.GetToken()), CMailSocket::SendSeconds);
         const QString line = m_socket.ReadLine();
         if (!IsContinuation(line))
             return LoginRefused;
-        if (line.size() <= 2 || !ntlm.MakeToken(DecodeChallenge(line.mid(2))))
+        if (line.size() <= 2 || !ntlm.MakeToken(CNtlmHelper::DecodeChallenge(line.mid(2))))
             return CancelExchange();
-        m_socket.SendString(Base64Line(ntlm.GetToken()), SendSeconds);
+        m_socket.SendString(Base64Line(ntlm.GetToken()), CMailSocket::SendSeconds);
         return ReadStatus() == Success ? Success : LoginRefused;
     }
     catch (CBlockingSocketException* error)
@@ -204,7 +195,7 @@ int CVexaPop3::ListUniqueIds(QMap<int, QString>& ids)
     return Guarded(
         [&]() -> int
         {
-            m_socket.SendString(QStringLiteral("UIDL\r\n"), SendSeconds);
+            m_socket.SendString(QStringLiteral("UIDL\r\n"), CMailSocket::SendSeconds);
             const int status = ReadStatus();
             if (status != Success)
                 return status;
@@ -229,7 +220,7 @@ int CVexaPop3::Retrieve(int number, QString& text)
     return Guarded(
         [&]() -> int
         {
-            m_socket.SendString(QStringLiteral("LIST %1\r\n").arg(number), SendSeconds);
+            m_socket.SendString(QStringLiteral("LIST %1\r\n").arg(number), CMailSocket::SendSeconds);
             const QString listing = m_socket.ReadLine();
             if (!IsOk(listing))
                 return NotOk;
@@ -240,7 +231,7 @@ int CVexaPop3::Retrieve(int number, QString& text)
             if (first < 0 || ParseIntText(rest) != number || second < 0 ||
                 ParseIntText(rest.mid(second + 1).trimmed()) < 1)
                 return Unparsable;
-            m_socket.SendString(QStringLiteral("RETR %1\r\n").arg(number), SendSeconds);
+            m_socket.SendString(QStringLiteral("RETR %1\r\n").arg(number), CMailSocket::SendSeconds);
             const int status = ReadStatus();
             if (status != Success)
                 return status;

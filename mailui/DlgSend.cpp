@@ -20,7 +20,7 @@
 
 namespace
 {
-enum StringIds
+enum SendSummaryTexts
 {
     SubjectTitle = 15100,
     NotEnteredText = 15101,

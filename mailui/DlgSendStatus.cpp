@@ -36,7 +36,7 @@
 
 namespace
 {
-enum StringIds
+enum SendStatusTexts
 {
     FinishedText = 12100,
     CloseText = 12101,

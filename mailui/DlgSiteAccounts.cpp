@@ -15,8 +15,8 @@ namespace
 {
 constexpr quint32 CannotLoad = 12200;
 constexpr quint32 ColumnHeading = 12201;
-constexpr quint32 DeleteQuestion = 12202;
-constexpr quint32 WizardCaption = 15611;
+constexpr quint32 DeleteAccountQuestion = 12202;
+constexpr quint32 AccountListWizardCaption = 15611;
 } // namespace
 
 const MessageMap* CDlgSiteAccounts::GetMessageMap() const
@@ -84,7 +84,7 @@ QString CDlgSiteAccounts::GetSelectedValueName() const
 
 void CDlgSiteAccounts::EditAccount(const QString& valueName)
 {
-    const QString caption = LoadAppString(WizardCaption);
+    const QString caption = LoadAppString(AccountListWizardCaption);
     if (valueName.isEmpty())
     {
         SiteAccounts::CreateWithWizard(this, caption);
@@ -127,7 +127,7 @@ LRESULT CDlgSiteAccounts::OnDelete(WPARAM, LPARAM)
     const QString name = GetSelectedValueName();
     if (name.isEmpty())
         return 0;
-    if (AfxMessageBox(LoadAppString(DeleteQuestion), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+    if (AfxMessageBox(LoadAppString(DeleteAccountQuestion), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
         return 0;
     if (DeleteRegValueInUser(GetAppRegistryKey(), name))
         Refresh();

@@ -16,10 +16,10 @@ constexpr quint32 FileNameText = 13200;
 constexpr quint32 FileSizeText = 13201;
 constexpr quint32 SizeFormat = 9403;
 constexpr quint32 AddFailedText = 13103;
-constexpr quint32 DeleteQuestion = 13104;
+constexpr quint32 DeleteAttachmentQuestion = 13104;
 constexpr int SizeColumnWidth = 120;
 
-const QString FolderSetting = QStringLiteral("SavePath_Attachments");
+const QString AttachmentFolderSetting = QStringLiteral("SavePath_Attachments");
 } // namespace
 
 const MessageMap* CPageSenderAttachments::GetMessageMap() const
@@ -87,7 +87,7 @@ void CPageSenderAttachments::UpdateButtons()
 LRESULT CPageSenderAttachments::OnAdd(WPARAM, LPARAM)
 {
     AttachmentList added;
-    switch (ChooseAttachmentFiles(this, GetSettingFolder(FolderSetting), added))
+    switch (ChooseAttachmentFiles(this, GetSettingFolder(AttachmentFolderSetting), added))
     {
     case AttachmentChoice::Cancelled:
         return 0;
@@ -106,7 +106,8 @@ LRESULT CPageSenderAttachments::OnAdd(WPARAM, LPARAM)
     {
         const QString source = m_attachments[m_attachments.size() - added.size()]->GetString(ResourceSource);
         const qsizetype slash = source.lastIndexOf(u'/');
-        WriteAppSettingString(HKEY_CURRENT_USER, FolderSetting, slash < 0 ? source : source.left(slash + 1));
+        WriteAppSettingString(HKEY_CURRENT_USER, AttachmentFolderSetting,
+                              slash < 0 ? source : source.left(slash + 1));
     }
     UpdateButtons();
     return 0;
@@ -117,7 +118,7 @@ LRESULT CPageSenderAttachments::OnDelete(WPARAM, LPARAM)
     const int mark = m_list.GetSelectionMark();
     if (mark < 0)
         return 0;
-    const QString question = LoadAppString(DeleteQuestion) + u' ' +
+    const QString question = LoadAppString(DeleteAttachmentQuestion) + u' ' +
                              m_attachments[size_t(mark)]->GetString(ResourceFileName) + u'?';
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;

@@ -12,7 +12,7 @@ using namespace ndb;
 namespace
 {
 constexpr quint32 ImportanceTexts[] = {13300, 13301, 13302};
-constexpr SenderImportTexts ImportTexts{13303, 13304, 13305, 13306};
+constexpr SenderImportTexts AddressImportTexts{13303, 13304, 13305, 13306};
 constexpr int AddressFields[] = {SenderFromAddress, SenderFromName, SenderOrganization, SenderReplyTo};
 } // namespace
 
@@ -92,7 +92,7 @@ void CPageSenderGeneral::TakeImportance()
 
 LRESULT CPageSenderGeneral::OnCopySettings(WPARAM, LPARAM)
 {
-    ImportSenderSettings(this, ImportTexts,
+    ImportSenderSettings(this, AddressImportTexts,
                          [this](const CNdbSender& source)
                          {
                              // What the user typed for the subject and importance stays.

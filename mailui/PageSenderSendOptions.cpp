@@ -39,7 +39,7 @@ constexpr quint32 CannotLogin = 13408;
 constexpr quint32 LoginMightBeRequired = 13409;
 constexpr quint32 RelayingRefused = 13410;
 constexpr quint32 InvalidLogin = 13411;
-constexpr SenderImportTexts ImportTexts{13412, 13413, 13414, 13415};
+constexpr SenderImportTexts DeliveryImportTexts{13412, 13413, 13414, 13415};
 constexpr quint32 NothingToCheck = 13416;
 constexpr quint32 DirectUnproven = 13417;
 
@@ -347,7 +347,7 @@ LRESULT CPageSenderSendOptions::OnCommonServers(WPARAM, LPARAM)
 
 LRESULT CPageSenderSendOptions::OnCopySettings(WPARAM, LPARAM)
 {
-    ImportSenderSettings(this, ImportTexts,
+    ImportSenderSettings(this, DeliveryImportTexts,
                          [this](const CNdbSender& source)
                          {
                              CopyDeliveryFrom(source);

@@ -17,7 +17,7 @@ namespace
 {
 constexpr quint32 NotSelectedText = 13514;
 constexpr quint32 EmbeddedText = 13515;
-constexpr quint32 WizardCaption = 13516;
+constexpr quint32 ServicesPageWizardCaption = 13516;
 
 constexpr int AccountId = 1;
 
@@ -231,7 +231,7 @@ LRESULT CPageSenderServices::OnSwitch(WPARAM, LPARAM)
 
 LRESULT CPageSenderServices::OnInstall(WPARAM, LPARAM)
 {
-    const QString created = SiteAccounts::CreateWithWizard(this, LoadAppString(WizardCaption));
+    const QString created = SiteAccounts::CreateWithWizard(this, LoadAppString(ServicesPageWizardCaption));
     if (created.isEmpty())
         return 0;
     m_sender->SetField(SenderSiteAccount, CNdbFieldValue(created));

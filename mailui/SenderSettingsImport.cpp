@@ -10,13 +10,14 @@
 
 namespace
 {
-const QString FolderSetting = QStringLiteral("SavePath_ImportSender");
+const QString ImportFolderSetting = QStringLiteral("SavePath_ImportSender");
 }
 
 bool ImportSenderSettings(CWnd* parent, const SenderImportTexts& texts,
                           const std::function<void(const ndb::CNdbSender&)>& copy)
 {
-    CFileDialog dialog(true, QString(), GetSettingFolder(FolderSetting), OFN_EXPLORER | OFN_ENABLESIZING,
+    CFileDialog dialog(true, QString(), GetSettingFolder(ImportFolderSetting),
+                       OFN_EXPLORER | OFN_ENABLESIZING,
                        LoadAppString(texts.fileKind) + QStringLiteral(" (*.kvnl)|*.kvnl||"), parent);
     if (dialog.DoModal() != IDOK)
         return false;
@@ -32,7 +33,7 @@ bool ImportSenderSettings(CWnd* parent, const SenderImportTexts& texts,
     if (AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
         return false;
     // The setting names a folder: the next choice starts where this one was made.
-    WriteAppSettingString(HKEY_CURRENT_USER, FolderSetting, QFileInfo(path).absolutePath() + u'/');
+    WriteAppSettingString(HKEY_CURRENT_USER, ImportFolderSetting, QFileInfo(path).absolutePath() + u'/');
     copy(source.Sender());
     AfxMessageBox(LoadAppString(texts.done), MB_OK | MB_ICONINFORMATION);
     return true;

@@ -36,7 +36,7 @@ constexpr quint32 CompleteText = 10444;
 constexpr quint32 RestartText = 10445;
 constexpr quint32 DamagedText = 10446;
 constexpr quint32 SystemInstallText = 10447;
-constexpr quint32 CheckingText = 10448;
+constexpr quint32 CheckingForUpdatesText = 10448;
 constexpr quint32 FirstColumnText = 15601;
 constexpr quint32 NoUpdateSourceText = 40102;
 constexpr quint32 UpdateCaptionText = 40303;
@@ -190,7 +190,7 @@ bool CDlgUpdate::OnInitDialog()
     m_list.ShowWindow(SW_HIDE);
     if (CWnd* install = GetDlgItem(IDOK))
         install->EnableWindow(false);
-    SetStatusLine(LoadAppString(CheckingText));
+    SetStatusLine(LoadAppString(CheckingForUpdatesText));
     m_query.Start<QueryAnswer>([address = QueryAddress()] { return Query(address); },
                                [this](QueryAnswer answer) { OnQueried(std::move(answer)); });
     return true;

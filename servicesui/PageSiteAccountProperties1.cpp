@@ -11,6 +11,7 @@
 #include "services/FileSync.h"
 #include "services/SiteAddress.h"
 #include "servicesui/DlgFtpAdvanced.h"
+#include "servicesui/SiteAccounts.h"
 
 #include <atomic>
 
@@ -24,9 +25,8 @@ constexpr quint32 CheckedText = 10412;
 constexpr quint32 MismatchText = 10413;
 constexpr quint32 NoListingText = 10414;
 constexpr quint32 NoMatchText = 10415;
-constexpr quint32 QuitText = 10416;
 constexpr quint32 SearchTitleText = 10417;
-constexpr quint32 CheckingText = 10418;
+constexpr quint32 CheckingFolderText = 10418;
 constexpr quint32 CheckingSettingsText = 40301;
 constexpr quint32 ProbingText = 40302;
 
@@ -118,7 +118,7 @@ void CPageSiteAccountProperties1::StoreFields()
 
 bool CPageSiteAccountProperties1::OnQueryCancel()
 {
-    return AfxMessageBox(LoadAppString(QuitText), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return SiteAccounts::ConfirmLeavingWizard();
 }
 
 LRESULT CPageSiteAccountProperties1::OnNotifyHelp(WPARAM, LPARAM)
@@ -260,10 +260,10 @@ bool CPageSiteAccountProperties1::SearchRemoteFolder(const CSiteAddress& site, b
         AfxMessageBox(LoadAppString(NoListingText), MB_OK | MB_ICONERROR);
         return false;
     }
-    CDlgBackgroundWait search(this, LoadAppString(SearchTitleText), LoadAppString(CheckingText));
+    CDlgBackgroundWait search(this, LoadAppString(SearchTitleText), LoadAppString(CheckingFolderText));
     const std::optional<QString> found =
         search.Run<QString>([ftp = Access(), site, folders = *folders,
-                             checking = LoadAppString(CheckingText)](BackgroundProgress& progress)
+                             checking = LoadAppString(CheckingFolderText)](BackgroundProgress& progress)
                             { return FindServedFolder(ftp, site, folders, checking, progress); });
     // Nothing found is said as such; an abort is the person's own answer.
     if (!found || found->isNull())

@@ -10,12 +10,12 @@
 #include "services/QorxInstaller.h"
 #include "services/SiteAddress.h"
 #include "servicesui/DlgQorxInstall.h"
+#include "servicesui/SiteAccounts.h"
 
 using namespace ndb;
 
 namespace
 {
-constexpr quint32 QuitText = 10416;
 constexpr quint32 RefusedText = 10420;
 constexpr quint32 NotFoundText = 10421;
 constexpr quint32 ConnectedText = 10422;
@@ -108,7 +108,7 @@ bool CPageSiteAccountProperties2::OnWizardFinish()
 
 bool CPageSiteAccountProperties2::OnQueryCancel()
 {
-    return AfxMessageBox(LoadAppString(QuitText), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return SiteAccounts::ConfirmLeavingWizard();
 }
 
 LRESULT CPageSiteAccountProperties2::OnNotifyHelp(WPARAM, LPARAM)

@@ -5,13 +5,16 @@
 #include "base/PSStreamMemory.h"
 #include "controls/KVPropertySheet.h"
 #include "ndb/NdbBase.h"
+#include "platform/core/AppStrings.h"
 #include "platform/ui/PropertySheet.h"
+#include "platform/ui/WinApp.h"
 #include "servicesui/PageSiteAccountProperties1.h"
 #include "servicesui/PageSiteAccountProperties2.h"
 
 namespace
 {
 constexpr int AccountId = 1;
+constexpr quint32 LeaveUnsavedQuestion = 10416;
 } // namespace
 
 namespace SiteAccounts
@@ -102,5 +105,10 @@ bool RunWizard(CWnd* parent, const QString& caption, ndb::CNdbSender& account)
     sheet.m_psh.dwFlags |= PSH_WIZARD;
     const INT_PTR result = sheet.DoModal();
     return result == ID_WIZFINISH || result == IDOK;
+}
+
+bool ConfirmLeavingWizard()
+{
+    return AfxMessageBox(LoadAppString(LeaveUnsavedQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 } // namespace SiteAccounts

@@ -29,4 +29,6 @@ bool RunWizard(CWnd* parent, const QString& caption, ndb::CNdbSender& account);
 // Runs the site wizard over a new account and stores it in the first empty slot when the wizard
 // ends with Finish or OK. Returns the new account's id; empty when nothing was stored.
 QString CreateWithWizard(CWnd* parent, const QString& caption);
+// Asks whether to leave the site wizard without saving; true when the answer is Yes.
+bool ConfirmLeavingWizard();
 } // namespace SiteAccounts

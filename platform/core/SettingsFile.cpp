@@ -33,7 +33,7 @@ QByteArray Escape(const QString& text, const char* special)
     return out;
 }
 
-QString Unescape(QByteArrayView text)
+QString PercentUnescape(QByteArrayView text)
 {
     return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toByteArray()));
 }
@@ -72,7 +72,7 @@ bool ParseValue(QByteArrayView text, RegValue& value)
 {
     if (text.startsWith("sz:"))
     {
-        value = RegValue::FromText(Unescape(text.sliced(3)));
+        value = RegValue::FromText(PercentUnescape(text.sliced(3)));
         return true;
     }
     if (text.startsWith("dword:"))
@@ -128,7 +128,7 @@ bool CSettingsFile::Parse(const QByteArray& text)
             current = nullptr;
             if (!line.endsWith(']'))
                 continue;
-            const QString path = NormalizeKey(Unescape(line.sliced(1, line.size() - 2)));
+            const QString path = NormalizeKey(PercentUnescape(line.sliced(1, line.size() - 2)));
             current = FindKey(path);
             if (!current)
             {
@@ -141,7 +141,7 @@ bool CSettingsFile::Parse(const QByteArray& text)
         RegValue value;
         if (!current || equals < 0 || !ParseValue(line.sliced(equals + 1), value))
             continue;
-        const QString name = Unescape(line.first(equals));
+        const QString name = PercentUnescape(line.first(equals));
         // A name that appears twice keeps its first value, as a lookup would have found it.
         if (!Find(current->path, name))
             current->values.append(Entry{name, value});

@@ -2,7 +2,7 @@
 
 namespace
 {
-QString Unescape(const QString& text)
+QString UnescapeBackslashes(const QString& text)
 {
     QString out;
     out.reserve(text.size());
@@ -72,7 +72,7 @@ bool CStringTable::Parse(const QByteArray& text, QStringList* problems)
             clean = false;
             continue;
         }
-        m_strings.insert(id, Unescape(QString::fromUtf8(line.sliced(tab + 1))));
+        m_strings.insert(id, UnescapeBackslashes(QString::fromUtf8(line.sliced(tab + 1))));
     }
     return clean;
 }

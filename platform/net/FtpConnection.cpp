@@ -15,19 +15,9 @@ namespace
 {
 constexpr qint64 MaxReplyBytes = 256 * 1024;
 
-CURL* Handle(void* curl)
-{
-    return static_cast<CURL*>(curl);
-}
-
 bool IsSendable(const QString& text)
 {
     return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar(0));
-}
-
-long WholeSecondsAtLeastOne(int milliseconds)
-{
-    return std::max<long>(1, (static_cast<long>(milliseconds) + 999) / 1000);
 }
 
 QByteArray Command(const char* verb, const QString& argument)
@@ -100,7 +90,7 @@ CFtpConnection::CFtpConnection(void* curl, const QByteArray& origin) : m_curl(cu
 
 CFtpConnection::~CFtpConnection()
 {
-    Curl().easyCleanup(Handle(m_curl));
+    Curl().easyCleanup(AsCurlHandle(m_curl));
 }
 
 std::unique_ptr<CFtpConnection> CFtpConnection::Open(const CInternetSession& session, const QString& server,
@@ -234,13 +224,13 @@ bool CFtpConnection::RunCommands(const QList<QByteArray>& commands)
         codes.size() >= commands.size() && std::all_of(codes.end() - commands.size(), codes.end(),
                                                        [](int code) { return code >= 200 && code < 400; });
     if (!accepted)
-        m_failure = FailureOf(Handle(m_curl), CURLE_QUOTE_ERROR, m_replies);
+        m_failure = FailureOf(AsCurlHandle(m_curl), CURLE_QUOTE_ERROR, m_replies);
     return accepted;
 }
 
 bool CFtpConnection::Perform(const Exchange& exchange)
 {
-    CURL* curl = Handle(m_curl);
+    CURL* curl = AsCurlHandle(m_curl);
     m_replies.clear();
     m_listing.clear();
     m_upload = exchange.upload;

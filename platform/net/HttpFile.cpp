@@ -15,16 +15,6 @@ constexpr qint64 MaxHeaderBytes = 256 * 1024;
 constexpr qsizetype MaxHeaderCount = 500;
 constexpr long MaxRedirects = 10;
 
-long WholeSecondsAtLeastOne(int milliseconds)
-{
-    return std::max<long>(1, (static_cast<long>(milliseconds) + 999) / 1000);
-}
-
-CURL* Handle(void* curl)
-{
-    return static_cast<CURL*>(curl);
-}
-
 // The hosts no request goes to through a proxy: those the user's no_proxy names, and this
 // machine's own addresses, which a proxy elsewhere cannot reach as this machine (the program's
 // local server among them). Setting the option replaces what libcurl would read from no_proxy.
@@ -115,7 +105,7 @@ bool CHttpFile::SendRequest(const QByteArray& body)
 {
     if (!m_curl)
         return false;
-    CURL* curl = Handle(m_curl);
+    CURL* curl = AsCurlHandle(m_curl);
     Curl().easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxBodySize));
     m_responseHeaders.clear();
     m_responseHeaderBytes = 0;
@@ -185,7 +175,7 @@ void CHttpFile::Close()
     // The header list exists only beside a handle.
     if (!m_curl)
         return;
-    Curl().easyCleanup(Handle(m_curl));
+    Curl().easyCleanup(AsCurlHandle(m_curl));
     m_curl = nullptr;
     Curl().slistFreeAll(static_cast<curl_slist*>(m_headerList));
     m_headerList = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/ui/ComboBox.h"
 
+#include "platform/ui/ItemDataRole.h"
 #include "platform/ui/WndHost.h"
 
 #include <QAbstractItemDelegate>
@@ -15,7 +16,6 @@
 
 namespace
 {
-constexpr int ItemDataRole = Qt::UserRole;
 // Set while the box takes in the edit field's text; the entry it then selects was not chosen.
 constexpr const char* FinishingProperty = "kvFinishing";
 // A drop-down's frame around its selection field.
@@ -28,7 +28,7 @@ CComboBox* BoxOf(const QWidget* widget)
 
 // The box, its edit field and its dropped list (a window of its own, but a child of the box)
 // count as one for the focus.
-bool IsWithin(const QComboBox* combo, const QWidget* widget)
+bool IsPartOfBox(const QComboBox* combo, const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget())
     {
@@ -58,10 +58,10 @@ void DrawByOwner(CComboBox* box, QPainter* painter, const QRect& area, int item,
     DrawItemByOwner(painter, area, font, &draw, [box](DRAWITEMSTRUCT* d) { box->DrawItem(d); });
 }
 
-class OwnerDrawDelegate : public QAbstractItemDelegate
+class ComboOwnerDrawDelegate : public QAbstractItemDelegate
 {
 public:
-    explicit OwnerDrawDelegate(QComboBox* combo) : QAbstractItemDelegate(combo), m_combo(combo) {}
+    explicit ComboOwnerDrawDelegate(QComboBox* combo) : QAbstractItemDelegate(combo), m_combo(combo) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -182,7 +182,7 @@ QWidget* CComboBox::CreateHostWidget(QWidget* parent, DWORD style, DWORD)
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     if (IsOwnerDrawn(style))
-        combo->setItemDelegate(new OwnerDrawDelegate(combo));
+        combo->setItemDelegate(new ComboOwnerDrawDelegate(combo));
     QObject::connect(combo, &QComboBox::activated, combo,
                      [combo]
                      {
@@ -194,8 +194,8 @@ QWidget* CComboBox::CreateHostWidget(QWidget* parent, DWORD style, DWORD)
     QObject::connect(qApp, &QApplication::focusChanged, combo,
                      [combo](QWidget* old, QWidget* now)
                      {
-                         const bool was = IsWithin(combo, old);
-                         const bool is = IsWithin(combo, now);
+                         const bool was = IsPartOfBox(combo, old);
+                         const bool is = IsPartOfBox(combo, now);
                          if (was == is)
                              return;
                          if (CWnd* wnd = CWnd::FromHandle(combo))

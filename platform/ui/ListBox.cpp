@@ -1,5 +1,6 @@
 #include "platform/ui/ListBox.h"
 
+#include "platform/ui/ItemDataRole.h"
 #include "platform/ui/WndHost.h"
 
 #include <QAbstractItemDelegate>
@@ -9,8 +10,6 @@
 
 namespace
 {
-constexpr int ItemDataRole = Qt::UserRole;
-
 CListBox* ListOf(const QWidget* widget)
 {
     return dynamic_cast<CListBox*>(CWnd::FromHandle(widget));
@@ -21,10 +20,10 @@ QListWidget* ListWidget(const CWnd* wnd)
     return qobject_cast<QListWidget*>(wnd->GetSafeHwnd());
 }
 
-class OwnerDrawDelegate : public QAbstractItemDelegate
+class ListOwnerDrawDelegate : public QAbstractItemDelegate
 {
 public:
-    explicit OwnerDrawDelegate(QListWidget* list) : QAbstractItemDelegate(list), m_list(list) {}
+    explicit ListOwnerDrawDelegate(QListWidget* list) : QAbstractItemDelegate(list), m_list(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -119,7 +118,7 @@ QWidget* CListBox::CreateHostWidget(QWidget* parent, DWORD style, DWORD)
         list->setFrameShape(QFrame::NoFrame);
     if (style & LBS_OWNERDRAWVARIABLE)
     {
-        list->setItemDelegate(new OwnerDrawDelegate(list));
+        list->setItemDelegate(new ListOwnerDrawDelegate(list));
         list->setUniformItemSizes(false);
     }
     list->viewport()->setMouseTracking(true);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/FocusFrame.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/ItemDataRole.h"
 #include "platform/ui/WndHost.h"
 
 #include <QHeaderView>
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr int ItemDataRole = Qt::UserRole;
 // The check state last reported, so that changes of text or data report nothing.
 constexpr int ReportedCheckRole = Qt::UserRole + 1;
 

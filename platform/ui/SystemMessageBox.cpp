@@ -26,21 +26,6 @@ QMessageBox::Icon IconOf(UINT type)
     }
 }
 
-QMessageBox::StandardButtons ButtonsOf(UINT type)
-{
-    switch (type & ButtonMask)
-    {
-    case MB_OKCANCEL:
-        return QMessageBox::Ok | QMessageBox::Cancel;
-    case MB_YESNO:
-        return QMessageBox::Yes | QMessageBox::No;
-    case MB_YESNOCANCEL:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    default:
-        return QMessageBox::Ok;
-    }
-}
-
 int ResultOf(int button)
 {
     switch (button)
@@ -60,6 +45,22 @@ int ResultOf(int button)
 int MessageBox(CWnd* owner, const QString& text, const QString& caption, UINT type)
 {
     QWidget* parent = owner ? owner->GetSafeHwnd() : nullptr;
-    QMessageBox box(IconOf(type), caption, text, ButtonsOf(type), parent ? parent->window() : nullptr);
+    QMessageBox box(IconOf(type), caption, text, MessageBoxButtons(type),
+                    parent ? parent->window() : nullptr);
     return ResultOf(box.exec());
+}
+
+QMessageBox::StandardButtons MessageBoxButtons(UINT type)
+{
+    switch (type & ButtonMask)
+    {
+    case MB_OKCANCEL:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_YESNO:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MB_YESNOCANCEL:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/WinConstants.h"
 
+#include <QMessageBox>
 #include <QString>
 
 class CWnd;
@@ -10,3 +11,6 @@ class CWnd;
 // the caption, the icon of the MB_ICON bits and the buttons of MB_OK, MB_OKCANCEL, MB_YESNO or
 // MB_YESNOCANCEL. Returns the IDOK, IDCANCEL, IDYES or IDNO of the button that ended it.
 int MessageBox(CWnd* owner, const QString& text, const QString& caption, UINT type);
+
+// The buttons of the MB_OK, MB_OKCANCEL, MB_YESNO or MB_YESNOCANCEL bits.
+QMessageBox::StandardButtons MessageBoxButtons(UINT type);

@@ -22,7 +22,7 @@ constexpr int InsertMarkWidth = 2;
 // Room left and right of a label's text, inside the label.
 constexpr int LabelMargin = 3;
 
-bool IsWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor)
+bool IsInBranch(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor)
 {
     for (const QTreeWidgetItem* i = item; i; i = i->parent())
     {
@@ -140,7 +140,7 @@ void TreeWidget::Forget(const QTreeWidgetItem* item)
 {
     for (QTreeWidgetItem** held : {&insertMark, &dropTarget, &m_pressed, &edited})
     {
-        if (!item || IsWithin(*held, item))
+        if (!item || IsInBranch(*held, item))
             *held = nullptr;
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/WinApp.h"
 
 #include "platform/ui/IdleLoop.h"
+#include "platform/ui/SystemMessageBox.h"
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
@@ -11,24 +12,9 @@ namespace
 {
 CWinApp* g_app = nullptr;
 
-QMessageBox::StandardButtons ButtonsOf(UINT type)
-{
-    switch (type & 0xF)
-    {
-    case MB_OKCANCEL:
-        return QMessageBox::Ok | QMessageBox::Cancel;
-    case MB_YESNOCANCEL:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MB_YESNO:
-        return QMessageBox::Yes | QMessageBox::No;
-    default:
-        return QMessageBox::Ok;
-    }
-}
-
 int PlainMessageBox(const QString& text, UINT type)
 {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, ButtonsOf(type));
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, MessageBoxButtons(type));
     switch (box.exec())
     {
     case QMessageBox::Cancel:

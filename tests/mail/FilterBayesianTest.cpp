@@ -10,18 +10,18 @@ using namespace SpamFilter;
 
 namespace
 {
-struct Word
+struct WordCounts
 {
     QString text;
     int ham;
     int spam;
 };
 
-CSpamDB MakeDatabase(int hamTotal, int spamTotal, const std::vector<Word>& words)
+CSpamDB MakeDatabase(int hamTotal, int spamTotal, const std::vector<WordCounts>& words)
 {
     CSpamDB database;
     database.SetTotals(hamTotal, spamTotal);
-    for (const Word& word : words)
+    for (const WordCounts& word : words)
         database.SetWordCounts(word.text, word.ham, word.spam);
     return database;
 }
@@ -139,7 +139,7 @@ TEST(FilterBayesian, TokenScoresHoldTheTenHighest)
 
 TEST(FilterBayesian, ClassifyReportsTheTenMostSpammyTokens)
 {
-    std::vector<Word> words;
+    std::vector<WordCounts> words;
     QString text;
     // Twelve spam words of rising strength and three good words.
     for (int n = 0; n < 12; ++n)

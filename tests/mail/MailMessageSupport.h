@@ -9,6 +9,10 @@
 #include <QList>
 #include <QString>
 
+// The sender and the recipient of the messages the tests write.
+inline const QString From = QStringLiteral("news@example.org");
+inline const QString To = QStringLiteral("reader@example.net");
+
 // Collects a written message as the bytes the connection would carry.
 class CapturedOutput : public CMailOutput
 {

@@ -11,8 +11,6 @@
 namespace
 {
 const QString Seed = QStringLiteral("_Part_1234ABC5678");
-const QString From = QStringLiteral("news@example.org");
-const QString To = QStringLiteral("reader@example.net");
 
 CVexaMail MakeMail()
 {

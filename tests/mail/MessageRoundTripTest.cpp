@@ -29,8 +29,6 @@
 
 namespace
 {
-const QString From = QStringLiteral("news@example.org");
-const QString To = QStringLiteral("reader@example.net");
 // Content ids are msg-ids: a part of their own, "@", a domain.
 const QString IdDomain = QStringLiteral("@news.example.org");
 
@@ -66,7 +64,7 @@ struct Fixture
 };
 
 // One SMTP dialogue that delivers the fixture; what was written after DATA.
-QByteArray Deliver(int port, const Fixture& fixture)
+QByteArray DeliverByHand(int port, const Fixture& fixture)
 {
     CBlockingSocket socket;
     socket.Create();
@@ -344,9 +342,9 @@ TEST_F(MessageRoundTrip, ServersStoreAndPythonReadsWhatWasBuilt)
     for (const Fixture& fixture : {Latin1Fixture(), Utf8Fixture()})
     {
         SCOPED_TRACE(fixture.subject.toStdString());
-        const QByteArray toAiosmtpd = Deliver(s_aiosmtpd->Port(), fixture);
+        const QByteArray toAiosmtpd = DeliverByHand(s_aiosmtpd->Port(), fixture);
         CheckAsReceived(NewestMessage(*s_aiosmtpd, seenByAiosmtpd), toAiosmtpd, fixture);
-        const QByteArray toSink = Deliver(s_sink->Port(), fixture);
+        const QByteArray toSink = DeliverByHand(s_sink->Port(), fixture);
         CheckAsReceived(NewestMessage(*s_sink, seenBySink), toSink, fixture);
 
         // The program's own dialogue and data writer deliver the same message.

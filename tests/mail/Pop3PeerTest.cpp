@@ -7,7 +7,7 @@
 
 namespace
 {
-const QList<QByteArray> Mailbox = {
+const QList<QByteArray> MaildirMessages = {
     "From: a@example.com\nSubject: first\n\nHello\n",
     "From: b@example.com\nSubject: dots\n\n.starts with a dot\n..two dots\n.\nend\n",
     "From: c@example.com\nSubject: caf\xe9\n\n\nblank lines above and below\n\n",
@@ -21,7 +21,7 @@ QString AsRetrieved(const QByteArray& file)
 
 TEST(Pop3Peer, ListsAndRetrievesTheMaildirAndLeavesItAsItWas)
 {
-    const DovecotServer server(QStringLiteral("bounces"), QStringLiteral("pa55word"), Mailbox);
+    const DovecotServer server(QStringLiteral("bounces"), QStringLiteral("pa55word"), MaildirMessages);
     ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
     QMap<int, QString> firstIds;
     for (const int method : {CVexaPop3::UserPass, CVexaPop3::Automatic})
@@ -43,19 +43,19 @@ TEST(Pop3Peer, ListsAndRetrievesTheMaildirAndLeavesItAsItWas)
         {
             QString text = QStringLiteral("kept|");
             ASSERT_EQ(client.Retrieve(number, text), CVexaPop3::Success) << number;
-            EXPECT_EQ(text, QStringLiteral("kept|") + AsRetrieved(Mailbox[number - 1])) << number;
+            EXPECT_EQ(text, QStringLiteral("kept|") + AsRetrieved(MaildirMessages[number - 1])) << number;
         }
         QString text;
         EXPECT_EQ(client.Retrieve(4, text), CVexaPop3::NotOk);
         EXPECT_TRUE(text.isEmpty());
         EXPECT_EQ(client.Close(), CVexaPop3::Success);
     }
-    EXPECT_EQ(server.MailboxMessages(), Mailbox);
+    EXPECT_EQ(server.MailboxMessages(), MaildirMessages);
 }
 
 TEST(Pop3Peer, RefusedLogins)
 {
-    const DovecotServer server(QStringLiteral("bounces"), QStringLiteral("pa55word"), Mailbox);
+    const DovecotServer server(QStringLiteral("bounces"), QStringLiteral("pa55word"), MaildirMessages);
     ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
     const struct
     {

@@ -25,7 +25,7 @@ ScriptedMailServer::Script Pop3Script(std::function<QByteArray(const QByteArray&
 }
 
 // A server that accepts the user "u" with password "p", whose other answers come from the map.
-ScriptedMailServer::Script Mailbox(const QMap<QByteArray, QByteArray>& answers)
+ScriptedMailServer::Script MailboxScript(const QMap<QByteArray, QByteArray>& answers)
 {
     return Pop3Script(
         [answers](const QByteArray& command) -> QByteArray
@@ -127,7 +127,7 @@ TEST(Pop3Scripted, FailedNtlmFallsBackToUserAndPassOnTheSameConnection)
 
 TEST(Pop3Scripted, ReplyReadersOnScriptedMailboxes)
 {
-    ScriptedMailServer server(Mailbox({
+    ScriptedMailServer server(MailboxScript({
         {"UIDL", "+OK\r\n1 abc\r\n2   def  \r\n1 again\r\n.\r\n"},
         {"LIST 1", "+OK 1 120\r\n"},
         {"RETR 1", "+OK\r\nSubject: x\r\n\r\n..two dots\r\n.one dot\r\n\r\n.\r\n"},
@@ -175,7 +175,7 @@ TEST(Pop3Scripted, ReplyReadersOnScriptedMailboxes)
 
 TEST(Pop3Scripted, UidlLineWithoutABlankStopsTheListing)
 {
-    ScriptedMailServer server(Mailbox({{"UIDL", "+OK\r\n1 abc\r\n2def\r\n3 ghi\r\n.\r\n"}}));
+    ScriptedMailServer server(MailboxScript({{"UIDL", "+OK\r\n1 abc\r\n2def\r\n3 ghi\r\n.\r\n"}}));
     CVexaPop3 client;
     ASSERT_EQ(LogIn(client, server), CVexaPop3::Success);
     QMap<int, QString> ids;
@@ -253,7 +253,7 @@ TEST(Pop3Scripted, LongLinesAreTakenAndAMessagePastItsBoundFailsAlone)
 {
     const QByteArray longLine = QByteArray(200 * 1024, 'a');
     const QByteArray pastTheBound = QByteArray(CVexaPop3::MaxMessageBytes + 10, 'b');
-    ScriptedMailServer server(Mailbox({
+    ScriptedMailServer server(MailboxScript({
         {"LIST 1", "+OK 1 204800\r\n"},
         {"RETR 1", "+OK\r\nSubject: long\r\n\r\n." + longLine + "\r\nend\r\n.\r\n"},
         {"LIST 2", "+OK 2 33554442\r\n"},

@@ -33,7 +33,7 @@ QString Body(const QString& text)
     return CVexaMail::EncodeQPBody(text, false);
 }
 
-QString Word(const QString& text)
+QString HeaderWord(const QString& text)
 {
     return CVexaMail::EncodeHeaderWord(text);
 }
@@ -87,19 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
         EncoderCase{"LoneCarriageReturnEndsALine", Body, "a\rb\r\n\r\rc", "a\r\nb\r\n\r\n\r\nc"},
         EncoderCase{"EndOfDataLineDefused", Body, "x\r\n.\r\ny", "x\r\n=2E\r\ny"},
         EncoderCase{"NulEscaped", Body, QString(QChar(0)) + "z", "=00z"},
-        EncoderCase{"ShortAsciiWordUnchanged", Word, QString(69, QLatin1Char('s')),
+        EncoderCase{"ShortAsciiWordUnchanged", HeaderWord, QString(69, QLatin1Char('s')),
                     QString(69, QLatin1Char('s'))},
-        EncoderCase{"SeventyCharactersEncoded", Word, Letters70,
+        EncoderCase{"SeventyCharactersEncoded", HeaderWord, Letters70,
                     "=?iso-8859-1?Q?" + QString(58, QLatin1Char('a')) + "?=\r\n\t=?iso-8859-1?Q?" +
                         QString(12, QLatin1Char('a')) + "?="},
         EncoderCase{"FirstWordLeavesRoomForTheName", SubjectWord, Letters70,
                     "=?iso-8859-1?Q?" + QString(50, QLatin1Char('a')) + "?=\r\n\t=?iso-8859-1?Q?" +
                         QString(20, QLatin1Char('a')) + "?="},
-        EncoderCase{"Latin1Subject", Word, QString::fromUtf8("Grüße"), "=?iso-8859-1?Q?Gr=FC=DFe?="},
-        EncoderCase{"AboveLatin1IsUtf8", Word, QString::fromUtf8("Ⓐ b"), "=?utf-8?Q?=E2=92=B6=20b?="},
-        EncoderCase{"PhraseSpecialsEscaped", Word, QString::fromUtf8("é (a), b: c' d? e+f-g/h"),
+        EncoderCase{"Latin1Subject", HeaderWord, QString::fromUtf8("Grüße"), "=?iso-8859-1?Q?Gr=FC=DFe?="},
+        EncoderCase{"AboveLatin1IsUtf8", HeaderWord, QString::fromUtf8("Ⓐ b"), "=?utf-8?Q?=E2=92=B6=20b?="},
+        EncoderCase{"PhraseSpecialsEscaped", HeaderWord, QString::fromUtf8("é (a), b: c' d? e+f-g/h"),
                     "=?iso-8859-1?Q?=E9=20=28a=29=2C=20b=3A=20c=27=20d=3F=20e+f-g/h?="},
-        EncoderCase{"EmptyWordStaysEmpty", Word, "", ""}),
+        EncoderCase{"EmptyWordStaysEmpty", HeaderWord, "", ""}),
     [](const testing::TestParamInfo<EncoderCase>& info) { return std::string(info.param.name); });
 
 QString U(std::u16string_view units)

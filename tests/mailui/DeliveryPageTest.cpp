@@ -36,7 +36,7 @@ using ServicesUi::Type;
 
 namespace
 {
-const QString MoreSettingsTitle = QStringLiteral("Email Settings - Delivery - More Settings");
+const QString DeliveryMoreSettingsTitle = QStringLiteral("Email Settings - Delivery - More Settings");
 const QString RelayPassword = QStringLiteral("rel\u00e4y-Secret-7");
 const QString Pop3Password = QStringLiteral("pop-Secret-9");
 
@@ -109,7 +109,7 @@ protected:
     // Opens More Settings from the page, lets the step fill it and confirms it.
     void AddMoreSettings(ModalScript& script, EmailSettingsSheet& sheet, std::function<void(CWnd&)> fill)
     {
-        script.ThenTitled(MoreSettingsTitle,
+        script.ThenTitled(DeliveryMoreSettingsTitle,
                           [fill](QWidget* window)
                           {
                               fill(*CWnd::FromHandle(window));
@@ -275,7 +275,7 @@ TEST_F(DeliveryPageTest, EveryFieldTypedReachesTheSavedNewsletterAndPasswordsSta
                     SaveArtifact(sheet.Sheet(), QStringLiteral("email-settings-delivery.png"));
                     Click(page, IDC_MORE_SETTINGS);
                 });
-    script.ThenTitled(MoreSettingsTitle,
+    script.ThenTitled(DeliveryMoreSettingsTitle,
                       [&](QWidget* window)
                       {
                           CWnd& dialog = *CWnd::FromHandle(window);
@@ -335,7 +335,7 @@ TEST_F(DeliveryPageTest, MoreSettingsRefusesPortsThatAreNoPortAndCancelChangesNo
     ModalScript script;
     script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IDC_MORE_SETTINGS); });
     script.ThenTitled(
-        MoreSettingsTitle,
+        DeliveryMoreSettingsTitle,
         [&](QWidget* window)
         {
             CWnd& dialog = *CWnd::FromHandle(window);
@@ -349,7 +349,7 @@ TEST_F(DeliveryPageTest, MoreSettingsRefusesPortsThatAreNoPortAndCancelChangesNo
     for (const auto& [text, message] : refused)
     {
         script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IDC_MORE_SETTINGS); });
-        script.ThenTitled(MoreSettingsTitle,
+        script.ThenTitled(DeliveryMoreSettingsTitle,
                           [text = QString::fromLatin1(text)](QWidget* window)
                           {
                               Type(*CWnd::FromHandle(window), IDC_POP3_PORT, text);
@@ -357,12 +357,12 @@ TEST_F(DeliveryPageTest, MoreSettingsRefusesPortsThatAreNoPortAndCancelChangesNo
                           });
         script.ThenShowing(QString::fromLatin1(message),
                            [](QWidget* box) { ClickButton(box, QStringLiteral("OK")); });
-        script.ThenAgain([](QWidget* w) { return w->windowTitle() == MoreSettingsTitle; },
+        script.ThenAgain([](QWidget* w) { return w->windowTitle() == DeliveryMoreSettingsTitle; },
                          [](QWidget* window) { ClickButton(window, QStringLiteral("Cancel")); });
     }
     // The custom domain left empty is stored empty: the engine then takes the From domain.
     script.ThenAgain(IsSheet(sheet), [&](QWidget*) { Click(sheet.Delivery(), IDC_MORE_SETTINGS); });
-    script.ThenTitled(MoreSettingsTitle,
+    script.ThenTitled(DeliveryMoreSettingsTitle,
                       [&](QWidget* window)
                       {
                           Type(*CWnd::FromHandle(window), IDC_DOMAIN, QString());
@@ -381,7 +381,7 @@ TEST_F(DeliveryPageTest, MoreSettingsRefusesPortsThatAreNoPortAndCancelChangesNo
     EmailSettingsSheet confirmed(m_context, m_newsletter);
     ModalScript again;
     again.Then(IsSheet(confirmed), [&](QWidget*) { Click(confirmed.Delivery(), IDC_MORE_SETTINGS); });
-    again.ThenTitled(MoreSettingsTitle,
+    again.ThenTitled(DeliveryMoreSettingsTitle,
                      [&](QWidget* window)
                      {
                          Type(*CWnd::FromHandle(window), IDC_DOMAIN, QString());

@@ -1,4 +1,5 @@
 #include "EmailSettingsSupport.h"
+#include "TreeListSupport.h"
 
 #include "base/AppSettings.h"
 #include "mailui/EmailSettingsSheet.h"
@@ -53,26 +54,15 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, int size)
     return file.fileName();
 }
 
-QTreeWidget* ListOf(CPageSenderAttachments& page)
+QTreeWidget* AttachmentList(CPageSenderAttachments& page)
 {
-    return qobject_cast<QTreeWidget*>(Item(page, IDC_SENDER_ATTACHMENTS_LIST));
+    return TreeList(page, IDC_SENDER_ATTACHMENTS_LIST);
 }
 
-void ClickRow(CPageSenderAttachments& page, int row)
+// "name|size" for each attachment.
+QStringList AttachmentRows(CPageSenderAttachments& page)
 {
-    QTreeWidget* tree = ListOf(page);
-    const QRect rect = tree->visualItemRect(tree->topLevelItem(row));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    QCoreApplication::processEvents();
-}
-
-QStringList Rows(CPageSenderAttachments& page)
-{
-    QStringList rows;
-    QTreeWidget* tree = ListOf(page);
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        rows << tree->topLevelItem(i)->text(0) + u'|' + tree->topLevelItem(i)->text(1);
-    return rows;
+    return Rows(AttachmentList(page), 2);
 }
 
 // Which of Delete, Move Up and Move Down are enabled, once the posted update has run.
@@ -137,25 +127,26 @@ TEST_F(EmailSettingsSheetTest, OkWritesEveryPageIntoTheNewsletterThatReopensWith
                   SaveArtifact(sheet.Sheet(), QStringLiteral("email-settings-plain-text.png"));
 
                   ClickTab(sheet.Sheet(), AttachmentsIndex);
-                  EXPECT_EQ(Rows(sheet.Attachments()), QStringList{"a.txt|1 KB"});
+                  EXPECT_EQ(AttachmentRows(sheet.Attachments()), QStringList{"a.txt|1 KB"});
                   Click(sheet.Attachments(), IDC_ADD);
               })
         .Then(IsFileDialog,
               [&](QWidget* w) {
                   ChooseFiles(w, {b, c});
               })
-        .ThenAgain(IsSheet(sheet),
-                   [&](QWidget*)
-                   {
-                       CPageSenderAttachments& page = sheet.Attachments();
-                       EXPECT_EQ(Rows(page), (QStringList{"a.txt|1 KB", "b.bin|2 KB", "c.txt|0 KB"}));
-                       EXPECT_EQ(Buttons(page), "111") << "the first added row is selected";
-                       Click(page, IDC_MOVE_UP);
-                       EXPECT_EQ(Rows(page), (QStringList{"b.bin|2 KB", "a.txt|1 KB", "c.txt|0 KB"}));
-                       EXPECT_EQ(Buttons(page), "101");
-                       SaveArtifact(sheet.Sheet(), QStringLiteral("email-settings-attachments.png"));
-                       Click(sheet.Sheet(), IDOK);
-                   });
+        .ThenAgain(
+            IsSheet(sheet),
+            [&](QWidget*)
+            {
+                CPageSenderAttachments& page = sheet.Attachments();
+                EXPECT_EQ(AttachmentRows(page), (QStringList{"a.txt|1 KB", "b.bin|2 KB", "c.txt|0 KB"}));
+                EXPECT_EQ(Buttons(page), "111") << "the first added row is selected";
+                Click(page, IDC_MOVE_UP);
+                EXPECT_EQ(AttachmentRows(page), (QStringList{"b.bin|2 KB", "a.txt|1 KB", "c.txt|0 KB"}));
+                EXPECT_EQ(Buttons(page), "101");
+                SaveArtifact(sheet.Sheet(), QStringLiteral("email-settings-attachments.png"));
+                Click(sheet.Sheet(), IDOK);
+            });
     script.Start();
 
     EXPECT_TRUE(sheet.Run(EmailSettingsSheet::GeneralPage));
@@ -244,9 +235,9 @@ TEST_F(EmailSettingsSheetTest, CancelLeavesTheSavedNewsletterByteIdentical)
                     Type(sheet.General(), IDC_SUBJECT, QStringLiteral("Changed"));
                     Type(sheet.General(), IDC_FROM_ADDRESS, QStringLiteral("new@example.com"));
                     ClickTab(sheet.Sheet(), AttachmentsIndex);
-                    ClickRow(sheet.Attachments(), 0);
+                    ClickRow(AttachmentList(sheet.Attachments()), 0);
                     Click(sheet.Attachments(), IDC_MOVE_DOWN);
-                    EXPECT_EQ(Rows(sheet.Attachments()), (QStringList{"b.bin|3 KB", "a.txt|1 KB"}));
+                    EXPECT_EQ(AttachmentRows(sheet.Attachments()), (QStringList{"b.bin|3 KB", "a.txt|1 KB"}));
                     Click(sheet.Sheet(), IDCANCEL);
                 });
     script.Start();
@@ -271,11 +262,11 @@ TEST_F(EmailSettingsSheetTest, AttachmentButtonsFollowTheSelectionAndDeleteAsks)
                   ClickTab(sheet.Sheet(), AttachmentsIndex);
                   CPageSenderAttachments& page = sheet.Attachments();
                   EXPECT_EQ(Buttons(page), "000") << "nothing selected";
-                  ClickRow(page, 1);
+                  ClickRow(AttachmentList(page), 1);
                   EXPECT_EQ(Buttons(page), "110") << "the last row";
                   Click(page, IDC_MOVE_UP);
                   EXPECT_EQ(Buttons(page), "101") << "the first row";
-                  EXPECT_EQ(Rows(page), (QStringList{"b.bin|1 KB", "a.txt|1 KB"}));
+                  EXPECT_EQ(AttachmentRows(page), (QStringList{"b.bin|1 KB", "a.txt|1 KB"}));
                   Click(page, IDC_DELETE);
               })
         .ThenShowing(QStringLiteral("Do you want to delete attachment b.bin?"),
@@ -284,9 +275,9 @@ TEST_F(EmailSettingsSheetTest, AttachmentButtonsFollowTheSelectionAndDeleteAsks)
                    [&](QWidget*)
                    {
                        CPageSenderAttachments& page = sheet.Attachments();
-                       EXPECT_EQ(Rows(page), QStringList{"a.txt|1 KB"});
+                       EXPECT_EQ(AttachmentRows(page), QStringList{"a.txt|1 KB"});
                        EXPECT_EQ(Buttons(page), "000") << "no row selected after a delete";
-                       ClickRow(page, 0);
+                       ClickRow(AttachmentList(page), 0);
                        EXPECT_EQ(Buttons(page), "100") << "a single attachment cannot move";
                        Click(sheet.Sheet(), IDOK);
                    });

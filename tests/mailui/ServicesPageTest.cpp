@@ -27,7 +27,7 @@ using ServicesUi::Type;
 namespace
 {
 constexpr int ServicesIndex = 4;
-const QString MoreSettingsTitle = QStringLiteral("Email Settings - Services - More Settings");
+const QString ServicesMoreSettingsTitle = QStringLiteral("Email Settings - Services - More Settings");
 const QString AdminUser = QStringLiteral("editor");
 const QString AdminPassword = QStringLiteral("Adm1n-Secret");
 const QString FtpPassword = QStringLiteral("Ftp-Secret");
@@ -81,7 +81,7 @@ CNdbSender Account(const QString& id, const QString& url, bool ftpChecked, bool 
     return account;
 }
 
-void Store(int slot, CNdbSender account)
+void StoreAccount(int slot, CNdbSender account)
 {
     ASSERT_TRUE(SiteAccounts::Write(slot, account));
 }
@@ -113,10 +113,10 @@ TEST_F(ServicesPageTest, TheChosenSiteAndEveryMoreSettingGoIntoTheSavedNewslette
 {
     const MailingListService service(AdminUser, AdminPassword,
                                      {{"{L-2}", "Zebra readers"}, {"{L-1}", "Members"}, {"{L-3}", "Alumni"}});
-    Store(0, Account("{A}", "http://alpha.example/", true, true));
+    StoreAccount(0, Account("{A}", "http://alpha.example/", true, true));
     CNdbSender beta = Account("{B}", "http://beta.example/", true, true);
     beta.SetField(SenderSiteAccess650, CNdbFieldValue(service.FrameworkUrl()));
-    Store(50, beta);
+    StoreAccount(50, beta);
     const QByteArray unreadable("not an account");
     ASSERT_TRUE(WriteAppSettingBinary(HKEY_CURRENT_USER, QStringLiteral("SiteAccount_1"), unreadable));
 
@@ -138,7 +138,7 @@ TEST_F(ServicesPageTest, TheChosenSiteAndEveryMoreSettingGoIntoTheSavedNewslette
                     SaveArtifact(sheet.Sheet(), QStringLiteral("email-settings-services.png"));
                     Click(page, IDC_SENDER_SERVICES_MORE_SETTINGS);
                 });
-    script.ThenTitled(MoreSettingsTitle,
+    script.ThenTitled(ServicesMoreSettingsTitle,
                       [&](QWidget* window)
                       {
                           CWnd& dialog = *CWnd::FromHandle(window);
@@ -198,8 +198,8 @@ TEST_F(ServicesPageTest, TheChosenSiteAndEveryMoreSettingGoIntoTheSavedNewslette
 
 TEST_F(ServicesPageTest, ASwitchedOnServiceKeepsThePageUntilItsSiteIsUsable)
 {
-    Store(0, Account("{NOFTP}", "http://noftp.example/", false, true));
-    Store(1, Account("{NOFW}", "http://noframework.example/", true, false));
+    StoreAccount(0, Account("{NOFTP}", "http://noftp.example/", false, true));
+    StoreAccount(1, Account("{NOFW}", "http://noframework.example/", true, false));
     const struct
     {
         const char* site;
@@ -294,7 +294,7 @@ TEST_F(ServicesPageTest, AnEmbeddedSiteSurvivesTheSheetUntilTheUserChoosesNoSite
     sender.SetField(SenderSiteAccount, CNdbFieldValue(QStringLiteral("{GONE}")));
     sender.SetField(SenderSiteNumber424, CNdbFieldValue(NdbValueInt, 2121));
     sender.SetField(SenderWebView, CNdbFieldValue(NdbValueBool, true));
-    Store(0, Account("{A}", "http://alpha.example/", true, true));
+    StoreAccount(0, Account("{A}", "http://alpha.example/", true, true));
 
     for (int opening = 0; opening < 2; ++opening)
     {
@@ -344,7 +344,7 @@ TEST_F(ServicesPageTest, AnEmbeddedSiteSurvivesTheSheetUntilTheUserChoosesNoSite
 
 TEST_F(ServicesPageTest, InstallWithACancelledWizardStoresNoAccount)
 {
-    Store(0, Account("{A}", "http://alpha.example/", true, true));
+    StoreAccount(0, Account("{A}", "http://alpha.example/", true, true));
     EmailSettingsSheet sheet(m_context, m_newsletter);
     ModalScript script;
     script.Then(IsSheet(sheet), [&](QWidget*) { Click(sheet.Services(), IDC_MAIL_GROUP_SETTINGS_INSTALL); })
@@ -377,7 +377,7 @@ TEST_F(ServicesPageTest, ANewMailingListIsChosenAtOnceAndFailuresChangeNothing)
         CDlgServicesMoreSettings dialog(&record);
         ModalScript script;
         script
-            .ThenTitled(MoreSettingsTitle,
+            .ThenTitled(ServicesMoreSettingsTitle,
                         [&](QWidget*)
                         {
                             EXPECT_EQ(Combo(dialog, IDC_SERVICES_MORE_SETTINGS_MAILING_LIST)->currentText(),
@@ -391,7 +391,7 @@ TEST_F(ServicesPageTest, ANewMailingListIsChosenAtOnceAndFailuresChangeNothing)
                             ClickButton(window, QStringLiteral("OK"));
                         })
             .ThenAgain(
-                [](QWidget* w) { return w->windowTitle() == MoreSettingsTitle; },
+                [](QWidget* w) { return w->windowTitle() == ServicesMoreSettingsTitle; },
                 [&](QWidget* window)
                 {
                     QComboBox* lists = Combo(dialog, IDC_SERVICES_MORE_SETTINGS_MAILING_LIST);
@@ -412,12 +412,12 @@ TEST_F(ServicesPageTest, ANewMailingListIsChosenAtOnceAndFailuresChangeNothing)
     {
         CDlgServicesMoreSettings dialog(&record);
         ModalScript script;
-        script.ThenTitled(MoreSettingsTitle, [&](QWidget*) { Click(dialog, IDC_CREATE_LIST); })
+        script.ThenTitled(ServicesMoreSettingsTitle, [&](QWidget*) { Click(dialog, IDC_CREATE_LIST); })
             .ThenTitled(QStringLiteral("Create Mailing List"),
                         [](QWidget* window) { ClickButton(window, QStringLiteral("OK")); })
             .ThenShowing(QStringLiteral("Can't add Dynamic Mailing List"),
                          [](QWidget* box) { ClickButton(box, QStringLiteral("OK")); })
-            .ThenAgain([](QWidget* w) { return w->windowTitle() == MoreSettingsTitle; },
+            .ThenAgain([](QWidget* w) { return w->windowTitle() == ServicesMoreSettingsTitle; },
                        [&](QWidget* window)
                        {
                            EXPECT_EQ(ComboTexts(Combo(dialog, IDC_SERVICES_MORE_SETTINGS_MAILING_LIST)),
@@ -433,7 +433,7 @@ TEST_F(ServicesPageTest, ANewMailingListIsChosenAtOnceAndFailuresChangeNothing)
     {
         CDlgServicesMoreSettings dialog(&record);
         ModalScript script;
-        script.ThenTitled(MoreSettingsTitle,
+        script.ThenTitled(ServicesMoreSettingsTitle,
                           [&](QWidget* window)
                           {
                               EXPECT_EQ(Combo(dialog, IDC_SERVICES_MORE_SETTINGS_MAILING_LIST)->count(), 0);

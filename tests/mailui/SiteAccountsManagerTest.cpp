@@ -1,4 +1,5 @@
 // The site-account manager as the user meets it.
+#include "TreeListSupport.h"
 #include "dialogs/DialogTestSupport.h"
 #include "res/dialogs/PageSiteAccountProperties2.h"
 #include "res/dialogs/SiteAccounts.h"
@@ -30,7 +31,7 @@ const QString Title = QStringLiteral("Manage Quorvane");
 const QString StepOne = QStringLiteral("Step 1 - Publishing Settings");
 const QString LeaveQuestion = QStringLiteral("Are you sure you wish to exit without saving?");
 
-void Store(int slot, const QString& url)
+void StoreSite(int slot, const QString& url)
 {
     CNdbSender account;
     account.SetField(1, CNdbFieldValue(QStringLiteral("{ID-%1}").arg(slot)));
@@ -39,34 +40,21 @@ void Store(int slot, const QString& url)
     ASSERT_TRUE(SiteAccounts::Write(slot, account));
 }
 
-QTreeWidget* ListOf(CDlgSiteAccounts& dialog)
+QTreeWidget* AccountList(CDlgSiteAccounts& dialog)
 {
-    return qobject_cast<QTreeWidget*>(Item(dialog, IDC_SITE_ACCOUNTS_LIST));
+    return TreeList(dialog, IDC_SITE_ACCOUNTS_LIST);
 }
 
-QStringList Rows(CDlgSiteAccounts& dialog)
+// The web address of each account.
+QStringList AccountRows(CDlgSiteAccounts& dialog)
 {
-    QStringList rows;
-    QTreeWidget* tree = ListOf(dialog);
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        rows << tree->topLevelItem(i)->text(0);
-    return rows;
+    return Rows(AccountList(dialog), 1);
 }
 
 QString SelectedRow(CDlgSiteAccounts& dialog)
 {
-    const QList<QTreeWidgetItem*> selected = ListOf(dialog)->selectedItems();
+    const QList<QTreeWidgetItem*> selected = AccountList(dialog)->selectedItems();
     return selected.size() == 1 ? selected.first()->text(0) : QString();
-}
-
-void ClickRow(CDlgSiteAccounts& dialog, int row, bool twice = false)
-{
-    QTreeWidget* tree = ListOf(dialog);
-    const QPoint point = tree->visualItemRect(tree->topLevelItem(row)).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
-    if (twice)
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
-    QCoreApplication::processEvents();
 }
 
 // Leaves the wizard with Cancel, confirmed.
@@ -96,9 +84,9 @@ protected:
 
 TEST_F(SiteAccountsManagerTest, ListsEveryAccountByAddressAndEditsTheAccountOfTheClickedRow)
 {
-    Store(0, QStringLiteral("http://zebra.example/"));
-    Store(2, QStringLiteral("http://alpha.example/"));
-    Store(50, QStringLiteral("http://middle.example/"));
+    StoreSite(0, QStringLiteral("http://zebra.example/"));
+    StoreSite(2, QStringLiteral("http://alpha.example/"));
+    StoreSite(50, QStringLiteral("http://middle.example/"));
     ASSERT_TRUE(WriteAppSettingBinary(HKEY_CURRENT_USER, QStringLiteral("SiteAccount_7"), "unreadable"));
     CDlgSiteAccounts dialog;
     ModalScript script;
@@ -106,13 +94,13 @@ TEST_F(SiteAccountsManagerTest, ListsEveryAccountByAddressAndEditsTheAccountOfTh
         Title,
         [&](QWidget*)
         {
-            EXPECT_EQ(Rows(dialog), (QStringList{"http://alpha.example/", "http://middle.example/",
-                                                 "http://zebra.example/"}));
-            EXPECT_EQ(ListOf(dialog)->headerItem()->text(0), "Website (Url)");
+            EXPECT_EQ(AccountRows(dialog), (QStringList{"http://alpha.example/", "http://middle.example/",
+                                                        "http://zebra.example/"}));
+            EXPECT_EQ(AccountList(dialog)->headerItem()->text(0), "Website (Url)");
             EXPECT_EQ(SelectedRow(dialog), "http://alpha.example/") << "the first row at the start";
             EXPECT_EQ(dialog.GetSelectedValueName(), "SiteAccount_2");
             SaveArtifact(dialog, QStringLiteral("dialog_315.png"));
-            ClickRow(dialog, 1, true);
+            ClickRow(AccountList(dialog), 1, true);
         });
     CancelWizard(script,
                  [](QWidget* wizard)
@@ -141,13 +129,13 @@ TEST_F(SiteAccountsManagerTest, ListsEveryAccountByAddressAndEditsTheAccountOfTh
 TEST_F(SiteAccountsManagerTest, DeleteAsksAndLeavesAGapThatTheNextAccountFills)
 {
     for (int slot = 0; slot < 4; ++slot)
-        Store(slot, QStringLiteral("http://site%1.example/").arg(slot));
+        StoreSite(slot, QStringLiteral("http://site%1.example/").arg(slot));
     CDlgSiteAccounts dialog;
     ModalScript script;
     script.ThenTitled(Title,
                       [&](QWidget*)
                       {
-                          ClickRow(dialog, 3);
+                          ClickRow(AccountList(dialog), 3);
                           EXPECT_EQ(dialog.GetSelectedValueName(), "SiteAccount_3");
                           Click(dialog, IDC_SITE_ACCOUNTS_DELETE);
                       });
@@ -156,7 +144,7 @@ TEST_F(SiteAccountsManagerTest, DeleteAsksAndLeavesAGapThatTheNextAccountFills)
     script.ThenAgain(IsManager(dialog),
                      [&](QWidget*)
                      {
-                         EXPECT_EQ(Rows(dialog).size(), 4);
+                         EXPECT_EQ(AccountRows(dialog).size(), 4);
                          Click(dialog, IDC_SITE_ACCOUNTS_DELETE);
                      });
     script.ThenShowing(QStringLiteral("Are you sure you wish to delete the selected website from the list?"),
@@ -165,8 +153,8 @@ TEST_F(SiteAccountsManagerTest, DeleteAsksAndLeavesAGapThatTheNextAccountFills)
         IsManager(dialog),
         [&](QWidget*)
         {
-            EXPECT_EQ(Rows(dialog), (QStringList{"http://site0.example/", "http://site1.example/",
-                                                 "http://site2.example/"}));
+            EXPECT_EQ(AccountRows(dialog), (QStringList{"http://site0.example/", "http://site1.example/",
+                                                        "http://site2.example/"}));
             EXPECT_EQ(SelectedRow(dialog), "http://site2.example/") << "the last row takes its place";
             Click(dialog, IDC_SITE_ACCOUNTS_ADD);
         });
@@ -174,7 +162,7 @@ TEST_F(SiteAccountsManagerTest, DeleteAsksAndLeavesAGapThatTheNextAccountFills)
     script.ThenAgain(IsManager(dialog),
                      [&](QWidget* window)
                      {
-                         EXPECT_EQ(Rows(dialog).size(), 3) << "a cancelled wizard stores nothing";
+                         EXPECT_EQ(AccountRows(dialog).size(), 3) << "a cancelled wizard stores nothing";
                          ClickButton(window, QStringLiteral("Close"));
                      });
     script.Start();
@@ -186,7 +174,7 @@ TEST_F(SiteAccountsManagerTest, DeleteAsksAndLeavesAGapThatTheNextAccountFills)
 
 TEST_F(SiteAccountsManagerTest, AnAccountThatVanishedBeforeItsEditIsReported)
 {
-    Store(4, QStringLiteral("http://gone.example/"));
+    StoreSite(4, QStringLiteral("http://gone.example/"));
     CDlgSiteAccounts dialog;
     ModalScript script;
     script.ThenTitled(Title,
@@ -201,7 +189,7 @@ TEST_F(SiteAccountsManagerTest, AnAccountThatVanishedBeforeItsEditIsReported)
     script.ThenAgain(IsManager(dialog),
                      [&](QWidget* window)
                      {
-                         EXPECT_TRUE(Rows(dialog).isEmpty());
+                         EXPECT_TRUE(AccountRows(dialog).isEmpty());
                          ClickButton(window, QStringLiteral("Close"));
                      });
     script.Start();
@@ -242,7 +230,7 @@ TEST_F(SiteAccountsManagerTest, EditingAnAccountStoresWhatTheWizardFinishedWith)
     script.ThenAgain(IsManager(dialog),
                      [&](QWidget* window)
                      {
-                         EXPECT_EQ(Rows(dialog), QStringList{web.Url(QString())});
+                         EXPECT_EQ(AccountRows(dialog), QStringList{web.Url(QString())});
                          ClickButton(window, QStringLiteral("Close"));
                      });
     script.Start();

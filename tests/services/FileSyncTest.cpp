@@ -1,3 +1,4 @@
+#include "FileContents.h"
 #include "support/FtpServer.h"
 
 #include "base/AnsiCodePage.h"
@@ -16,14 +17,8 @@
 
 namespace
 {
-const QString User = QString::fromLatin1(FtpServer::User);
-const QString Password = QString::fromLatin1(FtpServer::Password);
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+const QString FtpUser = QString::fromLatin1(FtpServer::User);
+const QString FtpPassword = QString::fromLatin1(FtpServer::Password);
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -54,11 +49,11 @@ protected:
     bool UploadBuffer(const FtpServer& server, const QString& folder, const QString& name,
                       const QByteArray& bytes)
     {
-        return CFileSync::UploadBuffer("127.0.0.1", server.Port(), User, Password, folder, name, bytes);
+        return CFileSync::UploadBuffer("127.0.0.1", server.Port(), FtpUser, FtpPassword, folder, name, bytes);
     }
     bool UploadFile(const FtpServer& server, const QString& local, const QString& folder, const QString& name)
     {
-        return CFileSync::UploadFile("127.0.0.1", server.Port(), User, Password, local, folder, name);
+        return CFileSync::UploadFile("127.0.0.1", server.Port(), FtpUser, FtpPassword, local, folder, name);
     }
 
     QTemporaryDir m_root;
@@ -106,14 +101,15 @@ TEST_F(FileSyncTest, UploadTextEncodesInTheCodePageOrSendsNothing)
     FtpServer server(Root());
     const QString text = QString::fromUtf16(u"Caf\u00E9 \u20AC \u0416");
     ASSERT_TRUE(
-        CFileSync::UploadText("127.0.0.1", server.Port(), User, Password, {}, "utf8.htm", text, 65001));
+        CFileSync::UploadText("127.0.0.1", server.Port(), FtpUser, FtpPassword, {}, "utf8.htm", text, 65001));
     EXPECT_EQ(ReadFile(Root("utf8.htm")), text.toUtf8());
-    ASSERT_TRUE(CFileSync::UploadText("127.0.0.1", server.Port(), User, Password, {}, "ansi.htm", text, 0));
+    ASSERT_TRUE(
+        CFileSync::UploadText("127.0.0.1", server.Port(), FtpUser, FtpPassword, {}, "ansi.htm", text, 0));
     EXPECT_EQ(ReadFile(Root("ansi.htm")), QByteArray("Caf\xE9 \x80 ?"));
 
     server.ClearLog();
     EXPECT_FALSE(
-        CFileSync::UploadText("127.0.0.1", server.Port(), User, Password, {}, "odd.htm", text, 4711));
+        CFileSync::UploadText("127.0.0.1", server.Port(), FtpUser, FtpPassword, {}, "odd.htm", text, 4711));
     EXPECT_FALSE(QFile::exists(Root("odd.htm")));
     EXPECT_TRUE(server.Commands().isEmpty());
 
@@ -167,23 +163,25 @@ TEST_F(FileSyncTest, FoldersAreCreatedAndFilesDeletedOneLevelAtATime)
 {
     FtpServer server(Root());
     const int port = server.Port();
-    EXPECT_FALSE(CFileSync::CreateRemoteDirectory("127.0.0.1", port, User, Password, QString()));
+    EXPECT_FALSE(CFileSync::CreateRemoteDirectory("127.0.0.1", port, FtpUser, FtpPassword, QString()));
     EXPECT_EQ(server.Logins(), 0);
-    EXPECT_TRUE(CFileSync::CreateRemoteDirectory("127.0.0.1", port, User, Password, "news"));
-    EXPECT_TRUE(CFileSync::CreateRemoteDirectory("127.0.0.1", port, User, Password, "/news/2008"));
-    EXPECT_FALSE(CFileSync::CreateRemoteDirectory("127.0.0.1", port, User, Password, "news"));
-    EXPECT_FALSE(CFileSync::CreateRemoteDirectory("127.0.0.1", port, User, Password, "a/b"));
+    EXPECT_TRUE(CFileSync::CreateRemoteDirectory("127.0.0.1", port, FtpUser, FtpPassword, "news"));
+    EXPECT_TRUE(CFileSync::CreateRemoteDirectory("127.0.0.1", port, FtpUser, FtpPassword, "/news/2008"));
+    EXPECT_FALSE(CFileSync::CreateRemoteDirectory("127.0.0.1", port, FtpUser, FtpPassword, "news"));
+    EXPECT_FALSE(CFileSync::CreateRemoteDirectory("127.0.0.1", port, FtpUser, FtpPassword, "a/b"));
     EXPECT_TRUE(QFileInfo(Root("news/2008")).isDir());
     EXPECT_FALSE(QFileInfo::exists(Root("a")));
 
-    EXPECT_TRUE(CFileSync::CreateRemoteFolders("127.0.0.1", port, User, Password, "/deep/er/est/"));
+    EXPECT_TRUE(CFileSync::CreateRemoteFolders("127.0.0.1", port, FtpUser, FtpPassword, "/deep/er/est/"));
     EXPECT_TRUE(QFileInfo(Root("deep/er/est")).isDir());
 
     WriteFile(Root("news/2008/old.htm"), "old");
-    EXPECT_FALSE(CFileSync::DeleteRemoteFile("127.0.0.1", port, User, Password, "news/2009", "old.htm"));
-    EXPECT_TRUE(CFileSync::DeleteRemoteFile("127.0.0.1", port, User, Password, "news/2008", "old.htm"));
+    EXPECT_FALSE(
+        CFileSync::DeleteRemoteFile("127.0.0.1", port, FtpUser, FtpPassword, "news/2009", "old.htm"));
+    EXPECT_TRUE(CFileSync::DeleteRemoteFile("127.0.0.1", port, FtpUser, FtpPassword, "news/2008", "old.htm"));
     EXPECT_FALSE(QFile::exists(Root("news/2008/old.htm")));
-    EXPECT_FALSE(CFileSync::DeleteRemoteFile("127.0.0.1", port, User, Password, "news/2008", "old.htm"));
+    EXPECT_FALSE(
+        CFileSync::DeleteRemoteFile("127.0.0.1", port, FtpUser, FtpPassword, "news/2008", "old.htm"));
 }
 
 TEST_F(FileSyncTest, ListRemoteTreeWalksFoldersBreadthFirst)
@@ -200,20 +198,25 @@ TEST_F(FileSyncTest, ListRemoteTreeWalksFoldersBreadthFirst)
         const int port = server.Port();
 
         QStringList folders{"kept"};
-        EXPECT_TRUE(CFileSync::ListRemoteTree("127.0.0.1", port, User, Password, QString(), folders, 1));
+        EXPECT_TRUE(
+            CFileSync::ListRemoteTree("127.0.0.1", port, FtpUser, FtpPassword, QString(), folders, 1));
         std::sort(folders.begin() + 1, folders.end());
         EXPECT_EQ(folders, (QStringList{"kept", "/empty", "/logs", "/only files", "/public_html"}));
         EXPECT_EQ(server.Commands().filter(QRegularExpression("^MLSD")).isEmpty(), !listing.machineListing);
         EXPECT_EQ(server.Commands().filter(QRegularExpression("^LIST")).isEmpty(), listing.machineListing);
 
         folders.clear();
-        EXPECT_TRUE(CFileSync::ListRemoteTree("127.0.0.1", port, User, Password, "/public_html", folders, 2));
+        EXPECT_TRUE(
+            CFileSync::ListRemoteTree("127.0.0.1", port, FtpUser, FtpPassword, "/public_html", folders, 2));
         EXPECT_EQ(folders, QStringList{"/public_html/news"});
         folders.clear();
-        EXPECT_TRUE(CFileSync::ListRemoteTree("127.0.0.1", port, User, Password, "/only files", folders, 3));
+        EXPECT_TRUE(
+            CFileSync::ListRemoteTree("127.0.0.1", port, FtpUser, FtpPassword, "/only files", folders, 3));
         EXPECT_TRUE(folders.isEmpty());
-        EXPECT_FALSE(CFileSync::ListRemoteTree("127.0.0.1", port, User, Password, "/empty", folders, 3));
-        EXPECT_FALSE(CFileSync::ListRemoteTree("127.0.0.1", port, User, Password, "/missing", folders, 3));
+        EXPECT_FALSE(
+            CFileSync::ListRemoteTree("127.0.0.1", port, FtpUser, FtpPassword, "/empty", folders, 3));
+        EXPECT_FALSE(
+            CFileSync::ListRemoteTree("127.0.0.1", port, FtpUser, FtpPassword, "/missing", folders, 3));
         EXPECT_TRUE(folders.isEmpty());
     }
 }
@@ -221,11 +224,11 @@ TEST_F(FileSyncTest, ListRemoteTreeWalksFoldersBreadthFirst)
 TEST_F(FileSyncTest, WrongCredentialsOpenNothing)
 {
     FtpServer server(Root());
-    EXPECT_TRUE(CFileSync::TestConnection("127.0.0.1", server.Port(), User, Password));
-    EXPECT_FALSE(CFileSync::TestConnection("127.0.0.1", server.Port(), User, "wrong"));
-    EXPECT_FALSE(CFileSync::TestConnection("127.0.0.1", server.Port(), "nobody", Password));
-    EXPECT_FALSE(CFileSync::UploadBuffer("127.0.0.1", server.Port(), User, "wrong", {}, "x.htm", "x"));
-    EXPECT_FALSE(CFileSync::TestConnection("no host name", server.Port(), User, Password));
+    EXPECT_TRUE(CFileSync::TestConnection("127.0.0.1", server.Port(), FtpUser, FtpPassword));
+    EXPECT_FALSE(CFileSync::TestConnection("127.0.0.1", server.Port(), FtpUser, "wrong"));
+    EXPECT_FALSE(CFileSync::TestConnection("127.0.0.1", server.Port(), "nobody", FtpPassword));
+    EXPECT_FALSE(CFileSync::UploadBuffer("127.0.0.1", server.Port(), FtpUser, "wrong", {}, "x.htm", "x"));
+    EXPECT_FALSE(CFileSync::TestConnection("no host name", server.Port(), FtpUser, FtpPassword));
     EXPECT_TRUE(Entries(Root()).isEmpty());
 }
 
@@ -239,11 +242,12 @@ TEST_F(FileSyncTest, NamesWithLineBreaksOrNulAreNeverSent)
     {
         EXPECT_FALSE(UploadBuffer(server, {}, name, "x"));
         EXPECT_FALSE(UploadBuffer(server, name, "x.htm", "x"));
-        EXPECT_FALSE(CFileSync::DeleteRemoteFile("127.0.0.1", server.Port(), User, Password, {}, name));
-        EXPECT_FALSE(CFileSync::CreateRemoteDirectory("127.0.0.1", server.Port(), User, Password, name));
+        EXPECT_FALSE(CFileSync::DeleteRemoteFile("127.0.0.1", server.Port(), FtpUser, FtpPassword, {}, name));
+        EXPECT_FALSE(
+            CFileSync::CreateRemoteDirectory("127.0.0.1", server.Port(), FtpUser, FtpPassword, name));
     }
     EXPECT_FALSE(
-        CFileSync::TestConnection("127.0.0.1", server.Port(), User, Password + "\r\nDELE victim.htm"));
+        CFileSync::TestConnection("127.0.0.1", server.Port(), FtpUser, FtpPassword + "\r\nDELE victim.htm"));
     EXPECT_EQ(ReadFile(Root("victim.htm")), "keep me");
     EXPECT_TRUE(server.Commands().filter(QRegularExpression("^(STOR|DELE|MKD)")).isEmpty());
 }

@@ -19,8 +19,8 @@ const QString StatsPath = QStringLiteral("/site/admin/ws_stats_newsletter_servic
 const QString ListPath = QStringLiteral("/site/admin/ws_mailinglist_services_lamp.php");
 
 // A user name and password that need every kind of encoding, and what they look like encoded.
-const QString User = QString::fromUtf16(u"J\u00F6rg K");
-const QString Password = QStringLiteral("p&w=\"'<>[]%+#/");
+const QString AdminUser = QString::fromUtf16(u"J\u00F6rg K");
+const QString AdminPassword = QStringLiteral("p&w=\"'<>[]%+#/");
 const QString Credentials =
     QStringLiteral("adminusername=J%C3%B6rg%20K&adminpassword=p%26w%3D%22%27%3C%3E%5B%5D%25%2B%23%2F");
 
@@ -50,7 +50,7 @@ protected:
 
     int GetStatus(const QString& system, QString& id, int& version)
     {
-        return CQorxInstaller().GetStatus(system, AdminUrl(), User, Password, id, version);
+        return CQorxInstaller().GetStatus(system, AdminUrl(), AdminUser, AdminPassword, id, version);
     }
 
     ScriptedHttpServer m_site;
@@ -223,7 +223,7 @@ TEST_F(QorxQueryTest, InitSystemConfirmsTheRegistrationOfPackagesOnly)
         SCOPED_TRACE(c.name);
         m_site.ClearRequests();
         m_site.SetReply(AdminPath, c.body);
-        EXPECT_EQ(CQorxInstaller().InitSystem(AdminUrl(), c.system, User, Password), c.expected);
+        EXPECT_EQ(CQorxInstaller().InitSystem(AdminUrl(), c.system, AdminUser, AdminPassword), c.expected);
         EXPECT_EQ(m_site.Requests(), QStringList{AdminPath + "?" + Credentials + "&type=admin&cmd=init"});
     }
 }
@@ -237,7 +237,7 @@ TEST_F(QorxQueryTest, GetServiceUrlFindsThePackageAndAsksTheServiceItself)
                                       Package("ws_mailinglist", "second.php")));
     QString serviceUrl = QStringLiteral("unchanged");
     CQorxInstaller client;
-    EXPECT_EQ(client.GetServiceUrl(AdminUrl(), "ws_mailinglist", User, Password, serviceUrl), 0);
+    EXPECT_EQ(client.GetServiceUrl(AdminUrl(), "ws_mailinglist", AdminUser, AdminPassword, serviceUrl), 0);
     EXPECT_EQ(serviceUrl, m_site.Url(ListPath));
     const QString query = "?" + Credentials + "&type=admin&cmd=";
     EXPECT_EQ(m_site.Requests(),
@@ -245,20 +245,20 @@ TEST_F(QorxQueryTest, GetServiceUrlFindsThePackageAndAsksTheServiceItself)
                            ListPath + query + "getstatus"}));
 
     serviceUrl = QStringLiteral("unchanged");
-    EXPECT_EQ(client.GetServiceUrl(AdminUrl(), "WS_MAILINGLIST", User, Password, serviceUrl), 16);
+    EXPECT_EQ(client.GetServiceUrl(AdminUrl(), "WS_MAILINGLIST", AdminUser, AdminPassword, serviceUrl), 16);
     EXPECT_EQ(serviceUrl, "unchanged");
 
     // The service's own status decides: it must have its tables.
     m_site.SetReply(ListPath + "?cmd=getstatus",
                     Document(Element("ws_mailinglist_admin_getstatus", "status=\"ok\"",
                                      Element("connection", "status=\"ok\""))));
-    EXPECT_EQ(client.GetServiceUrl(AdminUrl(), "ws_mailinglist", User, Password, serviceUrl), 10);
+    EXPECT_EQ(client.GetServiceUrl(AdminUrl(), "ws_mailinglist", AdminUser, AdminPassword, serviceUrl), 10);
 
     m_site.SetReply(AdminPath + "?cmd=getinstalledpackages",
                     Document(Element("qorxsystem_admin_getinstalledpackages", "status=\"denied\"")));
-    EXPECT_EQ(client.GetServiceUrl(AdminUrl(), "ws_mailinglist", User, Password, serviceUrl), 18);
+    EXPECT_EQ(client.GetServiceUrl(AdminUrl(), "ws_mailinglist", AdminUser, AdminPassword, serviceUrl), 18);
     m_site.SetReply(AdminPath + "?cmd=getstatus", Status("qorxsystem", "denied"));
-    EXPECT_EQ(client.GetServiceUrl(AdminUrl(), "ws_mailinglist", User, Password, serviceUrl), 18);
+    EXPECT_EQ(client.GetServiceUrl(AdminUrl(), "ws_mailinglist", AdminUser, AdminPassword, serviceUrl), 18);
 }
 
 TEST_F(QorxQueryTest, ServiceOperationsSendTheirParametersInOrder)
@@ -277,15 +277,17 @@ TEST_F(QorxQueryTest, ServiceOperationsSendTheirParametersInOrder)
     const QString url = AdminUrl();
     const Case cases[] = {
         {"channel group", StatsPath, "stats_channelgroupadd",
-         [&](CQorxInstaller& c) { return c.AddChannelGroup(url, User, Password, "{G-1}", name); },
+         [&](CQorxInstaller& c) { return c.AddChannelGroup(url, AdminUser, AdminPassword, "{G-1}", name); },
          "&type=stats&cmd=channelgroupadd&statid=1&channelgroupid=%7BG-1%7D&channelgroupname=" + encodedName},
         {"channel", StatsPath, "stats_channeladd",
-         [&](CQorxInstaller& c) { return c.AddChannel(url, User, Password, "{G-1}", "{C-2}", name); },
+         [&](CQorxInstaller& c)
+         { return c.AddChannel(url, AdminUser, AdminPassword, "{G-1}", "{C-2}", name); },
          "&type=stats&cmd=channeladd&channelgroupid=%7BG-1%7D&channelid=%7BC-2%7D&channelname=" +
              encodedName},
         {"tracker", StatsPath, "stats_trackeradd",
-         [&](CQorxInstaller& c) {
-             return c.AddTracker(url, User, Password, "{C-2}", "{T-3}", "http://a/?b=1&c=2",
+         [&](CQorxInstaller& c)
+         {
+             return c.AddTracker(url, AdminUser, AdminPassword, "{C-2}", "{T-3}", "http://a/?b=1&c=2",
                                  "http://a/?b=1&c=2");
          },
          "&type=stats&cmd=trackeradd&channelid=%7BC-2%7D&trackerid=%7BT-3%7D"
@@ -294,17 +296,18 @@ TEST_F(QorxQueryTest, ServiceOperationsSendTheirParametersInOrder)
          [&](CQorxInstaller& c)
          {
              CQorxInstaller::IdNameMap trackers;
-             return c.GetAllTrackers(url, User, Password, "{C-2}", trackers);
+             return c.GetAllTrackers(url, AdminUser, AdminPassword, "{C-2}", trackers);
          },
          "&type=stats&cmd=channelgetalltrackers&channelid=%7BC-2%7D"},
         {"mailing list", ListPath, "list_mailinglistadd",
-         [&](CQorxInstaller& c) { return c.AddMailingList(url, User, Password, "{L-4}", QString()); },
+         [&](CQorxInstaller& c)
+         { return c.AddMailingList(url, AdminUser, AdminPassword, "{L-4}", QString()); },
          "&type=list&cmd=mailinglistadd&channelgroupid=%7BL-4%7D&channelgroupname="},
         {"all mailing lists", ListPath, "list_mailinglistgetall",
          [&](CQorxInstaller& c)
          {
              CQorxInstaller::IdNameMap lists;
-             return c.GetAllMailingLists(url, User, Password, lists);
+             return c.GetAllMailingLists(url, AdminUser, AdminPassword, lists);
          },
          "&type=list&cmd=mailinglistgetall"},
     };
@@ -338,9 +341,9 @@ TEST_F(QorxQueryTest, ServiceNotInstalledIsToldBeforeAnyServiceQuery)
     m_site.SetReply(AdminPath + "?cmd=getinstalledpackages",
                     InstalledPackages(Package("ws_mailinglist", "ws_mailinglist_services_lamp.php")));
     CQorxInstaller client;
-    EXPECT_EQ(client.AddChannelGroup(AdminUrl(), User, Password, "{G}", "Kelvora"), 16);
+    EXPECT_EQ(client.AddChannelGroup(AdminUrl(), AdminUser, AdminPassword, "{G}", "Kelvora"), 16);
     CQorxInstaller::IdNameMap trackers;
-    EXPECT_EQ(client.GetAllTrackers(AdminUrl(), User, Password, "{C}", trackers), 16);
+    EXPECT_EQ(client.GetAllTrackers(AdminUrl(), AdminUser, AdminPassword, "{C}", trackers), 16);
     for (const QString& request : m_site.Requests())
         EXPECT_FALSE(request.startsWith(StatsPath)) << request.toStdString();
 }
@@ -358,13 +361,13 @@ TEST_F(QorxQueryTest, ListsFillTheCallersMapInIdOrderLaterItemsWinning)
                 Element("channelgroup", "channelgroupid=\"a\" channelgroupname=\"A &amp; &lt;a&gt;\"") +
                 Element("channelgroup", "channelgroupid=\"b\" channelgroupname=\"Second B\""))));
     CQorxInstaller::IdNameMap lists{{"kept", "from before"}};
-    EXPECT_EQ(CQorxInstaller().GetAllMailingLists(AdminUrl(), User, Password, lists), 0);
+    EXPECT_EQ(CQorxInstaller().GetAllMailingLists(AdminUrl(), AdminUser, AdminPassword, lists), 0);
     EXPECT_EQ(lists,
               (CQorxInstaller::IdNameMap{{"a", "A & <a>"}, {"b", "Second B"}, {"kept", "from before"}}));
 
     m_site.SetReply(StatsPath + "?cmd=channelgetalltrackers",
                     Document(Element("ws_stats_newsletter_stats_channelgetalltrackers", "status=\"ok\"")));
     CQorxInstaller::IdNameMap trackers{{"t", "http://kept/"}};
-    EXPECT_EQ(CQorxInstaller().GetAllTrackers(AdminUrl(), User, Password, "{C}", trackers), 0);
+    EXPECT_EQ(CQorxInstaller().GetAllTrackers(AdminUrl(), AdminUser, AdminPassword, "{C}", trackers), 0);
     EXPECT_EQ(trackers, (CQorxInstaller::IdNameMap{{"t", "http://kept/"}}));
 }

@@ -1,4 +1,5 @@
 #include "services/UpdateFiles.h"
+#include "FileContents.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,12 +44,6 @@ int ModeOf(const QString& path)
     {
     };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 } // namespace
 

@@ -22,7 +22,7 @@ namespace
 constexpr qsizetype MaxMarkup = 8 * 1024 * 1024;
 
 // A parent window that records the browser's completion messages.
-class CRecordingParent : public CWnd
+class CPageCompletionParent : public CWnd
 {
 public:
     QStringList completedUrls;
@@ -65,7 +65,7 @@ bool LoadPageMarkup(const QString& url, QString& markup, int timeoutMs, qsizetyp
 TEST(IEBrowser, ReportsTheCompletedDocumentToItsParentAndHandsItOut)
 {
     NewsletterSite site;
-    CRecordingParent parent;
+    CPageCompletionParent parent;
     ASSERT_TRUE(parent.Create(QString(), QString(), WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
     CIEBrowser browser;
     std::unique_ptr<CHtmlDocument> document;
@@ -132,7 +132,7 @@ TEST(IEBrowser, TheEditingLibraryAnswersOnAPageThatHasNotSetItUp)
 // profile goes with the last page.
 TEST(IEBrowser, ControlsShareOneProfileThatGoesWithTheLast)
 {
-    CRecordingParent parent;
+    CPageCompletionParent parent;
     ASSERT_TRUE(parent.Create(QString(), QString(), WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
     const auto profileOf = [](const CIEBrowser& browser)
     { return qobject_cast<QWebEngineView*>(browser.GetSafeHwnd())->page()->profile(); };

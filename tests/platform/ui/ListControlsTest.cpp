@@ -16,7 +16,7 @@ constexpr UINT ListViewId = 32;
 
 // A parent that records its controls' notifications: WM_COMMAND codes and WM_NOTIFY codes with
 // the selection the list view had when it sent them.
-class CRecordingParent : public CWnd
+class CListNotificationParent : public CWnd
 {
 public:
     std::vector<UINT> commands;
@@ -71,7 +71,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.GetSafeHwnd()));
     }
 
-    CRecordingParent parent;
+    CListNotificationParent parent;
     CListBox box;
     CListCtrl view;
 };
