@@ -49,7 +49,7 @@ private:
     QObject m_receiver;
 };
 
-std::unique_ptr<ndb::CNdbNewsletter> MakeNewsletter(int port)
+std::unique_ptr<ndb::CNdbNewsletter> MakeBounceNewsletter(int port)
 {
     auto newsletter = std::make_unique<ndb::CNdbNewsletter>();
     newsletter->SetField(ndb::NewsletterId, ndb::CNdbFieldValue(NewsletterId));
@@ -86,7 +86,7 @@ TEST(BounceChecker, ReturnedCopiesInDovecotGiveTemporaryAndPermanentFailures)
          Report("{U-NONE}", "Diagnostic-Code: smtp; 550 gone"), outOfOffice,
          Report("{U-OTHER}", "Status: 5.1.1", QStringLiteral("{FFFFFFFF-0000-0000-0000-000000000000}"))});
     ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
-    auto newsletter = MakeNewsletter(server.Port());
+    auto newsletter = MakeBounceNewsletter(server.Port());
     COwner owner;
     CBounceChecker checker;
     ASSERT_TRUE(RunCheck(checker, *newsletter, owner));
@@ -127,7 +127,7 @@ TEST(BounceChecker, RealReportsGiveTheirStatusAndTheServersReply)
         messages << report.text;
     const DovecotServer server(QStringLiteral("bounces"), QStringLiteral("pa55word"), messages);
     ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
-    auto newsletter = MakeNewsletter(server.Port());
+    auto newsletter = MakeBounceNewsletter(server.Port());
     COwner owner;
     CBounceChecker checker;
     ASSERT_TRUE(RunCheck(checker, *newsletter, owner));
@@ -176,7 +176,7 @@ TEST(BounceChecker, AMessageWithAVeryLongLineLeavesTheVisitInStep)
         QStringLiteral("bounces"), QStringLiteral("pa55word"),
         {Report("{U-1}", "Status: 5.1.1"), withLongLine, Report("{U-3}", "Status: 5.1.1")});
     ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
-    auto newsletter = MakeNewsletter(server.Port());
+    auto newsletter = MakeBounceNewsletter(server.Port());
     COwner owner;
     CBounceChecker checker;
     ASSERT_TRUE(RunCheck(checker, *newsletter, owner));
@@ -211,7 +211,7 @@ TEST(BounceChecker, FailedDownloadIsTriedAgainNextTime)
                     return;
             }
         });
-    auto newsletter = MakeNewsletter(server.Port());
+    auto newsletter = MakeBounceNewsletter(server.Port());
     COwner owner;
     CBounceChecker checker;
     ASSERT_TRUE(RunCheck(checker, *newsletter, owner));
@@ -226,7 +226,7 @@ TEST(BounceChecker, FailedDownloadIsTriedAgainNextTime)
 
 TEST(BounceChecker, SwitchedOffStartsNothing)
 {
-    auto newsletter = MakeNewsletter(1);
+    auto newsletter = MakeBounceNewsletter(1);
     newsletter->Sender().SetField(ndb::SenderBounceEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 0));
     CBounceChecker checker;
     EXPECT_FALSE(checker.Start(*newsletter, nullptr));
@@ -297,7 +297,7 @@ TEST(BounceChecker, ClosingDuringACheckFinishesTheCurrentMessageOnly)
                     return;
             }
         });
-    auto newsletter = MakeNewsletter(server.Port());
+    auto newsletter = MakeBounceNewsletter(server.Port());
     COwner owner;
     QElapsedTimer timer;
     {

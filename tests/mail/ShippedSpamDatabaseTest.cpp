@@ -55,7 +55,7 @@ int RunBuilder(const QString& ham, const QString& spam, const QString& output)
     return builder.exitCode();
 }
 
-void WriteMessage(const QString& path, const QByteArray& text)
+void WriteMessageFile(const QString& path, const QByteArray& text)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -67,10 +67,10 @@ void WriteMessage(const QString& path, const QByteArray& text)
 TEST(SpamDatabaseBuilder, CountsTheMessagesThatContainEachWord)
 {
     QTemporaryDir dir;
-    WriteMessage(dir.filePath(u"ham/a.txt"_qs), "Club news: the club meets on Friday.");
-    WriteMessage(dir.filePath(u"ham/b.txt"_qs), "News from the bakery");
-    WriteMessage(dir.filePath(u"ham/notes.md"_qs), "not a message");
-    WriteMessage(dir.filePath(u"spam/a.txt"_qs), "FREE money, free \xc3\x9c"
+    WriteMessageFile(dir.filePath(u"ham/a.txt"_qs), "Club news: the club meets on Friday.");
+    WriteMessageFile(dir.filePath(u"ham/b.txt"_qs), "News from the bakery");
+    WriteMessageFile(dir.filePath(u"ham/notes.md"_qs), "not a message");
+    WriteMessageFile(dir.filePath(u"spam/a.txt"_qs), "FREE money, free \xc3\x9c"
                                                  "BERWEISUNG");
     const QString output = dir.filePath(u"spamdb.dat"_qs);
     ASSERT_EQ(RunBuilder(dir.filePath(u"ham"_qs), dir.filePath(u"spam"_qs), output), 0);
