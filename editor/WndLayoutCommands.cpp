@@ -109,6 +109,9 @@ bool CWndLayout::RunTableCommand(UINT id)
 {
     if (!IsTableCommand(id))
         return false;
+    // The commands below go by the states at the selection: those of a click just before may
+    // still be on their way.
+    m_browser.RefreshStatus();
     if (const MergeField* field = FindMergeField(id))
         InsertMergeField(field->fieldCode, u'{' + LoadAppString(field->labelStringId) + u'}');
     else if (id >= FirstTextStyleCommand && id < FirstTextStyleCommand + std::size(TextStyleTags))

@@ -423,6 +423,14 @@ void CIEBrowser::ApplyStatus(const QVariantMap& state)
                        text.value(QStringLiteral("size")).toInt()};
 }
 
+void CIEBrowser::RefreshStatus()
+{
+    std::unique_ptr<CHtmlDocument> document;
+    QVariant status;
+    if (GetDHtmlDocument(document) && document->Call(QStringLiteral("status"), {}, status))
+        ApplyStatus(status.toMap());
+}
+
 bool CIEBrowser::IsCommandEnabled(UINT commandId) const
 {
     const DWORD wanted = OLECMDF_SUPPORTED | OLECMDF_ENABLED;
@@ -522,9 +530,7 @@ bool CIEBrowser::CallLibrary(CIEBrowser& browser, const QString& function, const
     if (!browser.GetDHtmlDocument(document) || !document->Call(function, args, result))
         return false;
     // The operation may have changed what the commands can do at the selection.
-    QVariant status;
-    if (document->Call(QStringLiteral("status"), {}, status))
-        browser.ApplyStatus(status.toMap());
+    browser.RefreshStatus();
     return true;
 }
 

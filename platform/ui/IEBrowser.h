@@ -199,6 +199,10 @@ public:
         int fontSize{0};
     };
     const SelectionText& GetReportedSelectionText() const { return m_selectionText; }
+    // Takes the command states at the selection as the page has it now. The page reports a click
+    // or a key some time after it took it: a command the person gives right after asks first,
+    // so that it acts on the selection the person sees.
+    void RefreshStatus();
     // Whether the command is both supported and enabled now.
     bool IsCommandEnabled(UINT commandId) const;
     // Carries out the command with its default options when it is enabled; nothing otherwise.

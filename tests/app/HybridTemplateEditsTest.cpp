@@ -136,7 +136,8 @@ protected:
             ASSERT_TRUE(Eventually(
                 [&]
                 {
-                    return !Run(QStringLiteral("document.body.hasAttribute('data-old')")).toBool() &&
+                    return Run(QStringLiteral("!!document.body && !document.body.hasAttribute('data-old')"))
+                               .toBool() &&
                            Body().contains(shown) && PicturesLoaded();
                 },
                 30000, "the template shown"))
