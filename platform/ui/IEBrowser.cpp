@@ -510,7 +510,9 @@ bool CIEBrowser::SetDesignMode(bool on)
 {
     QVariant result;
     if (!m_page || !m_loaded ||
-        !CHtmlDocument(m_page).Call(QStringLiteral("setEditMode"), {on, m_hostUndoKeys}, result))
+        !CHtmlDocument(m_page).Call(QStringLiteral("setEditMode"),
+                                    {on, m_hostUndoKeys, m_view ? m_view->accessibleName() : QString()},
+                                    result))
         return false;
     ApplyStatus(result.toMap());
     return true;

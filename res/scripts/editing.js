@@ -92,20 +92,30 @@
     // Whether the host's own keys run Undo and Redo; the page's keys then do nothing themselves.
     let hostUndoKeys = false;
 
-    function setEditMode(on, hostKeys) {
+    // While editing, the body takes the focus: a screen reader announces it as the text being
+    // edited, by the name of the view that holds it, not as a nameless group.
+    const editableBodyAttributes = (name) => ({
+        contenteditable: 'true',
+        role: 'textbox',
+        'aria-multiline': 'true',
+        'aria-label': name,
+    });
+
+    function setEditMode(on, hostKeys, name) {
         hostUndoKeys = hostKeys;
         const b = body();
         if (!b)
             return status();
         suspend(() => {
-            if (on) {
-                b.setAttribute('contenteditable', 'true');
-                markMergeFields(true);
-            } else {
-                b.removeAttribute('contenteditable');
-                markMergeFields(false);
-                deselectObject();
+            for (const [attribute, value] of Object.entries(editableBodyAttributes(name))) {
+                if (on && value)
+                    b.setAttribute(attribute, value);
+                else
+                    b.removeAttribute(attribute);
             }
+            markMergeFields(on);
+            if (!on)
+                deselectObject();
         });
         editing = on;
         if (on) {
@@ -1595,7 +1605,7 @@
     // ---- Element access -----------------------------------------------------------------------
     const operations = {
         status,
-        setEditMode: (on, hostKeys) => setEditMode(!!on, !!hostKeys),
+        setEditMode: (on, hostKeys, name) => setEditMode(!!on, !!hostKeys, String(name || '')),
         loadHtml,
         exec,
         beginUnit,

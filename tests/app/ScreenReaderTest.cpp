@@ -195,7 +195,11 @@ TEST_F(ShellProgram, AScreenReaderReadsTheNewsletterTheHelpAndTheReport)
     PressKey(window, Qt::Key_E, Qt::ControlModifier);
     CWndLayout& layout = window.GetNewsletterView().GetLayout();
     ASSERT_TRUE(QTest::qWaitFor([&] { return layout.IsEditing(); }, 60000)) << "Ctrl+E edits the layout";
-    ExpectPageRead(window.GetSafeHwnd(), EmailView, LetterItems,
+    // While editing, the body that takes the focus is heard as the text being edited, by the
+    // view's name, with the newsletter's items inside it.
+    std::vector<PageItem> editedItems = LetterItems;
+    editedItems.push_back({"text", "Email"});
+    ExpectPageRead(window.GetSafeHwnd(), EmailView, editedItems,
                    QStringLiteral("screen-reader-newsletter-edit.txt"));
 
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
