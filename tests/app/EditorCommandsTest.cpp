@@ -97,7 +97,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor(
             [&]
             {
-                return Run(QStringLiteral("!document.body.hasAttribute('data-old')")).toBool() &&
+                return Run(QStringLiteral("!!document.body && !document.body.hasAttribute('data-old')"))
+                           .toBool() &&
                        Body().contains("Harbour");
             },
             30000));
