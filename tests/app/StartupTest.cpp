@@ -3,6 +3,7 @@
 #include "app/MainWindowPlacement.h"
 #include "controls/ControlTestSupport.h"
 #include "dialogs/DialogTestSupport.h"
+#include "support/AnsweringApp.h"
 #include "support/GuardedFifo.h"
 
 #include <QFile>
@@ -14,19 +15,8 @@ using namespace ShellTest;
 namespace
 {
 
-// The application object with its message boxes written down instead of shown.
-class RecordingProgram : public CKelvora
-{
-public:
-    int DoMessageBox(const QString& prompt, UINT type, UINT) override
-    {
-        messages << prompt;
-        types << type;
-        return IDOK;
-    }
-    QStringList messages;
-    QList<UINT> types;
-};
+// The program with its message boxes written down instead of shown.
+using RecordingProgram = AnsweringProgram<CKelvora>;
 
 // Starts with the arguments, as the program would be started with them.
 class Startup : public ShellProgram

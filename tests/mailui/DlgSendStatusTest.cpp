@@ -191,7 +191,7 @@ TEST_F(WebViewUpload, DocumentNamesWithBlanksAndAccentsArePublished)
 
 TEST_F(WebViewUpload, SendPublishesThePagesOnlyWhenTheSiteOffersAWebView)
 {
-    CRecordingApp app;
+    AnsweringApp app{IDYES};
     AiosmtpdServer relay;
     ASSERT_TRUE(relay.IsRunning());
     SendTest::UseRelay(*m_newsletter, relay.Port());
@@ -207,23 +207,24 @@ TEST_F(WebViewUpload, SendPublishesThePagesOnlyWhenTheSiteOffersAWebView)
     sender.SetField(ndb::SenderTracking, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
     const auto send = [&]
     {
-        app.boxes.clear();
+        app.messages.clear();
         m_newsletter->Log().DeleteAllEntries();
         CDlgSendStatus dialog(&m_context, nullptr, false);
         EXPECT_TRUE(dialog.Create(IDD_SEND_STATUS));
         EXPECT_TRUE(WaitFor(
-            [&] { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !app.boxes.isEmpty(); }));
+            [&]
+            { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !app.messages.isEmpty(); }));
     };
 
     // The site does not offer the web view: the summary says so, and the mail goes out alone.
     send();
-    EXPECT_TRUE(app.boxes.isEmpty()) << app.boxes.join(u'|').toStdString();
+    EXPECT_TRUE(app.messages.isEmpty()) << app.messages.join(u'|').toStdString();
     EXPECT_EQ(relay.Messages().size(), 1);
     EXPECT_TRUE(m_ftp->Commands().isEmpty());
 
     sender.SetField(ndb::SenderSiteWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
     send();
-    EXPECT_TRUE(app.boxes.isEmpty()) << app.boxes.join(u'|').toStdString();
+    EXPECT_TRUE(app.messages.isEmpty()) << app.messages.join(u'|').toStdString();
     EXPECT_TRUE(FilesBelow(SitePath(QString())).contains(QStringLiteral("htdocs/news/") + page));
     ASSERT_EQ(relay.Messages().size(), 2);
     EXPECT_TRUE(SendTest::ReadCopy(relay.Messages().last()).html.contains(UrlEncode(page)))
@@ -232,7 +233,7 @@ TEST_F(WebViewUpload, SendPublishesThePagesOnlyWhenTheSiteOffersAWebView)
     // A refused upload says which step failed and on what file, and nothing is mailed.
     sender.SetField(422, ndb::CNdbFieldValue(QStringLiteral("wrong")));
     send();
-    EXPECT_EQ(app.boxes.join(u'|').toStdString(),
+    EXPECT_EQ(app.messages.join(u'|').toStdString(),
               QStringLiteral("Failed to upload web view files (step: uploading over FTP, "
                              "file: \"htdocs/news/%1\"; the FTP server answered \"530 "
                              "Authentication failed.\")")
@@ -340,7 +341,7 @@ TEST_F(WebViewUpload, PicturesOfStyleSheetsAndStyleAttributesAllLandAndShowOnThe
 // and the mail goes out.
 TEST_F(WebViewUpload, SampleNewsletterWithEffectBackgroundsIsPublishedWholeAndMailed)
 {
-    CRecordingApp app;
+    AnsweringApp app{IDYES};
     ndb::CNdbNewsletter::ObjectMap objects;
     ndb::CNdbNewsletter::TextMap texts;
     ASSERT_TRUE(m_newsletter->LoadTemplate(
@@ -383,8 +384,9 @@ TEST_F(WebViewUpload, SampleNewsletterWithEffectBackgroundsIsPublishedWholeAndMa
         CDlgSendStatus dialog(&m_context, nullptr, false);
         ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
         EXPECT_TRUE(WaitFor(
-            [&] { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !app.boxes.isEmpty(); }));
-        EXPECT_TRUE(app.boxes.isEmpty()) << app.boxes.join(u'|').toStdString();
+            [&]
+            { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !app.messages.isEmpty(); }));
+        EXPECT_TRUE(app.messages.isEmpty()) << app.messages.join(u'|').toStdString();
     }
     CKVSmtpServer::SetTakePauseForTesting(500);
     EXPECT_EQ(relay.Messages().size(), 1) << "the mail went out";
@@ -444,7 +446,7 @@ TEST_F(WebViewUpload, NamesOfEveryScriptPublishToDistinctReachablePages)
 
 TEST_F(WebViewUpload, SilentFtpServerLeavesTheWindowPaintingAndAbortEndsTheUploadAtOnce)
 {
-    CRecordingApp app;
+    AnsweringApp app{IDYES};
     const SilentPeer silent;
     ndb::CNdbSender& sender = m_newsletter->Sender();
     sender.SetField(ndb::SenderSiteNumber424, ndb::CNdbFieldValue(ndb::NdbValueInt, silent.Port()));
@@ -466,7 +468,7 @@ TEST_F(WebViewUpload, SilentFtpServerLeavesTheWindowPaintingAndAbortEndsTheUploa
     QTest::mouseClick(abort, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !dialog.IsWindowVisible(); }, 5000));
     EXPECT_LT(sinceAbort.elapsed(), 1000);
-    EXPECT_EQ(app.boxes,
+    EXPECT_EQ(app.messages,
               QStringList{"Stop sending? The recipients not mailed yet stay pending for the next Send."});
     EXPECT_TRUE(m_newsletter->Log().GetEntries().empty()) << "nobody was mailed";
 }

@@ -39,7 +39,7 @@ protected:
         return count;
     }
 
-    CRecordingApp m_app;
+    AnsweringApp m_app{IDYES};
     AiosmtpdServer m_relay;
     std::unique_ptr<ndb::CNdbNewsletter> m_newsletter;
     CTestContext m_context;
@@ -66,7 +66,7 @@ TEST_F(SendStatusWindow, SendsEveryoneShowsFinishedAndWritesTheLogOnClose)
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(m_relay.Messages().size(), 10);
     EXPECT_EQ(LoggedWith(ndb::NdbSendSent), 10);
-    EXPECT_TRUE(m_app.boxes.isEmpty()) << m_app.boxes.join(u'|').toStdString();
+    EXPECT_TRUE(m_app.messages.isEmpty()) << m_app.messages.join(u'|').toStdString();
     for (const auto& [address, entry] : m_newsletter->Log().GetEntries())
         EXPECT_EQ(entry->GetAttempts(), 1);
 }
@@ -87,8 +87,8 @@ TEST_F(SendStatusWindow, AbortStopsTheSendAndLogsWhatWasDone)
     SendTest::SavePanel(dialog, QStringLiteral("sending"));
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
     // The window closes once the delivery under way has ended.
-    ASSERT_TRUE(WaitFor([&] { return m_app.boxes.size() >= 2; }));
-    EXPECT_EQ(m_app.boxes,
+    ASSERT_TRUE(WaitFor([&] { return m_app.messages.size() >= 2; }));
+    EXPECT_EQ(m_app.messages,
               (QStringList{"Stop sending? The recipients not mailed yet stay pending for the next Send.",
                            "Aborted!"}));
     const int delivered = int(m_relay.Messages().size());
@@ -111,8 +111,8 @@ TEST_F(SendStatusWindow, NothingToSendSaysSo)
         m_newsletter->Log().SetStatus(ndb::NdbSendSent, user->GetString(ndb::UserEmail));
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
-    ASSERT_TRUE(WaitFor([&] { return !m_app.boxes.isEmpty(); }, 5000));
-    EXPECT_EQ(m_app.boxes, QStringList{"There are no recipients for this newsletter..."});
+    ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty(); }, 5000));
+    EXPECT_EQ(m_app.messages, QStringList{"There are no recipients for this newsletter..."});
     EXPECT_TRUE(m_relay.Messages().isEmpty());
 }
 

@@ -49,7 +49,7 @@ TEST(KilledSend, DISABLED_SendsThroughTheWindowUntilKilled)
     const QString path = qEnvironmentVariable(PathVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "started by KilledSend.JournalOfTheWindowBringsBackWhatWasSent";
-    CRecordingApp app;
+    AnsweringApp app{IDYES};
     CKVSmtpServer::SetTakePauseForTesting(30);
     ndb::CNdbNewsletter newsletter;
     ASSERT_TRUE(newsletter.Load(path));

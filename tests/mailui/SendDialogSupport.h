@@ -3,6 +3,7 @@
 #include "mailui/SendContext.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/ui/WinApp.h"
+#include "support/AnsweringApp.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,19 +22,6 @@ public:
     int port{0};
     QString text{QStringLiteral("Unsubscribe")};
     std::shared_mutex documentMutex;
-};
-
-// Answers every message box at once and keeps its text; a question gets the answer set here.
-class CRecordingApp : public CWinApp
-{
-public:
-    int DoMessageBox(const QString& prompt, UINT type, UINT) override
-    {
-        boxes << prompt;
-        return (type & 0xF) == MB_YESNO ? answer : IDOK;
-    }
-    QStringList boxes;
-    int answer{IDYES};
 };
 
 template <typename Done> bool WaitFor(Done done, int milliseconds = 20000)

@@ -73,17 +73,17 @@ protected:
     // closed itself); false when it never got there.
     bool SendThroughDialog(ndb::CNdbNewsletter& newsletter)
     {
-        m_app.boxes.clear();
+        m_app.messages.clear();
         CTestContext context;
         context.newsletter = &newsletter;
         CDlgSendStatus dialog(&context, nullptr, false);
         if (!dialog.Create(IDD_SEND_STATUS))
             return false;
         const auto done = [&]
-        { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !m_app.boxes.isEmpty(); };
+        { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !m_app.messages.isEmpty(); };
         if (!WaitFor(done, 30000))
             return false;
-        if (m_app.boxes.isEmpty())
+        if (m_app.messages.isEmpty())
             QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
         counts = {dialog.GetSentCount(), dialog.GetFailedCount(), dialog.GetDeferredCount()};
         return !newsletter.Log().GetEntries().empty();
@@ -96,7 +96,7 @@ protected:
         int deferred{0};
         bool operator==(const Counts&) const = default;
     } counts;
-    CRecordingApp m_app;
+    AnsweringApp m_app{IDYES};
 };
 
 TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
@@ -243,7 +243,7 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
             const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(users[i]->GetString(ndb::UserEmail));
             EXPECT_EQ(entry ? entry->GetAttempts() : 0, reachable && c.statuses[i] != 0 ? 1 : 0) << i;
         }
-        EXPECT_EQ(m_app.boxes.join(u'|'), QString::fromUtf8(c.box));
+        EXPECT_EQ(m_app.messages.join(u'|'), QString::fromUtf8(c.box));
         if (server && c.quits)
         {
             EXPECT_EQ(server->Received().count("QUIT"), server->Connections());
@@ -299,8 +299,8 @@ TEST_F(SendFaults, AbortWaitsForTheLateAnswerWithoutBlockingAndNobodyIsMailedTwi
     SavePanel(dialog, QStringLiteral("stopping"));
     EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent())
         << "the dialog keeps answering while the answer is awaited";
-    ASSERT_TRUE(WaitFor([&] { return m_app.boxes.size() >= 2; }));
-    EXPECT_EQ(m_app.boxes, (QStringList{StopQuestion, "Aborted!"}));
+    ASSERT_TRUE(WaitFor([&] { return m_app.messages.size() >= 2; }));
+    EXPECT_EQ(m_app.messages, (QStringList{StopQuestion, "Aborted!"}));
     EXPECT_EQ(StatusOf(*newsletter, newsletter->Users().GetUserAt(0)), Sent)
         << "the answer that came after Abort is in the log";
     slowServer.Stop();
@@ -375,8 +375,8 @@ TEST_F(SendFaults, RelayThatRefusesConnectionsStopsTheJobAndTheRecipientsWaitFor
     const int port = FreeLoopbackPort();
     auto newsletter = MakeRelayed(6, port);
     ASSERT_TRUE(SendThroughDialog(*newsletter));
-    ASSERT_EQ(m_app.boxes.size(), 1);
-    const QString box = m_app.boxes.front();
+    ASSERT_EQ(m_app.messages.size(), 1);
+    const QString box = m_app.messages.front();
     EXPECT_TRUE(box.startsWith(
         QStringLiteral("The mail server 127.0.0.1:%1 (the server refused the connection)").arg(port)))
         << box.toStdString();
@@ -404,7 +404,7 @@ TEST_F(SendFaults, RelayThatRefusesConnectionsStopsTheJobAndTheRecipientsWaitFor
     ASSERT_TRUE(relay.IsRunning());
     UseRelay(*newsletter, relay.Port());
     ASSERT_TRUE(SendThroughDialog(*newsletter));
-    EXPECT_TRUE(m_app.boxes.isEmpty()) << m_app.boxes.join(u'|').toStdString();
+    EXPECT_TRUE(m_app.messages.isEmpty()) << m_app.messages.join(u'|').toStdString();
     QStringList mailed;
     for (const QByteArray& message : relay.Messages())
         mailed << ReadCopy(message).to;
@@ -463,13 +463,13 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
     ASSERT_TRUE(WaitFor([&] { return silent.Received().contains("."); }));
 
     // Escape asks first; No goes on sending.
-    m_app.answer = IDNO;
+    m_app.usualAnswer = IDNO;
     QTest::keyClick(dialog->GetSafeHwnd(), Qt::Key_Escape);
-    EXPECT_EQ(m_app.boxes, QStringList{StopQuestion});
+    EXPECT_EQ(m_app.messages, QStringList{StopQuestion});
     EXPECT_TRUE(dialog->IsWindowVisible());
     EXPECT_TRUE(AbortButton(*dialog)->isEnabled());
 
-    m_app.answer = IDYES;
+    m_app.usualAnswer = IDYES;
     QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
     EXPECT_FALSE(AbortButton(*dialog)->isEnabled());
     QElapsedTimer sinceAbort;
@@ -514,8 +514,8 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
     AiosmtpdServer relay;
     ASSERT_TRUE(relay.IsRunning());
     UseRelay(reopened, relay.Port());
-    m_app.answer = IDNO;
-    m_app.boxes.clear();
+    m_app.usualAnswer = IDNO;
+    m_app.messages.clear();
     CTestContext reopenedContext;
     reopenedContext.newsletter = &reopened;
     {
@@ -524,11 +524,11 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
         ASSERT_TRUE(WaitFor([&] { return next.GetCurrentLine() == QLatin1String("Finished..."); }));
         QTest::mouseClick(AbortButton(next), Qt::LeftButton);
     }
-    ASSERT_EQ(m_app.boxes.size(), 1);
-    EXPECT_TRUE(m_app.boxes.front().startsWith(
+    ASSERT_EQ(m_app.messages.size(), 1);
+    EXPECT_TRUE(m_app.messages.front().startsWith(
         QStringLiteral("An earlier send was stopped while it was mailing. Recipients who may have received "
                        "the newsletter already: 1.")))
-        << m_app.boxes.front().toStdString();
+        << m_app.messages.front().toStdString();
     QStringList mailed;
     for (const QByteArray& message : relay.Messages())
         mailed << ReadCopy(message).to;
@@ -578,7 +578,7 @@ TEST_F(SendFaults, DeadExchangerDefersItsOwnRecipientsOnly)
         counts = {dialog.GetSentCount(), dialog.GetFailedCount(), dialog.GetDeferredCount()};
         QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
     }
-    EXPECT_TRUE(m_app.boxes.isEmpty()) << m_app.boxes.join(u'|').toStdString();
+    EXPECT_TRUE(m_app.messages.isEmpty()) << m_app.messages.join(u'|').toStdString();
     int deferred = 0;
     for (const ndb::CNdbUser* user : AllUsers(*newsletter))
     {

@@ -77,15 +77,16 @@ protected:
 
 TEST_F(SendPictures, TestSendCarriesEachPictureOnceAsAPartTheHtmlNames)
 {
-    CRecordingApp app;
+    AnsweringApp app{IDYES};
     const std::vector<ndb::CNdbUser*> recipient{SendTest::AllUsers(*m_newsletter).front()};
     CKVSmtpServer::SetTakePauseForTesting(1);
     {
         CDlgSendStatus dialog(&m_context, &recipient, true);
         ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
         EXPECT_TRUE(WaitFor(
-            [&] { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !app.boxes.isEmpty(); }));
-        EXPECT_TRUE(app.boxes.isEmpty()) << app.boxes.join(u'|').toStdString();
+            [&]
+            { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !app.messages.isEmpty(); }));
+        EXPECT_TRUE(app.messages.isEmpty()) << app.messages.join(u'|').toStdString();
     }
     CKVSmtpServer::SetTakePauseForTesting(500);
     const QByteArrayList messages = m_relay.Messages();

@@ -7,11 +7,14 @@
 
 #include <deque>
 
-// The application object with its message boxes answered at once instead of shown: keeps each
+// An application object with its message boxes answered at once instead of shown: keeps each
 // box's text and type, and answers from the queue of answers, then with the usual answer.
-class AnsweringApp : public CWinApp
+// Application is the program's own application class when a test needs its start-up work.
+template <typename Application> class AnsweringProgram : public Application
 {
 public:
+    explicit AnsweringProgram(int usual = IDOK) : usualAnswer(usual) {}
+
     int DoMessageBox(const QString& prompt, UINT type, UINT) override
     {
         messages << prompt;
@@ -25,5 +28,7 @@ public:
     QStringList messages;
     QList<UINT> types;
     std::deque<int> answers;
-    int usualAnswer{IDOK};
+    int usualAnswer;
 };
+
+using AnsweringApp = AnsweringProgram<CWinApp>;
