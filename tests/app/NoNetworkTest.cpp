@@ -1,84 +1,37 @@
 #include "CreateDialogSupport.h"
 #include "support/NoProxy.h"
+#include "support/RecordingListener.h"
 
 #include "app/ShellHooks.h"
 #include "servicesui/DlgUpdate.h"
-
-#include <arpa/inet.h>
-#include <atomic>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace ShellTest;
 
 namespace
 {
 // Points every proxy setting a client library or the web engine reads at a listener of the test,
-// so that any call meant for another machine reaches it; the machine's own addresses stay
-// direct. The settings are taken away again at the end. The listener answers on a thread of its
-// own: the update check waits for its answer on the UI thread, so a listener there would only
-// answer once the client had given up.
+// so that any call meant for another machine reaches it and is turned away at once; the
+// machine's own addresses stay direct. The settings are taken away again at the end.
 class RecordingProxy
 {
 public:
     RecordingProxy()
     {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        EXPECT_TRUE(m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                    ::listen(m_socket, 16) == 0 &&
-                    ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            << "the recording proxy listens";
-        m_thread = std::thread([this] { Answer(); });
-        const QByteArray url = "http://127.0.0.1:" + QByteArray::number(ntohs(address.sin_port));
+        EXPECT_GT(m_listener.Port(), 0) << "the recording proxy listens";
+        const QByteArray url = m_listener.Url(QString()).toLatin1();
         for (const char* name : {"http_proxy", "https_proxy", "ftp_proxy", "all_proxy", "HTTP_PROXY",
                                  "HTTPS_PROXY", "FTP_PROXY", "ALL_PROXY"})
             qputenv(name, url);
         qputenv("no_proxy", "127.0.0.1,localhost");
         qputenv("NO_PROXY", "127.0.0.1,localhost");
     }
-    ~RecordingProxy()
-    {
-        ClearProxyEnvironment();
-        m_stop = true;
-        m_thread.join();
-        ::close(m_socket);
-    }
+    ~RecordingProxy() { ClearProxyEnvironment(); }
 
-    // Connections that reached the listener so far.
-    int Connections() const { return m_connections; }
+    // The first line of each call that reached the proxy so far.
+    QByteArrayList Calls() const { return m_listener.Lines(); }
 
 private:
-    // Each call is noted and refused at once, as a proxy that cannot reach the host does.
-    void Answer()
-    {
-        static const char Refusal[] = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n"
-                                      "Connection: close\r\n\r\n";
-        while (!m_stop)
-        {
-            pollfd entry{m_socket, POLLIN, 0};
-            if (::poll(&entry, 1, 50) <= 0)
-                continue;
-            const int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                continue;
-            ++m_connections;
-            std::ignore = ::send(client, Refusal, sizeof(Refusal) - 1, MSG_NOSIGNAL);
-            ::shutdown(client, SHUT_WR);
-            ::close(client);
-        }
-    }
-
-    int m_socket = -1;
-    std::atomic<bool> m_stop = false;
-    std::atomic<int> m_connections = 0;
-    std::thread m_thread;
+    RecordingListener m_listener;
 };
 } // namespace
 
@@ -123,7 +76,8 @@ TEST_F(NoNetwork, WithoutAStoreAddressNothingLeavesTheMachine)
         EXPECT_TRUE(answers.boxTexts[0].startsWith("No update source is set."))
             << answers.boxTexts[0].toStdString();
     }
-    EXPECT_EQ(outside.Connections(), 0) << "nothing was asked of another machine";
+    EXPECT_TRUE(outside.Calls().isEmpty())
+        << "nothing was asked of another machine: " << outside.Calls().join(" | ").toStdString();
 
     // The listener does catch a call for another machine: with a store address, the check goes out.
     WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("StoreAddress"),
@@ -132,5 +86,5 @@ TEST_F(NoNetwork, WithoutAStoreAddressNothingLeavesTheMachine)
     ModalAnswers answers;
     answers.Leave().Box(QStringLiteral("OK"));
     ASSERT_TRUE(ChooseMenuItem(window, {"&Tools", "Check for &Updates"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return outside.Connections() > 0 && answers.Done(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !outside.Calls().isEmpty() && answers.Done(); }, 30000));
 }
