@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using ShellTest::PressKey;
 using ShellTest::StillOpen;
 
 namespace
