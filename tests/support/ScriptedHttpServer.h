@@ -2,17 +2,21 @@
 
 #include "support/ServerProcess.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 
 // A Python HTTP server on 127.0.0.1 that answers from routes the test sets, and keeps every
-// request target exactly as it arrived: a stand-in for the web site's framework or the store.
+// request, its target, head and body, as it arrived: a stand-in for the web site's framework, the
+// store or any web server a client of the program talks to.
 class ScriptedHttpServer
 {
 public:
@@ -25,6 +29,28 @@ public:
         QString suffix{};
         QString mode{QStringLiteral("normal")}; // "silent": never answers; "endless": never stops
         QString file{};                         // when set, the bytes of this file are the body
+        // When set, these bytes are the whole answer as they stand: status line, headers and body.
+        std::optional<QByteArray> raw{};
+    };
+
+    // One request as it arrived.
+    struct Request
+    {
+        QString target;  // path and query
+        QByteArray head; // request line and headers
+        QByteArray body;
+
+        QByteArray Line() const { return head.left(head.indexOf("\r\n")); }
+        QByteArray Header(const QByteArray& name) const
+        {
+            for (const QByteArray& line : head.split('\n'))
+            {
+                const QByteArray trimmed = line.trimmed();
+                if (trimmed.toLower().startsWith(name.toLower() + ":"))
+                    return trimmed.mid(name.size() + 1).trimmed();
+            }
+            return {};
+        }
     };
 
     // With a certificate and key the server speaks TLS only.
@@ -57,6 +83,8 @@ public:
                            {QStringLiteral("suffix"), route.suffix}, {QStringLiteral("mode"), route.mode}};
         if (!route.file.isEmpty())
             object.insert(QStringLiteral("file"), route.file);
+        if (route.raw)
+            object.insert(QStringLiteral("raw"), QString::fromLatin1(route.raw->toBase64()));
         m_routes.insert(path, object);
         WriteRoutes();
     }
@@ -68,13 +96,31 @@ public:
         SetRoute(path, route);
     }
 
-    // Request targets (path and query) in the order they arrived.
-    QStringList Requests() const
+    // Every request in the order they arrived.
+    QList<Request> ReceivedRequests() const
     {
         QFile file(m_logPath);
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QList<Request> requests;
+        for (const QByteArray& line : file.readAll().split('\n'))
+        {
+            const QJsonObject entry = QJsonDocument::fromJson(line).object();
+            if (!entry.isEmpty())
+                requests.append(
+                    {entry.value(QStringLiteral("target")).toString(),
+                     QByteArray::fromBase64(entry.value(QStringLiteral("head")).toString().toLatin1()),
+                     QByteArray::fromBase64(entry.value(QStringLiteral("body")).toString().toLatin1())});
+        }
+        return requests;
+    }
+    // Request targets (path and query) in the order they arrived.
+    QStringList Requests() const
+    {
+        QStringList targets;
+        for (const Request& request : ReceivedRequests())
+            targets.append(request.target);
+        return targets;
     }
     void ClearRequests() const
     {

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """HTTP peer for tests: answers every request from a routes file that the test may rewrite at any
-time, and logs each request target as it arrived, one per line.
+time, and logs each request as it arrived, one JSON object per line: "target" (path and query),
+"head" (request line and headers) and "body", the last two in base64.
 
 usage: scripted_http.py ROUTES LOG [CERT KEY]
 
@@ -8,14 +9,16 @@ ROUTES is JSON: {"/path": route, "/path?cmd=name": route, ..., "*": route}. A re
 route of its path and its "cmd" query value, else that of its path, else "*".
 A route: {"status": 200, "type": "text/xml; charset=utf-8", "body": "...", "repeat": 1,
 "suffix": "", "mode": "normal" | "silent" | "endless"}; "file": a path sends that file's bytes
-in place of the body. "silent" sends nothing and holds the
-connection; "endless" sends the head and the body, then blanks until the client goes away.
+in place of the body; "raw": base64 bytes sent as they stand in place of the whole answer,
+status line and headers too. "silent" sends nothing and holds the connection; "endless" sends
+the answer, then blanks until the client goes away.
 With CERT and KEY the peer speaks TLS only.
 """
 import http.server
 import json
 import socketserver
 import ssl
+import base64
 import sys
 import threading
 import time
@@ -32,9 +35,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
+        head = self.requestline + "\r\n" + "".join("%s: %s\r\n" % item for item in self.headers.items())
+        entry = {"target": self.path,
+                 "head": base64.b64encode(head.encode("iso-8859-1", "replace")).decode("ascii"),
+                 "body": base64.b64encode(body).decode("ascii")}
         with LOCK:
-            with open(LOG, "a", encoding="utf-8", errors="surrogateescape") as log:
-                log.write(self.path + "\n")
+            with open(LOG, "a", encoding="utf-8") as log:
+                log.write(json.dumps(entry) + "\n")
             with open(ROUTES, encoding="utf-8") as f:
                 routes = json.load(f)
         path, _, query = self.path.partition("?")
@@ -43,6 +52,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         mode = route.get("mode", "normal")
         if mode == "silent":
             time.sleep(3600)
+            return
+        if "raw" in route:
+            self.answer([base64.b64decode(route["raw"])], mode)
             return
         if "file" in route:
             with open(route["file"], "rb") as f:
@@ -56,10 +68,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode != "endless":
             self.send_header("Content-Length", str(len(body) * repeat + len(suffix)))
         self.end_headers()
+        self.answer([body] * repeat + [suffix], mode)
+
+    do_POST = do_GET
+
+    def answer(self, parts, mode):
         try:
-            for _ in range(repeat):
-                self.wfile.write(body)
-            self.wfile.write(suffix)
+            for part in parts:
+                self.wfile.write(part)
             while mode == "endless":
                 self.wfile.write(b" " * 65536)
         except OSError:
