@@ -633,7 +633,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Message boxes are answered at once instead of waiting for a person.
-    CRecordingApp winApp;
+    AnsweringApp winApp{IDYES};
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
