@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr UINT DividerImage = 347;
 constexpr DWORD StyleComboStyle = 0x40000103;
 constexpr DWORD FontComboStyle = 0x50200723;
 constexpr DWORD SizeComboStyle = 0x40200402;
@@ -66,7 +65,7 @@ LRESULT CToolbarLayout::OnCreate(WPARAM, LPARAM)
     AddTextButton(145, ID_EMAIL_SETTINGS, LoadAppString(14201), 0, 0, 0);
     AddTextButton(142, ID_TEST_SEND, LoadAppString(14202), 0, 1, 0);
     AddTextButton(141, ID_SEND, LoadAppString(14203), 0, 1, 0);
-    AddButton(DividerImage, 0, 0, 0, 0, 1);
+    AddButton(DividerImageId, 0, 0, 0, 0, 1);
     AddButton(140, ID_LAYOUT_HELP, 0, 0, 0, 1);
     ShowCurrentSet();
     return 0;
@@ -92,7 +91,7 @@ void CToolbarLayout::MakeEditSet()
     m_fillColorButton = AddSwatchButton(154, ID_FILL_COLOR);
     AddButton(274, ID_SELECT_FILL_COLOR, 1, 0, 1, 0);
     AddTextButton(138, ID_SPAM_CHECK, LoadAppString(14205), 1, 1, 0);
-    AddButton(DividerImage, 0, 1, 0, 0, 1);
+    AddButton(DividerImageId, 0, 1, 0, 0, 1);
     AddButton(140, ID_LAYOUT_HELP, 1, 0, 0, 1);
 
     // Edit mode, second row.

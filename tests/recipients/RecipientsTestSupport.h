@@ -31,13 +31,6 @@ public:
     std::shared_mutex mutex;
 };
 
-// Records every message box and answers from a queue (IDYES when it is empty).
-class RecordingApp : public AnsweringApp
-{
-public:
-    RecordingApp() { usualAnswer = IDYES; }
-};
-
 // The main window: records the commands it is sent.
 class RecordingMainWnd : public CWnd
 {
@@ -110,7 +103,8 @@ protected:
     }
     void Command(CWndUsers& window, UINT id) { window.SendMessage(WM_COMMAND, id, 0); }
 
-    RecordingApp app;
+    // Records every message box and answers from a queue (IDYES when it is empty).
+    AnsweringApp app{IDYES};
     RecordingMainWnd main;
     std::vector<std::unique_ptr<CWndUsers>> windows;
 };
