@@ -1,4 +1,5 @@
 #include "controls/GreImageCtrl.h"
+#include "controls/MessagePoint.h"
 
 #include "platform/ui/PaintDC.h"
 
@@ -225,7 +226,7 @@ LRESULT CGreImageCtrl::OnMouseMove(WPARAM, LPARAM lParam)
 {
     if (GetCapture() == this && !Fits())
     {
-        const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        const CPoint point = MessagePoint(lParam);
         if (!m_dragging)
         {
             m_dragging = true;

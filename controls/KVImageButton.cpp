@@ -1,4 +1,5 @@
 #include "controls/KVImageButton.h"
+#include "controls/MessagePoint.h"
 
 #include "controls/KVImageButtonAccessible.h"
 #include "controls/LabelTextFormat.h"
@@ -222,7 +223,7 @@ LRESULT CKVImageButton::OnLButtonUp(WPARAM, LPARAM lParam)
     {
         CRect client;
         GetClientRect(&client);
-        if (client.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
+        if (client.PtInRect(MessagePoint(lParam)))
             SendCommand();
     }
     return Default();
@@ -232,7 +233,7 @@ LRESULT CKVImageButton::OnMouseMove(WPARAM, LPARAM lParam)
 {
     CRect client;
     GetClientRect(&client);
-    const bool inside = client.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+    const bool inside = client.PtInRect(MessagePoint(lParam));
     if (m_tracking)
     {
         m_pressed = inside;

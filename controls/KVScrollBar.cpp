@@ -1,4 +1,5 @@
 #include "controls/KVScrollBar.h"
+#include "controls/MessagePoint.h"
 
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WndClass.h"
@@ -144,7 +145,7 @@ LRESULT CKVScrollBar::OnSize(WPARAM, LPARAM lParam)
 
 LRESULT CKVScrollBar::OnLButtonDown(WPARAM, LPARAM lParam)
 {
-    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const CPoint point = MessagePoint(lParam);
     const CRect track = GetTrackRect();
     CRect thumb = GetThumbRect();
     if (thumb.PtInRect(point))

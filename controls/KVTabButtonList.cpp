@@ -1,4 +1,5 @@
 #include "controls/KVTabButtonList.h"
+#include "controls/MessagePoint.h"
 
 #include "controls/KVTabButtonListAccessible.h"
 #include "controls/ToolbarBase.h"
@@ -219,7 +220,7 @@ CKVTabButtonList::TabRecord* CKVTabButtonList::TabAt(CPoint point) const
 
 LRESULT CKVTabButtonList::OnLButtonDown(WPARAM, LPARAM lParam)
 {
-    if (TabRecord* tab = TabAt(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
+    if (TabRecord* tab = TabAt(MessagePoint(lParam)))
         ChooseTab(IndexOf(tab));
     return Default();
 }

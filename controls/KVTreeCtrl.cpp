@@ -1,4 +1,5 @@
 #include "controls/KVTreeCtrl.h"
+#include "controls/MessagePoint.h"
 
 #include "controls/KVTreeCtrlAccessible.h"
 #include "controls/LabelTextFormat.h"
@@ -336,7 +337,7 @@ LRESULT CKVTreeCtrl::OnScrolled(WPARAM, LPARAM)
 
 LRESULT CKVTreeCtrl::OnLButtonDown(WPARAM, LPARAM lParam)
 {
-    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const CPoint point = MessagePoint(lParam);
     CKVTreeItem* item = HitTest(point);
     m_pressed = item != nullptr;
     m_dragging = false;
@@ -364,7 +365,7 @@ LRESULT CKVTreeCtrl::OnMouseMove(WPARAM keys, LPARAM lParam)
         m_pressed = false;
         return 0;
     }
-    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const CPoint point = MessagePoint(lParam);
     if (m_pressed && !m_dragging)
     {
         const int distance = std::abs(point.x - m_pressPoint.x) + std::abs(point.y - m_pressPoint.y);
@@ -386,7 +387,7 @@ LRESULT CKVTreeCtrl::OnLButtonUp(WPARAM, LPARAM lParam)
 {
     m_pressed = false;
     if (m_dragging)
-        EndDrag(HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));
+        EndDrag(HitTest(MessagePoint(lParam)));
     Default();
     return 0;
 }
@@ -405,7 +406,7 @@ void CKVTreeCtrl::Notify(UINT code, CKVTreeItem* item)
 
 LRESULT CKVTreeCtrl::OnRButtonUp(WPARAM, LPARAM lParam)
 {
-    CKVTreeItem* item = HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+    CKVTreeItem* item = HitTest(MessagePoint(lParam));
     Notify(NotifyRightUp, item);
     Default();
     return 0;

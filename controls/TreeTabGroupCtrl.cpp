@@ -1,4 +1,5 @@
 #include "controls/TreeTabGroupCtrl.h"
+#include "controls/MessagePoint.h"
 
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WndClass.h"
@@ -152,7 +153,7 @@ LRESULT CTreeTabGroupCtrl::OnMouseMove(WPARAM, LPARAM lParam)
 {
     if (!m_resized || GetCapture() != this)
         return 0;
-    CPoint cursor(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    CPoint cursor = MessagePoint(lParam);
     ClientToScreen(&cursor);
     int height = m_dragRect.Height() + (cursor.y - m_dragStart.y);
     height = std::min(height, GetFreeHeight(m_resized));
