@@ -36,6 +36,9 @@ void CountDeliveryStatus(const ndb::CNdbNewsletter& newsletter, DeliveryCounts& 
             ++counts.logged;
             ++counts.pending;
             break;
+        case ndb::NdbSendUnknown:
+            ++counts.unknown;
+            break;
         default:
             break;
         }

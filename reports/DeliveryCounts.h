@@ -15,7 +15,10 @@ struct DeliveryCounts
     int pending = 0;           // status 40
     int logged = 0;            // status 10, 20, 30 or 40
     int delivered = 0;         // status 10
+    // Status 50: the send stopped while the server had the message; it may have arrived.
+    int unknown = 0;
 };
 
-// A status the sender never writes counts in none of the numbers but the total.
+// Not sent, logged and unknown add up to the total; a status the sender never writes counts in
+// none of the numbers but the total.
 void CountDeliveryStatus(const ndb::CNdbNewsletter& newsletter, DeliveryCounts& counts);

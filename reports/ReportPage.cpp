@@ -24,12 +24,16 @@ enum ChartType
     PieChart = 2,
 };
 
-// The recipients list's word for a failed delivery.
+// The recipients list's words for a failed delivery and for one that may have arrived.
 constexpr quint32 FailedText = 15327;
+constexpr quint32 UnknownText = 15346;
+// The report's own word for the recipients that may or may not have the message.
+constexpr quint32 UnknownLabel = 15263;
 
 constexpr int DeliveredColor = 1093244;
 constexpr int PendingColor = 57567;
 constexpr int FailedColor = 3952078;
+constexpr int UnknownColor = 10918030;
 constexpr int OpenedColor = 12949068;
 constexpr int UniqueClicksColor = 9013641;
 constexpr int ClicksColor = 10315316;
@@ -381,9 +385,10 @@ QString CReportPage::RenderSummaryBox() const
         {LoadAppString(15232), QString::number(m_counts.total)},
         {LoadAppString(15233), QString::number(m_counts.notSent)},
         {LoadAppString(15234), sent},
+        {LoadAppString(UnknownLabel), QString::number(m_counts.unknown)},
     };
     QString box =
-        QStringLiteral("<div style=\"overflow:hidden;width:376px;height:216px;border:solid 1px #445472;"
+        QStringLiteral("<div style=\"overflow:hidden;width:376px;height:248px;border:solid 1px #445472;"
                        "background-color:#eaebec;\">\r\n") +
         TitleBar + LoadAppString(15210) + QStringLiteral("</div>\r\n");
     box +=
@@ -414,6 +419,8 @@ QString CReportPage::RenderUndeliveredBox() const
         QString reason = entry->GetString(ndb::LogEntryReason);
         if (reason.isEmpty() && failed)
             reason = LoadAppString(FailedText);
+        else if (reason.isEmpty() && status == ndb::NdbSendUnknown)
+            reason = LoadAppString(UnknownText);
         if (reason.isEmpty() || status == ndb::NdbSendSent || status == 0)
             continue;
         // The reason wraps rather than being cut: it is what the person came to read.
@@ -435,20 +442,23 @@ QString CReportPage::RenderUndeliveredBox() const
 
 QString CReportPage::RenderOverview() const
 {
-    CGraphData delivery(1, 3);
+    CGraphData delivery(1, 4);
     delivery.SetRowLabel(0, LoadAppString(15207), DeliveredColor);
     delivery.SetValue(0, 0, float(m_counts.delivered));
     delivery.SetRowLabel(1, LoadAppString(15208), PendingColor);
     delivery.SetValue(1, 0, float(m_counts.pending));
     delivery.SetRowLabel(2, LoadAppString(15209), FailedColor);
     delivery.SetValue(2, 0, float(m_counts.failed + m_counts.failedPermanently));
+    delivery.SetRowLabel(3, LoadAppString(UnknownLabel), UnknownColor);
+    delivery.SetValue(3, 0, float(m_counts.unknown));
 
     QString body = QStringLiteral(
         "<table class=\"boxes\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n\t<tr>\r\n\t\t<td>");
     body += RenderSummaryBox();
     body += QStringLiteral(
         "</td>\r\n\t\t<td><div style=\"width:14px;margin:0px;padding:0px;\"></div></td>\r\n\t\t<td>");
-    body += RenderGraphBlock(PieChart, delivery, LoadAppString(15211), {}, {}, 310, 218);
+    // As high as the summary beside it, which holds a row for every figure.
+    body += RenderGraphBlock(PieChart, delivery, LoadAppString(15211), {}, {}, 310, 250);
     body += QStringLiteral("</td>\r\n\t</tr>\r\n</table>\r\n") + Spacer;
     body += RenderUndeliveredBox();
 

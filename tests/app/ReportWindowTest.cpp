@@ -67,9 +67,10 @@ protected:
         sender.SetField(ndb::SenderFromAddress, ndb::CNdbFieldValue(QStringLiteral("eva@example.org")));
         const char* people[][3] = {{"ann@example.org", "Ann", "Alm"},
                                    {"bo@example.org", "Bo", "<b>Berg</b>"},
-                                   {"cy@example.org", "Cy", "Cole"}};
-        const int statuses[] = {10, 10, 20};
-        for (int i = 0; i < 3; ++i)
+                                   {"cy@example.org", "Cy", "Cole"},
+                                   {"dee@example.org", "Dee", "Dahl"}};
+        const int statuses[] = {10, 10, 20, 50};
+        for (int i = 0; i < 4; ++i)
         {
             auto user = std::make_unique<ndb::CNdbUser>();
             user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(QString::fromLatin1(people[i][0])));
@@ -179,6 +180,13 @@ TEST_F(ReportWindow, OverviewFromTheLocalServerDrawsEveryChartAtItsSize)
     // The hostile tracker address is a chart label, never markup of the page.
     EXPECT_EQ(Run("document.querySelectorAll('img').length").toInt(), 4);
     EXPECT_EQ(Run("document.title").toString(), "June <News> & more");
+    // The summary box shows all its rows, the sender on two lines included.
+    EXPECT_EQ(
+        Run("(function () { const box = document.querySelector('.boxes div');"
+            " return box.scrollHeight <= box.clientHeight && box.innerText.includes('Unknown\\t1'); })()")
+            .toBool(),
+        true)
+        << Run("document.querySelector('.boxes div').innerText").toString().toStdString();
     SavePicture("report-overview.png");
 }
 

@@ -1,4 +1,5 @@
 #include "ReportFixture.h"
+#include "support/Html5Text.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
 
 #include "charts/ChartQuery.h"
@@ -71,6 +72,62 @@ TEST_F(ReportPageTest, OverviewListsWhoWasNotReachedAndWhy)
     for (const char* listed : {"u0@x.se", "u4@x.se", "u5@x.se", "u6@x.se"})
         EXPECT_FALSE(html.contains(QStringLiteral(">%1</td>").arg(QLatin1String(listed)))) << listed;
     EXPECT_EQ(XhtmlValidationErrors(html.toUtf8()).toStdString(), "");
+}
+
+// A send stopped while servers held messages leaves recipients whose message may have arrived:
+// they are a figure of their own in the summary, the delivery chart and the Not delivered table,
+// and the summary's figures add up to the recipients.
+TEST(ReportPageFigures, UnknownRecipientsAreAFigureOfTheirOwnAndTheFiguresAddUp)
+{
+    struct Group
+    {
+        int status; // -1 for no entry
+        int count;
+    };
+    const Group groups[] = {{ndb::NdbSendSent, 20},
+                            {ndb::NdbSendPending, 2},
+                            {ndb::NdbSendFailedPermanently, 3},
+                            {ndb::NdbSendUnknown, 3},
+                            {-1, 1},
+                            {0, 1}};
+    ReportFixture report;
+    for (const Group& group : groups)
+    {
+        for (int i = 0; i < group.count; ++i)
+            report.AddRecipient(QStringLiteral("s%1-%2@x.se").arg(group.status).arg(i), group.status);
+    }
+    report.m_newsletter.Log().SetReason(QStringLiteral("s50-0@x.se"),
+                                        QStringLiteral("No answer after the message was sent"));
+    const QString html = report.Page().Render();
+    EXPECT_EQ(XhtmlValidationErrors(html.toUtf8()).toStdString(), "");
+
+    // The summary as a browser shows it.
+    const QString text = Html5Text::VisibleTexts({html}).value(0);
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Recipients 30 Not sent 2 Sent 25 (See Delivery Report) Unknown 3")))
+        << text.toStdString();
+
+    // The delivery chart: delivered, pending, failed and unknown.
+    const QRegularExpression pie(QStringLiteral("src=\"([^\"]*type=2[^\"]*)\""));
+    const QUrlQuery chart =
+        ChartParameters(pie.match(html).captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+    EXPECT_EQ(chart.queryItemValue(QStringLiteral("rows")), QStringLiteral("4"));
+    const QStringList labels{"Delivered", "Pending", "Failed", "Unknown"};
+    const int values[] = {20, 2, 3, 3};
+    int charted = 0;
+    for (int row = 0; row < 4; ++row)
+    {
+        EXPECT_EQ(chart.queryItemValue(QStringLiteral("i_%1").arg(row)), labels[row]);
+        EXPECT_EQ(chart.queryItemValue(QStringLiteral("d_0_%1").arg(row)).toInt(), values[row]) << row;
+        charted += chart.queryItemValue(QStringLiteral("d_0_%1").arg(row)).toInt();
+    }
+    EXPECT_EQ(charted + 2, 30) << "the chart and the not sent add up to the recipients";
+
+    // Every unknown recipient is listed, with its reason where the log has one.
+    EXPECT_TRUE(text.contains(QStringLiteral("s50-0@x.se No answer after the message was sent")))
+        << text.toStdString();
+    for (const char* unknown : {"s50-1@x.se", "s50-2@x.se"})
+        EXPECT_TRUE(text.contains(QStringLiteral("%1 Unknown").arg(QLatin1String(unknown)))) << unknown;
 }
 
 TEST_F(ReportPageTest, OverviewWithStatisticsDrawsTheServiceFiguresAndTheReadScript)

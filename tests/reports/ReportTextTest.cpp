@@ -42,7 +42,7 @@ TEST(ReportTextTest, LocalTimesFollowTheFormatAndTheZone)
 TEST(ReportTextTest, DeliveryCountsFollowTheSendLog)
 {
     ndb::CNdbNewsletter newsletter;
-    const int statuses[] = {10, 10, 20, 30, 40, -1, 0, 99};
+    const int statuses[] = {10, 10, 20, 30, 40, 50, 50, -1, 0, 99};
     int n = 0;
     for (int status : statuses)
     {
@@ -61,10 +61,13 @@ TEST(ReportTextTest, DeliveryCountsFollowTheSendLog)
 
     DeliveryCounts counts;
     CountDeliveryStatus(newsletter, counts);
-    EXPECT_EQ(counts.total, 9);
+    EXPECT_EQ(counts.total, 11);
     EXPECT_EQ(counts.notSent, 3);
     EXPECT_EQ(counts.logged, 5);
     EXPECT_EQ(counts.delivered, 2);
     EXPECT_EQ(counts.pending, 1);
     EXPECT_EQ(counts.failed + counts.failedPermanently, 2);
+    EXPECT_EQ(counts.unknown, 2);
+    // Only the status the sender never writes is left out.
+    EXPECT_EQ(counts.notSent + counts.logged + counts.unknown, counts.total - 1);
 }
