@@ -32,11 +32,18 @@ enum StringIds
     TestSendQuestion = 14812,
     SelectedOnlyQuestion = 14813,
     NewStatusQuestion = 14814,
-    ReturnedWithReplyText = 14815,
-    ReturnedWithReplyAndStatusText = 14816,
-    ReturnedWithStatusText = 14817,
-    ReturnedText = 14818,
 };
+
+// The texts that word what a returned message says, by what it holds.
+struct BounceTexts
+{
+    quint32 withReply;
+    quint32 withReplyAndStatus;
+    quint32 withStatus;
+    quint32 alone;
+};
+constexpr BounceTexts ReturnedTexts{14815, 14816, 14817, 14818};
+constexpr BounceTexts DelayedTexts{14819, 14820, 14821, 14822};
 
 void SendToMainWindow(UINT command)
 {
@@ -44,16 +51,26 @@ void SendToMainWindow(UINT command)
         main->SendMessage(WM_COMMAND, command);
 }
 
-// Why a returned message says the recipient did not get the newsletter: the receiving server's
-// reply, and the report's status where the reply does not carry it already.
-QString ReturnedReason(const CBounceChecker::Bounce& bounce)
+// What a returned message says of the recipient, as the recipient list shows it: returned or
+// delayed, with the receiving server's reply, and the report's status where the reply does not
+// carry it already.
+QString BounceReason(const CBounceChecker::Bounce& bounce)
 {
+    const BounceTexts& texts = bounce.IsDelayed() ? DelayedTexts : ReturnedTexts;
     if (bounce.diagnostic.isEmpty())
-        return bounce.status.isEmpty() ? LoadAppString(ReturnedText)
-                                       : LoadAppString(ReturnedWithStatusText).arg(bounce.status);
+        return bounce.status.isEmpty() ? LoadAppString(texts.alone)
+                                       : LoadAppString(texts.withStatus).arg(bounce.status);
     if (bounce.status.isEmpty() || bounce.diagnostic.contains(bounce.status))
-        return LoadAppString(ReturnedWithReplyText).arg(bounce.diagnostic);
-    return LoadAppString(ReturnedWithReplyAndStatusText).arg(bounce.diagnostic, bounce.status);
+        return LoadAppString(texts.withReply).arg(bounce.diagnostic);
+    return LoadAppString(texts.withReplyAndStatus).arg(bounce.diagnostic, bounce.status);
+}
+
+// Whether a message went over to the recipient's server: only then can a later report say that
+// the server delays it, and only then does its note replace nothing the person needs.
+bool WentOver(const ndb::CNdbLogEntry* entry)
+{
+    const int status = entry ? entry->GetInt(ndb::LogEntryStatus) : 0;
+    return status == ndb::NdbSendSent || status == ndb::NdbSendUnknown;
 }
 
 // A returned message changes a recipient's send log entry.
@@ -64,8 +81,10 @@ struct ReturnedChange
     QString reason;
 };
 
-// What the returned messages would change: a message for a recipient the newsletter no longer
-// has, or one whose status and reason the log holds already, changes nothing.
+// What the returned messages would change: a failure makes the recipient returned, pending or
+// failed by its status; a delay keeps the status and notes the reply, for a message that went
+// over. A message for a recipient the newsletter no longer has, or one whose status and reason the
+// log holds already, changes nothing.
 std::vector<ReturnedChange> ChangesOf(ndb::CNdbNewsletter& newsletter,
                                       const CBounceChecker::ResultMap& results)
 {
@@ -75,9 +94,13 @@ std::vector<ReturnedChange> ChangesOf(ndb::CNdbNewsletter& newsletter,
         ndb::CNdbUser* user = newsletter.Users().FindById(recipientId);
         if (!user)
             continue;
-        const int status = bounce.IsTemporary() ? ndb::NdbSendPending : ndb::NdbSendFailedPermanently;
-        const QString reason = ReturnedReason(bounce);
         const ndb::CNdbLogEntry* entry = newsletter.Log().FindEntry(user->GetString(ndb::UserEmail));
+        if (bounce.IsDelayed() && !WentOver(entry))
+            continue;
+        const int status = bounce.IsDelayed()     ? entry->GetInt(ndb::LogEntryStatus)
+                           : bounce.IsTemporary() ? ndb::NdbSendPending
+                                                  : ndb::NdbSendFailedPermanently;
+        const QString reason = BounceReason(bounce);
         if (entry && entry->GetInt(ndb::LogEntryStatus) == status &&
             entry->GetString(ndb::LogEntryReason) == reason)
             continue;

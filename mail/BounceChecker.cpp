@@ -35,19 +35,30 @@ constexpr int MaxCodeDigits = 9;
 constexpr qsizetype MaxFieldLength = 1000;
 constexpr qsizetype MaxDiagnosticLength = 160;
 
-// The Status and Diagnostic-Code fields of the delivery status part that starts at from, each
-// unfolded; the first of each is kept. Field names are case-insensitive, and the part ends at its
-// MIME boundary.
-void ReadReportFields(const QString& text, qsizetype from, QString& status, QString& diagnostic)
+// The fields of a delivery status part that say what became of the message.
+struct ReportFields
 {
+    QString action;
+    QString status;
+    QString diagnostic;
+};
+
+// The Action, Status and Diagnostic-Code fields of the delivery status part that starts at from,
+// each unfolded; the first of each is kept. Field names are case-insensitive, and the part ends at
+// its MIME boundary.
+ReportFields ReadReportFields(const QString& text, qsizetype from)
+{
+    ReportFields fields;
     QString name;
     QString value;
     const auto finishField = [&]
     {
-        if (name == QLatin1String("status") && status.isEmpty())
-            status = value;
-        else if (name == QLatin1String("diagnostic-code") && diagnostic.isEmpty())
-            diagnostic = value;
+        if (name == QLatin1String("action") && fields.action.isEmpty())
+            fields.action = value;
+        else if (name == QLatin1String("status") && fields.status.isEmpty())
+            fields.status = value;
+        else if (name == QLatin1String("diagnostic-code") && fields.diagnostic.isEmpty())
+            fields.diagnostic = value;
         name.clear();
     };
     for (qsizetype at = text.indexOf(u'\n', from); at >= 0 && at + 1 < text.size();)
@@ -73,6 +84,13 @@ void ReadReportFields(const QString& text, qsizetype from, QString& status, QStr
         value = line.mid(colon + 1).trimmed().left(MaxFieldLength).toString();
     }
     finishField();
+    return fields;
+}
+
+// The action of the field as one lower-case word: "failed", "delayed", "delivered", ...
+QString ActionWord(const QString& field)
+{
+    return field.section(u' ', 0, 0, QString::SectionSkipEmpty).toLower();
 }
 
 // The server's reply as a person reads it: without the diagnostic type ("smtp;"), on one line,
@@ -111,8 +129,12 @@ void Examine(CBounceChecker::State& state, CVexaPop3& pop3, int number, const QS
     CBounceChecker::ScanMessage(text, state.newsletterId, key, bounce);
     const std::lock_guard lock(state.mutex);
     state.seen[id] = key;
-    if (!key.isEmpty())
-        state.results[key] = bounce;
+    if (key.isEmpty())
+        return;
+    // A delay reported after the message failed does not bring the recipient back.
+    const auto [result, added] = state.results.try_emplace(key, bounce);
+    if (!added && !(bounce.IsDelayed() && !result->second.IsDelayed()))
+        result->second = bounce;
 }
 
 void CheckMailbox(CBounceChecker::State& state)
@@ -264,13 +286,21 @@ void CBounceChecker::ScanMessage(const QString& text, const QString& newsletterI
         key.clear();
         return;
     }
-    QString status;
-    QString diagnostic;
-    ReadReportFields(text, report, status, diagnostic);
-    bounce.code = ReadStatusCode(status);
+    const ReportFields fields = ReadReportFields(text, report);
+    const QString action = ActionWord(fields.action);
+    // A message that went on is no news about its recipient: only a failure or a delay is.
+    if (action == QLatin1String("delivered") || action == QLatin1String("relayed") ||
+        action == QLatin1String("expanded"))
+    {
+        key.clear();
+        return;
+    }
+    if (action == QLatin1String("delayed"))
+        bounce.action = Action::Delayed;
+    bounce.code = ReadStatusCode(fields.status);
     // The field may carry a comment after the code.
-    bounce.status = status.section(u' ', 0, 0, QString::SectionSkipEmpty);
-    bounce.diagnostic = CleanDiagnostic(diagnostic);
+    bounce.status = fields.status.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    bounce.diagnostic = CleanDiagnostic(fields.diagnostic);
 }
 
 int CBounceChecker::ReadStatusCode(const QString& text)

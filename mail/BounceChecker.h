@@ -22,16 +22,27 @@ class CNdbNewsletter;
 class CBounceChecker
 {
 public:
+    // What a report's Action field says became of the message. A report without the field
+    // counts as a failure.
+    enum class Action
+    {
+        Failed,
+        // Not delivered yet; the receiving server goes on trying.
+        Delayed,
+    };
     // What a returned message says about its recipient: the report's Status field ("5.1.1"),
     // the receiving server's reply from its Diagnostic-Code field ("550 5.1.1 User unknown"),
-    // each empty when the report has none, and the status code read from the Status field.
+    // each empty when the report has none, the status code read from the Status field and the
+    // action.
     struct Bounce
     {
         int code{0};
         QString status;
         QString diagnostic;
+        Action action{Action::Failed};
 
         bool IsTemporary() const { return CBounceChecker::IsTemporary(code); }
+        bool IsDelayed() const { return action == Action::Delayed; }
         bool operator==(const Bounce&) const = default;
     };
     using SeenMap = std::map<QString, QString>;
@@ -54,11 +65,14 @@ public:
     // Unique id of every message examined -> the recipient id found in it (empty when none).
     // Read after the check is done.
     SeenMap GetSeenMessages() const;
-    // Recipient id -> what the latest returned message for the recipient says.
+    // Recipient id -> what the latest returned message for the recipient says; a delay reported
+    // after a failure leaves the failure.
     ResultMap GetResults() const;
 
     // What a returned message says: the recipient id of the tracking id that follows the
-    // newsletter id, when the message has a delivery status part, and what that part reports.
+    // newsletter id, when the message has a delivery status part that reports a failure or a
+    // delay, and what that part reports. A report that the message was delivered, relayed or
+    // expanded names no recipient.
     static void ScanMessage(const QString& text, const QString& newsletterId, QString& key, Bounce& bounce);
     // The leading decimal digits (an optional sign allowed) of the trimmed text; 0 when none.
     static int ReadStatusCode(const QString& text);

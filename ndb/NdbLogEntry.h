@@ -10,7 +10,9 @@ enum LOGUSERENTRY
     LogEntryFirstAttempt = 120,  // time
     LogEntryLatestAttempt = 121, // time; absent while there was only one attempt
     LogEntryAttempts = 130,
-    LogEntryReason = 140, // text: why the last attempt failed or was deferred; absent after a success
+    // text: why the last attempt failed or was deferred; after a success, absent unless the
+    // receiving server reported a delay later
+    LogEntryReason = 140,
 };
 
 // Delivery status of one address. 20 and 30 both mean failed; the sender writes 30.

@@ -263,7 +263,8 @@ QString CWndUsers::SendStatusText(const ndb::CNdbUser& user) const
     switch (entry->GetInt(ndb::LogEntryStatus))
     {
     case ndb::NdbSendSent:
-        return LoadAppString(15326);
+        status = LoadAppString(15326);
+        break;
     case ndb::NdbSendFailed:
     case ndb::NdbSendFailedPermanently:
         status = LoadAppString(15327);
@@ -279,7 +280,8 @@ QString CWndUsers::SendStatusText(const ndb::CNdbUser& user) const
     default:
         return {};
     }
-    // Why it did not arrive, as the server or the network said it.
+    // Why it did not arrive, as the server or the network said it; for a message sent, what the
+    // receiving server reported later (a delay).
     const QString reason = entry->GetString(ndb::LogEntryReason);
     return reason.isEmpty() ? status : LoadAppString(12135).arg(status, reason);
 }

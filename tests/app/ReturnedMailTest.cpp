@@ -26,22 +26,36 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A recipient of the letter and what its send left in the log.
+struct Recipient
+{
+    const char* id;
+    const char* address;
+    int status;
+    const char* reason;
+};
+
 class ReturnedMail : public ShellProgram
 {
 protected:
-    // "Spring news", sent to the four recipients, with its returned mail in the POP3 box.
-    void WriteLetter(int pop3Port)
+    // "Spring news", sent to the recipients, with its returned mail in the POP3 box; by default
+    // the four recipients, each sent.
+    void WriteLetter(int pop3Port, std::vector<Recipient> recipients = {})
     {
+        for (int i = 0; recipients.size() < 4 && i < 4; ++i)
+            recipients.push_back({RecipientIds[i], Addresses[i], ndb::NdbSendSent, ""});
         ndb::CNdbNewsletter letter(QStringLiteral("Spring news"));
         letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(NewsletterId));
-        for (int i = 0; i < 4; ++i)
+        for (const Recipient& recipient : recipients)
         {
+            const QString address = QString::fromLatin1(recipient.address);
             auto user = std::make_unique<ndb::CNdbUser>();
-            user->SetField(ndb::UserId, ndb::CNdbFieldValue(QString::fromLatin1(RecipientIds[i])));
-            user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(QString::fromLatin1(Addresses[i])));
+            user->SetField(ndb::UserId, ndb::CNdbFieldValue(QString::fromLatin1(recipient.id)));
+            user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(address));
             letter.Users().AddUser(std::move(user));
-            letter.Log().CountAttempt(QString::fromLatin1(Addresses[i]));
-            letter.Log().SetStatus(ndb::NdbSendSent, QString::fromLatin1(Addresses[i]));
+            letter.Log().CountAttempt(address);
+            letter.Log().SetStatus(recipient.status, address);
+            letter.Log().SetReason(address, QString::fromLatin1(recipient.reason));
         }
         ndb::CNdbSender& sender = letter.Sender();
         sender.SetField(ndb::SenderFromAddress, ndb::CNdbFieldValue(QStringLiteral("news@sender.test")));
@@ -60,6 +74,21 @@ protected:
         return window;
     }
     ndb::CNdbNewsletter& Shown() { return *m_app->GetContext()->GetCurrentNewsletter(); }
+    // Shows the statistics page, which checks the mailbox, and answers Yes to taking the news in.
+    void TakeInReturnedMail(CMainWnd& window)
+    {
+        ModalScript script;
+        script.Then(
+            [](QWidget* w)
+            {
+                auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w));
+                return box && box->m_text.startsWith(Question);
+            },
+            [](QWidget* w) { EXPECT_TRUE(ClickButton(w, QStringLiteral("Yes"))); });
+        script.Start();
+        PressKey(window, Qt::Key_3, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 30000));
+    }
 
     // The tooltip of the recipient's Status cell, as the list gives it to the pointer.
     static QString StatusToolTip(CMainWnd& window, const char* address)
@@ -112,31 +141,23 @@ TEST_F(ReturnedMail, ReasonsShowInTheListAndTheReportAndAreNotOfferedAgain)
     const DovecotServer mailbox(QStringLiteral("bounces"), QStringLiteral("pa55word"), messages);
     ASSERT_TRUE(mailbox.IsRunning()) << mailbox.Log().toStdString();
     WriteLetter(mailbox.Port());
+    // The delay notice leaves its recipient sent, with the notice as a note.
     const QString reasons[] = {
         "Failed: Returned by the receiving server: 550 5.1.1 <ann@one.test>: Recipient address rejected: "
         "User "
         "unknown in local recipient table",
         "Failed: Returned by the receiving server: 552 5.2.1 Mailbox full (status 5.0.0)",
-        "Pending: Returned by the receiving server: 452 4.2.2 The email account that you tried to reach is "
+        "Sent: Delayed by the receiving server: 452 4.2.2 The email account that you tried to reach is "
         "over "
         "quota. Please direct the recipient to https://support.mail.test/?p=OverQuotaTemp a1-2002 - gsmtp",
         "Failed: Returned by the receiving server: 550 5.1.10 RESOLVER.ADR.RecipientNotFound; Recipient not "
         "found by SMTP address lookup",
     };
+    const bool notDelivered[] = {true, true, false, true};
 
     {
         CMainWnd& window = OpenLetter();
-        ModalScript script;
-        script.Then(
-            [](QWidget* w)
-            {
-                auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w));
-                return box && box->m_text.startsWith(Question);
-            },
-            [](QWidget* w) { EXPECT_TRUE(ClickButton(w, QStringLiteral("Yes"))); });
-        script.Start();
-        PressKey(window, Qt::Key_3, Qt::ControlModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 30000));
+        TakeInReturnedMail(window);
 
         // The table lists each recipient with the reply, as the page shows it.
         const QString report = ReportText(window, QStringLiteral("RESOLVER.ADR.RecipientNotFound"));
@@ -144,7 +165,7 @@ TEST_F(ReturnedMail, ReasonsShowInTheListAndTheReportAndAreNotOfferedAgain)
         for (int i = 0; i < 4; ++i)
         {
             const QString reason = reasons[i].section(QStringLiteral(": "), 1);
-            EXPECT_TRUE(report.contains(QString::fromLatin1(Addresses[i]) + u'\t' + reason))
+            EXPECT_EQ(report.contains(QString::fromLatin1(Addresses[i]) + u'\t' + reason), notDelivered[i])
                 << Addresses[i] << "\n"
                 << report.toStdString();
         }
@@ -174,4 +195,84 @@ TEST_F(ReturnedMail, ReasonsShowInTheListAndTheReportAndAreNotOfferedAgain)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(StatusToolTip(window, Addresses[i]), reasons[i]) << Addresses[i];
     EXPECT_EQ(FileBytes(Document("Spring.kvnl")), saved);
+}
+
+// Delivery status notifications of every action, for recipients in every state: a failure
+// returns its recipient, a delay keeps the status the recipient had and notes the receiving
+// server's reply, a delay after a failure changes nothing, and a report of delivery is no news.
+TEST_F(ReturnedMail, DelayedReportsKeepTheStatusAndOnlyFailuresReturn)
+{
+    const QByteArray delay = "Status: 4.4.7\nDiagnostic-Code: smtp; 451 4.4.7 Try again later";
+    const QByteArray unknownUser = "Status: 5.1.1\nDiagnostic-Code: smtp; 550 5.1.1 No such user";
+    const QByteArray expired = "Status: 5.4.7\nDiagnostic-Code: smtp; 550 5.4.7 Delivery time expired";
+    struct Notice
+    {
+        const char* action;
+        QByteArray fields;
+    };
+    struct Case
+    {
+        Recipient recipient;
+        std::vector<Notice> notices;
+        int status;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{"{U-ANN}", "ann@one.test", ndb::NdbSendSent, ""},
+         {{"delayed", delay}},
+         ndb::NdbSendSent,
+         "Sent: Delayed by the receiving server: 451 4.4.7 Try again later"},
+        {{"{U-BO}", "bo@two.test", ndb::NdbSendSent, ""},
+         {{"failed", unknownUser}},
+         ndb::NdbSendFailedPermanently,
+         "Failed: Returned by the receiving server: 550 5.1.1 No such user"},
+        {{"{U-CY}", "cy@three.test", ndb::NdbSendSent, ""},
+         {{"delayed", delay}, {"failed", expired}},
+         ndb::NdbSendFailedPermanently,
+         "Failed: Returned by the receiving server: 550 5.4.7 Delivery time expired"},
+        {{"{U-DEE}", "dee@four.test", ndb::NdbSendSent, ""},
+         {{"failed", unknownUser}, {"delayed", delay}},
+         ndb::NdbSendFailedPermanently,
+         "Failed: Returned by the receiving server: 550 5.1.1 No such user"},
+        {{"{U-EVE}", "eve@five.test", ndb::NdbSendFailedPermanently, "550 <eve@five.test>: no such user"},
+         {{"delayed", delay}},
+         ndb::NdbSendFailedPermanently,
+         "Failed: 550 <eve@five.test>: no such user"},
+        {{"{U-FAY}", "fay@six.test", ndb::NdbSendUnknown, ""},
+         {{"delayed", delay}},
+         ndb::NdbSendUnknown,
+         "Unknown: Delayed by the receiving server: 451 4.4.7 Try again later"},
+        {{"{U-GUS}", "gus@seven.test", ndb::NdbSendSent, ""},
+         {{"delivered", "Status: 2.0.0\nDiagnostic-Code: smtp; 250 2.0.0 OK"}},
+         ndb::NdbSendSent,
+         "Sent"},
+        {{"{U-HAL}", "hal@eight.test", ndb::NdbSendSent, ""},
+         {{"delayed", "Status: 4.4.1"}},
+         ndb::NdbSendSent,
+         "Sent: Delayed by the receiving server with status 4.4.1"},
+    };
+    QList<QByteArray> messages;
+    std::vector<Recipient> recipients;
+    for (const Case& c : cases)
+    {
+        recipients.push_back(c.recipient);
+        for (const Notice& notice : c.notices)
+            messages << BounceReports::Report(NewsletterId, c.recipient.id, notice.fields, notice.action);
+    }
+    const DovecotServer mailbox(QStringLiteral("bounces"), QStringLiteral("pa55word"), messages);
+    ASSERT_TRUE(mailbox.IsRunning()) << mailbox.Log().toStdString();
+    WriteLetter(mailbox.Port(), recipients);
+
+    CMainWnd& window = OpenLetter();
+    TakeInReturnedMail(window);
+
+    PressKey(window, Qt::Key_2, Qt::ControlModifier);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.recipient.address);
+        const ndb::CNdbLogEntry* entry = Shown().Log().FindEntry(QString::fromLatin1(c.recipient.address));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), c.status);
+        EXPECT_EQ(StatusToolTip(window, c.recipient.address), QString::fromLatin1(c.shown));
+    }
 }

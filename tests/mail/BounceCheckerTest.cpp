@@ -141,7 +141,39 @@ TEST(BounceChecker, RealReportsGiveTheirStatusAndTheServersReply)
         EXPECT_EQ(found->second.status, QString::fromLatin1(report.status));
         EXPECT_EQ(found->second.diagnostic, QString::fromLatin1(report.diagnostic));
         EXPECT_EQ(found->second.IsTemporary(), report.temporary);
+        EXPECT_EQ(found->second.IsDelayed(), report.delayed);
     }
+}
+
+// A report's action tells a failure from a delay; a report that the message was delivered, relayed
+// or expanded names nobody, and one without the field counts as a failure.
+TEST(BounceChecker, TheActionTellsAFailureFromADelay)
+{
+    struct Case
+    {
+        QByteArray action;
+        bool named;
+        bool delayed;
+    };
+    for (const Case& c :
+         {Case{"failed", true, false}, Case{"delayed", true, true}, Case{"DELAYED (will retry)", true, true},
+          Case{"delivered", false, false}, Case{"relayed", false, false}, Case{"expanded", false, false}})
+    {
+        QString key;
+        CBounceChecker::Bounce bounce;
+        CBounceChecker::ScanMessage(
+            QString::fromLatin1(BounceReports::Report(NewsletterId, "{U-1}", "Status: 4.4.7", c.action)),
+            NewsletterId, key, bounce);
+        EXPECT_EQ(key, c.named ? "{U-1}" : "") << c.action.toStdString();
+        EXPECT_EQ(bounce.IsDelayed(), c.delayed) << c.action.toStdString();
+    }
+    QByteArray withoutAction = Report("{U-1}", "Status: 4.4.7");
+    withoutAction.replace("Action: failed\n", "");
+    QString key;
+    CBounceChecker::Bounce bounce;
+    CBounceChecker::ScanMessage(QString::fromLatin1(withoutAction), NewsletterId, key, bounce);
+    EXPECT_EQ(key, "{U-1}");
+    EXPECT_FALSE(bounce.IsDelayed());
 }
 
 // A reply of many lines is kept to what a person reads in a glance, and a number in the reply

@@ -13,15 +13,18 @@ inline QByteArray TrackingHeader(const QString& newsletterId, const char* recipi
     return "X-KV-Message-Id: <" + newsletterId.toLatin1() + "___" + recipientId + "@sender.test>\n";
 }
 
-// A delivery status notification returning the newsletter's copy to one recipient.
-inline QByteArray Report(const QString& newsletterId, const char* recipientId, const QByteArray& statusLine)
+// A delivery status notification about the newsletter's copy to one recipient: by default one
+// that returns it ("failed"); "delayed" says the receiving server goes on trying.
+inline QByteArray Report(const QString& newsletterId, const char* recipientId, const QByteArray& statusLine,
+                         const QByteArray& action = "failed")
 {
     return "From: MAILER-DAEMON@relay.test\nSubject: Undelivered Mail Returned to Sender\n"
            "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b\"\n\n"
            "--b\nContent-Type: text/plain\n\nYour message could not be delivered.\n\n"
            "--b\nContent-Type: message/delivery-status\n\nReporting-MTA: dns; relay.test\n\n"
-           "Final-Recipient: rfc822; someone@example.test\nAction: failed\n" +
-           statusLine + "\n--b\nContent-Type: text/rfc822-headers\n\nFrom: news@sender.test\n" +
+           "Final-Recipient: rfc822; someone@example.test\nAction: " +
+           action + "\n" + statusLine +
+           "\n--b\nContent-Type: text/rfc822-headers\n\nFrom: news@sender.test\n" +
            TrackingHeader(newsletterId, recipientId) + "\n--b--\n";
 }
 
@@ -35,6 +38,8 @@ struct RealReport
     QByteArray status;
     QByteArray diagnostic;
     bool temporary;
+    // A notice that the message waits, not that it failed.
+    bool delayed;
     QByteArray text;
 };
 
@@ -54,6 +59,7 @@ inline RealReport PostfixUserUnknown(const QString& newsletterId, const char* re
             address,
             "5.1.1",
             "550 5.1.1 <" + to + ">: Recipient address rejected: User unknown in local recipient table",
+            false,
             false,
             "Return-Path: <>\nDelivered-To: bounces@sender.test\n"
             "Date: Sat, 12 Dec 2026 10:00:02 +0000 (UTC)\n"
@@ -99,6 +105,7 @@ inline RealReport EximMailboxFull(const QString& newsletterId, const char* recip
             "5.0.0",
             "552 5.2.1 Mailbox full",
             false,
+            false,
             "Return-path: <>\nEnvelope-to: bounces@sender.test\n"
             "Received: from Debian-exim by mx.two.test with local (Exim 4.96)\n"
             "\tid 1vXyZa-0001Ab-Cd\n\tfor bounces@sender.test; Sat, 12 Dec 2026 10:01:00 +0000\n"
@@ -137,6 +144,7 @@ inline RealReport WebmailDelay(const QString& newsletterId, const char* recipien
             "4.2.2",
             "452 4.2.2 The email account that you tried to reach is over quota. Please direct the "
             "recipient to https://support.mail.test/?p=OverQuotaTemp a1-2002 - gsmtp",
+            true,
             true,
             "Delivered-To: bounces@sender.test\nReturn-Path: <>\n"
             "From: Mail Delivery Subsystem <mailer-daemon@mail.test>\nTo: bounces@sender.test\n"
@@ -180,6 +188,7 @@ inline RealReport GroupwareNotFound(const QString& newsletterId, const char* rec
             address,
             "5.1.10",
             "550 5.1.10 RESOLVER.ADR.RecipientNotFound; Recipient not found by SMTP address lookup",
+            false,
             false,
             "From: Postmaster <postmaster@four.test>\nTo: <bounces@sender.test>\n"
             "Date: Sat, 12 Dec 2026 10:02:00 +0000\nSubject: Undeliverable: Spring news\n"
