@@ -6,6 +6,7 @@
 #include "platform/core/Shell.h"
 
 #include <QLocale>
+#include <QUrl>
 
 #include <algorithm>
 #include <ctime>
@@ -88,6 +89,7 @@ template <class Units> bool IsValidEmailUnits(const Units& units)
     int labels = 0;
     qsizetype labelLength = 0;
     bool lettersOnly = true;
+    auto labelStart = at + 1;
     for (auto unit = at + 1; unit != units.end(); ++unit)
     {
         const char16_t c = *unit;
@@ -98,6 +100,7 @@ template <class Units> bool IsValidEmailUnits(const Units& units)
             ++labels;
             labelLength = 0;
             lettersOnly = true;
+            labelStart = unit + 1;
             continue;
         }
         if (!IsAsciiLetterOrDigit(c) && c != u'-')
@@ -105,7 +108,14 @@ template <class Units> bool IsValidEmailUnits(const Units& units)
         lettersOnly = lettersOnly && IsAsciiLetter(c);
         ++labelLength;
     }
-    return labels > 0 && labelLength > 0 && lettersOnly;
+    // A top-level domain in another script is written in its ASCII form, "xn--" and the rest.
+    const auto isAcePrefix = [&]
+    {
+        constexpr char16_t prefix[] = u"xn--";
+        return labelLength > 4 && std::equal(labelStart, labelStart + 4, prefix,
+                                             [](char16_t c, char16_t p) { return (c | 0x20) == p; });
+    };
+    return labels > 0 && labelLength > 0 && (lettersOnly || isAcePrefix());
 }
 } // namespace
 
@@ -118,6 +128,16 @@ bool IsValidEmailAddress(QByteArrayView text)
 {
     // Bytes beyond ASCII read as code units of 0x80 and more, which no part accepts.
     return IsValidEmailUnits(std::span(reinterpret_cast<const uchar*>(text.data()), size_t(text.size())));
+}
+
+QString EmailAddressToAce(const QString& address)
+{
+    const qsizetype at = address.lastIndexOf(u'@');
+    const QStringView domain = QStringView(address).mid(at + 1);
+    if (at < 0 || IsAsciiText(domain))
+        return address;
+    const QByteArray ace = QUrl::toAce(domain.toString());
+    return ace.isEmpty() ? address : address.left(at + 1) + QString::fromLatin1(ace);
 }
 
 void SplitString(const QString& text, QStringList& pieces, const QString& separator)

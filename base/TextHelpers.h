@@ -23,10 +23,15 @@ inline bool IsAsciiText(QByteArrayView text)
 QString MakeIdentifier(const QString& text, const QString& extra = {});
 
 // Local part of letters, digits and ._%+'- ; then a domain of labels of letters, digits and '-',
-// at least two, the last of letters only. Only ASCII letters count in either.
+// at least two, the last of letters only or in ASCII form ("xn--p1ai"). Only ASCII letters count
+// in either: a domain in another script is valid in its ASCII form (EmailAddressToAce).
 bool IsValidEmailAddress(QStringView text);
 // The same for an address kept as bytes (UTF-8 or Latin-1): a byte beyond ASCII makes it invalid.
 bool IsValidEmailAddress(QByteArrayView text);
+// The address with its domain in the ASCII form that DNS and mail servers read:
+// "user@bücher.example" gives "user@xn--bcher-kva.example". An address whose domain is ASCII
+// already, or has no such form, comes back as it was; the local part is never changed.
+QString EmailAddressToAce(const QString& address);
 
 // Appends the pieces between occurrences of the separator; a text that ends in a separator
 // yields a final empty piece, an empty text none.

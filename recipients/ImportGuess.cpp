@@ -71,20 +71,21 @@ bool HoldsAddress(const QStringList& row)
     return false;
 }
 
-// A title as it is compared: lower case, without the characters people use between words.
+// A title as it is compared: lower case, without accents and without the characters people use
+// between words ("Prénom" and "prenom", "E-Mail-Adresse" and "email adresse" are one title).
 QString Folded(const QString& title)
 {
     QString folded;
-    for (const QChar c : title.trimmed().toLower())
+    for (const QChar c : title.trimmed().toLower().normalized(QString::NormalizationForm_D))
     {
-        if (c != u' ' && c != u'-' && c != u'_' && c != u'.')
+        if (c != u' ' && c != u'-' && c != u'_' && c != u'.' && c.category() != QChar::Mark_NonSpacing)
             folded += c;
     }
     return folded;
 }
 
-// The titles other programs and people give the columns, beyond the field names this program
-// shows (which may be translated and are matched too).
+// The titles other programs and people give the columns, in English, German and French, as
+// Folded gives them.
 const std::map<QString, int>& UsualTitles()
 {
     static const std::map<QString, int> titles = []
@@ -99,63 +100,143 @@ const std::map<QString, int>& UsualTitles()
             {"emailaddress", ndb::UserEmail},
             {"mail", ndb::UserEmail},
             {"mailaddress", ndb::UserEmail},
+            {"emailadresse", ndb::UserEmail},
+            {"mailadresse", ndb::UserEmail},
+            {"adresseemail", ndb::UserEmail},
+            {"adressemail", ndb::UserEmail},
+            {"adresseelectronique", ndb::UserEmail},
+            {"courriel", ndb::UserEmail},
+            {"adressecourriel", ndb::UserEmail},
             {"title", ndb::UserTitle},
             {"salutation", ndb::UserTitle},
+            {"anrede", ndb::UserTitle},
+            {"titel", ndb::UserTitle},
+            {"civilite", ndb::UserTitle},
+            {"titre", ndb::UserTitle},
             {"firstname", ndb::UserFirstName},
             {"first", ndb::UserFirstName},
             {"givenname", ndb::UserFirstName},
             {"forename", ndb::UserFirstName},
+            {"vorname", ndb::UserFirstName},
+            {"prenom", ndb::UserFirstName},
             {"middlename", ndb::UserMiddleName},
             {"middle", ndb::UserMiddleName},
+            {"weiterevornamen", ndb::UserMiddleName},
+            {"zweitervorname", ndb::UserMiddleName},
+            {"deuxiemeprenom", ndb::UserMiddleName},
             {"lastname", ndb::UserLastName},
             {"last", ndb::UserLastName},
             {"surname", ndb::UserLastName},
             {"familyname", ndb::UserLastName},
+            {"nachname", ndb::UserLastName},
+            {"familienname", ndb::UserLastName},
+            {"nom", ndb::UserLastName},
+            {"nomdefamille", ndb::UserLastName},
             {"suffix", ndb::UserSuffix},
             {"namesuffix", ndb::UserSuffix},
+            {"namenszusatz", ndb::UserSuffix},
+            {"suffixe", ndb::UserSuffix},
             {"company", ndb::UserCompany},
             {"organization", ndb::UserCompany},
             {"organisation", ndb::UserCompany},
+            {"firma", ndb::UserCompany},
+            {"unternehmen", ndb::UserCompany},
+            {"societe", ndb::UserCompany},
+            {"entreprise", ndb::UserCompany},
             {"department", ndb::UserDepartment},
+            {"abteilung", ndb::UserDepartment},
+            {"service", ndb::UserDepartment},
+            {"phone", ndb::UserBusinessPhone},
+            {"telephone", ndb::UserBusinessPhone},
             {"businessphone", ndb::UserBusinessPhone},
             {"workphone", ndb::UserBusinessPhone},
             {"phonework", ndb::UserBusinessPhone},
+            {"telefon", ndb::UserBusinessPhone},
+            {"telefongeschaftlich", ndb::UserBusinessPhone},
+            {"telephoneprofessionnel", ndb::UserBusinessPhone},
+            {"telephonebureau", ndb::UserBusinessPhone},
             {"homephone", ndb::UserHomePhone},
+            {"telefonprivat", ndb::UserHomePhone},
+            {"telephonedomicile", ndb::UserHomePhone},
+            {"telephonepersonnel", ndb::UserHomePhone},
             {"mobile", ndb::UserMobilePhone},
             {"mobilephone", ndb::UserMobilePhone},
             {"cellphone", ndb::UserMobilePhone},
+            {"mobiltelefon", ndb::UserMobilePhone},
+            {"mobil", ndb::UserMobilePhone},
+            {"handy", ndb::UserMobilePhone},
+            {"telephonemobile", ndb::UserMobilePhone},
+            {"portable", ndb::UserMobilePhone},
             {"fax", ndb::UserFax},
             {"faxnumber", ndb::UserFax},
+            {"telefax", ndb::UserFax},
+            {"telecopie", ndb::UserFax},
             {"address", ndb::UserAddress},
             {"street", ndb::UserAddress},
             {"streetaddress", ndb::UserAddress},
+            {"adresse", ndb::UserAddress},
+            {"anschrift", ndb::UserAddress},
+            {"strasse", ndb::UserAddress},
+            {"straße", ndb::UserAddress},
+            {"rue", ndb::UserAddress},
             {"city", ndb::UserCity},
             {"town", ndb::UserCity},
+            {"ort", ndb::UserCity},
+            {"stadt", ndb::UserCity},
+            {"wohnort", ndb::UserCity},
+            {"ville", ndb::UserCity},
             {"state", ndb::UserState},
             {"province", ndb::UserState},
             {"region", ndb::UserState},
+            {"bundesland", ndb::UserState},
+            {"kanton", ndb::UserState},
+            {"etat", ndb::UserState},
             {"zip", ndb::UserZip},
             {"zipcode", ndb::UserZip},
             {"postcode", ndb::UserZip},
             {"postalcode", ndb::UserZip},
+            {"plz", ndb::UserZip},
+            {"postleitzahl", ndb::UserZip},
+            {"codepostal", ndb::UserZip},
             {"country", ndb::UserCountry},
+            {"land", ndb::UserCountry},
+            {"pays", ndb::UserCountry},
             {"url", ndb::UserUrl},
             {"website", ndb::UserUrl},
             {"homepage", ndb::UserUrl},
             {"web", ndb::UserUrl},
+            {"webseite", ndb::UserUrl},
+            {"internetseite", ndb::UserUrl},
+            {"siteweb", ndb::UserUrl},
+            {"siteinternet", ndb::UserUrl},
             {"html", ndb::UserHtmlMail},
             {"htmlmail", ndb::UserHtmlMail},
             {"htmlemail", ndb::UserHtmlMail},
             {"enabled", ndb::UserEnabled},
         };
         std::map<QString, int> all;
-        for (const RecipientField& field : GetRecipientFields())
-            all.emplace(Folded(field.name), field.code);
         for (const UsualTitle& title : usual)
-            all.emplace(QString::fromLatin1(title.title), title.code);
+            all.emplace(QString::fromUtf8(title.title), title.code);
         return all;
     }();
     return titles;
+}
+
+// Every title that names a field: the fields' names in the program's languages, read anew as a
+// language module may change them, and the usual titles.
+std::map<QString, int> ColumnTitles()
+{
+    std::map<QString, int> titles;
+    for (const RecipientField& field : ReadRecipientFieldsInEveryLanguage())
+        titles.emplace(Folded(field.name), field.code);
+    titles.insert(UsualTitles().begin(), UsualTitles().end());
+    return titles;
+}
+
+int FieldOfTitle(const std::map<QString, int>& titles, const QString& title)
+{
+    const auto found = titles.find(Folded(title));
+    return found == titles.end() ? 0 : found->second;
 }
 } // namespace
 
@@ -183,16 +264,16 @@ bool GuessFirstRowIsHeader(const QStringList& first, const QStringList& next)
 
 int FindFieldByColumnTitle(const QString& title)
 {
-    const auto found = UsualTitles().find(Folded(title));
-    return found == UsualTitles().end() ? 0 : found->second;
+    return FieldOfTitle(ColumnTitles(), title);
 }
 
 bool MapColumnsByTitle(CUserImportProfile& profile, const QStringList& titles)
 {
+    const std::map<QString, int> known = ColumnTitles();
     ImportMapping mapping;
     for (int column = 0; column < titles.size(); ++column)
     {
-        if (const int code = FindFieldByColumnTitle(titles[column]))
+        if (const int code = FieldOfTitle(known, titles[column]))
             mapping.emplace(code, column);
     }
     if (mapping.empty())

@@ -18,9 +18,10 @@ QChar GuessDelimiter(const QString& text);
 // cell of the next row does.
 bool GuessFirstRowIsHeader(const QStringList& first, const QStringList& next);
 
-// The recipient field whose usual column titles include this one, in any letter case and with
-// spaces, hyphens, dots and underscores ignored ("E-mail", "email address", "First name"); 0 for
-// none.
+// The recipient field that the column title names: a field's name in the current language or in
+// English, or a usual title in English, German or French ("E-mail", "email address", "Vorname",
+// "Adresse e-mail"), in any letter case, with or without accents, and with spaces, hyphens, dots
+// and underscores ignored; 0 for none.
 int FindFieldByColumnTitle(const QString& title);
 
 // Maps every column whose title names a recipient field to that field, and no other; the first

@@ -9,13 +9,13 @@ constexpr quint32 FirstNameId = 12800;
 constexpr quint32 YesWordId = 14501;
 constexpr quint32 NoWordId = 14503;
 
-std::vector<RecipientField> BuildFields()
+std::vector<RecipientField> BuildFields(QString (*load)(quint32))
 {
     std::vector<RecipientField> fields;
     for (int i = 0; i < RecipientTextFieldCount; ++i)
-        fields.push_back({LoadAppString(FirstNameId + quint32(i)), ndb::UserEmail + 10 * i});
-    fields.push_back({LoadAppString(FirstNameId + 22), ndb::UserHtmlMail});
-    fields.push_back({LoadAppString(FirstNameId + 23), ndb::UserEnabled});
+        fields.push_back({load(FirstNameId + quint32(i)), ndb::UserEmail + 10 * i});
+    fields.push_back({load(FirstNameId + 22), ndb::UserHtmlMail});
+    fields.push_back({load(FirstNameId + 23), ndb::UserEnabled});
     return fields;
 }
 
@@ -33,7 +33,15 @@ bool IsRecipientFlagField(int code)
 
 const std::vector<RecipientField>& GetRecipientFields()
 {
-    static const std::vector<RecipientField> fields = BuildFields();
+    static const std::vector<RecipientField> fields = BuildFields(LoadAppString);
+    return fields;
+}
+
+std::vector<RecipientField> ReadRecipientFieldsInEveryLanguage()
+{
+    std::vector<RecipientField> fields = BuildFields(LoadAppString);
+    const std::vector<RecipientField> english = BuildFields(LoadBuiltInString);
+    fields.insert(fields.end(), english.begin(), english.end());
     return fields;
 }
 

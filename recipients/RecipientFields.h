@@ -22,6 +22,10 @@ constexpr int RecipientTextFieldCount = 22;
 // The 24 recipient fields that leave and enter the program as columns, e-mail first and
 // "Enabled" last; built from the string table once, on the first call.
 const std::vector<RecipientField>& GetRecipientFields();
+// The fields named in each of the program's languages as its resources give them now: the
+// current language module's names, then the built-in English ones. A file this program wrote
+// in either language has these titles.
+std::vector<RecipientField> ReadRecipientFieldsInEveryLanguage();
 // False, name untouched, for a code outside the table (100, 600, 800 among them).
 bool GetRecipientFieldName(int code, QString& name);
 

@@ -211,7 +211,7 @@ void ReadUsersFromMimeData(const QMimeData& data, TextRows& table, ndb::CNdbUser
     const QString text = CutAtNul(data.text());
     if (text.size() > TextRowLimits::MaxBytes)
         return;
-    if (IsValidEmailAddress(text))
+    if (IsValidEmailAddress(EmailAddressToAce(text)))
     {
         table.append(QStringList{text});
         return;

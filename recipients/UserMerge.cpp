@@ -162,9 +162,10 @@ public:
     }
 
 private:
+    // A domain in another script is kept and compared in its ASCII form, the one servers read.
     Address ReadBeyondAscii(const QString& stored, bool trim)
     {
-        const QString text = trim ? stored.trimmed() : stored;
+        const QString text = EmailAddressToAce(trim ? stored.trimmed() : stored);
         if (IsAsciiText(text))
         {
             const QByteArrayView kept = Keep(text.toLatin1());

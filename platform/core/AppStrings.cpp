@@ -70,6 +70,12 @@ QString LoadAppString(quint32 id)
     return BuiltIn()->strings.Text(id);
 }
 
+QString LoadBuiltInString(quint32 id)
+{
+    QMutexLocker locker(&moduleMutex);
+    return BuiltIn()->strings.Text(id);
+}
+
 QString GetLanguageCode()
 {
     return LoadAppString(3002);

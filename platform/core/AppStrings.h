@@ -5,6 +5,8 @@
 // The text of a string resource, looked up in the current resource module first and then in
 // the built-in English resources; empty when neither holds the id.
 QString LoadAppString(quint32 id);
+// The text of a string resource in the built-in English resources, whatever module is current.
+QString LoadBuiltInString(quint32 id);
 
 // The language code of the current resources ("en" for the built-in ones) and its folder name.
 QString GetLanguageCode();

@@ -48,6 +48,13 @@ TEST(TextHelpers, EmailAddressCheck)
         {"o'brien@example.ie", true},
         {"UPPER@EXAMPLE.COM", true},
         {"a@b.co", true},
+        {"anna@xn--bcher-kva.example", true},
+        {"ivan@xn--e1afmkfd.XN--P1AI", true},
+        {"ivan@example.xn--", false},
+        {"ivan@example.xn-p1ai", false},
+        {"anna@b\xC3\xBC"
+         "cher.example",
+         false},
         {"john@localhost", false},
         {"john@example.c0m", false},
         {"john@example.com1", false},
@@ -73,6 +80,33 @@ TEST(TextHelpers, EmailAddressCheck)
     // Letters that only case folding would take for ASCII ones (Kelvin sign, long s).
     EXPECT_FALSE(IsValidEmailAddress(QString::fromUtf16(u"\u212Aelvin@example.com")));
     EXPECT_FALSE(IsValidEmailAddress(QString::fromUtf16(u"john@example.\u017Fe")));
+}
+
+// Domains in other scripts take the ASCII form that DNS and mail servers read; the local part
+// and whatever has no such form stay as they were.
+TEST(TextHelpers, EmailAddressToAceWritesTheDomainInAscii)
+{
+    struct Case
+    {
+        const char* address;
+        const char* ace;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"anna@bücher.example", "anna@xn--bcher-kva.example", true},
+        {"Anna@Bücher.Example", "Anna@xn--bcher-kva.example", true},
+        {"ivan@пример.рф", "ivan@xn--e1afmkfd.xn--p1ai", true},
+        {"anna@example.com", "anna@example.com", true},
+        {"jörg@example.de", "jörg@example.de", false},
+        {"no address", "no address", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        const QString converted = EmailAddressToAce(QString::fromUtf8(c.address));
+        EXPECT_EQ(converted, QString::fromUtf8(c.ace)) << c.address;
+        EXPECT_EQ(IsValidEmailAddress(converted), c.valid) << c.address;
+    }
 }
 
 TEST(TextHelpers, SplitStringPieces)

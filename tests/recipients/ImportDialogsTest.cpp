@@ -71,6 +71,28 @@ QTreeWidget* ListOf(QWidget* window)
 {
     return window->findChild<QTreeWidget*>();
 }
+
+// The mapping list's bound fields as "field <- column".
+QStringList MappedColumns(QWidget* window)
+{
+    QStringList mapped;
+    QTreeWidget* list = ListOf(window);
+    for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+    {
+        if (!list->topLevelItem(i)->text(2).isEmpty())
+            mapped << list->topLevelItem(i)->text(0) + " <- " + list->topLevelItem(i)->text(2);
+    }
+    return mapped;
+}
+
+QString WriteFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
 } // namespace
 
 using ImportDialogs = UsersWindowFixture;
@@ -190,11 +212,7 @@ TEST_F(ImportDialogs, CsvFilesWithTitlesOpenWithTheirDelimiterAndColumnsMappedBy
     for (const Case& c : cases)
     {
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("people.csv"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.bytes);
-        file.close();
+        const QString path = WriteFile(folder, QStringLiteral("people.csv"), c.bytes);
         const QString name = QString::fromLatin1(c.name);
         const QString delimiter = QString::fromLatin1(c.delimiter);
         FakeUsersContext context;
@@ -216,13 +234,7 @@ TEST_F(ImportDialogs, CsvFilesWithTitlesOpenWithTheirDelimiterAndColumnsMappedBy
                 [name, &mapped](QWidget* w)
                 {
                     EXPECT_TRUE(IsChecked(w, QStringLiteral("First row is header"))) << name.toStdString();
-                    QTreeWidget* list = ListOf(w);
-                    for (int i = 0; list && i < list->topLevelItemCount(); ++i)
-                    {
-                        if (!list->topLevelItem(i)->text(2).isEmpty())
-                            mapped << list->topLevelItem(i)->text(0) + " <- " +
-                                          list->topLevelItem(i)->text(2);
-                    }
+                    mapped = MappedColumns(w);
                     SaveArtifact(*CWnd::FromHandle(w), QStringLiteral("recipients-235-%1.png").arg(name));
                     Click(w, QStringLiteral("OK"));
                 })
@@ -250,6 +262,105 @@ TEST_F(ImportDialogs, CsvFilesWithTitlesOpenWithTheirDelimiterAndColumnsMappedBy
         EXPECT_EQ(ann.GetString(ndb::UserLastName), QStringLiteral("Lee")) << c.name;
         EXPECT_EQ(ann.GetString(ndb::UserCompany), QStringLiteral("Lee; Roe, Ltd")) << c.name;
         EXPECT_EQ(ann.GetString(ndb::UserTitle), QString()) << c.name;
+    }
+}
+
+// Exports of German and French spreadsheets and address books: their column titles map to the
+// fields, and an address whose domain is written in its own script is taken in the ASCII form
+// that servers read, and is found again in that form.
+TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiForm)
+{
+    struct Expected
+    {
+        const char* address;
+        const char* title;
+        const char* firstName;
+        const char* lastName;
+        const char* company;
+        const char* zip;
+        const char* city;
+    };
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        QStringList mapped;
+        std::array<int, 3> summary; // added, duplicates, invalid
+        std::vector<Expected> people;
+    };
+    const Case cases[] = {
+        {"German",
+         "Anrede;Vorname;Nachname;E-Mail-Adresse;Firma;PLZ;Ort\n"
+         "Frau;Anna;Müller;anna@bücher.example;Bücher & Co;10115;Berlin\n"
+         "Frau;Anna;Müller;ANNA@XN--BCHER-KVA.example;;10115;Berlin\n"
+         "Herr;Jörg;Roth;jörg@example.de;;80331;München\n"
+         "Herr;Max;Groß;max@example.de;;20095;Hamburg\n",
+         {"Email <-  4   (E-Mail-Adresse)", "Title <-  1   (Anrede)", "First name <-  2   (Vorname)",
+          "Last name <-  3   (Nachname)", "Company <-  5   (Firma)", "City <-  7   (Ort)",
+          "Zip <-  6   (PLZ)"},
+         {2, 1, 1},
+         {{"anna@xn--bcher-kva.example", "Frau", "Anna", "Müller", "Bücher & Co", "10115", "Berlin"},
+          {"max@example.de", "Herr", "Max", "Groß", "", "20095", "Hamburg"}}},
+        {"French",
+         "Civilité,Prénom,Nom,Adresse e-mail,Société,Code postal,Ville\r\n"
+         "Mme,Marie,Dupont,marie@société.example,Société Générale,75001,Paris\r\n"
+         "M.,Luc,Martin,luc@exemple.fr,,69001,Lyon\r\n",
+         {"Email <-  4   (Adresse e-mail)", "Title <-  1   (Civilité)", "First name <-  2   (Prénom)",
+          "Last name <-  3   (Nom)", "Company <-  5   (Société)", "City <-  7   (Ville)",
+          "Zip <-  6   (Code postal)"},
+         {2, 0, 0},
+         {{"marie@xn--socit-esab.example", "Mme", "Marie", "Dupont", "Société Générale", "75001", "Paris"},
+          {"luc@exemple.fr", "M.", "Luc", "Martin", "", "69001", "Lyon"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = WriteFile(folder, QStringLiteral("people.csv"), QByteArray(c.text));
+        FakeUsersContext context;
+        ndb::CNdbNewsletter& newsletter = OpenNewsletter(context);
+        CWndUsers& window = MakeWindow(context, 0);
+        QStringList mapped;
+        ModalScript script;
+        ChooseTextFile(script, path)
+            .ThenTitled(QStringLiteral("Select Column Delimiter"),
+                        [](QWidget* w) { Click(w, QStringLiteral("OK")); })
+            .ThenTitled(QStringLiteral("Import recipients"),
+                        [&mapped](QWidget* w)
+                        {
+                            EXPECT_TRUE(IsChecked(w, QStringLiteral("First row is header")));
+                            mapped = MappedColumns(w);
+                            Click(w, QStringLiteral("OK"));
+                        })
+            .ThenTitled(QStringLiteral("Select Recipients"),
+                        [](QWidget* w) { Click(w, QStringLiteral("Import Selected")); });
+        script.Start();
+        Command(window, ID_RECIPIENTS_IMPORT);
+        ASSERT_TRUE(script.Finished()) << app.messages.join("|").toStdString();
+
+        EXPECT_EQ(mapped.join(u'|').toStdString(), c.mapped.join(u'|').toStdString());
+        ASSERT_FALSE(app.messages.isEmpty());
+        EXPECT_EQ(app.messages.back(),
+                  FormatResourceText(LoadAppString(15330),
+                                     {QString::number(c.summary[0]), QString::number(c.summary[1]),
+                                      QString::number(c.summary[2])}));
+        ASSERT_EQ(newsletter.Users().GetCount(), int(c.people.size()));
+        for (const Expected& person : c.people)
+        {
+            const QString address = QString::fromUtf8(person.address);
+            const ndb::CNdbUser* user = newsletter.Users().FindDuplicateAddress(address, nullptr);
+            ASSERT_NE(user, nullptr) << person.address;
+            const std::pair<int, const char*> fields[] = {{ndb::UserEmail, person.address},
+                                                          {ndb::UserTitle, person.title},
+                                                          {ndb::UserFirstName, person.firstName},
+                                                          {ndb::UserLastName, person.lastName},
+                                                          {ndb::UserCompany, person.company},
+                                                          {ndb::UserZip, person.zip},
+                                                          {ndb::UserCity, person.city}};
+            for (const auto& [code, text] : fields)
+                EXPECT_EQ(user->GetString(code), QString::fromUtf8(text))
+                    << person.address << " field " << code;
+        }
     }
 }
 

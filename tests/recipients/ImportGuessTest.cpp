@@ -1,5 +1,7 @@
 #include "recipients/ImportGuess.h"
 
+#include "controls/ControlTestSupport.h"
+
 #include "ndb/NdbUser.h"
 #include "recipients/UserImportProfile.h"
 
@@ -63,9 +65,45 @@ TEST(ImportGuess, ColumnTitlesNameFields)
         {"Address", ndb::UserAddress},
         {"Name", 0},
         {"", 0},
+        // German and French exports, with and without their accents.
+        {"Anrede", ndb::UserTitle},
+        {"Vorname", ndb::UserFirstName},
+        {"Nachname", ndb::UserLastName},
+        {"E-Mail-Adresse", ndb::UserEmail},
+        {"E-Mail", ndb::UserEmail},
+        {"Telefon geschäftlich", ndb::UserBusinessPhone},
+        {"Straße", ndb::UserAddress},
+        {"PLZ", ndb::UserZip},
+        {"Civilité", ndb::UserTitle},
+        {"Prénom", ndb::UserFirstName},
+        {"PRENOM", ndb::UserFirstName},
+        {"Nom", ndb::UserLastName},
+        {"Adresse e-mail", ndb::UserEmail},
+        {"Courriel", ndb::UserEmail},
+        {"Code postal", ndb::UserZip},
+        {"Adresse", ndb::UserAddress},
     };
     for (const auto& [title, code] : cases)
-        EXPECT_EQ(FindFieldByColumnTitle(QString::fromLatin1(title)), code) << title;
+        EXPECT_EQ(FindFieldByColumnTitle(QString::fromUtf8(title)), code) << title;
+}
+
+// A file written by the program in a language module's words maps by them, and one written in
+// English still does while the module is current.
+TEST(ImportGuess, TitlesInTheCurrentLanguageAndInEnglishMap)
+{
+    ScopedResourceModule module;
+    module.AddFile(QStringLiteral("strings/recipients.txt"),
+                   "12800\tE-postadresse\n12802\tFornavn\n12804\tEtternavn\n12808\tTelefon arbeid\n");
+    ASSERT_TRUE(module.Load());
+    CUserImportProfile profile;
+    EXPECT_TRUE(MapColumnsByTitle(
+        profile, {"Fornavn", "Etternavn", "E-postadresse", "Phone home", "Custom 2", "Telefon arbeid"}));
+    EXPECT_EQ(profile.GetMapping(), (ImportMapping{{ndb::UserEmail, 2},
+                                                   {ndb::UserFirstName, 0},
+                                                   {ndb::UserLastName, 1},
+                                                   {ndb::UserBusinessPhone, 5},
+                                                   {ndb::UserHomePhone, 3},
+                                                   {ndb::UserCustom2, 4}}));
 }
 
 TEST(ImportGuess, TitlesReplaceTheMappingOnlyWhenOneNamesAField)
