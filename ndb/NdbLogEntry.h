@@ -10,7 +10,8 @@ enum LOGUSERENTRY
     LogEntryFirstAttempt = 120,  // time
     LogEntryLatestAttempt = 121, // time; absent while there was only one attempt
     LogEntryAttempts = 130,
-    LogEntryReason = 140, // text: why the last attempt failed or was deferred; absent after a success
+    LogEntryReason = 140, // text: why the last attempt failed or was deferred, a reason in its stored form or
+                          // words as they stand; absent after a success
 };
 
 // Delivery status of one address. 20 and 30 both mean failed; the sender writes 30.
