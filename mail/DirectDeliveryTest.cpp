@@ -1,6 +1,7 @@
 #include "mail/DirectDeliveryTest.h"
 
 #include "base/AppSettings.h"
+#include "mail/ConnectionCut.h"
 #include "mail/KVSmtpServer.h"
 #include "mail/MailDomains.h"
 #include "mail/VexaMail.h"
@@ -88,6 +89,8 @@ struct Asking
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Probe> probes;
+    // One per probe: the check hangs up on every server once it has decided.
+    std::vector<std::unique_ptr<CConnectionCut>> cuts;
     std::shared_ptr<DirectDeliveryTest::Progress> progress;
 
     // A server took the sender, or every one has answered.
@@ -113,25 +116,29 @@ struct Asking
 void AskServer(const std::shared_ptr<Asking>& shared, const Plan& plan, size_t index)
 {
     QString host;
+    CConnectionCut* cut = nullptr;
     {
         const std::lock_guard lock(shared->mutex);
         host = shared->probes[index].host;
+        cut = shared->cuts[index].get();
     }
     CVexaMail mail(plan.ehloDomain, host, plan.port, QString(), QString());
     bool connected = false;
-    const int result = mail.TestServer(QString(), QString(), false,
-                                       [&](const QString& line)
-                                       {
-                                           const bool greeting = connected;
-                                           connected = true;
-                                           shared->Update(index,
-                                                          [&](Probe& probe)
-                                                          {
-                                                              probe.state = Probe::State::Connected;
-                                                              if (greeting)
-                                                                  probe.greeting = line;
-                                                          });
-                                       });
+    const int result = mail.TestServer(
+        QString(), QString(), false,
+        [&](const QString& line)
+        {
+            const bool greeting = connected;
+            connected = true;
+            shared->Update(index,
+                           [&](Probe& probe)
+                           {
+                               probe.state = Probe::State::Connected;
+                               if (greeting)
+                                   probe.greeting = line;
+                           });
+        },
+        cut);
     shared->Update(index,
                    [&](Probe& probe)
                    {
@@ -219,14 +226,19 @@ Verdict Check(const Plan& plan, const std::shared_ptr<Progress>& progress)
     shared->progress->SetProbes(shared->probes);
     if (shared->probes.empty())
         return Verdict::Unproven;
+    for (size_t index = 0; index < shared->probes.size(); ++index)
+        shared->cuts.push_back(std::make_unique<CConnectionCut>());
     // The servers are asked side by side: the first that takes the sender answers for all, so a
-    // silent one costs nothing while another speaks. The threads own what they share, and one
-    // still waiting on a silent server when the answer is known ends on its own.
+    // silent one costs nothing while another speaks. The threads own what they share; once the
+    // answer is known the check hangs up on every server still talking or silent, so none holds
+    // a connection of a check that has ended.
     for (size_t index = 0; index < shared->probes.size(); ++index)
         std::thread(AskServer, shared, plan, index).detach();
     std::unique_lock lock(shared->mutex);
     const auto deadline = std::chrono::steady_clock::now() + GreetingLimit();
     shared->changed.wait_until(lock, deadline, [&] { return shared->IsDecided(); });
+    for (const auto& cut : shared->cuts)
+        cut->Cut();
     for (size_t index = 0; index < shared->probes.size(); ++index)
     {
         Probe& probe = shared->probes[index];

@@ -61,6 +61,18 @@ int OutcomeOf(const CMailError& error)
     return SendQueueEntry::Failed;
 }
 
+// Why a look-up found no address to deliver to. Exchangers without an IPv4 address leave the
+// domain without a mail server, whatever the name server said of their own names, unless a name
+// server failed to answer about one, or one has an IPv6 address that this computer cannot reach.
+Reason LookUpFailure(const QString& domain, DnsQuery::Status status, const QString& ipv6Only)
+{
+    if (status == DnsQuery::Status::Ok)
+        status = DnsQuery::Status::NoRecords;
+    if (status == DnsQuery::Status::NoRecords && !ipv6Only.isEmpty())
+        return {.kind = Reason::Kind::IPv6Only, .host = ipv6Only, .domain = domain};
+    return FailureReason::OfMailServerLookUp(domain, status);
+}
+
 // The relay's refusal of the login, not a temporary one: it would refuse every recipient alike.
 bool IsLoginRefusal(const CMailError& error)
 {
@@ -186,13 +198,13 @@ void CKVSmtpServer::GetProgress(int& total, int& inProgress, int& sent, int& fai
     address = m_currentAddress;
 }
 
-std::optional<QString> CKVSmtpServer::GetRelayFailure()
+std::optional<CKVSmtpServer::RelayFailure> CKVSmtpServer::GetRelayFailure()
 {
     const std::lock_guard lock(m_queueMutex);
     return m_relayFailure;
 }
 
-void CKVSmtpServer::CountRelayFailure(bool failed, const QString& reason)
+void CKVSmtpServer::CountRelayFailure(bool failed, const Reason& reason)
 {
     if (!IsRelay())
         return;
@@ -202,7 +214,7 @@ void CKVSmtpServer::CountRelayFailure(bool failed, const QString& reason)
         if (m_relayFailures < RelayFailureLimit)
             return;
         m_relayFailure =
-            QStringLiteral("%1:%2 (%3)").arg(m_template.m_server).arg(m_template.m_port).arg(reason);
+            RelayFailure{QStringLiteral("%1:%2").arg(m_template.m_server).arg(m_template.m_port), reason};
     }
     m_stop = true;
 }
@@ -295,7 +307,7 @@ void CKVSmtpServer::BuildQueue(const std::vector<ndb::CNdbUser*>& recipients)
             continue;
         addresses.insert(address);
         m_queue.push_back(std::make_unique<SendQueueEntry>(
-            SendQueueEntry{SendQueueEntry::Waiting, *recipient, QString(), false}));
+            SendQueueEntry{SendQueueEntry::Waiting, *recipient, Reason(), false}));
         ++m_statusCounts[SendQueueEntry::Waiting];
     }
 }
@@ -317,7 +329,7 @@ SendQueueEntry* CKVSmtpServer::TakeNextRecipient()
     return taken;
 }
 
-void CKVSmtpServer::SetRecipientResult(SendQueueEntry* entry, int status, const QString& reason,
+void CKVSmtpServer::SetRecipientResult(SendQueueEntry* entry, int status, const Reason& reason,
                                        bool reachedServer)
 {
     {
@@ -326,7 +338,7 @@ void CKVSmtpServer::SetRecipientResult(SendQueueEntry* entry, int status, const 
         {
             const std::lock_guard lock(m_queueMutex);
             SetStatus(*entry, status);
-            entry->reason = status == SendQueueEntry::Sent ? QString() : reason;
+            entry->reason = status == SendQueueEntry::Sent ? Reason() : reason;
             entry->reachedServer = status == SendQueueEntry::Sent || reachedServer;
             address = entry->recipient.GetString(ndb::UserEmail);
         }
@@ -378,7 +390,7 @@ void CKVSmtpServer::DeleteQueue()
     m_statusCounts = {};
 }
 
-bool CKVSmtpServer::LookUpMailExchangers(const QString& domain, QStringList& hosts, DnsQuery::Status* failure)
+bool CKVSmtpServer::LookUpMailExchangers(const QString& domain, QStringList& hosts, Reason* failure)
 {
     hosts = CachedMailExchangers(domain);
     if (!hosts.isEmpty())
@@ -397,6 +409,7 @@ bool CKVSmtpServer::LookUpMailExchangers(const QString& domain, QStringList& hos
     else if (status == DnsQuery::Status::NoRecords)
         exchangers << domain; // a domain without MX records receives its mail at its own address
     DnsQuery::Status addressFailure = DnsQuery::Status::NoRecords;
+    QString ipv6Only;
     for (const QString& exchanger : exchangers)
     {
         QString address;
@@ -405,15 +418,14 @@ bool CKVSmtpServer::LookUpMailExchangers(const QString& domain, QStringList& hos
             hosts << address;
         if (addressStatus == DnsQuery::Status::Failure || addressStatus == DnsQuery::Status::Refused)
             addressFailure = addressStatus;
+        if (addressStatus == DnsQuery::Status::NoRecords && ipv6Only.isEmpty() &&
+            DnsQuery::QueryIPv6Presence(exchanger) == DnsQuery::Status::Ok)
+            ipv6Only = exchanger;
     }
     if (hosts.isEmpty())
     {
-        // Exchangers without an address leave the domain without a mail server, whatever the name
-        // server said of their own names, unless a name server failed to answer about one.
         if (failure)
-            *failure = exchangers.isEmpty()
-                           ? (status == DnsQuery::Status::Ok ? DnsQuery::Status::NoRecords : status)
-                           : addressFailure;
+            *failure = LookUpFailure(domain, exchangers.isEmpty() ? status : addressFailure, ipv6Only);
         return false;
     }
     const std::lock_guard lock(m_cacheMutex);
@@ -421,7 +433,7 @@ bool CKVSmtpServer::LookUpMailExchangers(const QString& domain, QStringList& hos
     return true;
 }
 
-bool CKVSmtpServer::LookUpMailExchanger(const QString& domain, QString& host, DnsQuery::Status* failure)
+bool CKVSmtpServer::LookUpMailExchanger(const QString& domain, QString& host, Reason* failure)
 {
     QStringList hosts;
     const bool found = LookUpMailExchangers(domain, hosts, failure);
@@ -506,15 +518,15 @@ QStringList CKVSmtpServer::MailExchangersOf(const QString& address)
     if (domain.isEmpty())
         throw CMailError(CMailError::RecipientRefused, 0);
     QStringList hosts;
-    DnsQuery::Status failure = DnsQuery::Status::Ok;
+    Reason failure;
     if (!LookUpMailExchangers(domain, hosts, &failure))
     {
-        const QString reason = FailureReason::OfMailServerLookUp(domain, failure);
         // Only the DNS's word that the domain takes no mail fails the recipient; a name server
-        // that refused or did not answer is a network failure like a refused connection.
+        // that refused or did not answer, or an exchanger this computer cannot reach, is a network
+        // failure like a refused connection.
         const bool noMailServer =
-            failure == DnsQuery::Status::NameError || failure == DnsQuery::Status::NoRecords;
-        throw CMailError(noMailServer ? CMailError::RecipientRefused : CMailError::SocketFailure, 0, reason);
+            failure.kind == Reason::Kind::DomainNotFound || failure.kind == Reason::Kind::NoMailServer;
+        throw CMailError(noMailServer ? CMailError::RecipientRefused : CMailError::SocketFailure, 0, failure);
     }
     return hosts;
 }
@@ -547,7 +559,7 @@ int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
             break;
         ++taken;
         int status = SendQueueEntry::Sent;
-        QString reason;
+        Reason reason;
         bool unreachable = false;
         bool reachedServer = false;
         try
@@ -556,7 +568,6 @@ int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
         }
         catch (const CMailError& error)
         {
-            status = OutcomeOf(error);
             status = OutcomeOf(error);
             reason = FailureReason::OfMailError(error);
             unreachable = IsHostFailure(error);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/Reason.h"
 #include "mail/RecipientMerge.h"
 #include "mail/SendObserver.h"
 #include "mail/SendQueueEntry.h"
 #include "mail/VexaMail.h"
-#include "platform/net/DnsQuery.h"
 
 #include <QString>
 #include <QStringList>
@@ -60,13 +60,18 @@ public:
     {
         QString address;
         int status{SendQueueEntry::Waiting};
-        QString reason;
+        Reason reason;
         bool reachedServer{false};
     };
     std::vector<Outcome> GetOutcomes();
-    // The relay's name and the network error when the job stopped because the relay could not
-    // be reached RelayFailureLimit times in a row.
-    std::optional<QString> GetRelayFailure();
+    // The relay ("host:port") and the network error when the job stopped because the relay could
+    // not be reached RelayFailureLimit times in a row.
+    struct RelayFailure
+    {
+        QString server;
+        Reason reason;
+    };
+    std::optional<RelayFailure> GetRelayFailure();
     // One failure to reach the relay may be a restart or a dropped connection; this many in a
     // row, each half a second or more after the one before, mean it is down, and going on would
     // only defer the rest of the list one by one.
@@ -85,11 +90,11 @@ public:
     // first), looked up through the same name servers as the MX records; an exchanger without
     // an address is left out. A domain without MX records but with an address is its own
     // exchanger. False when there is none or a query fails; failure then tells why (no such
-    // domain, no mail server, a name server that refused or did not answer). Only found
-    // exchangers are remembered.
-    bool LookUpMailExchangers(const QString& domain, QStringList& hosts, DnsQuery::Status* failure = nullptr);
+    // domain, no mail server, a name server that refused or did not answer, an exchanger with
+    // only an IPv6 address). Only found exchangers are remembered.
+    bool LookUpMailExchangers(const QString& domain, QStringList& hosts, Reason* failure = nullptr);
     // The first of them.
-    bool LookUpMailExchanger(const QString& domain, QString& host, DnsQuery::Status* failure = nullptr);
+    bool LookUpMailExchanger(const QString& domain, QString& host, Reason* failure = nullptr);
     QString FindCachedMailExchanger(const QString& domain);
 
     // Direct delivery talks to port 25; only tests move it to a server of their own.
@@ -110,9 +115,9 @@ private:
 
     void BuildQueue(const std::vector<ndb::CNdbUser*>& recipients);
     SendQueueEntry* TakeNextRecipient();
-    void SetRecipientResult(SendQueueEntry* entry, int status, const QString& reason, bool reachedServer);
+    void SetRecipientResult(SendQueueEntry* entry, int status, const Reason& reason, bool reachedServer);
     // Counts a failure to reach the relay, or clears the count; stops the job at the limit.
-    void CountRelayFailure(bool failed, const QString& reason);
+    void CountRelayFailure(bool failed, const Reason& reason);
     void RefuseLogin(int reply);
     void EnterWorker();
     void LeaveWorker();
@@ -151,7 +156,7 @@ private:
     int m_runningWorkers{0};
     QString m_currentAddress;
     std::optional<int> m_loginRefusal;
-    std::optional<QString> m_relayFailure;
+    std::optional<RelayFailure> m_relayFailure;
     int m_relayFailures{0};
     std::mutex m_observerMutex;
     // Held from a result's status to its journal line, and taken before the queue's lock.

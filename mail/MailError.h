@@ -1,12 +1,14 @@
 #pragma once
 
+#include "base/Reason.h"
+
 #include <QString>
 
 #include <utility>
 
 // The failure of a step of sending or of adding a part, with the SMTP reply number that caused
-// it (0 when there was none) and what a person is shown as its reason: the server's reply line,
-// or the network error in words (FailureReason). Thrown by value.
+// it (0 when there was none) and its reason where one is known: the server's reply line, or the
+// network error (FailureReason). Thrown by value.
 class CMailError
 {
 public:
@@ -25,14 +27,23 @@ public:
         AuthenticationFailed = 306,
     };
 
-    CMailError(ERRORCODE code, int reply, QString detail = {})
-        : m_code(code), m_reply(reply), m_detail(std::move(detail))
+    CMailError(ERRORCODE code, int reply) : m_code(code), m_reply(reply) {}
+    // The server's reply line, as its reason.
+    CMailError(ERRORCODE code, int reply, const QString& serverReply)
+        : m_code(code), m_reply(reply),
+          m_reason(serverReply.isEmpty()
+                       ? Reason{}
+                       : Reason{.kind = Reason::Kind::ServerReply, .reply = reply, .text = serverReply})
+    {
+    }
+    CMailError(ERRORCODE code, int reply, Reason reason)
+        : m_code(code), m_reply(reply), m_reason(std::move(reason))
     {
     }
 
     ERRORCODE GetCode() const { return m_code; }
     int GetReply() const { return m_reply; }
-    QString GetDetail() const { return m_detail; }
+    const Reason& GetReason() const { return m_reason; }
     // Whether a server was reached before it failed: a connection was made. A refused or
     // unreachable server, a failed look-up and an address that could not be sent were no try.
     bool ReachedServer() const { return m_reachedServer; }
@@ -41,6 +52,6 @@ public:
 private:
     ERRORCODE m_code;
     int m_reply;
-    QString m_detail;
+    Reason m_reason;
     bool m_reachedServer{false};
 };

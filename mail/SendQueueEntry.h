@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Reason.h"
 #include "ndb/NdbUser.h"
 
 // One recipient of a send job. Statuses only move forward: 0 waiting, 1 in progress, then 2 sent,
@@ -20,7 +21,7 @@ struct SendQueueEntry
     // A copy: a worker that outlasts the window that started it still reads a live record.
     ndb::CNdbUser recipient;
     // Why a recipient failed or was deferred: the server's reply or the network error.
-    QString reason;
+    Reason reason;
     // Whether the try reached a server; only such a try counts as an attempt.
     bool reachedServer{false};
 };

@@ -920,7 +920,7 @@ void CVexaMail::Send(const QString& fromAddress, const QString& fromName, const 
     if (!IsPlainMailAddress(toAddress))
         throw CMailError(CMailError::RecipientRefused, 0);
     CMailSocket socket;
-    using Stage = FailureReason::Stage;
+    using Stage = Reason::Stage;
     Stage stage = Stage::Connecting;
     try
     {
@@ -983,14 +983,14 @@ int CVexaMail::Authenticate(CMailSocket& socket, const std::vector<QString>& ehl
 }
 
 void CVexaMail::StartDialogue(CMailSocket& socket, const QString& fromAddress, const QString& toAddress,
-                              FailureReason::Stage* stage)
+                              Reason::Stage* stage)
 {
     std::vector<QString> greeting;
     socket.ReadReply(greeting);
     if (LastReplyNumber(greeting) != 220)
         throw CMailError(CMailError::GreetingRefused, LastReplyNumber(greeting), socket.GetLastReply());
     if (stage)
-        *stage = FailureReason::Stage::Command;
+        *stage = Reason::Stage::Command;
 
     QString domain = m_ehloDomain;
     if (domain.isEmpty() && fromAddress.contains(u'@'))
@@ -1073,13 +1073,15 @@ int CVexaMail::AuthLogin(CMailSocket& socket, const QString& userName, const QSt
 }
 
 int CVexaMail::TestServer(const QString& userName, const QString& password, bool recipientStep,
-                          const std::function<void(const QString&)>& heard)
+                          const std::function<void(const QString&)>& heard, CConnectionCut* cut)
 {
     CMailSocket socket;
     int result = 0;
     try
     {
         Connect(socket, m_server, m_port);
+        if (cut)
+            cut->Attach(socket.GetHandle());
         if (heard)
             heard(QString());
         std::vector<QString> greeting;
@@ -1110,6 +1112,8 @@ int CVexaMail::TestServer(const QString& userName, const QString& password, bool
         delete error;
         result = 1;
     }
+    if (cut)
+        cut->Detach();
     CloseQuietly(socket);
     return result;
 }

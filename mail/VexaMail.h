@@ -1,6 +1,7 @@
 #pragma once
 
-#include "mail/FailureReason.h"
+#include "base/Reason.h"
+#include "mail/ConnectionCut.h"
 #include "mail/MailPart.h"
 
 #include <QByteArray>
@@ -45,16 +46,16 @@ public:
     // 0 success, 1 connection, greeting or EHLO failed, 2 authentication failed, 3 sender or
     // recipient refused. Never throws; a server that answered hears QUIT at the end. heard, when
     // given, learns how far the server got: an empty text once the connection stands, then the
-    // last line of its greeting.
+    // last line of its greeting. cut, when given, ends the test from another thread.
     int TestServer(const QString& userName, const QString& password, bool recipientStep,
-                   const std::function<void(const QString&)>& heard = {});
+                   const std::function<void(const QString&)>& heard = {}, CConnectionCut* cut = nullptr);
 
     // Greeting, EHLO, authentication when a user name is set, MAIL FROM, RCPT TO and DATA.
     // Throws CMailError with the step's code and the server's reply (for authentication the
     // reply that ended the tries, 0 when no mechanism could be tried). Stage, when given, moves
     // on from the greeting to the commands once the server has greeted.
     void StartDialogue(CMailSocket& socket, const QString& fromAddress, const QString& toAddress,
-                       FailureReason::Stage* stage = nullptr);
+                       Reason::Stage* stage = nullptr);
     // The end-of-data line, whose reply may take the whole reply wait, and QUIT. Throws
     // CMailError 305 with the server's reply.
     void EndDialogue(CMailSocket& socket);

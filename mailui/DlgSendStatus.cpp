@@ -3,6 +3,7 @@
 #include "base/FileHelpers.h"
 #include "base/INetFile.h"
 #include "base/TextHelpers.h"
+#include "controls/ReasonText.h"
 #include "mail/FailureReason.h"
 #include "mail/MailDomains.h"
 #include "mail/MailError.h"
@@ -66,6 +67,8 @@ enum SendStatusTexts
     CloseOfferedText = 12133,
     RetryUnknownText = 12134,
     ReasonLineText = 12135,
+    ServerWithReasonText = 12434,
+    LayoutUnreadableText = 12435,
     ForeignJournalText = 40101,
     RegisteringText = 40304,
     FailedStepText = 40305,
@@ -314,11 +317,22 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
 
 void CDlgSendStatus::FailBeforeSending(const QString& step)
 {
-    QString text = LoadAppString(SendFailedText);
+    QString text = SendFailureText();
     if (!step.isEmpty())
         text += QStringLiteral("\n\n") + LoadAppString(FailedStepText).arg(step);
     AfxMessageBox(text, MB_ICONERROR);
     EndDialog(IDCANCEL);
+}
+
+QString CDlgSendStatus::SendFailureText() const
+{
+    QString text = LoadAppString(SendFailedText);
+    const ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
+    if (newsletter && !CX2Validator().ParseHtml(newsletter->Layout().GetString(ndb::LayoutHtml)))
+        text += QStringLiteral("\n\n") + LoadAppString(LayoutUnreadableText);
+    else if (!m_unfetchedImage.isEmpty())
+        text += QStringLiteral("\n\n") + LoadAppString(ImageNotFetchedText).arg(m_unfetchedImage);
+    return text;
 }
 
 void CDlgSendStatus::PublishAndSend()
@@ -378,13 +392,7 @@ void CDlgSendStatus::OnUploaded(const UploadFailure& failure, bool linkImages)
 void CDlgSendStatus::StartSending(bool linkImages)
 {
     if (!PrepareMessageAndStart(linkImages))
-    {
-        QString text = LoadAppString(SendFailedText);
-        if (!m_unfetchedImage.isEmpty())
-            text += QStringLiteral("\n\n") + LoadAppString(ImageNotFetchedText).arg(m_unfetchedImage);
-        AfxMessageBox(text, MB_ICONERROR);
-        EndDialog(IDCANCEL);
-    }
+        FailBeforeSending(QString());
 }
 
 void CDlgSendStatus::SendProgressed()
@@ -491,9 +499,9 @@ void CDlgSendStatus::ShowFinished()
     // at once; every one of them is in the send log and the recipient list.
     const std::vector<CKVSmtpServer::Outcome> outcomes = m_engine->GetOutcomes();
     for (auto outcome = outcomes.rbegin(); outcome != outcomes.rend(); ++outcome)
-        if (!outcome->reason.isEmpty())
+        if (!outcome->reason.IsEmpty())
         {
-            m_reasonLine = LoadAppString(ReasonLineText).arg(outcome->address, outcome->reason);
+            m_reasonLine = LoadAppString(ReasonLineText).arg(outcome->address, ReasonText(outcome->reason));
             break;
         }
     if (CWnd* abort = GetDlgItem(AbortButtonId))
@@ -522,9 +530,10 @@ void CDlgSendStatus::EndAfterLoginRefusal()
 void CDlgSendStatus::EndAfterRelayFailure()
 {
     m_finished = true;
-    AfxMessageBox(LoadAppString(RelayFailedText)
-                      .arg(*m_engine->GetRelayFailure())
-                      .arg(CKVSmtpServer::RelayFailureLimit),
+    const CKVSmtpServer::RelayFailure failure = *m_engine->GetRelayFailure();
+    const QString server =
+        LoadAppString(ServerWithReasonText).arg(failure.server, ReasonText(failure.reason));
+    AfxMessageBox(LoadAppString(RelayFailedText).arg(server).arg(CKVSmtpServer::RelayFailureLimit),
                   MB_ICONERROR);
     CloseWithLog();
 }
@@ -932,12 +941,13 @@ CDlgSendStatus::UploadFailure CDlgSendStatus::RunWebViewUpload(const WebViewUplo
     return {};
 }
 
-bool CDlgSendStatus::FailUpload(int step, const QString& file, const QString& reason)
+bool CDlgSendStatus::FailUpload(int step, const QString& file, const Reason& reason)
 {
     const QString failed = LoadAppString(UploadFailedText);
     const QString stepText = LoadAppString(UINT(step));
-    m_uploadFailure = reason.isEmpty() ? LoadAppString(UploadStepText).arg(failed, stepText, file)
-                                       : LoadAppString(UploadReasonText).arg(failed, stepText, file, reason);
+    m_uploadFailure = reason.IsEmpty()
+                          ? LoadAppString(UploadStepText).arg(failed, stepText, file)
+                          : LoadAppString(UploadReasonText).arg(failed, stepText, file, ReasonText(reason));
     return false;
 }
 

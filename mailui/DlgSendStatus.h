@@ -115,7 +115,7 @@ public:
         int step{0};
         QString file;
         // What the server or the network said, where the step went to a server.
-        QString reason;
+        Reason reason{};
     };
     bool PrepareWebViewUpload(WebViewUpload& upload);
     // Stops before the next file once abort is set; counts the files sent in done.
@@ -176,10 +176,13 @@ private:
     void StartSending(bool linkImages);
     // Says that nothing was sent, and at which step, and closes.
     void FailBeforeSending(const QString& step);
+    // "Failed to send emails" and why, where the window knows it: a layout that cannot be read to
+    // its end, a picture that could not be fetched.
+    QString SendFailureText() const;
     // After Abort, when deliveries are still under way: the button becomes Close.
     void OfferClose();
     void CloseWithLog();
-    bool FailUpload(int step, const QString& file, const QString& reason = {});
+    bool FailUpload(int step, const QString& file, const Reason& reason = {});
     bool AbandonPreparationWhenAsked(CBackgroundCall& work);
     void RepaintPanel();
     void ShowSendingLayout();

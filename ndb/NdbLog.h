@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/PSFactory.h"
+#include "base/Reason.h"
 #include "ndb/NdbArena.h"
 #include "ndb/NdbLogEntry.h"
 #include "ndb/NdbText.h"
@@ -39,6 +40,8 @@ class CNdbLog : public CPSBase
     void SetStatus(int status, const QString& address);
     // Keeps the reason of a failure or deferral in the entry; an empty one removes it.
     void SetReason(const QString& address, const QString& reason);
+    // The same in the reason's stored form.
+    void SetReason(const QString& address, const Reason& reason) { SetReason(address, reason.ToStored()); }
     // Counts one more attempt, by default at the current time: the first attempt's time goes into 120, every
     // later one into 121.
     void CountAttempt(const QString& address) { CountAttempt(address, QDateTime::currentDateTime()); }

@@ -10,8 +10,8 @@ enum LOGUSERENTRY
     LogEntryFirstAttempt = 120,  // time
     LogEntryLatestAttempt = 121, // time; absent while there was only one attempt
     LogEntryAttempts = 130,
-    // text: why the last attempt failed or was deferred; after a success, absent unless the
-    // receiving server reported a delay later
+    // text: why the last attempt failed or was deferred, a reason in its stored form or words as
+    // they stand; after a success, absent unless the receiving server reported a delay later
     LogEntryReason = 140,
 };
 

@@ -57,14 +57,14 @@ CNdbSendJournal::CNdbSendJournal(const QString& newsletterPath)
 {
 }
 
-bool CNdbSendJournal::Append(int status, const QString& address, const QString& reason)
+bool CNdbSendJournal::Append(int status, const QString& address, const Reason& reason)
 {
     if (m_path.isEmpty())
         return false;
     QByteArray line = QByteArray::number(status) + '\t' + QUrl::toPercentEncoding(address) + '\t' +
                       QByteArray::number(QDateTime::currentMSecsSinceEpoch());
-    if (!reason.isEmpty())
-        line += '\t' + QUrl::toPercentEncoding(reason);
+    if (!reason.IsEmpty())
+        line += '\t' + QUrl::toPercentEncoding(reason.ToStored());
     line += '\n';
     const std::lock_guard lock(m_mutex);
     // One write of a whole line in append mode: a crash leaves at most the last line cut short.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Reason.h"
+
 #include <QString>
 
 #include <mutex>
@@ -13,7 +15,7 @@ class CNdbLog;
 // newsletter takes the journal into its send log, and a save makes the journal redundant.
 // One line per status: the status number, a tab, the address percent-encoded, a tab, the
 // time of the attempt in milliseconds since the epoch and, when there is one, a tab and the
-// reason of a failure or deferral percent-encoded.
+// reason of a failure or deferral in its stored form, percent-encoded.
 class CNdbSendJournal
 {
 public:
@@ -23,7 +25,7 @@ public:
     CNdbSendJournal& operator=(const CNdbSendJournal&) = delete;
 
     // Appends one line and hands it to the system before returning. Safe from any thread.
-    bool Append(int status, const QString& address, const QString& reason = {});
+    bool Append(int status, const QString& address, const Reason& reason = {});
 
     static QString PathFor(const QString& newsletterPath);
     // Sets the statuses of the journal beside the newsletter file into the log, in the order they

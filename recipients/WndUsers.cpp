@@ -3,6 +3,7 @@
 #include "base/AppSettings.h"
 #include "base/TextHelpers.h"
 #include "controls/CommandIds.h"
+#include "controls/ReasonText.h"
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/core/AppStrings.h"
@@ -282,7 +283,7 @@ QString CWndUsers::SendStatusText(const ndb::CNdbUser& user) const
     }
     // Why it did not arrive, as the server or the network said it; for a message sent, what the
     // receiving server reported later (a delay).
-    const QString reason = entry->GetString(ndb::LogEntryReason);
+    const QString reason = StoredReasonText(entry->GetString(ndb::LogEntryReason));
     return reason.isEmpty() ? status : LoadAppString(12135).arg(status, reason);
 }
 

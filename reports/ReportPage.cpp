@@ -3,6 +3,7 @@
 #include "base/HtmlEntities.h"
 #include "base/ProgramName.h"
 #include "base/TextHelpers.h"
+#include "controls/ReasonText.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbUser.h"
 #include "platform/core/AppStrings.h"
@@ -416,7 +417,7 @@ QString CReportPage::RenderUndeliveredBox() const
             continue;
         const int status = entry->GetInt(ndb::LogEntryStatus);
         const bool failed = status == ndb::NdbSendFailed || status == ndb::NdbSendFailedPermanently;
-        QString reason = entry->GetString(ndb::LogEntryReason);
+        QString reason = StoredReasonText(entry->GetString(ndb::LogEntryReason));
         if (reason.isEmpty() && failed)
             reason = LoadAppString(FailedText);
         else if (reason.isEmpty() && status == ndb::NdbSendUnknown)

@@ -24,5 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString address;
     if (DnsQuery::ParseIPv4Reply(data, length, address) && !address.isEmpty() && address.count(u'.') != 3)
         std::abort();
+    bool present = true;
+    if (!DnsQuery::ParseIPv6Presence(data, length, present) && present)
+        std::abort();
     return 0;
 }

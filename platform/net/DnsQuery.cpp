@@ -171,6 +171,24 @@ bool ParseIPv4Reply(const unsigned char* reply, int length, QString& address)
     return parsed;
 }
 
+bool ParseIPv6Presence(const unsigned char* reply, int length, bool& present)
+{
+    present = false;
+    const bool parsed = ForEachAnswer(reply, length,
+                                      [&present](const ns_msg&, const ns_rr& record)
+                                      {
+                                          if (ns_rr_type(record) != ns_t_aaaa)
+                                              return true;
+                                          if (ns_rr_rdlen(record) != NS_IN6ADDRSZ)
+                                              return false;
+                                          present = true;
+                                          return true;
+                                      });
+    if (!parsed)
+        present = false;
+    return parsed;
+}
+
 Status QueryMx(const QString& domain, std::vector<MxRecord>& records)
 {
     records.clear();
@@ -199,6 +217,18 @@ Status QueryIPv4Address(const QString& host, QString& address)
     if (!ParseIPv4Reply(reply.data(), static_cast<int>(reply.size()), address))
         return Status::Failure;
     return address.isEmpty() ? Status::NoRecords : Status::Ok;
+}
+
+Status QueryIPv6Presence(const QString& host)
+{
+    std::vector<unsigned char> reply;
+    const Status status = Query(host, ns_t_aaaa, reply);
+    if (status != Status::Ok)
+        return status;
+    bool present = false;
+    if (!ParseIPv6Presence(reply.data(), static_cast<int>(reply.size()), present))
+        return Status::Failure;
+    return present ? Status::Ok : Status::NoRecords;
 }
 
 void SetNameServerForTesting(const QString& address, unsigned short port, int timeoutSeconds, int attempts)

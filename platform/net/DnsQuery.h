@@ -32,10 +32,13 @@ Status QueryMx(const QString& domain, std::vector<MxRecord>& records);
 // The first IPv4 address of the host's answer (through CNAMEs) in dotted form; an address given
 // as the host is returned as it is.
 Status QueryIPv4Address(const QString& host, QString& address);
+// Ok when the host's answer (through CNAMEs) holds an IPv6 address; NoRecords when it holds none.
+Status QueryIPv6Presence(const QString& host);
 
 // Readers of a raw reply, as the queries use them: false for a reply that cannot be parsed.
 bool ParseMxReply(const unsigned char* reply, int length, std::vector<MxRecord>& records);
 bool ParseIPv4Reply(const unsigned char* reply, int length, QString& address);
+bool ParseIPv6Presence(const unsigned char* reply, int length, bool& present);
 
 // Sends every query from now on to one IPv4 name server, waiting the given seconds per try;
 // an empty address returns to the system's configuration.

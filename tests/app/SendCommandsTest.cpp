@@ -314,6 +314,42 @@ TEST_F(SendCommands, TestSendAsksForTheTestRecipientAndKeepsIt)
     EXPECT_EQ(m_relay.Messages().size(), 1);
 }
 
+// A layout that cannot be read to its end goes to nobody, and Send and Test Send alike say why.
+TEST_F(SendCommands, SendAndTestSendSayThatTheLayoutCannotBeRead)
+{
+    auto letter = MakeLetter();
+    letter->Layout().SetField(ndb::LayoutHtml,
+                              ndb::CNdbFieldValue(QStringLiteral("<p>Spring is here</p><p class=\"cut")));
+    CMainWnd& window = Open(*letter);
+    const QString failure = QStringLiteral("Failed to send emails\n\nThe layout's HTML could not be read to "
+                                           "its end: it is cut off or too large.");
+    const auto sayWhy = [&](ModalScript& script)
+    {
+        script.Then(IsSendDialog, [](QWidget* w) { ClickButton(w, QStringLiteral("Send")); })
+            .Then(
+                [&](QWidget* w)
+                {
+                    auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w));
+                    return box && box->m_text.startsWith(QLatin1String("Failed"));
+                },
+                [&](QWidget* w)
+                {
+                    EXPECT_EQ(dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w))->m_text, failure);
+                    ClickButton(w, QStringLiteral("OK"));
+                });
+    };
+    ModalScript send;
+    sayWhy(send);
+    Run(window, SendItem, send);
+    ModalScript test;
+    TypeTestRecipient(test, QStringLiteral("tester@example.org"));
+    Box(test, QStringLiteral("Do you wish to test send the newsletter to tester@example.org?"),
+        QStringLiteral("Yes"));
+    sayWhy(test);
+    Run(window, TestSendItem, test);
+    EXPECT_TRUE(m_relay.Messages().isEmpty());
+}
+
 // Direct delivery where no server can be connected to on port 25: the send is refused with the
 // offer to set up a relay; No only closes, Yes opens the e-mail settings.
 TEST_F(SendCommands, DirectDeliveryRefusedOffersTheDeliverySettings)

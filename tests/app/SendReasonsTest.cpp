@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "controls/ReasonText.h"
 #include "dialogs/DialogTestSupport.h"
 #include "mail/MailTestSupport.h"
 #include "mail/ScriptedSmtp.h"
@@ -24,7 +25,7 @@ namespace
 enum class Fault
 {
     Relay,          // the scripted relay answers with the replies
-    DnsRefused,     // direct delivery: the name server refuses the recipient's domain
+    Direct,         // direct delivery through the test's name server, which refuses other domains
     NameServerDown, // direct delivery: nothing answers at the name server's port
     FtpDown,        // the web view goes to an FTP server that is not there
 };
@@ -120,8 +121,9 @@ TEST_F(SendReasons, EveryFaultReadsTheSameInTheListTheLogTheStatusWindowAndTheRe
 {
     // A silence ends after two seconds, not ten minutes.
     const ShortMailWaits waits(1000, 2000);
-    const DnsmasqServer dns(
-        {"local=/test/", "mx-host=one.test,mx.one.test,10", "host-record=mx.one.test,127.0.0.5"});
+    const DnsmasqServer dns({"local=/test/", "mx-host=one.test,mx.one.test,10",
+                             "host-record=mx.one.test,127.0.0.5", "mx-host=sixonly.test,mx.sixonly.test,10",
+                             "host-record=mx.sixonly.test,fd00::25"});
     ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
     SmtpReplies cut;
     cut.cutDuringData = true;
@@ -148,7 +150,7 @@ TEST_F(SendReasons, EveryFaultReadsTheSameInTheListTheLogTheStatusWindowAndTheRe
          "the server did not answer the end of the message in 2 seconds",
          "Pending: the server did not answer the end of the message in 2 seconds"},
         {"DNS REFUSED",
-         Fault::DnsRefused,
+         Fault::Direct,
          {},
          "refused.example",
          "the name server refused to look up refused.example",
@@ -159,6 +161,12 @@ TEST_F(SendReasons, EveryFaultReadsTheSameInTheListTheLogTheStatusWindowAndTheRe
          "one.test",
          "the name server did not answer about one.test",
          "Pending: the name server did not answer about one.test"},
+        {"exchanger with only an IPv6 address",
+         Fault::Direct,
+         {},
+         "sixonly.test",
+         "its mail server mx.sixonly.test has only an IPv6 address, which Kelvora cannot reach",
+         "Pending: its mail server mx.sixonly.test has only an IPv6 address, which Kelvora cannot reach"},
         // A host that answers 554 to the greeting offers no service now; the mailbox may be fine.
         {"554 greeting", Fault::Relay, greeting554, "one.test", "554 5.3.2 no service here",
          "Pending: 554 5.3.2 no service here"},
@@ -187,7 +195,7 @@ TEST_F(SendReasons, EveryFaultReadsTheSameInTheListTheLogTheStatusWindowAndTheRe
             sender.SetField(ndb::SenderSiteNumber424,
                             ndb::CNdbFieldValue(ndb::NdbValueInt, FreeLoopbackPort()));
         }
-        if (c.fault == Fault::DnsRefused)
+        if (c.fault == Fault::Direct)
             DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
         if (c.fault == Fault::NameServerDown)
             DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), FreeLoopbackPort(), 1, 1);
@@ -250,7 +258,7 @@ TEST_F(SendReasons, EveryFaultReadsTheSameInTheListTheLogTheStatusWindowAndTheRe
         EXPECT_FALSE(NamesAFunction(reason));
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), ndb::NdbSendPending);
-        EXPECT_EQ(entry->GetString(ndb::LogEntryReason), reason);
+        EXPECT_EQ(StoredReasonText(entry->GetString(ndb::LogEntryReason)), reason);
         EXPECT_EQ(reasonLine, address + QStringLiteral(": ") + reason);
 
         PressKey(*window, Qt::Key_2, Qt::ControlModifier);

@@ -1,4 +1,4 @@
-#include "mail/FailureReason.h"
+#include "base/Reason.h"
 #include "mail/KVSmtpServer.h"
 #include "peers/DnsmasqServer.h"
 #include "platform/net/DnsQuery.h"
@@ -31,6 +31,11 @@ protected:
             "host-record=addressonly.test,127.0.0.30",
             "txt-record=textonly.test,\"no mail here\"",
             "mx-host=lostexchanger.test,nowhere.test,10",
+            "mx-host=sixonly.test,mx6.sixonly.test,10",
+            "host-record=mx6.sixonly.test,fd00::25",
+            "host-record=sixself.test,fd00::26",
+            "mx-host=mixed.test,mx6.sixonly.test,10",
+            "mx-host=mixed.test,mx20.example.test,20",
         });
     }
 
@@ -103,28 +108,29 @@ TEST_F(MailExchangerLookup, DomainsWithoutAnExchangerFailAndAreNotRemembered)
     }
 }
 
-// Each way a look-up ends without a server tells the person why, in the DNS's own terms: a
-// domain that does not exist or takes no mail, a name server that refuses, one that is down.
+// Each way a look-up ends without a server says why, in the DNS's own terms: a domain that does
+// not exist or takes no mail, a name server that refuses, one that is down, an exchanger that has
+// only an IPv6 address.
 TEST_F(MailExchangerLookup, EachLookUpThatFindsNoServerSaysWhy)
 {
+    using Kind = Reason::Kind;
     const struct
     {
         const char* domain;
         bool nameServerDown;
-        DnsQuery::Status failure;
-        const char* reason;
+        Reason failure;
     } cases[] = {
-        {"unknown.test", false, DnsQuery::Status::NameError,
-         "the domain unknown.test does not exist (DNS says so)"},
-        {"textonly.test", false, DnsQuery::Status::NoRecords,
-         "the domain textonly.test has no mail server (DNS says so)"},
-        {"lostexchanger.test", false, DnsQuery::Status::NoRecords,
-         "the domain lostexchanger.test has no mail server (DNS says so)"},
+        {"unknown.test", false, {.kind = Kind::DomainNotFound, .domain = "unknown.test"}},
+        {"textonly.test", false, {.kind = Kind::NoMailServer, .domain = "textonly.test"}},
+        {"lostexchanger.test", false, {.kind = Kind::NoMailServer, .domain = "lostexchanger.test"}},
+        {"sixonly.test",
+         false,
+         {.kind = Kind::IPv6Only, .host = "mx6.sixonly.test", .domain = "sixonly.test"}},
+        // Without MX records the domain is its own exchanger, here one of IPv6 only.
+        {"sixself.test", false, {.kind = Kind::IPv6Only, .host = "sixself.test", .domain = "sixself.test"}},
         // The server answers only for its own domain and refuses to look up any other.
-        {"elsewhere.example", false, DnsQuery::Status::Refused,
-         "the name server refused to look up elsewhere.example"},
-        {"example.test", true, DnsQuery::Status::Failure,
-         "the name server did not answer about example.test"},
+        {"elsewhere.example", false, {.kind = Kind::NameServerRefused, .domain = "elsewhere.example"}},
+        {"example.test", true, {.kind = Kind::NameServerSilent, .host = "example.test"}},
     };
     for (const auto& c : cases)
     {
@@ -133,11 +139,21 @@ TEST_F(MailExchangerLookup, EachLookUpThatFindsNoServerSaysWhy)
             UseServer(FreeLoopbackPort());
         CKVSmtpServer engine;
         QString host;
-        DnsQuery::Status failure = DnsQuery::Status::Ok;
+        Reason failure;
         EXPECT_FALSE(engine.LookUpMailExchanger(domain, host, &failure)) << c.domain;
-        EXPECT_EQ(failure, c.failure) << c.domain;
-        EXPECT_EQ(FailureReason::OfMailServerLookUp(domain, failure), QString::fromLatin1(c.reason));
+        EXPECT_EQ(failure.ToStored(), c.failure.ToStored()) << c.domain;
     }
+}
+
+TEST_F(MailExchangerLookup, ExchangerWithOnlyAnIPv6AddressIsPassedOverForOneWithIPv4)
+{
+    CKVSmtpServer engine;
+    QString host;
+    ASSERT_TRUE(engine.LookUpMailExchanger(QStringLiteral("mixed.test"), host));
+    EXPECT_EQ(host, QStringLiteral("127.0.0.20"));
+    EXPECT_EQ(DnsQuery::QueryIPv6Presence(QStringLiteral("mx6.sixonly.test")), DnsQuery::Status::Ok);
+    EXPECT_EQ(DnsQuery::QueryIPv6Presence(QStringLiteral("mx20.example.test")), DnsQuery::Status::NoRecords);
+    EXPECT_EQ(DnsQuery::QueryIPv6Presence(QStringLiteral("unknown.test")), DnsQuery::Status::NameError);
 }
 
 TEST_F(MailExchangerLookup, DomainWithoutExchangerButWithAnAddressIsItsOwnExchanger)

@@ -103,22 +103,22 @@ TEST(MailSocket, ServersPastALimitAreSocketFailures)
     };
     // Silent: nothing within the byte wait.
     EXPECT_EQ(failureReading([](ScriptedConnection& connection) { connection.WaitForClose(); }),
-              QStringLiteral("the server did not answer in 1 second"));
+              Compared({.kind = Reason::Kind::Silent, .waitedMs = 1000}));
     // Trickling: every byte well within the byte wait, the reply never within the reply wait.
     EXPECT_EQ(
         failureReading([](ScriptedConnection& connection)
                        { connection.Trickle("220 a very slow greeting that goes on and on\r\n", 100); }),
-        QStringLiteral("the server did not answer in 2 seconds"));
+        Compared({.kind = Reason::Kind::Silent, .waitedMs = 2000}));
     // Closed before the line ended.
     EXPECT_EQ(failureReading([](ScriptedConnection& connection) { connection.Send("220 half a line"); }),
-              QStringLiteral("the server closed the connection"));
+              Compared({.kind = Reason::Kind::Closed}));
     EXPECT_EQ(failureReading(
                   [](ScriptedConnection& connection)
                   {
                       connection.Send(QByteArray(CMailSocket::MaxLineBytes + 10, 'x') + "\r\n");
                       connection.WaitForClose();
                   }),
-              QStringLiteral("the server's answer was too long"));
+              Compared({.kind = Reason::Kind::AnswerTooLong}));
     EXPECT_EQ(failureReading(
                   [](ScriptedConnection& connection)
                   {
@@ -127,7 +127,7 @@ TEST(MailSocket, ServersPastALimitAreSocketFailures)
                       connection.Send("250 end\r\n");
                       connection.WaitForClose();
                   }),
-              QStringLiteral("the server's answer was too long"));
+              Compared({.kind = Reason::Kind::AnswerTooLong}));
 }
 
 TEST(MailSocket, EachCommandGetsAWholeReplyWaitOfItsOwn)

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <chrono>
 
 // Shortens the mail socket's waits for one test and puts them back at its end.
@@ -26,7 +27,16 @@ inline void ConnectToLoopback(CMailSocket& socket, int port)
         CBlockingSocket::GetHostByName(QStringLiteral("127.0.0.1"), static_cast<unsigned short>(port)));
 }
 
-// Runs the call and gives the socket failure it threw as a person reads it; empty when none.
+// A reason as the tests compare it: its stored form, with a silence counted in whole seconds as a
+// person reads it.
+inline QString Compared(Reason reason)
+{
+    if (reason.waitedMs > 0)
+        reason.waitedMs = std::max<qint64>(1, (reason.waitedMs + 500) / 1000) * 1000;
+    return reason.ToStored();
+}
+
+// Runs the call and gives the reason of the socket failure it threw; empty when none.
 template <typename Call> QString SocketFailureOf(Call call)
 {
     try
@@ -35,9 +45,9 @@ template <typename Call> QString SocketFailureOf(Call call)
     }
     catch (CBlockingSocketException* error)
     {
-        const QString reason = FailureReason::OfSocket(*error);
+        const Reason reason = FailureReason::OfSocket(*error);
         delete error;
-        return reason;
+        return Compared(reason);
     }
     return {};
 }

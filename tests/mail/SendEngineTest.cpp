@@ -181,7 +181,7 @@ TEST(SendEngine, ExchangerThatWillNotServeLeavesTheMessageToTheNext)
     ASSERT_TRUE(ended);
     std::map<QString, std::pair<int, QString>> outcomes;
     for (const CKVSmtpServer::Outcome& outcome : engine->GetOutcomes())
-        outcomes[outcome.address] = {outcome.status, outcome.reason};
+        outcomes[outcome.address] = {outcome.status, outcome.reason.text};
     EXPECT_EQ(outcomes[QStringLiteral("r0000@busy.test")].first, SendQueueEntry::Sent);
     EXPECT_EQ(outcomes[QStringLiteral("r0001@down.test")].first, SendQueueEntry::Sent);
     EXPECT_EQ(outcomes[QStringLiteral("r0002@closed.test")].first, SendQueueEntry::Deferred);
@@ -247,6 +247,32 @@ TEST(SendEngine, AddressWithoutDomainFailsWithoutAnyQuery)
     const QByteArray log = dns.Log();
     EXPECT_EQ(log.count("query[MX]"), 1) << log.toStdString();
     EXPECT_TRUE(log.contains("nowhere.test"));
+}
+
+// An exchanger this computer cannot reach for want of IPv6 is no word of the DNS that the domain
+// takes no mail: its recipients wait for a later send with that reason, and only the domain
+// without a mail server fails them.
+TEST(SendEngine, ExchangerWithOnlyAnIPv6AddressLeavesItsRecipientsPending)
+{
+    const ShortTakePause pause;
+    DnsmasqServer dns({"local=/test/", "mx-host=sixonly.test,mx.sixonly.test,10",
+                       "host-record=mx.sixonly.test,fd00::25", "txt-record=nomail.test,\"no mail\""});
+    ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
+    DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
+    auto newsletter = MakeNewsletter(2, {QStringLiteral("sixonly.test"), QStringLiteral("nomail.test")});
+    const auto engine = std::make_shared<CKVSmtpServer>();
+    const bool ended = SendAndWait(*engine, *newsletter, AllUsers(*newsletter));
+    DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
+    ASSERT_TRUE(ended);
+    const std::vector<CKVSmtpServer::Outcome> outcomes = engine->GetOutcomes();
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[0].status, SendQueueEntry::Deferred);
+    EXPECT_EQ(outcomes[0].reason.ToStored(),
+              (Reason{.kind = Reason::Kind::IPv6Only, .host = "mx.sixonly.test", .domain = "sixonly.test"}
+                   .ToStored()));
+    EXPECT_FALSE(outcomes[0].reachedServer);
+    EXPECT_EQ(outcomes[1].status, SendQueueEntry::Failed);
+    EXPECT_EQ(outcomes[1].reason.kind, Reason::Kind::NoMailServer);
 }
 
 struct FaultCase
@@ -628,15 +654,16 @@ TEST(SendEngine, ARelayUnreachableSeveralTimesInARowStopsTheJob)
         statuses.push_back(outcome.status);
         if (outcome.status == SendQueueEntry::Deferred)
         {
-            EXPECT_EQ(outcome.reason, "the server refused the connection");
+            EXPECT_EQ(outcome.reason, Reason{.kind = Reason::Kind::ConnectionRefused});
         }
     }
     std::vector<int> expected(6, SendQueueEntry::Waiting);
     std::fill_n(expected.begin(), CKVSmtpServer::RelayFailureLimit, SendQueueEntry::Deferred);
     EXPECT_EQ(statuses, expected);
-    const std::optional<QString> failure = engine->GetRelayFailure();
+    const std::optional<CKVSmtpServer::RelayFailure> failure = engine->GetRelayFailure();
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(*failure, QStringLiteral("127.0.0.1:%1 (the server refused the connection)").arg(port));
+    EXPECT_EQ(failure->server, QStringLiteral("127.0.0.1:%1").arg(port));
+    EXPECT_EQ(failure->reason, Reason{.kind = Reason::Kind::ConnectionRefused});
 }
 
 TEST(SendEngine, RepeatedAddressIsMailedOnce)

@@ -182,8 +182,8 @@ TEST(SmtpDialogue, SilentTricklingAndVanishingServersAreSocketFailures)
     }
 }
 
-// What a person reads for a connection that broke or fell silent depends on where in the session
-// it happened; only a session that reached a server was a try.
+// The reason of a connection that broke or fell silent tells where in the session it happened; only a session
+// that reached a server was a try.
 TEST(SmtpDialogue, BrokenAndSilentSessionsSayWhereTheyStopped)
 {
     const ShortMailWaits waits(1000, 2000);
@@ -191,14 +191,18 @@ TEST(SmtpDialogue, BrokenAndSilentSessionsSayWhereTheyStopped)
     {
         const char* what;
         ScriptedMailServer::Script script;
-        const char* reason;
+        Reason reason;
         bool reached;
     } cases[] = {
-        {"nothing listening", nullptr, "the server refused the connection", false},
-        {"silent greeting", [](ScriptedConnection& connection) { connection.WaitForClose(); },
-         "the server did not greet in 1 second", true},
-        {"closed before the greeting", [](ScriptedConnection& connection) { connection.Close(); },
-         "the server closed the connection before it greeted", true},
+        {"nothing listening", nullptr, {.kind = Reason::Kind::ConnectionRefused}, false},
+        {"silent greeting",
+         [](ScriptedConnection& connection) { connection.WaitForClose(); },
+         {.kind = Reason::Kind::Silent, .waitedMs = 1000, .stage = Reason::Stage::Greeting},
+         true},
+        {"closed before the greeting",
+         [](ScriptedConnection& connection) { connection.Close(); },
+         {.kind = Reason::Kind::Closed, .stage = Reason::Stage::Greeting},
+         true},
         {"silent after EHLO",
          [](ScriptedConnection& connection)
          {
@@ -206,21 +210,24 @@ TEST(SmtpDialogue, BrokenAndSilentSessionsSayWhereTheyStopped)
              connection.ReadLine();
              connection.WaitForClose();
          },
-         "the server did not answer in 1 second", true},
+         {.kind = Reason::Kind::Silent, .waitedMs = 1000},
+         true},
         {"gone in the middle of the message",
          [](ScriptedConnection& connection)
          {
              if (AcceptUpToData(connection))
                  connection.ReadLine();
          },
-         "the connection closed while the message was being sent", true},
+         {.kind = Reason::Kind::Closed, .stage = Reason::Stage::Message},
+         true},
         {"end of the message never answered",
          [](ScriptedConnection& connection)
          {
              if (AcceptUpToData(connection) && connection.ReadData())
                  connection.WaitForClose();
          },
-         "the server did not answer the end of the message in 2 seconds", true},
+         {.kind = Reason::Kind::Silent, .waitedMs = 2000, .stage = Reason::Stage::EndOfMessage},
+         true},
     };
     for (const auto& entry : cases)
     {
@@ -238,7 +245,12 @@ TEST(SmtpDialogue, BrokenAndSilentSessionsSayWhereTheyStopped)
         catch (const CMailError& error)
         {
             EXPECT_EQ(error.GetCode(), CMailError::SocketFailure) << entry.what;
-            EXPECT_EQ(FailureReason::OfMailError(error), QString::fromLatin1(entry.reason)) << entry.what;
+            Reason reason = FailureReason::OfMailError(error);
+            // A connection that closes after the last piece went out reads as one that closed
+            // while the message was being sent: which of the two it meets is up to the system.
+            if (reason.kind == Reason::Kind::Closed && reason.stage == Reason::Stage::EndOfMessage)
+                reason.stage = Reason::Stage::Message;
+            EXPECT_EQ(Compared(reason).toStdString(), Compared(entry.reason).toStdString()) << entry.what;
             EXPECT_EQ(error.ReachedServer(), entry.reached) << entry.what;
         }
     }

@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,47 @@ TEST(DirectDeliveryTest, OnlyAServerNoneCouldConnectToShowsABlockedPort)
             << c.name;
     }
     DirectDeliveryTest::SetGreetingLimitForTesting({});
+}
+
+// The check hangs up on every server it asked once it has decided: on a silent one when another
+// took the sender, and on one that stayed silent up to the limit. None waits for the program to end.
+TEST(DirectDeliveryTest, CheckClosesItsConnectionsWhenItDecides)
+{
+    using DirectDeliveryTest::Verdict;
+    const int port = FreeLoopbackPort();
+    const SmtpSinkServer good(QStringLiteral("127.0.0.5"), port);
+    const SilentPeer silent("127.0.0.7", port);
+    const DnsmasqServer dns({"local=/test/", "mx-host=good.test,mx.good.test,10",
+                             "host-record=mx.good.test,127.0.0.5", "mx-host=silent.test,mx.silent.test,10",
+                             "host-record=mx.silent.test,127.0.0.7"});
+    ASSERT_TRUE(good.IsRunning() && silent.Port() == port);
+    ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
+    DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
+    DirectDeliveryTest::SetGreetingLimitForTesting(std::chrono::milliseconds(1500));
+    const struct
+    {
+        QStringList domains;
+        Verdict verdict;
+    } cases[] = {
+        {{"silent.test", "good.test"}, Verdict::Allowed},
+        {{"silent.test"}, Verdict::Unproven},
+    };
+    size_t connections = 0;
+    for (const auto& c : cases)
+    {
+        DirectDeliveryTest::Plan plan;
+        plan.domains = c.domains;
+        plan.port = port;
+        plan.ehloDomain = QStringLiteral("sender.test");
+        EXPECT_EQ(DirectDeliveryTest::Check(plan), c.verdict) << c.domains.join(u' ').toStdString();
+        ++connections;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return silent.Connections().size() == connections; }, 5000));
+        // Well within the socket's own waits, which are minutes long.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !silent.Connections().back().open; }, 5000))
+            << c.domains.join(u' ').toStdString();
+    }
+    DirectDeliveryTest::SetGreetingLimitForTesting({});
+    DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
 }
 
 // Without a machine setting the test asks the mail exchanger of the first enabled recipient's

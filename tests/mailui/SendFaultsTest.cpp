@@ -1,5 +1,6 @@
 #include "PanelPicture.h"
 #include "SendDialogSupport.h"
+#include "controls/ReasonText.h"
 #include "mail/MailTestSupport.h"
 #include "mail/ScriptedSmtp.h"
 #include "mail/SendTestSupport.h"
@@ -390,7 +391,8 @@ TEST_F(SendFaults, RelayThatRefusesConnectionsStopsTheJobAndTheRecipientsWaitFor
     EXPECT_EQ(statuses, (std::vector<int>{Deferred, Deferred, Deferred, 0, 0, 0}));
     const ndb::CNdbLogEntry* first = newsletter->Log().FindEntry(users.front()->GetString(ndb::UserEmail));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetString(ndb::LogEntryReason), QStringLiteral("the server refused the connection"));
+    EXPECT_EQ(StoredReasonText(first->GetString(ndb::LogEntryReason)),
+              QStringLiteral("the server refused the connection"));
     // No server was reached, so nobody was tried: the refused ones and those never come to
     // alike count no attempt.
     for (const ndb::CNdbUser* user : users)
@@ -589,7 +591,7 @@ TEST_F(SendFaults, DeadExchangerDefersItsOwnRecipientsOnly)
         {
             ++deferred;
             EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), Deferred) << address.toStdString();
-            EXPECT_EQ(entry->GetString(ndb::LogEntryReason),
+            EXPECT_EQ(StoredReasonText(entry->GetString(ndb::LogEntryReason)),
                       QStringLiteral("the server refused the connection"));
         }
         else

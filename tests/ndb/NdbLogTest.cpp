@@ -319,6 +319,29 @@ TEST(NdbSendJournal, RestoredStatusesKeepTheirAttemptsAndTimes)
     EXPECT_TRUE(TimeOf(*bob, LogEntryFirstAttempt).isValid());
 }
 
+// A reason goes into the journal with its kind and values and comes back into the log as the
+// send window would have written it, whatever its server reply holds.
+TEST(NdbSendJournal, AReasonComesBackAsItWasRecorded)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("news.kvnl"));
+    const Reason refused{
+        .kind = Reason::Kind::ServerReply, .reply = 550, .text = "550 5.1.1\tno such user\n%41 & more"};
+    const Reason silent{.kind = Reason::Kind::Silent, .waitedMs = 300000, .stage = Reason::Stage::Greeting};
+    CNdbSendJournal journal(path);
+    ASSERT_TRUE(journal.Append(NdbSendFailedPermanently, QStringLiteral("ann@example.com"), refused));
+    ASSERT_TRUE(journal.Append(NdbSendPending, QStringLiteral("bob@example.com"), silent));
+    ASSERT_TRUE(journal.Append(NdbSendSent, QStringLiteral("cy@example.com")));
+
+    CNdbLog log;
+    EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 3);
+    EXPECT_EQ(Reason::FromStored(log.FindEntry(QStringLiteral("ann@example.com"))->GetString(LogEntryReason)),
+              refused);
+    EXPECT_EQ(Reason::FromStored(log.FindEntry(QStringLiteral("bob@example.com"))->GetString(LogEntryReason)),
+              silent);
+    EXPECT_TRUE(log.FindEntry(QStringLiteral("cy@example.com"))->GetString(LogEntryReason).isEmpty());
+}
+
 TEST(NdbSendJournal, ALineNeverLowersTheStatusTheLogHolds)
 {
     constexpr int None = 0;

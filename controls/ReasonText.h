@@ -1,0 +1,11 @@
+#pragma once
+
+#include "base/Reason.h"
+
+#include <QString>
+
+// The words a person reads for a reason, from the string tables of the current language; a
+// system error in the program's own words. Empty for no reason.
+QString ReasonText(const Reason& reason);
+// A reason as the send log and the journal keep it; text not in the stored form as it stands.
+QString StoredReasonText(const QString& stored);
