@@ -495,7 +495,6 @@ void CDlgSendStatus::ShowProgress()
     int total = 0, inProgress = 0;
     QString address;
     m_engine->GetProgress(total, inProgress, m_sent, m_failed, m_deferred, address);
-    m_currentLine = address;
     m_processed = m_barDone = m_sent + m_failed + m_deferred;
     m_barTotal = total;
     const bool workersEnded = m_engine->GetRunningWorkers() == 0;
@@ -503,8 +502,9 @@ void CDlgSendStatus::ShowProgress()
         m_stopping ? m_engine->GetAddressesHandedOver() : std::vector<QString>();
     if (m_stopping)
         m_currentLine = StoppingLine(handedOver);
-    else if (!m_waitLine.isEmpty())
-        m_currentLine = m_waitLine;
+    // A throttle pause keeps its own line.
+    else if (!m_paused)
+        m_currentLine = m_waitLine.isEmpty() ? address : m_waitLine;
     RepaintPanel();
     if (m_processed >= total)
         ShowFinished();
@@ -616,7 +616,8 @@ void CDlgSendStatus::CloseWithLog()
 
 LRESULT CDlgSendStatus::OnSendPause(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam != 1)
+    m_paused = wParam == 1;
+    if (!m_paused)
     {
         ShowProgress();
         return 0;

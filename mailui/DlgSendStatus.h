@@ -220,6 +220,7 @@ private:
     bool m_logWritten{false};
     bool m_jobStarted{false};
     bool m_stopping{false};
+    bool m_paused{false};
     bool m_closeOffered{false};
     LinkTrackerMap m_trackers;
     CBackgroundCall m_registration;

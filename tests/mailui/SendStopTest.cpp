@@ -347,3 +347,32 @@ TEST_F(SendStop, DirectSendCutShortByTheWindowMailsNobodyTwice)
     for (const auto& [address, count] : after)
         EXPECT_EQ(count, 1) << address.toStdString();
 }
+
+// The panel looks every second for a server that keeps the send waiting; a throttle pause keeps
+// its own line all the same.
+TEST_F(SendStop, ThrottlePauseKeepsItsLine)
+{
+    AiosmtpdServer relay;
+    ASSERT_TRUE(relay.IsRunning());
+    auto newsletter = MakeRelayed(2, relay.Port());
+    SetSender(*newsletter, ndb::SenderPauseEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
+    SetSender(*newsletter, ndb::SenderPauseAfter, ndb::CNdbFieldValue(ndb::NdbValueInt, 1));
+    SetSender(*newsletter, ndb::SenderPauseSeconds, ndb::CNdbFieldValue(ndb::NdbValueInt, 2));
+    CTestContext context;
+    context.newsletter = newsletter.get();
+    CDlgSendStatus dialog(&context, nullptr, false);
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+    ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine().startsWith(QLatin1String("Paused")); }));
+    // Three dots are 1.5 s into the pause, past a look of the panel.
+    QStringList lines;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            lines << dialog.GetCurrentLine();
+            return dialog.GetCurrentLine() == QLatin1String("Paused...");
+        }));
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith(QLatin1String("Paused"))) << line.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }));
+    QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
+}
