@@ -43,6 +43,7 @@ const std::pair<Kind, const char*> KindNames[] = {
     {Kind::FtpClosed, "ftp-closed"},
     {Kind::FtpReply, "ftp-reply"},
     {Kind::FtpFailed, "ftp-failed"},
+    {Kind::Stopped, "stopped"},
 };
 
 const std::pair<Stage, const char*> StageNames[] = {

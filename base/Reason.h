@@ -48,6 +48,9 @@ struct Reason
         FtpReply,
         // The transfer library's own words in text; empty when the transfer could not be set up.
         FtpFailed,
+        // The send was stopped at stage, talking to host when it had got that far; the message
+        // did not go over in full.
+        Stopped,
     };
 
     // Where in a mail session a connection broke: a closed connection or a silence before the

@@ -46,6 +46,9 @@ enum ReasonStringId : quint32
     OneSecondText = 12432,
     SecondsText = 12433,
     SystemErrorText = 12440,
+    StoppedBeforeConnectionText = 12454,
+    StoppedBeforeGreetingText = 12455,
+    StoppedBeforeHandOverText = 12456,
 };
 
 QString Text(quint32 id)
@@ -101,6 +104,21 @@ QString ClosedWords(Reason::Stage stage)
         return Text(ClosedInMessageText);
     default:
         return Text(ClosedText);
+    }
+}
+
+// Any stop before the end of data leaves the message undelivered: a server drops a message
+// without it.
+QString StoppedWords(const Reason& reason)
+{
+    switch (reason.stage)
+    {
+    case Reason::Stage::Connecting:
+        return Text(StoppedBeforeConnectionText);
+    case Reason::Stage::Greeting:
+        return Text(StoppedBeforeGreetingText).arg(reason.host);
+    default:
+        return Text(StoppedBeforeHandOverText);
     }
 }
 
@@ -170,6 +188,8 @@ QString ReasonText(const Reason& reason)
         return Text(FtpReplyText).arg(reason.text);
     case Kind::FtpFailed:
         return reason.text.isEmpty() ? Text(FtpNotSetUpText) : Text(FtpFailedText).arg(reason.text);
+    case Kind::Stopped:
+        return StoppedWords(reason);
     }
     return {};
 }

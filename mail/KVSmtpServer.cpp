@@ -20,6 +20,11 @@
 
 namespace
 {
+// Thrown into a delivery that may not go on because the job was stopped.
+struct DeliveryStopped
+{
+};
+
 std::atomic<int> s_directDeliveryPort{25};
 std::atomic<int> s_takePauseMs{500};
 constexpr int MaxWorkers = 100;
@@ -234,14 +239,31 @@ void CKVSmtpServer::RefuseLogin(int reply)
     m_stop = true;
 }
 
-std::vector<QString> CKVSmtpServer::GetAddressesInProgress()
+std::vector<QString> CKVSmtpServer::GetAddressesHandedOver()
 {
     const std::lock_guard lock(m_queueMutex);
     std::vector<QString> addresses;
-    for (const auto& entry : m_queue)
-        if (entry->status == SendQueueEntry::InProgress)
-            addresses.push_back(entry->recipient.GetString(ndb::UserEmail));
+    for (size_t i = 0; i < m_nextWaiting; ++i)
+        if (const SendQueueEntry& entry = *m_queue[i];
+            entry.status == SendQueueEntry::InProgress && entry.stage == Reason::Stage::EndOfMessage)
+            addresses.push_back(entry.recipient.GetString(ndb::UserEmail));
     return addresses;
+}
+
+std::optional<CKVSmtpServer::Wait> CKVSmtpServer::GetLongestWait()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard lock(m_queueMutex);
+    std::optional<Wait> longest;
+    for (size_t i = 0; i < m_nextWaiting; ++i)
+    {
+        const SendQueueEntry& entry = *m_queue[i];
+        if (entry.status != SendQueueEntry::InProgress || entry.host.isEmpty())
+            continue;
+        if (!longest || now - entry.since > longest->waited)
+            longest = Wait{entry.host, entry.stage, now - entry.since};
+    }
+    return longest;
 }
 
 int CKVSmtpServer::GetRunningWorkers()
@@ -253,11 +275,16 @@ int CKVSmtpServer::GetRunningWorkers()
 std::vector<CKVSmtpServer::Outcome> CKVSmtpServer::GetOutcomes()
 {
     const std::lock_guard lock(m_queueMutex);
+    return ReadOutcomes();
+}
+
+std::vector<CKVSmtpServer::Outcome> CKVSmtpServer::ReadOutcomes() const
+{
     std::vector<Outcome> outcomes;
     outcomes.reserve(m_queue.size());
     for (const auto& entry : m_queue)
-        outcomes.push_back(
-            {entry->recipient.GetString(ndb::UserEmail), entry->status, entry->reason, entry->reachedServer});
+        outcomes.push_back({entry->recipient.GetString(ndb::UserEmail), entry->status, entry->reason,
+                            entry->reachedServer, entry->stage, entry->host});
     return outcomes;
 }
 
@@ -358,9 +385,23 @@ std::vector<CKVSmtpServer::Outcome> CKVSmtpServer::DetachJournal()
 {
     // Under the lock a worker holds from a status to its line, so that no outcome read here is
     // final without its line, and no line follows.
-    const std::lock_guard lock(m_journalMutex);
+    const std::lock_guard journalLock(m_journalMutex);
     m_journal.reset();
-    return GetOutcomes();
+    // Under the lock a delivery takes to go on to its end of data, so that every message that
+    // goes over in full is one read here as such.
+    const std::lock_guard lock(m_queueMutex);
+    m_stop = true;
+    return ReadOutcomes();
+}
+
+void CKVSmtpServer::Advance(SendQueueEntry& entry, Reason::Stage stage, const QString& host)
+{
+    const std::lock_guard lock(m_queueMutex);
+    if (m_stop)
+        throw DeliveryStopped();
+    entry.stage = stage;
+    entry.host = host;
+    entry.since = std::chrono::steady_clock::now();
 }
 
 void CKVSmtpServer::SetStatus(SendQueueEntry& entry, int status)
@@ -562,9 +603,17 @@ int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
         Reason reason;
         bool unreachable = false;
         bool reachedServer = false;
+        CKVSmtpServer::DeliveryWatch watch(*engine, *entry);
+        mail.SetSessionWatch(&watch);
         try
         {
             engine->Deliver(mail, merge, entry->recipient);
+        }
+        catch (const DeliveryStopped&)
+        {
+            // The entry stays in progress at the stage it came to, which tells its window that
+            // the message has not gone over.
+            break;
         }
         catch (const CMailError& error)
         {

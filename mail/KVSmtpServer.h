@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,8 +50,18 @@ public:
     bool Stop(int seconds);
     void GetProgress(int& total, int& inProgress, int& sent, int& failed, int& deferred, QString& address);
     int GetRunningWorkers();
-    // The addresses whose delivery is under way.
-    std::vector<QString> GetAddressesInProgress();
+    // The addresses whose message went over in full and whose server's answer is awaited: once
+    // the job is stopped, only these may still end as sent.
+    std::vector<QString> GetAddressesHandedOver();
+    // The delivery under way that has waited longest at its stage, when one has: the server and
+    // how long it has kept it there.
+    struct Wait
+    {
+        QString host;
+        Reason::Stage stage{Reason::Stage::Connecting};
+        std::chrono::steady_clock::duration waited{};
+    };
+    std::optional<Wait> GetLongestWait();
     // The relay's reply when it refused the login for good; the job then stops at once.
     std::optional<int> GetLoginRefusal();
     // Every entry's address and status, read under the queue's lock.
@@ -62,6 +73,9 @@ public:
         int status{SendQueueEntry::Waiting};
         Reason reason;
         bool reachedServer{false};
+        // Of an entry still in progress: how far its delivery came, and with which server.
+        Reason::Stage stage{Reason::Stage::Connecting};
+        QString host;
     };
     std::vector<Outcome> GetOutcomes();
     // The relay ("host:port") and the network error when the job stopped because the relay could
@@ -80,9 +94,11 @@ public:
     void DetachObserver();
     // Each final status is also written to the journal as it is recorded.
     void SetJournal(std::shared_ptr<ndb::CNdbSendJournal> journal);
-    // Ends the journalling and gives every entry's outcome at that moment: each final status among
-    // them is in the journal, and nothing a worker records later will be. A worker still waiting
-    // for a server then cannot change what its window wrote into the send log.
+    // Stops the job, ends the journalling and gives every entry's outcome at that moment: each
+    // final status among them is in the journal, and nothing a worker records later will be. A
+    // worker still waiting for a server then cannot change what its window wrote into the send
+    // log, and one whose message has not gone over in full gives up before its end-of-data line:
+    // an entry in progress at the end of data may have arrived, any other has not.
     std::vector<Outcome> DetachJournal();
 
     // The addresses to deliver the domain's mail to, to be tried in this order: the IPv4 address
@@ -107,6 +123,21 @@ public:
 private:
     friend int SendWorker(std::shared_ptr<CKVSmtpServer> engine);
 
+    // Keeps an entry's stage as its delivery moves on, and ends the delivery once the job stops.
+    class DeliveryWatch final : public ISessionWatch
+    {
+    public:
+        DeliveryWatch(CKVSmtpServer& engine, SendQueueEntry& entry) : m_engine(engine), m_entry(entry) {}
+        void Reached(Reason::Stage stage, const QString& host) override
+        {
+            m_engine.Advance(m_entry, stage, host);
+        }
+
+    private:
+        CKVSmtpServer& m_engine;
+        SendQueueEntry& m_entry;
+    };
+
     struct Throttle
     {
         int every{0};
@@ -116,6 +147,9 @@ private:
     void BuildQueue(const std::vector<ndb::CNdbUser*>& recipients);
     SendQueueEntry* TakeNextRecipient();
     void SetRecipientResult(SendQueueEntry* entry, int status, const Reason& reason, bool reachedServer);
+    // Moves the entry's delivery to the stage; throws DeliveryStopped once the job is stopped.
+    void Advance(SendQueueEntry& entry, Reason::Stage stage, const QString& host);
+    std::vector<Outcome> ReadOutcomes() const;
     // Counts a failure to reach the relay, or clears the count; stops the job at the limit.
     void CountRelayFailure(bool failed, const Reason& reason);
     void RefuseLogin(int reply);

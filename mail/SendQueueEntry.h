@@ -3,6 +3,8 @@
 #include "base/Reason.h"
 #include "ndb/NdbUser.h"
 
+#include <chrono>
+
 // One recipient of a send job. Statuses only move forward: 0 waiting, 1 in progress, then 2 sent,
 // 3 failed or 4 deferred (the server answered 400 to 499).
 struct SendQueueEntry
@@ -24,4 +26,10 @@ struct SendQueueEntry
     Reason reason;
     // Whether the try reached a server; only such a try counts as an attempt.
     bool reachedServer{false};
+    // While the entry is in progress: how far its delivery has come, the server it talks to and
+    // since when it is at that stage. EndOfMessage means the message went over in full, so it
+    // may have arrived whatever happens next.
+    Reason::Stage stage{Reason::Stage::Connecting};
+    QString host;
+    std::chrono::steady_clock::time_point since{};
 };

@@ -924,16 +924,21 @@ void CVexaMail::Send(const QString& fromAddress, const QString& fromName, const 
     Stage stage = Stage::Connecting;
     try
     {
+        Reach(stage);
         Connect(socket, m_server, m_port);
         stage = Stage::Greeting;
+        Reach(stage);
         const QString seed = MakeBoundarySeed();
         const CMailPart topPart = BuildTopPart(fromAddress, fromName, toAddress, subject, importance, seed);
         StartDialogue(socket, fromAddress, toAddress, &stage);
         stage = Stage::Message;
+        Reach(stage);
         CSmtpDataOutput output(socket);
         WriteMessage(output, topPart, seed);
         output.Flush();
         stage = Stage::EndOfMessage;
+        // Without the end-of-data line the server drops what it has of the message.
+        Reach(stage);
         EndDialogue(socket);
         socket.Close();
     }
@@ -991,6 +996,7 @@ void CVexaMail::StartDialogue(CMailSocket& socket, const QString& fromAddress, c
         throw CMailError(CMailError::GreetingRefused, LastReplyNumber(greeting), socket.GetLastReply());
     if (stage)
         *stage = Reason::Stage::Command;
+    Reach(Reason::Stage::Command);
 
     QString domain = m_ehloDomain;
     if (domain.isEmpty() && fromAddress.contains(u'@'))

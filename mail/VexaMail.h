@@ -15,6 +15,21 @@
 class CMailOutput;
 class CMailSocket;
 
+// Follows one delivery from step to step. A step may end the delivery by throwing: the connection
+// then closes without another word, so that nothing more reaches the server.
+class ISessionWatch
+{
+public:
+    // The delivery to the host has come to the stage: Connecting before the connection, Greeting
+    // once it stands, Command once the server greeted, Message once it accepted DATA, and
+    // EndOfMessage before the end-of-data line, the last moment the message can still be held
+    // back.
+    virtual void Reached(Reason::Stage stage, const QString& host) = 0;
+
+protected:
+    ~ISessionWatch() = default;
+};
+
 // One message and the SMTP server it goes to. The message is a multipart/related container
 // holding a multipart/alternative pair (plain text and HTML) followed by the inline images that
 // the HTML refers to by content id; with attached files, that container (or the pair alone
@@ -49,6 +64,8 @@ public:
     // last line of its greeting. cut, when given, ends the test from another thread.
     int TestServer(const QString& userName, const QString& password, bool recipientStep,
                    const std::function<void(const QString&)>& heard = {}, CConnectionCut* cut = nullptr);
+    // Told of every stage of the deliveries of Send from now on; null for none. Not copied.
+    void SetSessionWatch(ISessionWatch* watch) { m_watch = watch; }
 
     // Greeting, EHLO, authentication when a user name is set, MAIL FROM, RCPT TO and DATA.
     // Throws CMailError with the step's code and the server's reply (for authentication the
@@ -161,6 +178,11 @@ public:
     QString m_htmlBody;
 
 private:
+    void Reach(Reason::Stage stage) const
+    {
+        if (m_watch)
+            m_watch->Reached(stage, m_server);
+    }
     // The advertised mechanisms in turn, NTLM, PLAIN, LOGIN, until one succeeds; the last reply
     // (0 when no mechanism was tried).
     int Authenticate(CMailSocket& socket, const std::vector<QString>& ehloReply, const QString& userName,
@@ -198,4 +220,5 @@ private:
     // worker's copy encodes every message into the same buffer.
     mutable QByteArray m_htmlPartBody;
     bool m_htmlBodyEncoded{false};
+    ISessionWatch* m_watch{nullptr};
 };

@@ -35,6 +35,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 enum SendStatusTexts
@@ -69,6 +72,12 @@ enum SendStatusTexts
     ReasonLineText = 12135,
     ServerWithReasonText = 12434,
     LayoutUnreadableText = 12435,
+    UnknownLeftText = 12140,
+    ConnectingLine = 12141,
+    GreetingWaitLine = 12142,
+    AnswerWaitLine = 12143,
+    MinutesText = 12144,
+    SecondsText = 12145,
     ForeignJournalText = 40101,
     RegisteringText = 40304,
     FailedStepText = 40305,
@@ -97,6 +106,24 @@ constexpr UINT ProgressIntervalMs = 100;
 constexpr UINT_PTR CloseOfferTimerId = 2;
 constexpr UINT CloseOfferDelayMs = 3000;
 constexpr UINT_PTR UploadTimerId = 3;
+// While the job runs the panel looks every second for a server that keeps a delivery waiting,
+// which sends no report while it does.
+constexpr UINT_PTR WaitTimerId = 4;
+constexpr UINT WaitIntervalMs = 1000;
+// A delivery waiting this long at one step is what the panel shows instead of the last address.
+constexpr auto ShownWait = std::chrono::seconds(3);
+// When the window goes without its Close, the messages that went over in full have this long in
+// all for their answers before the log is written.
+constexpr auto HandOverAnswerWait = std::chrono::seconds(4);
+
+// "2 min 10 s", "40 s".
+QString WaitedText(std::chrono::steady_clock::duration waited)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waited).count();
+    if (seconds < 60)
+        return LoadAppString(SecondsText).arg(seconds);
+    return LoadAppString(MinutesText).arg(seconds / 60).arg(seconds % 60);
+}
 
 // The web-view directory below the FTP root, and the subfolder's levels to make on the way.
 QString WebViewDirectory(const ndb::CNdbSender& sender, QStringList& folders)
@@ -190,12 +217,26 @@ CDlgSendStatus::CDlgSendStatus(ISendContext* context, const std::vector<ndb::CNd
 
 CDlgSendStatus::~CDlgSendStatus()
 {
-    // No wait here: the workers keep the engine alive and end on their own; an upload stops
-    // before its next file.
+    // The workers keep the engine alive and end on their own; an upload stops before its next
+    // file.
     if (m_uploadAbort)
         *m_uploadAbort = true;
     m_engine->DetachObserver();
+    StopAndWriteLog();
     m_engine->Stop(0);
+}
+
+void CDlgSendStatus::StopAndWriteLog()
+{
+    // Gone without its Close (the program was told to end, or its owner went): the job stops as
+    // Abort stops it, and the log is written for the save that follows.
+    if (!m_jobStarted || m_logWritten)
+        return;
+    m_engine->Stop(0);
+    const auto deadline = std::chrono::steady_clock::now() + HandOverAnswerWait;
+    while (!m_engine->GetAddressesHandedOver().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WriteSendLog();
 }
 
 ndb::CNdbNewsletter* CDlgSendStatus::GetCurrentNewsletter() const
@@ -274,9 +315,14 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
         return 0;
     }
     // Those who may have the message already are mailed again only when the person says so.
-    if (!m_unknown.empty() && AfxMessageBox(LoadAppString(RetryUnknownText).arg(m_unknown.size()),
-                                            MB_YESNO | MB_ICONQUESTION) == IDYES)
-        m_recipients.insert(m_recipients.end(), m_unknown.begin(), m_unknown.end());
+    if (!m_unknown.empty())
+    {
+        if (AfxMessageBox(LoadAppString(RetryUnknownText).arg(m_unknown.size()),
+                          MB_YESNO | MB_ICONQUESTION) == IDYES)
+            m_recipients.insert(m_recipients.end(), m_unknown.begin(), m_unknown.end());
+        else
+            AfxMessageBox(LoadAppString(UnknownLeftText).arg(m_unknown.size()), MB_ICONINFORMATION);
+    }
     m_unknown.clear();
     if (m_recipients.empty())
     {
@@ -425,6 +471,12 @@ LRESULT CDlgSendStatus::OnTimer(WPARAM id, LPARAM)
         }
         return 0;
     }
+    if (id == WaitTimerId)
+    {
+        m_waitLine = WaitLine();
+        ShowProgress();
+        return 0;
+    }
     if (id == CloseOfferTimerId)
     {
         KillTimer(CloseOfferTimerId);
@@ -448,12 +500,16 @@ void CDlgSendStatus::ShowProgress()
     int total = 0, inProgress = 0;
     QString address;
     m_engine->GetProgress(total, inProgress, m_sent, m_failed, m_deferred, address);
-    m_currentLine = address;
     m_processed = m_barDone = m_sent + m_failed + m_deferred;
     m_barTotal = total;
     const bool workersEnded = m_engine->GetRunningWorkers() == 0;
+    const std::vector<QString> handedOver =
+        m_stopping ? m_engine->GetAddressesHandedOver() : std::vector<QString>();
     if (m_stopping)
-        m_currentLine = StoppingLine();
+        m_currentLine = StoppingLine(handedOver);
+    // A throttle pause keeps its own line.
+    else if (!m_paused)
+        m_currentLine = m_waitLine.isEmpty() ? address : m_waitLine;
     RepaintPanel();
     if (m_processed >= total)
         ShowFinished();
@@ -461,13 +517,27 @@ void CDlgSendStatus::ShowProgress()
         EndAfterLoginRefusal();
     else if (workersEnded && m_engine->GetRelayFailure())
         EndAfterRelayFailure();
-    else if (workersEnded && m_stopping)
+    // A delivery that has not handed its message over gives up at its next step: only the
+    // answers about messages that went over in full are worth waiting for.
+    else if (m_stopping && handedOver.empty())
         EndStopped();
 }
 
-QString CDlgSendStatus::StoppingLine()
+QString CDlgSendStatus::WaitLine()
 {
-    const std::vector<QString> running = m_engine->GetAddressesInProgress();
+    const std::optional<CKVSmtpServer::Wait> wait = m_engine->GetLongestWait();
+    if (!wait || wait->waited < ShownWait)
+        return {};
+    UINT text = AnswerWaitLine;
+    if (wait->stage == Reason::Stage::Connecting)
+        text = ConnectingLine;
+    else if (wait->stage == Reason::Stage::Greeting)
+        text = GreetingWaitLine;
+    return LoadAppString(text).arg(wait->host, WaitedText(wait->waited));
+}
+
+QString CDlgSendStatus::StoppingLine(const std::vector<QString>& running)
+{
     if (running.empty())
         return {};
     if (m_closeOffered)
@@ -477,7 +547,8 @@ QString CDlgSendStatus::StoppingLine()
 
 void CDlgSendStatus::OfferClose()
 {
-    if (m_finished || m_engine->GetRunningWorkers() == 0)
+    const std::vector<QString> handedOver = m_engine->GetAddressesHandedOver();
+    if (m_finished || handedOver.empty())
         return;
     m_closeOffered = true;
     if (CWnd* abort = GetDlgItem(AbortButtonId))
@@ -486,7 +557,7 @@ void CDlgSendStatus::OfferClose()
         abort->EnableWindow(true);
         abort->SetFocus();
     }
-    m_currentLine = StoppingLine();
+    m_currentLine = StoppingLine(handedOver);
     RepaintPanel();
 }
 
@@ -494,6 +565,7 @@ void CDlgSendStatus::ShowFinished()
 {
     // Every recipient has its final status, so nothing can arrive after the log is written.
     m_finished = true;
+    KillTimer(WaitTimerId);
     m_currentLine = LoadAppString(FinishedText);
     // The last refusal or network error, so that a failed or deferred recipient's reason is seen
     // at once; every one of them is in the send log and the recipient list.
@@ -542,6 +614,7 @@ void CDlgSendStatus::CloseWithLog()
 {
     m_engine->DetachObserver();
     KillTimer(ProgressTimerId);
+    KillTimer(WaitTimerId);
     m_progressScheduled = false;
     WriteSendLog();
     EndDialog(IDCANCEL);
@@ -549,7 +622,8 @@ void CDlgSendStatus::CloseWithLog()
 
 LRESULT CDlgSendStatus::OnSendPause(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam != 1)
+    m_paused = wParam == 1;
+    if (!m_paused)
     {
         ShowProgress();
         return 0;
@@ -604,8 +678,9 @@ void CDlgSendStatus::OnCancel()
         return;
     }
     SetTimer(CloseOfferTimerId, CloseOfferDelayMs);
-    // The window waits for the deliveries under way without blocking: it closes, and writes the
-    // log, once the last worker has ended, so no result arrives after the log was written.
+    // The window waits without blocking for the answers about messages that went over in full:
+    // it closes, and writes the log, once none is awaited; every other delivery gives up before
+    // its end of data.
     m_stopping = true;
     m_engine->Stop(0);
     if (CWnd* abort = GetDlgItem(AbortButtonId))
@@ -632,24 +707,42 @@ void CDlgSendStatus::WriteSendLog()
             status = ndb::NdbSendFailedPermanently;
         else if (outcome.status == SendQueueEntry::Deferred)
             status = ndb::NdbSendPending;
-        else if (outcome.status == SendQueueEntry::InProgress)
+        Reason reason = outcome.reason;
+        if (outcome.status == SendQueueEntry::InProgress)
         {
-            // Closed while the server had the message: nobody knows whether it arrived.
-            status = ndb::NdbSendUnknown;
-            if (m_journal)
+            status = InterruptedStatus(outcome, reason);
+            // Unknown is no result of the engine's, so the journal learns it from here.
+            if (status == ndb::NdbSendUnknown && m_journal)
                 m_journal->Append(status, address);
         }
         // Only a try that reached a server is an attempt: not a recipient the send never came
-        // to, nor one whose server could not be found or reached. A message the server had when
+        // to, nor one whose server could not be found or reached. A connection that stood when
         // the window closed was one.
-        if (outcome.reachedServer || outcome.status == SendQueueEntry::InProgress)
+        if (outcome.reachedServer ||
+            (outcome.status == SendQueueEntry::InProgress && outcome.stage != Reason::Stage::Connecting))
             log.CountAttempt(address);
         if (status == 0)
             continue;
         log.SetStatus(status, address);
-        log.SetReason(address, outcome.reason);
+        log.SetReason(address, reason);
     }
     newsletter->SetModified(true);
+}
+
+int CDlgSendStatus::InterruptedStatus(const CKVSmtpServer::Outcome& outcome, Reason& reason)
+{
+    using Stage = Reason::Stage;
+    // The message went over in full and its answer never came: nobody knows whether it arrived.
+    if (outcome.stage == Stage::EndOfMessage)
+        return ndb::NdbSendUnknown;
+    // Stopped before it turned to a server, it is as if never taken.
+    if (outcome.host.isEmpty())
+        return 0;
+    reason = Reason{};
+    reason.kind = Reason::Kind::Stopped;
+    reason.stage = outcome.stage;
+    reason.host = outcome.host;
+    return ndb::NdbSendPending;
 }
 
 void CDlgSendStatus::ShowSendingLayout()
@@ -695,7 +788,10 @@ bool CDlgSendStatus::PrepareMessageAndStart(bool linkImagesToSite)
         message.AddAttachment(attachment->GetString(ndb::ResourceFileName), attachment->GetPayload(),
                               attachment->GetString(ndb::ResourceMimeType), QString());
     message.SetHtmlBody(page);
-    m_engine->Start(message, GetCurrentNewsletter(), m_unsubscribeAddress, this, m_recipients, fields);
+    m_jobStarted =
+        m_engine->Start(message, GetCurrentNewsletter(), m_unsubscribeAddress, this, m_recipients, fields);
+    if (m_jobStarted)
+        SetTimer(WaitTimerId, WaitIntervalMs);
     return true;
 }
 

@@ -163,7 +163,14 @@ private:
                       const LinkTrackerMap& trackers);
     bool AddInlineParts(CVexaMail& message, QString& page);
     void WriteSendLog();
-    QString StoppingLine();
+    // Stops the job as Abort does, gives the messages that went over in full a few seconds for
+    // their answers and writes the log, when a job ran and its log is not written yet.
+    void StopAndWriteLog();
+    // The status and the reason the log gives an entry the job left in progress; 0 for none.
+    static int InterruptedStatus(const CKVSmtpServer::Outcome& outcome, Reason& reason);
+    QString StoppingLine(const std::vector<QString>& running);
+    // What the send waits for, when a server has kept a delivery waiting a while; empty otherwise.
+    QString WaitLine();
     void ShowFinished();
     void EndStopped();
     void EndAfterLoginRefusal();
@@ -195,6 +202,8 @@ private:
     QString m_unsubscribeAddress;
     QString m_panelTitle;
     QString m_currentLine;
+    // What the send waits for, read every second while the job runs.
+    QString m_waitLine;
     QString m_reasonLine;
     QString m_uploadFailure;
     // The picture whose download stopped the message being built, for the error box.
@@ -212,7 +221,9 @@ private:
     // Where the engine writes each final status; the window writes the unknown ones.
     std::shared_ptr<ndb::CNdbSendJournal> m_journal;
     bool m_logWritten{false};
+    bool m_jobStarted{false};
     bool m_stopping{false};
+    bool m_paused{false};
     bool m_closeOffered{false};
     LinkTrackerMap m_trackers;
     CBackgroundCall m_registration;

@@ -212,6 +212,10 @@ bool CNdbNewsletter::WriteDocument(const QString& path, const QString& typeTag, 
 
 bool CNdbNewsletter::Save(const QString& path, const QString& creator, int creatorMajor, int creatorMinor)
 {
+    // The journal goes with this save only once the file holds every line of it, also those its
+    // send window never took into the log.
+    if (path == GetPath())
+        CNdbSendJournal::ApplyTo(m_log, path);
     if (!WriteDocument(path, FileTypeTag, creator, creatorMajor, creatorMinor, nullptr, nullptr))
         return false;
     CNdbSendJournal::Remove(path);

@@ -65,7 +65,8 @@ class CNdbNewsletter : public CNdbFieldBase<NEWSLETTERFIELDS>
     // The same from a stream positioned at the archive's magic.
     bool LoadFromStream(CPSStream& stream);
     // Replaces the file only when the whole newsletter was written; the old file survives any
-    // failure.
+    // failure. Saved to its own path, the newsletter first takes in its send journal, which
+    // then goes.
     bool Save(const QString& path, const QString& creator, int creatorMajor, int creatorMinor);
     // A template file: tag "KVNLT", format 2007.2 or older, field 500 true. Its extras are added
     // to objects and texts; keys already there keep their entries.

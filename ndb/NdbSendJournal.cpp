@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QUrl>
 
 #include <cerrno>
@@ -49,6 +50,17 @@ int LoggedStatus(const CNdbLog& log, const QString& address)
 {
     const CNdbLogEntry* entry = log.FindEntry(address);
     return entry ? entry->GetInt(LogEntryStatus) : 0;
+}
+
+// The time of the last attempt the log counted at the address; invalid when none.
+QDateTime LatestAttempt(const CNdbLog& log, const QString& address)
+{
+    const CNdbLogEntry* entry = log.FindEntry(address);
+    CNdbFieldValue latest;
+    if (!entry ||
+        (!entry->GetField(LogEntryLatestAttempt, latest) && !entry->GetField(LogEntryFirstAttempt, latest)))
+        return {};
+    return latest.GetTime();
 }
 } // namespace
 
@@ -122,6 +134,10 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
     // The piece after the last line end is empty, or a line the crash cut short.
     lines.removeLast();
     int applied = 0;
+    // The last attempt of each address as the log had it before: one at a line's time or later,
+    // to the second the log keeps, means that the log holds the line already (its send window
+    // wrote it, or the journal was taken in before).
+    QHash<QString, QDateTime> countedBefore;
     for (const QByteArray& line : lines)
     {
         const QList<QByteArray> fields = line.split('\t');
@@ -133,9 +149,15 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
             continue;
         bool timed = false;
         const qint64 time = fields.size() > 2 ? fields.at(2).toLongLong(&timed) : 0;
+        const QDateTime when = timed ? QDateTime::fromMSecsSinceEpoch(time) : written;
+        if (!countedBefore.contains(address))
+            countedBefore.insert(address, LatestAttempt(log, address));
+        const QDateTime counted = countedBefore.value(address);
+        const bool held = counted.isValid() && counted >= when.addMSecs(-when.time().msec());
         log.SetStatus(status, address);
         log.SetReason(address, fields.size() > 3 ? QUrl::fromPercentEncoding(fields.at(3)) : QString());
-        log.CountAttempt(address, timed ? QDateTime::fromMSecsSinceEpoch(time) : written);
+        if (!held)
+            log.CountAttempt(address, when);
         ++applied;
     }
     return applied;

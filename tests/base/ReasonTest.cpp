@@ -22,6 +22,7 @@ TEST(Reason, StoredFormKeepsTheKindAndEveryValue)
         {.kind = Kind::FtpReply, .text = "530 Login\tincorrect.\r\nBye"},
         {.kind = Kind::FtpFailed},
         {.kind = Kind::ConnectionRefused},
+        {.kind = Kind::Stopped, .host = "127.0.0.1", .stage = Reason::Stage::Greeting},
     };
     for (const Reason& reason : reasons)
     {

@@ -44,6 +44,9 @@ const WordedReason Cases[] = {
     {{.kind = Kind::FtpTimedOut, .waitedMs = 2000},
      "the FTP server did not answer in 2 seconds",
      "der FTP-Server antwortete nicht binnen 2 Sekunden"},
+    {{.kind = Kind::Stopped, .host = "mx.example.org", .stage = Reason::Stage::Greeting},
+     "the mail server mx.example.org had not greeted when the send stopped",
+     "der Mailserver mx.example.org hatte nicht gegrüßt, als der Versand endete"},
     {{.kind = Kind::Text, .text = "the server refused the connection"},
      "the server refused the connection",
      "the server refused the connection"},
@@ -60,7 +63,8 @@ const char OtherWords[] = "12400\tAntwort: %1\n"
                           "12432\t1 Sekunde\n"
                           "12433\t%1 Sekunden\n"
                           "12440\tSystemfehler %1\n"
-                          "12442\tkein Weg zum Server\n";
+                          "12442\tkein Weg zum Server\n"
+                          "12455\tder Mailserver %1 hatte nicht gegrüßt, als der Versand endete\n";
 
 TEST(ReasonText, ReasonsAreWordedThroughTheStringTablesOfTheLanguage)
 {

@@ -547,15 +547,23 @@ TEST(SendEngine, RestartedEngineTakesTheLeftoversAndTheNewcomersOnceAndCountsThe
     const auto engine = std::make_shared<CKVSmtpServer>();
     ASSERT_TRUE(SendAndStopAfter(*engine, *newsletter, firstTwenty, 5));
 
-    // The same engine again with the whole list: the twenty stay queued once, ten join them.
+    // The same engine again with the whole list: the twenty stay queued once, ten join them. A
+    // delivery that the stop cut short before its message went over stays in progress.
     ASSERT_TRUE(SendAndWait(*engine, *newsletter, users));
-    ExpectOneMergedCopyEach(server.Messages(), users);
+    std::vector<ndb::CNdbUser*> sentTo;
+    for (const auto& [address, status] : engine->GetStatuses())
+        if (status == SendQueueEntry::Sent)
+            sentTo.push_back(*std::find_if(users.begin(), users.end(),
+                                           [&](const ndb::CNdbUser* user)
+                                           { return user->GetString(ndb::UserEmail) == address; }));
+    ExpectOneMergedCopyEach(server.Messages(), sentTo);
     int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
     QString address;
     engine->GetProgress(total, inProgress, sent, failed, deferred, address);
     EXPECT_EQ(total, 30);
-    EXPECT_EQ(sent, 30);
-    EXPECT_EQ(inProgress + failed + deferred, 0);
+    EXPECT_GE(sent, 29);
+    EXPECT_EQ(sent + inProgress, 30);
+    EXPECT_EQ(failed + deferred, 0);
 }
 
 namespace
@@ -619,9 +627,13 @@ TEST_F(JournalledSend, ADetachedJournalHoldsExactlyTheResultsMadeBeforeAndNothin
                               FieldCodes));
     WaitForResults(*engine, 5);
     const std::vector<CKVSmtpServer::Outcome> outcomes = engine->DetachJournal();
-    // The send goes on to its end.
+    // The job stops: a message that had gone over in full may still be taken, no other one goes.
     ASSERT_TRUE(WaitForWorkers(*engine));
-    EXPECT_EQ(server.Messages().size(), 30);
+    int handedOver = 0;
+    for (const CKVSmtpServer::Outcome& outcome : outcomes)
+        handedOver +=
+            outcome.status == SendQueueEntry::InProgress && outcome.stage == Reason::Stage::EndOfMessage;
+    EXPECT_LE(handedOver, 1);
 
     QStringList settled;
     for (const CKVSmtpServer::Outcome& outcome : outcomes)
@@ -629,6 +641,9 @@ TEST_F(JournalledSend, ADetachedJournalHoldsExactlyTheResultsMadeBeforeAndNothin
             settled << outcome.address;
     EXPECT_GE(settled.size(), 5);
     EXPECT_LT(settled.size(), 30);
+    EXPECT_GE(int(server.Messages().size()), int(settled.size()));
+    EXPECT_LE(int(server.Messages().size()), int(settled.size()) + handedOver);
+
     QFile journal(ndb::CNdbSendJournal::PathFor(path));
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
     QStringList journalled;

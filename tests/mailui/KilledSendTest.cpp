@@ -28,19 +28,6 @@ int LoggedSent(const ndb::CNdbNewsletter& newsletter)
         sent += entry && entry->GetInt(ndb::LogEntryStatus) == ndb::NdbSendSent;
     return sent;
 }
-
-// Sends the newsletter through the status window and waits until the dialog says it is done.
-bool SendThroughTheWindow(ndb::CNdbNewsletter& newsletter)
-{
-    CTestContext context;
-    context.newsletter = &newsletter;
-    CDlgSendStatus dialog(&context, nullptr, false);
-    if (!dialog.Create(IDD_SEND_STATUS) ||
-        !WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }, 60000))
-        return false;
-    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
-    return true;
-}
 } // namespace
 
 // The sending program of the case below, started by it as a process of its own and killed there.

@@ -1,13 +1,25 @@
 #pragma once
 
+#include "mail/KVSmtpServer.h"
+#include "mail/SendTestSupport.h"
+#include "mailui/DlgSendStatus.h"
 #include "mailui/SendContext.h"
 #include "ndb/NdbNewsletter.h"
+#include "peers/DnsmasqServer.h"
+#include "platform/net/DnsQuery.h"
 #include "platform/ui/WinApp.h"
+#include "res/dialogs/SendStatus.h"
 #include "support/AnsweringApp.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 // What the send status dialog needs of the program, for a newsletter of the test.
 class CTestContext : public ISendContext
@@ -32,3 +44,77 @@ template <typename Done> bool WaitFor(Done done, int milliseconds = 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
+
+// A newsletter of the recipients r0000@one.test ... to send through the relay at the port.
+inline std::unique_ptr<ndb::CNdbNewsletter> MakeRelayed(int recipients, int port)
+{
+    auto newsletter = SendTest::MakeNewsletter(recipients, {QStringLiteral("one.test")});
+    SendTest::UseRelay(*newsletter, port);
+    newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(QStringLiteral("<p>Hello</p>")));
+    return newsletter;
+}
+
+// Saves the newsletter as its own file at the path, as the program keeps an open one.
+inline bool SaveAsItsFile(ndb::CNdbNewsletter& newsletter, const QString& path)
+{
+    newsletter.SetField(ndb::NewsletterPath, ndb::CNdbFieldValue(path));
+    return newsletter.Save(path, QStringLiteral("test"), 1, 0);
+}
+
+// What the send window asks before it stops a send, from Abort, Escape or its close box.
+inline const QString StopQuestion =
+    QStringLiteral("Stop sending? The recipients not mailed yet stay pending for the next Send.");
+
+// The send window's Abort button, which becomes its Close button.
+inline QWidget* AbortButton(CDlgSendStatus& dialog)
+{
+    return dialog.GetDlgItem(IDCANCEL)->GetSafeHwnd();
+}
+
+// Runs a send of the newsletter's own recipients through the window to its end and closes it
+// with its button; false when it never ended.
+inline bool SendThroughTheWindow(ndb::CNdbNewsletter& newsletter, int milliseconds = 60000)
+{
+    CTestContext context;
+    context.newsletter = &newsletter;
+    CDlgSendStatus dialog(&context, nullptr, false);
+    if (!dialog.Create(IDD_SEND_STATUS) ||
+        !WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }, milliseconds))
+        return false;
+    QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
+    return true;
+}
+
+// Direct delivery, for as long as it lives, to the port of exchangers on loopback addresses that
+// a local name server names: the exchanger of each domain is mx.<domain> at its address.
+class LocalMailExchangers
+{
+public:
+    LocalMailExchangers(int port, const std::vector<std::pair<QString, QString>>& addressOfDomain)
+        : m_dns(Records(addressOfDomain))
+    {
+        DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), m_dns.Port(), 1, 1);
+        CKVSmtpServer::SetDirectDeliveryPortForTesting(port);
+    }
+    ~LocalMailExchangers()
+    {
+        DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
+        CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
+    }
+    LocalMailExchangers(const LocalMailExchangers&) = delete;
+    LocalMailExchangers& operator=(const LocalMailExchangers&) = delete;
+
+    const DnsmasqServer& Dns() const { return m_dns; }
+
+private:
+    static QStringList Records(const std::vector<std::pair<QString, QString>>& addressOfDomain)
+    {
+        QStringList records{QStringLiteral("local=/test/")};
+        for (const auto& [domain, address] : addressOfDomain)
+            records << QStringLiteral("mx-host=%1,mx.%1,10").arg(domain)
+                    << QStringLiteral("host-record=mx.%1,%2").arg(domain, address);
+        return records;
+    }
+
+    DnsmasqServer m_dns;
+};

@@ -35,14 +35,6 @@ constexpr int Sent = ndb::NdbSendSent;
 constexpr int Failed = ndb::NdbSendFailedPermanently;
 constexpr int Deferred = ndb::NdbSendPending;
 
-const QString StopQuestion =
-    QStringLiteral("Stop sending? The recipients not mailed yet stay pending for the next Send.");
-
-QWidget* AbortButton(CDlgSendStatus& dialog)
-{
-    return dialog.GetDlgItem(IDCANCEL)->GetSafeHwnd();
-}
-
 int StatusOf(const ndb::CNdbNewsletter& newsletter, const ndb::CNdbUser* user)
 {
     const ndb::CNdbLogEntry* entry = newsletter.Log().FindEntry(user->GetString(ndb::UserEmail));
@@ -61,14 +53,6 @@ class SendFaults : public testing::Test
 protected:
     void SetUp() override { CKVSmtpServer::SetTakePauseForTesting(1); }
     void TearDown() override { CKVSmtpServer::SetTakePauseForTesting(500); }
-
-    std::unique_ptr<ndb::CNdbNewsletter> MakeRelayed(int recipients, int port)
-    {
-        auto newsletter = MakeNewsletter(recipients, {QStringLiteral("one.test")});
-        UseRelay(*newsletter, port);
-        newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(QStringLiteral("<p>Hello</p>")));
-        return newsletter;
-    }
 
     // Runs the send through the dialog and closes it with its button once it has finished (or it
     // closed itself); false when it never got there.
@@ -279,8 +263,7 @@ TEST_F(SendFaults, AbortWaitsForTheLateAnswerWithoutBlockingAndNobodyIsMailedTwi
     slow.endOfDataDelayMs = 3000;
     ScriptedMailServer slowServer(SmtpScript(slow));
     auto newsletter = MakeRelayed(4, slowServer.Port());
-    newsletter->SetField(ndb::NewsletterPath, ndb::CNdbFieldValue(path));
-    ASSERT_TRUE(newsletter->Save(path, QStringLiteral("test"), 1, 0));
+    ASSERT_TRUE(SaveAsItsFile(*newsletter, path));
 
     CTestContext context;
     context.newsletter = newsletter.get();
@@ -339,8 +322,7 @@ TEST_F(SendFaults, TheDialogJournalsEveryResultBeforeItsLogIsWritten)
     ScriptedMailServer server([&](ScriptedConnection& connection)
                               { SmtpScript(connections++ == 0 ? quick : hanging)(connection); });
     auto newsletter = MakeRelayed(2, server.Port());
-    newsletter->SetField(ndb::NewsletterPath, ndb::CNdbFieldValue(path));
-    ASSERT_TRUE(newsletter->Save(path, QStringLiteral("test"), 1, 0));
+    ASSERT_TRUE(SaveAsItsFile(*newsletter, path));
 
     CTestContext context;
     context.newsletter = newsletter.get();
@@ -455,8 +437,7 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
             }
         });
     auto newsletter = MakeRelayed(4, silent.Port());
-    newsletter->SetField(ndb::NewsletterPath, ndb::CNdbFieldValue(path));
-    ASSERT_TRUE(newsletter->Save(path, QStringLiteral("test"), 1, 0));
+    ASSERT_TRUE(SaveAsItsFile(*newsletter, path));
 
     CTestContext context;
     context.newsletter = newsletter.get();
@@ -526,17 +507,32 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
         ASSERT_TRUE(WaitFor([&] { return next.GetCurrentLine() == QLatin1String("Finished..."); }));
         QTest::mouseClick(AbortButton(next), Qt::LeftButton);
     }
-    ASSERT_EQ(m_app.messages.size(), 1);
+    const QString leftOut = QStringLiteral(
+        "Recipients left out: 1. Their status stays \"unknown\" in the send log. To mail them later, "
+        "right-click them in the recipient list, choose Clear Send Status and send again.");
+    ASSERT_EQ(m_app.messages.size(), 2);
     EXPECT_TRUE(m_app.messages.front().startsWith(
         QStringLiteral("An earlier send was stopped while it was mailing. Recipients who may have received "
                        "the newsletter already: 1.")))
         << m_app.messages.front().toStdString();
+    EXPECT_EQ(m_app.messages.back(), leftOut);
     QStringList mailed;
     for (const QByteArray& message : relay.Messages())
         mailed << ReadCopy(message).to;
     mailed.sort();
     EXPECT_EQ(mailed, (QStringList{"r0001@one.test", "r0002@one.test", "r0003@one.test"}));
     EXPECT_EQ(reopened.Log().FindEntry(first)->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown);
+
+    // Only the one in doubt is left: No says so again, and the window ends without mailing.
+    m_app.messages.clear();
+    {
+        CDlgSendStatus last(&reopenedContext, nullptr, false);
+        ASSERT_TRUE(last.Create(IDD_SEND_STATUS));
+        ASSERT_TRUE(WaitFor([&] { return m_app.messages.size() >= 2 && !last.IsWindowVisible(); }));
+    }
+    ASSERT_EQ(m_app.messages.size(), 2);
+    EXPECT_EQ(m_app.messages.back(), leftOut);
+    EXPECT_EQ(relay.Messages().size(), 3);
     silent.Stop();
     const QList<QByteArray> received = silent.Received();
     EXPECT_EQ(std::count_if(received.begin(), received.end(),
@@ -550,14 +546,10 @@ TEST_F(SendFaults, DeadExchangerDefersItsOwnRecipientsOnly)
     const int port = FreeLoopbackPort();
     const SmtpSinkServer first(QStringLiteral("127.0.0.5"), port);
     const SmtpSinkServer second(QStringLiteral("127.0.0.6"), port);
-    const DnsmasqServer dns({"local=/test/", "mx-host=one.test,mx.one.test,10",
-                             "host-record=mx.one.test,127.0.0.5", "mx-host=two.test,mx.two.test,10",
-                             "host-record=mx.two.test,127.0.0.6", "mx-host=dead.test,mx.dead.test,10",
-                             "host-record=mx.dead.test,127.0.0.7"});
+    const LocalMailExchangers exchangers(
+        port, {{"one.test", "127.0.0.5"}, {"two.test", "127.0.0.6"}, {"dead.test", "127.0.0.7"}});
     ASSERT_TRUE(first.IsRunning() && second.IsRunning());
-    ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
-    DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
-    CKVSmtpServer::SetDirectDeliveryPortForTesting(port);
+    ASSERT_TRUE(exchangers.Dns().IsRunning()) << exchangers.Dns().Log().toStdString();
     auto newsletter = MakeNewsletter(
         20, {QStringLiteral("one.test"), QStringLiteral("dead.test"), QStringLiteral("two.test")});
     newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(QStringLiteral("<p>Hello</p>")));
@@ -567,11 +559,7 @@ TEST_F(SendFaults, DeadExchangerDefersItsOwnRecipientsOnly)
     {
         CDlgSendStatus dialog(&context, nullptr, false);
         ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
-        const bool finished =
-            WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); });
-        DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
-        CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
-        ASSERT_TRUE(finished);
+        ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }));
         // The panel names the last recipient that was not reached, and why.
         EXPECT_TRUE(
             dialog.GetReasonLine().endsWith(QStringLiteral("@dead.test: the server refused the connection")))

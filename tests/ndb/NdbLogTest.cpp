@@ -1,4 +1,5 @@
 #include "ndb/NdbLog.h"
+#include "ndb/NdbNewsletter.h"
 #include "ndb/NdbSendJournal.h"
 #include "ndb/NdbSender.h"
 
@@ -386,7 +387,8 @@ TEST(NdbSendJournal, ALineNeverLowersTheStatusTheLogHolds)
         {
             log.SetStatus(c.logged, Ann);
             log.SetReason(Ann, QStringLiteral("as logged"));
-            log.CountAttempt(Ann);
+            // Before the journalled try.
+            log.CountAttempt(Ann, QDateTime::fromMSecsSinceEpoch(1700000000000));
         }
         QFile journal(CNdbSendJournal::PathFor(path));
         ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
@@ -406,4 +408,47 @@ TEST(NdbSendJournal, ALineNeverLowersTheStatusTheLogHolds)
         EXPECT_EQ(entry->GetString(LogEntryReason), c.applied > 0 ? "journalled" : "as logged") << name;
         EXPECT_EQ(entry->GetAttempts(), (c.logged != None ? 1 : 0) + c.applied) << name;
     }
+}
+
+// A journal taken in where the log holds its lines already (its send window wrote them, or an
+// earlier save took it in) counts no attempt twice; a save takes in what the log lacks, then the
+// journal goes.
+TEST(NdbSendJournal, ASaveTakesInTheJournalBeforeItGoesAndCountsNothingTwice)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("news.kvnl"));
+    const QDateTime sent = QDateTime::currentDateTime().addSecs(-60);
+    CNdbNewsletter newsletter(QStringLiteral("News"));
+    newsletter.SetField(NewsletterPath, CNdbFieldValue(path));
+    ASSERT_TRUE(newsletter.Save(path, QStringLiteral("test"), 1, 0));
+    {
+        CNdbSendJournal journal(path);
+        ASSERT_TRUE(journal.Append(NdbSendSent, Ann));
+        ASSERT_TRUE(journal.Append(NdbSendSent, Bob));
+    }
+    // The window wrote Ann's line into the log; Bob's never reached it.
+    newsletter.Log().SetStatus(NdbSendSent, Ann);
+    newsletter.Log().CountAttempt(Ann);
+
+    ASSERT_TRUE(newsletter.Save(path, QStringLiteral("test"), 1, 0));
+    EXPECT_FALSE(QFile::exists(CNdbSendJournal::PathFor(path)));
+    CNdbNewsletter reopened;
+    ASSERT_TRUE(reopened.Load(path));
+    for (const QString& address : {Ann, Bob})
+    {
+        const CNdbLogEntry* entry = reopened.Log().FindEntry(address);
+        ASSERT_NE(entry, nullptr) << address.toStdString();
+        EXPECT_EQ(entry->GetInt(LogEntryStatus), NdbSendSent) << address.toStdString();
+        EXPECT_EQ(entry->GetAttempts(), 1) << address.toStdString();
+    }
+
+    // Taken in twice, a journal counts its lines once.
+    CNdbLog log;
+    QFile journal(CNdbSendJournal::PathFor(path));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("10\tann%40example.com\t" + QByteArray::number(sent.toMSecsSinceEpoch()) + "\n");
+    journal.close();
+    EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 1);
+    EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 1);
+    EXPECT_EQ(log.FindEntry(Ann)->GetAttempts(), 1);
 }

@@ -1,0 +1,379 @@
+// Stopping a send: by Abort, by Close, and by a window that goes without its Close. Only a
+// recipient whose message went over in full without an answer may have it and reads "unknown";
+// every other one stays pending with why, and the next send mails nobody twice.
+#include "PanelPicture.h"
+#include "SendDialogSupport.h"
+#include "controls/ReasonText.h"
+#include "mail/MailTestSupport.h"
+#include "mail/ScriptedSmtp.h"
+#include "mail/SendTestSupport.h"
+#include "mailui/DlgSendStatus.h"
+#include "ndb/NdbSendJournal.h"
+#include "peers/AiosmtpdServer.h"
+#include "peers/SmtpSinkServer.h"
+#include "res/dialogs/SendStatus.h"
+#include "support/FreeLoopbackPort.h"
+#include "support/SilentPeer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <future>
+#include <map>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+using namespace SendTest;
+
+const ndb::CNdbLogEntry* EntryOf(const ndb::CNdbNewsletter& newsletter, int index)
+{
+    return newsletter.Log().FindEntry(newsletter.Users().GetUserAt(index)->GetString(ndb::UserEmail));
+}
+
+// A server on 127.0.0.1 whose queue of connections is full: a connection to it is never made
+// while it lives, and is refused once it has gone.
+class FullServer
+{
+public:
+    FullServer()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(m_listener, 0) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        // The one connection the queue holds, never taken.
+        if (::connect(m_filler, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~FullServer()
+    {
+        close(m_filler);
+        close(m_listener);
+    }
+    FullServer(const FullServer&) = delete;
+    FullServer& operator=(const FullServer&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_listener{socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    int m_filler{socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    int m_port{0};
+};
+
+// A relay that answers every step up to the one named and then keeps silent until let go; let
+// go, it goes on answering, so that a client that still has something to say can say it.
+ScriptedMailServer::Script SilentAt(QByteArray step, std::shared_future<void> letGo)
+{
+    return [step, letGo](ScriptedConnection& connection)
+    {
+        connection.Send("220 relay ESMTP\r\n");
+        while (const auto line = connection.ReadLine(30000))
+        {
+            const QByteArray command = line->toUpper();
+            if (command.startsWith(step))
+                letGo.wait_for(std::chrono::seconds(30));
+            if (command.startsWith("DATA"))
+            {
+                connection.Send("354 go ahead\r\n");
+                if (!connection.ReadData(30000))
+                    return;
+                if (step == ".")
+                    letGo.wait_for(std::chrono::seconds(30));
+                connection.Send("250 queued\r\n");
+            }
+            else if (command.startsWith("QUIT"))
+            {
+                connection.Send("221 bye\r\n");
+                return;
+            }
+            else
+                connection.Send("250 ok\r\n");
+        }
+    };
+}
+
+class SendStop : public testing::Test
+{
+protected:
+    void SetUp() override { CKVSmtpServer::SetTakePauseForTesting(1); }
+    void TearDown() override { CKVSmtpServer::SetTakePauseForTesting(500); }
+
+    AnsweringApp m_app{IDYES};
+};
+} // namespace
+
+// However far a delivery has come when the person stops the send, the log says what is known:
+// a message that did not go over in full has not arrived, one that did may have.
+TEST_F(SendStop, AbortAndCloseAtEachStageOfADelivery)
+{
+    // Long enough that no wait of the client ends before the test stops the send.
+    const ShortMailWaits waits(15000, 30000);
+    enum Peer
+    {
+        NoConnection,
+        Refused,
+        NoGreeting,
+        SilentAfterRcpt,
+        SilentAfterFinalDot,
+    };
+    const struct
+    {
+        const char* name;
+        Peer peer;
+        int status;
+        QString reason;
+        QStringList boxes;
+    } cases[] = {
+        {"no connection",
+         NoConnection,
+         ndb::NdbSendPending,
+         "the send stopped before a connection to the mail server stood",
+         {StopQuestion, "Aborted!"}},
+        {"connection refused", Refused, ndb::NdbSendPending, "the server refused the connection", {}},
+        {"no greeting",
+         NoGreeting,
+         ndb::NdbSendPending,
+         "the mail server 127.0.0.1 had not greeted when the send stopped",
+         {StopQuestion, "Aborted!"}},
+        {"silence after RCPT",
+         SilentAfterRcpt,
+         ndb::NdbSendPending,
+         "the send stopped before the message went over in full",
+         {StopQuestion, "Aborted!"}},
+        {"silence after the final dot", SilentAfterFinalDot, ndb::NdbSendUnknown, "", {StopQuestion}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_app.messages.clear();
+        std::promise<void> letGo;
+        const std::shared_future<void> released = letGo.get_future().share();
+        std::unique_ptr<FullServer> full;
+        std::unique_ptr<SilentPeer> silent;
+        std::unique_ptr<ScriptedMailServer> scripted;
+        int port = 0;
+        if (c.peer == NoConnection)
+            port = (full = std::make_unique<FullServer>())->Port();
+        else if (c.peer == Refused)
+            port = FreeLoopbackPort();
+        else if (c.peer == NoGreeting)
+            port = (silent = std::make_unique<SilentPeer>())->Port();
+        else
+            port = (scripted = std::make_unique<ScriptedMailServer>(
+                        SilentAt(c.peer == SilentAfterRcpt ? "DATA" : ".", released)))
+                       ->Port();
+        ASSERT_NE(port, 0);
+        auto newsletter = MakeRelayed(1, port);
+        CTestContext context;
+        context.newsletter = newsletter.get();
+        auto dialog = std::make_unique<CDlgSendStatus>(&context, nullptr, false);
+        ASSERT_TRUE(dialog->Create(IDD_SEND_STATUS));
+        const std::shared_ptr<CKVSmtpServer> engine = dialog->GetEngine().shared_from_this();
+
+        // The delivery comes to its stage.
+        const auto reached = [&]
+        {
+            switch (c.peer)
+            {
+            case NoConnection:
+                return engine->GetLongestWait().has_value();
+            case Refused:
+                return dialog->GetCurrentLine() == QLatin1String("Finished...");
+            case NoGreeting:
+                // The panel says what the send waits for.
+                return dialog->GetCurrentLine().startsWith(QLatin1String("Waiting for 127.0.0.1 to greet, "));
+            case SilentAfterRcpt:
+                return scripted->Received().contains("DATA");
+            case SilentAfterFinalDot:
+                return scripted->Received().contains(".");
+            }
+            return false;
+        };
+        ASSERT_TRUE(WaitFor(reached, 20000));
+        if (c.peer == NoGreeting)
+            SavePanel(*dialog, QStringLiteral("waiting-for-greeting"));
+
+        QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
+        if (c.status == ndb::NdbSendUnknown)
+        {
+            // Only its answer is awaited; after a few seconds the window offers to close.
+            ASSERT_TRUE(WaitFor([&] { return AbortButton(*dialog)->isEnabled(); }, 10000));
+            EXPECT_EQ(AbortButton(*dialog)->property("text").toString(), QStringLiteral("&Close"));
+            QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
+        }
+        EXPECT_TRUE(WaitFor([&] { return !dialog->IsWindowVisible(); }, 2000))
+            << "the window waits only for the answer about a message that went over";
+        EXPECT_EQ(m_app.messages, c.boxes);
+        const ndb::CNdbLogEntry* entry = EntryOf(*newsletter, 0);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), c.status);
+        EXPECT_EQ(StoredReasonText(entry->GetString(ndb::LogEntryReason)), c.reason);
+        dialog.reset();
+
+        // Let go, the server hears nothing more of a message that had not gone over.
+        letGo.set_value();
+        full.reset();
+        silent.reset();
+        ASSERT_TRUE(WaitFor([&] { return engine->GetRunningWorkers() == 0; }, 30000));
+        if (scripted)
+        {
+            scripted->Stop();
+            EXPECT_EQ(scripted->Received().count("."), c.peer == SilentAfterFinalDot ? 1 : 0);
+        }
+    }
+}
+
+// The window goes while its job runs (the program was told to end, its owner went): the log is
+// written as Close writes it before anything saves the newsletter, and the next send mails the
+// rest, each once.
+TEST_F(SendStop, WindowGoneWithoutItsCloseWritesTheLogAndTheNextSendMailsOnlyTheRest)
+{
+    CKVSmtpServer::SetTakePauseForTesting(20);
+    AiosmtpdServer relay;
+    ASSERT_TRUE(relay.IsRunning());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("news.kvnl"));
+    constexpr int Recipients = 60;
+    auto newsletter = MakeRelayed(Recipients, relay.Port());
+    ASSERT_TRUE(SaveAsItsFile(*newsletter, path));
+
+    CTestContext context;
+    context.newsletter = newsletter.get();
+    auto dialog = std::make_unique<CDlgSendStatus>(&context, nullptr, false);
+    ASSERT_TRUE(dialog->Create(IDD_SEND_STATUS));
+    ASSERT_TRUE(WaitFor([&] { return relay.Messages().size() >= 10; }));
+    dialog.reset();
+    const int delivered = int(relay.Messages().size());
+    ASSERT_LT(delivered, Recipients);
+
+    QStringList onRelay;
+    for (const QByteArray& message : relay.Messages())
+        onRelay << ReadCopy(message).to;
+    onRelay.sort();
+    QStringList loggedSent;
+    for (const auto& [address, entry] : newsletter->Log().GetEntries())
+    {
+        ASSERT_NE(entry->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown)
+            << "the relay answers at once: " << address.ToString().toStdString();
+        if (entry->GetInt(ndb::LogEntryStatus) == ndb::NdbSendSent)
+            loggedSent << address.ToString();
+    }
+    loggedSent.sort();
+    EXPECT_EQ(loggedSent, onRelay);
+    EXPECT_TRUE(newsletter->IsModified());
+
+    // Saved, the newsletter holds what the journal held, and the journal goes.
+    ASSERT_TRUE(newsletter->Save(path, QStringLiteral("test"), 1, 0));
+    EXPECT_FALSE(QFile::exists(ndb::CNdbSendJournal::PathFor(path)));
+    ndb::CNdbNewsletter reopened;
+    ASSERT_TRUE(reopened.Load(path));
+    reopened.SetField(ndb::NewsletterPath, ndb::CNdbFieldValue(path));
+    CKVSmtpServer::SetTakePauseForTesting(1);
+    ASSERT_TRUE(SendThroughTheWindow(reopened));
+    std::map<QString, int> copies;
+    for (const QByteArray& message : relay.Messages())
+        ++copies[ReadCopy(message).to];
+    EXPECT_EQ(copies.size(), size_t(Recipients));
+    for (const auto& [address, count] : copies)
+        EXPECT_EQ(count, 1) << address.toStdString();
+    for (const auto& [address, entry] : reopened.Log().GetEntries())
+    {
+        EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), ndb::NdbSendSent) << address.ToString().toStdString();
+        EXPECT_EQ(entry->GetAttempts(), 1) << address.ToString().toStdString();
+    }
+}
+
+// The same straight to the recipients' exchangers, which a local name server names, with fifty
+// connections at a time: the window goes in the middle of the list, and the next send mails the
+// rest, each once. Recipients whose message was on its way without an answer are asked about,
+// and No leaves them out.
+TEST_F(SendStop, DirectSendCutShortByTheWindowMailsNobodyTwice)
+{
+    const int port = FreeLoopbackPort();
+    const SmtpSinkServer first(QStringLiteral("127.0.0.5"), port);
+    const SmtpSinkServer second(QStringLiteral("127.0.0.6"), port);
+    const LocalMailExchangers exchangers(port, {{"one.test", "127.0.0.5"}, {"two.test", "127.0.0.6"}});
+    ASSERT_TRUE(first.IsRunning() && second.IsRunning());
+    ASSERT_TRUE(exchangers.Dns().IsRunning()) << exchangers.Dns().Log().toStdString();
+    const auto copies = [&]
+    {
+        std::map<QString, int> byAddress;
+        for (const SmtpSinkServer* sink : {&first, &second})
+            for (const QByteArray& message : sink->Messages())
+                ++byAddress[ReadCopy(message).to];
+        return byAddress;
+    };
+    constexpr int Recipients = 2000;
+    auto newsletter = MakeNewsletter(Recipients, {QStringLiteral("one.test"), QStringLiteral("two.test")});
+    newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(QStringLiteral("<p>Hello</p>")));
+    SetSender(*newsletter, ndb::SenderThreads, ndb::CNdbFieldValue(ndb::NdbValueInt, 50));
+    CTestContext context;
+    context.newsletter = newsletter.get();
+    auto dialog = std::make_unique<CDlgSendStatus>(&context, nullptr, false);
+    ASSERT_TRUE(dialog->Create(IDD_SEND_STATUS));
+    const bool underWay =
+        WaitFor([&] { return first.Messages().size() + second.Messages().size() >= 300; }, 60000);
+    dialog.reset();
+    ASSERT_TRUE(underWay);
+    const std::map<QString, int> before = copies();
+    ASSERT_LT(before.size(), size_t(Recipients));
+    int unknown = 0;
+    for (const auto& [address, count] : before)
+    {
+        const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(address);
+        ASSERT_NE(entry, nullptr) << address.toStdString();
+        const int status = entry->GetInt(ndb::LogEntryStatus);
+        unknown += status == ndb::NdbSendUnknown;
+        EXPECT_TRUE(status == ndb::NdbSendSent || status == ndb::NdbSendUnknown) << address.toStdString();
+    }
+
+    m_app.usualAnswer = IDNO;
+    m_app.messages.clear();
+    ASSERT_TRUE(SendThroughTheWindow(*newsletter));
+    EXPECT_EQ(m_app.messages.size(), unknown > 0 ? 2 : 0);
+    const std::map<QString, int> after = copies();
+    EXPECT_EQ(after.size(), size_t(Recipients));
+    for (const auto& [address, count] : after)
+        EXPECT_EQ(count, 1) << address.toStdString();
+}
+
+// The panel looks every second for a server that keeps the send waiting; a throttle pause keeps
+// its own line all the same.
+TEST_F(SendStop, ThrottlePauseKeepsItsLine)
+{
+    AiosmtpdServer relay;
+    ASSERT_TRUE(relay.IsRunning());
+    auto newsletter = MakeRelayed(2, relay.Port());
+    SetSender(*newsletter, ndb::SenderPauseEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
+    SetSender(*newsletter, ndb::SenderPauseAfter, ndb::CNdbFieldValue(ndb::NdbValueInt, 1));
+    SetSender(*newsletter, ndb::SenderPauseSeconds, ndb::CNdbFieldValue(ndb::NdbValueInt, 2));
+    CTestContext context;
+    context.newsletter = newsletter.get();
+    CDlgSendStatus dialog(&context, nullptr, false);
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+    ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine().startsWith(QLatin1String("Paused")); }));
+    // Three dots are 1.5 s into the pause, past a look of the panel.
+    QStringList lines;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            lines << dialog.GetCurrentLine();
+            return dialog.GetCurrentLine() == QLatin1String("Paused...");
+        }));
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith(QLatin1String("Paused"))) << line.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }));
+    QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
+}
