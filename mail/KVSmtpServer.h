@@ -46,7 +46,9 @@ public:
     bool Start(const CVexaMail& message, const ndb::CNdbNewsletter* newsletter,
                const QString& unsubscribeAddress, ISendObserver* observer,
                std::vector<ndb::CNdbUser*> recipients, const std::map<int, bool>& fieldCodes);
-    // Sets the stop flag and waits up to the seconds for the workers to end; true when none runs.
+    // Stops the job: no entry is taken any more, and a delivery whose message has not gone over
+    // in full gives up at its next step, its entry left in progress. Waits up to the seconds for
+    // the workers to end; true when none runs.
     bool Stop(int seconds);
     void GetProgress(int& total, int& inProgress, int& sent, int& failed, int& deferred, QString& address);
     int GetRunningWorkers();

@@ -525,6 +525,9 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
                        [](QWidget* w) { ClickButton(w, QStringLiteral("Close")); });
     };
     const QString stop = QStringLiteral("Stop sending?");
+    // A relay that never greeted has no message to answer about: the send ends at once.
+    const auto aborted = [](ModalScript& script)
+    { Box(script, QStringLiteral("Aborted!"), QStringLiteral("OK")); };
     const struct
     {
         const char* name;
@@ -550,7 +553,7 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
          isWait,
          "Abort",
          ""},
-        {"Send, relay", silentRelay, {"&Tools", SendItem}, clickSend, IsStatusDialog, "Abort", stop},
+        {"Send, relay", silentRelay, {"&Tools", SendItem}, clickSend, IsStatusDialog, "Abort", stop, aborted},
         {"Test Send, relay",
          silentRelay,
          {"&Tools", TestSendItem},
@@ -562,7 +565,8 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
          },
          IsStatusDialog,
          "Abort",
-         stop},
+         stop,
+         aborted},
         {"Send, direct", silentExchanger, {"&Tools", SendItem}, clickSend, IsSendDialog, "Cancel", ""},
         {"web-view upload", silentFtp, {"&Tools", SendItem}, clickSend, IsStatusDialog, "Abort", stop},
         {"link registration",
@@ -623,13 +627,6 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
         qint64 answeredAfter = -1;
         QElapsedTimer sinceCancel;
         QPointer<QWidget> waiting;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout,
-                         [&]
-                         {
-                             if (waiting && waiting->isVisible())
-                                 ClickButton(waiting, QStringLiteral("Close"));
-                         });
         ModalScript script;
         action.reach(script);
         // The window that waits may be the one the last step clicked in.
@@ -658,10 +655,8 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
                 [&](QWidget* w)
                 {
                     answeredAfter = sinceCancel.elapsed();
+                    // The send, the upload or the registration ends with the answer.
                     ClickButton(w, QStringLiteral("Yes"));
-                    // A delivery that the server holds is given up once Close is offered; an
-                    // upload or a registration ends with the answer.
-                    closer.start(100);
                 });
         }
         action.leave(script);
