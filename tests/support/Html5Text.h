@@ -28,6 +28,10 @@ struct Reading
     Attributes marked;
     // The texts of the body's comments, conditional ones included.
     QStringList comments;
+    // The words a reader sees, in order: blocks and line breaks separate them.
+    QStringList words;
+    // The words inside links, in order.
+    QStringList linked;
 };
 
 // One run of the parser for all the pages.
@@ -54,6 +58,10 @@ inline QList<Reading> Read(const QStringList& pages)
             reading.marked.append({pair.toArray().at(0).toString(), pair.toArray().at(1).toString()});
         for (const QJsonValue& comment : object.value(QLatin1String("comments")).toArray())
             reading.comments << comment.toString();
+        for (const QJsonValue& word : object.value(QLatin1String("words")).toArray())
+            reading.words << word.toString();
+        for (const QJsonValue& word : object.value(QLatin1String("linked")).toArray())
+            reading.linked << word.toString();
         readings << reading;
     }
     return readings;

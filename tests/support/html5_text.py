@@ -5,7 +5,8 @@ Reads a JSON list of HTML texts on standard input and writes a JSON list with on
 "text", the text nodes of the body in document order, outside style, script, template and title
 elements, joined, with every run of blanks made one blank; "marked", the attributes (name and
 value pairs, in document order) of the elements that open between a text holding "BEFORE" and
-one holding "AFTER"; "comments", the texts of the comments of the body."""
+one holding "AFTER"; "comments", the texts of the comments of the body; "words", the words a
+reader sees, blocks and line breaks separating them; "linked", the words inside links."""
 import json
 import re
 import sys
@@ -13,6 +14,12 @@ import sys
 import html5lib
 
 HIDDEN = {"style", "script", "template", "title", "noscript", "textarea", "xmp", "noembed", "noframes"}
+# Elements a browser lays out apart from the words around them.
+SEPARATING = {
+    "address", "article", "aside", "blockquote", "br", "caption", "center", "dd", "div", "dl", "dt",
+    "figcaption", "figure", "footer", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr", "li", "main",
+    "nav", "ol", "p", "pre", "section", "table", "tbody", "td", "tfoot", "th", "thead", "tr", "ul",
+}
 
 
 def local_name(tag):
@@ -22,6 +29,9 @@ def local_name(tag):
 class Reading:
     def __init__(self):
         self.parts = []
+        self.spaced = []
+        self.linked = []
+        self.links = 0
         self.marked = []
         self.comments = []
         self.inside = False
@@ -30,6 +40,9 @@ class Reading:
         if not text:
             return
         self.parts.append(text)
+        self.spaced.append(text)
+        if self.links:
+            self.linked.append(text)
         if "BEFORE" in text:
             self.inside = True
         if "AFTER" in text:
@@ -39,11 +52,20 @@ class Reading:
         if not isinstance(element.tag, str):
             self.comments.append(element.text or "")
         elif local_name(element.tag) not in HIDDEN:
+            name = local_name(element.tag)
             if self.inside:
-                self.marked.extend([local_name(name), value] for name, value in element.attrib.items())
+                self.marked.extend([local_name(key), value] for key, value in element.attrib.items())
+            separated = name in SEPARATING
+            linking = name == "a"
+            if separated:
+                self.spaced.append(" ")
+            self.links += linking
             self.add_text(element.text)
             for child in element:
                 self.visit(child)
+            self.links -= linking
+            if separated:
+                self.spaced.append(" ")
         self.add_text(element.tail)
 
 
@@ -59,6 +81,8 @@ def read(html):
         "text": re.sub(r"\s+", " ", "".join(reading.parts)).strip(),
         "marked": reading.marked,
         "comments": reading.comments,
+        "words": "".join(reading.spaced).split(),
+        "linked": " ".join(reading.linked).split(),
     }
 
 

@@ -52,14 +52,6 @@ QString Pasted(const QString& html)
     return written;
 }
 
-QString ParsedAndWritten(const QString& html)
-{
-    CX2Validator document;
-    document.ParseHtml(html);
-    QString written;
-    document.WriteHtml(written);
-    return written;
-}
 } // namespace
 
 // Whatever a start tag holds, the parser reads on after it as a browser does: the text of the
@@ -74,7 +66,7 @@ TEST(StartTagShapes, ParserFilterAndPasteKeepWhatABrowserShows)
     {
         const QString input = FramedShape(shape);
         const QString served = Html5Text::WithoutServerBlocks(input);
-        pages << served << ParsedAndWritten(served) << RemoveActiveContent(input) << Pasted(input);
+        pages << served << ParseAndWrite(served).html << RemoveActiveContent(input) << Pasted(input);
     }
     const QList<Html5Text::Reading> readings = Html5Text::Read(pages);
     ASSERT_EQ(readings.size(), pages.size());
