@@ -2,6 +2,7 @@
 
 #include "ndb/NdbNewsletter.h"
 #include "x2/ConditionalComment.h"
+#include "x2/CssReader.h"
 #include "x2/X2HtmlParser.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
@@ -211,33 +212,31 @@ QString NormalizeCss(const QString& css)
     QString out;
     out.reserve(css.size());
     const qsizetype size = css.size();
-    QChar quote;
-    for (qsizetype i = 0; i < size; ++i)
+    for (qsizetype i = 0; i < size;)
     {
         const QChar c = css[i];
-        if (!quote.isNull())
+        if (c == u'"' || c == u'\'')
         {
-            if (c == quote || c == u'\n' || c == u'\r' || c == u'\f')
-                quote = QChar();
-        }
-        else if (c == u'"' || c == u'\'')
-        {
-            quote = c;
+            bool closed = false;
+            out += c;
+            i = CssStringEnd(css, i, &out, &closed);
+            if (closed)
+                out += c;
         }
         else if (c == u'/' && i + 1 < size && css[i + 1] == u'*')
         {
-            const qsizetype close = css.indexOf(QLatin1String("*/"), i + 2);
-            if (close < 0)
-                break;
-            i = close + 1;
-            continue;
+            // An unclosed comment hides the rest.
+            i = CssCommentEnd(css, i);
         }
-        if (c == u'\\')
+        else if (c == u'\\')
         {
-            i = ReadCssEscape(css, i, out) - 1;
-            continue;
+            i = ReadCssEscape(css, i, out);
         }
-        out += c;
+        else
+        {
+            out += c;
+            ++i;
+        }
     }
     QString compact;
     compact.reserve(out.size());
@@ -348,8 +347,7 @@ std::vector<CssPiece> SplitCss(const QString& css, bool& changed)
         const QChar c = css[i];
         if (c == u'/' && i + 1 < size && css[i + 1] == u'*')
         {
-            qsizetype close = css.indexOf(QLatin1String("*/"), i + 2);
-            close = close < 0 ? size : close + 2;
+            const qsizetype close = CssCommentEnd(css, i);
             if (css.mid(i, close - i).contains(u'<'))
                 changed = true;
             i = close - 1;
@@ -373,12 +371,9 @@ std::vector<CssPiece> SplitCss(const QString& css, bool& changed)
         }
         if (c == u'"' || c == u'\'')
         {
-            qsizetype p = i + 1;
-            while (p < size && css[p] != c)
-                p += css[p] == u'\\' ? 2 : 1;
-            p = std::min(p, size - 1);
-            current += QStringView(css).sliced(i, p - i + 1);
-            i = p;
+            const qsizetype end = CssStringEnd(css, i);
+            current += QStringView(css).sliced(i, end - i);
+            i = end - 1;
             continue;
         }
         const qsizetype urlOpen = CanStartUrl(c) ? UnquotedUrlOpenAt(css, i) : -1;
