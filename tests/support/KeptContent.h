@@ -55,6 +55,8 @@ inline const KeptContentCase KeptContentCases[] = {
      "<p>Before nest</p><!--[if mso]><!--[if gte mso 9]><p>Nested</p><![endif]--><![endif]--><p>After "
      "nest</p>",
      {"<p>Nested</p>"}},
+    // A browser hides the rest of the page, and so does every road.
+    {"UnterminatedConditionalComment", "<p>Before</p><!--[if mso]><table><tr><td>Never ended", {}},
 };
 
 // The case's HTML, after a paragraph, so that a comment it begins with is part of the body; the
@@ -70,9 +72,13 @@ inline QString KeptContentHtml(const KeptContentCase& c)
     return QStringLiteral("<p>Start</p>") + html;
 }
 
+// A whole conditional comment, or one of the two markers around markup for other readers; one
+// that never ends is none.
 inline bool IsConditional(const QString& comment)
 {
-    return comment.startsWith(QLatin1String("[if ")) || comment.startsWith(QLatin1String("<![endif]"));
+    return (comment.startsWith(QLatin1String("[if ")) &&
+            (comment.endsWith(QLatin1String("<![endif]")) || comment.endsWith(QLatin1String("]><!")))) ||
+           comment == QLatin1String("<![endif]");
 }
 
 // What a road wrote of the case, as a browser reads it, against what a browser reads in the
