@@ -9,6 +9,8 @@
 #include "platform/core/AppStrings.h"
 #include "platform/ui/PageMarkupLoader.h"
 #include "x2/ActiveContentFilter.h"
+#include "x2/ConditionalComment.h"
+#include "x2/StandInElements.h"
 #include "x2/X2CssParser.h"
 #include "x2/X2TransformIdentity.h"
 #include "x2/X2Validator.h"
@@ -102,34 +104,55 @@ private:
     QDeadlineTimer m_deadline;
 };
 
-void NormalizeImportElements(CX2Element& node)
+// Appends the nodes to the target as the editor's elements: known ones under the name the
+// table gives them, conditional comments as the content filter left them, every other element
+// in a stand-in form or giving way to its content; style sheets, code, other comments,
+// declarations and server blocks go.
+void AppendImportNodes(CX2Element::ChildList nodes, CX2Element& target)
 {
-    const int kind = node.GetKind();
-    if (kind == CX2Element::Text || kind == CX2Element::Empty)
-        return;
-    if (kind != CX2Element::Root && kind != CX2Element::Element)
+    for (std::unique_ptr<CX2Element>& node : nodes)
     {
-        node.SetKind(CX2Element::Empty);
-        return;
-    }
-    if (kind == CX2Element::Element)
-    {
-        const auto found = ImportElementNames().constFind(node.GetName());
+        const int kind = node->GetKind();
+        if (kind == CX2Element::Comment && !ReadConditionalComment(node->GetText()))
+            node->SetKind(CX2Element::Empty);
+        else if (kind != CX2Element::Text && kind != CX2Element::Comment && kind != CX2Element::Element)
+            node->SetKind(CX2Element::Empty);
+        if (node->GetKind() != CX2Element::Element)
+        {
+            target.AppendChild(std::move(node));
+            continue;
+        }
+        auto found = ImportElementNames().constFind(node->GetName());
+        // What the page's own style or code holds is no text of the page.
+        if (found == ImportElementNames().constEnd() &&
+            (node->GetName() == QLatin1String("style") || IsDangerousContentElement(node->GetName())))
+        {
+            node->SetKind(CX2Element::Empty);
+            target.AppendChild(std::move(node));
+            continue;
+        }
+        if (found == ImportElementNames().constEnd() && TakeStandInForm(*node))
+            found = ImportElementNames().constFind(node->GetName());
         if (found == ImportElementNames().constEnd())
         {
-            node.SetKind(CX2Element::Empty);
-            return;
+            AppendImportNodes(node->TakeChildren(), target);
+            continue;
         }
-        if (*found != node.GetName())
+        if (*found != node->GetName())
         {
-            const QString oldName = node.GetName();
-            node.SetName(*found);
+            const QString oldName = node->GetName();
+            node->SetName(*found);
             if (*found == QLatin1String("p"))
-                node.SetAttribute(QStringLiteral("class"), oldName);
+                node->SetAttribute(QStringLiteral("class"), oldName);
         }
+        CX2Element& kept = *target.AppendChild(std::move(node));
+        AppendImportNodes(kept.TakeChildren(), kept);
     }
-    for (int i = 0; i < node.GetChildCount(); ++i)
-        NormalizeImportElements(*node.GetChild(i));
+}
+
+void NormalizeImportElements(CX2Element& root)
+{
+    AppendImportNodes(root.TakeChildren(), root);
 }
 
 void AddRules(const QString& css, X2StyleSheetList& owned, RuleStore& store)

@@ -2,6 +2,7 @@
 
 #include "ndb/NdbNewsletter.h"
 #include "x2/ConditionalComment.h"
+#include "x2/CssReader.h"
 #include "x2/X2HtmlParser.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
@@ -211,33 +212,31 @@ QString NormalizeCss(const QString& css)
     QString out;
     out.reserve(css.size());
     const qsizetype size = css.size();
-    QChar quote;
-    for (qsizetype i = 0; i < size; ++i)
+    for (qsizetype i = 0; i < size;)
     {
         const QChar c = css[i];
-        if (!quote.isNull())
+        if (c == u'"' || c == u'\'')
         {
-            if (c == quote || c == u'\n' || c == u'\r' || c == u'\f')
-                quote = QChar();
-        }
-        else if (c == u'"' || c == u'\'')
-        {
-            quote = c;
+            bool closed = false;
+            out += c;
+            i = CssStringEnd(css, i, &out, &closed);
+            if (closed)
+                out += c;
         }
         else if (c == u'/' && i + 1 < size && css[i + 1] == u'*')
         {
-            const qsizetype close = css.indexOf(QLatin1String("*/"), i + 2);
-            if (close < 0)
-                break;
-            i = close + 1;
-            continue;
+            // An unclosed comment hides the rest.
+            i = CssCommentEnd(css, i);
         }
-        if (c == u'\\')
+        else if (c == u'\\')
         {
-            i = ReadCssEscape(css, i, out) - 1;
-            continue;
+            i = ReadCssEscape(css, i, out);
         }
-        out += c;
+        else
+        {
+            out += c;
+            ++i;
+        }
     }
     QString compact;
     compact.reserve(out.size());
@@ -348,8 +347,7 @@ std::vector<CssPiece> SplitCss(const QString& css, bool& changed)
         const QChar c = css[i];
         if (c == u'/' && i + 1 < size && css[i + 1] == u'*')
         {
-            qsizetype close = css.indexOf(QLatin1String("*/"), i + 2);
-            close = close < 0 ? size : close + 2;
+            const qsizetype close = CssCommentEnd(css, i);
             if (css.mid(i, close - i).contains(u'<'))
                 changed = true;
             i = close - 1;
@@ -373,12 +371,9 @@ std::vector<CssPiece> SplitCss(const QString& css, bool& changed)
         }
         if (c == u'"' || c == u'\'')
         {
-            qsizetype p = i + 1;
-            while (p < size && css[p] != c)
-                p += css[p] == u'\\' ? 2 : 1;
-            p = std::min(p, size - 1);
-            current += QStringView(css).sliced(i, p - i + 1);
-            i = p;
+            const qsizetype end = CssStringEnd(css, i);
+            current += QStringView(css).sliced(i, end - i);
+            i = end - 1;
             continue;
         }
         const qsizetype urlOpen = CanStartUrl(c) ? UnquotedUrlOpenAt(css, i) : -1;
@@ -528,17 +523,6 @@ const QStringList* AddressCarriers(const QString& name, AddressUse& use)
     return nullptr;
 }
 
-// Elements that a browser ends at once, though our parser, which knows fewer of them, may nest
-// the following content inside.
-bool IsEmptyInBrowsers(const QString& name)
-{
-    static const QSet<QString> names = {QStringLiteral("base"),   QStringLiteral("bgsound"),
-                                        QStringLiteral("embed"),  QStringLiteral("frame"),
-                                        QStringLiteral("keygen"), QStringLiteral("param"),
-                                        QStringLiteral("source"), QStringLiteral("track")};
-    return names.contains(name);
-}
-
 // Of the names a layout is built of, those the judge lets through, asked once: a page has
 // hundreds of thousands of them, and comparing a few short names answers faster than the look-ups
 // in the lists. The lists stay the only word on what is allowed.
@@ -562,6 +546,19 @@ bool IsAmong(const QString& name, const std::vector<QLatin1StringView>& names)
 bool StaysByName(const QString& name)
 {
     return !IsDangerousContentElement(name) && IsAllowedContentElement(name);
+}
+
+// One run of the filter over a tree: whether it changed anything, and whether the tree is the
+// markup of a conditional comment, where Outlook's own elements may stay.
+struct FilterPass
+{
+    bool changed{false};
+    bool officeMarkup{false};
+};
+
+bool IsOfficeElementIn(const QString& name, const FilterPass& pass)
+{
+    return pass.officeMarkup && IsAllowedOfficeElement(name);
 }
 
 bool StaysInPlaceByName(const QString& name)
@@ -594,22 +591,25 @@ bool IsCommonLayoutAttribute(const QString& name)
 }
 
 // Removes the attributes the element may not carry and the dangerous CSS of its style.
-void FilterAttributes(CX2Element& element, bool& changed)
+void FilterAttributes(CX2Element& element, FilterPass& pass)
 {
     const QString elementName = element.GetName();
+    const bool office = IsOfficeElementIn(elementName, pass);
     for (int i = element.GetAttributeCount() - 1; i >= 0; --i)
     {
         CX2Attribute& attribute = *element.GetAttribute(i);
         const QString name = attribute.GetName().toLower();
-        if (!IsCommonLayoutAttribute(name) &&
-            !IsAllowedContentAttribute(elementName, name, attribute.GetValue()))
+        const bool allowed = office ? IsAllowedOfficeAttribute(name, attribute.GetValue())
+                                    : IsCommonLayoutAttribute(name) ||
+                                          IsAllowedContentAttribute(elementName, name, attribute.GetValue());
+        if (!allowed)
         {
             element.DeleteAttributeAt(i);
-            changed = true;
+            pass.changed = true;
         }
         else if (name == QLatin1String("style"))
         {
-            CleanStyleAttribute(attribute, changed);
+            CleanStyleAttribute(attribute, pass.changed);
         }
     }
 }
@@ -636,7 +636,7 @@ void FilterStyleSheet(CX2Element& style, bool& changed)
 }
 
 // Texts and allowed elements stay where they are; anything else goes or gives way to its content.
-bool StaysInPlace(const CX2Element& node)
+bool StaysInPlace(const CX2Element& node, const FilterPass& pass)
 {
     switch (node.GetKind())
     {
@@ -644,7 +644,7 @@ bool StaysInPlace(const CX2Element& node)
     case CX2Element::Empty:
         return true;
     case CX2Element::Element:
-        return StaysInPlaceByName(node.GetName());
+        return StaysInPlaceByName(node.GetName()) || IsOfficeElementIn(node.GetName(), pass);
     case CX2Element::Comment:
         return ReadConditionalComment(node.GetText()).has_value();
     default:
@@ -652,8 +652,14 @@ bool StaysInPlace(const CX2Element& node)
     }
 }
 
-void FilterContent(CX2Element& node, int depth, bool& changed);
-bool FilterTree(CX2Element& root);
+// True for an element that goes with everything inside it.
+bool GoesWhole(const QString& name, const FilterPass& pass)
+{
+    return IsDangerousContentElement(name) && !IsOfficeElementIn(name, pass);
+}
+
+void FilterContent(CX2Element& node, int depth, FilterPass& pass);
+bool FilterTree(CX2Element& root, bool officeMarkup);
 
 // Whether a text inside a comment would end it in some reader or open another one.
 bool EndsOrOpensComment(const QString& text)
@@ -662,18 +668,29 @@ bool EndsOrOpensComment(const QString& text)
            text.contains(QLatin1String("<!--"));
 }
 
+// A conditional comment opened inside another one, whose end a browser takes for the outer
+// one's: its condition is dropped and its markup counts as the outer one's, as it does for the
+// mail programs that read conditions. Its "<![endif]-->" left behind is a declaration, which goes.
+QString WithoutInnerConditions(const QString& markup)
+{
+    static const QRegularExpression inner(QStringLiteral("<!--\\[if [^\\]>]{1,60}\\]>(<!-->)?"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return markup.contains(QLatin1String("<!--")) ? QString(markup).remove(inner) : markup;
+}
+
 // The markup of a conditional comment is filtered and written back in its place. Markup that
 // would end the comment early in a browser (which then reads the rest as markup of the page) or
 // open another one takes the comment with it.
-void FilterConditionalComment(CX2Element& comment, bool& changed)
+void FilterConditionalComment(CX2Element& comment, FilterPass& pass)
 {
     const std::optional<ConditionalComment> read = ReadConditionalComment(comment.GetText());
     if (!read || read->markup.isEmpty())
         return;
+    const QString flattened = WithoutInnerConditions(read->markup);
     CX2Validator document;
-    const bool parsed = document.ParseHtml(read->markup);
-    QString markup = read->markup;
-    if (FilterTree(document.GetRoot()) || !parsed)
+    const bool parsed = document.ParseHtml(flattened);
+    QString markup = flattened;
+    if (FilterTree(document.GetRoot(), true) || !parsed)
     {
         markup.clear();
         document.WriteHtml(markup);
@@ -681,91 +698,92 @@ void FilterConditionalComment(CX2Element& comment, bool& changed)
     if (EndsOrOpensComment(markup))
     {
         comment.SetKind(CX2Element::Empty);
-        changed = true;
+        pass.changed = true;
     }
     else if (markup != read->markup)
     {
         comment.SetText(read->opening + markup + read->closing);
-        changed = true;
+        pass.changed = true;
     }
 }
 
 // Filters a node that stays, whose parent is at the depth.
-void FilterStayingNode(CX2Element& node, int depth, bool& changed)
+void FilterStayingNode(CX2Element& node, int depth, FilterPass& pass)
 {
     if (node.GetKind() == CX2Element::Comment)
-        FilterConditionalComment(node, changed);
+        FilterConditionalComment(node, pass);
     if (node.GetKind() != CX2Element::Element)
         return;
-    FilterAttributes(node, changed);
+    FilterAttributes(node, pass);
     if (node.GetName() == QLatin1String("style"))
-        FilterStyleSheet(node, changed);
+        FilterStyleSheet(node, pass.changed);
     else
-        FilterContent(node, depth + 1, changed);
+        FilterContent(node, depth + 1, pass);
 }
 
 // Appends to target what may stay of nodes that were the children of a node at the depth:
 // staying nodes filtered, the content of unknown elements in their place.
-void AppendAllowedContent(CX2Element::ChildList nodes, CX2Element& target, int depth, bool& changed)
+void AppendAllowedContent(CX2Element::ChildList nodes, CX2Element& target, int depth, FilterPass& pass)
 {
     if (depth > MaxFilterDepth)
     {
-        changed = changed || !nodes.empty();
+        pass.changed = pass.changed || !nodes.empty();
         return;
     }
     for (std::unique_ptr<CX2Element>& node : nodes)
     {
-        if (StaysInPlace(*node))
+        if (StaysInPlace(*node, pass))
         {
-            FilterStayingNode(*node, depth, changed);
+            FilterStayingNode(*node, depth, pass);
             target.AppendChild(std::move(node));
             continue;
         }
-        changed = true;
+        pass.changed = true;
         // Comments other than conditional ones, declarations, server blocks go: a browser ends
         // some of them elsewhere than our parser does.
         if (node->GetKind() != CX2Element::Element)
             continue;
-        // A browser holds nothing inside the empty ones among the dangerous elements: what our
-        // parser put there follows them.
+        // A browser holds nothing inside the void ones among the dangerous elements: what a
+        // tree built otherwise put there follows them.
         const QString name = node->GetName();
-        if (!IsDangerousContentElement(name) || IsEmptyInBrowsers(name))
-            AppendAllowedContent(node->TakeChildren(), target, depth + 1, changed);
+        if (!GoesWhole(name, pass) || CX2HtmlParser::IsVoidElement(name))
+            AppendAllowedContent(node->TakeChildren(), target, depth + 1, pass);
     }
 }
 
 // Filters the node's subtree in place; its child list is rebuilt only when a child goes.
-void FilterContent(CX2Element& node, int depth, bool& changed)
+void FilterContent(CX2Element& node, int depth, FilterPass& pass)
 {
     if (depth > MaxFilterDepth)
     {
         if (node.GetChildCount() > 0)
         {
             node.RemoveAllChildren();
-            changed = true;
+            pass.changed = true;
         }
         return;
     }
     for (int i = 0; i < node.GetChildCount(); ++i)
     {
-        if (!StaysInPlace(*node.GetChild(i)))
+        if (!StaysInPlace(*node.GetChild(i), pass))
         {
-            AppendAllowedContent(node.TakeChildren(), node, depth, changed);
+            AppendAllowedContent(node.TakeChildren(), node, depth, pass);
             return;
         }
     }
     for (int i = 0; i < node.GetChildCount(); ++i)
-        FilterStayingNode(*node.GetChild(i), depth, changed);
+        FilterStayingNode(*node.GetChild(i), depth, pass);
 }
 
 // Filtering in place leaves a clean tree untouched and allocates nothing for it.
-bool FilterTree(CX2Element& root)
+bool FilterTree(CX2Element& root, bool officeMarkup)
 {
-    bool changed = false;
-    FilterContent(root, 0, changed);
+    FilterPass pass;
+    pass.officeMarkup = officeMarkup;
+    FilterContent(root, 0, pass);
     if (root.GetKind() == CX2Element::Element)
-        FilterAttributes(root, changed);
-    return changed;
+        FilterAttributes(root, pass);
+    return pass.changed;
 }
 } // namespace
 
@@ -823,7 +841,7 @@ bool IsAllowedContentAttribute(const QString& element, const QString& name, cons
 
 void RemoveActiveContent(CX2Element& root)
 {
-    FilterTree(root);
+    FilterTree(root, false);
 }
 
 QString RemoveActiveContent(const QString& html)
@@ -831,7 +849,7 @@ QString RemoveActiveContent(const QString& html)
     CX2Validator document;
     // Markup the parser gave up on is not handed on unread: only what it parsed is written.
     const bool parsed = document.ParseHtml(html);
-    if (!FilterTree(document.GetRoot()) && parsed)
+    if (!FilterTree(document.GetRoot(), false) && parsed)
         return html;
     QString written;
     document.WriteHtml(written);
@@ -844,10 +862,33 @@ bool RemoveActiveContent(ndb::CNdbNewsletter& newsletter)
     CX2Validator document;
     // A layout that cannot be read to its end stays whole rather than cut where the reading
     // stopped: no page shows or sends it, and a save keeps it as it came.
-    if (!document.ParseHtml(layout.GetString(ndb::LayoutHtml)) || !FilterTree(document.GetRoot()))
+    if (!document.ParseHtml(layout.GetString(ndb::LayoutHtml)) || !FilterTree(document.GetRoot(), false))
         return false;
     QString cleaned;
     document.WriteHtml(cleaned);
     layout.SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(cleaned));
     return true;
+}
+
+bool IsAllowedOfficeElement(const QString& name)
+{
+    static const QSet<QString> names =
+        NameSet("v:rect v:roundrect v:oval v:fill v:stroke v:textbox v:image v:shape "
+                "o:officedocumentsettings o:allowpng o:pixelsperinch w:anchorlock xml");
+    return names.contains(name);
+}
+
+bool IsAllowedOfficeAttribute(const QString& name, const QString& markupValue)
+{
+    static const QSet<QString> names = NameSet(
+        "xmlns:v xmlns:o xmlns:w id style alt title o:title arcsize strokecolor strokeweight stroke stroked "
+        "fillcolor fill filled type color color2 opacity o:opacity2 inset dashstyle weight on angle focus "
+        "focusposition focussize method aspect origin position size coordsize coordorigin path "
+        "joinstyle endcap linestyle rotation o:button o:bwmode v-text-anchor");
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("href") || lower == QLatin1String("o:href"))
+        return IsAllowedAddress(markupValue, AddressUse::Link);
+    if (lower == QLatin1String("src"))
+        return IsAllowedAddress(markupValue, AddressUse::Picture);
+    return names.contains(lower);
 }

@@ -15,7 +15,10 @@ class CNdbNewsletter;
 // MathML) go with all they hold, other unknown elements give way to their content. Comments,
 // declarations and server blocks go too: a browser ends them elsewhere than our parser does.
 // Conditional comments ("<!--[if mso]>...<![endif]-->"), which hybrid templates use to give
-// word-processor mail programs their own layout, stay with their markup filtered the same way.
+// word-processor mail programs their own layout, stay with their markup filtered the same way,
+// where Outlook's VML buttons, backgrounds and pictures and its settings block may stay too (their
+// addresses judged as anywhere else). A conditional comment opened inside one counts as part of
+// the outer one.
 // The editor's own markers (name and id attributes, classes, merge-field spans, bookmarks) and
 // styles stay; dangerous CSS in style attributes and style elements is dropped declaration by
 // declaration.
@@ -61,3 +64,9 @@ bool IsAllowedContentElement(const QString& name);
 bool IsDangerousContentElement(const QString& name);
 // Whether the attribute may stay on the element (its value judged too, as written in markup).
 bool IsAllowedContentAttribute(const QString& element, const QString& name, const QString& markupValue);
+// The VML and Office elements of Outlook's own layout, which hybrid templates put inside
+// conditional comments: buttons, backgrounds, pictures and the settings block. Browsers never
+// read them; outside conditional comments they give way to their content like any unknown one.
+bool IsAllowedOfficeElement(const QString& name);
+// Whether an attribute may stay on such an element; addresses are judged as anywhere else.
+bool IsAllowedOfficeAttribute(const QString& name, const QString& markupValue);

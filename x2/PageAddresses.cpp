@@ -1,6 +1,6 @@
 #include "x2/PageAddresses.h"
 
-#include "x2/X2TextHelpers.h"
+#include "x2/CssReader.h"
 #include "x2/X2Validator.h"
 
 #include <QUrl>
@@ -9,98 +9,6 @@
 
 namespace
 {
-bool IsNameCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'-' || c == u'_' || c.unicode() >= 0x80;
-}
-
-bool IsCssBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
-
-qsizetype SkipBlanks(const QString& css, qsizetype at)
-{
-    while (at < css.size() && IsCssBlank(css.at(at)))
-        ++at;
-    return at;
-}
-
-// Where the quoted text that opens at the position ends, its closing quote included; its
-// characters, escapes decoded, go to text. An escaped line break continues the text.
-qsizetype ReadString(const QString& css, qsizetype at, QString& text)
-{
-    const QChar quote = css.at(at);
-    qsizetype i = at + 1;
-    while (i < css.size() && css.at(i) != quote && css.at(i) != u'\n')
-    {
-        if (css.at(i) != u'\\')
-            text += css.at(i++);
-        else if (i + 1 < css.size() && (css.at(i + 1) == u'\n' || css.at(i + 1) == u'\r'))
-            i = i + 2 < css.size() && css.at(i + 1) == u'\r' && css.at(i + 2) == u'\n' ? i + 3 : i + 2;
-        else
-            i = ReadCssEscape(css, i, text);
-    }
-    return i < css.size() && css.at(i) == quote ? i + 1 : i;
-}
-
-// Where a run of name characters and escapes that starts at the position ends; the run, escapes
-// decoded, goes to name.
-qsizetype ReadName(const QString& css, qsizetype at, QString& name)
-{
-    qsizetype i = at;
-    while (i < css.size())
-    {
-        if (css.at(i) == u'\\')
-            i = ReadCssEscape(css, i, name);
-        else if (IsNameCharacter(css.at(i)))
-            name += css.at(i++);
-        else
-            break;
-    }
-    return i;
-}
-
-// Reads the address of a url() whose "(" ends before the position; returns where the url() ends
-// (after its ")"). A reader ignores the whole url() when a bare address holds a quote, a "(" or
-// a blank before its end, or when anything but blanks follows a quoted one: address stays
-// empty then.
-qsizetype ReadUrlAddress(const QString& css, qsizetype at, QString& address)
-{
-    qsizetype i = SkipBlanks(css, at);
-    bool valid = true;
-    if (i < css.size() && (css.at(i) == u'"' || css.at(i) == u'\''))
-    {
-        i = SkipBlanks(css, ReadString(css, i, address));
-        valid = i < css.size() && css.at(i) == u')';
-    }
-    else
-    {
-        while (i < css.size() && css.at(i) != u')')
-        {
-            const QChar c = css.at(i);
-            if (IsCssBlank(c))
-            {
-                i = SkipBlanks(css, i);
-                valid = valid && (i >= css.size() || css.at(i) == u')');
-                continue;
-            }
-            if (c == u'"' || c == u'\'' || c == u'(' || c.unicode() < 0x20)
-                valid = false;
-            if (c == u'\\')
-                i = ReadCssEscape(css, i, address);
-            else
-                address += css.at(i++);
-        }
-    }
-    // A reader's bad url ends at the next ")" too.
-    while (!valid && i < css.size() && css.at(i) != u')')
-        ++i;
-    if (!valid)
-        address.clear();
-    return i < css.size() ? i + 1 : i;
-}
-
 // The url() of an address: bare where a reader takes it so, else quoted with its quotes and
 // backslashes escaped.
 QString UrlToken(const QString& address)
@@ -129,26 +37,20 @@ QList<CssUrl> FindCssUrls(const QString& css)
     {
         const QChar c = css.at(i);
         if (c == u'/' && i + 1 < css.size() && css.at(i + 1) == u'*')
-        {
-            const qsizetype close = css.indexOf(QLatin1String("*/"), i + 2);
-            i = close < 0 ? css.size() : close + 2;
-        }
+            i = CssCommentEnd(css, i);
         else if (c == u'"' || c == u'\'')
-        {
-            QString skipped;
-            i = ReadString(css, i, skipped);
-        }
-        else if (c == u'\\' || IsNameCharacter(c))
+            i = CssStringEnd(css, i);
+        else if (c == u'\\' || IsCssNameCharacter(c))
         {
             // The whole name is read, so that "x-url(" or "1url(" is no url().
             QString name;
-            const qsizetype end = ReadName(css, i, name);
+            const qsizetype end = CssNameEnd(css, i, name);
             if (end < css.size() && css.at(end) == u'(' &&
                 name.compare(QLatin1String("url"), Qt::CaseInsensitive) == 0)
             {
                 CssUrl url;
                 url.start = i;
-                url.end = ReadUrlAddress(css, end + 1, url.address);
+                url.end = CssUrlEnd(css, end + 1, url.address);
                 if (!url.address.isEmpty())
                     urls.append(url);
                 i = url.end;

@@ -3,7 +3,9 @@
 #include "ndb/NdbImageResource.h"
 #include "ndb/NdbNewsletter.h"
 #include "x2/ActiveContentFilter.h"
+#include "x2/ConditionalComment.h"
 #include "x2/NameMetadata.h"
+#include "x2/StandInElements.h"
 #include "x2/X2HtmlParser.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
@@ -38,12 +40,15 @@ bool IsDeletedElement(const QString& name)
     return names.contains(name);
 }
 
-// Comments, declarations and server blocks go with the deleted elements: only elements and text
-// may stay in a paste.
+// Comments, declarations and server blocks go with the deleted elements: only elements, text and
+// the conditional comments of Outlook's layout, which the content filter judges, may stay in a
+// paste.
 bool IsForbiddenNode(const CX2Element& node)
 {
     if (node.GetKind() == CX2Element::Text)
         return false;
+    if (node.GetKind() == CX2Element::Comment)
+        return !ReadConditionalComment(node.GetText());
     return node.GetKind() != CX2Element::Element || IsDeletedElement(node.GetName());
 }
 
@@ -61,7 +66,8 @@ std::unique_ptr<CX2Element> CopyWithoutChildren(const CX2Element& node)
 // Deleting forbidden nodes and unwrapping disallowed elements one by one shifts a sibling list
 // for every node; a fragment with many siblings would take quadratic time. The kept content is
 // copied into a fresh list instead: forbidden nodes are left out with all they hold, a disallowed
-// element leaves its kept content in its own place. Nesting beyond what the parser builds is cut.
+// element takes a stand-in form or leaves its kept content in its own place. Nesting beyond what the parser
+// builds is cut.
 void CopyKeptContent(const CX2Element& source, CX2Element& target, int depth)
 {
     if (depth > CX2HtmlParser::MaxDepth)
@@ -71,13 +77,13 @@ void CopyKeptContent(const CX2Element& source, CX2Element& target, int depth)
         const CX2Element* child = source.GetChild(i);
         if (IsForbiddenNode(*child))
             continue;
-        if (!IsAllowedPasteElement(child))
-        {
-            CopyKeptContent(*child, target, depth + 1);
-            continue;
-        }
-        CX2Element* copy = target.AppendChild(CopyWithoutChildren(*child));
+        std::unique_ptr<CX2Element> copy = CopyWithoutChildren(*child);
         CopyKeptContent(*child, *copy, depth + 1);
+        if (IsAllowedPasteElement(copy.get()) ||
+            (TakeStandInForm(*copy) && IsAllowedPasteElement(copy.get())))
+            target.AppendChild(std::move(copy));
+        else
+            target.AppendChildren(copy->TakeChildren());
     }
 }
 
@@ -478,6 +484,9 @@ bool IsAllowedPasteAttribute(const CX2Attribute* attribute, const CX2Element* el
     if (!attribute || !element)
         return false;
     const QString name = attribute->GetName().toLower();
+    // What screen readers read is the content filter's to judge.
+    if (name == QLatin1String("role") || name.startsWith(QLatin1String("aria-")))
+        return IsAllowedContentAttribute(element->GetName(), name, attribute->GetValue());
     if (!names.contains(name))
         return false;
     const QString tag = element->GetName();

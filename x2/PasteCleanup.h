@@ -38,8 +38,9 @@ struct PasteContext
 };
 
 // Reduces a pasted fragment, in place, to the elements and attributes the editor and the page
-// generator understand. Scripts, forms, embedded objects, styles and comments go with their
-// content; other unknown elements give way to their content; images and background images are
+// generator understand. Scripts, forms, embedded objects, styles and comments other than
+// Outlook's conditional ones go with their content; other unknown elements take a stand-in form
+// or give way to their content (x2/StandInElements.h); images and background images are
 // taken into the newsletter's layout as embedded files (relative addresses resolved against the
 // base address, the folder of the page the HTML was copied from) and referenced through the
 // editor metadata in the name attribute; image attributes, headings, tables and boxes take the

@@ -1,8 +1,11 @@
 #include "x2/X2CssParser.h"
 
+#include "x2/CssReader.h"
 #include "x2/X2TextHelpers.h"
 
 #include <QStringView>
+
+#include <algorithm>
 
 namespace
 {
@@ -28,13 +31,16 @@ ValueEnd FindValueEnd(const QString& text, qsizetype from)
             const qsizetype end = CharacterReferenceEnd(text, i);
             i = end < 0 ? i : end - 1;
         }
-        else if (!quote.isNull())
-        {
-            if (c == quote)
-                quote = QChar();
-        }
         else if (c == QLatin1Char('"') || c == QLatin1Char('\''))
-            quote = c;
+        {
+            // A string a line break ends unclosed is over there, as in a browser; one the end of
+            // the text cuts is left open.
+            bool closed = false;
+            const qsizetype end = CssStringEnd(text, i, nullptr, &closed);
+            if (!closed && end >= text.size())
+                quote = c;
+            i = end - 1;
+        }
         else if (c == QLatin1Char('('))
             ++depth;
         else if (c == QLatin1Char(')') && depth > 0)
@@ -90,26 +96,33 @@ private:
 
 QString CX2CssParser::StripComments(const QString& text, const QString& open, const QString& close) const
 {
-    if (open.isEmpty() || close.isEmpty())
+    if (open.isEmpty() || close.isEmpty() || !text.contains(open))
         return text;
     QString result;
-    qsizetype position = 0;
-    for (;;)
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();)
     {
-        const qsizetype start = text.indexOf(open, position);
-        if (start < 0)
+        const QChar c = text.at(i);
+        if (QStringView(text).sliced(i).startsWith(open))
         {
-            result += QStringView(text).mid(position);
-            return result;
+            // "/*/" opens a comment and does not close it: banners such as "/*//// RESET ////*/"
+            // run to the next "*/".
+            const qsizetype end = text.indexOf(close, i + open.size());
+            if (end < 0)
+                return result;
+            i = end + close.size();
+            continue;
         }
-        result += QStringView(text).mid(position, start - position);
-        // "/*/" opens a comment and does not close it: banners such as "/*//// RESET ////*/"
-        // run to the next "*/".
-        const qsizetype end = text.indexOf(close, start + open.size());
-        if (end < 0)
-            return result;
-        position = end + close.size();
+        // A comment's opening inside a string or after a "\" is text.
+        qsizetype next = i + 1;
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+            next = CssStringEnd(text, i);
+        else if (c == QLatin1Char('\\'))
+            next = std::min(i + 2, text.size());
+        result += QStringView(text).sliced(i, next - i);
+        i = next;
     }
+    return result;
 }
 
 bool CX2CssParser::ParseStyleSheet(const QString& css, X2StyleSheetList& rules) const

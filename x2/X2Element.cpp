@@ -1,5 +1,6 @@
 #include "x2/X2Element.h"
 
+#include "x2/X2HtmlParser.h"
 #include "x2/X2TransformIdentity.h"
 
 #include <algorithm>
@@ -69,6 +70,21 @@ QString Escaped(const CX2TransformBase& transform, const QString& text)
     return transform.Escape(text);
 }
 
+// In HTML, as a browser reads it, a void element never has an end tag and "/>" ends no other
+// element; the Office markup of conditional comments and XML keep the node's own form.
+bool WrittenSelfClosed(const CX2Element& node, const CX2TransformIdentity&)
+{
+    const QString& name = node.GetName();
+    if (CX2HtmlParser::IsVoidElement(name))
+        return true;
+    return node.IsSelfClosing() && CX2HtmlParser::IsForeignName(name);
+}
+
+bool WrittenSelfClosed(const CX2Element& node, const CX2TransformBase&)
+{
+    return node.IsSelfClosing();
+}
+
 // The one walk behind writing a subtree and measuring what it writes.
 template <class Sink, class Transform>
 void WriteNode(const CX2Element& node, Sink& sink, const Transform& transform)
@@ -95,7 +111,7 @@ void WriteNode(const CX2Element& node, Sink& sink, const Transform& transform)
                 sink.AddQuotedValue(Escaped(transform, attribute->GetValue()));
                 sink.Add(QLatin1Char('"'));
             }
-            if (node.IsSelfClosing())
+            if (WrittenSelfClosed(node, transform))
             {
                 sink.Add(QLatin1StringView(" />"));
                 return;

@@ -1,6 +1,9 @@
 #include "x2/X2HtmlParser.h"
 
 #include "x2/X2TextHelpers.h"
+#include "x2/X2TransformIdentity.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -36,10 +39,36 @@ CX2HtmlParser::CX2HtmlParser(CX2Element* root)
 
 bool CX2HtmlParser::IsVoidElement(const QString& name)
 {
-    static const QStringList voids = {QStringLiteral("img"),  QStringLiteral("br"),   QStringLiteral("area"),
-                                      QStringLiteral("hr"),   QStringLiteral("meta"), QStringLiteral("link"),
-                                      QStringLiteral("input")};
-    return voids.contains(name);
+    // The elements a browser ends as soon as their start tag is read. Asked for every tag of a
+    // page: a few names of the same length compare faster than a hash look-up.
+    const auto isOneOf = [&name](std::initializer_list<QLatin1StringView> names)
+    { return std::find(names.begin(), names.end(), name) != names.end(); };
+    switch (name.size())
+    {
+    case 2:
+        return isOneOf({QLatin1StringView("br"), QLatin1StringView("hr")});
+    case 3:
+        return isOneOf({QLatin1StringView("img"), QLatin1StringView("col"), QLatin1StringView("wbr")});
+    case 4:
+        return isOneOf({QLatin1StringView("meta"), QLatin1StringView("link"), QLatin1StringView("area"),
+                        QLatin1StringView("base")});
+    case 5:
+        return isOneOf({QLatin1StringView("input"), QLatin1StringView("embed"), QLatin1StringView("param"),
+                        QLatin1StringView("track"), QLatin1StringView("frame")});
+    case 6:
+        return isOneOf({QLatin1StringView("source"), QLatin1StringView("keygen")});
+    case 7:
+        return name == QLatin1StringView("bgsound");
+    case 8:
+        return name == QLatin1StringView("basefont");
+    default:
+        return false;
+    }
+}
+
+bool CX2HtmlParser::IsForeignName(const QString& name)
+{
+    return name.contains(QLatin1Char(':'));
 }
 
 bool CX2HtmlParser::IsEndTagBarrier(const QString& endTag, const QString& openElement)
@@ -63,9 +92,13 @@ qsizetype CX2HtmlParser::Find(Delimiter& delimiter, qsizetype from) const
 {
     if (delimiter.missingFrom >= 0 && from >= delimiter.missingFrom)
         return -1;
+    if (delimiter.searchedFrom >= 0 && delimiter.searchedFrom <= from && from <= delimiter.foundAt)
+        return delimiter.foundAt;
     const qsizetype found = m_lower.indexOf(delimiter.text, from);
     if (found < 0)
         delimiter.missingFrom = from;
+    delimiter.searchedFrom = from;
+    delimiter.foundAt = found;
     return found;
 }
 
@@ -146,6 +179,7 @@ bool CX2HtmlParser::Parse(const QString& text, const CX2TransformBase& transform
     if (text.size() > MaxInputLength)
         return false;
     m_transform = &transform;
+    m_html = IsHtmlTransform(transform);
     m_text = text;
     m_lower = AsciiLower(text);
     m_position = 0;
@@ -218,9 +252,15 @@ CX2HtmlParser::Step CX2HtmlParser::ReadStartTag(qsizetype lt)
         Append(std::move(made));
         return attributes;
     }
+    const bool raw = name == QLatin1String("style") || name == QLatin1String("script");
     if (IsVoidElement(name))
         element->SetSelfClosing(true);
-    const bool raw = name == QLatin1String("style") || name == QLatin1String("script");
+    // A browser ignores "/>" on an HTML element that is not void: its end tag closes it, and
+    // what lies between is its content. The Office markup of conditional comments ("v:fill",
+    // "o:p") is read as the XML it is, and so is an XML reply. "<script/>" and "<style/>" hold
+    // nothing, so that no markup after them is taken for code or CSS.
+    else if (m_html && !raw && !IsForeignName(name))
+        element->SetSelfClosing(false);
     const bool opens = !raw && !element->IsSelfClosing();
     if (opens && int(m_stack.size()) > MaxDepth)
         PopElement();
@@ -278,7 +318,9 @@ int CX2HtmlParser::SpecialKind(qsizetype start) const
     const QStringView rest = QStringView(m_lower).sliced(start);
     if (rest.startsWith(QLatin1StringView("!--")))
         return CX2Element::Comment;
-    if (IsNameAt(start, QLatin1StringView("!doctype")))
+    // Any other "<!" opens a declaration that a browser reads to the next ">": the document type,
+    // and the "<![endif]-->" left behind where a comment inside a comment ended the outer one.
+    if (rest.startsWith(u'!'))
         return CX2Element::Doctype;
     if (IsNameAt(start, QLatin1StringView("?xml")))
         return CX2Element::XmlDeclaration;
@@ -298,12 +340,26 @@ CX2HtmlParser::Step CX2HtmlParser::ReadSpecial(qsizetype lt, int kind)
     qsizetype next = 0;
     if (kind == CX2Element::Comment)
     {
-        const qsizetype close = Find(m_commentEnd, lt + 1);
-        if (close < 0)
-            return Step::NotMarkup;
+        // As in a browser, "--!>" ends a comment too, and one without its end runs to the end
+        // of the text. "<!-->" and "<!--->" are empty comments.
         contentStart = lt + 4;
-        contentEnd = std::max(close, contentStart); // "<!-->" is an empty comment
-        next = close + 3;
+        const qsizetype close = Find(m_commentEnd, lt + 1);
+        const qsizetype bangClose = Find(m_bangCommentEnd, contentStart);
+        if (bangClose >= 0 && (close < 0 || bangClose < close))
+        {
+            contentEnd = bangClose;
+            next = bangClose + 4;
+        }
+        else if (close >= 0)
+        {
+            contentEnd = std::max(close, contentStart);
+            next = close + 3;
+        }
+        else
+        {
+            contentEnd = std::max(m_text.size(), contentStart);
+            next = m_text.size();
+        }
     }
     else if (kind == CX2Element::PhpBlock || kind == CX2Element::AspBlock)
     {
@@ -367,7 +423,9 @@ CX2HtmlParser::Step CX2HtmlParser::ReadAttributes(CX2Element* element)
             ++p;
         const QString name = SharedName(nameStart, p);
         skipWhiteSpace();
-        QString value = name;
+        // A name without "=" has an empty value, as a browser reads it: "<td nowrap>" and
+        // "<a href>" stay what they were when written back.
+        QString value;
         if (p < size && m_text.at(p) == QLatin1Char('='))
         {
             ++p;

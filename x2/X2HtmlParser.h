@@ -27,12 +27,17 @@ public:
 
     // Appends the parsed nodes under the root. A start tag's attributes are read as a browser
     // reads them, whatever signs they hold. A "<" that opens no tag is kept as text, and so is one
-    // that opens a comment or block without its end. False only where the text is cut: a tag or
+    // that opens a declaration or server block without its end; a comment without its end runs to
+    // the end of the text, as in a browser. False only where the text is cut: a tag or
     // quoted value that the end of the text cuts off, a style or script without its end tag, an
     // over-long text; the nodes made so far stay in the tree, and the caller keeps what it had.
     bool Parse(const QString& text, const CX2TransformBase& transform);
 
+    // HTML's void elements, which a browser never gives content; lower-case names.
     static bool IsVoidElement(const QString& name);
+    // A name with a prefix ("v:roundrect", "o:p"): Office markup or XML, whose "/>" ends the
+    // element.
+    static bool IsForeignName(const QString& name);
     static bool IsEndTagBarrier(const QString& endTag, const QString& openElement);
 
 private:
@@ -43,12 +48,15 @@ private:
         Failed,
     };
 
-    // Finds a delimiter, remembering where it is known to be missing, so that many unclosed
-    // comments cannot make the scan quadratic.
+    // Finds a delimiter, remembering where it is known to be missing and where it was last found,
+    // so that many unclosed comments, or many comments before one far delimiter, cannot make the
+    // scan quadratic.
     struct Delimiter
     {
         QString text;
         qsizetype missingFrom{-1};
+        qsizetype searchedFrom{-1};
+        qsizetype foundAt{-1};
     };
 
     Step ReadEndTag(qsizetype lt);
@@ -87,7 +95,9 @@ private:
     QString m_lower;
     qsizetype m_position{0};
     QString m_pendingText;
+    bool m_html{true};
     Delimiter m_commentEnd{QStringLiteral("-->")};
+    Delimiter m_bangCommentEnd{QStringLiteral("--!>")};
     Delimiter m_tagEnd{QStringLiteral(">")};
     Delimiter m_phpEnd{QStringLiteral("?>")};
     Delimiter m_aspEnd{QStringLiteral("%>")};

@@ -165,37 +165,3 @@ QString AsciiLower(const QString& text)
     }
     return lower;
 }
-
-qsizetype ReadCssEscape(const QString& css, qsizetype at, QString& out)
-{
-    const qsizetype size = css.size();
-    if (at + 1 >= size)
-    {
-        out += u'\\';
-        return size;
-    }
-    qsizetype p = at + 1;
-    quint32 code = 0;
-    while (p < size && p - at <= 6 && IsReferenceChar(css[p].unicode(), true, true))
-    {
-        const char16_t c = css[p++].unicode();
-        code = code * 16 + quint32(c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10);
-    }
-    if (p == at + 1)
-    {
-        out += css[p];
-        return p + 1;
-    }
-    if (p < size && css[p].unicode() <= 0x20)
-        ++p;
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    {
-        out += QChar(0xFFFD);
-    }
-    else
-    {
-        const char32_t character = code;
-        out += QString::fromUcs4(&character, 1);
-    }
-    return p;
-}

@@ -35,9 +35,3 @@ inline bool IsAsciiLetter(QChar c)
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
-
-// Reads the CSS escape whose "\" stands at the position as a reader's tokenizer does: one to six
-// hex digits and one blank after them name a code point (one that cannot stand in a text gives
-// U+FFFD), any other character stands for itself. Appends the character and returns the
-// position after the escape; a "\" that ends the text is taken as itself.
-qsizetype ReadCssEscape(const QString& css, qsizetype at, QString& out);

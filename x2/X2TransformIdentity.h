@@ -9,3 +9,10 @@ public:
     QString Escape(const QString& text) const override { return text; }
     QString Unescape(const QString& text) const override { return text; }
 };
+
+// Whether text read or written with the transform is HTML (rather than XML): HTML's rules for
+// void elements and "/>" apply to it.
+inline bool IsHtmlTransform(const CX2TransformBase& transform)
+{
+    return dynamic_cast<const CX2TransformIdentity*>(&transform) != nullptr;
+}

@@ -167,9 +167,10 @@ inline QString CssFinding(const QString& css)
     return QString();
 }
 
-inline QStringList Findings(const QString& html);
+inline QStringList Findings(const QString& html, bool conditionalMarkup = false);
 
-inline void Inspect(const CX2Element& node, QStringList& findings)
+// In the markup of a conditional comment Outlook's own elements are allowed too.
+inline void Inspect(const CX2Element& node, QStringList& findings, bool conditionalMarkup)
 {
     for (int i = 0; i < node.GetChildCount(); ++i)
     {
@@ -186,7 +187,7 @@ inline void Inspect(const CX2Element& node, QStringList& findings)
             if (match.hasMatch() && !child.GetText().contains(QLatin1String("--!>")) &&
                 !match.captured(1).contains(QLatin1String("<!--")))
             {
-                findings << Findings(match.captured(1));
+                findings << Findings(match.captured(1), true);
                 continue;
             }
         }
@@ -197,7 +198,8 @@ inline void Inspect(const CX2Element& node, QStringList& findings)
             continue;
         }
         const QString name = child.GetName();
-        if (!IsAllowedContentElement(name))
+        const bool office = conditionalMarkup && IsAllowedOfficeElement(name);
+        if (!IsAllowedContentElement(name) && !office)
             findings << QLatin1Char('<') + name + QLatin1Char('>');
         for (int a = 0; a < child.GetAttributeCount(); ++a)
         {
@@ -206,11 +208,13 @@ inline void Inspect(const CX2Element& node, QStringList& findings)
             const QString value = attribute.GetValue();
             const QString where =
                 name + QLatin1Char(' ') + attributeName + QLatin1String("=\"") + value + u'"';
-            if (attributeName.startsWith(QLatin1String("on")) ||
-                !IsAllowedContentAttribute(name, attributeName, QString()))
+            const bool allowed = office ? IsAllowedOfficeAttribute(attributeName, QString())
+                                        : IsAllowedContentAttribute(name, attributeName, QString());
+            if ((attributeName.startsWith(QLatin1String("on")) && attributeName != QLatin1String("on")) ||
+                !allowed)
                 findings << where;
-            else if ((attributeName == QLatin1String("href") || attributeName == QLatin1String("cite") ||
-                      attributeName == QLatin1String("usemap")) &&
+            else if ((attributeName == QLatin1String("href") || attributeName == QLatin1String("o:href") ||
+                      attributeName == QLatin1String("cite") || attributeName == QLatin1String("usemap")) &&
                      !IsSafeAddress(value, false))
                 findings << where;
             else if ((attributeName == QLatin1String("src") ||
@@ -232,17 +236,17 @@ inline void Inspect(const CX2Element& node, QStringList& findings)
                 findings << QStringLiteral("style element: ") + found;
             continue;
         }
-        Inspect(child, findings);
+        Inspect(child, findings, conditionalMarkup);
     }
 }
 
 // What of the HTML would run or load as code; empty when nothing.
-inline QStringList Findings(const QString& html)
+inline QStringList Findings(const QString& html, bool conditionalMarkup)
 {
     CX2Validator document;
     document.ParseHtml(html);
     QStringList findings;
-    Inspect(document.GetRoot(), findings);
+    Inspect(document.GetRoot(), findings, conditionalMarkup);
     return findings;
 }
 

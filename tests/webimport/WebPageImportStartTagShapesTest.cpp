@@ -17,7 +17,8 @@ QString Page(const QString& body)
 } // namespace
 
 // Whatever a start tag of the page holds, the import reads on after it: the body it gives shows
-// the text that a real HTML5 parser reads in the page. (No base: nothing is downloaded.)
+// the text that a real HTML5 parser reads in the page, and changes none of the attributes a
+// browser reads in it. (No base: nothing is downloaded.)
 TEST(WebPageImportStartTags, TheBodyKeepsWhatABrowserShows)
 {
     QStringList pages;
@@ -28,14 +29,17 @@ TEST(WebPageImportStartTags, TheBodyKeepsWhatABrowserShows)
         EXPECT_TRUE(ConvertWebPage(page, QString(), result)) << shape.name;
         pages << Html5Text::WithoutServerBlocks(page) << result.body;
     }
-    const QStringList texts = Html5Text::VisibleTexts(pages);
-    ASSERT_EQ(texts.size(), pages.size());
+    const QList<Html5Text::Reading> readings = Html5Text::Read(pages);
+    ASSERT_EQ(readings.size(), pages.size());
     for (size_t i = 0; i < std::size(StartTagShapes); ++i)
     {
-        const QString expected = Html5Text::Marked(texts[2 * i]);
-        EXPECT_TRUE(expected.endsWith(QLatin1String("AFTER"))) << StartTagShapes[i].name;
-        EXPECT_EQ(Html5Text::Marked(texts[2 * i + 1]), expected)
-            << StartTagShapes[i].name << ": " << pages[2 * i + 1].toStdString();
+        SCOPED_TRACE(StartTagShapes[i].name);
+        const QString expected = Html5Text::Marked(readings[2 * i].text);
+        EXPECT_TRUE(expected.endsWith(QLatin1String("AFTER")));
+        EXPECT_EQ(Html5Text::Marked(readings[2 * i + 1].text), expected) << pages[2 * i + 1].toStdString();
+        EXPECT_EQ(Html5Text::AttributeDisagreement(readings[2 * i].marked, readings[2 * i + 1].marked),
+                  QString())
+            << pages[2 * i + 1].toStdString();
     }
 }
 

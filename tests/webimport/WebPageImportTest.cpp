@@ -107,7 +107,9 @@ TEST_P(WebPageImport, BodyIsReducedToTheEditorsElements)
     EXPECT_TRUE(body.contains("<em>spring</em>"));
     EXPECT_TRUE(body.contains("<div>Centred</div>"));
     EXPECT_TRUE(body.contains("<table>"));
-    for (const char* gone : {"font text", "form text", "<input", "<script", "secret", "tracking comment",
+    // An element the editor does not know gives way to its content, its look kept as a style.
+    EXPECT_TRUE(body.contains(R"(<span style="color:red">font text</span>)"));
+    for (const char* gone : {"<font", "form text", "<input", "<script", "secret", "tracking comment",
                              "onclick", "onmouseover", "onload", "<h1", "<b>", "<i>", "<center", "<body"})
         EXPECT_FALSE(body.contains(gone)) << gone;
 }

@@ -211,7 +211,8 @@ TEST_F(PageGeneratorActiveContent, LegitimateLayoutReachesEveryPageKindUnharmed)
     }
 }
 // Whatever a start tag of the layout holds, every page kind, the mail bodies included, reads on
-// after it: each shows the text that a real HTML5 parser reads in the layout.
+// after it: each shows the text that a real HTML5 parser reads in the layout, and changes none of
+// the attributes a browser reads in it.
 TEST_F(PageGeneratorActiveContent, EveryPageKindShowsWhatABrowserShowsAfterAnyStartTag)
 {
     QStringList pages;
@@ -227,16 +228,21 @@ TEST_F(PageGeneratorActiveContent, EveryPageKindShowsWhatABrowserShowsAfterAnySt
             pages << page;
         }
     }
-    const QStringList texts = Html5Text::VisibleTexts(pages);
-    ASSERT_EQ(texts.size(), pages.size());
+    const QList<Html5Text::Reading> readings = Html5Text::Read(pages);
+    ASSERT_EQ(readings.size(), pages.size());
     const qsizetype stride = 1 + qsizetype(std::size(PageKinds));
     for (size_t i = 0; i < std::size(StartTagShapes); ++i)
     {
-        const QString expected = Html5Text::Marked(texts[i * stride]);
+        const Html5Text::Reading& layout = readings[i * stride];
+        const QString expected = Html5Text::Marked(layout.text);
         EXPECT_TRUE(expected.endsWith(QLatin1String("AFTER"))) << StartTagShapes[i].name;
         for (qsizetype k = 1; k < stride; ++k)
         {
-            EXPECT_EQ(Html5Text::Marked(texts[i * stride + k]), expected)
+            const Html5Text::Reading& page = readings[i * stride + k];
+            EXPECT_EQ(Html5Text::Marked(page.text), expected)
+                << StartTagShapes[i].name << " in the " << PageKinds[k - 1].second
+                << " page: " << ActiveContentOracle::BodyOf(pages[i * stride + k]).toStdString();
+            EXPECT_EQ(Html5Text::AttributeDisagreement(layout.marked, page.marked).toStdString(), "")
                 << StartTagShapes[i].name << " in the " << PageKinds[k - 1].second
                 << " page: " << ActiveContentOracle::BodyOf(pages[i * stride + k]).toStdString();
         }

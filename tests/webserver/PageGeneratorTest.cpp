@@ -105,7 +105,7 @@ TEST_F(PageGenerator, BookmarksAndEditorAttributes)
                        "</p><table class=\"sys_table\"><tr><td class=\"sys_td\">c</td></tr></table>");
     EXPECT_EQ(
         Body(Preview, html),
-        QStringLiteral("<p><a name=\"here\" /><code>plain</code><a name=\"anchor\" style=\"\">a</a>"
+        QStringLiteral("<p><a name=\"here\"></a><code>plain</code><a name=\"anchor\" style=\"\">a</a>"
                        "<a href=\"#here\" style=\"\">b</a></p><table><tr><td class=\"sys_td\">c</td></tr>"
                        "</table>"));
     // The edit page keeps every piece of metadata for the editor.

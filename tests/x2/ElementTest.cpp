@@ -34,7 +34,7 @@ TEST(X2Element, ChildListInsertDetachAndRemove)
     EXPECT_TRUE(body.InsertChildBefore(Text("a"), p));
     EXPECT_TRUE(body.InsertChildAfter(Text("z"), hr));
     EXPECT_TRUE(body.InsertChildAfter(Text("m"), p));
-    EXPECT_EQ(Html(body), QStringLiteral("<body>a<p></p>m<hr></hr>z</body>"));
+    EXPECT_EQ(Html(body), QStringLiteral("<body>a<p></p>m<hr />z</body>"));
     EXPECT_EQ(body.IndexOfChild(hr), 3);
 
     CX2Element stranger(QStringLiteral("i"));

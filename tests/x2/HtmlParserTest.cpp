@@ -65,13 +65,13 @@ TEST(HtmlParser, WritesBackWhatItReads)
         {"just text &amp; &nbsp; entities", "just text &amp; &nbsp; entities"},
         {"<P CLASS=intro Style='color:Red'>Hi</P>", "<p class=\"intro\" style=\"color:Red\">Hi</p>"},
         {"<BR><br/><Br />x<img src=x/>", "<br /><br /><br />x<img src=\"x/\" />"},
-        {"<td nowrap width=>a</td>", "<td nowrap=\"nowrap\" width=\"\">a</td>"},
+        {"<td nowrap width=>a</td>", "<td nowrap=\"\" width=\"\">a</td>"},
         {"<a title='1 > 0 < 2 \"q\"'>x</a>", "<a title=\"1 > 0 < 2 &quot;q&quot;\">x</a>"},
         {"<p class=a class=b>x", "<p class=\"a\" class=\"b\">x</p>"},
-        {"<div></div><span/>", "<div></div><span />"},
+        {"<div></div><span/>x", "<div></div><span>x</span>"},
         {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD\"><html>",
          "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD\"><html></html>"},
-        {"<?xml version=\"1.0\"?><r/>", "<?xml version=\"1.0\"?><r />"},
+        {"<?xml version=\"1.0\"?><r/>", "<?xml version=\"1.0\"?><r></r>"},
         {"<!-- a <b> -- c --><!---->x<!-->y", "<!-- a <b> -- c --><!---->x<!---->y"},
         {"<?php if ($a > 1) echo \"<b>\"; ?>", "<?php if ($a > 1) echo \"<b>\"; ?>"},
         {"<% Response.Write(\"<p>\") %>", "<% Response.Write(\"<p>\") %>"},
@@ -89,9 +89,40 @@ TEST(HtmlParser, WritesBackWhatItReads)
         {"<b><td><i>x</b>y</i>z", "<b><td><i>xy</i>z</td></b>"},
         {"<div><b><div>x</b>y</div>z</div>", "<div><b><div>xy</div>z</b></div>"},
         {"<i><b><i>x</i>y</i>z", "<i><b><i>x</i>y</b></i>z"},
-        {"<input type=\"checkbox\" checked>", "<input type=\"checkbox\" checked=\"checked\" />"},
+        {"<input type=\"checkbox\" checked>", "<input type=\"checkbox\" checked=\"\" />"},
     };
     ExpectWrittenAs(cases, true);
+}
+
+// Where a browser reads markup otherwise than the tags suggest, the tree and the page written
+// from it follow the browser.
+TEST(HtmlParser, ReadsWhatABrowserReads)
+{
+    const Case cases[] = {
+        // "--!>" ends a comment; a later comment is one of its own.
+        {"<p>a</p><!-- x --!><p>b</p><!-- y --><p>c</p>", "<p>a</p><!-- x --><p>b</p><!-- y --><p>c</p>"},
+        // "/>" ends no element that is not void: its end tag does.
+        {"<a href=\"x\"/>home</a><p>AFTER</p>", "<a href=\"x\">home</a><p>AFTER</p>"},
+        {"<div/><p>in</p></div>", "<div><p>in</p></div>"},
+        // Every void element of HTML, end tags of them ignored.
+        {"<table><colgroup><col><col></colgroup></table>",
+         "<table><colgroup><col /><col /></colgroup></table>"},
+        {"a<wbr>b<source src=\"s\"><track><embed><base><param></col>c",
+         "a<wbr />b<source src=\"s\" /><track /><embed /><base /><param />c"},
+        // Office markup keeps its own "/>".
+        {"<v:fill src=\"x\" /><w:anchorlock/>x", "<v:fill src=\"x\" /><w:anchorlock />x"},
+        // "<!" opens a declaration to the next ">", such as the end marker a nested conditional
+        // comment leaves behind.
+        {"<!--[if mso]><!--[if x]>a<![endif]--><![endif]-->b",
+         "<!--[if mso]><!--[if x]>a<![endif]--><![endif]-->b"},
+        {"<![if !mso]>c<![endif]>", "<![if !mso]>c<![endif]>"},
+    };
+    ExpectWrittenAs(cases, true);
+    // XML keeps every "/>".
+    CX2Validator reply;
+    ASSERT_TRUE(reply.Parse(QStringLiteral("<r><item/><a>x</a></r>"), CX2TransformXmlFennick()));
+    ASSERT_EQ(reply.GetRoot().GetChild(0)->GetChildCount(), 2);
+    EXPECT_TRUE(reply.GetRoot().GetChild(0)->GetChild(0)->IsSelfClosing());
 }
 
 TEST(HtmlParser, LessThanThatOpensNoTagIsText)
@@ -104,8 +135,9 @@ TEST(HtmlParser, LessThanThatOpensNoTagIsText)
         {"tail <", "tail &lt;"},
         {"a </ b> c </>", "a &lt;/ b> c &lt;/>"},
         {"<p>a</p", "<p>a&lt;/p</p>"},
-        // Unclosed comments and blocks keep their content; the markup after them is still read.
-        {"x<!-- never closed <b>bold</b>", "x&lt;!-- never closed <b>bold</b>"},
+        // An unclosed comment runs to the end of the text, as in a browser; unclosed blocks stay
+        // text, and the markup after them is still read.
+        {"x<!-- never closed <b>bold</b>", "x<!-- never closed <b>bold</b>-->"},
         {"<?php echo 1; <i>i</i>", "&lt;?php echo 1; <i>i</i>"},
         {"<% x <u>u</u>", "&lt;% x <u>u</u>"},
         {"<!DOCTYPE html", "&lt;!DOCTYPE html"},
@@ -129,7 +161,7 @@ TEST(HtmlParser, MalformedTagsFailAndKeepWhatWasBuilt)
 {
     const Case cases[] = {
         {"a<p", "a<p></p>"},
-        {"<p class", "<p class=\"class\"></p>"},
+        {"<p class", "<p class=\"\"></p>"},
         {"<p class=", "<p></p>"},
         {"<p class=x", "<p></p>"},
         {"<p class=\"x>y</p>", "<p></p>"},
@@ -143,17 +175,17 @@ TEST(HtmlParser, AttributesAreReadAsABrowserReadsThem)
 {
     const Case cases[] = {
         // Any sign but a blank, "/", ">" or "=" belongs to a name; the filter judges names later.
-        {"<p \"x\">y</p>", "<p \"x\"=\"&quot;x&quot;\">y</p>"},
+        {"<p \"x\">y</p>", "<p \"x\"=\"\">y</p>"},
         {"<button @click=\"go()\">y</button>", "<button @click=\"go()\">y</button>"},
-        {"<p {{#if}}class=\"a\"{{/if}}>y</p>", "<p {{#if}}class=\"a\" {{=\"{{\" if}}=\"if}}\">y</p>"},
-        {"<td width=\"600\";>y</td>", "<td width=\"600\" ;=\";\">y</td>"},
-        {"<p class=\"a\"\">y</p>", "<p class=\"a\" \"=\"&quot;\">y</p>"},
-        {"<p =x>y</p>", "<p =x=\"=x\">y</p>"},
-        {"<p a<b>y</p>", "<p a<b=\"a<b\">y</p>"},
+        {"<p {{#if}}class=\"a\"{{/if}}>y</p>", "<p {{#if}}class=\"a\" {{=\"\" if}}=\"\">y</p>"},
+        {"<td width=\"600\";>y</td>", "<td width=\"600\" ;=\"\">y</td>"},
+        {"<p class=\"a\"\">y</p>", "<p class=\"a\" \"=\"\">y</p>"},
+        {"<p =x>y</p>", "<p =x=\"\">y</p>"},
+        {"<p a<b>y</p>", "<p a<b=\"\">y</p>"},
         // A "/" closes only directly before ">"; anywhere else between attributes it is skipped.
         {"<br/ >y", "<br />y"},
         {"<img src=\"a.png\" / >y", "<img src=\"a.png\" />y"},
-        {"<p a/b>y</p>", "<p a=\"a\" b=\"b\">y</p>"},
+        {"<p a/b>y</p>", "<p a=\"\" b=\"\">y</p>"},
         {"<p a=1 / >y", "<p a=\"1\">y</p>"},
         // An unquoted value ends at a blank or ">" only.
         {"<a href=http://x.com/>home</a>", "<a href=\"http://x.com/\">home</a>"},
@@ -218,10 +250,10 @@ TEST(HtmlParser, RawTextEndsAtItsEndTagInAnyCaseWhateverFollowsItsName)
          "<script>s = '</scripts>' + '</script><b>y</b>"},
         {"<style>p{}</style/><b>y</b>", "<style>p{}</style><b>y</b>"},
         // Like any element closed by "/>", these have no content: what follows is markup.
-        {"<script src=\"a.js\" /></script>x", "<script src=\"a.js\" />x"},
+        {"<script src=\"a.js\" /></script>x", "<script src=\"a.js\"></script>x"},
         {"<script src=\"a.js\"/><p>a</p><script>b()</script>",
-         "<script src=\"a.js\" /><p>a</p><script>b()</script>"},
-        {"<style /><b>x</b>", "<style /><b>x</b>"},
+         "<script src=\"a.js\"></script><p>a</p><script>b()</script>"},
+        {"<style /><b>x</b>", "<style></style><b>x</b>"},
     };
     ExpectWrittenAs(cases, true);
 }
@@ -339,21 +371,27 @@ TEST(HtmlParser, UnclosedAndDeeplyNestedPagesLoseNothing)
     }
 }
 
-TEST(HtmlParser, ManyUnclosedCommentsStayText)
+TEST(HtmlParser, ManyUnclosedBlocksStayText)
 {
     QString text;
     for (int i = 0; i < 20000; ++i)
-        text += QStringLiteral("<!-- <?php <% ");
+        text += QStringLiteral("<!DOCTYPE <?php <% ");
     const RoundTrip result = ParseAndWrite(text);
     EXPECT_TRUE(result.parsed);
     EXPECT_EQ(result.html.size(), text.size() + 3 * 20000 * 3);
+    // The first unclosed comment takes the rest, the other openings with it.
+    const RoundTrip comments = ParseAndWrite(QStringLiteral("<!-- <?php <% ").repeated(20000));
+    EXPECT_TRUE(comments.parsed);
+    EXPECT_EQ(comments.html, QStringLiteral("<!--") +
+                                 QStringLiteral("<!-- <?php <% ").repeated(20000).mid(4) +
+                                 QStringLiteral("-->"));
 }
 
 TEST(HtmlParser, MegabyteOfLessThanSignsThatOpenNothingStaysText)
 {
     // Each "<" here opens nothing, and nothing after it ends a name: a hostile page of them must
     // be read as text, not read again to its end for every "<".
-    for (const QString& unit : {QStringLiteral("<1"), QStringLiteral("<="), QStringLiteral("<!--x")})
+    for (const QString& unit : {QStringLiteral("<1"), QStringLiteral("<="), QStringLiteral("<!DOCTYPE x")})
     {
         const int count = 1000000 / int(unit.size());
         const RoundTrip result = ParseAndWrite(unit.repeated(count));
@@ -379,8 +417,9 @@ TEST(HtmlParser, BarrierTable)
         EXPECT_EQ(CX2HtmlParser::IsEndTagBarrier(QString::fromLatin1(c.endTag), QString::fromLatin1(c.open)),
                   c.barrier)
             << c.endTag << " " << c.open;
-    for (const char* name : {"img", "br", "area", "hr", "meta", "link", "input"})
+    for (const char* name : {"img", "br", "area", "hr", "meta", "link", "input", "col", "wbr", "source",
+                             "track", "embed", "base", "param"})
         EXPECT_TRUE(CX2HtmlParser::IsVoidElement(QString::fromLatin1(name)));
     EXPECT_FALSE(CX2HtmlParser::IsVoidElement(QStringLiteral("IMG")));
-    EXPECT_FALSE(CX2HtmlParser::IsVoidElement(QStringLiteral("col")));
+    EXPECT_FALSE(CX2HtmlParser::IsVoidElement(QStringLiteral("colgroup")));
 }

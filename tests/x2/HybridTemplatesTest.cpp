@@ -75,7 +75,7 @@ TEST(HybridTemplates, KeepWhatEveryReaderNeeds)
         const QStringList outlookTables = AllMatches(html, "<!--\\[if [^\\]]+\\]>\\s*<table");
         EXPECT_EQ(AllMatches(filtered, "<!--\\[if [^\\]]+\\]>\\s*<table"), outlookTables);
         EXPECT_THAT(ActiveContentOracle::Findings(filtered), testing::IsEmpty());
-        EXPECT_THAT(ActiveContentOracle::Findings(AsOutlookReadsIt(filtered)), testing::IsEmpty());
+        EXPECT_THAT(ActiveContentOracle::Findings(AsOutlookReadsIt(filtered), true), testing::IsEmpty());
         EXPECT_EQ(RemoveActiveContent(filtered), filtered);
     }
 }
@@ -101,7 +101,7 @@ TEST(HybridTemplates, NothingActiveHidesInAConditionalComment)
                         testing::Not(testing::IsEmpty()));
             const QString output = RemoveActiveContent(input);
             EXPECT_THAT(ActiveContentOracle::Findings(output), testing::IsEmpty()) << output.toStdString();
-            EXPECT_THAT(ActiveContentOracle::Findings(AsOutlookReadsIt(output)), testing::IsEmpty())
+            EXPECT_THAT(ActiveContentOracle::Findings(AsOutlookReadsIt(output), true), testing::IsEmpty())
                 << output.toStdString();
             EXPECT_THAT(ActiveContentOracle::Findings(AsABrowserReadsIt(output)), testing::IsEmpty())
                 << output.toStdString();
@@ -112,13 +112,16 @@ TEST(HybridTemplates, NothingActiveHidesInAConditionalComment)
     }
 }
 
-// A conditional comment whose markup would end the comment early in a browser goes whole; one
-// whose markup is clean stays exactly as written.
+// A conditional comment that a browser ends early ends there, and what follows is filtered as
+// markup of the page; one whose markup would open another comment goes whole; one whose markup
+// is clean stays exactly as written.
 TEST(HybridTemplates, ConditionalCommentsThatABrowserEndsEarlyGo)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"<!--[if mso]><p title=\"--!><img src=x onerror=alert(1)>\">t</p><![endif]-->", ""},
-        {"<!--[if mso]><p>a --!> b</p><![endif]-->", ""},
+        // A browser ends these at "--!>" and reads what follows as markup of the page.
+        {"<!--[if mso]><p title=\"--!><img src=x onerror=alert(1)>\">t</p><![endif]-->",
+         "<img src=\"x\" />\">t"},
+        {"<!--[if mso]><p>a --!> b</p><![endif]-->", " b"},
         {"<!--[if mso]><p title=\"<!--\">t</p><![endif]-->", ""},
         {"<!--[if mso]><table role=\"presentation\"><tr><td width=\"600\"><![endif]-->",
          "<!--[if mso]><table role=\"presentation\"><tr><td width=\"600\"><![endif]-->"},

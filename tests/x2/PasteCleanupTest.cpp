@@ -206,7 +206,22 @@ TEST(PasteCleanup, ElementsAndAttributesOutsideTheEditorsSetGo)
     };
     const Case cases[] = {
         {"<script>alert(1)</script><!-- note -->", ""},
-        {"<center><b>a</b></center><form action=\"x\"><p>b<input name=\"q\"></p></form>", "<b>a</b><p>b</p>"},
+        {"<center><b>a</b></center><form action=\"x\"><p>b<input name=\"q\"></p></form>",
+         "<div style=\"text-align:center\" class=\"sys_div\"><b>a</b></div><p>b</p>"},
+        // Blocks stay blocks, looks stay as styles, table headings stay cells.
+        {"<blockquote>q1</blockquote><blockquote>q2</blockquote><small>q3</small><code>q4</code>",
+         "<div style=\"margin:1em 40px\" class=\"sys_div\">q1</div><div style=\"margin:1em 40px\" "
+         "class=\"sys_div\">q2</div><span style=\"font-size:smaller\">q3</span><span "
+         "style=\"font-family:monospace\">q4</span>"},
+        {"<table><tr><th colspan=\"2\">q5</th></tr></table>",
+         "<table class=\"sys_table\"><tr><td colspan=\"2\" "
+         "style=\"font-weight:bold;text-align:center;\">q5</td>"
+         "</tr></table>"},
+        // Outlook's layout and what screen readers read pass the content filter's judgement.
+        {"<!--[if mso]><table role=\"presentation\"><tr><td><![endif]--><p role=\"note\" aria-label=\"L\" "
+         "aria-x:y=\"z\">r</p><!--[if mso]></td></tr></table><![endif]-->",
+         "<!--[if mso]><table role=\"presentation\"><tr><td><![endif]--><p role=\"note\" "
+         "aria-label=\"L\">r</p><!--[if mso]></td></tr></table><![endif]-->"},
         {"<table><tbody><tr><td>c</td></tr></tbody></table>",
          "<table class=\"sys_table\"><tr><td>c</td></tr></table>"},
         {"<select><option>one</option></select>d<textarea>e</textarea>", "de"},

@@ -51,33 +51,45 @@ QString Pasted(const QString& html)
     document.WriteHtml(written);
     return written;
 }
+
 } // namespace
 
 // Whatever a start tag holds, the parser reads on after it as a browser does: the text of the
 // tree, of what the content filter leaves and of what a paste inserts is the text a real HTML5
-// parser reads in the same input, the marker after the tag included.
+// parser reads in the same input, the marker after the tag included. The attributes a browser
+// reads in what each road writes are those it reads in the input: parse and write keep every one
+// as it is, the filter and the paste drop some but change none.
 TEST(StartTagShapes, ParserFilterAndPasteKeepWhatABrowserShows)
 {
     QStringList pages;
     for (const StartTagShape& shape : StartTagShapes)
     {
         const QString input = FramedShape(shape);
-        pages << Html5Text::WithoutServerBlocks(input) << RemoveActiveContent(input) << Pasted(input);
+        const QString served = Html5Text::WithoutServerBlocks(input);
+        pages << served << ParseAndWrite(served).html << RemoveActiveContent(input) << Pasted(input);
     }
-    const QStringList texts = Html5Text::VisibleTexts(pages);
-    ASSERT_EQ(texts.size(), pages.size());
+    const QList<Html5Text::Reading> readings = Html5Text::Read(pages);
+    ASSERT_EQ(readings.size(), pages.size());
+    constexpr qsizetype Roads = 4;
     for (size_t i = 0; i < std::size(StartTagShapes); ++i)
     {
         const StartTagShape& shape = StartTagShapes[i];
         SCOPED_TRACE(shape.name);
-        const QString expected = Html5Text::Marked(texts[3 * i]);
-        ASSERT_TRUE(expected.endsWith(QLatin1String("AFTER"))) << texts[3 * i].toStdString();
+        const Html5Text::Reading& input = readings[Roads * i];
+        const QString expected = Html5Text::Marked(input.text);
+        ASSERT_TRUE(expected.endsWith(QLatin1String("AFTER"))) << input.text.toStdString();
         bool parsed = false;
         EXPECT_EQ(ParsedText(Html5Text::WithoutServerBlocks(FramedShape(shape)), parsed), expected);
         EXPECT_TRUE(parsed);
-        EXPECT_EQ(Html5Text::Marked(texts[3 * i + 1]), expected) << pages[3 * i + 1].toStdString();
-        EXPECT_EQ(Html5Text::Marked(texts[3 * i + 2]), expected) << pages[3 * i + 2].toStdString();
-        EXPECT_TRUE(ActiveContentOracle::Findings(pages[3 * i + 1]).isEmpty());
-        EXPECT_TRUE(ActiveContentOracle::Findings(pages[3 * i + 2]).isEmpty());
+        EXPECT_EQ(readings[Roads * i + 1].marked, input.marked) << pages[Roads * i + 1].toStdString();
+        for (qsizetype road = 1; road < Roads; ++road)
+        {
+            const Html5Text::Reading& output = readings[Roads * i + road];
+            EXPECT_EQ(Html5Text::Marked(output.text), expected) << pages[Roads * i + road].toStdString();
+            EXPECT_EQ(Html5Text::AttributeDisagreement(input.marked, output.marked), QString())
+                << pages[Roads * i + road].toStdString();
+        }
+        EXPECT_TRUE(ActiveContentOracle::Findings(pages[Roads * i + 2]).isEmpty());
+        EXPECT_TRUE(ActiveContentOracle::Findings(pages[Roads * i + 3]).isEmpty());
     }
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// CSS read as a browser's tokenizer reads it: where its strings, comments, escapes, names and
+// url() end. Every reader of CSS in the toolkit (the url finder, the content filter's judge and
+// splitter, the rule parser) asks here, so that none of them sees a string or comment end where
+// another does not.
+
+// Letters, digits, "-", "_" and anything beyond ASCII: what a name is made of, besides escapes.
+bool IsCssNameCharacter(QChar c);
+
+// Where the comment that opens ("/*") at the position ends: after its "*/", else at the end of
+// the text.
+qsizetype CssCommentEnd(const QString& css, qsizetype at);
+
+// Where the string whose quote stands at the position ends: after its closing quote; or, unclosed,
+// at an unescaped line break or the end of the text. An escape belongs to the string, an escaped
+// line break continues it. When text is given, the string's characters are appended to it, escapes
+// decoded. Closed tells whether the closing quote came.
+qsizetype CssStringEnd(const QString& css, qsizetype at, QString* text = nullptr, bool* closed = nullptr);
+
+// Reads the escape whose "\" stands at the position: one to six hex digits and one blank after
+// them name a code point (one that cannot stand in a text gives U+FFFD), any other character
+// stands for itself. Appends the character and returns the position after the escape; a "\"
+// that ends the text is taken as itself.
+qsizetype ReadCssEscape(const QString& css, qsizetype at, QString& out);
+
+// Where the run of name characters and escapes that starts at the position ends; the run, escapes
+// decoded, goes to name.
+qsizetype CssNameEnd(const QString& css, qsizetype at, QString& name);
+
+// Reads the address of a url() whose "(" ends before the position; returns where the url() ends
+// (after its ")"). A reader ignores the whole url() when a bare address holds a quote, a "(" or a
+// blank before its end, or when anything but blanks follows a quoted one: address stays empty
+// then.
+qsizetype CssUrlEnd(const QString& css, qsizetype at, QString& address);

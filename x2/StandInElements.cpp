@@ -1,0 +1,150 @@
+#include "x2/StandInElements.h"
+
+#include "x2/X2Element.h"
+#include "x2/X2HtmlParser.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+namespace
+{
+// Elements a browser lays out as blocks: given way to without a block of their own, the words at
+// their edges would run into their neighbours'.
+bool IsBlockElement(const QString& name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("address"),    QStringLiteral("article"),    QStringLiteral("aside"),
+        QStringLiteral("blockquote"), QStringLiteral("caption"),    QStringLiteral("center"),
+        QStringLiteral("dd"),         QStringLiteral("details"),    QStringLiteral("dir"),
+        QStringLiteral("div"),        QStringLiteral("dl"),         QStringLiteral("dt"),
+        QStringLiteral("fieldset"),   QStringLiteral("figcaption"), QStringLiteral("figure"),
+        QStringLiteral("footer"),     QStringLiteral("h1"),         QStringLiteral("h2"),
+        QStringLiteral("h3"),         QStringLiteral("h4"),         QStringLiteral("h5"),
+        QStringLiteral("h6"),         QStringLiteral("header"),     QStringLiteral("hgroup"),
+        QStringLiteral("hr"),         QStringLiteral("table"),      QStringLiteral("form"),
+        QStringLiteral("legend"),     QStringLiteral("li"),         QStringLiteral("listing"),
+        QStringLiteral("main"),       QStringLiteral("menu"),       QStringLiteral("nav"),
+        QStringLiteral("ol"),         QStringLiteral("p"),          QStringLiteral("pre"),
+        QStringLiteral("section"),    QStringLiteral("summary"),    QStringLiteral("ul"),
+    };
+    return names.contains(name);
+}
+
+// Whether a block holds text or inline elements of its own, whose words would otherwise run
+// into its neighbours'. A block of blocks gives way to them as it is.
+bool HoldsInlineContent(const CX2Element& block)
+{
+    for (int i = 0; i < block.GetChildCount(); ++i)
+    {
+        const CX2Element& child = *block.GetChild(i);
+        if (child.GetKind() == CX2Element::Text && !child.GetText().trimmed().isEmpty())
+            return true;
+        // Pictures and breaks hold no words.
+        if (child.GetKind() == CX2Element::Element && !IsBlockElement(child.GetName()) &&
+            !CX2HtmlParser::IsVoidElement(child.GetName()))
+            return true;
+    }
+    return false;
+}
+
+// The look a browser gives an element by itself, as the declarations a stand-in carries.
+QString ImpliedStyle(const QString& name)
+{
+    static const QHash<QString, QString> styles = {
+        {QStringLiteral("u"), QStringLiteral("text-decoration:underline")},
+        {QStringLiteral("ins"), QStringLiteral("text-decoration:underline")},
+        {QStringLiteral("s"), QStringLiteral("text-decoration:line-through")},
+        {QStringLiteral("strike"), QStringLiteral("text-decoration:line-through")},
+        {QStringLiteral("del"), QStringLiteral("text-decoration:line-through")},
+        {QStringLiteral("sup"), QStringLiteral("vertical-align:super;font-size:smaller")},
+        {QStringLiteral("sub"), QStringLiteral("vertical-align:sub;font-size:smaller")},
+        {QStringLiteral("small"), QStringLiteral("font-size:smaller")},
+        {QStringLiteral("big"), QStringLiteral("font-size:larger")},
+        {QStringLiteral("mark"), QStringLiteral("background-color:yellow")},
+        {QStringLiteral("code"), QStringLiteral("font-family:monospace")},
+        {QStringLiteral("kbd"), QStringLiteral("font-family:monospace")},
+        {QStringLiteral("samp"), QStringLiteral("font-family:monospace")},
+        {QStringLiteral("tt"), QStringLiteral("font-family:monospace")},
+        {QStringLiteral("cite"), QStringLiteral("font-style:italic")},
+        {QStringLiteral("dfn"), QStringLiteral("font-style:italic")},
+        {QStringLiteral("var"), QStringLiteral("font-style:italic")},
+        {QStringLiteral("address"), QStringLiteral("font-style:italic")},
+        {QStringLiteral("pre"), QStringLiteral("white-space:pre;font-family:monospace")},
+        {QStringLiteral("listing"), QStringLiteral("white-space:pre;font-family:monospace")},
+        {QStringLiteral("blockquote"), QStringLiteral("margin:1em 40px")},
+        {QStringLiteral("th"), QStringLiteral("font-weight:bold;text-align:center")},
+        {QStringLiteral("center"), QStringLiteral("text-align:center")},
+    };
+    return styles.value(name);
+}
+
+// The sizes 1 to 7 of a font element as CSS names them.
+QString FontSize(const QString& size)
+{
+    static const QStringList names = {QStringLiteral("x-small"),  QStringLiteral("small"),
+                                      QStringLiteral("medium"),   QStringLiteral("large"),
+                                      QStringLiteral("x-large"),  QStringLiteral("xx-large"),
+                                      QStringLiteral("xxx-large")};
+    bool ok = false;
+    const int number = size.trimmed().toInt(&ok);
+    return ok && number >= 1 && number <= 7 ? names.at(number - 1) : QString();
+}
+
+// A font element's colour, face and size as declarations; the attributes go.
+QString TakeFontStyle(CX2Element& font)
+{
+    QStringList declarations;
+    const std::pair<const char*, const char*> properties[] = {{"color", "color"}, {"face", "font-family"}};
+    for (const auto& [attribute, property] : properties)
+    {
+        const QString value = font.GetAttributeValue(QLatin1String(attribute)).trimmed();
+        if (!value.isEmpty())
+            declarations << QLatin1String(property) + QLatin1Char(':') + value;
+    }
+    const QString size = FontSize(font.GetAttributeValue(QStringLiteral("size")));
+    if (!size.isEmpty())
+        declarations << QLatin1String("font-size:") + size;
+    for (const char* attribute : {"color", "face", "size"})
+    {
+        while (const CX2Attribute* found = font.FindAttribute(QLatin1String(attribute)))
+            font.RemoveAttribute(found);
+    }
+    return declarations.join(QLatin1Char(';'));
+}
+
+// The implied look goes first, so that the element's own style still wins.
+void AddLook(CX2Element& element, const QString& look)
+{
+    if (look.isEmpty())
+        return;
+    const QString own = element.GetAttributeValue(QStringLiteral("style")).trimmed();
+    element.SetAttribute(QStringLiteral("style"), own.isEmpty() ? look : look + QLatin1Char(';') + own);
+}
+} // namespace
+
+bool TakeStandInForm(CX2Element& element)
+{
+    // The frame of a page and the parts of a table hold their content in place by themselves.
+    static const QSet<QString> frames = {
+        QStringLiteral("html"),  QStringLiteral("head"),  QStringLiteral("body"),     QStringLiteral("tbody"),
+        QStringLiteral("thead"), QStringLiteral("tfoot"), QStringLiteral("colgroup"), QStringLiteral("col")};
+    const QString name = element.GetName();
+    if (frames.contains(name))
+        return false;
+    if (name == QLatin1String("th"))
+    {
+        element.SetName(QStringLiteral("td"));
+        AddLook(element, ImpliedStyle(name));
+        return true;
+    }
+    const QString look = name == QLatin1String("font") ? TakeFontStyle(element) : ImpliedStyle(name);
+    const bool block = IsBlockElement(name);
+    const bool styled = !look.isEmpty() || element.FindAttribute(QStringLiteral("style")) ||
+                        element.FindAttribute(QStringLiteral("class"));
+    if (!styled && !(block && HoldsInlineContent(element)))
+        return false;
+    element.SetName(block ? QStringLiteral("div") : QStringLiteral("span"));
+    AddLook(element, look);
+    return true;
+}
