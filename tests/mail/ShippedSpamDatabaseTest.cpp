@@ -1,4 +1,5 @@
 #include "mail/SpamFilter.h"
+#include "support/QStringPrinter.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,7 @@ TEST(SpamDatabaseBuilder, CountsTheMessagesThatContainEachWord)
     WriteMessageFile(dir.filePath(u"ham/b.txt"_qs), "News from the bakery");
     WriteMessageFile(dir.filePath(u"ham/notes.md"_qs), "not a message");
     WriteMessageFile(dir.filePath(u"spam/a.txt"_qs), "FREE money, free \xc3\x9c"
-                                                 "BERWEISUNG");
+                                                     "BERWEISUNG");
     const QString output = dir.filePath(u"spamdb.dat"_qs);
     ASSERT_EQ(RunBuilder(dir.filePath(u"ham"_qs), dir.filePath(u"spam"_qs), output), 0);
 
