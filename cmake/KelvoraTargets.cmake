@@ -108,8 +108,11 @@ function(kv_add_test_on_x program case)
     set(scale QT_SCALE_FACTOR=${whole}.${hundredths})
     set(name ${case}.OnXAt${ON_X_SCALE})
   endif()
+  # The server repeats no key (-r): xdotool lets go of a key it pressed after a few milliseconds,
+  # on a busy machine after the server's repeat delay, and the key then came again: in the File
+  # menu a second "c" went on to the next item of that letter.
   add_test(NAME ${name}
-    COMMAND ${bus} ${XVFB_RUN} -a -s "-screen 0 ${screen}x24"
+    COMMAND ${bus} ${XVFB_RUN} -a -s "-r -screen 0 ${screen}x24"
             env LC_ALL=C.UTF-8 TZ=Europe/Berlin KV_CASE_TIMEOUT=${ON_X_TIMEOUT} QT_QPA_PLATFORM=xcb ${scale}
                 ${accessibility} $<TARGET_FILE:${program}> --gtest_filter=${case})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ON_X_TIMEOUT} FIXTURES_REQUIRED kv_test_processes)

@@ -20,6 +20,7 @@
 
 #include "bench/DrainedConnection.h"
 #include "bench/support/AlternatingRatio.h"
+#include "bench/support/Smoke.h"
 #include "mail/MailSocket.h"
 #include "mail/RecipientMerge.h"
 #include "mail/SendTestSupport.h"
@@ -347,7 +348,7 @@ void WriteCopy(CVexaMail& mail, const CRecipientMerge& merge, const MergeSource&
 
 void MessageBuiltAgainstARawWrite(benchmark::State& state)
 {
-    constexpr int Rounds = 31;
+    const int roundCount = Bench::Rounds(31);
     constexpr int CopiesPerRound = 40;
     const SharedMessage shared;
     const CRecipientMerge merge(shared.source);
@@ -360,7 +361,7 @@ void MessageBuiltAgainstARawWrite(benchmark::State& state)
     for (auto _ : state)
     {
         Bench::CAlternatingRatio rounds;
-        for (int round = 0; round < Rounds; ++round)
+        for (int round = 0; round < roundCount; ++round)
         {
             double built = 0;
             double raw = 0;
@@ -462,11 +463,11 @@ void ReportRatio(benchmark::State& state, const Bench::CAlternatingRatio& rounds
 void CompareWithSmtpSource(benchmark::State& state, int messages, const std::function<double()>& engineSend,
                            const QStringList& sourceArguments)
 {
-    constexpr int Rounds = 5;
+    const int roundCount = Bench::Rounds(5);
     for (auto _ : state)
     {
         Bench::CAlternatingRatio rounds;
-        for (int round = 0; round < Rounds; ++round)
+        for (int round = 0; round < roundCount; ++round)
         {
             double engine = 0;
             double source = 0;

@@ -7,6 +7,7 @@
 #include "app/KVContext.h"
 #include "app/KVWebServer.h"
 #include "bench/support/AlternatingRatio.h"
+#include "bench/support/Smoke.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
 #include "platform/net/LocalServer.h"
@@ -251,13 +252,14 @@ std::vector<Outcome> outcomes;
 void CompareServers(benchmark::State& state, const std::string& name, const Served& served, int connections,
                     bool keepAlive)
 {
+    const int roundCount = Bench::Rounds(RoundsPerServer);
     Pairs pairs;
     for (auto _ : state)
     {
         // A round of each first: connections and caches warm up unmeasured.
         RunRound(setup.kelvoraPort, served.path, connections, keepAlive);
         RunRound(setup.nginxPort, served.path, connections, keepAlive);
-        for (int round = 0; round < RoundsPerServer; ++round)
+        for (int round = 0; round < roundCount; ++round)
         {
             // Whichever server goes first alternates, so that neither always meets a machine the
             // other has just left busy.
@@ -272,7 +274,7 @@ void CompareServers(benchmark::State& state, const std::string& name, const Serv
                 pairs.kelvora.push_back(RunRound(setup.kelvoraPort, served.path, connections, keepAlive));
             }
         }
-        state.SetIterationTime(2.0 * RoundsPerServer * RoundSeconds);
+        state.SetIterationTime(2.0 * roundCount * RoundSeconds);
     }
     if (const QString problem = pairs.Problem(); !problem.isEmpty())
         Bench::FailMeasurement(state, problem.toStdString());
@@ -387,7 +389,7 @@ void PrintSummary()
     }
     std::printf("figures are medians of %d rounds of %d s per server; ratios are medians of the ratios of "
                 "rounds run one after the other\n",
-                RoundsPerServer, RoundSeconds);
+                Bench::Rounds(RoundsPerServer), RoundSeconds);
 }
 } // namespace
 

@@ -401,18 +401,17 @@ TEST_F(ImageEffectCommands, EffectEditorByCtrlDoubleClickAndCancelInBothDialogs)
     Undo(Plain + "?pid=" + m_startKey);
 }
 
-// A logo 200 pixels wide that the layout shows 680 wide, by its attribute and a width of 100 %:
-// "Headline", "Sale" and "Soft Shadow" on it, one after the other, leave it at that width with
-// its attributes as they were; the first two keep its height too, while the shadow's room adds
-// to the height in proportion. The pictures of the picture's place are the artefacts
-// effect-size-*.png.
+// A logo of 200 by 50 pixels that the layout shows at 680 by 170, by its attributes and a width of
+// 100 %: "Headline", "Sale" and "Soft Shadow" on it, one after the other, leave it at that size
+// with its attributes as they were, though the shadow's room makes the rendered picture taller.
+// The pictures of the picture's place are the artefacts effect-size-*.png.
 TEST_F(ImageEffectCommands, EffectsKeepTheSizeTheLayoutShowsThePictureAt)
 {
     ASSERT_TRUE(OnX()) << "takes pictures of the page, which the engine paints on an X display only";
     QDir().mkpath(KV_ARTIFACT_DIR);
     OpenLetter(
         QStringLiteral("<p>Picture</p><table width=\"680\" cellpadding=\"0\" cellspacing=\"0\"><tr><td>"
-                       "<img src=\"{src}\" width=\"680\" style=\"width:100%; display:block;\""
+                       "<img src=\"{src}\" width=\"680\" height=\"170\" style=\"width:100%; display:block;\""
                        " name=\"src_ResID:{id};\" /></td></tr></table>"),
         QSize(200, 50));
     const auto box = [this]
@@ -452,18 +451,11 @@ TEST_F(ImageEffectCommands, EffectsKeepTheSizeTheLayoutShowsThePictureAt)
         DoubleClickPicture(Qt::NoModifier, gallery);
         ASSERT_NE(Source(), source);
         const QRectF after = box();
-        EXPECT_EQ(after.topLeft(), before.topLeft());
-        EXPECT_EQ(after.width(), before.width());
-        const QVariantList natural =
-            Run(QStringLiteral("[document.images[0].naturalWidth, document.images[0].naturalHeight]"))
-                .toList();
-        ASSERT_EQ(natural.size(), 2);
-        EXPECT_NEAR(after.height(), after.width() * natural[1].toDouble() / natural[0].toDouble(), 1);
-        if (QLatin1String(effect) != QLatin1String("SoftShadow"))
-        {
-            EXPECT_EQ(after.height(), before.height());
-        }
+        EXPECT_EQ(after, before) << "shown at " << after.width() << " by " << after.height() << " at "
+                                 << after.left() << "," << after.top();
         EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('width')")).toString(), "680");
+        EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('height')")).toString().toStdString(),
+                  "170");
         EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('style')")).toString(), style);
         picture(QString::fromLatin1(effect));
     }

@@ -98,9 +98,10 @@ protected:
 };
 } // namespace
 
-// Three keys typed on the X keyboard into the edited layout, and the newsletter closed by the close
-// box, File > Close or File > Exit right after the last of them: the program asks whether to save
-// every time, and Yes writes the layout with every key typed.
+// One, two or three keys typed on the X keyboard into the edited layout, and the newsletter closed
+// by the close box, File > Close or File > Exit right after the last of them: the program asks
+// whether to save every time, and Yes writes the layout with every key typed. A single key is the
+// round where a close that loses the last key leaves nothing changed.
 TEST_F(QuickClose, KeysTypedRightBeforeTheCloseAreAskedForAndSaved)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
@@ -123,7 +124,7 @@ TEST_F(QuickClose, KeysTypedRightBeforeTheCloseAreAskedForAndSaved)
                              << NameOf(road) << " " << pauseMs << " ms after the last key, round " << round);
                 CMainWnd& window = EditAtEndOfParagraph(path);
                 QString keys;
-                for (int i = 0; i < 3; ++i)
+                for (int i = 0; i <= round; ++i)
                     keys += letters[(typed.size() + i) % letters.size()];
                 ModalAnswers answers;
                 answers.Box(QStringLiteral("Yes"));

@@ -1,4 +1,5 @@
 #include "CreateDialogSupport.h"
+#include "HelpTestSupport.h"
 #include "ShellTestSupport.h"
 #include "support/EventLoopWait.h"
 #include "support/PageMouse.h"
@@ -364,6 +365,8 @@ protected:
         if (row.effect == Effect::ViewModeThenEditAgain)
             opened.closer = [](QWidget* modal) { DialogTest::ClickButton(modal, QStringLiteral("Yes")); };
         Click(button);
+        // Each request makes a new help window, whose page loads in a web view of its own: on a
+        // busy machine that takes seconds, and the wait is a help page's load.
         const auto helpShows = [&]
         {
             return Eventually(
@@ -372,7 +375,7 @@ protected:
                     return HelpShown() && HelpAddress() != address &&
                            HelpAddress().endsWith(QString::fromStdString(row.shows));
                 },
-                10000, std::string("the help at ") + row.shows);
+                HelpLoadTimeoutMs, std::string("the help at ") + row.shows);
         };
         switch (row.effect)
         {
@@ -477,7 +480,8 @@ TEST_F(ToolbarButtons, EveryButtonOfEveryToolbarRunsItsCommandWhenClicked)
     ClickEveryButton("dynamic list", VisibleToolbars(m_window->GetMailGroupView().GetSafeHwnd()));
 
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Help", "&Contents...\tF1"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return HelpShown() && !HelpAddress().isEmpty(); }, 10000));
+    ASSERT_TRUE(Eventually([&] { return HelpShown() && !HelpAddress().isEmpty(); }, HelpLoadTimeoutMs,
+                           "the help window at its contents"));
     m_window->GetHelpWindow()->GetToolbar().GetDlgItem(CToolbarHelp::SearchFieldId)->SetWindowText("send");
     ClickEveryButton("help", {&m_window->GetHelpWindow()->GetToolbar()});
 }

@@ -3,6 +3,7 @@
 #include "ndb/NdbNewsletter.h"
 #include "peers/BounceReports.h"
 #include "peers/DovecotServer.h"
+#include "support/QStringPrinter.h"
 #include "support/WaitForServer.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 #include "mail/FilterBayesian.h"
 #include "mail/SpamDB.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

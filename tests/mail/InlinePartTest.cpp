@@ -3,6 +3,7 @@
 #include "mail/MailError.h"
 #include "mail/VexaMail.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/QStringPrinter.h"
 
 #include <QDir>
 #include <QFile>

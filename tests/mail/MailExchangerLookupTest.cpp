@@ -3,6 +3,7 @@
 #include "peers/DnsmasqServer.h"
 #include "platform/net/DnsQuery.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/QStringPrinter.h"
 
 #include <QFile>
 

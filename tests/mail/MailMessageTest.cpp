@@ -1,6 +1,7 @@
 #include "MailDecoding.h"
 #include "mail/Base64Encode.h"
 #include "mail/MailMessageSupport.h"
+#include "support/QStringPrinter.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,6 @@
 #include "MailTestSupport.h"
 #include "ScriptedMailServer.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

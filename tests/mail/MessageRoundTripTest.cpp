@@ -11,6 +11,7 @@
 #include "peers/ParsedMail.h"
 #include "peers/SmtpSinkServer.h"
 #include "peers/StrictMailCheck.h"
+#include "support/QStringPrinter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "mail/ParserBayesian.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

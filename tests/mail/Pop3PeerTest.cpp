@@ -2,6 +2,7 @@
 #include "mail/VexaPop3.h"
 #include "peers/DovecotServer.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "NtlmResponder.h"
 #include "ScriptedMailServer.h"
 #include "mail/VexaPop3.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "mail/MailText.h"
 #include "mail/VexaMail.h"
 #include "ndb/NdbNewsletter.h"
+#include "support/QStringPrinter.h"
 
 #include <QDirIterator>
 

@@ -3,6 +3,7 @@
 #include "mail/MailText.h"
 #include "mail/QuotedPrintable.h"
 #include "ndb/NdbUser.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "peers/SmtpSinkServer.h"
 #include "platform/net/DnsQuery.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/QStringPrinter.h"
 
 #include <QFile>
 #include <QObject>

@@ -1,4 +1,5 @@
 #include "mail/SpamFilter.h"
+#include "support/QStringPrinter.h"
 
 #include <QDir>
 #include <QFile>

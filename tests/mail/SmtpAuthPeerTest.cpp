@@ -1,6 +1,7 @@
 #include "mail/MailError.h"
 #include "mail/VexaMail.h"
 #include "peers/AiosmtpdServer.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "mail/SmtpDataOutput.h"
 #include "MailTestSupport.h"
 #include "ScriptedMailServer.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "mail/MailError.h"
 #include "mail/VexaMail.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

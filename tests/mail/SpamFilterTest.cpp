@@ -3,6 +3,7 @@
 #include "base/PSArchive.h"
 #include "base/PSFactoryBase.h"
 #include "base/PSStreamMemory.h"
+#include "support/QStringPrinter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

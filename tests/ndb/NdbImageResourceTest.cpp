@@ -4,6 +4,7 @@
 #include "gre/GreImage.h"
 
 #include "gre/FolderHttpServer.h"
+#include "support/GuardedFifo.h"
 #include "support/SilentPeer.h"
 
 #include <QBuffer>
@@ -16,7 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <optional>
+
 #include <unistd.h>
 
 using ndb::FetchImageResource;
@@ -71,7 +73,7 @@ public:
         Write("sheet.xls", "table");
         Write("archive.tar.gz", "packed");
         QDir(Path()).mkpath(QStringLiteral("folder.png"));
-        mkfifo(Path("fifo.png").toLocal8Bit().constData(), 0600);
+        m_fifo.emplace(Path("fifo.png"));
         symlink(Path("a.png").toLocal8Bit().constData(), Path("link.png").toLocal8Bit().constData());
     }
 
@@ -105,6 +107,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    std::optional<GuardedFifo> m_fifo;
 };
 } // namespace
 

@@ -14,8 +14,9 @@
 
 // A FIFO made at a path where the program expects a file, for code that must refuse it at once.
 // Should a reader wait on it all the same, the guard opens the other end after its patience and
-// closes it again: the reader gets an end of file, and the test fails on what follows instead of
-// hanging. WaitedOn() tells whether that happened.
+// closes it again, and from then on answers every further open at once the same way: each reader
+// gets an end of file, and the test fails on what follows instead of hanging. WaitedOn() tells
+// whether that happened. Every FIFO a test makes is made through this guard.
 class GuardedFifo
 {
 public:
@@ -65,10 +66,23 @@ private:
                 return;
             m_waitedOn = true;
         }
-        // Waits for a reader, the one that hangs or the destructor's.
-        const int fd = ::open(m_path.constData(), O_WRONLY | O_CLOEXEC);
-        if (fd >= 0)
+        // Each open waits for a reader: one that hangs, or the destructor's, which ends the guard.
+        // While a reader keeps the FIFO open, the next open returns at once: a pause between the
+        // answers keeps the guard from spinning then.
+        while (!Released())
+        {
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0)
+                return;
             ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    bool Released() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_released;
     }
 
     QByteArray m_path;

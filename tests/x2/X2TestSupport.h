@@ -1,16 +1,10 @@
 #pragma once
 
 #include "support/HostileContent.h"
+#include "support/QStringPrinter.h"
 #include "x2/X2Validator.h"
 
 #include <QString>
-#include <ostream>
-
-// Shows texts in failure messages instead of their UTF-16 units.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // What the parser made of a text: whether it read it, and the page the writer wrote back.
 struct RoundTrip

@@ -8,9 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -122,10 +121,16 @@ TEST_F(SettingsStoreTest, ALinkOrFifoAtTheUsersFileIsRefusedAndReported)
         out.write(planted.Serialize());
         out.close();
         const QByteArray before = planted.Serialize();
+        std::optional<GuardedFifo> pipe;
         if (fifo)
-            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        {
+            pipe.emplace(path);
+            ASSERT_TRUE(pipe->IsMade());
+        }
         else
+        {
             ASSERT_TRUE(QFile::link(target, path));
+        }
 
         RegValue value;
         EXPECT_TRUE(CSettingsStore::IsRefused(HKEY_CURRENT_USER));
@@ -136,6 +141,7 @@ TEST_F(SettingsStoreTest, ALinkOrFifoAtTheUsersFileIsRefusedAndReported)
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         EXPECT_EQ(in.readAll(), before) << "what the link points at is untouched";
         EXPECT_EQ(QFileInfo(path).isSymLink(), !fifo);
+        EXPECT_FALSE(pipe && pipe->WaitedOn()) << "the FIFO was waited on";
     }
     QFile::remove(path);
     refused.clear();
