@@ -396,11 +396,13 @@ std::vector<CKVSmtpServer::Outcome> CKVSmtpServer::DetachJournal()
 
 void CKVSmtpServer::Advance(SendQueueEntry& entry, Reason::Stage stage, const QString& host)
 {
+    // A person knows an exchanger by its name, not by the address it was reached at.
+    const QString name = NameOfHost(host);
     const std::lock_guard lock(m_queueMutex);
     if (m_stop)
         throw DeliveryStopped();
     entry.stage = stage;
-    entry.host = host;
+    entry.host = name;
     entry.since = std::chrono::steady_clock::now();
 }
 
@@ -451,12 +453,16 @@ bool CKVSmtpServer::LookUpMailExchangers(const QString& domain, QStringList& hos
         exchangers << domain; // a domain without MX records receives its mail at its own address
     DnsQuery::Status addressFailure = DnsQuery::Status::NoRecords;
     QString ipv6Only;
+    std::map<QString, QString> names;
     for (const QString& exchanger : exchangers)
     {
         QString address;
         const DnsQuery::Status addressStatus = DnsQuery::QueryIPv4Address(exchanger, address);
         if (addressStatus == DnsQuery::Status::Ok && !hosts.contains(address))
+        {
             hosts << address;
+            names.emplace(address, exchanger);
+        }
         if (addressStatus == DnsQuery::Status::Failure || addressStatus == DnsQuery::Status::Refused)
             addressFailure = addressStatus;
         if (addressStatus == DnsQuery::Status::NoRecords && ipv6Only.isEmpty() &&
@@ -471,7 +477,15 @@ bool CKVSmtpServer::LookUpMailExchangers(const QString& domain, QStringList& hos
     }
     const std::lock_guard lock(m_cacheMutex);
     m_mailExchangers[domain] = hosts;
+    m_exchangerNames.merge(names);
     return true;
+}
+
+QString CKVSmtpServer::NameOfHost(const QString& host)
+{
+    const std::lock_guard lock(m_cacheMutex);
+    const auto found = m_exchangerNames.find(host);
+    return found == m_exchangerNames.end() ? host : found->second;
 }
 
 bool CKVSmtpServer::LookUpMailExchanger(const QString& domain, QString& host, Reason* failure)

@@ -172,6 +172,8 @@ private:
     // says why when there is none.
     QStringList MailExchangersOf(const QString& address);
     QStringList CachedMailExchangers(const QString& domain);
+    // The exchanger's name of an address a delivery talks to; any other host as it is.
+    QString NameOfHost(const QString& host);
     // The pause after every "every" messages of a relay send.
     void PauseAfter(int taken, const Throttle& throttle);
 
@@ -181,6 +183,8 @@ private:
     ISendObserver* m_observer{nullptr};
     std::atomic<bool> m_stop{false};
     std::map<QString, QStringList> m_mailExchangers;
+    // Each exchanger's address and its name, for what the person reads.
+    std::map<QString, QString> m_exchangerNames;
     std::mutex m_cacheMutex;
     std::mutex m_workerMutex;
     std::vector<std::unique_ptr<SendQueueEntry>> m_queue;

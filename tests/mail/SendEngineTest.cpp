@@ -11,6 +11,7 @@
 #include "platform/net/DnsQuery.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/QStringPrinter.h"
+#include "support/SilentPeer.h"
 
 #include <QFile>
 #include <QObject>
@@ -190,6 +191,43 @@ TEST(SendEngine, ExchangerThatWillNotServeLeavesTheMessageToTheNext)
         << outcomes[QStringLiteral("r0002@closed.test")].second.toStdString();
     EXPECT_EQ(good.Messages().size(), 2);
     EXPECT_TRUE(refusing.Messages().isEmpty());
+}
+
+// While a silent exchanger holds a delivery, the engine names the server as the person knows
+// it, by its name rather than the address it was reached at.
+TEST(SendEngine, AWaitForASilentExchangerNamesItsServer)
+{
+    const ShortTakePause pause;
+    const int port = FreeLoopbackPort();
+    auto silent = std::make_unique<SilentPeer>("127.0.0.11", port);
+    const DnsmasqServer dns(
+        {"local=/test/", "mx-host=quiet.test,mx.quiet.test,10", "host-record=mx.quiet.test,127.0.0.11"});
+    ASSERT_EQ(silent->Port(), port);
+    ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
+    DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(port);
+    auto newsletter = MakeNewsletter(1, {QStringLiteral("quiet.test")});
+    const auto engine = std::make_shared<CKVSmtpServer>();
+    ASSERT_TRUE(engine->Start(MakeMessage(), newsletter.get(), QStringLiteral("http://site.test/admin/u.php"),
+                              nullptr, AllUsers(*newsletter), FieldCodes));
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<CKVSmtpServer::Wait> wait;
+    while (!(wait = engine->GetLongestWait()) || wait->stage != Reason::Stage::Greeting)
+    {
+        if (timer.hasExpired(20000))
+            break;
+        QThread::msleep(5);
+    }
+    engine->Stop(0);
+    silent.reset();
+    const bool ended = WaitForWorkers(*engine, 30);
+    DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
+    ASSERT_TRUE(wait.has_value());
+    EXPECT_EQ(wait->stage, Reason::Stage::Greeting);
+    EXPECT_EQ(wait->host, QStringLiteral("mx.quiet.test"));
+    EXPECT_TRUE(ended);
 }
 
 TEST(SendEngine, WorkerCountFollowsTheModeAndItsBounds)
