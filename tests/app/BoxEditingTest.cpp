@@ -241,7 +241,7 @@ TEST_F(BoxEditing, BoxAndPagePropertiesFromTheContextMenu)
         });
     page.Start();
     ChooseFromContextMenu(browser, CentreOf(browser, QStringLiteral("p")),
-                          QStringLiteral("Layout &Properties..."));
+                          QStringLiteral("&Layout Properties..."));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return page.Finished() && BodyStyle(browser).contains("20px"); }, 20000))
         << BodyStyle(browser).toStdString();

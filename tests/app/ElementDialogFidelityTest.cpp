@@ -361,7 +361,7 @@ TEST_P(ElementDialogFidelity, UntouchedOkKeepsTheLayoutAndOneChangeChangesOnePro
         EXPECT_EQ(UndoTitles(), titles) << layout.name << ": " << dialog.click;
     }
     // The page settings too.
-    RunDialog("p", "Layout &Properties...", "Layout Properties", nullptr);
+    RunDialog("p", "&Layout Properties...", "Layout Properties", nullptr);
     EXPECT_EQ(WholeBody().toStdString(), page.toStdString()) << layout.name;
     // The style of the newsletter, edited and confirmed untouched in the style editor.
     const QString styles = WholeBody();
@@ -373,7 +373,7 @@ TEST_P(ElementDialogFidelity, UntouchedOkKeepsTheLayoutAndOneChangeChangesOnePro
               [](QWidget* sheet) { DialogTest::ClickButton(sheet, QStringLiteral("OK")); })
         .ThenAgain(DialogTest::Titled(QStringLiteral("Styles")),
                    [](QWidget* window) { DialogTest::ClickButton(window, QStringLiteral("Close")); });
-    UseMenuItem({"&Format", "&Styles..."}, style);
+    UseMenuItem({"F&ormat", "&Styles..."}, style);
     EXPECT_EQ(WholeBody().toStdString(), styles.toStdString()) << layout.name;
     // Saved, the layout is what it was written, byte for byte, and the newsletter is unchanged.
     PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
@@ -411,7 +411,7 @@ TEST_F(DialogFidelity, LayoutPropertiesIsOneUndoStepForPageAndNewsletter)
     OpenLayout(BoxLayout());
     const QString margin = PageMarginTop();
     const QString recorded = RecordMarginTop();
-    RunDialog("p", "Layout &Properties...", "Layout Properties",
+    RunDialog("p", "&Layout Properties...", "Layout Properties",
               [](QWidget* window)
               {
                   if (qobject_cast<QAbstractButton*>(ControlOf(window, IDC_DEFAULT_MARGINS))->isChecked())
