@@ -260,6 +260,7 @@ QWidget* CToolbarBase::UpdateKeyStop()
         if (it.key()->focusPolicy() != policy)
             it.key()->setFocusPolicy(policy);
     }
+    KeepTabOrder();
     return stop;
 }
 
@@ -326,25 +327,23 @@ void CToolbarBase::SetTabSuccessor(QWidget* next)
 
 void CToolbarBase::KeepTabOrder()
 {
-    QWidget* bar = GetSafeHwnd();
     // A page's widget hands the focus to the engine's, which is made anew as pages come and go.
     QWidget* next =
         m_tabSuccessor && m_tabSuccessor->focusProxy() ? m_tabSuccessor->focusProxy() : m_tabSuccessor.data();
-    if (!bar || !next || next == m_orderedSuccessor)
+    QWidget* stop = m_keyStops[m_currentSet == 0 ? 0 : 1];
+    if (!stop || !next)
         return;
-    m_orderedSuccessor = next;
-    QWidget* last = bar;
-    for (QWidget* widget = bar->nextInFocusChain(); widget != bar && bar->isAncestorOf(widget);
-         widget = widget->nextInFocusChain())
-        last = widget;
-    // Qt orders only controls that take the focus: the two ends do for the call.
-    const Qt::FocusPolicy lastPolicy = last->focusPolicy();
-    const Qt::FocusPolicy nextPolicy = next->focusPolicy();
-    last->setFocusPolicy(Qt::FocusPolicy(lastPolicy | Qt::TabFocus));
-    next->setFocusPolicy(Qt::FocusPolicy(nextPolicy | Qt::TabFocus));
-    QWidget::setTabOrder(last, next);
-    last->setFocusPolicy(lastPolicy);
-    next->setFocusPolicy(nextPolicy);
+    QWidget* after = stop->nextInFocusChain();
+    while (after != stop && stop->isAncestorOf(after))
+        after = after->nextInFocusChain();
+    // The engine may put its widget back at the end of the order while keeping it.
+    if (after == next)
+        return;
+    // Qt orders only controls that take the focus by Tab; the successor does for the call.
+    const Qt::FocusPolicy policy = next->focusPolicy();
+    next->setFocusPolicy(Qt::FocusPolicy(policy | Qt::TabFocus));
+    QWidget::setTabOrder(stop, next);
+    next->setFocusPolicy(policy);
 }
 
 bool CToolbarBase::PreTranslateMessage(MSG* msg)
@@ -437,7 +436,6 @@ LRESULT CToolbarBase::OnIdle(WPARAM, LPARAM count)
     }
     // A control greyed now leaves Tab to the toolbar's next one.
     UpdateKeyStop();
-    KeepTabOrder();
     return 0;
 }
 

@@ -61,8 +61,8 @@ public:
     void ShowMoreMenu(CPoint at);
 
     bool PreTranslateMessage(MSG* msg) override;
-    // Keeps the control (or the widget it hands its focus to) right after the toolbar in the
-    // window's Tab order.
+    // Keeps the control (or the widget it hands its focus to) right after the toolbar's Tab stop
+    // in the window's Tab order.
     void SetTabSuccessor(QWidget* next);
 
     // The tooltip text of a TTN_NEEDTEXTW or TTN_NEEDTEXTA: the string resource of the tool's
@@ -124,5 +124,4 @@ private:
     // Per item set, the control Tab stops at.
     QPointer<QWidget> m_keyStops[2];
     QPointer<QWidget> m_tabSuccessor;
-    QPointer<QWidget> m_orderedSuccessor;
 };

@@ -11,6 +11,9 @@
 #include "support/WindowManager.h"
 
 #include <QMenu>
+#include <QTimer>
+
+#include <functional>
 
 using namespace ShellTest;
 
@@ -60,27 +63,28 @@ protected:
             << "the caret in " << selector.toStdString();
     }
 
-    // The menu the keys open on the page, once it shows.
-    static QMenu* MenuOpenedBy(const QString& key)
-    {
-        EXPECT_TRUE(WindowManager::Key(key));
-        QMenu* menu = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&]
-            {
-                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                return menu && menu->isVisible();
-            },
-            10000))
-            << key.toStdString() << " opened no menu";
-        return menu;
-    }
-
-    static QStringList Texts(const QMenu* menu)
+    // The texts of the menu that the key typed on the X keyboard opens ("-" for a separator); the
+    // action runs while the menu shows, inside its own loop, and closes it by the keys.
+    static QStringList MenuOpenedBy(const QString& key, const std::function<void(QMenu*)>& whileOpen)
     {
         QStringList texts;
-        for (const QAction* action : menu->actions())
-            texts << action->text();
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout,
+                         [&]
+                         {
+                             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                             if (!menu || !menu->isVisible() || seen)
+                                 return;
+                             seen = true;
+                             for (const QAction* action : menu->actions())
+                                 texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                             whileOpen(menu);
+                         });
+        poll.start(50);
+        EXPECT_TRUE(WindowManager::Key(key));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 20000))
+            << key.toStdString() << " opened no menu, or it stayed open";
         return texts;
     }
 
@@ -199,38 +203,40 @@ TEST_F(LayoutKeys, MenuKeysInACellReachTableProperties)
     ClickInto(QStringLiteral("td.two"));
     const QString before = Body();
 
-    QMenu* menu = MenuOpenedBy(QStringLiteral("Menu"));
-    ASSERT_NE(menu, nullptr);
-    QStringList shown;
-    for (const QString& text : Texts(menu))
-        shown << (text.isEmpty() ? QStringLiteral("-") : text);
+    const QStringList shown = MenuOpenedBy(QStringLiteral("Menu"), [](QMenu*)
+                                           { EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape"))); });
     EXPECT_EQ(shown, rightClick) << "the menu key opens the right click's menu";
-    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, 10000));
     EXPECT_EQ(Body(), before) << "the key reached nothing but the menu";
 
     bool reached = false;
     DialogTest::ModalScript script;
-    script.ThenTitled(QStringLiteral("Table Properties"),
-                      [&](QWidget* dialog)
-                      {
-                          reached = true;
-                          EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
-                          EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 10000));
-                      });
+    script.ThenTitled(
+        QStringLiteral("Table Properties"),
+        [&](QWidget* dialog)
+        {
+            reached = true;
+            QPointer<QWidget> shownDialog = dialog;
+            EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !shownDialog || !shownDialog->isVisible(); }, 10000));
+        });
     script.Start();
-    menu = MenuOpenedBy(QStringLiteral("shift+F10"));
-    ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(Texts(menu).contains(QStringLiteral("Table Properties...")));
-    for (int step = 0; step < 40 && (!menu->activeAction() ||
-                                     menu->activeAction()->text() != QLatin1String("Table Properties..."));
-         ++step)
-    {
-        QAction* before = menu->activeAction();
-        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Down")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != before; }, 5000));
-    }
-    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+    const QStringList chosenFrom = MenuOpenedBy(
+        QStringLiteral("shift+F10"),
+        [](QMenu* menu)
+        {
+            for (int step = 0;
+                 step < 40 && (!menu->activeAction() ||
+                               menu->activeAction()->text() != QLatin1String("Table Properties..."));
+                 ++step)
+            {
+                QAction* before = menu->activeAction();
+                ASSERT_TRUE(WindowManager::Key(QStringLiteral("Down")));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != before; }, 5000));
+            }
+            EXPECT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+        });
+    EXPECT_TRUE(chosenFrom.contains(QStringLiteral("Table Properties...")))
+        << chosenFrom.join('|').toStdString();
     WaitForScript(script);
     EXPECT_TRUE(reached) << "Table Properties from Shift+F10";
 }
