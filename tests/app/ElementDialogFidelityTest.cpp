@@ -188,8 +188,8 @@ const std::vector<LayoutCase>& LayoutCases()
               "style=\"padding: 0; padding-left: 6.25%; padding-right: 6.25%; width: 87.5%; padding-top: "
               "5px;\""},
              {"img.hero", "Image Properties...", "Image Properties", Type(IDC_TOP_MARGIN, "4"),
-              "style=\"display:block;margin:0 auto;width:50%;\"",
-              "style=\"display:block;margin:0 auto;width:50%; margin-top: 4px;\""},
+              "style=\"display:block; margin:0 auto; width:50%\"",
+              "style=\"display:block; margin:0 auto; width:50%; margin-top: 4px;\""},
          }},
         {"PastedTable",
          &PastedTableLayout,
@@ -252,8 +252,9 @@ const std::vector<LayoutCase>& LayoutCases()
          &FramedLayout,
          {
              {"img.framed", "Image Properties...", "Image Properties", Type(IDC_TOP_MARGIN, "4"),
-              "style=\"border:3px dotted #ff8800;background-color:#fff0e0;padding:2px;\"",
-              "style=\"border:3px dotted #ff8800;background-color:#fff0e0;padding:2px; margin-top: 4px;\""},
+              "style=\"border: 3px dotted #ff8800; background-color: #fff0e0; padding: 2px\"",
+              "style=\"border: 3px dotted #ff8800; background-color: #fff0e0; padding: 2px; margin-top: "
+              "4px;\""},
              {"td.underlined", "Table Properties...", "Table Properties",
               ClickThenType(IDC_WIDTH_FIXED, IDC_WIDTH, "300"),
               "style=\"border-top: 4px double #333333; border-bottom: 1px solid #999999; color: #222222\"",
