@@ -3,6 +3,7 @@
 
 #include "controls/KVTreeCtrlAccessible.h"
 #include "controls/LabelTextFormat.h"
+#include "platform/ui/FocusFrame.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/WndClass.h"
@@ -64,6 +65,10 @@ const MessageMap* CKVTreeCtrl::GetMessageMap() const
         OnMessage(WM_LBUTTONUP, &CKVTreeCtrl::OnLButtonUp),
         OnMessage(WM_RBUTTONUP, &CKVTreeCtrl::OnRButtonUp),
         OnMessage(WM_CANCELMODE, &CKVTreeCtrl::OnCancelMode),
+        OnMessage(WM_KEYDOWN, &CKVTreeCtrl::OnKeyDown),
+        OnMessage(WM_CHAR, &CKVTreeCtrl::OnChar),
+        OnMessage(WM_SETFOCUS, &CKVTreeCtrl::OnFocusChange),
+        OnMessage(WM_KILLFOCUS, &CKVTreeCtrl::OnFocusChange),
     };
     static const MessageMap map{CWnd::GetMessageMap(), entries};
     return &map;
@@ -89,6 +94,9 @@ bool CKVTreeCtrl::Create(const CRect& rect, CWnd* parent, UINT id)
     WndAccessible::SetDescription(*this, &CKVTreeCtrlAccessible::Create);
     m_scrollBar.Create(CRect(0, 0, 1, 1), this);
     GetSafeHwnd()->setMouseTracking(true);
+    // Tab reaches the list; a click opens what it names and leaves the focus where it was.
+    GetSafeHwnd()->setFocusPolicy(Qt::TabFocus);
+    CFocusFrame::Attach(GetSafeHwnd());
     UpdateScrollRange();
     return true;
 }
@@ -279,6 +287,15 @@ int CKVTreeCtrl::PaintItem(CDC& dc, CKVTreeItem* item, int x, int y)
         CRect row(client.left + 2, y + 1, client.right - (IsScrollBarShown() ? 14 : 2), y + RowHeight - 1);
         if (item == m_selected)
             dc.FillSolidRect(CRect(row.left, y + 1, row.right, y + RowHeight), SelectionColor);
+        if (GetSafeHwnd()->hasFocus() && item == GetKeyItem())
+        {
+            // The key row's frame, as wide as the selection's fill.
+            const CRect mark(row.left, y + 1, row.right, y + RowHeight);
+            dc.FillSolidRect(CRect(mark.left, mark.top, mark.right, mark.top + 1), TextColor);
+            dc.FillSolidRect(CRect(mark.left, mark.bottom - 1, mark.right, mark.bottom), TextColor);
+            dc.FillSolidRect(CRect(mark.left, mark.top, mark.left + 1, mark.bottom), TextColor);
+            dc.FillSolidRect(CRect(mark.right - 1, mark.top, mark.right, mark.bottom), TextColor);
+        }
         const int icon = !item->m_children.empty() && item->m_expanded ? 1 : item->m_image;
         if (m_icons.HasImage())
         {
@@ -352,6 +369,77 @@ void CKVTreeCtrl::Click(CKVTreeItem* item)
 {
     if (item != m_selected)
         Notify(NotifyLeftDown, item);
+}
+
+CKVTreeItem* CKVTreeCtrl::GetKeyItem()
+{
+    CKVTreeItem* item = m_keyData ? m_root.FindByData(m_keyData) : nullptr;
+    // A row inside a closed folder is not shown: the keys go on from the selection.
+    if (item && GetRowOf(item) >= CountRows())
+        item = nullptr;
+    if (!item)
+        item = m_selected ? m_selected : ItemAtRow(0);
+    return item;
+}
+
+LRESULT CKVTreeCtrl::OnKeyDown(WPARAM key, LPARAM)
+{
+    CKVTreeItem* item = GetKeyItem();
+    if (!item)
+        return Default();
+    const bool folder = item->m_folder != 0;
+    const int row = GetRowOf(item);
+    CKVTreeItem* next = nullptr;
+    switch (key)
+    {
+    case VK_UP:
+        next = ItemAtRow(row - 1);
+        break;
+    case VK_DOWN:
+        next = ItemAtRow(row + 1);
+        break;
+    case VK_HOME:
+        next = ItemAtRow(0);
+        break;
+    case VK_END:
+        next = ItemAtRow(CountRows() - 1);
+        break;
+    case VK_RIGHT:
+        if (folder && !item->m_expanded)
+            Notify(NotifyLeftDown, item);
+        break;
+    case VK_LEFT:
+        if (folder && item->m_expanded)
+            Notify(NotifyLeftDown, item);
+        else if (CKVTreeItem* parent = m_root.FindParent(item); parent && parent != &m_root)
+            next = parent;
+        break;
+    default:
+        return Default();
+    }
+    if (next)
+    {
+        m_keyData = next->m_data;
+        EnsureVisible(next);
+    }
+    Invalidate();
+    return 0;
+}
+
+LRESULT CKVTreeCtrl::OnChar(WPARAM character, LPARAM)
+{
+    // Return types a character too.
+    if (character != u' ' && character != u'\r')
+        return Default();
+    if (CKVTreeItem* item = GetKeyItem())
+        Click(item);
+    return 0;
+}
+
+LRESULT CKVTreeCtrl::OnFocusChange(WPARAM, LPARAM)
+{
+    Invalidate();
+    return Default();
 }
 
 LRESULT CKVTreeCtrl::OnMouseMove(WPARAM keys, LPARAM lParam)

@@ -13,6 +13,8 @@ class CDC;
 // then calls UpdateScrollRange. Moving the pointer with the left button held from an item starts
 // a drag of it: the notify window hears of its start, of the moves, and of the drop on the
 // item where the button is released (null there when it lands on no item or the drag breaks off).
+// Tab reaches the tree as one stop; Up, Down, Home and End move its key row, Right opens and Left
+// closes a folder (Left on a closed one goes to its folder), Return and Space act as a click.
 class CKVTreeCtrl : public CWnd
 {
 public:
@@ -39,6 +41,8 @@ public:
     CKVTreeItem* HitTest(const CPoint& point) const;
     // What a click on the item does: the notify window hears of it unless it is the selection.
     void Click(CKVTreeItem* item);
+    // The row the keys act on: the one they last moved to, else the selection, else the first.
+    CKVTreeItem* GetKeyItem();
     int GetScrollOffset() const;
     bool IsScrollBarShown() const;
     CKVScrollBar& GetScrollBar() { return m_scrollBar; }
@@ -61,6 +65,9 @@ protected:
     LRESULT OnLButtonUp(WPARAM, LPARAM lParam);
     LRESULT OnRButtonUp(WPARAM, LPARAM lParam);
     LRESULT OnCancelMode(WPARAM, LPARAM);
+    LRESULT OnKeyDown(WPARAM key, LPARAM);
+    LRESULT OnChar(WPARAM character, LPARAM);
+    LRESULT OnFocusChange(WPARAM, LPARAM);
     int PaintItem(CDC& dc, CKVTreeItem* item, int x, int y);
 
 private:
@@ -76,4 +83,6 @@ private:
     bool m_dragging = false;
     CPoint m_pressPoint;
     void* m_pressData = nullptr;
+    // The record of the key row: a rebuild of the tree keeps it.
+    void* m_keyData = nullptr;
 };

@@ -3,12 +3,12 @@
 #include "base/AnsiCodePage.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/CmdUI.h"
-#include "platform/ui/ComboBox.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WndAccessible.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -197,6 +197,8 @@ void CToolbarBase::SetEditMode()
 void CToolbarBase::ShowCurrentSet()
 {
     EnableToolTips(true);
+    QWidget* focus = QApplication::focusWidget();
+    const bool heldFocus = focus && GetSafeHwnd()->isAncestorOf(focus);
     HideItemWindows();
     m_hiddenItems.clear();
     const int set = m_currentSet == 0 ? 0 : 1;
@@ -220,13 +222,46 @@ void CToolbarBase::ShowCurrentSet()
                                 size.cx, size.cy, false);
         MoreButton().ShowWindow(SW_SHOW);
     }
-    // Every control of a toolbar takes the focus by Tab as well as by a click.
     for (const CToolbarItem& item : m_items)
     {
-        QWidget* control = item.window ? item.window->GetSafeHwnd() : nullptr;
-        if (control && control->focusPolicy() == Qt::ClickFocus)
-            control->setFocusPolicy(Qt::StrongFocus);
+        if (item.window && item.window->GetSafeHwnd())
+            AddKeyControl(item.window->GetSafeHwnd());
     }
+    QWidget* stop = UpdateKeyStop();
+    // A command that hid the control with the focus (Save ends editing) leaves the focus on the
+    // toolbar, not wherever the hiding threw it.
+    if (heldFocus && stop && !GetSafeHwnd()->isAncestorOf(QApplication::focusWidget()))
+        stop->setFocus(Qt::ShortcutFocusReason);
+}
+
+void CToolbarBase::AddKeyControl(QWidget* control)
+{
+    if (m_keyPolicies.contains(control) || control->focusPolicy() == Qt::NoFocus)
+        return;
+    m_keyPolicies.insert(control, Qt::FocusPolicy(control->focusPolicy() | Qt::TabFocus));
+}
+
+void CToolbarBase::SetKeyStop(QWidget* control)
+{
+    m_keyStops[m_currentSet == 0 ? 0 : 1] = control;
+    UpdateKeyStop();
+}
+
+QWidget* CToolbarBase::UpdateKeyStop()
+{
+    const std::vector<QWidget*> stops = KeyStops();
+    QPointer<QWidget>& stop = m_keyStops[m_currentSet == 0 ? 0 : 1];
+    if (std::find(stops.begin(), stops.end(), stop.data()) == stops.end())
+        stop = stops.empty() ? nullptr : stops.front();
+    for (auto it = m_keyPolicies.cbegin(); it != m_keyPolicies.cend(); ++it)
+    {
+        const Qt::FocusPolicy policy =
+            it.key() == stop ? it.value() : Qt::FocusPolicy(it.value() & ~Qt::TabFocus);
+        if (it.key()->focusPolicy() != policy)
+            it.key()->setFocusPolicy(policy);
+    }
+    KeepTabOrder();
+    return stop;
 }
 
 CKVImageButton& CToolbarBase::MoreButton()
@@ -237,6 +272,7 @@ CKVImageButton& CToolbarBase::MoreButton()
         m_moreButton->Create(TextButtonBackgroundId, 0, LoadAppString(MoreButtonId), TextButtonStyle,
                              CRect(0, 0, 1, 1), this, MoreButtonId, this, TextButtonBackground);
         m_moreButton->TakeFocusByKeys();
+        AddKeyControl(m_moreButton->GetSafeHwnd());
         m_moreButton->ShowWindow(SW_HIDE);
     }
     return *m_moreButton;
@@ -255,24 +291,11 @@ void CToolbarBase::ShowMoreMenu(CPoint at)
             continue;
         UpdateItem(*item);
         const UINT grayed = item->window->IsWindowEnabled() ? 0 : MF_GRAYED;
-        if (auto* combo = dynamic_cast<CComboBox*>(item->window.get()))
+        if (auto* box = qobject_cast<QComboBox*>(item->window->GetSafeHwnd()))
         {
-            // A box's entries, chosen from the menu as from its list.
-            auto entries = std::make_unique<CMenu>();
-            entries->CreatePopupMenu();
-            for (int entry = 0; entry < combo->GetCount(); ++entry)
-            {
-                const UINT checked = entry == combo->GetCurSel() ? MF_CHECKED : 0;
-                entries->AppendMenu(MF_STRING | grayed | checked, actions.size() + 1,
-                                    MenuText(combo->GetLBText(entry)));
-                actions.emplace_back(
-                    [combo, entry]
-                    {
-                        combo->SetCurSel(entry);
-                        combo->NotifyParent(CBN_SELCHANGE);
-                    });
-            }
-            menu.AppendPopup(MenuText(LoadAppString(id)), std::move(entries));
+            // A box is one entry, which opens the box's own list where the "More" button stands.
+            menu.AppendMenu(MF_STRING | grayed, actions.size() + 1, MenuText(LoadAppString(id)));
+            actions.emplace_back([this, item, box] { OpenHiddenBox(*item, *box); });
         }
         else if (auto* button = dynamic_cast<CKVImageButton*>(item->window.get()))
         {
@@ -285,6 +308,42 @@ void CToolbarBase::ShowMoreMenu(CPoint at)
     const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, this);
     if (chosen >= 1 && chosen <= actions.size())
         actions[chosen - 1]();
+}
+
+void CToolbarBase::OpenHiddenBox(CToolbarItem& item, QComboBox& box)
+{
+    CRect more;
+    MoreButton().GetWindowRect(&more);
+    ScreenToClient(&more);
+    item.window->MoveWindow(std::max(more.right - item.width, 0), more.top, item.width, item.height, false);
+    box.showPopup();
+}
+
+void CToolbarBase::SetTabSuccessor(QWidget* next)
+{
+    m_tabSuccessor = next;
+    KeepTabOrder();
+}
+
+void CToolbarBase::KeepTabOrder()
+{
+    // A page's widget hands the focus to the engine's, which is made anew as pages come and go.
+    QWidget* next =
+        m_tabSuccessor && m_tabSuccessor->focusProxy() ? m_tabSuccessor->focusProxy() : m_tabSuccessor.data();
+    QWidget* stop = m_keyStops[m_currentSet == 0 ? 0 : 1];
+    if (!stop || !next)
+        return;
+    QWidget* after = stop->nextInFocusChain();
+    while (after != stop && stop->isAncestorOf(after))
+        after = after->nextInFocusChain();
+    // The engine may put its widget back at the end of the order while keeping it.
+    if (after == next)
+        return;
+    // Qt orders only controls that take the focus by Tab; the successor does for the call.
+    const Qt::FocusPolicy policy = next->focusPolicy();
+    next->setFocusPolicy(Qt::FocusPolicy(policy | Qt::TabFocus));
+    QWidget::setTabOrder(stop, next);
+    next->setFocusPolicy(policy);
 }
 
 bool CToolbarBase::PreTranslateMessage(MSG* msg)
@@ -321,16 +380,18 @@ bool CToolbarBase::MoveFocusAlong(const MSG& msg)
         next = count - 1;
     // A focus moved by a key shows its marks, as after Tab.
     stops[std::size_t(next)]->setFocus(Qt::ShortcutFocusReason);
+    SetKeyStop(stops[std::size_t(next)]);
     return true;
 }
 
 std::vector<QWidget*> CToolbarBase::KeyStops() const
 {
     std::vector<QWidget*> stops;
-    const auto take = [&stops](const CWnd* wnd)
+    const auto take = [this, &stops](const CWnd* wnd)
     {
         QWidget* widget = wnd ? wnd->GetSafeHwnd() : nullptr;
-        if (widget && widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus)
+        if (widget && widget->isVisibleTo(GetSafeHwnd()) && widget->isEnabled() &&
+            m_keyPolicies.contains(widget))
             stops.push_back(widget);
     };
     for (const CToolbarItem& item : m_items)
@@ -373,6 +434,8 @@ LRESULT CToolbarBase::OnIdle(WPARAM, LPARAM count)
         if (item.window && item.window->IsWindow() && item.window->IsWindowVisible())
             UpdateItem(item);
     }
+    // A control greyed now leaves Tab to the toolbar's next one.
+    UpdateKeyStop();
     return 0;
 }
 

@@ -5,15 +5,22 @@
 #include "platform/ui/IdleLoop.h"
 #include "platform/ui/Notify.h"
 
+#include <QHash>
+#include <QPointer>
+
 #include <vector>
+
+class QComboBox;
 
 // The self-drawn toolbar: one or two rows of one item set at a time, left- and right-aligned
 // items, tooltips from the string resources of the command ids, and item states refreshed by the
 // main window's command-update handlers on the first idle pass. Derived toolbars add their items
 // in WM_CREATE; buttons send their commands straight to the main window.
 // Items that do not fit in the width hide behind a "More" button at the end of the first row that
-// is too short, whose menu offers them. The keys reach every item: Tab stops at each, Left and
-// Right go along the toolbar (round from the last item to the first), Home and End to its ends.
+// is too short, whose menu offers them. The toolbar is one stop of Tab, as a tab strip is: Tab
+// lands on the control the keys last used (the first at the start, or when that one is gone),
+// Left and Right go along the toolbar (round from the last item to the first), Home and End to
+// its ends. A control that a command hides with its set hands the focus to the set shown next.
 class CToolbarBase : public CWnd
 {
 public:
@@ -54,6 +61,9 @@ public:
     void ShowMoreMenu(CPoint at);
 
     bool PreTranslateMessage(MSG* msg) override;
+    // Keeps the control (or the widget it hands its focus to) right after the toolbar's Tab stop
+    // in the window's Tab order.
+    void SetTabSuccessor(QWidget* next);
 
     // The tooltip text of a TTN_NEEDTEXTW or TTN_NEEDTEXTA: the string resource of the tool's
     // command id (the control id of a tool given by its window), cut to 79 characters. The tab strip and the
@@ -91,6 +101,17 @@ protected:
 
 private:
     CKVImageButton& MoreButton();
+    // The list of a box that the width left out, shown where the "More" button stands.
+    void OpenHiddenBox(CToolbarItem& item, QComboBox& box);
+    // The focus policy a control of the toolbar has while Tab stops at it; the others keep only
+    // what a click gives them.
+    void AddKeyControl(QWidget* control);
+    // Makes the control the one Tab stops at in its set.
+    void SetKeyStop(QWidget* control);
+    // The stop of the shown set where it still takes keys, else its first control; only that one
+    // is reached by Tab.
+    QWidget* UpdateKeyStop();
+    void KeepTabOrder();
     // The shown controls that the keys stop at, in the order they stand.
     std::vector<QWidget*> KeyStops() const;
     bool MoveFocusAlong(const MSG& msg);
@@ -99,4 +120,8 @@ private:
 
     std::unique_ptr<CKVImageButton> m_moreButton;
     std::vector<CToolbarItem*> m_hiddenItems;
+    QHash<QWidget*, Qt::FocusPolicy> m_keyPolicies;
+    // Per item set, the control Tab stops at.
+    QPointer<QWidget> m_keyStops[2];
+    QPointer<QWidget> m_tabSuccessor;
 };

@@ -50,6 +50,12 @@ void AddBackground(const CNdbStyle& record, const CNdbPalette* palette, const CN
         Add(changes, ElementChange::Pair, "src_pipelineid");
 }
 
+// The colour a border is drawn in when none was chosen, and the one the dialog shows then.
+CNdbColor BorderDefaultColor()
+{
+    return CNdbColor(0, 0, 0);
+}
+
 struct TableBorder
 {
     int thickness = 0;
@@ -69,7 +75,10 @@ TableBorder BorderOf(const CNdbStyle& record)
 
 QString CellBorderText(const TableBorder& border, const CNdbPalette* palette)
 {
-    const QString shown = (palette ? palette->ResolveColor(border.color) : border.color).ToHex();
+    QString shown = (palette ? palette->ResolveColor(border.color) : border.color).ToHex();
+    // A width asks for a line to be seen: without a colour of its own it is drawn in black.
+    if (shown.isEmpty())
+        shown = BorderDefaultColor().ToHex();
     return border.thickness > 0 ? QStringLiteral("solid %1px %2").arg(border.thickness).arg(shown)
                                 : QString();
 }
@@ -143,7 +152,8 @@ void ReadTableStyle(const ElementValues& style, const ElementValues& attributes,
         thickness = LeadingInteger(ElementValue(attributes, "border"));
     }
     record.SetField(StyleBorderTopWidth, CNdbFieldValue(float(thickness), NdbUnitPx));
-    record.SetField(StyleBorderTopColor, CNdbFieldValue(color));
+    record.SetField(StyleBorderTopColor,
+                    CNdbFieldValue(color.GetKind() == NdbColorNone ? BorderDefaultColor() : color));
     cellPadding = LeadingInteger(ElementValue(attributes, "cellpadding"));
     cellSpacing = LeadingInteger(ElementValue(attributes, "cellspacing"));
     ReadBackground(style, attributes, pairs, record);

@@ -101,6 +101,8 @@ bool CWndLayout::Create(CWnd* parent)
     m_toolbar.Create(AfxRegisterWndClass(0), QString(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
                      CRect(0, 0, 1, 1), this, ToolbarId);
     m_browser.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), this, BrowserId);
+    // Tab goes from the toolbar to the page, as the two stand.
+    m_toolbar.SetTabSuccessor(m_browser.GetSafeHwnd());
     // The page has no title of its own; assistive technology hears the name of the page's tab.
     m_browser.GetSafeHwnd()->setAccessibleName(LoadAppString(EmailPageText));
     // Ctrl+Z and Ctrl+Y are keys of the main window, which runs Undo and Redo as commands.

@@ -31,11 +31,14 @@ void CWndLayout::EditTableProperties(const std::optional<CHtmlElement>& table)
     if (dialog.DoModal() != IDOK)
         return;
     const CNdbPalette* palette = &newsletter->Palette();
+    // Each side has its own cell border: the cells take the one of the values written.
+    QString readBorder;
     QString cellBorder;
-    const ElementChanges changes = ChangesBetween(
-        TableStyleChanges(read, palette, &newsletter->Layout(), readPadding, readSpacing, cellBorder),
-        TableStyleChanges(record, palette, &newsletter->Layout(), dialog.m_cellPadding, dialog.m_cellSpacing,
-                          cellBorder));
+    const ElementChanges before =
+        TableStyleChanges(read, palette, &newsletter->Layout(), readPadding, readSpacing, readBorder);
+    const ElementChanges after = TableStyleChanges(record, palette, &newsletter->Layout(),
+                                                   dialog.m_cellPadding, dialog.m_cellSpacing, cellBorder);
+    const ElementChanges changes = ChangesBetween(before, after);
     std::unique_ptr<CHtmlDocument> document;
     if (changes.empty() || !m_browser.GetDHtmlDocument(document))
         return;

@@ -18,6 +18,9 @@
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <exception>
 #include <vector>
 
@@ -88,8 +91,101 @@ QString LinkRuleParts(const CNdbStyle* style, int colorField, const QString& dec
     return parts;
 }
 
+// A declaration that an element's name metadata gives it, and the longhands it stands for.
+struct MetadataDeclaration
+{
+    QString property;
+    QString value;
+    QStringList replaces;
+};
+
+// A border's style or width as the editor writes it; anything else is not taken into CSS.
+bool IsPlainBorderPart(const QString& part)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.%-]+$"));
+    return plain.match(part).hasMatch();
+}
+
+// The colours and the sides of the border that the editor keeps in a name text, palette colours
+// resolved.
+std::vector<MetadataDeclaration> MetadataDeclarations(const QString& metadata, const CNdbPalette* palette)
+{
+    std::vector<MetadataDeclaration> found;
+    for (const char* key : {"background-color", "color"})
+    {
+        const QString value = GetNameMetadataText(metadata, QLatin1String(key));
+        if (!value.isEmpty())
+            found.push_back({QLatin1String(key), ResolvedHexFromText(value, palette), {}});
+    }
+    for (const char* side : {"top", "right", "bottom", "left"})
+    {
+        const QString border = QLatin1String("border-") + QLatin1String(side);
+        const QString value =
+            GetNameMetadataText(metadata, QLatin1String("src_border_") + QLatin1String(side));
+        QStringList parts;
+        if (!value.isEmpty())
+            SplitText(parts, value.trimmed(), QStringLiteral(" "));
+        if (parts.size() != 3 || !IsPlainBorderPart(parts[0]) || !IsPlainBorderPart(parts[1]))
+            continue;
+        found.push_back(
+            {border,
+             QStringLiteral("%1 %2 %3").arg(parts[0], parts[1], ResolvedHexFromText(parts[2], palette)),
+             {border + QLatin1String("-color"), border + QLatin1String("-style"),
+              border + QLatin1String("-width")}});
+    }
+    return found;
+}
+
+// A text as a quoted CSS string.
+QString CssString(const QString& text)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : text)
+    {
+        if (c == u'"' || c == u'\\')
+            quoted += u'\\' + QString(c);
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            quoted += QStringLiteral("\\%1 ").arg(c.unicode(), 0, 16);
+        else
+            quoted += c;
+    }
+    return quoted + u'"';
+}
+
+// The edit page shows the colours and borders of the metadata through rules on the name texts
+// that carry them, so that the elements keep the style attributes the layout gave them: a save
+// then stores what the person changed and nothing the page added for the show. The rules win over
+// the style attributes, as the metadata does in every other page.
+QString NameMetadataRules(CX2Element* root, const CNdbPalette* palette)
+{
+    QSet<QString> names;
+    QString rules;
+    ForEachNode(root,
+                [&](CX2Element* node)
+                {
+                    const CX2Attribute* attribute = node->GetKind() == CX2Element::Element
+                                                        ? node->FindAttribute(QStringLiteral("name"))
+                                                        : nullptr;
+                    if (!attribute || names.contains(attribute->GetValue()))
+                        return;
+                    names.insert(attribute->GetValue());
+                    const std::vector<MetadataDeclaration> found =
+                        MetadataDeclarations(attribute->GetValue(), palette);
+                    if (found.empty())
+                        return;
+                    rules += QLatin1String("[name=") +
+                             CssString(DecodeCharacterReferences(attribute->GetValue())) +
+                             QLatin1String("] {");
+                    for (const MetadataDeclaration& declaration : found)
+                        rules += QLatin1Char(' ') + declaration.property + QLatin1Char(':') +
+                                 declaration.value + QLatin1String(" !important;");
+                    rules += QLatin1String(" }") + PageLineEnd;
+                });
+    return rules;
+}
+
 void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator, const IPageContext& context,
-               const IPageNewsletter& newsletter)
+               const IPageNewsletter& newsletter, CX2Element* body)
 {
     const IPageNewsletter* current = context.GetCurrentNewsletter();
     page += QLatin1String("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
@@ -136,6 +232,7 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
         page += QLatin1String(".sys_table { border:0px solid #ff0000; }") + PageLineEnd;
         page += QLatin1String(".sys_table td { border:1px dashed #ff8400; }") + PageLineEnd;
         page += QLatin1String(".sys_div { border:1px dashed #ff00ff; }") + PageLineEnd;
+        page += NameMetadataRules(body, palette);
         page += QLatin1String("</style>") + PageLineEnd;
     }
     page += QLatin1String("</head>") + PageLineEnd;
@@ -200,7 +297,9 @@ bool BuildBody(CX2Validator& document, const QString& html, NewsletterPageKind k
     const bool mail = kind == MailEmbedded || kind == MailLinked;
     if (kind == MailLinked)
         MakeAddressesAbsolute(root, siteBase);
-    ApplyNameMetadataStyles(root, newsletter.GetPalette());
+    // The edit page shows the metadata through its style sheet (NameMetadataRules).
+    if (kind != Edit)
+        ApplyNameMetadataStyles(root, newsletter.GetPalette());
 
     const bool personal = kind != Preview && kind != Edit;
     NodeVisits sizesFieldsAndLinks;
@@ -240,24 +339,24 @@ bool BuildBody(CX2Validator& document, const QString& html, NewsletterPageKind k
     return true;
 }
 
-// Writes the body and the page's ending straight into the page, which grows once to its final
-// length: a body of several megabytes is neither copied again nor moved while it grows.
-bool AppendBodyAndEnding(QString& page, const QString& ending, NewsletterPageKind kind,
-                         const IPageContext& context, const IPageNewsletter& newsletter,
-                         MergeFieldSet* usedMergeFields, const LinkTrackerMap* linkTrackers,
-                         const QString& siteBase)
+// The layout's body as the page kind shows it.
+bool BuildPageBody(CX2Validator& document, NewsletterPageKind kind, const IPageContext& context,
+                   const IPageNewsletter& newsletter, MergeFieldSet* usedMergeFields,
+                   const LinkTrackerMap* linkTrackers, const QString& siteBase)
 {
     QString html = newsletter.GetBodyHtml();
     html.remove(context.GetServerBaseUrl());
-    CX2Validator document;
-    if (!BuildBody(document, html, kind, context, newsletter, usedMergeFields, linkTrackers, siteBase))
-        return false;
+    return BuildBody(document, html, kind, context, newsletter, usedMergeFields, linkTrackers, siteBase);
+}
 
+// Writes the body and the page's ending straight into the page, which grows once to its final
+// length: a body of several megabytes is neither copied again nor moved while it grows.
+void AppendBodyAndEnding(QString& page, const CX2Validator& document, const QString& ending)
+{
     page.reserve(page.size() + document.WrittenHtmlLength() + ending.size());
     PrefaultForWriting(page.data() + page.size(), size_t(page.capacity() - page.size()) * sizeof(QChar));
     document.WriteHtml(page);
     page += ending;
-    return true;
 }
 } // namespace
 
@@ -294,36 +393,21 @@ void ApplyNameMetadataStyles(CX2Element* element, const CNdbPalette* palette)
         element,
         [palette](CX2Element* node)
         {
-            if (node->GetKind() != CX2Element::Element)
+            const CX2Attribute* name = node->GetKind() == CX2Element::Element
+                                           ? node->FindAttribute(QStringLiteral("name"))
+                                           : nullptr;
+            const std::vector<MetadataDeclaration> found =
+                name ? MetadataDeclarations(name->GetValue(), palette) : std::vector<MetadataDeclaration>();
+            // An element the metadata gives nothing keeps its style as written.
+            if (found.empty())
                 return;
-            const CX2Attribute* nameAttribute = node->FindAttribute(QStringLiteral("name"));
-            if (!nameAttribute)
-                return;
-            const QString metadata = nameAttribute->GetValue();
             CX2StyleSheet declarations;
             CX2CssParser().ParseDeclarations(node->GetAttributeValue(QStringLiteral("style")), declarations);
-            QString value = GetNameMetadataText(metadata, QStringLiteral("background-color"));
-            if (!value.isEmpty())
-                declarations.SetPropertyByName(QStringLiteral("background-color"),
-                                               ResolvedHexFromText(value, palette));
-            value = GetNameMetadataText(metadata, QStringLiteral("color"));
-            if (!value.isEmpty())
-                declarations.SetPropertyByName(QStringLiteral("color"), ResolvedHexFromText(value, palette));
-            for (const char* side : {"top", "right", "bottom", "left"})
+            for (const MetadataDeclaration& declaration : found)
             {
-                const QString border = QLatin1String("border-") + QLatin1String(side);
-                value = GetNameMetadataText(metadata, QLatin1String("src_border_") + QLatin1String(side));
-                if (value.isEmpty())
-                    continue;
-                QStringList parts;
-                SplitText(parts, value.trimmed(), QStringLiteral(" "));
-                if (parts.size() != 3)
-                    continue;
-                declarations.SetPropertyByName(
-                    border, QStringLiteral("%1 %2 %3")
-                                .arg(parts[0], parts[1], ResolvedHexFromText(parts[2], palette)));
-                for (const char* longhand : {"-color", "-style", "-width"})
-                    declarations.RemoveProperty(CssPropertyIdFromName(border + QLatin1String(longhand)));
+                declarations.SetPropertyByName(declaration.property, declaration.value);
+                for (const QString& longhand : declaration.replaces)
+                    declarations.RemoveProperty(CssPropertyIdFromName(longhand));
             }
             node->SetAttribute(QStringLiteral("style"), declarations.FormatDeclarations(true));
         });
@@ -358,10 +442,13 @@ bool GenerateNewsletterPage(const QString& generator, QString& output, Newslette
     {
         const QString siteBase = GetSiteBaseAddress(newsletter);
         const CPageKindContext kindContext(context, kind, siteBase);
+        CX2Validator document;
+        if (!BuildPageBody(document, kind, kindContext, newsletter, usedMergeFields, linkTrackers, siteBase))
+            return false;
         QString page;
         if (kind == WebView)
             page += WebViewPrologue(newsletter.GetSenderText(SenderSiteTypeField));
-        WriteHead(page, kind, generator, kindContext, newsletter);
+        WriteHead(page, kind, generator, kindContext, newsletter, &document.GetRoot());
         if (kind == WebView)
             page += UnsubscribeBanner(kindContext);
         else if (kind == Edit)
@@ -371,9 +458,7 @@ bool GenerateNewsletterPage(const QString& generator, QString& output, Newslette
         if (kind == MailEmbedded || kind == MailLinked)
             ending += OpenTrackingImage(newsletter);
         ending += QLatin1String("</body>") + PageLineEnd + QLatin1String("</html>") + PageLineEnd;
-        if (!AppendBodyAndEnding(page, ending, kind, kindContext, newsletter, usedMergeFields, linkTrackers,
-                                 siteBase))
-            return false;
+        AppendBodyAndEnding(page, document, ending);
         output = page;
         return true;
     }

@@ -308,6 +308,44 @@ void CIEBrowser::OnContextMenuRequested(const QPoint& position)
         });
 }
 
+bool CIEBrowser::PreTranslateMessage(MSG* msg)
+{
+    const auto* key = msg->message == WM_KEYDOWN && msg->hwnd == this && msg->event &&
+                              msg->event->type() == QEvent::KeyPress
+                          ? static_cast<const QKeyEvent*>(msg->event)
+                          : nullptr;
+    const Qt::KeyboardModifiers held = key ? key->modifiers() & ~Qt::KeypadModifier : Qt::NoModifier;
+    if (key && ((key->key() == Qt::Key_Menu && held == Qt::NoModifier) ||
+                (key->key() == Qt::Key_F10 && held == Qt::ShiftModifier)))
+    {
+        OpenMenuAtCaret();
+        return true;
+    }
+    return CWnd::PreTranslateMessage(msg);
+}
+
+void CIEBrowser::OpenMenuAtCaret()
+{
+    if (!m_page)
+        return;
+    QPointer<QWebEngineView> view = m_view;
+    m_page->runJavaScript(
+        QStringLiteral("(function () { return typeof kvEditing === 'object' ?"
+                       " kvEditing.call('caretMenuTarget', []) : null; })()"),
+        QWebEngineScript::ApplicationWorld,
+        [this, view](const QVariant& answer)
+        {
+            if (!view)
+                return;
+            const QVariantMap target = answer.toMap();
+            const QPoint at(target.value(QStringLiteral("x")).toInt(),
+                            target.value(QStringLiteral("y")).toInt());
+            // No key counts as held: Shift belongs to the key that asked for the menu.
+            m_menuTarget = MenuTarget{at, QVariant(target.value(QStringLiteral("ref")).toLongLong()), {}};
+            OnContextMenuRequested(at);
+        });
+}
+
 void CIEBrowser::WhenPageSettles(std::function<void()> report)
 {
     QPointer<QWebEngineView> view = m_view;

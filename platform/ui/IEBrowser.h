@@ -249,6 +249,10 @@ public:
     static bool CallLibrary(CIEBrowser& browser, const QString& function, const QVariantList& args,
                             QVariant& result);
 
+    // Shift+F10 and the menu key on the page open the menu a right click opens, on the element of
+    // the caret; neither the engine nor a window around the page sees them.
+    bool PreTranslateMessage(MSG* msg) override;
+
 protected:
     QWidget* CreateHostWidget(QWidget* parent, DWORD style, DWORD exStyle) override;
 
@@ -259,6 +263,8 @@ private:
     void OnLoadStarted();
     void OnLoadFinished(bool ok);
     void OnContextMenuRequested(const QPoint& position);
+    // Asks the page where its caret is and reports the menu there as a right click would be.
+    void OpenMenuAtCaret();
     void OnNewWindow(const QString& address);
     // Takes the command states the library reported, unless newer ones are already here.
     void ApplyStatus(const QVariantMap& state);

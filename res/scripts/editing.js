@@ -468,6 +468,29 @@
         return node && node.nodeType !== 1 ? node.parentElement : node;
     }
 
+    // Where the menu of the keys (Shift+F10, the menu key) opens and on what: the selected object,
+    // else the element of the caret, at its bottom left inside the view.
+    function caretMenuTarget() {
+        let target = null;
+        let box = null;
+        const range = selectionRange();
+        if (selectionType() === 'control') {
+            target = selectedObject;
+        } else if (range) {
+            target = elementOf(range.startContainer);
+            const boxes = range.getClientRects();
+            box = boxes.length > 0 ? boxes[0] : null;
+        }
+        target = target || document.activeElement || body();
+        box = box || (target ? target.getBoundingClientRect() : null);
+        const inView = (value, size) => Math.round(Math.min(Math.max(value, 0), Math.max(size - 1, 0)));
+        return {
+            x: box ? inView(box.left, window.innerWidth) : 0,
+            y: box ? inView(box.bottom, window.innerHeight) : 0,
+            ref: ref(target),
+        };
+    }
+
     function selectionParent() {
         if (selectionType() === 'control')
             return ref(selectedObject);
@@ -1620,6 +1643,7 @@
         fromPoint: (x, y) => ref(document.elementFromPoint(x, y)),
         selectionType,
         selectionParent,
+        caretMenuTarget,
         selectedObject: () => (selectionType() === 'control' ? ref(selectedObject) : null),
         selectedElements,
         selectObject: (n) => selectObject(el(n)),

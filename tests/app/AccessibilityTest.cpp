@@ -97,12 +97,12 @@ TEST_F(ShellProgram, DialogFieldsAreNamedByTheirLabels)
         UINT id;
         const char* name;
     } fields[] = {
-        {{"&File", "&Create Mailing List..."}, IDC_NAME, "Name:"},
-        {{"&Edit", "&Newsletter", "&Email", "&Email Settings..."}, IDC_SENDER_PLAIN_TEXT_TEXT, "Plain Text"},
-        {{"&Edit", "&Newsletter", "&Email", "&Email Settings..."},
+        {{"&File", "Create &Mailing List..."}, IDC_NAME, "Name:"},
+        {{"&Edit", "&Newsletter", "&Email", "E&mail Settings..."}, IDC_SENDER_PLAIN_TEXT_TEXT, "Plain Text"},
+        {{"&Edit", "&Newsletter", "&Email", "E&mail Settings..."},
          IDC_SENDER_ATTACHMENTS_LIST,
          "Attachments"},
-        {{"&Tools", "&Settings for Test Send..."}, IDC_HTML_EMAILS_CHECK, "Html Emails:"},
+        {{"&Tools", "Settings &for Test Send..."}, IDC_HTML_EMAILS_CHECK, "Html Emails:"},
     };
     ASSERT_TRUE(WriteNewsletter(Document("Named.kvnl"), "Named"));
     CMainWnd& window = StartProgram();

@@ -32,9 +32,9 @@ inline void ReadEach(CMainWnd& window, const Reader& read)
         QStringList menu;
         const char* name;
     } dialogs[] = {
-        {{"&File", "&Create Mailing List..."}, "create-mailing-list"},
-        {{"&Edit", "&Newsletter", "&Email", "&Email Settings..."}, "email-settings"},
-        {{"&Tools", "&Settings for Test Send..."}, "test-send-settings"},
+        {{"&File", "Create &Mailing List..."}, "create-mailing-list"},
+        {{"&Edit", "&Newsletter", "&Email", "E&mail Settings..."}, "email-settings"},
+        {{"&Tools", "Settings &for Test Send..."}, "test-send-settings"},
         {{"&File", " &Intro Menu..."}, "intro-menu"},
     };
     ShellHooks::Get().runIntroMenu = &CDlgIntroMenu::Run;

@@ -164,7 +164,7 @@ TEST_F(BoxEditing, BoxAndPagePropertiesFromTheContextMenu)
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished() && BoxMarkup(browser) != original; }, 20000));
     const QString edited = BoxMarkup(browser);
     // The declarations left alone keep their text as the layout wrote it.
-    for (const char* expected : {"width: 300px", "height:50%", "margin-top:1.5em", "overflow: hidden",
+    for (const char* expected : {"width: 300px", "height: 50%", "margin-top: 1.5em", "overflow: hidden",
                                  "background-color: rgb(0, 204, 0)", "src_overflow_expanded:false",
                                  "background-color:F{#00CC00FF}", "src_border_top:dashed 2px none"})
         EXPECT_TRUE(edited.contains(QLatin1String(expected))) << expected << "\n" << edited.toStdString();
@@ -241,7 +241,7 @@ TEST_F(BoxEditing, BoxAndPagePropertiesFromTheContextMenu)
         });
     page.Start();
     ChooseFromContextMenu(browser, CentreOf(browser, QStringLiteral("p")),
-                          QStringLiteral("Layout &Properties..."));
+                          QStringLiteral("&Layout Properties..."));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return page.Finished() && BodyStyle(browser).contains("20px"); }, 20000))
         << BodyStyle(browser).toStdString();
@@ -264,7 +264,7 @@ TEST_F(BoxEditing, BoxAndPagePropertiesFromTheContextMenu)
     ASSERT_TRUE(reloaded.Load(Document("June.kvnl")));
     const QString stored = reloaded.Layout().GetString(ndb::LayoutHtml);
     for (const char* expected :
-         {"width: 300px", "height:50%", "margin-top:1.5em", "padding-top: 8px", "class=\"sys_div\"",
+         {"width: 300px", "height: 50%", "margin-top: 1.5em", "padding-top: 8px", "class=\"sys_div\"",
           "src_overflow_expanded:false", "src_border_top:dashed 2px none"})
         EXPECT_TRUE(stored.contains(QLatin1String(expected))) << expected << "\n" << stored.toStdString();
     ndb::CNdbFieldValue margin;

@@ -142,7 +142,7 @@ TEST_F(CreateInFolder, ALongFolderIsShownWithoutItsMiddleAndWholeAsTooltip)
                           QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
                       });
     script.Start();
-    ASSERT_TRUE(ChooseMenuItem(*m_window, {"&File", "&Create Mailing List..."}));
+    ASSERT_TRUE(ChooseMenuItem(*m_window, {"&File", "Create &Mailing List..."}));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
     EXPECT_EQ(tip, folder);

@@ -183,7 +183,7 @@ TEST_F(DocumentCommands, NewDocumentsAreNamedFilesOfTheirFolder)
         folder = Path("documents/");
         return true;
     };
-    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Create Mailing List..."}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Create &Mailing List..."}));
     ndb::CNdbMailGroup* list = m_app->GetContext()->GetOpenMailingList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetPath(), Document("Club.kvmg"));

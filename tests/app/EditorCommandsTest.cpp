@@ -436,7 +436,7 @@ TEST_F(EditorCommands, PlainTextGoesIntoTheSentence)
     ActivateOnX();
     putText(QStringLiteral("First line\r\nSecond line"));
     SelectWord("tide ", true);
-    ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Paste as text\tCtrl+Shift+V"}));
+    ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "Paste as te&xt\tCtrl+Shift+V"}));
     ASSERT_TRUE(PageShows(QStringLiteral("Second line")));
     EXPECT_TRUE(Body().contains("<p id=\"target\">The tide </p><p>First line</p>\n<p>Second line</p>\n"
                                 "<p>table sits in the middle of this sentence.</p>"))

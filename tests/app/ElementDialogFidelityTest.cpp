@@ -188,8 +188,8 @@ const std::vector<LayoutCase>& LayoutCases()
               "style=\"padding: 0; padding-left: 6.25%; padding-right: 6.25%; width: 87.5%; padding-top: "
               "5px;\""},
              {"img.hero", "Image Properties...", "Image Properties", Type(IDC_TOP_MARGIN, "4"),
-              "style=\"display:block;margin:0 auto;width:50%;\"",
-              "style=\"display:block;margin:0 auto;width:50%; margin-top: 4px;\""},
+              "style=\"display:block; margin:0 auto; width:50%\"",
+              "style=\"display:block; margin:0 auto; width:50%; margin-top: 4px;\""},
          }},
         {"PastedTable",
          &PastedTableLayout,
@@ -252,8 +252,9 @@ const std::vector<LayoutCase>& LayoutCases()
          &FramedLayout,
          {
              {"img.framed", "Image Properties...", "Image Properties", Type(IDC_TOP_MARGIN, "4"),
-              "style=\"border:3px dotted #ff8800;background-color:#fff0e0;padding:2px;\"",
-              "style=\"border:3px dotted #ff8800;background-color:#fff0e0;padding:2px; margin-top: 4px;\""},
+              "style=\"border: 3px dotted #ff8800; background-color: #fff0e0; padding: 2px\"",
+              "style=\"border: 3px dotted #ff8800; background-color: #fff0e0; padding: 2px; margin-top: "
+              "4px;\""},
              {"td.underlined", "Table Properties...", "Table Properties",
               ClickThenType(IDC_WIDTH_FIXED, IDC_WIDTH, "300"),
               "style=\"border-top: 4px double #333333; border-bottom: 1px solid #999999; color: #222222\"",
@@ -361,7 +362,7 @@ TEST_P(ElementDialogFidelity, UntouchedOkKeepsTheLayoutAndOneChangeChangesOnePro
         EXPECT_EQ(UndoTitles(), titles) << layout.name << ": " << dialog.click;
     }
     // The page settings too.
-    RunDialog("p", "Layout &Properties...", "Layout Properties", nullptr);
+    RunDialog("p", "&Layout Properties...", "Layout Properties", nullptr);
     EXPECT_EQ(WholeBody().toStdString(), page.toStdString()) << layout.name;
     // The style of the newsletter, edited and confirmed untouched in the style editor.
     const QString styles = WholeBody();
@@ -373,7 +374,7 @@ TEST_P(ElementDialogFidelity, UntouchedOkKeepsTheLayoutAndOneChangeChangesOnePro
               [](QWidget* sheet) { DialogTest::ClickButton(sheet, QStringLiteral("OK")); })
         .ThenAgain(DialogTest::Titled(QStringLiteral("Styles")),
                    [](QWidget* window) { DialogTest::ClickButton(window, QStringLiteral("Close")); });
-    UseMenuItem({"&Format", "&Styles..."}, style);
+    UseMenuItem({"F&ormat", "&Styles..."}, style);
     EXPECT_EQ(WholeBody().toStdString(), styles.toStdString()) << layout.name;
     // Saved, the layout is what it was written, byte for byte, and the newsletter is unchanged.
     PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
@@ -411,7 +412,7 @@ TEST_F(DialogFidelity, LayoutPropertiesIsOneUndoStepForPageAndNewsletter)
     OpenLayout(BoxLayout());
     const QString margin = PageMarginTop();
     const QString recorded = RecordMarginTop();
-    RunDialog("p", "Layout &Properties...", "Layout Properties",
+    RunDialog("p", "&Layout Properties...", "Layout Properties",
               [](QWidget* window)
               {
                   if (qobject_cast<QAbstractButton*>(ControlOf(window, IDC_DEFAULT_MARGINS))->isChecked())

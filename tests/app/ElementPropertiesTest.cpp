@@ -417,7 +417,7 @@ TEST_F(ElementEditing, ChangeImageWithAllKindsOfFiles)
         // picture, which is still selected with its handles.
         if (&c == &cases[0])
         {
-            UseContextItem(QStringLiteral("img"), QStringLiteral("&Change Image"), script);
+            UseContextItem(QStringLiteral("img"), QStringLiteral("C&hange Image"), script);
         }
         else
         {

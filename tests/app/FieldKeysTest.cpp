@@ -350,10 +350,10 @@ TEST_F(FieldKeys, EveryFieldOfFiveDialogsKeepsItsKeys)
         QStringList menu;
     };
     const Dialog dialogs[] = {
-        {Qt::Key_1, false, {"&File", "&Create Mailing List..."}},
+        {Qt::Key_1, false, {"&File", "Create &Mailing List..."}},
         {Qt::Key_2, false, {"&Edit", "&Newsletter", "&Recipients", "&Add Recipient"}},
-        {Qt::Key_1, false, {"&Edit", "&Newsletter", "&Email", "&Email Settings..."}},
-        {Qt::Key_1, false, {"&Tools", "&Settings for Test Send..."}},
+        {Qt::Key_1, false, {"&Edit", "&Newsletter", "&Email", "E&mail Settings..."}},
+        {Qt::Key_1, false, {"&Tools", "Settings &for Test Send..."}},
         {Qt::Key_1, true, {"&Insert", "Table..."}},
     };
     for (const Dialog& dialog : dialogs)

@@ -126,7 +126,7 @@ TEST_F(HelpBesideDialog, HelpFromADialogIsReadWhileTheDialogWaits)
                               QMetaObject::invokeMethod(shown, "reject", Qt::QueuedConnection);
                       });
     script.Start();
-    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Create Mailing List..."}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Create &Mailing List..."}));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 60000));
     EXPECT_TRUE(read);

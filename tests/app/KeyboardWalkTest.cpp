@@ -4,6 +4,7 @@
 // picture of each stop is kept for a person to look at.
 #include "ShellTestSupport.h"
 #include "app/DlgMessageBox.h"
+#include "controls/KVTreeTabCtrl.h"
 #include "dialogs/DialogTestSupport.h"
 #include "editor/LayoutCommandIds.h"
 #include "editor/WndLayout.h"
@@ -361,7 +362,7 @@ TEST_F(KeyboardWalk, EmailSettingsSheet)
 {
     const QByteArray before = SavedCopy(QStringLiteral("before.kvnl"));
     ASSERT_FALSE(before.isEmpty());
-    WithDialog({"&Edit", "&Newsletter", "&Email", "&Email Settings..."},
+    WithDialog({"&Edit", "&Newsletter", "&Email", "E&mail Settings..."},
                [&](QWidget* dialog)
                {
                    auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
@@ -396,7 +397,7 @@ TEST_F(KeyboardWalk, EmailSettingsSheet)
 // either way the radio button that gets the focus next shows it.
 TEST_F(KeyboardWalk, ArrowKeysKeepTheFocusMarks)
 {
-    WithDialog({"&Edit", "&Newsletter", "&Email", "&Email Settings..."},
+    WithDialog({"&Edit", "&Newsletter", "&Email", "E&mail Settings..."},
                [&](QWidget* dialog)
                {
                    auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
@@ -584,6 +585,8 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
         << "the focus back on the toolbar after the dialog";
     PressByKeys(toolbar, ID_LAYOUT_SAVE, QStringLiteral("Left"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !layout.IsEditing(); }, 30000));
+    EXPECT_TRUE(Holds(toolbar, QApplication::focusWidget()))
+        << "Space on Save leaves the focus on the toolbar";
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+s")));
     ndb::CNdbNewsletter* newsletter = m_app->GetContext()->GetCurrentNewsletter();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !newsletter->IsModified(); }, 30000));
@@ -615,4 +618,43 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return sendDialog.Finished() && !QApplication::activeModalWidget(); }, 60000))
         << "the Send dialog with its summary, closed by Escape";
+}
+
+// Tab from the navigation pane's newsletter list to the page: the tab strip and the toolbar are
+// at most one stop each on the way, and each stop shows its mark.
+TEST_F(KeyboardOnly, TabFromThePaneReachesThePageStoppingOnceAtMostPerToolbar)
+{
+    ASSERT_TRUE(m_window->OpenNewsletter(Document("Walk.kvnl")));
+    CWndLayout& layout = m_window->GetNewsletterView().GetLayout();
+    PressKey(*m_window, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(layout.IsEditing());
+    CToolbarLayout& toolbar = layout.GetToolbar();
+    CIEBrowser& page = layout.GetBrowser();
+    PaneKeysTo(toolbar, true);
+    KeyMovingFocus(QStringLiteral("Right"));
+
+    CViewNav& pane = m_window->GetNavigationView();
+    QWidget* list = pane.FindTreeTab(CViewNav::NewsletterGroupId)->GetTree().GetSafeHwnd();
+    PaneKeysTo(pane, true);
+    for (int step = 0; step < 8 && QApplication::focusWidget() != list; ++step)
+        KeyMovingFocus(QStringLiteral("Tab"));
+    ASSERT_EQ(QApplication::focusWidget(), list) << "Tab reaches the pane's newsletter list";
+
+    QList<QWidget*> toolbarStops;
+    QList<QWidget*> tabStops;
+    QStringList passed;
+    for (int step = 0; step < 30 && !Holds(page, QApplication::focusWidget()); ++step)
+    {
+        KeyMovingFocus(QStringLiteral("Tab"));
+        QWidget* focus = QApplication::focusWidget();
+        passed << Name(focus);
+        if (Holds(toolbar, focus))
+            toolbarStops << focus;
+        if (Holds(m_window->GetNewsletterView().GetTabStrip(), focus))
+            tabStops << focus;
+    }
+    ASSERT_TRUE(Holds(page, QApplication::focusWidget()))
+        << "Tab reaches the page: " << passed.join(", ").toStdString();
+    EXPECT_EQ(tabStops.size(), 1) << "the page tabs are one stop";
+    EXPECT_LE(toolbarStops.size(), 1) << "the toolbar is one stop: " << passed.join(", ").toStdString();
 }

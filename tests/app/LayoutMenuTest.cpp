@@ -87,7 +87,7 @@ TEST_F(LayoutMenus, ContextMenuOffersTheItemsOfTheElementUnderThePointer)
     ASSERT_FALSE(paragraph.isEmpty());
     EXPECT_FALSE(paragraph.contains("Table Properties...")) << paragraph.join('|').toStdString();
     EXPECT_FALSE(paragraph.contains("Link Properties..."));
-    EXPECT_TRUE(paragraph.contains("Layout &Properties..."));
+    EXPECT_TRUE(paragraph.contains("&Layout Properties..."));
     EXPECT_FALSE(HasDoubledOrOuterSeparators(paragraph)) << paragraph.join('|').toStdString();
 
     const QStringList cell = ContextMenuAt(browser, CentreOfText(browser, "Cell two"));

@@ -135,7 +135,7 @@ TEST_F(LayoutSession, LayoutSessionFromEditToTheSavedFile)
     SelectText(browser, "world");
     PressKey(window, Qt::Key_B, Qt::ControlModifier);
     layout.GetToolbar().GetTextColorButton()->m_swatchColor = 0x0000C0; // red 0xC0
-    ASSERT_TRUE(ChooseMenuItem(window, {"&Format", "Character", "Text Color"}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"F&ormat", "Character", "Text Color"}));
 
     // 14 pt from the size box on "Harbour".
     SelectText(browser, "Harbour");
@@ -288,10 +288,10 @@ TEST_F(LayoutSession, TextStyleAndAlignmentCommands)
     EXPECT_EQ(PageUndoTitles(browser), QStringList{"Text Style"});
 
     SelectText(browser, "Plain");
-    ASSERT_TRUE(ChooseMenuItem(window, {"&Format", "Paragraph", "Align Center"}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"F&ormat", "Paragraph", "Align Center"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(browser).contains("text-align: center"); }, 10000));
     SelectText(browser, "Plain");
-    ASSERT_TRUE(ChooseMenuItem(window, {"&Format", "Paragraph", "Align Center"}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"F&ormat", "Paragraph", "Align Center"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !PageBody(browser).contains("text-align"); }, 10000))
         << PageBody(browser).toStdString();
     EXPECT_TRUE(PageBody(browser).contains("<h1>Pasted</h1><p class=\"h2\">Plain text</p>" + table))

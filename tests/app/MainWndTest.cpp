@@ -80,33 +80,33 @@ TEST_F(MainWindow, MenuBarHoldsTheCommandsWithTheirTexts)
     QStringList titles;
     for (QAction* action : bar->actions())
         titles << action->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Insert", "&Format", "&Tools", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Insert", "F&ormat", "&Tools", "&Help"}));
 
     const std::pair<UINT, const char*> items[] = {
         {ID_FILE_CREATE_NEWSLETTER, "&Create Newsletter..."},
         {ID_FILE_CREATE_EMPTY_NEWSLETTER, "Create Empty &Newsletter..."},
-        {ID_FILE_ORGANIZE_NEWSLETTERS, "&Organize Newsletters..."},
-        {ID_FILE_CREATE_MAILING_LIST, "&Create Mailing List..."},
-        {ID_FILE_ORGANIZE_MAILING_LISTS, "&Organize Mailing Lists..."},
+        {ID_FILE_ORGANIZE_NEWSLETTERS, "Or&ganize Newsletters..."},
+        {ID_FILE_CREATE_MAILING_LIST, "Create &Mailing List..."},
+        {ID_FILE_ORGANIZE_MAILING_LISTS, "Organi&ze Mailing Lists..."},
         {ID_FILE_INTRO_MENU, " &Intro Menu..."},
         {ID_FILE_OPEN, "&Open..."},
-        {ID_FILE_CLOSE, "&Close"},
+        {ID_FILE_CLOSE, "C&lose"},
         {ID_FILE_SAVE, "&Save"},
         {ID_FILE_SAVE_AS, "Save &As..."},
         {ID_APP_EXIT, "&Exit"},
         {ID_FILE_PRINT, "&Print..."},
-        {ID_FILE_PRINT_PREVIEW, "&Print Preview..."},
+        {ID_FILE_PRINT_PREVIEW, "Print Pre&view..."},
         {ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
         {ID_EDIT_REDO, "&Redo\tCtrl+Y"},
-        {ID_EDIT_CUT, "&Cut\tCtrl+X"},
+        {ID_EDIT_CUT, "Cu&t\tCtrl+X"},
         {ID_EDIT_COPY, "&Copy\tCtrl+C"},
         {ID_EDIT_PASTE, "&Paste\tCtrl+V"},
-        {ID_PASTE_AS_TEXT, "&Paste as text\tCtrl+Shift+V"},
+        {ID_PASTE_AS_TEXT, "Paste as te&xt\tCtrl+Shift+V"},
         {ID_EDIT_SELECT_ALL, "Select &All\tCtrl+A"},
         {ID_LAYOUT_EDIT, "&Edit"},
         {ID_LAYOUT_SAVE, "&Save"},
         {ID_LAYOUT_CANCEL, "&Cancel"},
-        {ID_EMAIL_SETTINGS, "&Email Settings..."},
+        {ID_EMAIL_SETTINGS, "E&mail Settings..."},
         {ID_RECIPIENTS_ADD, "&Add Recipient"},
         {ID_RECIPIENTS_PROPERTIES, "&Edit Recipient(s)"},
         {ID_RECIPIENTS_DELETE, "Delete Recipient(s)"},
@@ -117,7 +117,7 @@ TEST_F(MainWindow, MenuBarHoldsTheCommandsWithTheirTexts)
         {ID_VIEW_SUBSCRIBERS, "&Subscribers"},
         {ID_VIEW_REPORT_OVERVIEW, "Overview"},
         {ID_VIEW_REPORT_TRACKING, "Tracking"},
-        {ID_VIEW_NAVIGATION_PANE, "&Show Navigation Pane"},
+        {ID_VIEW_NAVIGATION_PANE, "Show &Navigation Pane"},
         {ID_MERGE_EMAIL, "Email"},
         {ID_MERGE_MIDDLE_NAME, "Middle Name"},
         {ID_MERGE_MOBILE_PHONE, "Phone (Mobile)"},
@@ -135,7 +135,7 @@ TEST_F(MainWindow, MenuBarHoldsTheCommandsWithTheirTexts)
         {ID_REMOVE_FORMAT, "&Reset Format"},
         {ID_SEND, "&Send..."},
         {ID_TEST_SEND, "&Test Send..."},
-        {ID_TEST_SEND_SETTINGS, "&Settings for Test Send..."},
+        {ID_TEST_SEND_SETTINGS, "Settings &for Test Send..."},
         {ID_TOOLS_SITE_ACCOUNTS, "Manage &Quorvane..."},
         {ID_TOOLS_CHECK_UPDATES, "Check for &Updates"},
         {ID_TOOLS_AUTO_UPDATE, "&Automatically Check for Updates"},
@@ -199,7 +199,7 @@ TEST_F(MainWindow, TheUpdateHandlerEnablesCommandsByWhatIsOpenAndShown)
 
     // The same in the menu the user opens.
     window.CloseDocument();
-    EXPECT_FALSE(FindMenuItem(window, "&File", "&Close").enabled);
+    EXPECT_FALSE(FindMenuItem(window, "&File", "C&lose").enabled);
     EXPECT_TRUE(FindMenuItem(window, "&File", "&Open...").enabled);
 }
 
@@ -316,14 +316,14 @@ TEST_F(MainWindow, NavigationPaneIsCollapsedAndShownAgainAtLeastFiftyWide)
 {
     CMainWnd& window = StartProgram();
     CHorizontalSplitterWnd& splitter = window.GetSplitter();
-    EXPECT_TRUE(FindMenuItem(window, "&View", "&Show Navigation Pane").checked);
-    ASSERT_TRUE(ChooseMenuItem(window, {"&View", "&Show Navigation Pane"}));
+    EXPECT_TRUE(FindMenuItem(window, "&View", "Show &Navigation Pane").checked);
+    ASSERT_TRUE(ChooseMenuItem(window, {"&View", "Show &Navigation Pane"}));
     EXPECT_TRUE(splitter.IsCollapsed());
     EXPECT_EQ(window.GetNavigationView().GetSafeHwnd()->width(), 0);
-    EXPECT_FALSE(FindMenuItem(window, "&View", "&Show Navigation Pane").checked);
+    EXPECT_FALSE(FindMenuItem(window, "&View", "Show &Navigation Pane").checked);
 
     splitter.SetSplitPosition(20);
-    ASSERT_TRUE(ChooseMenuItem(window, {"&View", "&Show Navigation Pane"}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"&View", "Show &Navigation Pane"}));
     EXPECT_FALSE(splitter.IsCollapsed());
     EXPECT_EQ(splitter.GetSplitPosition(), 50);
     EXPECT_EQ(window.GetNavigationView().GetSafeHwnd()->width(), 50);

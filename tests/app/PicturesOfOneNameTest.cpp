@@ -210,7 +210,7 @@ TEST_F(PicturesOfOneName, ChangedForANewerFileOfTheSameNameShowsAtOnce)
     DialogTest::ModalScript script;
     script.Then(DialogTest::IsFileDialog,
                 [blue](QWidget* dialog) { DialogTest::ChooseFiles(dialog, {blue}); });
-    UseContextItem(QStringLiteral("img"), QStringLiteral("&Change Image"), script);
+    UseContextItem(QStringLiteral("img"), QStringLiteral("C&hange Image"), script);
     ExpectDrawn({Blue}, "changed");
     EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('src')")).toString(), "img/logo-2.png");
 }

@@ -60,9 +60,7 @@ protected:
 
     static QString XWindowOf(CMainWnd& window) { return QString::number(window.GetSafeHwnd()->winId()); }
 
-    // The File menu opens under the X mouse, for Alt+F is the key of the Format menu too; its
-    // items are chosen by their keys. "C" is the key of three of them, so it is pressed until Close
-    // is the one chosen.
+    // The File menu opens under the X mouse; its items are chosen by their keys: "L" is Close's.
     static bool Close(Road road, CMainWnd& window)
     {
         switch (road)
@@ -70,9 +68,7 @@ protected:
         case Road::CloseBox:
             return WindowManager::Close(XWindowOf(window));
         case Road::FileClose:
-            return OpenFileMenu(window) && WindowManager::Key(QStringLiteral("c")) &&
-                   WindowManager::Key(QStringLiteral("c")) && WindowManager::Key(QStringLiteral("c")) &&
-                   WindowManager::Key(QStringLiteral("Return"));
+            return OpenFileMenu(window) && WindowManager::Key(QStringLiteral("l"));
         case Road::Exit:
             return OpenFileMenu(window) && WindowManager::Key(QStringLiteral("e"));
         }

@@ -50,7 +50,7 @@ TEST_F(ShellProgram, OpensShowsSavesClosesAndReopensANewsletter)
     EXPECT_EQ(saved.creator, QString()) << "Save writes no creator";
     EXPECT_EQ(saved.creatorMajor, 0);
 
-    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Close"}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "C&lose"}));
     EXPECT_EQ(context.GetCurrentDocument(), nullptr);
     EXPECT_EQ(window.GetWindowText(), Title);
     EXPECT_FALSE(QFileInfo::exists(path + "~")) << "closing removes the lock file";
@@ -87,7 +87,7 @@ TEST_F(ShellProgram, OpensSavesClosesAndReopensAMailingList)
     ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Save"}));
     EXPECT_EQ(window.GetWindowText(), "Members.kvmg - " + Title);
 
-    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Close"}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "C&lose"}));
     EXPECT_EQ(context.GetCurrentDocument(), nullptr);
     EXPECT_TRUE(window.GetNewsletterView().IsWindowVisible())
         << "with nothing open the newsletter view shows";
@@ -112,7 +112,7 @@ TEST_F(ShellProgram, CancelInTheSaveQuestionKeepsTheDocumentAndTheProgram)
 
     ModalAnswers answers;
     answers.Box("Cancel").Box("Cancel").File(july).Box("Cancel");
-    ChooseMenuItem(window, {"&File", "&Close"});
+    ChooseMenuItem(window, {"&File", "C&lose"});
     ChooseMenuItem(window, {"&File", "&Exit"});
     // Exit asks once the window has its close.
     EXPECT_TRUE(QTest::qWaitFor([&] { return answers.boxTexts.size() == 2; }, 10000));

@@ -185,7 +185,7 @@ TEST_F(TemplateLibraryTest, NewsletterFromAGalleryClickIsCreatedOpenedClosedAndR
     EXPECT_TRUE(ShownPageText(window).contains("A busy season at the quay"));
     const QStringList before = Fingerprint(*open);
 
-    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Close"}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "C&lose"}));
     EXPECT_EQ(Open(), nullptr);
     ModalAnswers answers;
     answers.File(path);
@@ -283,7 +283,7 @@ TEST_P(TemplateLibraryShare, EveryTemplateShowsItsLocalisedTextsAsWritten)
                 EXPECT_FALSE(whole.contains(QChar(0x00C2))) << "no UTF-8 read as ANSI";
                 EXPECT_FALSE(whole.contains(QChar::ReplacementCharacter));
             }
-            ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Close"}));
+            ASSERT_TRUE(ChooseMenuItem(window, {"&File", "C&lose"}));
         }
     }
     EXPECT_EQ(installed, 4);

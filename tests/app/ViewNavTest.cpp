@@ -140,13 +140,13 @@ TEST_F(NavigationPane, TheContextMenuDeletesWithOneQuestionAndTheStoreIsSaved)
         // after it.
         QFile::remove(StorePath());
         ModalAnswers answers;
-        answers.Menu("&Organize...").Escape();
+        answers.Menu("O&rganize...").Escape();
         QTest::mouseClick(tree.GetSafeHwnd(), Qt::RightButton, {}, RowCenter(8));
         EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
         ASSERT_EQ(answers.popupItems.size(), 3u);
         EXPECT_FALSE(answers.popupItems[0].enabled) << "&Open";
         EXPECT_FALSE(answers.popupItems[1].enabled) << "&Delete";
-        EXPECT_TRUE(answers.popupItems[2].enabled) << "&Organize...";
+        EXPECT_TRUE(answers.popupItems[2].enabled) << "O&rganize...";
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(StorePath()); }, 5000));
     }
 }
@@ -199,11 +199,11 @@ TEST_F(NavigationPane, EachGroupIsOrganisedFromTheFileMenuOrItsButtonAndTheStore
         QStringList shown;
     };
     const Case cases[] = {
-        {"&Organize Newsletters...",
+        {"Or&ganize Newsletters...",
          CViewNav::NewsletterGroupId,
          "June.kvnl",
          {"June", "Archive", "Members"}},
-        {"&Organize Mailing Lists...", CViewNav::MailingListGroupId, "Members.kvmg", {"Clubs", "Members"}},
+        {"Organi&ze Mailing Lists...", CViewNav::MailingListGroupId, "Members.kvmg", {"Clubs", "Members"}},
     };
     for (const Case& c : cases)
     {

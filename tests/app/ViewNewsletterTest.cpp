@@ -174,7 +174,7 @@ TEST_F(ViewNewsletter, SpamCheckOfTheEditedNewsletter)
     PressKey(window, Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(window.GetNewsletterView().IsEditing());
     SpamCheckWatch watch;
-    ASSERT_TRUE(ChooseMenuItem(window, {"&Format", "Spam Check..."}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"F&ormat", "Spam Check..."}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch.shown == 1; }, 10000));
     EXPECT_EQ(watch.caption, "Spam Check (content screening)");
 }

@@ -52,7 +52,7 @@ TEST_F(ViewPalette, PaletteOnlyReorderedCountsAsChanged)
     ndb::CNdbNewsletter& open = *m_app->GetContext()->GetCurrentNewsletter();
 
     WithPaletteDialog([](CWnd&) {}, "OK");
-    ASSERT_TRUE(ChooseMenuItem(window, {"&Format", "Color &Palette..."}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"F&ormat", "Color &Palette..."}));
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
     EXPECT_FALSE(open.IsModified()) << "OK without a change";
 
@@ -66,7 +66,7 @@ TEST_F(ViewPalette, PaletteOnlyReorderedCountsAsChanged)
             QTest::mouseClick(dialog.GetDlgItem(IDC_MOVE_DOWN)->GetSafeHwnd(), Qt::LeftButton);
         },
         "OK");
-    ASSERT_TRUE(ChooseMenuItem(window, {"&Format", "Color &Palette..."}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"F&ormat", "Color &Palette..."}));
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
     EXPECT_TRUE(open.IsModified());
     EXPECT_TRUE(window.GetWindowText().startsWith("June.kvnl*"));

@@ -126,6 +126,45 @@ TEST_F(TreeCtrl, ClicksAreReportedAndChangeNothingInside)
     EXPECT_FALSE(lists->m_expanded);
 }
 
+// The keys walk the rows: Right opens a folder and Left closes it or goes up to it, Up and Down
+// and the ends move the key row, Return and Space act as a click on it; the key row shows framed.
+TEST_F(TreeCtrl, KeysWalkTheRowsAndActAsClicks)
+{
+    Fill();
+    int records[7] = {};
+    CKVTreeItem* rows[] = {letters, spring, summer, draft, lists, customers, recent};
+    for (int i = 0; i < 7; ++i)
+        rows[i]->m_data = &records[i];
+    owner.actOnPress = true;
+    owner.GetSafeHwnd()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(owner.GetSafeHwnd()));
+    EXPECT_TRUE(Widget()->focusPolicy() & Qt::TabFocus) << "Tab reaches the list";
+    Widget()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Widget()->hasFocus(); }, 5000));
+
+    struct Step
+    {
+        Qt::Key key;
+        CKVTreeItem* keyRow;
+    };
+    const Step steps[] = {{Qt::Key_Right, letters}, {Qt::Key_Down, spring},  {Qt::Key_Return, spring},
+                          {Qt::Key_Left, letters},  {Qt::Key_Left, letters}, {Qt::Key_End, recent},
+                          {Qt::Key_Up, lists},      {Qt::Key_Home, letters}, {Qt::Key_Down, lists},
+                          {Qt::Key_Space, lists}};
+    for (const Step& step : steps)
+    {
+        QTest::keyClick(Widget(), step.key);
+        EXPECT_EQ(tree.GetKeyItem(), step.keyRow) << step.key;
+    }
+    EXPECT_EQ(owner.PressedRows(), (std::vector<CKVTreeItem*>{letters, spring, letters, lists}))
+        << "Right opened, Return chose Spring, Left closed, Space opened the lists";
+    EXPECT_FALSE(letters->m_expanded);
+    EXPECT_TRUE(lists->m_expanded);
+    const QImage focused = Widget()->grab().toImage();
+    Widget()->clearFocus();
+    EXPECT_NE(Widget()->grab().toImage(), focused) << "the key row shows while the list has the focus";
+}
+
 TEST_F(TreeCtrl, OwnerExpandsAndCollapsesOnPressAndThePaintFollows)
 {
     Fill();

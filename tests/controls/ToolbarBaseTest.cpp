@@ -2,11 +2,15 @@
 #include "ControlTestSupport.h"
 #include "controls/CommandIds.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/ComboBox.h"
 #include "support/EventLoopWait.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
@@ -144,6 +148,27 @@ protected:
         return rect;
     }
     bool Shown(std::size_t index) const { return toolbar.GetItems()[index].window->IsWindowVisible(); }
+    // Opens the "More" menu, chooses its entry by the keys and answers the texts it offered.
+    QStringList ChooseFromMoreMenu(int entry)
+    {
+        QStringList offered;
+        QTimer::singleShot(
+            0,
+            [&]
+            {
+                QMenu* menu = nullptr;
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000));
+                if (!menu)
+                    return;
+                for (QAction* action : menu->actions())
+                    offered << action->text();
+                menu->setActiveAction(menu->actions().value(entry));
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
+        toolbar.GetMoreButton()->Click();
+        return offered;
+    }
 
     ScopedResourceModule resources;
     CMainWindow mainWnd;
@@ -222,22 +247,7 @@ TEST_F(Toolbar, ItemsThatDoNotFitGoBehindTheMoreButton)
         EXPECT_FALSE(Shown(i)) << i;
 
     // The menu offers the hidden commands, the divider left out, and the choice is pressed.
-    QStringList offered;
-    QTimer::singleShot(
-        0,
-        [&]
-        {
-            QMenu* menu = nullptr;
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000));
-            if (!menu)
-                return;
-            for (QAction* action : menu->actions())
-                offered << action->text();
-            menu->setActiveAction(menu->actions().value(1));
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-    more->Click();
+    const QStringList offered = ChooseFromMoreMenu(1);
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Copy"), QStringLiteral("Help")}));
     ASSERT_FALSE(mainWnd.commands.empty());
     EXPECT_EQ(mainWnd.commands.back(), (std::pair<WPARAM, LPARAM>(HelpId, 0)));
@@ -287,6 +297,80 @@ TEST_F(Toolbar, ArrowsGoAlongTheButtonsAndSpacePressesOne)
     QTest::mouseClick(buttons[0]->GetSafeHwnd(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(buttons[2]->GetSafeHwnd()->hasFocus()) << "the click took the focus";
     EXPECT_EQ(buttons[0]->GetSafeHwnd()->focusPolicy() & Qt::ClickFocus, 0);
+}
+
+// Tab reaches the toolbar as one stop, as it does a tab strip: it lands on the first button, the
+// arrows move along, and Tab from there and back again lands on the button the arrows reached. A
+// button greyed meanwhile hands the stop on.
+TEST_F(Toolbar, TabReachesTheToolbarOnceAtTheLastButtonUsed)
+{
+    auto* before = new QLineEdit(mainWnd.GetSafeHwnd());
+    std::vector<CKVImageButton*> buttons;
+    CreateToolbar(400,
+                  [&](CTestToolbar& t)
+                  {
+                      buttons.push_back(t.AddButton(Square, CutId, 0, 0, 1, 0));
+                      buttons.push_back(t.AddButton(Square, CopyId, 0, 0, 1, 0));
+                      buttons.push_back(t.AddButton(Wide, HelpId, 0, 0, 0, 1));
+                  });
+    auto* after = new QLineEdit(mainWnd.GetSafeHwnd());
+    before->setGeometry(0, 100, 80, 20);
+    after->setGeometry(100, 100, 80, 20);
+    before->show();
+    after->show();
+    mainWnd.GetSafeHwnd()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWnd.GetSafeHwnd()));
+    before->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return before->hasFocus(); }, 5000));
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    { QTest::keyClick(QApplication::focusWidget(), key, modifiers); };
+    const auto focused = [&](QWidget* widget) { return QApplication::focusWidget() == widget; };
+
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(focused(buttons[0]->GetSafeHwnd())) << "the first button";
+    press(Qt::Key_Right);
+    EXPECT_TRUE(focused(buttons[1]->GetSafeHwnd()));
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(focused(after)) << "one stop for the whole toolbar";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(focused(buttons[1]->GetSafeHwnd())) << "back on the button last used";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(focused(before));
+
+    mainWnd.states[CopyId].enabled = false;
+    toolbar.SendMessage(UM_IDLE, 0, 0);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(focused(buttons[0]->GetSafeHwnd())) << "a greyed button is no stop";
+}
+
+// A box the width leaves out is one entry of the "More" menu, which opens the box's own list; an
+// entry chosen there is the box's choice.
+TEST_F(Toolbar, TheMoreMenuOpensAHiddenBox)
+{
+    CComboBox* box = nullptr;
+    CreateToolbar(100,
+                  [&](CTestToolbar& t)
+                  {
+                      t.AddButton(Wide, CutId, 0, 0, 0, 0);
+                      auto list = std::make_unique<CComboBox>();
+                      list->Create(QString(), QString(), WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 120, 200),
+                                   &t, ID_EDIT_COPY);
+                      for (const char* entry : {"Arial", "Georgia", "Verdana"})
+                          list->AddString(QLatin1String(entry));
+                      list->SetCurSel(0);
+                      box = list.get();
+                      t.Append(CToolbarItem{0, 0, 0, std::move(list), 120, 20, 0, 0});
+                  });
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(toolbar.GetHiddenItems().size(), 1u);
+    auto* combo = qobject_cast<QComboBox*>(box->GetSafeHwnd());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(ChooseFromMoreMenu(0), QStringList{QStringLiteral("Copy")}) << "one entry, named as the box";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }, 5000)) << "the box's list";
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->view()->isVisible(); }, 5000));
+    EXPECT_EQ(box->GetCurSel(), 1);
 }
 
 TEST_F(Toolbar, TextButtonIsAsWideAsIconTextAndAQuarterOfItsBackground)

@@ -68,15 +68,25 @@ TEST_F(TableStyle, SizesFromAttributesMoveIntoTheStyle)
 }
 
 // The border source stays in the pairs; the table draws its own frame only when the cells stand
-// apart, and the cells get the resolved colour.
+// apart, and the cells get the resolved colour. A border without a colour of its own reads as
+// black, the colour the dialog shows, and a width given to it draws a black line.
 TEST_F(TableStyle, BorderPairsAndCellBorders)
 {
+    const QString black = CNdbColor(0, 0, 0).ToText();
     CNdbStyle record = ReadTable({}, {{"cellspacing", "0"}}, {{"src_border", "solid 2px"}});
     EXPECT_EQ(FieldText(record, StyleBorderTopWidth), "0");
     ElementChanges changes = WriteTable(record);
-    EXPECT_EQ(LastChange(changes, ElementChange::Pair, "src_border"), "solid 0px " + CNdbColor().ToText());
+    EXPECT_EQ(LastChange(changes, ElementChange::Pair, "src_border"), "solid 0px " + black);
     EXPECT_EQ(cellBorder, "");
     EXPECT_EQ(LastChange(changes, ElementChange::Style, "border"), "");
+
+    record.SetField(StyleBorderTopWidth, CNdbFieldValue(1.0F, NdbUnitPx));
+    changes = WriteTable(record);
+    EXPECT_EQ(LastChange(changes, ElementChange::Pair, "src_border"), "solid 1px " + black);
+    EXPECT_EQ(cellBorder, "solid 1px #000000");
+    record.SetField(StyleBorderTopColor, CNdbFieldValue(CNdbColor()));
+    WriteTable(record);
+    EXPECT_EQ(cellBorder, "solid 1px #000000") << "a colour taken away";
 
     record = ReadTable({}, {{"cellspacing", "0"}}, {{"src_border", "solid 2px F{#000000FF}"}});
     EXPECT_EQ(spacing, 0);

@@ -86,7 +86,8 @@ TEST_F(PageGenerator, NameMetadataBecomesStyleDeclarations)
         {"<p name=\"color:P{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE};\">x</p>",
          "<p style=\"color:#D01010;\">x</p>"},
         {"<p name=\"color:P{GONE};\">x</p>", "<p style=\"color:;\">x</p>"},
-        {"<p name=\"other:1;\">x</p>", "<p style=\"\">x</p>"},
+        {"<p name=\"other:1;\" style=\"margin:0 ;  padding:1px\">x</p>",
+         "<p style=\"margin:0 ;  padding:1px\">x</p>"},
         {"<td name=\"src_border_left:2px dotted F{#00FF00FF};\" "
          "style=\"border-left-color:red;border-left-width:9px;padding:1px;\">x</td>",
          "<td style=\"padding:1px;border-left:2px dotted #00FF00;\">x</td>"},
@@ -97,20 +98,47 @@ TEST_F(PageGenerator, NameMetadataBecomesStyleDeclarations)
         EXPECT_EQ(Body(Preview, QString::fromLatin1(c.html)).toStdString(), c.written) << c.html;
 }
 
+// The edit page shows the colours and borders of the metadata through rules on the name texts and
+// leaves every style attribute as the layout wrote it, so that a save stores no more than the
+// person changed. A name text that would break out of its rule stays inside its quotes, and a
+// border part that is no plain word is not taken.
+TEST_F(PageGenerator, TheEditPageShowsTheMetadataByRulesAndKeepsTheStyles)
+{
+    const QString html = QStringLiteral(
+        "<h1 name=\"color:P{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE};\" style=\"font-size:20px ;\">x</h1>"
+        "<div name=\"src_border_top:1px solid F{#00FF00FF};src_border_left:1px%3B}* solid "
+        "F{#00FF00FF};\">y</div><p name=\"color:F{#0000FFFF};&quot;]{}\">z</p>"
+        "<span name=\"fc_3\">First Name</span>");
+    // After the live style sheet, the body as the layout has it.
+    const QString body = Body(Edit, html);
+    EXPECT_TRUE(body.endsWith(html)) << body.toStdString();
+    const QString page = Page(Edit);
+    const QString head = page.left(page.indexOf(QLatin1String("</head>")));
+    EXPECT_TRUE(head.contains(QLatin1String("[name=\"color:P{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE};\"] {"
+                                            " color:#D01010 !important; }")))
+        << head.toStdString();
+    EXPECT_TRUE(
+        head.contains(QLatin1String("[name=\"src_border_top:1px solid F{#00FF00FF};src_border_left:1px%3B}* "
+                                    "solid F{#00FF00FF};\"] { border-top:1px solid #00FF00 !important; }")))
+        << head.toStdString();
+    EXPECT_TRUE(
+        head.contains(QLatin1String("[name=\"color:F{#0000FFFF};\\\"]{}\"] { color:#0000FF !important; }")))
+        << head.toStdString();
+    EXPECT_FALSE(head.contains(QLatin1String("fc_3")));
+}
+
 TEST_F(PageGenerator, BookmarksAndEditorAttributes)
 {
     const QString html =
         QStringLiteral("<p><code><b><a name=\"here\">x</a></b></code><code>plain</code>"
                        "<a name=\"anchor\">a</a><a href=\"#here\" name=\"src_action_type:self;\">b</a>"
                        "</p><table class=\"sys_table\"><tr><td class=\"sys_td\">c</td></tr></table>");
-    EXPECT_EQ(
-        Body(Preview, html),
-        QStringLiteral("<p><a name=\"here\"></a><code>plain</code><a name=\"anchor\" style=\"\">a</a>"
-                       "<a href=\"#here\" style=\"\">b</a></p><table><tr><td class=\"sys_td\">c</td></tr>"
-                       "</table>"));
+    EXPECT_EQ(Body(Preview, html),
+              QStringLiteral("<p><a name=\"here\"></a><code>plain</code><a name=\"anchor\">a</a>"
+                             "<a href=\"#here\">b</a></p><table><tr><td class=\"sys_td\">c</td></tr>"
+                             "</table>"));
     // The edit page keeps every piece of metadata for the editor.
-    EXPECT_TRUE(
-        Body(Edit, html).contains(QLatin1String("<code><b><a name=\"here\" style=\"\">x</a></b></code>")));
+    EXPECT_TRUE(Body(Edit, html).contains(QLatin1String("<code><b><a name=\"here\">x</a></b></code>")));
     EXPECT_TRUE(Body(Edit, html).contains(QLatin1String("class=\"sys_table\"")));
 }
 

@@ -1,7 +1,9 @@
-// The Alt letters of every dialog of the program: no two controls shown together answer to the
-// same letter, so Alt and a letter always reach the one control it names.
+// The Alt letters of every dialog and menu of the program: no two controls shown together, and no
+// two items of one menu, answer to the same letter, so Alt and a letter always reach the one
+// control or item it names.
 #include "ProgramTemplates.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -46,9 +48,41 @@ QStringList Clashes(UINT id)
     }
     return clashes;
 }
+// The items of the menu that share a letter, and those of its pop-ups, each named by its path.
+void CollectMenuClashes(const CMenu& menu, const QString& path, QStringList& clashes)
+{
+    QMap<QKeySequence, QString> owners;
+    for (int position = 0; position < menu.GetMenuItemCount(); ++position)
+    {
+        const QString text = menu.GetMenuString(UINT(position), MF_BYPOSITION);
+        if (const CMenu* popup = menu.GetSubMenu(position))
+            CollectMenuClashes(*popup, path + QStringLiteral(" > ") + text, clashes);
+        // The key after a tab is the item's accelerator, not part of its text.
+        const QKeySequence letter = QKeySequence::mnemonic(text.section(u'\t', 0, 0));
+        if (letter.isEmpty())
+            continue;
+        if (owners.contains(letter))
+            clashes << QStringLiteral("%1: \"%2\" and \"%3\"").arg(path, owners.value(letter), text);
+        owners.insert(letter, text);
+    }
+}
 } // namespace
 
 TEST(DialogMnemonics, NoTwoControlsOfADialogShareAnAltLetter)
 {
     ExpectEveryTemplateWithout(Clashes);
+}
+
+TEST(DialogMnemonics, NoTwoItemsOfAMenuShareAnAltLetter)
+{
+    const QStringList files = QDir(GetResourceRoot() + QStringLiteral("menus")).entryList({"*.json"});
+    ASSERT_FALSE(files.isEmpty()) << "the program's menus";
+    for (const QString& file : files)
+    {
+        CMenu menu;
+        ASSERT_TRUE(menu.LoadMenu(file.chopped(5).toUInt())) << file.toStdString();
+        QStringList clashes;
+        CollectMenuClashes(menu, QStringLiteral("menu ") + file.chopped(5), clashes);
+        EXPECT_TRUE(clashes.isEmpty()) << clashes.join(QStringLiteral("; ")).toStdString();
+    }
 }
