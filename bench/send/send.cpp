@@ -213,7 +213,7 @@ struct WindowSend
     double uiCpuSeconds{0};
 };
 
-WindowSend SendThroughTheWindow(ndb::CNdbNewsletter& newsletter, int seconds)
+WindowSend MeasureSendThroughTheWindow(ndb::CNdbNewsletter& newsletter, int seconds)
 {
     CTestContext context;
     context.newsletter = &newsletter;
@@ -257,7 +257,7 @@ void RefusedRelayThroughTheWindow(benchmark::State& state)
     for (auto _ : state)
     {
         auto newsletter = RelayedNewsletter(recipients, closedPort, folder);
-        const WindowSend send = SendThroughTheWindow(*newsletter, 3600);
+        const WindowSend send = MeasureSendThroughTheWindow(*newsletter, 3600);
         if (!send.stopped || send.sent != 0)
             return Fail(state, "the send did not stop at the refusing relay");
         state.SetIterationTime(send.wallSeconds);
@@ -536,7 +536,7 @@ void EngineThroughTheWindowAgainstSmtpSource(benchmark::State& state)
     {
         const SmtpSinkServer keeping;
         auto newsletter = RelayedNewsletter(1, keeping.Port(), folder);
-        const WindowSend send = SendThroughTheWindow(*newsletter, 600);
+        const WindowSend send = MeasureSendThroughTheWindow(*newsletter, 600);
         QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter->GetString(ndb::NewsletterPath)));
         if (!send.finished || send.sent != 1 || !KeepFirstMessage(keeping, message))
             return Fail(state, "the engine's first message did not reach the sink");
@@ -553,7 +553,7 @@ void EngineThroughTheWindowAgainstSmtpSource(benchmark::State& state)
         [&]
         {
             auto newsletter = RelayedNewsletter(messages, sink.Port(), folder);
-            const WindowSend send = SendThroughTheWindow(*newsletter, 3600);
+            const WindowSend send = MeasureSendThroughTheWindow(*newsletter, 3600);
             QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter->GetString(ndb::NewsletterPath)));
             return send.finished && send.sent == messages ? send.processCpuSeconds : -1.0;
         },
