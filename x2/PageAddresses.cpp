@@ -1,6 +1,7 @@
 #include "x2/PageAddresses.h"
 
 #include "x2/CssReader.h"
+#include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
 
 #include <QUrl>
