@@ -9,6 +9,7 @@
 #include "peers/DnsmasqServer.h"
 #include "peers/SmtpSinkServer.h"
 #include "platform/net/DnsQuery.h"
+#include "support/EventLoopWait.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/QStringPrinter.h"
 #include "support/SilentPeer.h"
@@ -210,15 +211,14 @@ TEST(SendEngine, AWaitForASilentExchangerNamesItsServer)
     const auto engine = std::make_shared<CKVSmtpServer>();
     ASSERT_TRUE(engine->Start(MakeMessage(), newsletter.get(), QStringLiteral("http://site.test/admin/u.php"),
                               nullptr, AllUsers(*newsletter), FieldCodes));
-    QElapsedTimer timer;
-    timer.start();
     std::optional<CKVSmtpServer::Wait> wait;
-    while (!(wait = engine->GetLongestWait()) || wait->stage != Reason::Stage::Greeting)
-    {
-        if (timer.hasExpired(20000))
-            break;
-        QThread::msleep(5);
-    }
+    WaitInEventLoop(
+        [&]
+        {
+            wait = engine->GetLongestWait();
+            return wait && wait->stage == Reason::Stage::Greeting;
+        },
+        20000);
     engine->Stop(0);
     silent.reset();
     const bool ended = WaitForWorkers(*engine, 30);
