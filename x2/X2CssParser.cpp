@@ -207,14 +207,16 @@ void CX2CssParser::ParseDeclarations(const QString& text, CX2StyleSheet& rule) c
         const qsizetype semicolon = name.lastIndexOf(QLatin1Char(';'));
         if (semicolon >= 0)
             name = name.mid(semicolon + 1);
-        const ValueEnd end = FindValueEnd(text, colon + 1);
+        const qsizetype valueEnd = FindValueEnd(text, colon + 1).position;
         const QString key = name.trimmed().toString().toLower();
-        // What the end of the text left open is closed, as CSS closes it: written back in front
-        // of other declarations, the value must not swallow them.
+        // What the end of the value leaves open is closed, as CSS closes it at the end of the
+        // text: written back in front of other declarations, the value must not swallow them.
+        // The value is judged as written, without its blanks: a string that only the line break
+        // after it ended is open once that break is trimmed.
+        const QString value = text.mid(colon + 1, valueEnd - colon - 1).trimmed();
         if (!key.isEmpty())
-            rule.SetPropertyByName(key,
-                                   text.mid(colon + 1, end.position - colon - 1).trimmed() + end.closers);
-        position = end.position + 1;
+            rule.SetPropertyByName(key, value + FindValueEnd(value, 0).closers);
+        position = valueEnd + 1;
     }
 }
 

@@ -8,7 +8,8 @@
 // The text of an HTML page's tree is held against a model of the tokenizer written plainly,
 // without the parser's limits, look-up caches and nesting: the same text, character for
 // character, and a failure exactly where the model finds the text cut off inside a tag or raw
-// text. A page read only in part as if whole fails the target.
+// text (a comment without its end runs to the end of the text, as in a browser). A page read only in part as
+// if whole fails the target.
 #include "tests/support/ActiveContentOracle.h"
 #include "x2/ActiveContentFilter.h"
 #include "x2/X2HtmlParser.h"
@@ -121,8 +122,8 @@ private:
             return found < 0 ? Text : found + qsizetype(strlen(end));
         };
         if (rest.startsWith(QLatin1StringView("!--")))
-            return past("-->", start);
-        if (NameIs(start, "!doctype") || NameIs(start, "?xml"))
+            return CommentEnd(start);
+        if (rest.startsWith(u'!') || NameIs(start, "?xml"))
             return past(">", start);
         if (NameIs(start, "?php") || rest.startsWith(QLatin1StringView("?=")))
             return past("?>", start);
@@ -137,6 +138,17 @@ private:
         if (end == Cut || selfClosing || (name != QLatin1String("style") && name != QLatin1String("script")))
             return end;
         return RawText(end, name);
+    }
+
+    // Past a comment whose "!--" begins at the position: "-->" or "--!>" ends it, whichever comes
+    // first ("<!-->" is empty), and one without either runs to the end of the text.
+    qsizetype CommentEnd(qsizetype start) const
+    {
+        const qsizetype close = m_text.indexOf(QLatin1StringView("-->"), start);
+        const qsizetype bangClose = m_text.indexOf(QLatin1StringView("--!>"), start + 3);
+        if (bangClose >= 0 && (close < 0 || bangClose < close))
+            return bangClose + 4;
+        return close < 0 ? m_text.size() : close + 3;
     }
 
     // Past the ">" of a start tag whose attributes begin at the position.

@@ -1,10 +1,12 @@
 // Parses arbitrary bytes as a pasted fragment and cleans it up for a newsletter, twice. Images
 // are "fetched" from memory: nothing is read from disk or the network, but every image and
-// background path of the clean-up runs. What a clean-up leaves is elements and text only, with
-// no script, embedded object or style, and, parsed again, nothing the content allow-list refuses:
-// no element or attribute outside it, no handler, no address or CSS that runs or loads code.
+// background path of the clean-up runs. What a clean-up leaves is elements, text and conditional
+// comments only, with no script, embedded object or style, and, parsed again, nothing the content
+// allow-list refuses: no element or attribute outside it, no handler, no address or CSS that runs
+// or loads code.
 #include "ndb/NdbNewsletter.h"
 #include "tests/support/ActiveContentOracle.h"
+#include "x2/ConditionalComment.h"
 #include "x2/PasteCleanup.h"
 #include "x2/X2Validator.h"
 
@@ -28,7 +30,8 @@ std::unique_ptr<ndb::CNdbResource> FetchFromMemory(const QString& reference, con
     return resource;
 }
 
-// The paste keeps elements and text only, and none of the elements it deletes with their content.
+// The paste keeps elements, text and Outlook's conditional comments only (the oracle judges what
+// they hold), and none of the elements it deletes with their content.
 void CheckPasteElements(const CX2Element& parent)
 {
     static const QStringList removed = {QStringLiteral("embed"),    QStringLiteral("iframe"),
@@ -37,7 +40,8 @@ void CheckPasteElements(const CX2Element& parent)
     for (int i = 0; i < parent.GetChildCount(); ++i)
     {
         const CX2Element& node = *parent.GetChild(i);
-        if (node.GetKind() == CX2Element::Text)
+        if (node.GetKind() == CX2Element::Text ||
+            (node.GetKind() == CX2Element::Comment && ReadConditionalComment(node.GetText())))
             continue;
         if (node.GetKind() != CX2Element::Element || removed.contains(node.GetName()))
             std::abort();

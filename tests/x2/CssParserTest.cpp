@@ -135,6 +135,8 @@ TEST(CssDeclarations, ValueLeftOpenAtTheEndIsClosedSoThatItCannotSwallowOthersWh
         {"background:f(g(1);color:red", "background:f(g(1);color:red);"},
         // A reference left without its ";" must not take the declaration's.
         {"o:;':\"';i:;\":;o:&#2", "o:&#2 ;':\"';i:;\":;"},
+        // The line break that ended the string is trimmed, so the written string ends nowhere.
+        {"x:;r:\";o:;\":;x:\"a */ b\n", "x:\"a */ b\";r:\";o:;\":;"},
     };
     for (const auto& c : cases)
     {
