@@ -1,6 +1,7 @@
 #include "base/ZipExtractor.h"
 
 #include "base/AnsiCodePage.h"
+#include "base/LinkFreePath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,16 +42,30 @@ QString EntryName(const unz_file_info64& info, const char* name)
     return (info.flag & Utf8NameFlag) ? QString::fromUtf8(name, length) : AnsiCodePage::ToText(name, length);
 }
 
-// The mode an entry's file gets, when the archive was made on a Unix system and recorded one: its
-// permission bits, so that a program stays runnable, but never set-id or sticky, and never
-// writable by others than the owner, whatever the package says. Nothing for other entries.
-std::optional<mode_t> EntryMode(const unz_file_info64& info)
+// The Unix mode the archive recorded for the entry, when it was made on a Unix system.
+std::optional<mode_t> RecordedMode(const unz_file_info64& info)
 {
     constexpr uLong UnixHost = 3;
-    const auto mode = static_cast<mode_t>(info.external_fa >> 16);
-    if ((info.version >> 8) != UnixHost || (mode & 0777) == 0)
+    if ((info.version >> 8) != UnixHost)
         return std::nullopt;
-    return mode & 0755;
+    return static_cast<mode_t>(info.external_fa >> 16);
+}
+
+bool IsLink(const unz_file_info64& info)
+{
+    const std::optional<mode_t> mode = RecordedMode(info);
+    return mode && S_ISLNK(*mode);
+}
+
+// The mode an entry's file gets, when the archive recorded one: its permission bits, so that a
+// program stays runnable, but never set-id or sticky, and never writable by others than the
+// owner, whatever the package says. Nothing for other entries.
+std::optional<mode_t> EntryMode(const unz_file_info64& info)
+{
+    const std::optional<mode_t> mode = RecordedMode(info);
+    if (!mode || (*mode & 0777) == 0)
+        return std::nullopt;
+    return *mode & 0755;
 }
 
 // Closes the current entry on every way out; a CRC mismatch shows only at the close.
@@ -102,12 +117,16 @@ bool CZipExtractor::Open(const QString& path)
     {
         m_isOpen = IsEmptyArchive(path);
         if (m_isOpen)
+        {
             m_entryNames.clear();
+            m_linkNames.clear();
+        }
         return m_isOpen;
     }
     unz_global_info64 global{};
     bool listed = unzGetGlobalInfo64(archive, &global) == UNZ_OK && global.number_entry <= MaxEntryCount;
     QStringList names;
+    QStringList links;
     if (listed && global.number_entry > 0)
     {
         int result = unzGoToFirstFile(archive);
@@ -119,6 +138,8 @@ bool CZipExtractor::Open(const QString& path)
             if (result != UNZ_OK)
                 break;
             names.append(EntryName(info, name));
+            if (IsLink(info))
+                links.append(names.last());
             result = unzGoToNextFile(archive);
         }
         listed = result == UNZ_END_OF_LIST_OF_FILE;
@@ -131,6 +152,7 @@ bool CZipExtractor::Open(const QString& path)
     m_archive = archive;
     m_isOpen = true;
     m_entryNames = names;
+    m_linkNames = links;
     return true;
 }
 
@@ -199,6 +221,10 @@ bool CZipExtractor::ExtractCurrentEntry(const QString& target, const QString& en
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
+    // A link entry is no file to write, and made as a link it could lead out of the target; and
+    // nothing is written through a link that already stands on the way.
+    if (IsLink(info) || !LinkFreePath::FirstLink(target, name).isEmpty())
+        return false;
     CurrentEntry entry(archive);
     if (!entry.IsOpen())
         return false;
@@ -218,9 +244,6 @@ bool CZipExtractor::ExtractCurrentEntry(const QString& target, const QString& en
 
     const auto size = static_cast<qint64>(info.uncompressed_size);
     if (size > MaxEntrySize || totalWritten + size > MaxTotalSize)
-        return false;
-    // Never write through a link: it could lead anywhere.
-    if (QFileInfo(path).isSymLink())
         return false;
     // Written beside the old file and renamed over it: a broken entry leaves the old file. The
     // writer refuses a file its user may not write, so a read-only file of an earlier
@@ -257,4 +280,5 @@ void CZipExtractor::Close()
         unzClose(Archive(m_archive));
     m_archive = nullptr;
     m_isOpen = false;
+    m_linkNames.clear();
 }

@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // Unpacks a zip file (an update package from the network) into a folder. Entry names that would
-// land outside the target folder are refused.
+// land outside the target folder are refused, and so are entries that are symbolic links and
+// entries whose way into the target passes a link.
 class CZipExtractor
 {
 public:
@@ -22,6 +23,8 @@ public:
     bool Open(const QString& path);
     int GetEntryCount() const;
     QString GetEntryName(int index) const;
+    // The names of the entries that are symbolic links, which are never extracted.
+    const QStringList& GetLinkNames() const { return m_linkNames; }
     // Creates the folder and its missing parents; false for a folder that exists already.
     static bool CreateFolderPath(const QString& path);
     // The number of entries that could not be extracted (refused, unreadable, not written);
@@ -33,6 +36,7 @@ private:
     bool ExtractCurrentEntry(const QString& target, const QString& name, qint64& totalWritten);
 
     QStringList m_entryNames;
+    QStringList m_linkNames;
     void* m_archive{nullptr}; // none for an open archive without entries
     bool m_isOpen{false};
 };

@@ -1,5 +1,6 @@
 #include "services/UpdateFiles.h"
 
+#include "base/LinkFreePath.h"
 #include "base/ZipExtractor.h"
 
 #include <QDir>
@@ -36,12 +37,21 @@ void RollBack(const std::vector<Swap>& done)
     }
 }
 
+// The folder part of a relative file path; empty for a file at the top.
+QString FolderOf(const QString& file)
+{
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : file.left(slash);
+}
+
 // Moves the file that is at the destination aside, then the staged file in; a failure leaves the
 // destination as it was.
-bool PutInPlace(const QString& staged, const QString& destination, const QString& aside, Swap& swap)
+bool PutInPlace(const QString& staged, const QString& target, const QString& file, const QString& aside,
+                Swap& swap)
 {
+    const QString destination = QDir(target).filePath(file);
     swap.destination = QFile::encodeName(destination);
-    if (!QDir().mkpath(QFileInfo(destination).path()))
+    if (!LinkFreePath::MakeFolders(target, FolderOf(file)))
         return false;
     if (const QFileInfo there(destination); there.exists() || there.isSymLink())
     {
@@ -56,9 +66,7 @@ bool PutInPlace(const QString& staged, const QString& destination, const QString
     return false;
 }
 
-// Every staged file goes in by a rename, which replaces a file in one step, also one that is open
-// or running; the first failure puts back every file replaced so far.
-bool SwapTree(const QString& staging, const QString& backup, const QString& target)
+QStringList StagedFiles(const QString& staging)
 {
     const QDir from(staging);
     QStringList files;
@@ -67,11 +75,30 @@ bool SwapTree(const QString& staging, const QString& backup, const QString& targ
     while (found.hasNext())
         files.append(from.relativeFilePath(found.next()));
     files.sort();
+    return files;
+}
+
+// The first link that stands in the target where a folder of a staged file goes; empty when none.
+QString LinkOnTheWay(const QStringList& files, const QString& target)
+{
+    for (const QString& file : files)
+    {
+        if (const QString link = LinkFreePath::FirstLink(target, FolderOf(file)); !link.isEmpty())
+            return link;
+    }
+    return {};
+}
+
+// Every staged file goes in by a rename, which replaces a file in one step, also one that is open
+// or running; the first failure puts back every file replaced so far.
+bool SwapTree(const QString& staging, const QStringList& files, const QString& backup, const QString& target)
+{
+    const QDir from(staging);
     std::vector<Swap> done;
     for (const QString& file : files)
     {
         Swap swap;
-        if (!PutInPlace(from.filePath(file), QDir(target).filePath(file), QDir(backup).filePath(file), swap))
+        if (!PutInPlace(from.filePath(file), target, file, QDir(backup).filePath(file), swap))
         {
             RollBack(done);
             return false;
@@ -94,17 +121,27 @@ QString DownloadFolder()
     return folder + QLatin1Char('/');
 }
 
-bool UnpackWhole(const QString& zipPath, const QString& targetFolder)
+UnpackResult UnpackWhole(const QString& zipPath, const QString& targetFolder)
 {
     CZipExtractor zip;
     if (!zip.Open(zipPath))
-        return false;
+        return {};
+    if (!zip.GetLinkNames().isEmpty())
+        return {UnpackEnd::LinkInPackage, zip.GetLinkNames().first()};
     QTemporaryDir staging(QDir(targetFolder).filePath(QStringLiteral(".kvupdate-XXXXXX")));
     QTemporaryDir backup(QDir(targetFolder).filePath(QStringLiteral(".kvbackup-XXXXXX")));
     if (!staging.isValid() || !backup.isValid())
-        return false;
+        return {};
     const bool whole = zip.ExtractAll(staging.path()) == 0;
     zip.Close();
-    return whole && SwapTree(staging.path(), backup.path(), targetFolder);
+    if (!whole)
+        return {};
+    const QStringList files = StagedFiles(staging.path());
+    // Looked at before anything is moved, so that a refused package leaves no file of it behind.
+    if (const QString link = LinkOnTheWay(files, targetFolder); !link.isEmpty())
+        return {UnpackEnd::LinkInTarget, QDir(targetFolder).filePath(link)};
+    if (!SwapTree(staging.path(), files, backup.path(), targetFolder))
+        return {};
+    return {UnpackEnd::Installed, {}};
 }
 } // namespace UpdateFiles

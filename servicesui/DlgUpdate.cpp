@@ -37,6 +37,8 @@ constexpr quint32 RestartText = 10445;
 constexpr quint32 DamagedText = 10446;
 constexpr quint32 SystemInstallText = 10447;
 constexpr quint32 CheckingForUpdatesText = 10448;
+constexpr quint32 LinkInPackageText = 10449;
+constexpr quint32 LinkInFolderText = 10450;
 constexpr quint32 FirstColumnText = 15601;
 constexpr quint32 NoUpdateSourceText = 40102;
 constexpr quint32 UpdateCaptionText = 40303;
@@ -49,6 +51,22 @@ constexpr int Megabyte = 1024 * 1024;
 QString ProgramFileName()
 {
     return QFileInfo(GetModuleFileName()).fileName();
+}
+
+// Why the package is not installed, in words about the package or the folder.
+QString NotInstalledReason(const QString& name, const UpdateFiles::UnpackResult& unpacked)
+{
+    switch (unpacked.end)
+    {
+    case UpdateFiles::UnpackEnd::LinkInPackage:
+        return FormatResourceText(LoadAppString(LinkInPackageText), {name, unpacked.link});
+    case UpdateFiles::UnpackEnd::LinkInTarget:
+        return FormatResourceText(LoadAppString(LinkInFolderText), {name, unpacked.link});
+    case UpdateFiles::UnpackEnd::Installed:
+    case UpdateFiles::UnpackEnd::Damaged:
+        break;
+    }
+    return FormatResourceText(LoadAppString(DamagedText), {name});
 }
 
 // A window held over all others, such as the start-up splash, would cover the question.
@@ -303,7 +321,8 @@ bool CDlgUpdate::DownloadAndInstall(UpdatePackage& package)
     const QString download =
         folder + QStringLiteral("package_%1_%2.zip").arg(package.id).arg(GetLanguageCode());
     const DownloadEnd end = folder.isEmpty() ? DownloadEnd::Failed : Download(package, download);
-    const bool installed = end == DownloadEnd::Done && UpdateFiles::UnpackWhole(download, target);
+    const UpdateFiles::UnpackResult unpacked =
+        end == DownloadEnd::Done ? UpdateFiles::UnpackWhole(download, target) : UpdateFiles::UnpackResult{};
     QFile::remove(download);
     if (end == DownloadEnd::Aborted)
     {
@@ -311,11 +330,11 @@ bool CDlgUpdate::DownloadAndInstall(UpdatePackage& package)
         FillList();
         return false;
     }
-    if (!installed)
+    if (unpacked.end != UpdateFiles::UnpackEnd::Installed)
     {
         package.bytesDownloaded = 0;
         FillList();
-        AfxMessageBox(FormatResourceText(LoadAppString(DamagedText), {package.name}), MB_OK | MB_ICONERROR);
+        AfxMessageBox(NotInstalledReason(package.name, unpacked), MB_OK | MB_ICONERROR);
         return false;
     }
     if (!package.files && QFileInfo::exists(GetAppPath() + ProgramFileName() + QStringLiteral("_new")))

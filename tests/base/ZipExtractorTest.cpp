@@ -23,7 +23,11 @@ struct Entry
     QByteArray data;
     unsigned long externalAttributes = 0;
     int method = Z_DEFLATED;
+    unsigned long versionMadeBy = 0; // the packing system in the high byte: 3 for Unix
 };
+
+constexpr unsigned long MadeOnUnix = (3ul << 8) | 20;
+constexpr unsigned long SymbolicLink = 0120777ul << 16;
 
 // Read-only both as the DOS attribute and as the Unix mode.
 constexpr unsigned long ReadOnly = 0x01 | (0100444ul << 16);
@@ -38,8 +42,10 @@ bool MakeZip(const QString& path, const std::vector<Entry>& entries)
     {
         zip_fileinfo info{};
         info.external_fa = entry.externalAttributes;
-        ok = ok && zipOpenNewFileInZip(zip, entry.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                       entry.method, Z_DEFAULT_COMPRESSION) == ZIP_OK;
+        ok = ok &&
+             zipOpenNewFileInZip4_64(zip, entry.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                     entry.method, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                     Z_DEFAULT_STRATEGY, nullptr, 0, entry.versionMadeBy, 0, 0) == ZIP_OK;
         ok = ok && zipWriteInFileInZip(zip, entry.data.constData(), unsigned(entry.data.size())) == ZIP_OK;
         ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
     }
@@ -180,6 +186,26 @@ TEST_F(ZipExtractorTest, RefusesEntriesOutsideTheTarget)
     ASSERT_TRUE(zip.Open(Zip(entries)));
     EXPECT_EQ(zip.ExtractAll(m_target), int(hostile.size()));
     EXPECT_EQ(Tree(m_dir.path()), "package.zip target target/good.txt");
+}
+
+// A link entry is neither made a link nor a file of its target's name, and no entry is written
+// through a link that stands in the target, to where that link leads.
+TEST_F(ZipExtractorTest, NothingIsWrittenThroughOrAsALink)
+{
+    const QString outside = m_dir.filePath("outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QDir().mkpath(m_target));
+    ASSERT_TRUE(QFile::link(outside, m_target + "/shared"));
+    CZipExtractor zip;
+    ASSERT_TRUE(zip.Open(Zip({{"passwd", "/etc/passwd", SymbolicLink, Z_DEFLATED, MadeOnUnix},
+                              {"shared/new.txt", "x"},
+                              {"shared/deeper/new.txt", "x"},
+                              {"shared/folder/", ""},
+                              {"ok.txt", "ok", 0100644ul << 16, Z_DEFLATED, MadeOnUnix}})));
+    EXPECT_EQ(zip.GetLinkNames(), QStringList{"passwd"});
+    EXPECT_EQ(zip.ExtractAll(m_target), 4);
+    EXPECT_EQ(Tree(m_target), "ok.txt shared");
+    EXPECT_EQ(Tree(outside), "");
 }
 
 TEST_F(ZipExtractorTest, EntriesThatCannotBeWrittenAreReported)

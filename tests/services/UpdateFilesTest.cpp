@@ -75,7 +75,7 @@ TEST(UpdateFiles, UnpackedFilesKeepTheirModesAndNames)
         files.push_back(entry.file);
     ASSERT_TRUE(MakePackage(package, files));
 
-    ASSERT_TRUE(UpdateFiles::UnpackWhole(package, target));
+    ASSERT_EQ(UpdateFiles::UnpackWhole(package, target).end, UpdateFiles::UnpackEnd::Installed);
     for (const auto& entry : cases)
     {
         const QString path = QDir(target).filePath(entry.file.name);

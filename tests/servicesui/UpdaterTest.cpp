@@ -3,6 +3,7 @@
 #include "ServicesUiSupport.h"
 #include "res/dialogs/Update.h"
 #include "support/PhpServer.h"
+#include "support/QStringPrinter.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
 #include "support/WindowThreadWatch.h"
@@ -137,16 +138,24 @@ protected:
     }
     QString Data(const QString& name) const { return m_settings.Folder("data/" + name); }
 
-    // A zip file of the entries (name, text) on the package server; its bytes.
-    QByteArray MakeZip(const QString& zipName, const QStringList& entries)
+    // A zip file of the entries (name, text) on the package server, and of symbolic links (name,
+    // target) as a Unix packer records them; its bytes.
+    QByteArray MakeZip(const QString& zipName, const QStringList& entries, const QStringList& links = {})
     {
-        QStringList arguments{
-            "-c",
-            "import sys, zipfile\n"
-            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:\n"
-            "    for i in range(2, len(sys.argv), 2): z.writestr(sys.argv[i], sys.argv[i + 1])\n",
-            m_packages.filePath(zipName)};
+        QStringList arguments{"-c",
+                              "import sys, zipfile\n"
+                              "split = sys.argv.index('--links')\n"
+                              "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:\n"
+                              "    for i in range(2, split, 2): z.writestr(sys.argv[i], sys.argv[i + 1])\n"
+                              "    for i in range(split + 1, len(sys.argv), 2):\n"
+                              "        info = zipfile.ZipInfo(sys.argv[i])\n"
+                              "        info.create_system = 3\n"
+                              "        info.external_attr = 0o120777 << 16\n"
+                              "        z.writestr(info, sys.argv[i + 1])\n",
+                              m_packages.filePath(zipName)};
         arguments += entries;
+        arguments << "--links";
+        arguments += links;
         EXPECT_EQ(QProcess::execute("/usr/bin/python3", arguments), 0);
         return ReadFile(m_packages.filePath(zipName));
     }
@@ -402,13 +411,9 @@ TEST_F(Updater, WithoutAStoreNothingIsAskedAndCheckForUpdatesSaysSo)
 
 TEST_F(Updater, APackageThatFailsHalfWayLeavesTheInstalledFilesAsTheyWere)
 {
-    // A folder of the data folder that lives on another file system: a file cannot be renamed
-    // into it, so the install fails after the files before it went in.
-    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kv-update-XXXXXX"));
-    if (!elsewhere.isValid())
-        GTEST_SKIP() << "no second file system at /dev/shm";
-    WriteFile(elsewhere.filePath("f.htm"), "old f");
-    ASSERT_TRUE(QFile::link(elsewhere.path(), Data("templates/m")));
+    // A file stands where the package needs a folder: the install fails after the files before it
+    // went in.
+    WriteFile(Data("templates/m"), "old m");
     WriteFile(Data("templates/z.htm"), "old z");
     const QByteArray zip = MakeZip("half.zip", {"templates/a.htm", "new a", "templates/b.htm", "added b",
                                                 "templates/m/f.htm", "new f", "templates/z.htm", "new z"});
@@ -426,11 +431,71 @@ TEST_F(Updater, APackageThatFailsHalfWayLeavesTheInstalledFilesAsTheyWere)
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(RecordedId(), 0u);
     EXPECT_EQ(ReadFile(Data("templates/a.htm")), "old");
-    EXPECT_EQ(ReadFile(Data("templates/m/f.htm")), "old f");
+    EXPECT_EQ(ReadFile(Data("templates/m")), "old m");
     EXPECT_EQ(ReadFile(Data("templates/z.htm")), "old z");
     EXPECT_FALSE(QFileInfo::exists(Data("templates/b.htm")));
     EXPECT_EQ(QDir(Data("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"templates"});
+}
+
+// A package that holds a link is refused whole, and so is one whose files would go through a link
+// that stands in the folder it installs into: nothing of either is written, in the folder or
+// where the link leads, and the message says which link stopped it.
+TEST_F(Updater, NothingIsWrittenThroughALinkAndALinkInAPackageRefusesIt)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), Data("templates/shared")));
+    const QByteArray linked = MakeZip("linked.zip", {"templates/a.htm", "new", "templates/b.htm", "added"},
+                                      {"templates/passwd.htm", "/etc/passwd"});
+    const QByteArray through = MakeZip("through.zip", {"templates/a.htm", "new", "templates/b.htm", "added",
+                                                       "templates/shared/x.htm", "out"});
+    struct Case
+    {
+        const char* name;
+        QString file;
+        QByteArray zip;
+        QString told;
+    };
+    const Case cases[] = {
+        {"Linked", "linked.zip", linked,
+         "The update \"Linked\" holds a link (templates/passwd.htm), and an update may bring only files and "
+         "folders. Nothing of it was installed."},
+        {"Through", "through.zip", through,
+         QStringLiteral(
+             "The update \"Through\" was not installed: %1 is a symbolic link, and Kelvora does not "
+             "write through a link it did not make. Nothing of the update was written.\n\nRemove "
+             "the link or put a folder in its place, then check for updates again.")
+             .arg(Data("templates/shared"))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_store.SetReply(StorePath, Reply(PackageElement("files", 8, c.name, m_files.Url(c.file),
+                                                         c.zip.size(), Md5(c.zip))));
+        CDlgUpdate dialog;
+        QString told;
+        ModalScript script;
+        script.Then(UpdatesListed, [](QWidget* window) { Click(*CWnd::FromHandle(window), IDOK); })
+            .Then([](QWidget* w) { return w->inherits("QMessageBox"); },
+                  [&told](QWidget* box)
+                  {
+                      told = box->property("text").toString();
+                      ClickButton(box, "OK");
+                  })
+            .ThenAgain([&](QWidget* w) { return w == dialog.GetSafeHwnd(); },
+                       [&](QWidget* window) { ClickButton(window, "Cancel"); });
+        script.Start();
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(RecordedId(), 0u);
+        EXPECT_EQ(ReadFile(Data("templates/a.htm")), "old");
+        EXPECT_EQ(QDir(Data("templates")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({"a.htm", "shared"}));
+        EXPECT_EQ(QDir(Data("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"templates"});
+        EXPECT_TRUE(QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
 }
 
 // Check for Updates asks the store on a thread: a store that takes the connection and never
