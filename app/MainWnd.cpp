@@ -684,9 +684,11 @@ bool CMainWnd::OpenDocument(const QString& path, int kind)
     ShowDocumentViews(link);
     m_markedByPageOnly = false;
     SetTitle(fileName, false);
-    // Another account's "~" file, or a link put in its place, is reported and left as it is.
-    if (!m_lock.Create(path) && IsForeignFile(CDocumentLock::LockPathOf(path)))
-        ShowError(FormatResourceText(LoadAppString(ForeignLockText), {CDocumentLock::LockPathOf(path)}));
+    // Whatever stands in the "~" file's place instead of our own file is named and left as it is.
+    const QString lockPath = CDocumentLock::LockPathOf(path);
+    if (!m_lock.Create(path) && IsForeignFile(lockPath))
+        ShowError(
+            FormatResourceText(LoadAppString(ForeignLockText), {lockPath, DescribeForeignFile(lockPath)}));
     // A journal that was not read because it may have been planted, or is no file at all.
     const QString journal = ndb::CNdbSendJournal::PathFor(path);
     if (kind == ndb::NdbKindNewsletter && IsForeignFile(journal))

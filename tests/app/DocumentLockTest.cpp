@@ -8,9 +8,14 @@
 #include "support/OtherAccount.h"
 #include "support/PeerGroups.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <functional>
+#include <optional>
+#include <tuple>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -35,6 +40,13 @@ QString JournalRefusedText(const QString& journal, const QString& what)
                "The send journal %1 is %2, so it was not read.\nThe send log shows what the newsletter "
                "held when it was last saved.")
         .arg(journal, what);
+}
+
+// What stands at the path, the link itself looked at: its kind, owner, size and where it is.
+std::tuple<bool, bool, uint, qint64, QString> WhatStands(const QString& path)
+{
+    const QFileInfo info(path);
+    return {info.isSymLink(), info.isDir(), info.ownerId(), info.size(), info.symLinkTarget()};
 }
 
 // A "~" file as another program leaves it: its content, and held locked or not.
@@ -203,25 +215,57 @@ protected:
     }
 };
 
-TEST_F(DocumentLockInTheProgram, AStaleLockOfAnotherAccountIsReportedAndLeftAsItIs)
+// Whatever stands in the lock file's place instead of a file of this account is named in the
+// message and left as it stands; the newsletter, opened through File > Open, is open all the same.
+TEST_F(DocumentLockInTheProgram, WhatStandsInTheLockFilesPlaceIsNamedAndLeftAsItIs)
 {
     ASSERT_TRUE(ShareTheFoldersWithTheOtherAccount());
-    const QString path = Document(QStringLiteral("June.kvnl"));
-    ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
-    ASSERT_TRUE(OtherAccount::PlantFile(path + "~", "left by a program of Bo"));
-    CMainWnd& window = StartProgram();
+    const QString ours = Path(QStringLiteral("ours"));
+    ASSERT_TRUE(WriteFile(ours, "our own bytes"));
+    std::optional<GuardedFifo> fifo;
+    struct Case
     {
-        ModalAnswers answers;
-        answers.Box("OK");
-        EXPECT_TRUE(window.OpenNewsletter(path));
-        ASSERT_EQ(answers.boxTexts.size(), 1);
-        EXPECT_TRUE(answers.boxTexts[0].startsWith(
-            QStringLiteral("The lock file %1 belongs to another account").arg(path + "~")))
-            << answers.boxTexts[0].toStdString();
+        const char* file;
+        const char* what;
+        std::function<bool(const QString& lockPath)> plant;
+    };
+    const Case cases[] = {
+        {"Pipe.kvnl", "a named pipe (FIFO)",
+         [&fifo](const QString& lockPath) { return fifo.emplace(lockPath).IsMade(); }},
+        {"Folder.kvnl", "a folder", [](const QString& lockPath) { return QDir().mkdir(lockPath); }},
+        {"Link.kvnl", "a symbolic link",
+         [&ours](const QString& lockPath) { return QFile::link(ours, lockPath); }},
+        {"Other.kvnl", "a file of another account",
+         [](const QString& lockPath)
+         { return OtherAccount::PlantFile(lockPath, "left by a program of Bo"); }},
+    };
+    CMainWnd& window = StartProgram();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QString path = Document(QString::fromLatin1(c.file));
+        ASSERT_TRUE(WriteNewsletter(path, QStringLiteral("June")));
+        const QString lockPath = CDocumentLock::LockPathOf(path);
+        ASSERT_TRUE(c.plant(lockPath));
+        const auto planted = WhatStands(lockPath);
+        {
+            ModalAnswers answers;
+            answers.File(path).Box("OK");
+            ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Open..."}));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+            EXPECT_EQ(answers.boxTexts,
+                      QStringList{
+                          QStringLiteral("The lock file %1 is %2, so it was left as it is.\nThe document is "
+                                         "open, but others cannot see that it is in use.")
+                              .arg(lockPath, c.what)});
+        }
+        ASSERT_NE(m_app->GetContext()->GetCurrentNewsletter(), nullptr);
+        EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter()->GetPath(), path);
+        EXPECT_FALSE(window.GetDocumentLock().IsHeld());
+        EXPECT_EQ(WhatStands(lockPath), planted);
     }
-    EXPECT_NE(m_app->GetContext()->GetCurrentNewsletter(), nullptr) << "the document is open all the same";
-    EXPECT_FALSE(window.GetDocumentLock().IsHeld());
-    EXPECT_EQ(ReadFile(path + "~"), "left by a program of Bo");
+    EXPECT_EQ(ReadFile(ours), "our own bytes");
+    EXPECT_FALSE(fifo->WaitedOn());
 }
 
 TEST_F(DocumentLockInTheProgram, AnotherProgramsDocumentIsInUseUntilThatProgramEndsEvenKilled)
