@@ -741,6 +741,13 @@ bool CMainWnd::CloseDocument()
     return true;
 }
 
+void CMainWnd::ShowOpenDocument()
+{
+    if (IsIconic())
+        ShowWindow(SW_RESTORE);
+    BringWindowToTop();
+}
+
 bool CMainWnd::OpenLink(const ndb::CNdbBase* link)
 {
     const auto* shortcut = dynamic_cast<const ndb::CNdbShortcutLink*>(link);
@@ -981,7 +988,14 @@ LRESULT CMainWnd::OnFileOpen(WPARAM, LPARAM)
 LRESULT CMainWnd::OnOpenRecent(WPARAM wParam, LPARAM)
 {
     const int position = int(LOWORD(wParam) - ID_FILE_MRU_FIRST);
-    if (const ndb::CNdbBase* link = m_context->GetShortcuts().Recent().GetItemAt(position))
+    const ndb::CNdbBase* link = m_context->GetShortcuts().Recent().GetItemAt(position);
+    if (!link)
+        return 0;
+    // The document open here is this program's own lock holder: it is shown, not refused as in use.
+    const ndb::CNdbBase* document = m_context->GetCurrentDocument();
+    if (document && link->GetPath() == document->GetPath())
+        ShowOpenDocument();
+    else
         OpenLink(link);
     return 0;
 }

@@ -122,6 +122,8 @@ private:
     // record (a shortcut) is selected in the pane.
     void ShowDocumentViews(const ndb::CNdbBase* selectInPane);
     bool OpenLink(const ndb::CNdbBase* link);
+    // Brings the window with the open document forward, as it stands, edits and page alike.
+    void ShowOpenDocument();
     void OrganizeShortcuts(UINT groupId);
     void ShowSplash();
     bool IsHelpWindowOpen() const { return m_help && m_help->IsWindow(); }

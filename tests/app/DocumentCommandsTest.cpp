@@ -139,6 +139,30 @@ TEST_F(DocumentCommands, OpeningTheOpenDocumentAgainIsRefusedAsInUseByThisProgra
     EXPECT_EQ(Open()->GetPath(), may);
 }
 
+// Open Recent on the newsletter open here shows it as it stands: no message, no reload, its
+// unsaved changes kept, its window in front.
+TEST_F(DocumentCommands, OpenRecentOnTheOpenNewsletterShowsIt)
+{
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(window.OpenNewsletter(m_path));
+    ndb::CNdbNewsletter* before = Open();
+    window.SendMessage(WM_COMMAND, ID_CURBASE_CHANGED);
+    const QString title = window.GetWindowText();
+    ASSERT_TRUE(title.startsWith("June.kvnl* - ")) << title.toStdString();
+    {
+        // A message box would be unexpected, and fail the test.
+        ModalAnswers answers;
+        ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Open &Recent", m_path}));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(Open(), before);
+    EXPECT_TRUE(Open()->IsModified());
+    EXPECT_EQ(window.GetWindowText(), title);
+    EXPECT_TRUE(window.GetDocumentLock().IsHeld());
+    EXPECT_TRUE(ShownPageText(window).contains(LetterText));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.GetSafeHwnd(); }, 10000));
+}
+
 TEST_F(DocumentCommands, NewDocumentsAreNamedFilesOfTheirFolder)
 {
     CMainWnd& window = StartProgram();
