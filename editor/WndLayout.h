@@ -114,7 +114,9 @@ public:
 
     // ---- Image effects (WndLayoutEffects.cpp) ----
     // Another effect from the effect library; its texts; none; its properties. Each does nothing
-    // for an image without a resource of the newsletter.
+    // for an image that shows neither a resource of the newsletter nor a picture from outside. A
+    // picture from outside (an imported page's picture on its server) is taken into the
+    // newsletter's files before it gets an effect: the local server draws effects on those only.
     void ChangeImageEffect(std::optional<CHtmlElement> image);
     void ChangeImageText(std::optional<CHtmlElement> image);
     void ResetImageEffect(std::optional<CHtmlElement> image);
@@ -202,8 +204,22 @@ private:
     // The newsletter resource the image shows, and its effect's key; null without one.
     const ndb::CNdbResource* FindImageResource(const std::optional<CHtmlElement>& image,
                                                QString& pipelineId) const;
-    // Points the image at the resource under the effect in one undo unit.
-    void PointImageAtEffect(CHtmlElement& image, const QString& resourceId, const QString& pipelineId,
+    // The picture an effect is drawn on: the newsletter's file it shows and, for a picture that the
+    // page loads from outside, its address there.
+    struct EffectPicture
+    {
+        QString resourceId;
+        QString outsideAddress;
+        QString pipelineId;
+    };
+    // Nothing for an image that shows no picture of either kind.
+    std::optional<EffectPicture> FindEffectPicture(const std::optional<CHtmlElement>& image) const;
+    // Takes a picture from outside into the newsletter's files, under a wait window; the picture
+    // then names the new file. False when the person gave up or, after a message saying so, when
+    // the picture could not be fetched: nothing has changed then.
+    bool TakePictureIn(EffectPicture& picture);
+    // Points the image at the picture's file under the effect in one undo unit.
+    void PointImageAtEffect(CHtmlElement& image, const EffectPicture& picture, const QString& pipelineId,
                             const QString& undoTitle);
 
     // ---- Box and page commands (WndLayoutBox.cpp) ----

@@ -11,6 +11,7 @@
 #include "effects/DlgPipelineProperties.h"
 #include "effects/ImageEffectText.h"
 #include "gre/GreProject.h"
+#include "ndb/NdbImageResource.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
 #include "platform/core/AppStrings.h"
@@ -21,6 +22,8 @@
 #include "services/EffectLibraryFile.h"
 #include "services/PipelineCatalogue.h"
 
+#include <QUrl>
+
 using namespace ndb;
 
 namespace
@@ -28,6 +31,15 @@ namespace
 constexpr quint32 RemoveEffectQuestion = 15000;
 constexpr quint32 LoadingGalleryText = 40306;
 constexpr quint32 DownloadingEffectText = 40307;
+constexpr quint32 FetchingPictureText = 40315;
+constexpr quint32 PictureNotFetchedText = 40316;
+
+// An address the page loads from another server or from disk, not from the local server that
+// draws effects.
+bool IsOutsideAddress(const QString& address)
+{
+    return address.startsWith(QLatin1String("//")) || !QUrl(address).isRelative();
+}
 } // namespace
 
 const CNdbResource* CWndLayout::FindImageResource(const std::optional<CHtmlElement>& image,
@@ -40,25 +52,73 @@ const CNdbResource* CWndLayout::FindImageResource(const std::optional<CHtmlEleme
     return newsletter->Layout().FindResourceById(GetNameMetadata(*image, ResourceKey));
 }
 
-void CWndLayout::PointImageAtEffect(CHtmlElement& image, const QString& resourceId, const QString& pipelineId,
-                                    const QString& undoTitle)
+std::optional<CWndLayout::EffectPicture>
+CWndLayout::FindEffectPicture(const std::optional<CHtmlElement>& image) const
+{
+    CNdbNewsletter* newsletter = CurrentNewsletter();
+    if (!image || !newsletter || image->GetTagName().isEmpty())
+        return std::nullopt;
+    const QString source = Attribute(*image, QStringLiteral("src"));
+    EffectPicture picture{{}, {}, PipelineIdOf(source)};
+    const CNdbResource* resource =
+        newsletter->Layout().FindResourceById(GetNameMetadata(*image, ResourceKey));
+    // An imported page's picture may be held under the address its server gave it.
+    const QString address =
+        resource ? resource->GetString(ResourcePath) : source.left(source.indexOf(QLatin1String("?pid=")));
+    if (resource)
+        picture.resourceId = resource->GetString(ResourceId);
+    if (IsOutsideAddress(address))
+        picture.outsideAddress = address;
+    else if (!resource)
+        return std::nullopt;
+    return picture;
+}
+
+bool CWndLayout::TakePictureIn(EffectPicture& picture)
+{
+    if (picture.outsideAddress.isEmpty())
+        return true;
+    const std::optional<std::shared_ptr<const CNdbResource>> fetched =
+        CDlgBackgroundWait::RunFor<std::shared_ptr<const CNdbResource>>(
+            this, LoadAppString(FetchingPictureText),
+            [address = picture.outsideAddress]() -> std::shared_ptr<const CNdbResource>
+            { return FetchImageResource(address, QString()); });
+    if (!fetched)
+        return false;
+    if (!*fetched)
+    {
+        AfxMessageBox(LoadAppString(PictureNotFetchedText).arg(picture.outsideAddress), MB_ICONEXCLAMATION);
+        return false;
+    }
+    const auto lock = m_context->WriteDocument();
+    const CNdbResource* added =
+        CurrentNewsletter()->Layout().AddResource(std::make_unique<CNdbResource>(**fetched));
+    picture.resourceId = added->GetString(ResourceId);
+    picture.outsideAddress.clear();
+    return true;
+}
+
+void CWndLayout::PointImageAtEffect(CHtmlElement& image, const EffectPicture& picture,
+                                    const QString& pipelineId, const QString& undoTitle)
 {
     std::unique_ptr<CHtmlDocument> document;
     CNdbNewsletter* newsletter = CurrentNewsletter();
     if (!newsletter || !m_browser.GetDHtmlDocument(document))
         return;
     const CUndoUnitScope unit(*document, undoTitle);
-    if (const CNdbResource* resource = newsletter->Layout().FindResourceById(resourceId))
-        SetImageSource(image, resource, pipelineId);
+    const CNdbResource* resource = newsletter->Layout().FindResourceById(picture.resourceId);
+    if (!resource)
+        return;
+    if (GetNameMetadata(image, ResourceKey) != picture.resourceId)
+        SetNameMetadata(image, ResourceKey, picture.resourceId);
+    SetImageSource(image, resource, pipelineId);
 }
 
 void CWndLayout::ChangeImageEffect(std::optional<CHtmlElement> image)
 {
-    QString pipelineId;
-    const CNdbResource* resource = FindImageResource(image, pipelineId);
-    if (!resource)
+    std::optional<EffectPicture> picture = FindEffectPicture(image);
+    if (!picture)
         return;
-    const QString resourceId = resource->GetString(ResourceId);
     // The store may be slow or silent: its list and the chosen effect come on a worker, under a
     // window whose Abort gives up at once.
     const std::optional<std::shared_ptr<CConceptTemplateFolder>> online =
@@ -107,50 +167,48 @@ void CWndLayout::ChangeImageEffect(std::optional<CHtmlElement> image)
     }
     gre::CGreProject& loaded = *fetched->project;
     QString effect = EffectLibraryFile::Localise(fetched->tokens, loaded);
-    if (effect.isEmpty())
+    if (effect.isEmpty() || !TakePictureIn(*picture))
         return;
     {
         const auto lock = m_context->WriteDocument();
         EffectLibraryFile::MoveInto(loaded, CurrentNewsletter()->Project());
-        effect = KeepPictureTexts(CurrentNewsletter()->Project(), pipelineId, effect);
+        effect = KeepPictureTexts(CurrentNewsletter()->Project(), picture->pipelineId, effect);
     }
-    PointImageAtEffect(*image, resourceId, effect, QStringLiteral("Image Pipeline Library"));
+    PointImageAtEffect(*image, *picture, effect, QStringLiteral("Image Pipeline Library"));
 }
 
 void CWndLayout::ChangeImageText(std::optional<CHtmlElement> image)
 {
-    QString pipelineId;
-    const CNdbResource* resource = FindImageResource(image, pipelineId);
-    if (!resource)
+    std::optional<EffectPicture> picture = FindEffectPicture(image);
+    if (!picture)
         return;
-    const QString resourceId = resource->GetString(ResourceId);
     QString newKey;
-    if (ChangeImageEffectText(*m_context, pipelineId, newKey, this) == ImageTextChange::Changed)
-        PointImageAtEffect(*image, resourceId, newKey, QStringLiteral("Image Pipeline Library"));
+    if (ChangeImageEffectText(*m_context, picture->pipelineId, newKey, this) == ImageTextChange::Changed &&
+        TakePictureIn(*picture))
+        PointImageAtEffect(*image, *picture, newKey, QStringLiteral("Image Pipeline Library"));
 }
 
 void CWndLayout::ResetImageEffect(std::optional<CHtmlElement> image)
 {
-    QString pipelineId;
-    const CNdbResource* resource = FindImageResource(image, pipelineId);
-    if (!resource || pipelineId.isEmpty() || !CurrentNewsletter()->Project().GetPipeline(pipelineId))
+    const std::optional<EffectPicture> picture = FindEffectPicture(image);
+    if (!picture || picture->resourceId.isEmpty() || picture->pipelineId.isEmpty() ||
+        !CurrentNewsletter()->Project().GetPipeline(picture->pipelineId))
         return;
-    const QString resourceId = resource->GetString(ResourceId);
     if (AfxMessageBox(LoadAppString(RemoveEffectQuestion), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    PointImageAtEffect(*image, resourceId, QString(), QStringLiteral("Image Pipeline Reset"));
+    PointImageAtEffect(*image, *picture, QString(), QStringLiteral("Image Pipeline Reset"));
 }
 
 void CWndLayout::EditImageEffect(std::optional<CHtmlElement> image)
 {
-    QString pipelineId;
-    const CNdbResource* resource = FindImageResource(image, pipelineId);
-    if (!resource)
+    std::optional<EffectPicture> picture = FindEffectPicture(image);
+    // The dialog draws the effect on the picture as it is edited: the picture comes in first.
+    if (!picture || !TakePictureIn(*picture))
         return;
-    const QString resourceId = resource->GetString(ResourceId);
-    CDlgPipelineProperties dialog(m_context, pipelineId, *resource, this);
+    const CNdbResource* resource = CurrentNewsletter()->Layout().FindResourceById(picture->resourceId);
+    CDlgPipelineProperties dialog(m_context, picture->pipelineId, *resource, this);
     if (dialog.DoModal() == IDOK)
-        PointImageAtEffect(*image, resourceId, dialog.GetResultKey(),
+        PointImageAtEffect(*image, *picture, dialog.GetResultKey(),
                            QStringLiteral("Image Pipeline Properties"));
 }
 

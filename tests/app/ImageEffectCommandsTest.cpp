@@ -8,8 +8,10 @@
 #include "ndb/NdbResource.h"
 #include "res/dialogs/ImageEffectSetText.h"
 #include "res/dialogs/PipelineProperties.h"
+#include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
 #include "support/WindowThreadWatch.h"
+#include "webimport/WebPageImport.h"
 
 #include <QPointer>
 
@@ -17,6 +19,31 @@ using namespace ShellTest;
 
 namespace
 {
+// A red picture of 120 by 60 pixels, as a web server gives it, and that server's answer once the
+// picture has gone.
+ScriptedHttpServer::Route RedPicture(const QString& file)
+{
+    QImage red(120, 60, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    EXPECT_TRUE(red.save(file));
+    ScriptedHttpServer::Route picture;
+    picture.type = QStringLiteral("image/png");
+    picture.file = file;
+    return picture;
+}
+
+ScriptedHttpServer::Route Gone()
+{
+    ScriptedHttpServer::Route gone;
+    gone.status = 404;
+    gone.type = QStringLiteral("text/plain");
+    gone.body = QStringLiteral("gone");
+    return gone;
+}
+
+const QString ImportedPage = QStringLiteral(
+    "<html><body><p>Picture of the harbour</p><p><img src=\"%1\" alt=\"Harbour\"></p></body></html>");
+
 const QString PhotoId = QStringLiteral("{6F1D2C3B-0000-4000-8000-0000000000E1}");
 const QString Plain = QStringLiteral("img/photo.png");
 
@@ -107,11 +134,46 @@ class ImageEffectCommands : public EditorSession
 protected:
     // A newsletter whose picture carries the banner effect (or the layout given: "{src}" the
     // picture's address, "{key}" the banner's key, "{id}" the picture's resource), and the user's
-    // effect library holding one localised effect; the store is out of reach and no library is
-    // installed.
+    // effect library.
     void OpenLetter(const QString& layout = QStringLiteral("<p>Picture <img src=\"{src}?pid={key}\" "
                                                            "name=\"src_ResID:{id};\" /> end</p>"),
                     QSize picture = QSize(60, 30))
+    {
+        UseEffectLibrary();
+        ndb::CNdbNewsletter letter(QStringLiteral("June"));
+        letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
+        auto banner = BannerEffect();
+        m_startKey = banner->GetHashKey();
+        letter.Project().SetPipeline(m_startKey, std::move(banner));
+        letter.Layout().SetField(ndb::LayoutHtml,
+                                 ndb::CNdbFieldValue(QString(layout)
+                                                         .replace(QStringLiteral("{src}"), Plain)
+                                                         .replace(QStringLiteral("{key}"), m_startKey)
+                                                         .replace(QStringLiteral("{id}"), PhotoId)));
+        letter.Layout().AddResource(PictureResource(picture));
+        EXPECT_TRUE(letter.Save(Document("June.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
+        EditNewsletter(Document("June.kvnl"), QStringLiteral("Picture"));
+        EXPECT_TRUE(Source().startsWith(Plain));
+    }
+
+    // Saves the newsletter the import makes of the page, whose pictures it fetches from their
+    // server, as June.kvnl.
+    void SaveImportedPage(const QString& markup, const QString& pageAddress)
+    {
+        UseEffectLibrary();
+        WebPageImportResult page;
+        ASSERT_TRUE(ConvertWebPage(markup, GetUrlBase(pageAddress), page));
+        ndb::CNdbNewsletter letter(QStringLiteral("June"));
+        letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
+        for (auto& resource : page.resources)
+            letter.Layout().AddResource(std::move(resource));
+        letter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(page.body));
+        EXPECT_TRUE(letter.Save(Document("June.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
+    }
+
+    // The user's effect library holds one localised effect; the store is out of reach and no
+    // library is installed.
+    void UseEffectLibrary()
     {
         UseOwnDataFolder();
         const QString library = Path(QStringLiteral("effects"));
@@ -131,21 +193,6 @@ protected:
         WriteAppSettingString(HKEY_CURRENT_USER, QStringLiteral("PipelinesCustomPath"), library);
         WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("StoreAddress"),
                               QStringLiteral("http://127.0.0.1:9"));
-
-        ndb::CNdbNewsletter letter(QStringLiteral("June"));
-        letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
-        auto banner = BannerEffect();
-        m_startKey = banner->GetHashKey();
-        letter.Project().SetPipeline(m_startKey, std::move(banner));
-        letter.Layout().SetField(ndb::LayoutHtml,
-                                 ndb::CNdbFieldValue(QString(layout)
-                                                         .replace(QStringLiteral("{src}"), Plain)
-                                                         .replace(QStringLiteral("{key}"), m_startKey)
-                                                         .replace(QStringLiteral("{id}"), PhotoId)));
-        letter.Layout().AddResource(PictureResource(picture));
-        EXPECT_TRUE(letter.Save(Document("June.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
-        EditNewsletter(Document("June.kvnl"), QStringLiteral("Picture"));
-        EXPECT_TRUE(Source().startsWith(Plain));
     }
 
     // The picture's address as the page holds it, once the picture it names has come.
@@ -169,6 +216,23 @@ protected:
         ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Undo\tCtrl+Z"}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return Source() == source; }, 10000))
             << "one Undo gives back " << source.toStdString();
+    }
+
+    void Redo(const QString& source)
+    {
+        ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Redo\tCtrl+Y"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Source() == source; }, 10000));
+    }
+
+    // Ctrl+S ends the editing and Ctrl+S again saves the file: the newsletter read back from it,
+    // and its layout.
+    QString SaveAndRead(ndb::CNdbNewsletter& saved)
+    {
+        PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(m_layout->IsEditing());
+        PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(saved.Load(Document("June.kvnl")));
+        return saved.Layout().GetString(ndb::LayoutHtml);
     }
 
     ndb::CNdbNewsletter& Newsletter() { return *m_app->GetContext()->GetCurrentNewsletter(); }
@@ -286,15 +350,9 @@ TEST_F(ImageEffectCommands, EffectFromTheLibraryByDoubleClickThenSave)
     EXPECT_EQ(UndoTitles().value(0), "Image Pipeline Library");
 
     Undo(Plain + "?pid=" + m_startKey);
-    ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Redo\tCtrl+Y"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Source() == chosen; }, 10000));
-
-    PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_FALSE(m_layout->IsEditing());
-    PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
+    Redo(chosen);
     ndb::CNdbNewsletter saved;
-    ASSERT_TRUE(saved.Load(Document("June.kvnl")));
-    const QString stored = saved.Layout().GetString(ndb::LayoutHtml);
+    const QString stored = SaveAndRead(saved);
     EXPECT_TRUE(stored.contains("src=\"" + chosen + "\"")) << stored.toStdString();
     EXPECT_TRUE(stored.contains("src_ResID:" + PhotoId + ";")) << stored.toStdString();
     EXPECT_EQ(Keys(saved.Project()), QStringList{ownKey}) << "only the effect in use is kept";
@@ -459,4 +517,160 @@ TEST_F(ImageEffectCommands, EffectsKeepTheSizeTheLayoutShowsThePictureAt)
         EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('style')")).toString(), style);
         picture(QString::fromLatin1(effect));
     }
+}
+
+// A picture of an imported page, which the page loads from the page's server: an effect chosen on
+// it takes the picture into the newsletter's files, where the local server draws the effect, and
+// the saved newsletter names that file. While the server no longer gives the picture, the effect
+// is refused with a message and nothing changes; one Undo gives the picture its address back. The
+// pictures of the picture's place are the artefacts imported-effect-*.png.
+TEST_F(ImageEffectCommands, EffectOnAPictureOfAnImportedPageTakesThePictureIn)
+{
+    ASSERT_TRUE(OnX()) << "takes pictures of the page, which the engine paints on an X display only";
+    QDir().mkpath(KV_ARTIFACT_DIR);
+    ScriptedHttpServer site;
+    const ScriptedHttpServer::Route picture = RedPicture(Path(QStringLiteral("harbour.png")));
+    const ScriptedHttpServer::Route gone = Gone();
+    const QString address = site.Url(QStringLiteral("/pictures/harbour.png"));
+    site.SetRoute(QStringLiteral("/pictures/harbour.png"), picture);
+    SaveImportedPage(ImportedPage.arg(address), site.Url(QStringLiteral("/news/page.html")));
+    EditNewsletter(Document("June.kvnl"), QStringLiteral("Picture"));
+    ASSERT_EQ(Source(), address) << "the page loads the picture from its server";
+    const QString importedName = Run(QStringLiteral("document.images[0].getAttribute('name')")).toString();
+    ASSERT_EQ(Newsletter().Layout().Resources().size(), 1u);
+
+    // The red and the grey pixels of the picture as the page shows it, once it shows it plain or
+    // with its shadow; not selected: a click into the text above it first.
+    struct Shown
+    {
+        int red{0};
+        int grey{0};
+    };
+    const auto shown = [this](const QString& name, bool shadowed)
+    {
+        ClickAndAwaitReports(Browser(), SettledCentreOf(QStringLiteral("p")));
+        const QVariantList r = Run(QStringLiteral("(function () { const r = document.images[0]"
+                                                  ".getBoundingClientRect(); return [r.left, r.top, r.width,"
+                                                  " r.height]; })()"))
+                                   .toList();
+        EXPECT_EQ(r.size(), 4);
+        const QRect area =
+            QRectF(r.value(0).toDouble(), r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toDouble())
+                .toAlignedRect()
+                .translated(AreaInWindow(Page()).topLeft());
+        const auto count = [inside = area.adjusted(1, 1, -1, -1)](const QImage& shot)
+        {
+            Shown pixels;
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x)
+                {
+                    const QColor c = shot.pixelColor(x, y);
+                    pixels.red += c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+                    pixels.grey += std::abs(c.red() - c.green()) < 12 &&
+                                           std::abs(c.green() - c.blue()) < 12 && c.red() < 235
+                                       ? 1
+                                       : 0;
+                }
+            return pixels;
+        };
+        QImage shot;
+        GrabWhenShown(
+            m_window->GetSafeHwnd(),
+            [&](const QImage& grabbed) { return (count(grabbed).grey > 100) == shadowed; }, shot);
+        EXPECT_TRUE(shot.copy(area.adjusted(-8, -8, 8, 8))
+                        .save(QStringLiteral(KV_ARTIFACT_DIR "/imported-effect-%1.png").arg(name)));
+        return count(shot);
+    };
+    const int pictureArea = 118 * 58;
+    const Shown plain = shown(QStringLiteral("before"), false);
+    EXPECT_EQ(plain.red, pictureArea);
+    EXPECT_EQ(plain.grey, 0);
+    const QString page = Body();
+
+    site.SetRoute(QStringLiteral("/pictures/harbour.png"), gone);
+    QString told;
+    DialogTest::ModalScript refused;
+    refused.Then(Titled("Image Effect Library"), PickFirstEffect(IDOK))
+        .Then([](QWidget* w) { return dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w)) != nullptr; },
+              [&told](QWidget* box)
+              {
+                  told = static_cast<CDlgMessageBox*>(CWnd::FromHandle(box))->m_text;
+                  DialogTest::ClickButton(box, QStringLiteral("OK"));
+              });
+    DoubleClickPicture(Qt::NoModifier, refused);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("The picture at ") + address +
+                                QStringLiteral(" could not be fetched")))
+        << told.toStdString();
+    EXPECT_EQ(Body(), page);
+    EXPECT_TRUE(UndoTitles().isEmpty());
+    EXPECT_EQ(Newsletter().Layout().Resources().size(), 1u);
+    EXPECT_TRUE(Keys(Newsletter().Project()).isEmpty());
+
+    site.SetRoute(QStringLiteral("/pictures/harbour.png"), picture);
+    site.ClearRequests();
+    OnlyShippedEffect("SoftShadow");
+    DialogTest::ModalScript gallery;
+    gallery.Then(Titled("Image Effect Library"), PickFirstEffect(IDOK));
+    DoubleClickPicture(Qt::NoModifier, gallery);
+    const QString key = EffectKey();
+    const QString chosen = QStringLiteral("img/harbour.png?pid=") + key;
+    EXPECT_EQ(Source(), chosen);
+    ASSERT_NE(Newsletter().Project().GetPipeline(key), nullptr);
+    const ndb::CNdbResource* taken =
+        Newsletter().Layout().FindResourceByPath(QStringLiteral("img/harbour.png"));
+    ASSERT_NE(taken, nullptr);
+    const QString takenId = taken->GetString(ndb::ResourceId);
+    QFile file(Path(QStringLiteral("harbour.png")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(taken->GetPayload(), bytes);
+    EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('name')")).toString(),
+              QStringLiteral("src_ResID:%1;").arg(takenId));
+    EXPECT_EQ(UndoTitles(), QStringList{"Image Pipeline Library"});
+    EXPECT_EQ(site.Requests(), QStringList{"/pictures/harbour.png"})
+        << "the effect comes from the local server";
+    const Shown shadowed = shown(QStringLiteral("after"), true);
+    EXPECT_GE(shadowed.red, pictureArea * 9 / 10) << "the picture itself";
+    EXPECT_GT(shadowed.grey, 300) << "its shadow";
+
+    Undo(address);
+    EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('name')")).toString(), importedName);
+    Redo(chosen);
+    ndb::CNdbNewsletter saved;
+    const QString stored = SaveAndRead(saved);
+    EXPECT_TRUE(stored.contains("src=\"" + chosen + "\"")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("src_ResID:" + takenId + ";")) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(QStringLiteral("127.0.0.1"))) << stored.toStdString();
+    const ndb::CNdbResource* kept = saved.Layout().FindResourceById(takenId);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetString(ndb::ResourcePath), "img/harbour.png");
+    EXPECT_EQ(kept->GetPayload(), bytes);
+    EXPECT_EQ(saved.Layout().Resources().size(), 1u) << "the picture under its web address is no longer used";
+}
+
+// A picture that the import could not fetch keeps its web address and names no file of the
+// newsletter: the effect editor, opened on it with Ctrl and a double click, takes it in first, and
+// its OK points the picture at the newsletter's file.
+TEST_F(ImageEffectCommands, EffectEditorTakesInAPictureTheImportCouldNotFetch)
+{
+    ScriptedHttpServer site;
+    const QString address = site.Url(QStringLiteral("/pictures/harbour.png"));
+    site.SetRoute(QStringLiteral("/pictures/harbour.png"), Gone());
+    SaveImportedPage(ImportedPage.arg(address), site.Url(QStringLiteral("/news/page.html")));
+    site.SetRoute(QStringLiteral("/pictures/harbour.png"), RedPicture(Path(QStringLiteral("harbour.png"))));
+    EditNewsletter(Document("June.kvnl"), QStringLiteral("Picture"));
+    ASSERT_EQ(Source(), address);
+    ASSERT_TRUE(Newsletter().Layout().Resources().empty());
+
+    DialogTest::ModalScript editor;
+    editor.Then(Titled("Image Effect"), [](QWidget* window) { EffectsTest::Click(window, IDOK); });
+    DoubleClickPicture(Qt::ControlModifier, editor);
+    ASSERT_EQ(Newsletter().Layout().Resources().size(), 1u);
+    const ndb::CNdbResource& taken = *Newsletter().Layout().Resources().front();
+    EXPECT_EQ(taken.GetString(ndb::ResourcePath), "img/harbour.png");
+    EXPECT_TRUE(Source().startsWith(QStringLiteral("img/harbour.png"))) << Source().toStdString();
+    EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('name')")).toString(),
+              QStringLiteral("src_ResID:%1;").arg(taken.GetString(ndb::ResourceId)));
+    EXPECT_EQ(UndoTitles(), QStringList{"Image Pipeline Properties"});
+    Undo(address);
 }
