@@ -44,6 +44,15 @@ QString WrittenStartTag(const CX2Element& element)
     return written.endsWith(endTag) ? written.chopped(endTag.size()) : written;
 }
 
+// The text of a style element, which a pass may change too; nothing for any other element.
+QString StyleText(const CX2Element& element)
+{
+    QString text;
+    if (element.GetName() == QLatin1String("style"))
+        element.AppendInnerText(text);
+    return text;
+}
+
 void CollectElements(const CX2Element& node, std::vector<const CX2Element*>& elements)
 {
     for (int i = 0; i < node.GetChildCount(); ++i)
@@ -69,20 +78,29 @@ void PassIntoConditionalComment(CX2Element* comment, const std::function<void(CX
         return;
     std::vector<const CX2Element*> elements;
     CollectElements(root, elements);
-    QHash<const CX2Element*, QString> before;
+    QHash<const CX2Element*, std::pair<QString, QString>> before;
     for (const CX2Element* element : elements)
-        before.insert(element, WrittenStartTag(*element));
+        before.insert(element, {WrittenStartTag(*element), StyleText(*element)});
     pass(&root);
-    // Only the start tags the pass changed are written anew: the markup of a comment is often
-    // half of a table or shape whose other half is in a later comment, which a tree written
-    // whole would close.
+    // Only the start tags and style sheets the pass changed are written anew: the markup of a
+    // comment is often half of a table or shape whose other half is in a later comment, which a
+    // tree written whole would close.
     QString markup = read->markup;
     for (auto at = elements.rbegin(); at != elements.rend(); ++at)
     {
-        const QString tag = WrittenStartTag(**at);
         const auto place = places.constFind(*at);
-        if (place != places.constEnd() && tag != before.value(*at))
-            markup.replace(place->start, place->end - place->start, tag);
+        if (place == places.constEnd())
+            continue;
+        const auto& [tag, style] = before.value(*at);
+        const QString styleNow = StyleText(**at);
+        if (styleNow != style)
+        {
+            const qsizetype end = markup.indexOf(QLatin1String("</style"), place->end, Qt::CaseInsensitive);
+            markup.replace(place->end, (end < 0 ? markup.size() : end) - place->end, styleNow);
+        }
+        const QString tagNow = WrittenStartTag(**at);
+        if (tagNow != tag)
+            markup.replace(place->start, place->end - place->start, tagNow);
     }
     comment->SetText(read->opening + markup + read->closing);
 }

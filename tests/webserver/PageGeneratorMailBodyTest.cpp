@@ -161,7 +161,8 @@ TEST(PageGeneratorMailBody, HalfOpenOutlookMarkupKeepsItsShapeWhenItsAddressesCh
         "inset=\"0,0,0,0\"><![endif]-->"
         "<p>Over the sea</p><!--[if gte mso 9]></v:textbox></v:rect><![endif]-->"
         "<!--[if mso]><table role='presentation' background=img/t.png><tr><td width=\"600\"><![endif]-->"
-        "<p>In the ghost table</p><!--[if mso]></td></tr></table><![endif]-->");
+        "<p>In the ghost table</p><!--[if mso]></td></tr></table><![endif]-->"
+        "<!--[if mso]><style>td.sea { background:url(img/s.png) }</style><![endif]-->");
     EXPECT_EQ(Rewrite(page, [](CX2Element* root)
                       { MakeAddressesAbsolute(root, QStringLiteral("http://s.example")); })
                   .toStdString(),
@@ -184,6 +185,7 @@ TEST(PageGeneratorMailBody, HalfOpenOutlookMarkupKeepsItsShapeWhenItsAddressesCh
                      QStringLiteral("src=\"cid:X001@news.test\" color=\"#7bceeb\" />"))
             .replace(QStringLiteral("<table role='presentation' background=img/t.png>"),
                      QStringLiteral("<table role=\"presentation\" background=\"cid:X002@news.test\">"))
+            .replace(QStringLiteral("url(img/s.png)"), QStringLiteral("url(cid:X003@news.test)"))
             .toStdString());
 }
 
