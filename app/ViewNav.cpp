@@ -227,8 +227,7 @@ LRESULT CViewNav::OnTreeContextMenu(WPARAM groupId, LPARAM lParam)
     if (!group)
         return 0;
     CKVTreeItem* item = ItemOf(lParam);
-    CPoint point;
-    GetCursorPos(&point);
+    const CPoint point = group->GetTree().GetMenuPoint();
     CMenu menu;
     if (!menu.LoadMenu(ContextMenuId) || !menu.GetSubMenu(0))
         return 0;

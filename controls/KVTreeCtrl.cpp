@@ -4,12 +4,14 @@
 #include "controls/KVTreeCtrlAccessible.h"
 #include "controls/LabelTextFormat.h"
 #include "platform/ui/FocusFrame.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/WndClass.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -494,10 +496,31 @@ void CKVTreeCtrl::Notify(UINT code, CKVTreeItem* item)
 
 LRESULT CKVTreeCtrl::OnRButtonUp(WPARAM, LPARAM lParam)
 {
-    CKVTreeItem* item = HitTest(MessagePoint(lParam));
+    const CPoint point = MessagePoint(lParam);
+    CKVTreeItem* item = HitTest(point);
+    m_menuPoint = point;
+    ClientToScreen(&m_menuPoint);
     Notify(NotifyRightUp, item);
     Default();
     return 0;
+}
+
+bool CKVTreeCtrl::PreTranslateMessage(MSG* msg)
+{
+    const auto* key = msg->message == WM_KEYDOWN && msg->hwnd == this && msg->event &&
+                              msg->event->type() == QEvent::KeyPress
+                          ? static_cast<const QKeyEvent*>(msg->event)
+                          : nullptr;
+    if (!key || !IsContextMenuKey(*key))
+        return CWnd::PreTranslateMessage(msg);
+    CKVTreeItem* item = GetKeyItem();
+    if (item)
+        EnsureVisible(item);
+    const int row = item ? GetRowOf(item) : 0;
+    m_menuPoint = CPoint(IconWidth / 2, (row + 1) * RowHeight - GetScrollOffset());
+    ClientToScreen(&m_menuPoint);
+    Notify(NotifyRightUp, item);
+    return true;
 }
 
 LRESULT CKVTreeCtrl::OnCancelMode(WPARAM, LPARAM)

@@ -14,7 +14,8 @@ class CDC;
 // a drag of it: the notify window hears of its start, of the moves, and of the drop on the
 // item where the button is released (null there when it lands on no item or the drag breaks off).
 // Tab reaches the tree as one stop; Up, Down, Home and End move its key row, Right opens and Left
-// closes a folder (Left on a closed one goes to its folder), Return and Space act as a click.
+// closes a folder (Left on a closed one goes to its folder), Return and Space act as a click, and
+// the menu key or Shift+F10 ask for the key row's context menu as a right-click on it does.
 class CKVTreeCtrl : public CWnd
 {
 public:
@@ -49,6 +50,10 @@ public:
     // The tooltip of a client point: -1 without an item, else the item's record as the tool id.
     INT_PTR OnToolHitTest(const CPoint& point, CRect* toolRect) const;
     QString GetToolTipText(INT_PTR toolId);
+    // Where the context menu last asked for goes, on the screen: at the pointer for a click, below
+    // the start of the key row for a key.
+    CPoint GetMenuPoint() const { return m_menuPoint; }
+    bool PreTranslateMessage(MSG* msg) override;
 
     CWnd* m_notifyWnd = nullptr;
     CKVTreeItem m_root{QString(), 1, 0, 0};
@@ -85,4 +90,5 @@ private:
     void* m_pressData = nullptr;
     // The record of the key row: a rebuild of the tree keeps it.
     void* m_keyData = nullptr;
+    CPoint m_menuPoint;
 };

@@ -260,6 +260,11 @@ QWidget* CToolbarBase::UpdateKeyStop()
         if (it.key()->focusPolicy() != policy)
             it.key()->setFocusPolicy(policy);
     }
+    // Tab reaches the toolbar where the toolbar itself stands in the order, made before the
+    // page; the controls of a set made later, or the "More" button, stand after the page's
+    // widget, which Tab would reach first.
+    if (GetSafeHwnd()->focusProxy() != stop)
+        GetSafeHwnd()->setFocusProxy(stop);
     KeepTabOrder();
     return stop;
 }

@@ -323,21 +323,6 @@ QString PartFor(ContentIdPartMap& parts, const QString& address, const ContentId
     return cid;
 }
 
-// A style attribute holds markup: its references are decoded before the CSS is read, and when a
-// url() changes the rest is written back decoded, with "&" and "<" as references again.
-void ReplaceStyleUrls(CX2Attribute& style, const std::function<QString(const QString&)>& replacement)
-{
-    if (!style.GetValue().contains(QLatin1Char('(')) && !style.GetValue().contains(QLatin1Char('&')))
-        return;
-    const QString css = DecodeCharacterReferences(style.GetValue());
-    QString replaced = ReplaceCssUrls(css, replacement);
-    if (replaced == css)
-        return;
-    replaced.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-        .replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    style.SetValue(replaced);
-}
-
 // Whether the address leads elsewhere than the newsletter's own files: it has a scheme
 // ("https:", "cid:", "data:") or a host ("//...").
 bool IsElsewhere(const QString& address)
@@ -352,22 +337,6 @@ QString OnSite(const QString& siteBase, const QString& address)
 {
     return siteBase + u'/' + (address.startsWith(u'/') ? address.mid(1) : address);
 }
-
-// A word-processor mail program shows the markup of a conditional comment as part of the page:
-// the pass sees it as a tree of its own, written back into the comment.
-void PassIntoConditionalComment(CX2Element* comment, const std::function<void(CX2Element*)>& pass)
-{
-    const std::optional<ConditionalComment> read = ReadConditionalComment(comment->GetText());
-    if (!read || read->markup.isEmpty())
-        return;
-    CX2Validator document;
-    if (!document.ParseHtml(read->markup))
-        return;
-    pass(&document.GetRoot());
-    QString markup;
-    document.WriteHtml(markup);
-    comment->SetText(read->opening + markup + read->closing);
-}
 } // namespace
 
 void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
@@ -378,7 +347,7 @@ void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
                     if (node->GetKind() == CX2Element::Comment)
                         PassIntoConditionalComment(node, [&](CX2Element* markup)
                                                    { MakeAddressesAbsolute(markup, siteBase); });
-                    else if (IsOneOf(node, {"img"}))
+                    else if (IsOneOf(node, {"img", "v:image", "v:fill"}))
                     {
                         CX2Attribute* src = node->FindAttribute(QStringLiteral("src"));
                         if (src && !src->GetValue().isEmpty() && !IsElsewhere(src->GetValue()))
@@ -505,39 +474,7 @@ void ConvertImageSourcesToCid(CX2Element* root, ContentIdPartMap& parts, const C
 {
     const auto contentId = [&](const QString& address)
     { return IsMailPicture(address) ? QLatin1String("cid:") + PartFor(parts, address, form) : QString(); };
-    ForEachNode(root,
-                [&](CX2Element* node)
-                {
-                    if (node->GetKind() == CX2Element::Comment)
-                        PassIntoConditionalComment(node, [&](CX2Element* markup)
-                                                   { ConvertImageSourcesToCid(markup, parts, form); });
-                    if (node->GetKind() != CX2Element::Element)
-                        return;
-                    for (int i = 0; i < node->GetAttributeCount(); ++i)
-                    {
-                        CX2Attribute* attribute = node->GetAttribute(i);
-                        const QString& name = attribute->GetName();
-                        if (name == Style)
-                            ReplaceStyleUrls(*attribute, contentId);
-                        else if (name == QLatin1String("background") ||
-                                 (name == QLatin1String("src") && IsOneOf(node, {"img", "input"})))
-                        {
-                            const QString cid =
-                                contentId(DecodeCharacterReferences(attribute->GetValue()).trimmed());
-                            if (!cid.isEmpty())
-                                attribute->SetValue(cid);
-                        }
-                    }
-                    if (IsOneOf(node, {"style"}))
-                    {
-                        for (int i = 0; i < node->GetChildCount(); ++i)
-                        {
-                            CX2Element* text = node->GetChild(i);
-                            if (text->GetKind() == CX2Element::Text)
-                                text->SetText(ReplaceCssUrls(text->GetText(), contentId));
-                        }
-                    }
-                });
+    ReplacePictureAddresses(*root, contentId);
 }
 
 void ConvertResourceUrlsToCid(const IPageContext& context, QString& page, ContentIdPartMap& parts,

@@ -1,5 +1,6 @@
 #include "x2/PageAddresses.h"
 
+#include "x2/ConditionalComment.h"
 #include "x2/CssReader.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
@@ -92,6 +93,61 @@ QString ReplaceCssUrls(const QString& css, const std::function<QString(const QSt
     return result;
 }
 
+void ReplaceStyleUrls(CX2Attribute& style, const std::function<QString(const QString& address)>& replacement)
+{
+    if (!style.GetValue().contains(QLatin1Char('(')) && !style.GetValue().contains(QLatin1Char('&')))
+        return;
+    const QString css = DecodeCharacterReferences(style.GetValue());
+    QString replaced = ReplaceCssUrls(css, replacement);
+    if (replaced == css)
+        return;
+    replaced.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    style.SetValue(replaced);
+}
+
+void ReplacePictureAddresses(CX2Element& root,
+                             const std::function<QString(const QString& address)>& replacement)
+{
+    static const QStringList PictureSources{QStringLiteral("img"), QStringLiteral("input"),
+                                            QStringLiteral("v:image"), QStringLiteral("v:fill")};
+    for (int i = 0; i < root.GetChildCount(); ++i)
+    {
+        CX2Element& node = *root.GetChild(i);
+        if (node.GetKind() == CX2Element::Comment)
+            PassIntoConditionalComment(&node, [&](CX2Element* markup)
+                                       { ReplacePictureAddresses(*markup, replacement); });
+        if (node.GetKind() != CX2Element::Element)
+            continue;
+        for (int a = 0; a < node.GetAttributeCount(); ++a)
+        {
+            CX2Attribute& attribute = *node.GetAttribute(a);
+            const QString& name = attribute.GetName();
+            if (name == QLatin1String("style"))
+                ReplaceStyleUrls(attribute, replacement);
+            else if (name == QLatin1String("background") ||
+                     (name == QLatin1String("src") && PictureSources.contains(node.GetName())))
+            {
+                const QString replaced =
+                    replacement(DecodeCharacterReferences(attribute.GetValue()).trimmed());
+                if (!replaced.isEmpty())
+                    attribute.SetValue(replaced.toHtmlEscaped());
+            }
+        }
+        if (node.GetName() == QLatin1String("style"))
+        {
+            for (int t = 0; t < node.GetChildCount(); ++t)
+            {
+                CX2Element& text = *node.GetChild(t);
+                if (text.GetKind() == CX2Element::Text)
+                    text.SetText(ReplaceCssUrls(text.GetText(), replacement));
+            }
+        }
+        else
+            ReplacePictureAddresses(node, replacement);
+    }
+}
+
 namespace
 {
 void AppendElementAddresses(const CX2Element& element, QStringList& addresses)
@@ -99,6 +155,13 @@ void AppendElementAddresses(const CX2Element& element, QStringList& addresses)
     static const QStringList AddressAttributes{QStringLiteral("src"), QStringLiteral("href"),
                                                QStringLiteral("background"), QStringLiteral("poster"),
                                                QStringLiteral("data")};
+    if (element.GetKind() == CX2Element::Comment)
+    {
+        // Outlook reads the markup of a conditional comment as part of the page.
+        const std::optional<ConditionalComment> read = ReadConditionalComment(element.GetText());
+        if (read && !read->markup.isEmpty())
+            addresses << CollectPageAddresses(read->markup);
+    }
     if (element.GetKind() == CX2Element::Element)
     {
         for (int i = 0; i < element.GetAttributeCount(); ++i)

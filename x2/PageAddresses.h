@@ -6,12 +6,14 @@
 
 #include <functional>
 
+class CX2Attribute;
 class CX2Element;
 
 // The addresses a page names, found by the HTML and CSS parsers: attribute values that hold an
 // address (src, href, background, poster, data) and every url() of style attributes and style
-// elements, quoted or not, query string and all. Character references are decoded; the order is
-// that of the page and an address named twice is listed twice.
+// elements, quoted or not, query string and all, in the markup of conditional comments too.
+// Character references are decoded; the order is that of the page and an address named twice is
+// listed twice.
 QStringList CollectPageAddresses(const QString& html);
 // The same of a page already parsed.
 QStringList CollectPageAddresses(const CX2Element& root);
@@ -38,3 +40,12 @@ QStringList CssUrlAddresses(const QString& css);
 // The CSS with every url() whose address the function maps to a text other than empty written
 // anew as "url(" + that text + ")"; the rest stays as it was.
 QString ReplaceCssUrls(const QString& css, const std::function<QString(const QString& address)>& replacement);
+// A style attribute holds markup: its references are decoded before the CSS is read, and when a
+// url() changes the rest is written back decoded, with "&" and "<" as references again.
+void ReplaceStyleUrls(CX2Attribute& style, const std::function<QString(const QString& address)>& replacement);
+// Every address of a picture in the tree that the function maps to a text other than empty,
+// written anew as that text: the source of an img, input, v:image or v:fill, a background
+// attribute, a url() of a style attribute or a style element, inside conditional comments too.
+// The function is given each address decoded as a browser reads it.
+void ReplacePictureAddresses(CX2Element& root,
+                             const std::function<QString(const QString& address)>& replacement);

@@ -252,6 +252,8 @@ CX2HtmlParser::Step CX2HtmlParser::ReadStartTag(qsizetype lt)
         Append(std::move(made));
         return attributes;
     }
+    if (m_tagPlaces)
+        m_tagPlaces->insert(element, {lt, m_position});
     const bool raw = name == QLatin1String("style") || name == QLatin1String("script");
     if (IsVoidElement(name))
         element->SetSelfClosing(true);

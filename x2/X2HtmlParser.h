@@ -40,6 +40,16 @@ public:
     static bool IsForeignName(const QString& name);
     static bool IsEndTagBarrier(const QString& endTag, const QString& openElement);
 
+    // Where an element's start tag stands in the text: from its "<" to just after its ">".
+    struct TagPlace
+    {
+        qsizetype start{0};
+        qsizetype end{0};
+    };
+    using TagPlaces = QHash<const CX2Element*, TagPlace>;
+    // Notes the place of each element's start tag that the next parse reads into the table.
+    void RecordTagPlaces(TagPlaces* places) { m_tagPlaces = places; }
+
 private:
     enum class Step
     {
@@ -96,6 +106,7 @@ private:
     qsizetype m_position{0};
     QString m_pendingText;
     bool m_html{true};
+    TagPlaces* m_tagPlaces{nullptr};
     Delimiter m_commentEnd{QStringLiteral("-->")};
     Delimiter m_bangCommentEnd{QStringLiteral("--!>")};
     Delimiter m_tagEnd{QStringLiteral(">")};

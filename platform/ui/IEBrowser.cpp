@@ -6,6 +6,7 @@
 #include "platform/ui/EditingLibrary.h"
 #include "platform/ui/FocusFrame.h"
 #include "platform/ui/HtmlDocument.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NestedWait.h"
 #include "platform/ui/WndHost.h"
 
@@ -314,9 +315,7 @@ bool CIEBrowser::PreTranslateMessage(MSG* msg)
                               msg->event->type() == QEvent::KeyPress
                           ? static_cast<const QKeyEvent*>(msg->event)
                           : nullptr;
-    const Qt::KeyboardModifiers held = key ? key->modifiers() & ~Qt::KeypadModifier : Qt::NoModifier;
-    if (key && ((key->key() == Qt::Key_Menu && held == Qt::NoModifier) ||
-                (key->key() == Qt::Key_F10 && held == Qt::ShiftModifier)))
+    if (key && IsContextMenuKey(*key))
     {
         OpenMenuAtCaret();
         return true;

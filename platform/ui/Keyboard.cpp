@@ -1,6 +1,7 @@
 #include "platform/ui/Keyboard.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 #include <utility>
 
@@ -56,4 +57,11 @@ std::int16_t GetKeyState(WPARAM virtualKey)
 std::int16_t GetAsyncKeyState(WPARAM virtualKey)
 {
     return StateIn(QGuiApplication::queryKeyboardModifiers(), virtualKey);
+}
+
+bool IsContextMenuKey(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
+    return (key.key() == Qt::Key_Menu && held == Qt::NoModifier) ||
+           (key.key() == Qt::Key_F10 && held == Qt::ShiftModifier);
 }

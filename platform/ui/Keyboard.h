@@ -6,6 +6,8 @@
 #include <QtGlobal>
 #include <cstdint>
 
+class QKeyEvent;
+
 // The state of a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU): the high bit is set while it is down.
 std::int16_t GetKeyState(WPARAM virtualKey);
 // The same asked of the keyboard itself, for a moment when no key event is being dispatched
@@ -15,6 +17,10 @@ std::int16_t GetAsyncKeyState(WPARAM virtualKey);
 // The virtual-key code of a Qt key: letters, digits, function keys and the editing and moving
 // keys; 0 for keys without one here.
 WPARAM VirtualKeyFromQt(int qtKey);
+
+// Whether the key asks for the context menu of where the keys act: the menu key alone, or
+// Shift+F10.
+bool IsContextMenuKey(const QKeyEvent& key);
 
 // The window layer notes the modifiers of the key event it is dispatching.
 void SetDispatchedKeyModifiers(Qt::KeyboardModifiers modifiers);

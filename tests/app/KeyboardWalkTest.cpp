@@ -12,6 +12,7 @@
 #include "platform/ui/PropertySheet.h"
 #include "res/dialogs/PageSenderSendOptions.h"
 #include "support/PageScript.h"
+#include "support/PopupMenus.h"
 #include "support/WindowManager.h"
 
 #include <QAbstractButton>
@@ -620,9 +621,10 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
         << "the Send dialog with its summary, closed by Escape";
 }
 
-// Tab from the navigation pane's newsletter list to the page: the tab strip and the toolbar are
-// at most one stop each on the way, and each stop shows its mark.
-TEST_F(KeyboardOnly, TabFromThePaneReachesThePageStoppingOnceAtMostPerToolbar)
+// Tab from the navigation pane's newsletter list to the page: the page tabs and then the toolbar
+// are one stop each on the way, the toolbar's the button the arrows last reached, and each stop
+// shows its mark.
+TEST_F(KeyboardOnly, TabFromThePaneToThePagePassesOneStopPerToolbar)
 {
     ASSERT_TRUE(m_window->OpenNewsletter(Document("Walk.kvnl")));
     CWndLayout& layout = m_window->GetNewsletterView().GetLayout();
@@ -632,6 +634,8 @@ TEST_F(KeyboardOnly, TabFromThePaneReachesThePageStoppingOnceAtMostPerToolbar)
     CIEBrowser& page = layout.GetBrowser();
     PaneKeysTo(toolbar, true);
     KeyMovingFocus(QStringLiteral("Right"));
+    KeyMovingFocus(QStringLiteral("Right"));
+    QWidget* used = QApplication::focusWidget();
 
     CViewNav& pane = m_window->GetNavigationView();
     QWidget* list = pane.FindTreeTab(CViewNav::NewsletterGroupId)->GetTree().GetSafeHwnd();
@@ -640,21 +644,78 @@ TEST_F(KeyboardOnly, TabFromThePaneReachesThePageStoppingOnceAtMostPerToolbar)
         KeyMovingFocus(QStringLiteral("Tab"));
     ASSERT_EQ(QApplication::focusWidget(), list) << "Tab reaches the pane's newsletter list";
 
-    QList<QWidget*> toolbarStops;
-    QList<QWidget*> tabStops;
+    // Every toolbar on the way, and the page tabs, named by where the focus stood in them.
+    const std::vector<std::pair<const CWnd*, QString>> groups{
+        {&m_window->GetNewsletterView().GetTabStrip(), QStringLiteral("page tabs")},
+        {&toolbar, QStringLiteral("toolbar")}};
+    QStringList stops;
     QStringList passed;
     for (int step = 0; step < 30 && !Holds(page, QApplication::focusWidget()); ++step)
     {
         KeyMovingFocus(QStringLiteral("Tab"));
         QWidget* focus = QApplication::focusWidget();
         passed << Name(focus);
+        for (const auto& [group, name] : groups)
+        {
+            if (Holds(*group, focus))
+                stops << name;
+        }
         if (Holds(toolbar, focus))
-            toolbarStops << focus;
-        if (Holds(m_window->GetNewsletterView().GetTabStrip(), focus))
-            tabStops << focus;
+            EXPECT_EQ(focus, used) << "the toolbar's stop is the button last used";
     }
     ASSERT_TRUE(Holds(page, QApplication::focusWidget()))
         << "Tab reaches the page: " << passed.join(", ").toStdString();
-    EXPECT_EQ(tabStops.size(), 1) << "the page tabs are one stop";
-    EXPECT_LE(toolbarStops.size(), 1) << "the toolbar is one stop: " << passed.join(", ").toStdString();
+    EXPECT_EQ(stops, QStringList({QStringLiteral("page tabs"), QStringLiteral("toolbar")}))
+        << passed.join(", ").toStdString();
+
+    // Shift+Tab goes back the same way.
+    KeyMovingFocus(QStringLiteral("shift+Tab"));
+    EXPECT_EQ(QApplication::focusWidget(), used) << "back from the page to the toolbar's stop";
+    KeyMovingFocus(QStringLiteral("shift+Tab"));
+    EXPECT_TRUE(Holds(m_window->GetNewsletterView().GetTabStrip(), QApplication::focusWidget()))
+        << "back from the toolbar to the page tabs: " << Name(QApplication::focusWidget()).toStdString();
+}
+
+// The menu key and Shift+F10 on the pane's newsletter list open the menu that a right click on
+// the list's current row opens, with the same entries greyed, and Escape closes it.
+TEST_F(KeyboardOnly, MenuKeysInThePanesListOpenTheRightClicksMenu)
+{
+    ASSERT_TRUE(m_window->OpenNewsletter(Document("Walk.kvnl")));
+    CViewNav& pane = m_window->GetNavigationView();
+    CKVTreeCtrl& tree = pane.FindTreeTab(CViewNav::NewsletterGroupId)->GetTree();
+    PaneKeysTo(pane, true);
+    for (int step = 0; step < 8 && QApplication::focusWidget() != tree.GetSafeHwnd(); ++step)
+        KeyMovingFocus(QStringLiteral("Tab"));
+    ASSERT_EQ(QApplication::focusWidget(), tree.GetSafeHwnd()) << "Tab reaches the pane's newsletter list";
+    CKVTreeItem* current = tree.GetKeyItem();
+    ASSERT_NE(current, nullptr) << "the opened newsletter is in the list";
+
+    // The entries with a mark on the greyed ones, then the menu closed by Escape.
+    const auto menuOpenedBy = [](const std::function<bool()>& open)
+    {
+        QStringList greyed;
+        QStringList texts = PopupMenuOpenedBy(open,
+                                              [&](QMenu* menu)
+                                              {
+                                                  for (const QAction* action : menu->actions())
+                                                  {
+                                                      if (!action->isEnabled())
+                                                          greyed << action->text();
+                                                  }
+                                                  EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                                              });
+        return texts << QStringLiteral("greyed: ") + greyed.join(u'|');
+    };
+    const int row = tree.GetRowOf(current) * CKVTreeCtrl::RowHeight - tree.GetScrollOffset();
+    const QPoint onRow(tree.GetSafeHwnd()->width() / 2, row + CKVTreeCtrl::RowHeight / 2);
+    const QStringList rightClick =
+        menuOpenedBy([&] { return WindowManager::Click(tree.GetSafeHwnd(), onRow, 3); });
+    ASSERT_GT(rightClick.size(), 1) << "a right click on the row opens its menu";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == tree.GetSafeHwnd(); }, 10000));
+    for (const QString key : {QStringLiteral("Menu"), QStringLiteral("shift+F10")})
+    {
+        EXPECT_EQ(menuOpenedBy([&] { return WindowManager::Key(key); }), rightClick) << key.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == tree.GetSafeHwnd(); }, 10000))
+            << "Escape gives the focus back to the list after " << key.toStdString();
+    }
 }

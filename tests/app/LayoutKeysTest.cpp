@@ -8,10 +8,10 @@
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbResource.h"
 #include "res/dialogs/HtmlTableProperties.h"
+#include "support/PopupMenus.h"
 #include "support/WindowManager.h"
 
 #include <QMenu>
-#include <QTimer>
 
 #include <functional>
 
@@ -63,29 +63,10 @@ protected:
             << "the caret in " << selector.toStdString();
     }
 
-    // The texts of the menu that the key typed on the X keyboard opens ("-" for a separator); the
-    // action runs while the menu shows, inside its own loop, and closes it by the keys.
+    // The texts of the menu that the key typed on the X keyboard opens ("-" for a separator).
     static QStringList MenuOpenedBy(const QString& key, const std::function<void(QMenu*)>& whileOpen)
     {
-        QStringList texts;
-        bool seen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout,
-                         [&]
-                         {
-                             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                             if (!menu || !menu->isVisible() || seen)
-                                 return;
-                             seen = true;
-                             for (const QAction* action : menu->actions())
-                                 texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-                             whileOpen(menu);
-                         });
-        poll.start(50);
-        EXPECT_TRUE(WindowManager::Key(key));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 20000))
-            << key.toStdString() << " opened no menu, or it stayed open";
-        return texts;
+        return PopupMenuOpenedBy([&] { return WindowManager::Key(key); }, whileOpen);
     }
 
     WindowManager m_manager;

@@ -1,6 +1,7 @@
 #include "CreateDialogSupport.h"
 #include "support/ActiveContentOracle.h"
 #include "support/HostileContent.h"
+#include "support/Html5Text.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
 #include "support/WindowThreadWatch.h"
@@ -11,6 +12,7 @@
 #include "dialogs/DialogTestSupport.h"
 #include "gre/GreLayerText.h"
 #include "services/TemplateCatalogue.h"
+#include "webserver/ResourcePruning.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -400,6 +402,64 @@ TEST_F(NewsletterCreationTest, WebPageBecomesANewsletterWithItsPicture)
     EXPECT_TRUE(open->Layout().GetString(ndb::LayoutHtml).contains("Harbour news"));
     ASSERT_EQ(open->Layout().Resources().size(), 1u);
     EXPECT_EQ(open->Layout().Resources().front()->GetString(ndb::ResourceMimeType), "image/png");
+}
+
+// Outlook's half of a hybrid e-mail names its pictures only inside conditional comments (a VML
+// fill, a VML picture, a cell's background): they become the newsletter's files like the page's
+// own, and the saved comments name those files, never the page's server; a script address goes.
+// A save that drops unused files keeps them.
+TEST_F(NewsletterCreationTest, WebPageKeepsThePicturesOfOutlooksHalfAmongItsFiles)
+{
+    const QByteArray sea("sea picture bytes");
+    const QByteArray sky("sky picture bytes");
+    for (const auto& [path, bytes] : {std::pair("/img/sea.png", sea), std::pair("/pics/sky.png", sky)})
+    {
+        ScriptedHttpServer::Route image;
+        image.type = QStringLiteral("image/png");
+        image.body = QString::fromLatin1(bytes);
+        m_store.SetRoute(path, image);
+    }
+    ScriptedHttpServer::Route page;
+    page.type = QStringLiteral("text/html; charset=utf-8");
+    page.body =
+        QStringLiteral("<html><body><p>Harbour news</p>"
+                       "<!--[if mso]><v:rect xmlns:v=\"urn:schemas-microsoft-com:vml\" fill=\"true\" "
+                       "style=\"width:600px;height:200px\"><v:fill type=\"tile\" src=\"img/sea.png\" "
+                       "color=\"#003366\" />"
+                       "<v:textbox inset=\"0,0,0,0\"><![endif]--><p>Over the sea</p>"
+                       "<!--[if mso]></v:textbox></v:rect><![endif]-->"
+                       "<!--[if mso]><table><tr><td background=\"%1\"><v:image src=\"javascript:alert(1)\" />"
+                       "<v:image src=\"/pics/sky.png\" /></td></tr></table><![endif]--></body></html>")
+            .arg(m_store.Url("/pics/sky.png"));
+    m_store.SetRoute("/page.html", page);
+
+    CMainWnd& window = StartProgram();
+    Choose("", "From The Web", m_store.Url("/page.html"));
+    window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
+    ASSERT_NE(Open(), nullptr);
+    ndb::CNdbNewsletter created;
+    ASSERT_TRUE(created.Load(Document("From The Web.kvnl")));
+    ASSERT_TRUE(PruneUnusedResources(created));
+
+    std::map<QString, QByteArray> files;
+    for (const auto& resource : created.Layout().Resources())
+        files[resource->GetString(ndb::ResourcePath)] = resource->GetPayload();
+    EXPECT_EQ(files, (std::map<QString, QByteArray>{{QStringLiteral("img/sea.png"), sea},
+                                                    {QStringLiteral("img/sky.png"), sky}}));
+    const QString saved = created.Layout().GetString(ndb::LayoutHtml);
+    const QList<Html5Text::Reading> readings = Html5Text::Read({saved});
+    ASSERT_EQ(readings.size(), 1);
+    QStringList named;
+    static const QRegularExpression address(QStringLiteral("\\b(?:src|background)=\"([^\"]*)\""));
+    for (const QString& comment : readings.front().comments)
+    {
+        for (const QRegularExpressionMatch& match : address.globalMatch(comment))
+            named << match.captured(1);
+    }
+    EXPECT_EQ(named, QStringList({QStringLiteral("img/sea.png"), QStringLiteral("img/sky.png"),
+                                  QStringLiteral("img/sky.png")}))
+        << saved.toStdString();
+    EXPECT_EQ(readings.front().words.join(u' '), QStringLiteral("Harbour news Over the sea"));
 }
 
 // A picture server that takes the connection and never answers: the window keeps answering while

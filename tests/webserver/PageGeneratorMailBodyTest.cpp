@@ -127,7 +127,8 @@ TEST(PageGeneratorMailBody, LinkedMailPointsRelativeAddressesAtTheSite)
                                "<p style=\"background:url(img/c.png)\">z</p>"
                                "<table style=\"background:url( 'img/d e.png' ), url(//cdn.example/f.png)\" "
                                "background=\"img/g.png\"><tr><td background=\"cid:h@x\">w</td></tr></table>"
-                               "<!--[if mso]><img src=\"img/m.png\" /><![endif]-->"),
+                               "<!--[if mso]><img src=\"img/m.png\" /><v:rect><v:fill src=\"img/f.png\" />"
+                               "</v:rect><v:image src=\"/img/i.png\" /><![endif]-->"),
                 pass),
         QStringLiteral("<td style=\"background:url(http://s.example/news/img/a.png)\">x</td>"
                        "<div style=\"background-image:url(https://o.example/b.png)\">y</div>"
@@ -135,7 +136,9 @@ TEST(PageGeneratorMailBody, LinkedMailPointsRelativeAddressesAtTheSite)
                        "<table style=\"background:url(&quot;http://s.example/news/img/d e.png&quot;), "
                        "url(//cdn.example/f.png)\" background=\"http://s.example/news/img/g.png\"><tr>"
                        "<td background=\"cid:h@x\">w</td></tr></table>"
-                       "<!--[if mso]><img src=\"http://s.example/news/img/m.png\" /><![endif]-->"));
+                       "<!--[if mso]><img src=\"http://s.example/news/img/m.png\" /><v:rect>"
+                       "<v:fill src=\"http://s.example/news/img/f.png\" /></v:rect>"
+                       "<v:image src=\"http://s.example/news/img/i.png\" /><![endif]-->"));
     // Links to the newsletter's own files lead to their published copies.
     EXPECT_EQ(Rewrite(QStringLiteral("<a href=\"files/data.bin\">a</a><a href=\"/files/b.pdf\">b</a>"
                                      "<a href=\"https://o.example/\">c</a><a href=\"mailto:x@y.test\">d</a>"
@@ -145,6 +148,45 @@ TEST(PageGeneratorMailBody, LinkedMailPointsRelativeAddressesAtTheSite)
                              "<a href=\"http://s.example/news/files/b.pdf\">b</a>"
                              "<a href=\"https://o.example/\">c</a><a href=\"mailto:x@y.test\">d</a>"
                              "<a href=\"#top\">e</a><a href=\"[[[WEBVIEWURL]]]\">f</a>"));
+}
+
+// Outlook's half of a hybrid e-mail opens a table or a VML shape in one conditional comment and
+// closes it in a later one: both passes change the addresses of such a comment and leave the rest
+// as it was written, the elements it leaves open included.
+TEST(PageGeneratorMailBody, HalfOpenOutlookMarkupKeepsItsShapeWhenItsAddressesChange)
+{
+    const QString page = QStringLiteral(
+        "<!--[if gte mso 9]><v:rect xmlns:v=\"urn:schemas-microsoft-com:vml\" fill=\"true\" stroke=\"false\">"
+        "<v:fill type=\"tile\" src=\"img/bg.png\" color=\"#7bceeb\"/><v:textbox "
+        "inset=\"0,0,0,0\"><![endif]-->"
+        "<p>Over the sea</p><!--[if gte mso 9]></v:textbox></v:rect><![endif]-->"
+        "<!--[if mso]><table role='presentation' background=img/t.png><tr><td width=\"600\"><![endif]-->"
+        "<p>In the ghost table</p><!--[if mso]></td></tr></table><![endif]-->"
+        "<!--[if mso]><style>td.sea { background:url(img/s.png) }</style><![endif]-->");
+    EXPECT_EQ(Rewrite(page, [](CX2Element* root)
+                      { MakeAddressesAbsolute(root, QStringLiteral("http://s.example")); })
+                  .toStdString(),
+              QString(page)
+                  .replace(QStringLiteral("src=\"img/bg.png\" color=\"#7bceeb\"/>"),
+                           QStringLiteral("src=\"http://s.example/img/bg.png\" color=\"#7bceeb\" />"))
+                  .replace(QStringLiteral("<table role='presentation' background=img/t.png>"),
+                           QStringLiteral(
+                               "<table role=\"presentation\" background=\"http://s.example/img/t.png\">"))
+                  .toStdString());
+    ContentIdPartMap parts;
+    EXPECT_EQ(
+        Rewrite(page,
+                [&](CX2Element* root) {
+                    ConvertImageSourcesToCid(root, parts, {QStringLiteral("X"), QStringLiteral("news.test")});
+                })
+            .toStdString(),
+        QString(page)
+            .replace(QStringLiteral("src=\"img/bg.png\" color=\"#7bceeb\"/>"),
+                     QStringLiteral("src=\"cid:X001@news.test\" color=\"#7bceeb\" />"))
+            .replace(QStringLiteral("<table role='presentation' background=img/t.png>"),
+                     QStringLiteral("<table role=\"presentation\" background=\"cid:X002@news.test\">"))
+            .replace(QStringLiteral("url(img/s.png)"), QStringLiteral("url(cid:X003@news.test)"))
+            .toStdString());
 }
 
 TEST(PageGeneratorMailBody, ParagraphStylesAreInlined)
@@ -185,7 +227,8 @@ TEST(PageGeneratorMailBody, EachPictureBecomesOneContentIdHoweverItIsNamed)
         "<style>td { background:url(\"img/c.png\") } /* url(img/no.png) */ "
         "p:after{content:\"url(x)\"}</style>"
         "<!--[if mso]><table background=\"img/a.png\"><tr><td><img src=\"img/mso.png\" /></td></tr></table>"
-        "<![endif]-->")));
+        "<v:rect><v:fill type=\"tile\" src=\"img/vml.png\" /></v:rect><v:image src=\"img/a.png\" "
+        "/><![endif]-->")));
     ContentIdPartMap parts;
     ConvertImageSourcesToCid(&document.GetRoot(), parts, {QStringLiteral("X"), QStringLiteral("news.test")});
     QString written;
@@ -202,13 +245,15 @@ TEST(PageGeneratorMailBody, EachPictureBecomesOneContentIdHoweverItIsNamed)
         "<style>td { background:url(cid:X003@news.test) } /* url(img/no.png) */ "
         "p:after{content:\"url(x)\"}</style>"
         "<!--[if mso]><table background=\"cid:X001@news.test\"><tr><td><img src=\"cid:X006@news.test\" />"
-        "</td></tr></table><![endif]-->");
+        "</td></tr></table><v:rect><v:fill type=\"tile\" src=\"cid:X007@news.test\" /></v:rect>"
+        "<v:image src=\"cid:X001@news.test\" /><![endif]-->");
     EXPECT_EQ(parts, (ContentIdPartMap{{QStringLiteral("X001@news.test"), QStringLiteral("img/a.png")},
                                        {QStringLiteral("X002@news.test"), QStringLiteral("img/b.png?pid=p")},
                                        {QStringLiteral("X003@news.test"), QStringLiteral("img/c.png")},
                                        {QStringLiteral("X004@news.test"), QStringLiteral("img/d.png")},
                                        {QStringLiteral("X005@news.test"), QStringLiteral("img/e f.png")},
-                                       {QStringLiteral("X006@news.test"), QStringLiteral("img/mso.png")}}));
+                                       {QStringLiteral("X006@news.test"), QStringLiteral("img/mso.png")},
+                                       {QStringLiteral("X007@news.test"), QStringLiteral("img/vml.png")}}));
 }
 
 TEST(PageGeneratorMailBody, StyleBackgroundsInThePageTextBecomeContentIds)

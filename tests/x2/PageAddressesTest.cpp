@@ -28,6 +28,13 @@ TEST(PageAddresses, UrlFormsOfStyleSheetsAndStyleAttributes)
              Case{"<table background=\"img/t.gif\"><tr><td><img src=\"img/p.png?pid=5\" alt=\"url(x)\">"
                   "<a href=\"files/My%20Doc.pdf\">d</a><p title=\"img/n.png?pid=6\">",
                   {"img/t.gif", "img/p.png?pid=5", "files/My%20Doc.pdf"}},
+             // Outlook's half of a hybrid e-mail: its VML pictures and backgrounds; a comment that
+             // is no condition names nothing.
+             Case{"<!--[if mso]><v:rect><v:fill type=\"tile\" src=\"img/bg.png\" /></v:rect>"
+                  "<td background=\"img/td.png\" style=\"background:url(img/st.png)\"><![endif]-->"
+                  "<!--[if !mso]><!--><img src=\"img/web.png\"><!--<![endif]--><!-- <img src=\"img/no.png\"> "
+                  "-->",
+                  {"img/bg.png", "img/td.png", "img/st.png", "img/web.png"}},
              Case{"<p style=\"x-url(img/no.png);background:url()\">", {}},
              Case{"", {}},
          })
