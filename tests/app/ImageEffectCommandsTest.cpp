@@ -519,20 +519,18 @@ TEST_F(ImageEffectCommands, EffectsKeepTheSizeTheLayoutShowsThePictureAt)
     }
 }
 
-// A picture of an imported page, which the page loads from the page's server: an effect chosen on
-// it takes the picture into the newsletter's files, where the local server draws the effect, and
-// the saved newsletter names that file. While the server no longer gives the picture, the effect
-// is refused with a message and nothing changes; one Undo gives the picture its address back. The
-// pictures of the picture's place are the artefacts imported-effect-*.png.
-TEST_F(ImageEffectCommands, EffectOnAPictureOfAnImportedPageTakesThePictureIn)
+// A picture of an imported page, which the page loads from the page's server: the import took it
+// into the newsletter's files, an effect chosen on it points it at that file, where the local
+// server draws the effect without asking the page's server again, and the saved newsletter names
+// that file. One Undo gives the picture its address back. The pictures of the picture's place
+// are the artefacts imported-effect-*.png.
+TEST_F(ImageEffectCommands, EffectOnAPictureOfAnImportedPageComesFromTheNewslettersFile)
 {
     ASSERT_TRUE(OnX()) << "takes pictures of the page, which the engine paints on an X display only";
     QDir().mkpath(KV_ARTIFACT_DIR);
     ScriptedHttpServer site;
-    const ScriptedHttpServer::Route picture = RedPicture(Path(QStringLiteral("harbour.png")));
-    const ScriptedHttpServer::Route gone = Gone();
     const QString address = site.Url(QStringLiteral("/pictures/harbour.png"));
-    site.SetRoute(QStringLiteral("/pictures/harbour.png"), picture);
+    site.SetRoute(QStringLiteral("/pictures/harbour.png"), RedPicture(Path(QStringLiteral("harbour.png"))));
     SaveImportedPage(ImportedPage.arg(address), site.Url(QStringLiteral("/news/page.html")));
     EditNewsletter(Document("June.kvnl"), QStringLiteral("Picture"));
     ASSERT_EQ(Source(), address) << "the page loads the picture from its server";
@@ -585,28 +583,8 @@ TEST_F(ImageEffectCommands, EffectOnAPictureOfAnImportedPageTakesThePictureIn)
     const Shown plain = shown(QStringLiteral("before"), false);
     EXPECT_EQ(plain.red, pictureArea);
     EXPECT_EQ(plain.grey, 0);
-    const QString page = Body();
-
-    site.SetRoute(QStringLiteral("/pictures/harbour.png"), gone);
-    QString told;
-    DialogTest::ModalScript refused;
-    refused.Then(Titled("Image Effect Library"), PickFirstEffect(IDOK))
-        .Then([](QWidget* w) { return dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w)) != nullptr; },
-              [&told](QWidget* box)
-              {
-                  told = static_cast<CDlgMessageBox*>(CWnd::FromHandle(box))->m_text;
-                  DialogTest::ClickButton(box, QStringLiteral("OK"));
-              });
-    DoubleClickPicture(Qt::NoModifier, refused);
-    EXPECT_TRUE(told.startsWith(QStringLiteral("The picture at ") + address +
-                                QStringLiteral(" could not be fetched")))
-        << told.toStdString();
-    EXPECT_EQ(Body(), page);
-    EXPECT_TRUE(UndoTitles().isEmpty());
-    EXPECT_EQ(Newsletter().Layout().Resources().size(), 1u);
-    EXPECT_TRUE(Keys(Newsletter().Project()).isEmpty());
-
-    site.SetRoute(QStringLiteral("/pictures/harbour.png"), picture);
+    // The import took the picture in: the effect needs nothing more of the page's server.
+    site.SetRoute(QStringLiteral("/pictures/harbour.png"), Gone());
     site.ClearRequests();
     OnlyShippedEffect("SoftShadow");
     DialogTest::ModalScript gallery;
@@ -627,8 +605,7 @@ TEST_F(ImageEffectCommands, EffectOnAPictureOfAnImportedPageTakesThePictureIn)
     EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('name')")).toString(),
               QStringLiteral("src_ResID:%1;").arg(takenId));
     EXPECT_EQ(UndoTitles(), QStringList{"Image Pipeline Library"});
-    EXPECT_EQ(site.Requests(), QStringList{"/pictures/harbour.png"})
-        << "the effect comes from the local server";
+    EXPECT_TRUE(site.Requests().isEmpty()) << "the effect comes from the local server";
     const Shown shadowed = shown(QStringLiteral("after"), true);
     EXPECT_GE(shadowed.red, pictureArea * 9 / 10) << "the picture itself";
     EXPECT_GT(shadowed.grey, 300) << "its shadow";
@@ -645,22 +622,45 @@ TEST_F(ImageEffectCommands, EffectOnAPictureOfAnImportedPageTakesThePictureIn)
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->GetString(ndb::ResourcePath), "img/harbour.png");
     EXPECT_EQ(kept->GetPayload(), bytes);
-    EXPECT_EQ(saved.Layout().Resources().size(), 1u) << "the picture under its web address is no longer used";
+    EXPECT_EQ(saved.Layout().Resources().size(), 1u);
 }
 
 // A picture that the import could not fetch keeps its web address and names no file of the
-// newsletter: the effect editor, opened on it with Ctrl and a double click, takes it in first, and
-// its OK points the picture at the newsletter's file.
-TEST_F(ImageEffectCommands, EffectEditorTakesInAPictureTheImportCouldNotFetch)
+// newsletter. While the page's server still does not give it, an effect on it is refused with a
+// message and nothing changes; once the server gives it, the effect editor, opened on it with Ctrl
+// and a double click, takes it in first, and its OK points the picture at the newsletter's file.
+TEST_F(ImageEffectCommands, EffectTakesInAPictureTheImportCouldNotFetch)
 {
     ScriptedHttpServer site;
     const QString address = site.Url(QStringLiteral("/pictures/harbour.png"));
     site.SetRoute(QStringLiteral("/pictures/harbour.png"), Gone());
     SaveImportedPage(ImportedPage.arg(address), site.Url(QStringLiteral("/news/page.html")));
-    site.SetRoute(QStringLiteral("/pictures/harbour.png"), RedPicture(Path(QStringLiteral("harbour.png"))));
+    const ScriptedHttpServer::Route picture = RedPicture(Path(QStringLiteral("harbour.png")));
+    site.SetRoute(QStringLiteral("/pictures/harbour.png"), picture);
     EditNewsletter(Document("June.kvnl"), QStringLiteral("Picture"));
     ASSERT_EQ(Source(), address);
     ASSERT_TRUE(Newsletter().Layout().Resources().empty());
+    const QString page = Body();
+    site.SetRoute(QStringLiteral("/pictures/harbour.png"), Gone());
+
+    QString told;
+    DialogTest::ModalScript refused;
+    refused.Then([](QWidget* w) { return dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w)) != nullptr; },
+                 [&told](QWidget* box)
+                 {
+                     told = static_cast<CDlgMessageBox*>(CWnd::FromHandle(box))->m_text;
+                     DialogTest::ClickButton(box, QStringLiteral("OK"));
+                 });
+    DoubleClickPicture(Qt::ControlModifier, refused);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("The picture at ") + address +
+                                QStringLiteral(" could not be fetched")))
+        << told.toStdString();
+    EXPECT_EQ(Body(), page);
+    EXPECT_TRUE(UndoTitles().isEmpty());
+    EXPECT_TRUE(Newsletter().Layout().Resources().empty());
+    EXPECT_TRUE(Keys(Newsletter().Project()).isEmpty());
+
+    site.SetRoute(QStringLiteral("/pictures/harbour.png"), picture);
 
     DialogTest::ModalScript editor;
     editor.Then(Titled("Image Effect"), [](QWidget* window) { EffectsTest::Click(window, IDOK); });
