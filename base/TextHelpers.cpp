@@ -130,6 +130,13 @@ bool IsValidEmailAddress(QByteArrayView text)
     return IsValidEmailUnits(std::span(reinterpret_cast<const uchar*>(text.data()), size_t(text.size())));
 }
 
+bool LooksLikeEmailAddress(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const qsizetype at = trimmed.indexOf(u'@');
+    return at > 0 && trimmed.indexOf(u'.', at) > at + 1 && !trimmed.endsWith(u'.') && !trimmed.contains(u' ');
+}
+
 QString EmailAddressToAce(const QString& address)
 {
     const qsizetype at = address.lastIndexOf(u'@');

@@ -28,6 +28,11 @@ QString MakeIdentifier(const QString& text, const QString& extra = {});
 bool IsValidEmailAddress(QStringView text);
 // The same for an address kept as bytes (UTF-8 or Latin-1): a byte beyond ASCII makes it invalid.
 bool IsValidEmailAddress(QByteArrayView text);
+// Whether the text, spaces around it aside, has the shape of an address: something, "@", a domain
+// with a dot. Looser than IsValidEmailAddress on purpose: it tells a column of addresses from its
+// title, and an address the import will refuse (a local part in another script) still marks the
+// row as data, not titles.
+bool LooksLikeEmailAddress(const QString& text);
 // The address with its domain in the ASCII form that DNS and mail servers read:
 // "user@bücher.example" gives "user@xn--bcher-kva.example". An address whose domain is ASCII
 // already, or has no such form, comes back as it was; the local part is never changed.
