@@ -16,16 +16,6 @@
 
 namespace
 {
-bool IsAsciiLetter(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-bool IsAsciiLetterOrDigit(char16_t c)
-{
-    return IsAsciiLetter(c) || (c >= u'0' && c <= u'9');
-}
-
 QChar LocaleDecimalPoint()
 {
     const QString point = QLocale().decimalPoint();
@@ -175,8 +165,8 @@ QString PercentEncode(const QString& text, bool keepDigits)
     for (char c : text.toUtf8())
     {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '-' || byte == '.' ||
-            byte == '_' || byte == '~' || (keepDigits && byte >= '0' && byte <= '9'))
+        if (IsAsciiLetter(char16_t(byte)) || byte == '-' || byte == '.' || byte == '_' || byte == '~' ||
+            (keepDigits && IsAsciiDigit(char16_t(byte))))
         {
             encoded += QChar(byte);
         }

@@ -18,6 +18,28 @@ inline bool IsAsciiText(QByteArrayView text)
     return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
+// ASCII character classes: markup names, address parts, colour codes and references know no other
+// letters or digits, and a letter of another script that only case folding makes ASCII is no
+// letter here.
+constexpr bool IsAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+constexpr bool IsAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+constexpr bool IsAsciiLetterOrDigit(QChar c)
+{
+    return IsAsciiLetter(c) || IsAsciiDigit(c);
+}
+constexpr bool IsHexDigit(QChar c)
+{
+    const char16_t lower = c.unicode() | 0x20;
+    return IsAsciiDigit(c) || (lower >= u'a' && lower <= u'f');
+}
+
 // Keeps the letters, digits and '_' of the text, and the extra characters given; Swedish
 // vowels lose their marks first (a ring and a umlaut become a, o umlaut becomes o).
 QString MakeIdentifier(const QString& text, const QString& extra = {});
