@@ -4,6 +4,7 @@
 #include "app/KVContext.h"
 #include "base/ProgramName.h"
 #include "platform/core/AppStrings.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 #include "res/dialogs/About.h"
 #include "x2/X2TransformXmlFennick.h"
@@ -144,14 +145,14 @@ LRESULT CDlgAbout::OnPaint(WPARAM, LPARAM)
 
 LRESULT CDlgAbout::OnLButtonDown(WPARAM, LPARAM point)
 {
-    m_press = CPoint(GET_X_LPARAM(point), GET_Y_LPARAM(point));
+    m_press = MessagePoint(point);
     Default();
     return 0;
 }
 
 LRESULT CDlgAbout::OnLButtonUp(WPARAM, LPARAM point)
 {
-    const CPoint release(GET_X_LPARAM(point), GET_Y_LPARAM(point));
+    const CPoint release = MessagePoint(point);
     const int width = m_banner.GetWidth();
     const int height = m_banner.GetHeight();
     // The halves leave a gap of two pixels in the middle, where a stroke counts for neither.

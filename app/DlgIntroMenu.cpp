@@ -11,6 +11,7 @@
 #include "platform/core/AppStrings.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/GdiplusGraphics.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/PaintDC.h"
 #include "res/dialogs/IntroMenu.h"
@@ -45,7 +46,7 @@ constexpr FixedButton FixedButtons[] = {
 
 CPoint ScreenPoint(CWnd& window, LPARAM lParam)
 {
-    CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    CPoint point = MessagePoint(lParam);
     window.ClientToScreen(&point);
     return point;
 }

@@ -7,6 +7,7 @@
 #include "ndb/NdbFolder.h"
 #include "ndb/NdbShortcutLink.h"
 #include "platform/core/AppStrings.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/SystemParameters.h"
 #include "res/dialogs/OrganizeShortcuts.h"
 
@@ -310,7 +311,7 @@ LRESULT CDlgOrganizeShortcuts::OnMouseMove(WPARAM, LPARAM lParam)
 {
     if (GetCapture() != this)
         return Default();
-    CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    CPoint point = MessagePoint(lParam);
     ClientToScreen(&point);
     m_tree.ScreenToClient(&point);
     if (m_dragImage)

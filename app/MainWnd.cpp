@@ -446,6 +446,7 @@ LRESULT CMainWnd::OnClose(WPARAM, LPARAM)
 
 LRESULT CMainWnd::OnQueryEndSession(WPARAM, LPARAM)
 {
+    m_viewNewsletter.GetLayout().CollectPageEdits();
     return IsDocumentModified() ? 0 : 1;
 }
 
@@ -597,9 +598,8 @@ void CMainWnd::OnUpdateCommand(CCmdUI* cmdUI)
 
 // ---- Documents ----
 
-bool CMainWnd::IsDocumentModified()
+bool CMainWnd::IsDocumentModified() const
 {
-    m_viewNewsletter.GetLayout().CollectPageEdits();
     if (const ndb::CNdbNewsletter* newsletter = m_context->GetCurrentNewsletter())
         return newsletter->IsModified();
     if (const ndb::CNdbMailGroup* list = m_context->GetOpenMailingList())
@@ -667,6 +667,7 @@ bool CMainWnd::OpenDocument(const QString& path, int kind)
         return false;
     }
     const WaitCursor wait;
+    m_viewNewsletter.GetLayout().CollectPageEdits();
     if (IsDocumentModified() && !CloseDocument())
         return false;
     std::unique_ptr<ndb::CNdbBase> record = LoadDocument(path, kind);

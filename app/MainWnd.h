@@ -114,8 +114,9 @@ protected:
 private:
     bool OpenDocument(const QString& path, int kind);
     std::unique_ptr<ndb::CNdbBase> LoadDocument(const QString& path, int kind) const;
-    // Whether the open document has changes, those that the layout page still holds included.
-    bool IsDocumentModified();
+    // Whether the open document has changes. Edits the layout page still holds count only once
+    // collected (CWndLayout::CollectPageEdits, which waits for the page).
+    bool IsDocumentModified() const;
     // Sets the open document's modified flag and shows the mark in the title.
     void MarkDocumentModified();
     // Brings the views, the splitter and the navigation pane in line with the open document; the

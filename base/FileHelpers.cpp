@@ -19,11 +19,6 @@ constexpr quint32 FolderNotMadeText = 40165;
 constexpr quint32 FolderNotWritableText = 40166;
 } // namespace
 
-bool IsOwnRegularFile(const struct stat& info)
-{
-    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
-}
-
 bool WriteAll(int fd, const char* bytes, qint64 count)
 {
     while (count > 0)
@@ -52,27 +47,11 @@ int OpenOwnFile(const QString& path, int flags, mode_t mode)
     if (fd >= 0 || errno != EEXIST)
         return fd;
     // Already there: a FIFO must not block the open, and only our own regular file is written.
-    const int existing = ::open(name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (existing < 0)
-        return -1;
-    struct stat info
-    {
-    };
-    if (::fstat(existing, &info) != 0 || !IsOwnRegularFile(info))
-    {
-        ::close(existing);
-        errno = EPERM;
-        return -1;
-    }
+    FileKind kind = FileKind::Missing;
+    const int existing = OpenOwnRegularFile(path, flags, &kind);
+    if (existing < 0 && kind != FileKind::Missing && kind != FileKind::Unreadable)
+        errno = kind == FileKind::Link ? ELOOP : EPERM;
     return existing;
-}
-
-bool IsForeignFile(const QString& path)
-{
-    struct stat info
-    {
-    };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !IsOwnRegularFile(info);
 }
 
 QString CreateFileProblem(const QString& path)

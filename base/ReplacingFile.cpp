@@ -1,5 +1,7 @@
 #include "base/ReplacingFile.h"
 
+#include "platform/core/FileKind.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -47,7 +49,7 @@ bool CReplacingFile::Prepare(FileReaders readers)
     {
     };
     const bool exists = ::lstat(m_target.constData(), &old) == 0;
-    if (exists && !IsOwnRegularFile(old))
+    if (exists && OwnFileKindOf(old) != FileKind::Regular)
     {
         errno = EPERM;
         return false;

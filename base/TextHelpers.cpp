@@ -16,16 +16,6 @@
 
 namespace
 {
-bool IsAsciiLetter(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-bool IsAsciiLetterOrDigit(char16_t c)
-{
-    return IsAsciiLetter(c) || (c >= u'0' && c <= u'9');
-}
-
 QChar LocaleDecimalPoint()
 {
     const QString point = QLocale().decimalPoint();
@@ -130,6 +120,13 @@ bool IsValidEmailAddress(QByteArrayView text)
     return IsValidEmailUnits(std::span(reinterpret_cast<const uchar*>(text.data()), size_t(text.size())));
 }
 
+bool LooksLikeEmailAddress(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const qsizetype at = trimmed.indexOf(u'@');
+    return at > 0 && trimmed.indexOf(u'.', at) > at + 1 && !trimmed.endsWith(u'.') && !trimmed.contains(u' ');
+}
+
 QString EmailAddressToAce(const QString& address)
 {
     const qsizetype at = address.lastIndexOf(u'@');
@@ -168,8 +165,8 @@ QString PercentEncode(const QString& text, bool keepDigits)
     for (char c : text.toUtf8())
     {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '-' || byte == '.' ||
-            byte == '_' || byte == '~' || (keepDigits && byte >= '0' && byte <= '9'))
+        if (IsAsciiLetter(char16_t(byte)) || byte == '-' || byte == '.' || byte == '_' || byte == '~' ||
+            (keepDigits && IsAsciiDigit(char16_t(byte))))
         {
             encoded += QChar(byte);
         }

@@ -18,6 +18,28 @@ inline bool IsAsciiText(QByteArrayView text)
     return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
+// ASCII character classes: markup names, address parts, colour codes and references know no other
+// letters or digits, and a letter of another script that only case folding makes ASCII is no
+// letter here.
+constexpr bool IsAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+constexpr bool IsAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+constexpr bool IsAsciiLetterOrDigit(QChar c)
+{
+    return IsAsciiLetter(c) || IsAsciiDigit(c);
+}
+constexpr bool IsHexDigit(QChar c)
+{
+    const char16_t lower = c.unicode() | 0x20;
+    return IsAsciiDigit(c) || (lower >= u'a' && lower <= u'f');
+}
+
 // Keeps the letters, digits and '_' of the text, and the extra characters given; Swedish
 // vowels lose their marks first (a ring and a umlaut become a, o umlaut becomes o).
 QString MakeIdentifier(const QString& text, const QString& extra = {});
@@ -28,6 +50,11 @@ QString MakeIdentifier(const QString& text, const QString& extra = {});
 bool IsValidEmailAddress(QStringView text);
 // The same for an address kept as bytes (UTF-8 or Latin-1): a byte beyond ASCII makes it invalid.
 bool IsValidEmailAddress(QByteArrayView text);
+// Whether the text, spaces around it aside, has the shape of an address: something, "@", a domain
+// with a dot. Looser than IsValidEmailAddress on purpose: it tells a column of addresses from its
+// title, and an address the import will refuse (a local part in another script) still marks the
+// row as data, not titles.
+bool LooksLikeEmailAddress(const QString& text);
 // The address with its domain in the ASCII form that DNS and mail servers read:
 // "user@bücher.example" gives "user@xn--bcher-kva.example". An address whose domain is ASCII
 // already, or has no such form, comes back as it was; the local part is never changed.

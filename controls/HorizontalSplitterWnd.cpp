@@ -1,6 +1,6 @@
 #include "controls/HorizontalSplitterWnd.h"
 
-#include "controls/MessagePoint.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "controls/KVImageButton.h"
-#include "controls/MessagePoint.h"
 
 #include "controls/KVImageButtonAccessible.h"
 #include "controls/LabelTextFormat.h"
 #include "platform/ui/FocusFrame.h"
 #include "platform/ui/KeyboardRepeat.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/SystemParameters.h"
 #include "platform/ui/WndClass.h"

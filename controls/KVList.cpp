@@ -1,8 +1,8 @@
 #include "controls/KVList.h"
 
 #include "controls/KVListAccessible.h"
-#include "controls/MessagePoint.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/SystemParameters.h"
 #include "platform/ui/ToolTipRequest.h"
@@ -385,7 +385,7 @@ INT_PTR CKVList::OnToolHitTest(const CPoint& point, CRect* toolRect) const
 
 QString CKVList::GetToolTipText(INT_PTR toolId) const
 {
-    const CPoint point(GET_X_LPARAM(toolId), GET_Y_LPARAM(toolId));
+    const CPoint point = MessagePoint(toolId);
     int row = 0;
     int column = 0;
     CRect cell;
@@ -760,7 +760,7 @@ LRESULT CKVList::OnLButtonUp(WPARAM, LPARAM lParam)
     if (mode == MouseResize)
     {
         const int column = m_resizeColumn;
-        const int x = GET_X_LPARAM(lParam);
+        const int x = MessagePoint(lParam).x;
         if (GetCapture() == this)
             ReleaseCapture();
         m_marker.ShowWindow(SW_HIDE);

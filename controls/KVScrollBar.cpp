@@ -1,6 +1,6 @@
 #include "controls/KVScrollBar.h"
-#include "controls/MessagePoint.h"
 
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WndClass.h"
 
@@ -172,7 +172,7 @@ LRESULT CKVScrollBar::OnMouseMove(WPARAM, LPARAM lParam)
     const int free = std::max(track.Height() - GetThumbRect().Height(), 0);
     if (free == 0)
         return 0;
-    const int y = GET_Y_LPARAM(lParam);
+    const int y = MessagePoint(lParam).y;
     const double span = double(m_max) - m_min - std::max(m_page - 1, 0) + 1;
     SetPos(int(double(y - m_dragY) * (span / free) + m_dragPos));
     return 0;

@@ -1,9 +1,9 @@
 #include "controls/KVTabButtonList.h"
-#include "controls/MessagePoint.h"
 
 #include "controls/KVTabButtonListAccessible.h"
 #include "controls/ToolbarBase.h"
 #include "platform/core/AppStrings.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/PaintDC.h"
 

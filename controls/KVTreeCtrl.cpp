@@ -1,10 +1,10 @@
 #include "controls/KVTreeCtrl.h"
-#include "controls/MessagePoint.h"
 
 #include "controls/KVTreeCtrlAccessible.h"
 #include "controls/LabelTextFormat.h"
 #include "platform/ui/FocusFrame.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/WndClass.h"

@@ -1,7 +1,7 @@
 #include "controls/KVTreeTabCtrl.h"
 
-#include "controls/MessagePoint.h"
 #include "controls/ToolbarBase.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WndClass.h"

@@ -1,6 +1,6 @@
 #include "controls/TreeTabGroupCtrl.h"
-#include "controls/MessagePoint.h"
 
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WndClass.h"
 

@@ -5,6 +5,7 @@
 #include "ndb/NdbHsv.h"
 #include "ndb/NdbPalette.h"
 #include "platform/core/AppStrings.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WndClass.h"
 
@@ -122,7 +123,7 @@ LRESULT CColorBoxCtrl::OnLButtonDown(WPARAM, LPARAM lParam)
 {
     CRect rect;
     GetClientRect(&rect);
-    if (!IsWindowEnabled() || !rect.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
+    if (!IsWindowEnabled() || !rect.PtInRect(MessagePoint(lParam)))
         return 0;
     GetWindowRect(&rect);
     CDlgFastColorPicker popup(this);

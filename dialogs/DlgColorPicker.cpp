@@ -4,6 +4,7 @@
 #include "dialogs/ShowHelp.h"
 #include "ndb/NdbHsv.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 #include "res/dialogs/ColorPicker.h"
 
@@ -354,7 +355,7 @@ void CDlgColorPicker::DrawField(CDC& dc)
 
 LRESULT CDlgColorPicker::OnLButtonDown(WPARAM, LPARAM lParam)
 {
-    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const CPoint point = MessagePoint(lParam);
     if (FieldRect.PtInRect(point))
         m_dragState = FieldDrag;
     else if (BarRect.PtInRect(point))
@@ -369,7 +370,7 @@ LRESULT CDlgColorPicker::OnLButtonDown(WPARAM, LPARAM lParam)
 LRESULT CDlgColorPicker::OnMouseMove(WPARAM, LPARAM lParam)
 {
     if (m_dragState != NoDrag)
-        DragTo(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        DragTo(MessagePoint(lParam));
     return 0;
 }
 

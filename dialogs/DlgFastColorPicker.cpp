@@ -5,6 +5,7 @@
 #include "ndb/NdbPalette.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/ScreenPixel.h"
 #include "res/dialogs/FastColorPicker.h"
@@ -300,7 +301,7 @@ QString CDlgFastColorPicker::HeaderText() const
 
 LRESULT CDlgFastColorPicker::OnMouseMove(WPARAM, LPARAM lParam)
 {
-    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const CPoint point = MessagePoint(lParam);
     if (GetCapture() == this)
     {
         SampleScreen(point);
@@ -318,7 +319,7 @@ LRESULT CDlgFastColorPicker::OnMouseMove(WPARAM, LPARAM lParam)
 
 LRESULT CDlgFastColorPicker::OnLButtonDown(WPARAM, LPARAM lParam)
 {
-    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const CPoint point = MessagePoint(lParam);
     if (GetCapture() == this)
     {
         ReleaseCapture();

@@ -2,6 +2,7 @@
 
 #include "dialogs/ColorPainting.h"
 #include "ndb/NdbPaletteColor.h"
+#include "platform/ui/MessagePoint.h"
 
 using namespace ndb;
 
@@ -66,7 +67,7 @@ LRESULT CPaletteListbox::OnMouseMove(WPARAM, LPARAM lParam)
 {
     if (m_hoverTracking != 1)
         return Default();
-    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const CPoint point = MessagePoint(lParam);
     bool outside = true;
     const int row = ItemFromPoint(point, outside);
     if (!outside && row != GetCurSel())

@@ -1,20 +1,12 @@
 #include "ndb/NdbColor.h"
 
 #include "base/ArchiveValues.h"
+#include "base/TextHelpers.h"
 
 #include <algorithm>
 
 namespace ndb
 {
-namespace
-{
-bool IsHexDigit(QChar c)
-{
-    const char16_t u = c.toUpper().unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F');
-}
-} // namespace
-
 CNdbColor::CNdbColor(quint8 red, quint8 green, quint8 blue) : m_kind(NdbColorFixed), m_rgba(red, green, blue)
 {
 }

@@ -3,6 +3,7 @@
 #include "base/FileHelpers.h"
 #include "ndb/NdbLog.h"
 #include "ndb/NdbLogEntry.h"
+#include "platform/core/FileKind.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -101,22 +102,20 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
     if (newsletterPath.isEmpty())
         return 0;
     // Opened as the lock is: never through a link, a FIFO does not block, only our own file.
-    const int handle = ::open(QFile::encodeName(PathFor(newsletterPath)).constData(),
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    FileKind kind = FileKind::Missing;
+    const int handle = OpenOwnRegularFile(PathFor(newsletterPath), O_RDONLY, &kind);
     if (handle < 0)
     {
         if (refused)
-            *refused = errno == ELOOP;
+            *refused = kind != FileKind::Missing && kind != FileKind::Unreadable;
         return 0;
     }
     struct stat info
     {
     };
-    if (::fstat(handle, &info) != 0 || !IsOwnRegularFile(info))
+    if (::fstat(handle, &info) != 0)
     {
         ::close(handle);
-        if (refused)
-            *refused = true;
         return 0;
     }
     QFile file;

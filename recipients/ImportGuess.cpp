@@ -1,5 +1,6 @@
 #include "recipients/ImportGuess.h"
 
+#include "base/TextHelpers.h"
 #include "ndb/NdbUser.h"
 #include "recipients/RecipientFields.h"
 #include "recipients/UserImportProfile.h"
@@ -54,18 +55,11 @@ int FitOf(const QString& sample, QChar delimiter)
     return cellsPerRow > 1 ? evenRows : 0;
 }
 
-bool LooksLikeAddress(const QString& cell)
-{
-    const QString text = cell.trimmed();
-    const qsizetype at = text.indexOf(u'@');
-    return at > 0 && text.indexOf(u'.', at) > at + 1 && !text.endsWith(u'.') && !text.contains(u' ');
-}
-
 bool HoldsAddress(const QStringList& row)
 {
     for (const QString& cell : row)
     {
-        if (LooksLikeAddress(cell))
+        if (LooksLikeEmailAddress(cell))
             return true;
     }
     return false;

@@ -10,6 +10,7 @@
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndClass.h"
@@ -401,7 +402,8 @@ LRESULT CWndUsers::OnContextMenu(WPARAM, LPARAM point)
         for (UINT id : {ID_RECIPIENTS_PROPERTIES, ID_EDIT_CUT, ID_EDIT_PASTE, ID_RECIPIENTS_CONTEXT_DELETE})
             popup->EnableMenuItem(id, Greyed);
     }
-    const UINT command = popup->TrackPopupMenu(TPM_RETURNCMD, GET_X_LPARAM(point), GET_Y_LPARAM(point), this);
+    const CPoint screen = MessagePoint(point);
+    const UINT command = popup->TrackPopupMenu(TPM_RETURNCMD, screen.x, screen.y, this);
     switch (command)
     {
     case ID_RECIPIENTS_PROPERTIES:

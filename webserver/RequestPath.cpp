@@ -1,21 +1,17 @@
 #include "webserver/RequestPath.h"
 
+#include "base/TextHelpers.h"
+
 #include <QUrl>
 
 #include <algorithm>
 
 namespace
 {
-bool IsDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 // Characters that a URL parse neither decodes, normalises nor refuses.
 bool IsPlainPathChar(QChar c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || IsDigit(c) || c == u'-' || c == u'_' ||
-           c == u'.' || c == u'~' || c == u'/';
+    return IsAsciiLetterOrDigit(c) || c == u'-' || c == u'_' || c == u'.' || c == u'~' || c == u'/';
 }
 
 bool IsPlainQueryChar(QChar c)
@@ -26,7 +22,7 @@ bool IsPlainQueryChar(QChar c)
 // A decimal number from 0 to max without leading zeros, which every reader takes alike.
 bool IsPlainNumber(QStringView text, int max)
 {
-    if (text.isEmpty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), IsDigit))
+    if (text.isEmpty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), IsAsciiDigit))
         return false;
     return (text.size() == 1 || text.front() != u'0') && text.toInt() <= max;
 }

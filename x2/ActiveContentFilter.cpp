@@ -37,17 +37,6 @@ constexpr NamedCharacter AddressCharacters[] = {
     {"lt", u'<'},    {"gt", u'>'},   {"quot", u'"'},     {"apos", u'\''},
 };
 
-bool IsAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-bool IsHexDigit(QChar c)
-{
-    const char16_t lower = c.unicode() | 0x20;
-    return IsAsciiDigit(c) || (lower >= u'a' && lower <= u'f');
-}
-
 quint64 DigitValue(QChar c)
 {
     return IsAsciiDigit(c) ? quint64(c.unicode() - u'0') : quint64((c.unicode() | 0x20) - u'a' + 10);
@@ -103,7 +92,7 @@ QString DecodeMarkupReferences(const QString& text)
             continue;
         }
         qsizetype p = i + 1;
-        while (p < size && p - i < 40 && (IsAsciiLetter(text[p]) || IsAsciiDigit(text[p])))
+        while (p < size && p - i < 40 && IsAsciiLetterOrDigit(text[p]))
             ++p;
         bool decoded = false;
         if (p < size && text[p] == u';')
@@ -169,8 +158,8 @@ bool IsAllowedDecodedAddress(const QString& decoded, AddressUse use)
     qsizetype end = 0;
     if (!compact.isEmpty() && IsAsciiLetter(compact[0]))
     {
-        while (end < compact.size() && (IsAsciiLetter(compact[end]) || IsAsciiDigit(compact[end]) ||
-                                        compact[end] == u'+' || compact[end] == u'-' || compact[end] == u'.'))
+        while (end < compact.size() && (IsAsciiLetterOrDigit(compact[end]) || compact[end] == u'+' ||
+                                        compact[end] == u'-' || compact[end] == u'.'))
             ++end;
     }
     if (end > 0 && end < compact.size() && compact[end] == u':')

@@ -1,5 +1,7 @@
 #include "x2/CssReader.h"
 
+#include "base/TextHelpers.h"
+
 namespace
 {
 bool IsCssBlank(QChar c)
@@ -10,12 +12,6 @@ bool IsCssBlank(QChar c)
 bool IsCssLineBreak(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == u'\f';
-}
-
-bool IsCssHexDigit(QChar c)
-{
-    const char16_t lower = c.unicode() | 0x20;
-    return (c >= u'0' && c <= u'9') || (lower >= u'a' && lower <= u'f');
 }
 
 qsizetype SkipCssBlanks(const QString& css, qsizetype at)
@@ -68,7 +64,7 @@ qsizetype ReadCssEscape(const QString& css, qsizetype at, QString& out)
     }
     qsizetype p = at + 1;
     quint32 code = 0;
-    while (p < size && p - at <= 6 && IsCssHexDigit(css[p]))
+    while (p < size && p - at <= 6 && IsHexDigit(css[p]))
     {
         const char16_t c = css[p++].unicode();
         code = code * 16 + quint32(c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10);

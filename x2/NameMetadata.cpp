@@ -1,10 +1,12 @@
 #include "x2/NameMetadata.h"
 
+#include "base/TextHelpers.h"
+
 namespace
 {
 bool StaysUnescaped(char16_t c)
 {
-    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+    if (IsAsciiLetterOrDigit(c))
         return true;
     return QStringView(u" _#{}[]|-()").contains(QChar(c));
 }

@@ -6,14 +6,13 @@
 
 namespace
 {
-bool IsReferenceChar(char16_t c, bool numeric, bool hex)
+bool IsReferenceChar(QChar c, bool numeric, bool hex)
 {
-    if (c >= u'0' && c <= u'9')
+    if (IsAsciiDigit(c))
         return true;
-    const char16_t lower = c | 0x20;
-    if (lower >= u'a' && lower <= u'f')
+    if (IsHexDigit(c))
         return !numeric || hex;
-    return !numeric && lower >= u'a' && lower <= u'z';
+    return !numeric && IsAsciiLetter(c);
 }
 struct NamedReference
 {
@@ -95,7 +94,7 @@ qsizetype CharacterReferenceEnd(const QString& text, qsizetype at)
         p += hex ? 1 : 0;
     }
     const qsizetype first = p;
-    while (p < limit && IsReferenceChar(text.at(p).unicode(), numeric, hex))
+    while (p < limit && IsReferenceChar(text.at(p), numeric, hex))
         ++p;
     if (p == first || p >= limit || text.at(p) != QLatin1Char(';'))
         return -1;

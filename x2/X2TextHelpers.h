@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TextHelpers.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,9 +31,3 @@ bool FindDeclarationInText(const QString& key, const QString& text, QString& val
 // Letter case of ASCII letters only, so that the result keeps the length (and the positions) of
 // the input: markup names are ASCII, and a full Unicode mapping may change a text's length.
 QString AsciiLower(const QString& text);
-// Whether the character is an ASCII letter, the only letters of markup names and address schemes.
-inline bool IsAsciiLetter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-}

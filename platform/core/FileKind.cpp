@@ -44,7 +44,17 @@ FileKind FileKindOf(mode_t mode)
     return FileKind::Device;
 }
 
-int OpenRegularFile(const QString& path, int flags, FileKind* found)
+FileKind OwnFileKindOf(const struct stat& info)
+{
+    const FileKind kind = FileKindOf(info.st_mode);
+    return kind == FileKind::Regular && info.st_uid != ::geteuid() ? FileKind::OtherAccount : kind;
+}
+
+namespace
+{
+// The open does not wait, and the opened thing is looked at through its descriptor, so that
+// what is judged is what was opened; kindOf says which files are taken.
+int OpenAndLook(const QString& path, int flags, FileKind* found, FileKind (*kindOf)(const struct stat&))
 {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -56,7 +66,7 @@ int OpenRegularFile(const QString& path, int flags, FileKind* found)
     struct stat info
     {
     };
-    const FileKind kind = ::fstat(fd, &info) == 0 ? FileKindOf(info.st_mode) : FileKind::Unreadable;
+    const FileKind kind = ::fstat(fd, &info) == 0 ? kindOf(info) : FileKind::Unreadable;
     if (found)
         *found = kind;
     if (kind == FileKind::Regular && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
@@ -64,6 +74,17 @@ int OpenRegularFile(const QString& path, int flags, FileKind* found)
     ::close(fd);
     errno = EINVAL;
     return -1;
+}
+} // namespace
+
+int OpenRegularFile(const QString& path, int flags, FileKind* found)
+{
+    return OpenAndLook(path, flags, found, [](const struct stat& info) { return FileKindOf(info.st_mode); });
+}
+
+int OpenOwnRegularFile(const QString& path, int flags, FileKind* found)
+{
+    return OpenAndLook(path, flags | O_NOFOLLOW, found, OwnFileKindOf);
 }
 
 QString DescribeFileKind(FileKind kind)
@@ -80,6 +101,8 @@ QString DescribeFileKind(FileKind kind)
         return LoadAppString(DeviceText);
     case FileKind::Socket:
         return LoadAppString(SocketText);
+    case FileKind::OtherAccount:
+        return LoadAppString(OtherAccountText);
     case FileKind::Unreadable:
         return LoadAppString(UnreadableText);
     case FileKind::Missing:
@@ -89,15 +112,23 @@ QString DescribeFileKind(FileKind kind)
     return {};
 }
 
-QString DescribeForeignFile(const QString& path)
+FileKind OwnFileKindAt(const QString& path)
 {
     struct stat info
     {
     };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    const FileKind kind = FileKindOf(info.st_mode);
-    if (kind == FileKind::Regular && info.st_uid != ::geteuid())
-        return LoadAppString(OtherAccountText);
-    return DescribeFileKind(kind);
+        return FileKind::Missing;
+    return OwnFileKindOf(info);
+}
+
+bool IsForeignFile(const QString& path)
+{
+    const FileKind kind = OwnFileKindAt(path);
+    return kind != FileKind::Missing && kind != FileKind::Regular;
+}
+
+QString DescribeForeignFile(const QString& path)
+{
+    return DescribeFileKind(OwnFileKindAt(path));
 }

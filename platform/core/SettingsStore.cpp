@@ -68,21 +68,14 @@ LoadResult Load(RegRoot root, const QString& path, CSettingsFile& file)
     const bool user = root == HKEY_CURRENT_USER;
     // Open first: a look-up of the name alone can miss the file while a writer renames it.
     FileKind kind = FileKind::Missing;
-    const int handle = OpenRegularFile(path, O_RDONLY | (user ? O_NOFOLLOW : 0), &kind);
+    const int handle =
+        user ? OpenOwnRegularFile(path, O_RDONLY, &kind) : OpenRegularFile(path, O_RDONLY, &kind);
     if (kind == FileKind::Missing)
         return LoadResult::Missing;
     if (kind != FileKind::Regular && kind != FileKind::Unreadable)
         return user ? LoadResult::Foreign : LoadResult::Failed;
     if (handle < 0)
         return LoadResult::Failed;
-    struct stat info
-    {
-    };
-    if (user && (::fstat(handle, &info) != 0 || info.st_uid != ::geteuid()))
-    {
-        ::close(handle);
-        return LoadResult::Foreign;
-    }
     QFile in;
     if (!in.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
     {

@@ -1,6 +1,7 @@
 #include "platform/ui/SpinButtonCtrl.h"
 
 #include "platform/ui/KeyboardRepeat.h"
+#include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 
 #include <QKeyEvent>
@@ -188,7 +189,7 @@ LRESULT CSpinButtonCtrl::OnLButtonDown(WPARAM, LPARAM lParam)
 {
     CRect client;
     GetClientRect(&client);
-    m_pressedArrow = GET_Y_LPARAM(lParam) < client.Height() / 2 ? 1 : -1;
+    m_pressedArrow = MessagePoint(lParam).y < client.Height() / 2 ? 1 : -1;
     SetCapture();
     Step(m_pressedArrow);
     SetTimer(RepeatTimer, UINT(CurrentRepeatDelayMs()));

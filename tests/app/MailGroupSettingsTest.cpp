@@ -56,20 +56,6 @@ void StoreSiteAccount(int n, const QString& name, const QString& address, bool f
     WriteAppSettingBinary(HKEY_CURRENT_USER, QStringLiteral("SiteAccount_%1").arg(n), stream.GetBuffer());
 }
 
-// Clicks a radio button or check box on its mark, where it takes clicks.
-void ClickMark(QWidget* window, const QString& caption)
-{
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
-    {
-        if (button->isVisible() && QString(button->text()).remove(u'&') == caption)
-        {
-            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-            return;
-        }
-    }
-    ADD_FAILURE() << caption.toStdString();
-}
-
 QComboBox* Combo(QWidget* window, int id)
 {
     return qobject_cast<QComboBox*>(CWnd::FromHandle(window)->GetDlgItem(id)->GetSafeHwnd());
@@ -145,7 +131,7 @@ protected:
         script.ThenTitled(QStringLiteral("Mailing List Settings"),
                           [](QWidget* w)
                           {
-                              ClickMark(w, QStringLiteral("Dynamic Mailing List"));
+                              EXPECT_TRUE(ClickButtonMark(w, QStringLiteral("Dynamic Mailing List")));
                               QComboBox* sites = Combo(w, IDC_SITE_CHOICE);
                               EXPECT_EQ(sites->count(), 2);
                               PickWithKeys(sites, 1);
@@ -219,7 +205,7 @@ TEST_F(MailGroupSettings, UnreachableSiteKeepsTheDialogOpen)
     script.ThenTitled(QStringLiteral("Mailing List Settings"),
                       [this](QWidget* w)
                       {
-                          ClickMark(w, QStringLiteral("Dynamic Mailing List"));
+                          EXPECT_TRUE(ClickButtonMark(w, QStringLiteral("Dynamic Mailing List")));
                           PickWithKeys(Combo(w, IDC_SITE_CHOICE), 1);
                           EXPECT_EQ(Combo(w, IDC_LIST_CHOICE)->count(), 0);
                           ClickButton(w, QStringLiteral("OK"));
@@ -241,7 +227,7 @@ TEST_F(MailGroupSettings, InstallRunsTheSiteWizardAndACancelledOneStoresNothing)
         .ThenTitled(QStringLiteral("Mailing List Settings"),
                     [](QWidget* w)
                     {
-                        ClickMark(w, QStringLiteral("Dynamic Mailing List"));
+                        EXPECT_TRUE(ClickButtonMark(w, QStringLiteral("Dynamic Mailing List")));
                         ClickButton(w, QStringLiteral("Install Quorvane..."));
                     })
         // The wizard shows its page's caption as its title.
@@ -326,7 +312,7 @@ TEST_F(MailGroupSettings, ADynamicListGoesBackToNormalWithNoServiceReachable)
     script.ThenTitled(QStringLiteral("Mailing List Settings"),
                       [&](QWidget* w)
                       {
-                          ClickMark(w, QStringLiteral("Normal Mailing List"));
+                          EXPECT_TRUE(ClickButtonMark(w, QStringLiteral("Normal Mailing List")));
                           QPointer<QWidget> shown = w;
                           ClickButton(w, QStringLiteral("OK"));
                           stayed =

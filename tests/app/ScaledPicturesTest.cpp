@@ -10,6 +10,7 @@
 #include "app/DlgIntroMenu.h"
 #include "dialogs/DlgHtmlHRProperties.h"
 #include "editor/WndLayout.h"
+#include "platform/ui/KeyMarks.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/WndClass.h"
 #include "support/EventLoopWait.h"
@@ -224,7 +225,7 @@ TEST_F(ScaledPictures, ScaledSmallScreenOffersEveryEditCommandAndFitsTheReport)
                                    return;
                                SaveScaledPicture(menu, "small-screen-more-menu");
                                for (QAction* action : menu->actions())
-                                   offered << action->text().remove(u'&');
+                                   offered << WithoutKeyMarks(action->text());
                                menu->close();
                            });
         more->Click();
@@ -240,8 +241,7 @@ TEST_F(ScaledPictures, ScaledSmallScreenOffersEveryEditCommandAndFitsTheReport)
             auto* button = dynamic_cast<CKVImageButton*>(item.window.get());
             const QString text =
                 button && !button->GetText().isEmpty() ? button->GetText() : LoadAppString(id);
-            EXPECT_TRUE(offered.contains(QString(text).remove(u'&')))
-                << text.toStdString() << " is not offered";
+            EXPECT_TRUE(offered.contains(WithoutKeyMarks(text))) << text.toStdString() << " is not offered";
             continue;
         }
         QWidget* control = item.window->GetSafeHwnd();

@@ -17,7 +17,7 @@
 #include "platform/core/AppStrings.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/ui/HtmlDocument.h"
-#include "platform/ui/KeyMarks.h"
+#include "support/ButtonCaption.h"
 #include "support/PeerGroups.h"
 #include "x2/X2TestSupport.h"
 
@@ -30,7 +30,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -254,14 +253,8 @@ private:
         m_answers.pop_front();
         if (box)
         {
-            for (QPushButton* button : modal->findChildren<QPushButton*>())
-            {
-                if (button->isVisible() && WithoutKeyMarks(button->text()) == answer.text)
-                {
-                    QTest::mouseClick(button, Qt::LeftButton);
-                    return;
-                }
-            }
+            if (ClickButton(modal, answer.text))
+                return;
             ADD_FAILURE() << "no button " << answer.text.toStdString() << " on " << box->m_text.toStdString();
             box->EndDialog(IDCANCEL);
             return;

@@ -3,6 +3,7 @@
 #include "res/dialogs/Palette.h"
 
 #include <QListWidget>
+#include <QPushButton>
 
 using namespace ShellTest;
 

@@ -109,6 +109,18 @@ TEST(TextHelpers, EmailAddressToAceWritesTheDomainInAscii)
     }
 }
 
+// The shape test only tells addresses from titles: addresses the import refuses still count.
+TEST(TextHelpers, LooksLikeEmailAddressTellsAddressesFromTitles)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"ann@example.com", true},   {" ann@example.com ", true}, {"jörg@müller.de", true},
+        {"E-Mail", false},           {"mail@home", false},        {"@example.com", false},
+        {"ann@.example.com", false}, {"ann@example.", false},     {"Ann Lee <ann@example.com>", false},
+    };
+    for (const auto& [text, looks] : cases)
+        EXPECT_EQ(LooksLikeEmailAddress(QString::fromUtf8(text)), looks) << text;
+}
+
 TEST(TextHelpers, SplitStringPieces)
 {
     struct Case

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Dialog.h"
+#include "support/ButtonCaption.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -202,19 +203,7 @@ inline std::function<bool(QWidget*)> Titled(const QString& title)
     return [title](QWidget* w) { return w->windowTitle() == title; };
 }
 
-// Clicks the button of the window whose caption, without its "&", is the text.
-inline bool ClickButton(QWidget* window, const QString& caption)
-{
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
-    {
-        if (button->isVisible() && QString(button->text()).remove(QLatin1Char('&')) == caption)
-        {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-    }
-    return false;
-}
+using ::ClickButton;
 
 // Steps for modal windows that come up one after another, also inside each other: each step
 // waits for an active modal window that its test accepts and that no earlier step handled, then

@@ -27,31 +27,16 @@ using namespace DialogTest;
 namespace
 {
 
-// Clicks the button with the caption near its left end: a radio button or check box takes
-// clicks only on its mark and its text, not on the empty rest of its rectangle.
 void Click(QWidget* window, const QString& caption)
 {
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
-    {
-        if (button->isVisible() && QString(button->text()).remove(u'&') == caption)
-        {
-            QTest::mouseClick(button, Qt::LeftButton, {},
-                              QPoint(std::min(8, button->width() / 2), button->height() / 2));
-            return;
-        }
-    }
-    ADD_FAILURE() << "no button " << caption.toStdString();
+    EXPECT_TRUE(ClickButtonMark(window, caption)) << "no button " << caption.toStdString();
 }
 
 bool IsChecked(QWidget* window, const QString& caption)
 {
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
-    {
-        if (QString(button->text()).remove(u'&') == caption)
-            return button->isChecked();
-    }
-    ADD_FAILURE() << "no button " << caption.toStdString();
-    return false;
+    const QAbstractButton* button = ButtonCaptioned(window, caption);
+    EXPECT_NE(button, nullptr) << "no button " << caption.toStdString();
+    return button && button->isChecked();
 }
 
 // The import command's first steps: the text file source, then the file.

@@ -33,6 +33,8 @@ const GuessCase GuessCases[] = {
     {"one column of addresses", "ann@x.com\nbob@x.com\n", u',', false},
     {"titles alone", "email;name\n", u';', false},
     {"an address in the first row too", "ann@x.com,Ann\nbob@x.com,Bob\n", u',', false},
+    {"titles over an address of a domain in another script", "E-Mail;Name\njoerg@müller.de;Jörg\n", u';',
+     true},
 };
 
 TEST(ImportGuess, DelimiterAndHeaderOfATable)

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,9 +64,13 @@ public:
         close(output[1]);
         if (readPort && m_pid > 0)
         {
+            // A program that never says its port fails the start instead of holding the case up.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             QByteArray line;
             char c = 0;
-            while (!line.endsWith('\n') && read(output[0], &c, 1) == 1)
+            pollfd entry{output[0], POLLIN, 0};
+            while (!line.endsWith('\n') && poll(&entry, 1, MillisecondsUntil(deadline)) > 0 &&
+                   read(output[0], &c, 1) == 1)
                 line += c;
             if (line.startsWith("PORT "))
                 m_port = line.mid(5).trimmed().toInt();
@@ -94,6 +101,13 @@ public:
     }
 
 private:
+    static int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+
     pid_t m_pid{-1};
     PeerGroupGuard m_group;
     int m_port{0};

@@ -2,37 +2,22 @@
 
 #include "webserver/PageGeneratorFixture.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
+#include "webserver/RawClient.h"
 
 #include "support/PhpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace
 {
-// One HTTP/1.0 GET on 127.0.0.1; the whole response, or empty when nobody answered.
+// One HTTP/1.0 GET on 127.0.0.1; the whole response, or empty when nobody answered. A server
+// that keeps the connection open fails the case instead of holding it up.
 QByteArray HttpGet(int port, const QByteArray& target)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QByteArray response;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
-    {
-        const QByteArray request = "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-        if (::send(fd, request.constData(), size_t(request.size()), 0) == request.size())
-        {
-            char buffer[65536];
-            ssize_t got = 0;
-            while ((got = ::recv(fd, buffer, sizeof(buffer), 0)) > 0)
-                response.append(buffer, got);
-        }
-    }
-    ::close(fd);
+    const int handle = RawClient::Connect(port);
+    if (handle < 0)
+        return {};
+    RawClient::SendAll(handle, "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    const QByteArray response = RawClient::ReadUntilClosed(handle, 20);
+    close(handle);
     return response;
 }
 

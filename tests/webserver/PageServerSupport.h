@@ -8,6 +8,7 @@
 #include "webserver/HttpResponseText.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTcpSocket>
@@ -99,13 +100,16 @@ inline QByteArray SendRaw(int port, const QByteArray& request)
         return "no connection";
     socket.write(request);
     socket.waitForBytesWritten(10000);
+    // The server has its own time-outs; this bound only turns a hang into a failure.
     QByteArray received;
-    while (socket.state() == QAbstractSocket::ConnectedState)
+    const QDeadlineTimer deadline(70000);
+    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
     {
-        if (!socket.waitForReadyRead(70000))
-            break;
-        received += socket.readAll();
+        if (socket.waitForReadyRead(int(deadline.remainingTime())))
+            received += socket.readAll();
     }
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        ADD_FAILURE() << "server kept the connection open";
     received += socket.readAll();
     return received;
 }
