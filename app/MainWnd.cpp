@@ -231,8 +231,9 @@ void ShowError(const QString& text)
 // A save refused because a link or another account's file took the document's place says so.
 void ShowSaveError(UINT saveFailed, const QString& path)
 {
-    ShowError(IsForeignFile(path) ? FormatResourceText(LoadAppString(ForeignSaveText), {path})
-                                  : LoadAppString(saveFailed));
+    ShowError(IsForeignFile(path)
+                  ? FormatResourceText(LoadAppString(ForeignSaveText), {path, DescribeForeignFile(path)})
+                  : LoadAppString(saveFailed));
 }
 
 // A new document's name becomes its file name in the folder: it may not leave the folder.

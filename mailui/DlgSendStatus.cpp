@@ -310,7 +310,9 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
     if (const QString journal = ndb::CNdbSendJournal::PathFor(newsletter->GetPath());
         !m_testSend && IsForeignFile(journal))
     {
-        AfxMessageBox(FormatResourceText(LoadAppString(ForeignJournalText), {journal}), MB_ICONERROR);
+        AfxMessageBox(
+            FormatResourceText(LoadAppString(ForeignJournalText), {journal, DescribeForeignFile(journal)}),
+            MB_ICONERROR);
         EndDialog(IDCANCEL);
         return 0;
     }

@@ -406,7 +406,7 @@ TEST_F(DocumentLockInTheProgram, AJournalOrADocumentReplacedByALinkIsNamedInTheM
         window.SendMessage(WM_COMMAND, ID_FILE_SAVE);
         ASSERT_EQ(answers.boxTexts.size(), 1);
         EXPECT_TRUE(answers.boxTexts[0].startsWith(
-            QStringLiteral("The file %1 is now a link or a file of another account").arg(path)))
+            QStringLiteral("The file %1 is now a symbolic link, so it was left as it is").arg(path)))
             << answers.boxTexts[0].toStdString();
     }
     EXPECT_EQ(ReadFile(elsewhere), SentLine);

@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -353,6 +354,34 @@ TEST_F(SendFaults, TheDialogJournalsEveryResultBeforeItsLogIsWritten)
     QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
     server.Stop();
 }
+// A send journal that something else took the place of is neither read nor written through: the
+// send is refused with a message that says what stands there, and nobody is mailed.
+TEST_F(SendFaults, AJournalReplacedByALinkRefusesTheSendAndSaysWhatStandsThere)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("news.kvnl"));
+    SmtpReplies replies;
+    ScriptedMailServer server([&](ScriptedConnection& connection) { SmtpScript(replies)(connection); });
+    auto newsletter = MakeRelayed(2, server.Port());
+    ASSERT_TRUE(SaveAsItsFile(*newsletter, path));
+    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QFile(elsewhere).open(QIODevice::WriteOnly));
+    const QString journal = ndb::CNdbSendJournal::PathFor(path);
+    ASSERT_TRUE(QFile::link(elsewhere, journal));
+
+    m_app.messages.clear();
+    CTestContext context;
+    context.newsletter = newsletter.get();
+    CDlgSendStatus dialog(&context, nullptr, false);
+    dialog.Create(IDD_SEND_STATUS);
+    ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty(); }));
+    EXPECT_EQ(m_app.messages, QStringList{QStringLiteral("The send journal %1 is a symbolic link.\n"
+                                                         "Nothing was sent: remove it and send again.")
+                                              .arg(journal)});
+    EXPECT_TRUE(server.Received().isEmpty());
+    EXPECT_EQ(QFileInfo(elsewhere).size(), 0);
+}
+
 TEST_F(SendFaults, RelayThatRefusesConnectionsStopsTheJobAndTheRecipientsWaitForTheNextSend)
 {
     const int port = FreeLoopbackPort();
