@@ -209,9 +209,13 @@ void CPageSenderSendOptions::ApplyBounceRule()
                 m_bounces != 0);
 }
 
-LRESULT CPageSenderSendOptions::OnMethod(WPARAM, LPARAM)
+LRESULT CPageSenderSendOptions::OnMethod(WPARAM command, LPARAM)
 {
     UpdateData(true);
+    // The chosen way takes the focus before the other way's controls go grey: the control that
+    // had it (the other way's check, say) would hand it on to a field the person did not choose.
+    if (CWnd* chosen = GetDlgItem(LOWORD(command)))
+        chosen->SetFocus();
     ApplyMethodRule();
     return 0;
 }
