@@ -398,54 +398,55 @@ TEST_F(KeyboardWalk, EmailSettingsSheet)
 // either way the radio button that gets the focus next shows it.
 TEST_F(KeyboardWalk, ArrowKeysKeepTheFocusMarks)
 {
-    WithDialog(
-        {"&Edit", "&Newsletter", "&Email", "E&mail Settings..."},
-        [&](QWidget* dialog)
-        {
-            auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
-            ASSERT_NE(sheet, nullptr);
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Tab")));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == 1; }, 5000));
-            CPropertyPage* delivery = sheet->GetActivePage();
-            QWidget* direct = delivery->GetDlgItem(IDC_DIRECT)->GetSafeHwnd();
-            QWidget* relay = delivery->GetDlgItem(IDC_RELAY)->GetSafeHwnd();
-            QWidget* server = delivery->GetDlgItem(IDC_RELAY_SERVER)->GetSafeHwnd();
-            // A bound fit for a busy machine; a failure names the control that has the focus.
-            const auto reaches = [](QWidget* control) -> testing::AssertionResult
-            {
-                if (QTest::qWaitFor([&] { return control->hasFocus(); }, 20000))
-                    return testing::AssertionSuccess();
-                const QWidget* focused = QApplication::focusWidget();
-                return testing::AssertionFailure()
-                       << "the focus is on " << (focused ? focused->metaObject()->className() : "nothing")
-                       << " "
-                       << (focused ? CWnd::FromHandle(const_cast<QWidget*>(focused))->GetDlgCtrlID() : 0);
-            };
-            // The look with the focus differs from the look after Tab took it away.
-            const auto focusShows = [&](QWidget* control, const char* keys)
-            {
-                ASSERT_TRUE(reaches(control)) << keys;
-                const QImage focused = Look(control);
-                ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !control->hasFocus(); }, 5000)) << keys;
-                EXPECT_NE(Look(control), focused) << "the focus mark of the radio button after " << keys;
-            };
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
-            ASSERT_TRUE(reaches(relay));
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Up")));
-            focusShows(direct, "Up");
+    WithDialog({"&Edit", "&Newsletter", "&Email", "E&mail Settings..."},
+               [&](QWidget* dialog)
+               {
+                   auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
+                   ASSERT_NE(sheet, nullptr);
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Tab")));
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == 1; }, 5000));
+                   CPropertyPage* delivery = sheet->GetActivePage();
+                   QWidget* direct = delivery->GetDlgItem(IDC_DIRECT)->GetSafeHwnd();
+                   QWidget* relay = delivery->GetDlgItem(IDC_RELAY)->GetSafeHwnd();
+                   QWidget* server = delivery->GetDlgItem(IDC_RELAY_SERVER)->GetSafeHwnd();
+                   // A bound fit for a busy machine; a failure names the control that has the focus.
+                   const auto reaches = [](QWidget* control) -> testing::AssertionResult
+                   {
+                       if (QTest::qWaitFor([&] { return control->hasFocus(); }, 20000))
+                           return testing::AssertionSuccess();
+                       const QWidget* focused = QApplication::focusWidget();
+                       const CWnd* wnd = focused ? CWnd::FromHandle(focused) : nullptr;
+                       return testing::AssertionFailure()
+                              << "the focus is on "
+                              << (focused ? focused->metaObject()->className() : "nothing") << " "
+                              << (wnd ? wnd->GetDlgCtrlID() : 0);
+                   };
+                   // The look with the focus differs from the look after Tab took it away.
+                   const auto focusShows = [&](QWidget* control, const char* keys)
+                   {
+                       ASSERT_TRUE(reaches(control)) << keys;
+                       const QImage focused = Look(control);
+                       ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
+                       ASSERT_TRUE(QTest::qWaitFor([&] { return !control->hasFocus(); }, 5000)) << keys;
+                       EXPECT_NE(Look(control), focused)
+                           << "the focus mark of the radio button after " << keys;
+                   };
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
+                   ASSERT_TRUE(reaches(relay));
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("Up")));
+                   focusShows(direct, "Up");
 
-            // The server's field takes the focus once the relay is chosen again.
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
-            ASSERT_TRUE(reaches(relay));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return server->isEnabled(); }, 5000));
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+o")));
-            ASSERT_TRUE(reaches(server));
-            for (const char* key : {"Left", "Right", "Up", "Down"})
-                ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
-            focusShows(relay, "arrows in the text field, then Shift+Tab");
-        });
+                   // The server's field takes the focus once the relay is chosen again.
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
+                   ASSERT_TRUE(reaches(relay));
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return server->isEnabled(); }, 5000));
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+o")));
+                   ASSERT_TRUE(reaches(server));
+                   for (const char* key : {"Left", "Right", "Up", "Down"})
+                       ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
+                   focusShows(relay, "arrows in the text field, then Shift+Tab");
+               });
 }
 
 // Insert Table: every control by Tab, every Alt letter, and Escape cancels without a table in the
