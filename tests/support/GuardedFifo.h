@@ -67,22 +67,18 @@ private:
             m_waitedOn = true;
         }
         // Each open waits for a reader: one that hangs, or the destructor's, which ends the guard.
-        // While a reader keeps the FIFO open, the next open returns at once: a pause between the
-        // answers keeps the guard from spinning then.
-        while (!Released())
+        // While a reader keeps the FIFO open, the next open returns at once: the guard then waits
+        // a moment for its release between the answers instead of spinning.
+        for (;;)
         {
             const int fd = ::open(m_path.constData(), O_WRONLY | O_CLOEXEC);
             if (fd < 0)
                 return;
             ::close(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::unique_lock lock(m_mutex);
+            if (m_changed.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_released; }))
+                return;
         }
-    }
-
-    bool Released() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_released;
     }
 
     QByteArray m_path;
