@@ -212,11 +212,16 @@ void CPageSenderSendOptions::ApplyBounceRule()
 LRESULT CPageSenderSendOptions::OnMethod(WPARAM command, LPARAM)
 {
     UpdateData(true);
-    // The chosen way takes the focus before the other way's controls go grey: the control that
-    // had it (the other way's check, say) would hand it on to a field the person did not choose.
-    if (CWnd* chosen = GetDlgItem(LOWORD(command)))
-        chosen->SetFocus();
+    CWnd* focused = CWnd::GetFocus();
     ApplyMethodRule();
+    // A control greyed with the focus (the other way's check, say) handed it on to a field the
+    // person did not choose: the chosen way takes it. A focus the person has already moved on
+    // (a mnemonic's click comes a moment after its key) stays where it is.
+    if (focused && !focused->IsWindowEnabled())
+    {
+        if (CWnd* chosen = GetDlgItem(LOWORD(command)))
+            chosen->SetFocus();
+    }
     return 0;
 }
 

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QWebEngineView>
 
 using namespace ShellTest;
@@ -395,7 +396,8 @@ TEST_F(KeyboardWalk, EmailSettingsSheet)
 }
 
 // Arrow keys move the focus between radio buttons, and leave it where it is in a text field;
-// either way the radio button that gets the focus next shows it.
+// either way the radio button that gets the focus next shows it. A choice's click never takes
+// back a focus the person has moved on.
 TEST_F(KeyboardWalk, ArrowKeysKeepTheFocusMarks)
 {
     WithDialog({"&Edit", "&Newsletter", "&Email", "E&mail Settings..."},
@@ -431,17 +433,30 @@ TEST_F(KeyboardWalk, ArrowKeysKeepTheFocusMarks)
                        EXPECT_NE(Look(control), focused)
                            << "the focus mark of the radio button after " << keys;
                    };
+                   // A mnemonic's click comes a moment after its key: the relay is chosen once
+                   // it is checked and its server's field is ready.
+                   auto* relayButton = qobject_cast<QAbstractButton*>(relay);
+                   ASSERT_NE(relayButton, nullptr);
+                   const auto relayChosen = [&] {
+                       return QTest::qWaitFor([&] { return relayButton->isChecked() && server->isEnabled(); },
+                                              20000);
+                   };
                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
                    ASSERT_TRUE(reaches(relay));
+                   ASSERT_TRUE(relayChosen());
                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Up")));
                    focusShows(direct, "Up");
 
-                   // The server's field takes the focus once the relay is chosen again.
+                   // Alt+M, then Alt+O before Alt+M's click: the focus stays in the server's
+                   // field, where the person put it last.
                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
-                   ASSERT_TRUE(reaches(relay));
-                   ASSERT_TRUE(QTest::qWaitFor([&] { return server->isEnabled(); }, 5000));
+                   ASSERT_TRUE(relayChosen());
+                   QSignalSpy clicks(relayButton, &QAbstractButton::clicked);
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+o")));
                    ASSERT_TRUE(reaches(server));
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.count() == 1; }, 20000));
+                   EXPECT_TRUE(server->hasFocus()) << "after the click of Alt+M";
                    for (const char* key : {"Left", "Right", "Up", "Down"})
                        ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
