@@ -330,7 +330,7 @@ bool CWndLayout::PageChanged() const
         const QVariantMap edits = answer.toMap();
         if (edits.value(QStringLiteral("changes")).toInt() != 0)
             return true;
-        if (edits.value(QStringLiteral("keyPresses")).toLongLong() >= m_browser.GetKeysHandedToPage())
+        if (m_browser.HasSeenEveryKey(edits))
             return false;
     } while (!deadline.hasExpired());
     return true;

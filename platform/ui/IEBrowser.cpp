@@ -18,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 #include <QWebChannel>
@@ -96,12 +97,14 @@ private:
     QPointer<QWebEngineView> m_view;
 };
 
-// Counts the key presses that the engine's widget in the view takes for the page. The engine makes
-// that widget anew as pages come and go, and it is always the view's focus proxy.
+// Counts the key presses that the engine's widget in the view takes for the page, and the releases
+// of those presses: a press the program took for a command is no key of the page's, nor is its
+// release. The engine makes that widget anew as pages come and go, and it is always the view's
+// focus proxy.
 class CPageKeyCounter : public QObject
 {
 public:
-    CPageKeyCounter(QWidget* view, qint64& count) : m_view(view), m_count(count)
+    CPageKeyCounter(QWidget* view, CIEBrowser::KeyCount& count) : m_view(view), m_count(count)
     {
         view->installEventFilter(this);
     }
@@ -115,16 +118,32 @@ protected:
             if (child->isWidgetType())
                 child->installEventFilter(this);
         }
-        else if (event->type() == QEvent::KeyPress && m_view && watched == m_view->focusProxy())
+        else if (m_view && watched == m_view->focusProxy())
         {
-            ++m_count;
+            Count(event);
         }
         return false;
     }
 
 private:
+    void Count(QEvent* event)
+    {
+        if (event->type() == QEvent::KeyPress)
+        {
+            ++m_count.presses;
+            m_held.insert(static_cast<QKeyEvent*>(event)->nativeScanCode());
+        }
+        else if (event->type() == QEvent::KeyRelease)
+        {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat() && m_held.remove(key->nativeScanCode()))
+                ++m_count.releases;
+        }
+    }
+
     QPointer<QWidget> m_view;
-    qint64& m_count;
+    CIEBrowser::KeyCount& m_count;
+    QSet<quint32> m_held;
 };
 } // namespace
 
@@ -533,11 +552,17 @@ HRESULT CIEBrowser::ExecCommandWithValue(DWORD minimumStatus, const QString* val
     return ExecCommand(commandId, option, &input);
 }
 
+bool CIEBrowser::HasSeenEveryKey(const QVariantMap& edits) const
+{
+    return edits.value(QStringLiteral("keyPresses")).toLongLong() >= m_keysToPage.presses &&
+           edits.value(QStringLiteral("keyReleases")).toLongLong() >= m_keysToPage.releases;
+}
+
 void CIEBrowser::SetEditMode(bool on)
 {
-    // The page counts the key presses of its edit mode from here on too.
+    // The page counts the keys of its edit mode from here on too.
     if (on)
-        m_keysToPage = 0;
+        m_keysToPage = {};
     // A page that could not switch (still loading, gone) stays in view mode.
     const bool switched = SetDesignMode(on);
     m_editFlag = on && switched;

@@ -161,9 +161,17 @@ public:
     // resized, and every change goes on the library's undo list.
     void SetEditMode(bool on);
     bool SetDesignMode(bool on);
-    // The key presses handed to the page since the last SetEditMode(true). The engine may answer a
-    // script before it has applied the last of them; the editing library counts those it has seen.
-    qint64 GetKeysHandedToPage() const { return m_keysToPage; }
+    // Whether the page has seen every key handed to it since the last SetEditMode(true), by the
+    // editing library's count of them ("edits"). The engine may answer a script before it has
+    // applied the last keys, and a key's text comes after its press: the release of every key
+    // whose press the page took is awaited too.
+    bool HasSeenEveryKey(const QVariantMap& edits) const;
+    // The keys handed to the page: their presses, and the releases of those presses.
+    struct KeyCount
+    {
+        qint64 presses{0};
+        qint64 releases{0};
+    };
     // Whether the last SetEditMode(true) made the current document editable; owners that leave
     // edit mode by other means clear it.
     bool GetEditFlag() const { return m_editFlag; }
@@ -282,7 +290,7 @@ private:
     bool PrintAndWait(QPrinter* printer);
 
     std::unique_ptr<QObject> m_hostKeyFilter;
-    qint64 m_keysToPage{0};
+    KeyCount m_keysToPage;
     std::unique_ptr<QObject> m_keyCounter;
     std::shared_ptr<QWebEngineProfile> m_profile;
     QWebEnginePage* m_page{nullptr};

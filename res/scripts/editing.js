@@ -121,6 +121,7 @@
         if (on) {
             changes = 0;
             keyPresses = 0;
+            keyReleases = 0;
             startRecording();
         } else {
             stopRecording();
@@ -872,10 +873,12 @@
     // The document's changes since edit mode began (edits, undos and redos): only a change makes
     // the newsletter differ from what was stored.
     let changes = 0;
-    // The key presses the page has seen since edit mode began. The program hands keys to the
-    // engine apart from its questions, so an answer may come before the last keys were applied:
-    // the program compares this with the keys it handed over.
+    // The key presses and releases the page has seen since edit mode began. The program hands keys
+    // to the engine apart from its questions, so an answer may come before the last keys were
+    // applied: the program compares these with the keys it handed over. A key's text arrives in a
+    // task after its press and before its release.
     let keyPresses = 0;
+    let keyReleases = 0;
     // One report for each step of the person's or the program's, once the step is done: whether
     // the selection moved, whether the document changed, and the command states after it. The
     // engine tells of the selection a key moved in a task after the key's own, so the report goes
@@ -1635,7 +1638,7 @@
         endUnit,
         undoTitles,
         redoTitles,
-        edits: () => ({ changes, keyPresses }),
+        edits: () => ({ changes, keyPresses, keyReleases }),
         body: () => ref(body()),
         byTag: (tag) => Array.from(document.getElementsByTagName(tag)).map(ref),
         byId: (id) => ref(document.getElementById(id)),
@@ -1748,6 +1751,11 @@
         if (event.isTrusted)
             tell('doubleClick', Math.round(event.clientX), Math.round(event.clientY), ref(event.target) || 0,
                 event.ctrlKey);
+    }
+
+    function onKeyUp(event) {
+        if (event.isTrusted)
+            ++keyReleases;
     }
 
     function onKeyDown(event) {
@@ -1930,6 +1938,7 @@
     document.addEventListener('dblclick', onDoubleClick, true);
     document.addEventListener('contextmenu', onContextMenu, true);
     document.addEventListener('keydown', onKeyDown, true);
+    document.addEventListener('keyup', onKeyUp, true);
     document.addEventListener('beforeinput', onBeforeInput, true);
     document.addEventListener('input', onInput, true);
     document.addEventListener('paste', onPaste, true);

@@ -423,3 +423,32 @@ TEST_F(LayoutEditor, AHostileLayoutRunsNothingAndReachesNobody)
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.org/news")}) << "only the click";
     SetShellOpenHandler({});
 }
+
+// A close asks the page whether it has seen every key typed, then whether it changed. The engine
+// hands a key's text to the page a moment after the key's press, and a question can come between
+// them: whenever the page says it has seen every key, the text of the last one is in.
+TEST_F(LayoutEditor, ThePageHasSeenAKeyOnlyOnceItsTextIsIn)
+{
+    CWndLayout& layout = OpenFixture();
+    PressKey(*m_window, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(layout.IsEditing());
+    auto* view = qobject_cast<QWebEngineView*>(layout.GetBrowser().GetSafeHwnd());
+    ASSERT_TRUE(ClickAtStartOfFirstParagraph(layout.GetBrowser()));
+    std::unique_ptr<CHtmlDocument> document;
+    ASSERT_TRUE(layout.GetBrowser().GetDHtmlDocument(document));
+    const auto edits = [&]
+    {
+        QVariant answer;
+        EXPECT_TRUE(document->Call(QStringLiteral("edits"), {}, answer));
+        return answer.toMap();
+    };
+    // The two come apart about once in a hundred keys.
+    for (int key = 0; key < 300; ++key)
+    {
+        const int changesBefore = edits().value(QStringLiteral("changes")).toInt();
+        QTest::keyClick(PageMouse::InputWidget(view), Qt::Key_X);
+        const QVariantMap after = edits();
+        if (layout.GetBrowser().HasSeenEveryKey(after))
+            ASSERT_GT(after.value(QStringLiteral("changes")).toInt(), changesBefore) << "key " << key;
+    }
+}
