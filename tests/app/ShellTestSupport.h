@@ -18,6 +18,7 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/ui/HtmlDocument.h"
 #include "support/ButtonCaption.h"
+#include "support/EventLoopWait.h"
 #include "support/PeerGroups.h"
 #include "x2/X2TestSupport.h"
 
@@ -430,11 +431,12 @@ inline QStringList PageUndoTitles(CIEBrowser& browser)
     return browser.GetDHtmlDocument(document) ? document->GetUndoTitles() : QStringList();
 }
 
-// The text of the page the newsletter view shows, once it has loaded; empty when it did not.
+// The text of the page the newsletter view shows, once it has loaded; empty when it did not. The
+// wait runs a blocking loop, in which the engine loads the page at its own pace.
 inline QString ShownPageText(CMainWnd& window)
 {
     QString text;
-    const bool loaded = QTest::qWaitFor(
+    const bool loaded = WaitInEventLoop(
         [&] { return !(text = PageBody(window.GetNewsletterView().GetLayout().GetBrowser())).isEmpty(); },
         60000);
     return loaded ? text : QString();

@@ -10,12 +10,13 @@
 
 // A person's clicks into a web page. A person clicks what the page shows, so a click waits until
 // the page has loaded with its pictures and painted frames: a picture that arrives late moves the
-// text under the pointer.
+// text under the pointer. Its waits run a blocking loop, as the program's own: under
+// QTest::qWaitFor the engine's work crawls from one sleep to the next.
 namespace PageMouse
 {
 inline bool Answers(QWebEngineView* view, const QString& script)
 {
-    return PageAnswer(view->page(), script, 10000, QWebEngineScript::ApplicationWorld)
+    return PageAnswerInEventLoop(view->page(), script, 10000, QWebEngineScript::ApplicationWorld)
         .value_or(false)
         .toBool();
 }
@@ -28,7 +29,7 @@ inline bool WaitUntilShown(QWebEngineView* view, int timeoutMs = 15000)
         " if (window.kvFrames === undefined) { window.kvFrames = 0;"
         "   requestAnimationFrame(() => requestAnimationFrame(() => { window.kvFrames = 2; })); }"
         " return window.kvFrames === 2; })()");
-    return QTest::qWaitFor([&] { return Answers(view, shown); }, timeoutMs);
+    return WaitInEventLoop([&] { return Answers(view, shown); }, timeoutMs);
 }
 
 inline QWidget* InputWidget(QWebEngineView* view)
@@ -60,7 +61,7 @@ inline bool Click(QWebEngineView* view, const QPoint& point, Qt::MouseButton but
     QTest::mouseMove(InputWidget(view), point);
     QTest::mouseClick(InputWidget(view), button, modifiers, point);
     const bool seen =
-        QTest::qWaitFor([&] { return Answers(view, QStringLiteral("window.kvClickSeen === true")); }, 10000);
+        WaitInEventLoop([&] { return Answers(view, QStringLiteral("window.kvClickSeen === true")); }, 10000);
     EXPECT_TRUE(seen) << "the page saw no click at " << point.x() << "," << point.y();
     return seen;
 }
