@@ -54,6 +54,18 @@ ValueEnd FindValueEnd(const QString& text, qsizetype from)
     return {text.size(), closers};
 }
 
+// An escape that the end of the text cuts off escapes nothing (in a string a browser drops it);
+// written back in front of a closer or a ";", it would escape that instead.
+QString WithoutCutOffEscape(QString value)
+{
+    qsizetype backslashes = 0;
+    while (backslashes < value.size() && value.at(value.size() - 1 - backslashes) == QLatin1Char('\\'))
+        ++backslashes;
+    if (backslashes % 2 == 1)
+        value.chop(1);
+    return value;
+}
+
 // The selector text before a block, without the statements that may stand in front of it:
 // "@import url(x);" and "@charset "utf-8";" end at their ";" and select nothing.
 QStringView WithoutAtRuleStatements(QStringView prelude)
@@ -213,7 +225,7 @@ void CX2CssParser::ParseDeclarations(const QString& text, CX2StyleSheet& rule) c
         // text: written back in front of other declarations, the value must not swallow them.
         // The value is judged as written, without its blanks: a string that only the line break
         // after it ended is open once that break is trimmed.
-        const QString value = text.mid(colon + 1, valueEnd - colon - 1).trimmed();
+        const QString value = WithoutCutOffEscape(text.mid(colon + 1, valueEnd - colon - 1).trimmed());
         if (!key.isEmpty())
             rule.SetPropertyByName(key, value + FindValueEnd(value, 0).closers);
         position = valueEnd + 1;

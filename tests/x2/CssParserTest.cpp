@@ -137,6 +137,10 @@ TEST(CssDeclarations, ValueLeftOpenAtTheEndIsClosedSoThatItCannotSwallowOthersWh
         {"o:;':\"';i:;\":;o:&#2", "o:&#2 ;':\"';i:;\":;"},
         // The line break that ended the string is trimmed, so the written string ends nowhere.
         {"x:;r:\";o:;\":;x:\"a */ b\n", "x:\"a */ b\";r:\";o:;\":;"},
+        // An escape the end cuts off would escape the closer written after it.
+        {"x:;r:\";o:;\":;x:\"\\", "x:\"\";r:\";o:;\":;"},
+        {"background:url(a\\", "background:url(a);"},
+        {"x:\"a\\\\", "x:\"a\\\\\";"},
     };
     for (const auto& c : cases)
     {
