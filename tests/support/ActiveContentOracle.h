@@ -179,10 +179,11 @@ inline void Inspect(const CX2Element& node, QStringList& findings, bool conditio
             continue;
         if (child.GetKind() == CX2Element::Comment)
         {
-            // A word-processor mail program reads the markup of a conditional comment.
+            // A word-processor mail program reads the markup of a conditional comment, whatever
+            // the case of its "if" and "endif".
             static const QRegularExpression conditional(
                 QStringLiteral("^\\[if [^\\]<>-]*\\]>(?:<!|(.*)<!\\[endif\\])$|^<!\\[endif\\]$"),
-                QRegularExpression::DotMatchesEverythingOption);
+                QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
             const QRegularExpressionMatch match = conditional.match(child.GetText());
             if (match.hasMatch() && !child.GetText().contains(QLatin1String("--!>")) &&
                 !match.captured(1).contains(QLatin1String("<!--")))
