@@ -54,15 +54,22 @@ ValueEnd FindValueEnd(const QString& text, qsizetype from)
     return {text.size(), closers};
 }
 
-// An escape that the end of the text cuts off escapes nothing (in a string a browser drops it);
-// written back in front of a closer or a ";", it would escape that instead.
-QString WithoutCutOffEscape(QString value)
+bool EndsInCutOffEscape(const QString& value)
 {
     qsizetype backslashes = 0;
     while (backslashes < value.size() && value.at(value.size() - 1 - backslashes) == QLatin1Char('\\'))
         ++backslashes;
-    if (backslashes % 2 == 1)
-        value.chop(1);
+    return backslashes % 2 == 1;
+}
+
+// A value as it is written back: without its blanks at the ends, and without an escape that the
+// end of the text cuts off. Such an escape escapes nothing (in a string a browser drops it);
+// written back in front of a closer or a ";", it would escape that instead.
+QString WrittenValue(const QString& text)
+{
+    QString value = text.trimmed();
+    while (EndsInCutOffEscape(value))
+        value = value.chopped(1).trimmed();
     return value;
 }
 
@@ -225,7 +232,7 @@ void CX2CssParser::ParseDeclarations(const QString& text, CX2StyleSheet& rule) c
         // text: written back in front of other declarations, the value must not swallow them.
         // The value is judged as written, without its blanks: a string that only the line break
         // after it ended is open once that break is trimmed.
-        const QString value = WithoutCutOffEscape(text.mid(colon + 1, valueEnd - colon - 1).trimmed());
+        const QString value = WrittenValue(text.mid(colon + 1, valueEnd - colon - 1));
         if (!key.isEmpty())
             rule.SetPropertyByName(key, value + FindValueEnd(value, 0).closers);
         position = valueEnd + 1;

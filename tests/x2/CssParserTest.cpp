@@ -140,6 +140,7 @@ TEST(CssDeclarations, ValueLeftOpenAtTheEndIsClosedSoThatItCannotSwallowOthersWh
         // An escape the end cuts off would escape the closer written after it.
         {"x:;r:\";o:;\":;x:\"\\", "x:\"\";r:\";o:;\":;"},
         {"background:url(a\\", "background:url(a);"},
+        {"a:e\r\\;b:f \\ \\", "a:e;b:f;"},
         {"x:\"a\\\\", "x:\"a\\\\\";"},
     };
     for (const auto& c : cases)
