@@ -41,12 +41,6 @@ void CBrowserChannel::doubleClick(int x, int y, double ref, bool ctrlKey)
         });
 }
 
-void CBrowserChannel::contextMenu(int x, int y, double ref, bool ctrlKey, bool shiftKey)
-{
-    m_browser->m_menuTarget =
-        CIEBrowser::MenuTarget{QPoint(x, y), QVariant(qint64(ref)), {ctrlKey, shiftKey}};
-}
-
 void CBrowserChannel::snapRect(const QString& id, int positioning, int left, int top, int right, int bottom)
 {
     if (id.isEmpty())

@@ -307,25 +307,37 @@ void CIEBrowser::OnLoadFinished(bool ok)
 
 void CIEBrowser::OnContextMenuRequested(const QPoint& position)
 {
-    // The library's report of the menu event comes before the engine's request.
-    // A page without the library reports nothing: its keys are those held now.
-    const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
-    MenuTarget target{
-        position, QVariant(), {held.testFlag(Qt::ControlModifier), held.testFlag(Qt::ShiftModifier)}};
-    if (m_menuTarget && m_menuTarget->position == position)
-        target = *m_menuTarget;
-    m_menuTarget.reset();
-    WhenPageSettles(
-        [this, target]
-        {
-            QPointer<QWebEngineView> view = m_view;
-            if (ReportPointerEvent(UM_BROWSER_CONTEXT_MENU, target.position, target.ref, target.keys) == 0 ||
-                !view)
-                return;
-            QMenu* menu = view->createStandardContextMenu();
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(view->mapToGlobal(target.position));
-        });
+    // The engine asks for the menu after the page's menu event has run, so the page's answer names
+    // what was clicked and the keys held then. A report over the channel could come after the
+    // engine's request, or wait for a channel still connecting right after a load.
+    WhenPageSettles(QStringLiteral("(function () { return typeof kvEditing === 'object' ?"
+                                   " kvEditing.call('takeMenuEvent', []) : null; })()"),
+                    [this, position](const QVariant& answer)
+                    {
+                        const QVariantMap event = answer.toMap();
+                        const QPoint at(event.value(QStringLiteral("x")).toInt(),
+                                        event.value(QStringLiteral("y")).toInt());
+                        // A page without the library reports nothing: its keys are those held now.
+                        const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
+                        if (event.isEmpty() || at != position)
+                            ShowContextMenu(
+                                position, QVariant(),
+                                {held.testFlag(Qt::ControlModifier), held.testFlag(Qt::ShiftModifier)});
+                        else
+                            ShowContextMenu(position, event.value(QStringLiteral("ref")),
+                                            {event.value(QStringLiteral("ctrlKey")).toBool(),
+                                             event.value(QStringLiteral("shiftKey")).toBool()});
+                    });
+}
+
+void CIEBrowser::ShowContextMenu(const QPoint& position, const QVariant& ref, HtmlEventKeys keys)
+{
+    QPointer<QWebEngineView> view = m_view;
+    if (ReportPointerEvent(UM_BROWSER_CONTEXT_MENU, position, ref, keys) == 0 || !view)
+        return;
+    QMenu* menu = view->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(view->mapToGlobal(position));
 }
 
 bool CIEBrowser::PreTranslateMessage(MSG* msg)
@@ -344,52 +356,48 @@ bool CIEBrowser::PreTranslateMessage(MSG* msg)
 
 void CIEBrowser::OpenMenuAtCaret()
 {
-    if (!m_page)
-        return;
-    QPointer<QWebEngineView> view = m_view;
-    m_page->runJavaScript(
-        QStringLiteral("(function () { return typeof kvEditing === 'object' ?"
-                       " kvEditing.call('caretMenuTarget', []) : null; })()"),
-        QWebEngineScript::ApplicationWorld,
-        [this, view](const QVariant& answer)
-        {
-            if (!view)
-                return;
-            const QVariantMap target = answer.toMap();
-            const QPoint at(target.value(QStringLiteral("x")).toInt(),
-                            target.value(QStringLiteral("y")).toInt());
-            // No key counts as held: Shift belongs to the key that asked for the menu.
-            m_menuTarget = MenuTarget{at, QVariant(target.value(QStringLiteral("ref")).toLongLong()), {}};
-            OnContextMenuRequested(at);
-        });
+    WhenPageSettles(QStringLiteral("(function () { return typeof kvEditing === 'object' ?"
+                                   " kvEditing.call('caretMenuTarget', []) : null; })()"),
+                    [this](const QVariant& answer)
+                    {
+                        const QVariantMap target = answer.toMap();
+                        const QPoint at(target.value(QStringLiteral("x")).toInt(),
+                                        target.value(QStringLiteral("y")).toInt());
+                        // No key counts as held: Shift belongs to the key that asked for the menu.
+                        ShowContextMenu(at, target.value(QStringLiteral("ref")), {});
+                    });
 }
 
 void CIEBrowser::WhenPageSettles(std::function<void()> report)
+{
+    // The answer to an empty script comes after everything the page had started.
+    WhenPageSettles(QStringLiteral("0"), [report = std::move(report)](const QVariant&) { report(); });
+}
+
+void CIEBrowser::WhenPageSettles(const QString& script, std::function<void(const QVariant&)> report)
 {
     QPointer<QWebEngineView> view = m_view;
     // A timer of its own, not a queued call: a call queued from inside the engine's work runs
     // before the engine is back in the event loop.
     // A report that comes while the program waits on a page reaches the parent after the wait.
-    auto later = [view, report = std::move(report)]
+    auto later = [view, report = std::move(report)](const QVariant& answer)
     {
         if (view)
             QTimer::singleShot(1, view,
-                               [view, report]
+                               [view, report, answer]
                                {
                                    CNestedWait::RunOutside(
-                                       [view, report]
+                                       [view, report, answer]
                                        {
                                            if (view)
-                                               report();
+                                               report(answer);
                                        });
                                });
     };
-    // The answer to an empty script comes after everything the page had started.
     if (m_page)
-        m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
-                              [later](const QVariant&) { later(); });
+        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, later);
     else
-        later();
+        later(QVariant());
 }
 
 LRESULT CIEBrowser::ReportPointerEvent(UINT message, const QPoint& client, const QVariant& ref,

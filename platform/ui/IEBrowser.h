@@ -271,6 +271,8 @@ private:
     void OnLoadStarted();
     void OnLoadFinished(bool ok);
     void OnContextMenuRequested(const QPoint& position);
+    // Tells the parent of the menu on the element; its answer of 0 suppresses the menu.
+    void ShowContextMenu(const QPoint& position, const QVariant& ref, HtmlEventKeys keys);
     // Asks the page where its caret is and reports the menu there as a right click would be.
     void OpenMenuAtCaret();
     void OnNewWindow(const QString& address);
@@ -284,6 +286,8 @@ private:
     // desktop's selection clipboard), and a parent that reads the page from inside a report would
     // otherwise wait on the page in turn.
     void WhenPageSettles(std::function<void()> report);
+    // The same with the page's answer to the script, which runs after what the page had started.
+    void WhenPageSettles(const QString& script, std::function<void(const QVariant&)> report);
     void Print();
     void PrintPreview();
     // Prints the page on the printer and waits until the engine has finished with it.
@@ -308,15 +312,6 @@ private:
     QUrl m_requested; // the address of the last Navigate until a load completes
     QString m_url;
     std::optional<CHtmlEventObj> m_event;
-    // Where the page last asked for a context menu, the element there and the keys held. The
-    // engine waits for the menu while it asks, so the element cannot be looked up then.
-    struct MenuTarget
-    {
-        QPoint position;
-        QVariant ref;
-        HtmlEventKeys keys;
-    };
-    std::optional<MenuTarget> m_menuTarget;
     // The command states the editing library last reported, and their number.
     QHash<UINT, DWORD> m_status;
     SelectionText m_selectionText;

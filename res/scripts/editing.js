@@ -1647,6 +1647,7 @@
         selectionType,
         selectionParent,
         caretMenuTarget,
+        takeMenuEvent,
         selectedObject: () => (selectionType() === 'control' ? ref(selectedObject) : null),
         selectedElements,
         selectObject: (n) => selectObject(el(n)),
@@ -1741,10 +1742,25 @@
     }
 
     // The program's context menu asks which element was under the pointer.
+    // The last menu event, kept for the program, which asks for it when the engine asks for the
+    // menu: a report sent now could reach the program after that request.
+    let menuEvent = null;
+
     function onContextMenu(event) {
         if (event.isTrusted)
-            tell('contextMenu', Math.round(event.clientX), Math.round(event.clientY), ref(event.target) || 0,
-                event.ctrlKey, event.shiftKey);
+            menuEvent = {
+                x: Math.round(event.clientX),
+                y: Math.round(event.clientY),
+                ref: ref(event.target) || 0,
+                ctrlKey: event.ctrlKey,
+                shiftKey: event.shiftKey,
+            };
+    }
+
+    function takeMenuEvent() {
+        const taken = menuEvent;
+        menuEvent = null;
+        return taken;
     }
 
     function onDoubleClick(event) {
