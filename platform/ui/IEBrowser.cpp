@@ -240,7 +240,7 @@ bool CIEBrowser::Navigate(const QString& url)
     if (!m_page || !address.isValid() || address.isRelative())
         return false;
     OnLoadStarted();
-    m_requested = address;
+    m_superseded = std::exchange(m_requested, address);
     m_page->load(address);
     m_navigated = true;
     return true;
@@ -257,6 +257,7 @@ bool CIEBrowser::SetDocumentHTML(const QString& html, const QString& baseUrl)
         return false;
     OnLoadStarted();
     m_requested.clear();
+    m_superseded.clear();
     m_page->setContent(bytes, QStringLiteral("text/html;charset=UTF-8"), QUrl(baseUrl));
     return true;
 }
@@ -275,6 +276,7 @@ void CIEBrowser::OnLoadStarted()
 void CIEBrowser::OnLoadFinished(bool ok)
 {
     const QUrl requested = std::exchange(m_requested, QUrl());
+    const QUrl superseded = std::exchange(m_superseded, QUrl());
     // A navigation the parent refused leaves the document that was there.
     if (!ok && m_refused)
     {
@@ -289,6 +291,15 @@ void CIEBrowser::OnLoadFinished(bool ok)
     {
         m_loaded = true;
         m_loadedBefore = false;
+        return;
+    }
+    // The engine can report the end of the page asked for before while the address asked for now
+    // is on its way: its own end comes later. Asking for it again would load it twice.
+    if (!requested.isEmpty() && !superseded.isEmpty() &&
+        !m_page->url().matches(requested, QUrl::StripTrailingSlash) &&
+        m_page->url().matches(superseded, QUrl::StripTrailingSlash))
+    {
+        m_requested = requested;
         return;
     }
     // The engine drops an address asked for while the first blank page is still loading: only

@@ -309,7 +309,8 @@ private:
     bool m_printing{false};
     bool m_navigated{false};
     bool m_navigationByClick{false};
-    QUrl m_requested; // the address of the last Navigate until a load completes
+    QUrl m_requested;  // the address of the last Navigate until a load completes
+    QUrl m_superseded; // the address that Navigate asked for before, if its load had not completed
     QString m_url;
     std::optional<CHtmlEventObj> m_event;
     // The command states the editing library last reported, and their number.

@@ -6,11 +6,14 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +23,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace
 {
@@ -113,6 +117,80 @@ private:
         file.write(text);
     }
     QTemporaryDir m_dir;
+};
+
+// A web server on 127.0.0.1 that holds every request until the case answers it, so that the case
+// decides when each load ends.
+class HeldPages
+{
+public:
+    HeldPages()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection,
+                         [this]
+                         {
+                             while (QTcpSocket* socket = m_server.nextPendingConnection())
+                                 QObject::connect(socket, &QTcpSocket::readyRead,
+                                                  [this, socket] { Read(socket); });
+                         });
+    }
+    QString Url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    int Requests(const QString& path) const { return m_requests.count(path) ? m_requests.at(path) : 0; }
+    // Answers every request of the path that waits, and those that come later; false when none
+    // waits.
+    bool Answer(const QString& path, int status, const QByteArray& body)
+    {
+        m_answers[path] = QStringLiteral("HTTP/1.1 %1 Page\r\nContent-Type: text/html\r\n"
+                                         "Content-Length: %2\r\nConnection: close\r\n\r\n")
+                              .arg(status)
+                              .arg(body.size())
+                              .toLatin1() +
+                          body;
+        bool answered = false;
+        for (auto held = m_held.begin(); held != m_held.end();)
+        {
+            if (held->first == path)
+            {
+                Send(held->second, m_answers[path]);
+                held = m_held.erase(held);
+                answered = true;
+            }
+            else
+                ++held;
+        }
+        return answered;
+    }
+
+private:
+    static void Send(QTcpSocket* socket, const QByteArray& answer)
+    {
+        socket->write(answer);
+        socket->disconnectFromHost();
+    }
+    void Read(QTcpSocket* socket)
+    {
+        QByteArray& request = m_pending[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QString path = QString::fromLatin1(request.split(' ').value(1));
+        m_pending.erase(socket);
+        ++m_requests[path];
+        if (m_answers.count(path))
+            Send(socket, m_answers[path]);
+        else
+            m_held.emplace_back(path, socket);
+    }
+
+    QTcpServer m_server;
+    std::map<QTcpSocket*, QByteArray> m_pending;
+    std::map<QString, int> m_requests;
+    std::map<QString, QByteArray> m_answers;
+    std::vector<std::pair<QString, QTcpSocket*>> m_held;
 };
 
 // Runs the action, which opens a modal window, and hands the window of that type to the check
@@ -245,6 +323,42 @@ TEST(IEBrowserCommands, BackAndForwardFollowTheHistory)
     EXPECT_TRUE(host.browser.GoForward());
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.completed.size() > loads + 1; }, LoadTimeoutMs));
     EXPECT_EQ(host.completed.last(), pages.Url("b.htm"));
+}
+
+// A page asked for while the last one still loads: the end of the last one, which the engine can
+// report after the new page was asked for, is not the new page's end. The new page is asked for
+// once, reported once it came, and Back leaves it.
+TEST(IEBrowserCommands, APageAskedForWhileTheLastStillLoadsIsLoadedOnce)
+{
+    HeldPages server;
+    CBrowserHost host;
+    auto* page = qobject_cast<QWebEngineView*>(host.browser.GetSafeHwnd())->page();
+    ASSERT_TRUE(host.browser.Navigate(server.Url("/a.htm")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests("/a.htm") == 1; }, LoadTimeoutMs));
+    ASSERT_TRUE(
+        server.Answer("/a.htm", 200, "<html><body><p>Page A</p><img src='/picture.png'></body></html>"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests("/picture.png") == 1; }, LoadTimeoutMs))
+        << "page A is in and loads its picture";
+
+    const QString b = server.Url("/b.htm#part");
+    ASSERT_TRUE(host.browser.Navigate(b));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests("/b.htm") == 1; }, LoadTimeoutMs));
+    ASSERT_EQ(page->url(), QUrl(server.Url("/a.htm"))) << "page B has not come yet";
+    // The engine's report that page A has ended, on its way when page B was asked for: the
+    // moment is a matter of turns, so the case gives the report itself.
+    emit page->loadFinished(true);
+    EXPECT_TRUE(host.completed.isEmpty()) << host.completed.join(", ").toStdString();
+
+    ASSERT_TRUE(server.Answer("/b.htm", 200, "<html><body><p id='part'>Page B</p></body></html>"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs));
+    EXPECT_EQ(host.completed, QStringList{b});
+    EXPECT_EQ(server.Requests("/b.htm"), 1);
+    EXPECT_TRUE(host.BodyText().contains("Page B"));
+
+    server.Answer("/picture.png", 404, "none");
+    ASSERT_TRUE(host.browser.GoBack());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.completed.size() > 1; }, LoadTimeoutMs));
+    EXPECT_EQ(host.completed.last(), server.Url("/a.htm"));
 }
 
 TEST(IEBrowserCommands, PrintAsksForThePrinterAndPreviewShowsThePages)
