@@ -293,18 +293,20 @@ void CIEBrowser::OnLoadFinished(bool ok)
         m_loadedBefore = false;
         return;
     }
-    // The engine can report the end of the page asked for before while the address asked for now
-    // is on its way: its own end comes later. Asking for it again would load it twice.
-    if (!requested.isEmpty() && !superseded.isEmpty() &&
-        !m_page->url().matches(requested, QUrl::StripTrailingSlash) &&
-        m_page->url().matches(superseded, QUrl::StripTrailingSlash))
+    const bool otherPage =
+        !requested.isEmpty() && !m_page->url().matches(requested, QUrl::StripTrailingSlash);
+    // A page asked for before, other than the first blank page, can end while the address asked
+    // for now is on its way: that address's own end comes later, and asking again would load it
+    // twice.
+    if (otherPage && !superseded.isEmpty() && m_page->url().matches(superseded, QUrl::StripTrailingSlash) &&
+        superseded != QUrl(QStringLiteral("about:blank")))
     {
         m_requested = requested;
         return;
     }
     // The engine drops an address asked for while the first blank page is still loading: only
     // the blank page completes, and the address must be asked for again.
-    if (ok && !requested.isEmpty() && !m_page->url().matches(requested, QUrl::StripTrailingSlash))
+    if (ok && otherPage)
     {
         m_page->load(requested);
         return;
