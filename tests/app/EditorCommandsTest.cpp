@@ -94,7 +94,7 @@ protected:
         // The old page is marked, so that the wait ends on the new one.
         Run(QStringLiteral("document.body.setAttribute('data-old', '')"));
         m_layout->Refresh();
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(WaitInEventLoop(
             [&]
             {
                 return Run(QStringLiteral("!!document.body && !document.body.hasAttribute('data-old')"))
@@ -235,13 +235,13 @@ TEST_F(EditorCommands, AlignmentAndStylesChangeOnlyTheBlockOfTheCaret)
         {
             const int steps = UndoTitles().size();
             ASSERT_TRUE(ToolbarMouse::ClickCommand(button));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return UndoTitles().size() == steps + 1; }, 10000))
+            EXPECT_TRUE(WaitInEventLoop([&] { return UndoTitles().size() == steps + 1; }, 10000))
                 << UndoTitles().join('|').toStdString();
         }
         if (row.style)
         {
             ChooseStyle(QLatin1String(row.style));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return UndoTitles().value(0) == "Text Style"; }, 10000));
+            EXPECT_TRUE(WaitInEventLoop([&] { return UndoTitles().value(0) == "Text Style"; }, 10000));
         }
         EXPECT_EQ(UndoTitles().size(), qsizetype(row.buttons.size() + (row.style ? 1 : 0)));
         const QString saved = SaveLayout();
@@ -318,7 +318,7 @@ TEST_F(EditorCommands, TwentyUndosAndRedosGiveBackEachStateExactly)
         if (word)
             SelectWord(word);
         command();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return UndoTitles().size() == steps + 1; }, 10000))
+        ASSERT_TRUE(WaitInEventLoop([&] { return UndoTitles().size() == steps + 1; }, 10000))
             << "command " << states.size() << ": " << UndoTitles().join('|').toStdString() << "\n"
             << Body().toStdString();
         states.push_back(Body());
@@ -328,7 +328,7 @@ TEST_F(EditorCommands, TwentyUndosAndRedosGiveBackEachStateExactly)
     for (std::size_t step = commands.size(); step > 0; --step)
     {
         ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Undo\tCtrl+Z"}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Body() == states[step - 1]; }, 10000))
+        ASSERT_TRUE(WaitInEventLoop([&] { return Body() == states[step - 1]; }, 10000))
             << "undo to " << step - 1 << "\n"
             << Body().toStdString() << "\n"
             << states[step - 1].toStdString();
@@ -336,7 +336,7 @@ TEST_F(EditorCommands, TwentyUndosAndRedosGiveBackEachStateExactly)
     for (std::size_t step = 1; step <= commands.size(); ++step)
     {
         ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Redo\tCtrl+Y"}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Body() == states[step]; }, 10000))
+        ASSERT_TRUE(WaitInEventLoop([&] { return Body() == states[step]; }, 10000))
             << "redo to " << step << "\n"
             << Body().toStdString() << "\n"
             << states[step].toStdString();
@@ -657,10 +657,10 @@ TEST_F(EditorCommands, CtrlHomeShowsTheBannerAboveTheFirstText)
     ClickInto(QStringLiteral("p"));
     // Scrolled to the end, as the wheel does, the caret left in the first lines.
     Run(QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Run(QStringLiteral("window.scrollY > 300")).toBool(); }, 10000))
+    ASSERT_TRUE(WaitInEventLoop([&] { return Run(QStringLiteral("window.scrollY > 300")).toBool(); }, 10000))
         << "the end of the page shown";
     KeysOnX({QStringLiteral("ctrl+Home")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Run(QStringLiteral("window.scrollY === 0")).toBool(); }, 10000))
+    EXPECT_TRUE(WaitInEventLoop([&] { return Run(QStringLiteral("window.scrollY === 0")).toBool(); }, 10000))
         << "the banner out of view";
     EXPECT_TRUE(
         Run(QStringLiteral("document.querySelector('td').contains(document.getSelection().anchorNode)"))

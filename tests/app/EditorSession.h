@@ -39,10 +39,10 @@ protected:
         window.MoveWindow(0, 0, 1000, 740);
         EXPECT_TRUE(window.OpenNewsletter(path));
         m_layout = &window.GetNewsletterView().GetLayout();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Body().contains(shownText); }, 30000));
+        EXPECT_TRUE(WaitInEventLoop([&] { return Body().contains(shownText); }, 30000));
         ShellTest::PressKey(window, Qt::Key_E, Qt::ControlModifier);
         EXPECT_TRUE(m_layout->IsEditing());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return PicturesLoaded(); }, 10000));
+        EXPECT_TRUE(WaitInEventLoop([&] { return PicturesLoaded(); }, 10000));
         return *m_layout;
     }
 
@@ -87,7 +87,7 @@ protected:
     QPoint SettledCentreOf(const QString& selector)
     {
         QPoint at;
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(WaitInEventLoop(
             [&]
             {
                 at = CentreOf(selector);
@@ -113,7 +113,7 @@ protected:
         Run(QStringLiteral("window.kvReleasedOn = null; document.addEventListener('mouseup',"
                            " (e) => { window.kvReleasedOn = e.target; }, {capture: true, once: true});"));
         QTest::mouseClick(Page(), Qt::LeftButton, Qt::NoModifier, at);
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(WaitInEventLoop(
             [&]
             {
                 return Run(QStringLiteral("!!window.kvReleasedOn &&"
@@ -172,7 +172,7 @@ protected:
     // Waits until every step has run and no dialog is open, or a forgotten dialog was closed.
     static void FinishScript(const DialogTest::ModalScript& script, const bool& closed)
     {
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(WaitInEventLoop(
             [&] { return closed || (script.Finished() && !QApplication::activeModalWidget()); }, 30000));
         EXPECT_TRUE(script.Finished()) << "steps left: their dialogs never came or were not recognised";
     }

@@ -54,7 +54,7 @@ protected:
     static QString PageText(CWndLayout& layout, const QString& script)
     {
         const std::optional<QVariant> answer =
-            PageAnswerInEventLoop(View(layout)->page(), script, 10000, QWebEngineScript::ApplicationWorld);
+            PageAnswer(View(layout)->page(), script, 10000, QWebEngineScript::ApplicationWorld);
         EXPECT_TRUE(answer.has_value()) << script.toStdString();
         return answer.value_or(QVariant()).toString();
     }
@@ -107,8 +107,8 @@ TEST_F(FastInput, FiveThousandKeysWithoutPauseAllReachThePage)
     // "not there yet", not a failure.
     const auto lastKeyShown = [&]
     {
-        return PageAnswerInEventLoop(View(layout)->page(), "document.body.textContent", 10000,
-                                     QWebEngineScript::ApplicationWorld)
+        return PageAnswer(View(layout)->page(), "document.body.textContent", 10000,
+                          QWebEngineScript::ApplicationWorld)
             .value_or(QVariant())
             .toString()
             .contains(last);

@@ -4,6 +4,7 @@
 #include "base/AppSettings.h"
 #include "platform/core/Shell.h"
 #include "platform/ui/HtmlDocument.h"
+#include "support/EventLoopWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,7 +97,7 @@ public:
     {
         const qsizetype before = completed.size();
         action();
-        if (!QTest::qWaitFor([&] { return completed.size() > before; }, HelpLoadTimeoutMs))
+        if (!WaitInEventLoop([&] { return completed.size() > before; }, HelpLoadTimeoutMs))
             return {};
         return QUrl(completed.last());
     }

@@ -328,15 +328,6 @@ protected:
                        .arg(QString(window).replace(' ', '-'), when));
     }
 
-    // The engine's work after a click goes on in the test's own turns of the loop, as before.
-    static testing::AssertionResult Eventually(const std::function<bool()>& state, int timeoutMs,
-                                               const std::string& what)
-    {
-        if (QTest::qWaitFor(state, timeoutMs))
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << what << " never came within " << timeoutMs << " ms";
-    }
-
     bool InPage(const std::string& script)
     {
         return RunInPage(View().GetLayout().GetBrowser(), QString::fromStdString(script),
@@ -452,7 +443,7 @@ TEST_F(ToolbarButtons, EveryButtonOfEveryToolbarRunsItsCommandWhenClicked)
     auto* view = qobject_cast<QWebEngineView*>(View().GetLayout().GetBrowser().GetSafeHwnd());
     ASSERT_TRUE(PageMouse::Click(view, QPoint(40, 40))) << "the page takes the click";
     PressKey(*m_window, Qt::Key_A, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(WaitInEventLoop(
         [&]
         {
             return RunInPage(View().GetLayout().GetBrowser(), "document.getSelection().toString().length > 0",

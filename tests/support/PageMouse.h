@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/NestedWait.h"
+#include "support/EventLoopWait.h"
 #include "support/PageAnswer.h"
 
 #include <QTest>
@@ -16,7 +17,7 @@ namespace PageMouse
 {
 inline bool Answers(QWebEngineView* view, const QString& script)
 {
-    return PageAnswerInEventLoop(view->page(), script, 10000, QWebEngineScript::ApplicationWorld)
+    return PageAnswer(view->page(), script, 10000, QWebEngineScript::ApplicationWorld)
         .value_or(false)
         .toBool();
 }

@@ -31,7 +31,7 @@ inline void AwaitPageReports(CIEBrowser& browser)
     RunInPage(browser, QStringLiteral("0"));
     const auto passed = std::make_shared<bool>(false);
     QTimer::singleShot(1, [passed] { *passed = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return *passed; }, 10000));
+    EXPECT_TRUE(WaitInEventLoop([&] { return *passed; }, 10000));
 }
 
 // Runs a script that changes the selection, then waits until the control has the page's report
@@ -42,7 +42,7 @@ inline void ChangeSelection(CIEBrowser& browser, const QString& script)
                                       "'selectionchange', () => { window.kvSelectionSeen = true; }, "
                                       "{once: true}); ") +
                            script);
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(WaitInEventLoop(
         [&] { return RunInPage(browser, QStringLiteral("window.kvSelectionSeen")).toBool(); }, 10000))
         << "the selection did not change";
     AwaitPageReports(browser);
