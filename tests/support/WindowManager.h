@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <vector>
 
 // A window manager (openbox) on the test's X display, started for the test and stopped with it, and
@@ -28,7 +30,14 @@ public:
     WindowManager() = default;
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
-    ~WindowManager() { m_group.Stop(); }
+    ~WindowManager()
+    {
+        if (s_running == this)
+            s_running = nullptr;
+        m_input.closeWriteChannel();
+        m_input.waitForFinished(5000);
+        m_group.Stop();
+    }
 
     // Starts openbox and waits until it manages the display.
     bool Start()
@@ -39,6 +48,7 @@ public:
         if (!m_process.waitForStarted())
             return false;
         m_group.Guard(m_process);
+        s_running = this;
         // Until openbox manages the display, wmctrl fails: that is what the wait is for.
         return QTest::qWaitFor(
             []
@@ -75,22 +85,16 @@ public:
     // Raises the window and gives it the focus.
     static bool Activate(const QString& id)
     {
-        return Succeeds(
-            {QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+        return Input({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
     }
 
     // Raises the window and gives it the focus, then types the key (xdotool's names: "Return").
-    static bool TypeInto(const QString& id, const QString& key)
-    {
-        return Activate(id) && Succeeds({QStringLiteral("xdotool"), QStringLiteral("key"),
-                                         QStringLiteral("--clearmodifiers"), key});
-    }
+    static bool TypeInto(const QString& id, const QString& key) { return Activate(id) && Key(key); }
 
     // A key typed on the X keyboard into the window that has the focus (xdotool's names: "ctrl+a").
     static bool Key(const QString& key)
     {
-        return Succeeds(
-            {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
+        return Input({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
     }
 
     // Text typed on the X keyboard into the window that has the focus.
@@ -107,8 +111,8 @@ public:
         const QPoint global = widget->mapToGlobal(at);
         // No --sync: it would wait for ever when the pointer is at the point already. The server
         // takes the move before the click all the same.
-        return Succeeds({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(global.x()),
-                         QString::number(global.y()), QStringLiteral("click"), QString::number(button)});
+        return Input({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                      QStringLiteral("click"), QString::number(button)});
     }
 
     // The X ids of the managed windows from the bottom of the stack to its top (needs xprop).
@@ -144,6 +148,50 @@ private:
             return output;
         }
     }
+    // An xdotool command of keys, clicks or window activation. While a window manager runs, one
+    // xdotool reads them from a pipe, each in turn: starting the program for every key costs a
+    // tenth of a second, which a case of hundreds of keys spends on nothing but starts. A line
+    // that asks for the pointer's place follows each command: its answer comes once the command
+    // is done, and what comes before it is what the command said about its failure.
+    static bool Input(const QStringList& command)
+    {
+        if (!s_running)
+            return Succeeds(QStringList{QStringLiteral("xdotool")} + command);
+        return s_running->ThroughPipe(command);
+    }
+    bool ThroughPipe(const QStringList& command)
+    {
+        if (m_input.state() == QProcess::NotRunning)
+        {
+            m_input.setProcessChannelMode(QProcess::MergedChannels);
+            m_input.start(QStringLiteral("xdotool"), {QStringLiteral("-")});
+            if (!m_input.waitForStarted())
+                return false;
+        }
+        m_input.write((command.join(u' ') + QStringLiteral("\ngetmouselocation\n")).toUtf8());
+        QByteArray said;
+        const QDeadlineTimer deadline(10000);
+        while (m_input.canReadLine() || m_input.waitForReadyRead(int(deadline.remainingTime())))
+        {
+            while (m_input.canReadLine())
+            {
+                const QByteArray line = m_input.readLine();
+                if (line.startsWith("x:") && line.contains(" screen:"))
+                {
+                    if (!said.isEmpty())
+                        std::cerr << "xdotool " << command.join(u' ').toStdString() << ": "
+                                  << said.toStdString();
+                    return said.isEmpty();
+                }
+                said += line;
+            }
+        }
+        // A command that never ended (a window that never became active) ends its xdotool; the
+        // next command starts another.
+        m_input.kill();
+        m_input.waitForFinished();
+        return false;
+    }
     static bool Succeeds(const QStringList& command)
     {
         QProcess process;
@@ -154,4 +202,6 @@ private:
 
     QProcess m_process;
     PeerGroupGuard m_group;
+    QProcess m_input;
+    static inline WindowManager* s_running = nullptr;
 };
