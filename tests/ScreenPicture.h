@@ -1,9 +1,10 @@
 #pragma once
 
+#include "support/EventLoopWait.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
-#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -24,7 +25,7 @@ inline QImage GrabFromScreen(const QWidget* window)
 inline bool GrabWhenShown(const QWidget* window, const std::function<bool(const QImage&)>& shows,
                           QImage& picture, int timeoutMs = 30000)
 {
-    return QTest::qWaitFor(
+    return WaitInEventLoop(
         [&]
         {
             picture = GrabFromScreen(window);
@@ -78,6 +79,6 @@ inline int DistinctColours(const QImage& picture, const QRect& area)
 // person looks at; the engine paints a while after its page has loaded.
 inline bool AwaitPaintedPage(const QWidget* page, int timeoutMs = 30000)
 {
-    return QTest::qWaitFor(
+    return WaitInEventLoop(
         [&] { return DistinctColours(page->window()->grab().toImage(), AreaInWindow(page)) > 8; }, timeoutMs);
 }

@@ -161,7 +161,7 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
             EXPECT_FALSE(create->IsWindowEnabled());
 
             ASSERT_TRUE(ClickElement(dialog->GetGalleryBrowser(), "fileid1_imgdiv"));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->m_selectedTemplate != nullptr; }, 10000));
+            EXPECT_TRUE(WaitInEventLoop([&] { return dialog->m_selectedTemplate != nullptr; }, 10000));
             ASSERT_NE(dialog->m_selectedTemplate, nullptr);
             EXPECT_EQ(dialog->m_selectedTemplate->GetId(), "T2");
             EXPECT_TRUE(create->IsWindowEnabled());
@@ -185,11 +185,11 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
             address->setFocus();
             QTest::keyClicks(address, site.Url("/moved.htm").mid(7));
             ClickButton(*dialog, IDC_LOAD);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->m_webAddress == site.Url("/page.htm"); }, 10000))
+            EXPECT_TRUE(WaitInEventLoop([&] { return dialog->m_webAddress == site.Url("/page.htm"); }, 10000))
                 << dialog->m_webAddress.toStdString();
             EXPECT_EQ(address->text(), site.Url("/page.htm")) << "the field shows what the preview shows";
             auto* preview = qobject_cast<QWebEngineView*>(dialog->GetWebBrowser().GetSafeHwnd());
-            EXPECT_TRUE(QTest::qWaitFor(
+            EXPECT_TRUE(WaitInEventLoop(
                 [&]
                 {
                     return RunInPage(dialog->GetWebBrowser(), "document.body.innerText",

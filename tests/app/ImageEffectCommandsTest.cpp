@@ -198,7 +198,7 @@ protected:
     // The picture's address as the page holds it, once the picture it names has come.
     QString Source()
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return PicturesLoaded(); }, 10000));
+        EXPECT_TRUE(WaitInEventLoop([&] { return PicturesLoaded(); }, 10000));
         return Run(QStringLiteral("document.images[0].getAttribute('src')")).toString();
     }
 
@@ -214,14 +214,14 @@ protected:
     void Undo(const QString& source)
     {
         ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Undo\tCtrl+Z"}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Source() == source; }, 10000))
+        EXPECT_TRUE(WaitInEventLoop([&] { return Source() == source; }, 10000))
             << "one Undo gives back " << source.toStdString();
     }
 
     void Redo(const QString& source)
     {
         ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Redo\tCtrl+Y"}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Source() == source; }, 10000));
+        EXPECT_TRUE(WaitInEventLoop([&] { return Source() == source; }, 10000));
     }
 
     // Ctrl+S ends the editing and Ctrl+S again saves the file: the newsletter read back from it,

@@ -149,7 +149,7 @@ protected:
 
     void WaitForBody(const QString& part)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return PageBody(Browser()).contains(part); }, 10000))
+        EXPECT_TRUE(WaitInEventLoop([&] { return PageBody(Browser()).contains(part); }, 10000))
             << part.toStdString() << "\n"
             << PageBody(Browser()).toStdString();
     }
@@ -158,7 +158,7 @@ protected:
     // manager gives the main window the focus back.
     void WaitForTypingInThePage()
     {
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(WaitInEventLoop(
             [&] { return QApplication::focusWidget() == PageWidget(Browser()) && PageHasFocus(Browser()); },
             10000));
     }
@@ -223,7 +223,7 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
 
     // Its last word selected with the keys, then the B button.
     QTest::keyClick(page, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SelectedText(Browser()) == BoldWord; }, 10000));
+    ASSERT_TRUE(WaitInEventLoop([&] { return SelectedText(Browser()) == BoldWord; }, 10000));
     ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_BOLD));
     WaitForBody(QStringLiteral("<b>%1</b>").arg(BoldWord));
 
@@ -231,7 +231,7 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
     const QRect word = TextRect(Browser(), ColouredWord);
     ASSERT_FALSE(word.isEmpty());
     SystemDoubleClick(page, word.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SelectedText(Browser()).trimmed() == ColouredWord; }, 10000))
+    ASSERT_TRUE(WaitInEventLoop([&] { return SelectedText(Browser()).trimmed() == ColouredWord; }, 10000))
         << SelectedText(Browser()).toStdString();
     ModalScript picker;
     picker.Then([](QWidget* w) { return Is<CDlgFastColorPicker>(w); }, [](QWidget* w)

@@ -134,7 +134,7 @@ protected:
                            " if (images.some(i => !i.complete || i.naturalWidth === 0)) return null;"
                            " return images.map(i => i.naturalWidth + 'x' + i.naturalHeight).join(' '); })()");
         QStringList sizes;
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(WaitInEventLoop(
             [&]
             {
                 const QVariant value = Run(script);
@@ -213,7 +213,7 @@ TEST_F(ReportWindow, TrackingViewsShowTheRecipientsBehindTheNumbers)
         SCOPED_TRACE(c.command);
         EXPECT_EQ(m_window.OnPageCommand(QString::fromLatin1(c.command)), 1);
         // The page of the same name loads anew: wait for this view's own text.
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(WaitInEventLoop(
             [&]
             {
                 return Run(QStringLiteral("document.readyState === 'complete' && document.body && "
