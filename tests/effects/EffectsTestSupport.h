@@ -7,6 +7,8 @@
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
 #include "platform/ui/Wnd.h"
+#include "support/EventLoopWait.h"
+#include "support/PageAnswer.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -156,22 +158,16 @@ inline QWebEngineView* GalleryPage(QWidget* window)
     EXPECT_TRUE(view);
     if (!view)
         return nullptr;
-    // The document at the gallery's address says when it has loaded; an answer that comes after
-    // the wait is over writes into state that still lives.
-    auto loaded = std::make_shared<bool>(false);
-    EXPECT_TRUE(QTest::qWaitFor(
+    // The document at the gallery's address says when it has loaded.
+    EXPECT_TRUE(WaitInEventLoop(
         [&]
         {
-            auto answered = std::make_shared<bool>(false);
-            view->page()->runJavaScript(
-                QStringLiteral("document.readyState === 'complete' && location.pathname.endsWith('.htm')"),
-                [loaded, answered](const QVariant& complete)
-                {
-                    *loaded = *loaded || complete.toBool();
-                    *answered = true;
-                });
-            (void)QTest::qWaitFor([&] { return *answered; }, 5000);
-            return *loaded;
+            return PageAnswer(view->page(),
+                              QStringLiteral(
+                                  "document.readyState === 'complete' && location.pathname.endsWith('.htm')"),
+                              5000, QWebEngineScript::MainWorld)
+                .value_or(false)
+                .toBool();
         },
         60000));
     return view;
@@ -183,7 +179,7 @@ inline bool ClickGalleryCell(QWidget* window, QWebEngineView* view, int cell)
 {
     view->page()->runJavaScript(
         QStringLiteral("document.getElementById('fileid%1_imgdiv').click();").arg(cell));
-    return QTest::qWaitFor([&] { return Item(window, IDOK)->isEnabled(); }, 10000);
+    return WaitInEventLoop([&] { return Item(window, IDOK)->isEnabled(); }, 10000);
 }
 
 inline void TypeInto(QWidget* window, int id, const QString& text)
