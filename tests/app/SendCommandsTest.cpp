@@ -72,7 +72,7 @@ bool IsSettingsSheet(QWidget* window)
 QString ShownSummary(CDlgSend& dialog)
 {
     QString markup;
-    const bool loaded = QTest::qWaitFor(
+    const bool loaded = WaitInEventLoop(
         [&]
         {
             std::unique_ptr<CHtmlDocument> document;

@@ -117,7 +117,7 @@ public:
     }
     bool WaitFor(UINT message, size_t count = 1, int timeoutMs = LoadTimeoutMs)
     {
-        return QTest::qWaitFor([&] { return Sent(message).size() >= count; }, timeoutMs);
+        return WaitInEventLoop([&] { return Sent(message).size() >= count; }, timeoutMs);
     }
 
     bool NavigateAndWait(const QString& url)

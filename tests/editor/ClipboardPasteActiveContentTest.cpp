@@ -46,7 +46,7 @@ TEST(ClipboardPasteActiveContent, NoPastedCaseLeavesAnythingActiveInThePage)
         QApplication::clipboard()->setMimeData(data);
         QTest::keyClick(page, Qt::Key_V, Qt::ControlModifier);
         ASSERT_TRUE(host.WaitFor(UM_BROWSER_PASTE, size_t(number), 10000)) << hostile.name;
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(WaitInEventLoop(
             [&] { return host.Body().contains(QStringLiteral("before %1.").arg(number)); }, 10000))
             << hostile.name << ": " << host.Body().toStdString();
         const QString body = host.Body();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/IEBrowser.h"
+#include "support/EventLoopWait.h"
 #include "support/PageAnswer.h"
 #include "support/PageMouse.h"
 
