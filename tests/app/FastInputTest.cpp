@@ -38,7 +38,7 @@ protected:
         EXPECT_TRUE(ClickAtStartOfFirstParagraph(layout.GetBrowser()));
         QTest::keyClick(PageMouse::InputWidget(View(layout)), Qt::Key_End);
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return Undo(layout).isEmpty() && !Body(layout).isEmpty(); }, 10000));
+            WaitInEventLoop([&] { return Undo(layout).isEmpty() && !Body(layout).isEmpty(); }, 10000));
         return layout;
     }
 
@@ -146,11 +146,11 @@ TEST_F(FastInput, OneMegabytePasteIsOneUndoStep)
 
     CIdleLoop::ResetDeepestNesting();
     PressKey(*m_window, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Body(layout).contains("End of the paste"); }, 60000));
+    ASSERT_TRUE(WaitInEventLoop([&] { return Body(layout).contains("End of the paste"); }, 60000));
     EXPECT_TRUE(Body(layout).contains("Paragraph 1000 of the long paste"));
     EXPECT_EQ(Undo(layout).value(0), "Edit Paste");
     EXPECT_LE(CIdleLoop::DeepestNesting(), 1);
 
     PressKey(*m_window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Body(layout) == before; }, 30000));
+    EXPECT_TRUE(WaitInEventLoop([&] { return Body(layout) == before; }, 30000));
 }

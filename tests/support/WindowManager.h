@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 #include <vector>
 
 // A window manager (openbox) on the test's X display, started for the test and stopped with it, and
@@ -34,8 +35,11 @@ public:
     {
         if (s_running == this)
             s_running = nullptr;
-        m_input.closeWriteChannel();
-        m_input.waitForFinished(5000);
+        for (QProcess* xdotool : {&m_input, &m_activation})
+        {
+            xdotool->closeWriteChannel();
+            xdotool->waitForFinished(5000);
+        }
         m_group.Stop();
     }
 
@@ -82,10 +86,21 @@ public:
         return Succeeds({QStringLiteral("wmctrl"), QStringLiteral("-i"), QStringLiteral("-c"), id});
     }
 
-    // Raises the window and gives it the focus.
+    // Raises the window and gives it the focus. A window the manager has not put on a desktop yet
+    // makes xdotool warn while it activates the window all the same: what counts is the window
+    // that is active afterwards.
     static bool Activate(const QString& id)
     {
-        return Input({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+        const QStringList command{QStringLiteral("windowactivate"), QStringLiteral("--sync"), id};
+        if (!s_running)
+            return Succeeds(QStringList{QStringLiteral("xdotool")} + command);
+        const std::optional<QByteArrayList> said =
+            ThroughPipe(s_running->m_activation, {command.join(u' '), QStringLiteral("getactivewindow")});
+        const bool active =
+            said && !said->isEmpty() && said->last().trimmed().toULongLong() == id.toULongLong(nullptr, 0);
+        if (!active)
+            Tell(command, said);
+        return active;
     }
 
     // Raises the window and gives it the focus, then types the key (xdotool's names: "Return").
@@ -148,49 +163,57 @@ private:
             return output;
         }
     }
-    // An xdotool command of keys, clicks or window activation. While a window manager runs, one
-    // xdotool reads them from a pipe, each in turn: starting the program for every key costs a
-    // tenth of a second, which a case of hundreds of keys spends on nothing but starts. A line
-    // that asks for the pointer's place follows each command: its answer comes once the command
-    // is done, and what comes before it is what the command said about its failure.
+    // An xdotool command of keys or clicks; true when it said nothing, as it does when it works.
     static bool Input(const QStringList& command)
     {
         if (!s_running)
             return Succeeds(QStringList{QStringLiteral("xdotool")} + command);
-        return s_running->ThroughPipe(command);
+        const std::optional<QByteArrayList> said = ThroughPipe(s_running->m_input, {command.join(u' ')});
+        if (said && said->isEmpty())
+            return true;
+        Tell(command, said);
+        return false;
     }
-    bool ThroughPipe(const QStringList& command)
+    static void Tell(const QStringList& command, const std::optional<QByteArrayList>& said)
     {
-        if (m_input.state() == QProcess::NotRunning)
+        std::cerr << "xdotool " << command.join(u' ').toStdString() << ": "
+                  << (said ? said->join().toStdString() : std::string("never ended\n"));
+    }
+    // While a window manager runs, an xdotool reads the commands from a pipe and runs them in
+    // turn: starting the program for every key costs a tenth of a second, which a case of hundreds
+    // of keys spends on nothing but starts. A line that asks for xdotool's version follows the
+    // commands: its answer comes once they are done, and asks nothing of a window that may be
+    // gone by then. The lines they printed before it; nothing when they did not end in time.
+    // Activation has an xdotool of its own: asking for the active window puts that window on
+    // xdotool's stack, and keys and clicks would then go to it as sent events instead of through
+    // the keyboard and the mouse.
+    static std::optional<QByteArrayList> ThroughPipe(QProcess& xdotool, const QStringList& commands)
+    {
+        if (xdotool.state() == QProcess::NotRunning)
         {
-            m_input.setProcessChannelMode(QProcess::MergedChannels);
-            m_input.start(QStringLiteral("xdotool"), {QStringLiteral("-")});
-            if (!m_input.waitForStarted())
-                return false;
+            xdotool.setProcessChannelMode(QProcess::MergedChannels);
+            xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("-")});
+            if (!xdotool.waitForStarted())
+                return std::nullopt;
         }
-        m_input.write((command.join(u' ') + QStringLiteral("\ngetmouselocation\n")).toUtf8());
-        QByteArray said;
+        xdotool.write((commands.join(u'\n') + QStringLiteral("\nversion\n")).toUtf8());
+        QByteArrayList said;
         const QDeadlineTimer deadline(10000);
-        while (m_input.canReadLine() || m_input.waitForReadyRead(int(deadline.remainingTime())))
+        while (xdotool.canReadLine() || xdotool.waitForReadyRead(int(deadline.remainingTime())))
         {
-            while (m_input.canReadLine())
+            while (xdotool.canReadLine())
             {
-                const QByteArray line = m_input.readLine();
-                if (line.startsWith("x:") && line.contains(" screen:"))
-                {
-                    if (!said.isEmpty())
-                        std::cerr << "xdotool " << command.join(u' ').toStdString() << ": "
-                                  << said.toStdString();
-                    return said.isEmpty();
-                }
-                said += line;
+                const QByteArray line = xdotool.readLine();
+                if (line.startsWith("xdotool version "))
+                    return said;
+                said << line;
             }
         }
-        // A command that never ended (a window that never became active) ends its xdotool; the
+        // Commands that never ended (a window that never became active) end their xdotool; the
         // next command starts another.
-        m_input.kill();
-        m_input.waitForFinished();
-        return false;
+        xdotool.kill();
+        xdotool.waitForFinished();
+        return std::nullopt;
     }
     static bool Succeeds(const QStringList& command)
     {
@@ -203,5 +226,6 @@ private:
     QProcess m_process;
     PeerGroupGuard m_group;
     QProcess m_input;
+    QProcess m_activation;
     static inline WindowManager* s_running = nullptr;
 };
