@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -86,21 +87,22 @@ public:
         return Succeeds({QStringLiteral("wmctrl"), QStringLiteral("-i"), QStringLiteral("-c"), id});
     }
 
-    // Raises the window and gives it the focus. A window the manager has not put on a desktop yet
-    // makes xdotool warn while it activates the window all the same: what counts is the window
-    // that is active afterwards.
+    // Raises the window and gives it the focus. xdotool warns about properties the manager has not
+    // set yet on a window it has just mapped, and activates it all the same; it says "reported an
+    // error" only where the activation failed. Whether the window took the focus the caller sees
+    // in the window itself.
     static bool Activate(const QString& id)
     {
         const QStringList command{QStringLiteral("windowactivate"), QStringLiteral("--sync"), id};
         if (!s_running)
             return Succeeds(QStringList{QStringLiteral("xdotool")} + command);
-        const std::optional<QByteArrayList> said =
-            ThroughPipe(s_running->m_activation, {command.join(u' '), QStringLiteral("getactivewindow")});
-        const bool active =
-            said && !said->isEmpty() && said->last().trimmed().toULongLong() == id.toULongLong(nullptr, 0);
-        if (!active)
+        const std::optional<QByteArrayList> said = ThroughPipe(s_running->m_activation, {command.join(u' ')});
+        const bool activated =
+            said && std::none_of(said->begin(), said->end(),
+                                 [](const QByteArray& line) { return line.contains("reported an error"); });
+        if (!activated)
             Tell(command, said);
-        return active;
+        return activated;
     }
 
     // Raises the window and gives it the focus, then types the key (xdotool's names: "Return").
@@ -184,9 +186,8 @@ private:
     // of keys spends on nothing but starts. A line that asks for xdotool's version follows the
     // commands: its answer comes once they are done, and asks nothing of a window that may be
     // gone by then. The lines they printed before it; nothing when they did not end in time.
-    // Activation has an xdotool of its own: asking for the active window puts that window on
-    // xdotool's stack, and keys and clicks would then go to it as sent events instead of through
-    // the keyboard and the mouse.
+    // Activation has an xdotool of its own: a window on xdotool's stack would take the keys and
+    // clicks as sent events instead of through the keyboard and the mouse.
     static std::optional<QByteArrayList> ThroughPipe(QProcess& xdotool, const QStringList& commands)
     {
         if (xdotool.state() == QProcess::NotRunning)
