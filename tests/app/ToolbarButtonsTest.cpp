@@ -328,15 +328,6 @@ protected:
                        .arg(QString(window).replace(' ', '-'), when));
     }
 
-    // The engine's work after a click goes on in the test's own turns of the loop, as before.
-    static testing::AssertionResult Eventually(const std::function<bool()>& state, int timeoutMs,
-                                               const std::string& what)
-    {
-        if (QTest::qWaitFor(state, timeoutMs))
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << what << " never came within " << timeoutMs << " ms";
-    }
-
     bool InPage(const std::string& script)
     {
         return RunInPage(View().GetLayout().GetBrowser(), QString::fromStdString(script),
