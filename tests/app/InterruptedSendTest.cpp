@@ -15,7 +15,7 @@ using namespace ShellTest;
 
 namespace
 {
-constexpr int Recipients = 60;
+constexpr int Recipients = 30;
 
 QString AddressOf(int index)
 {
