@@ -222,9 +222,7 @@ void CKelvora::SetPendingDocument()
 
 bool CKelvora::OnIdle(long count)
 {
-    if (CWnd* mainWnd = AfxGetMainWnd())
-        mainWnd->SendMessageToDescendants(UM_IDLE, 0, LPARAM(count));
-    return CWinApp::OnIdle(count);
+    return CIdleLoop::SendIdleToWindows(count);
 }
 
 void CKelvora::WatchSettingsFile()

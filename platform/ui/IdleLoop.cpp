@@ -4,8 +4,11 @@
 #include "platform/ui/Wnd.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -25,10 +28,25 @@ CIdleLoop::~CIdleLoop()
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
-bool CIdleLoop::SendIdleToMainWindow(long count)
+bool CIdleLoop::SendIdleToWindows(long count)
 {
-    if (CWnd* mainWnd = AfxGetMainWnd())
-        mainWnd->SendMessageToDescendants(UM_IDLE, 0, LPARAM(count));
+    CWnd* mainWnd = AfxGetMainWnd();
+    QList<QPointer<QWidget>> windows;
+    if (mainWnd && mainWnd->GetSafeHwnd())
+        windows.append(mainWnd->GetSafeHwnd());
+    // The program's other windows of their own, such as the help beside the main window, show
+    // the state of their commands too. A dialog keeps its controls' state itself.
+    for (QWidget* window : QApplication::topLevelWidgets())
+    {
+        if (window->isVisible() && !qobject_cast<QDialog*>(window) && !windows.contains(window))
+            windows.append(window);
+    }
+    // A handler may create or destroy windows: skip what went away.
+    for (const QPointer<QWidget>& window : windows)
+    {
+        if (CWnd* wnd = window ? CWnd::FromHandle(window) : nullptr)
+            wnd->SendMessageToDescendants(UM_IDLE, 0, LPARAM(count));
+    }
     return count < 1;
 }
 

@@ -8,7 +8,7 @@
 
 class CWnd;
 
-// The application sends it to every descendant of the main window on each idle pass; lParam is
+// The application sends it to every descendant of its windows on each idle pass; lParam is
 // the idle count, 0 on the first pass after new input.
 constexpr UINT UM_IDLE = WM_USER + 99;
 
@@ -26,9 +26,10 @@ public:
     CIdleLoop(const CIdleLoop&) = delete;
     CIdleLoop& operator=(const CIdleLoop&) = delete;
 
-    // The pass of the program's main window: UM_IDLE with the count to all its descendants.
-    // Wants a further pass after the first only.
-    static bool SendIdleToMainWindow(long count);
+    // The pass of the program's windows: UM_IDLE with the count to all descendants of the main
+    // window and of every other shown window of the program that is not a dialog. Wants a
+    // further pass after the first only.
+    static bool SendIdleToWindows(long count);
     // How deep passes ran inside one another since the last reset, for tests and benchmarks: a
     // pass never starts inside another, so it stays 1.
     static int DeepestNesting();

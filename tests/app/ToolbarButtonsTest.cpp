@@ -473,6 +473,18 @@ TEST_F(ToolbarButtons, EveryButtonOfEveryToolbarRunsItsCommandWhenClicked)
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Help", "&Contents...\tF1"}));
     ASSERT_TRUE(Eventually([&] { return HelpShown() && !HelpAddress().isEmpty(); }, HelpLoadTimeoutMs,
                            "the help window at its contents"));
+    // The help has just come up: there is nothing to go back or forward to, and its toolbar
+    // shows so, as it shows the way back once the search has gone somewhere.
+    const auto shownEnabled = [](UINT command)
+    {
+        CKVImageButton* button = FindButton(command);
+        return button && button->IsWindowEnabled();
+    };
+    EXPECT_TRUE(Eventually([&] { return !shownEnabled(ID_HELP_BACK) && !shownEnabled(ID_HELP_FORWARD); },
+                           10000, "Back and Forward greyed at the first page"));
     m_window->GetHelpWindow()->GetToolbar().GetDlgItem(CToolbarHelp::SearchFieldId)->SetWindowText("send");
     ClickEveryButton("help", {&m_window->GetHelpWindow()->GetToolbar()});
+    // Start Page, the last button, went to a new page: nothing lies ahead any more.
+    EXPECT_TRUE(Eventually([&] { return shownEnabled(ID_HELP_BACK) && !shownEnabled(ID_HELP_FORWARD); },
+                           10000, "Back alone enabled after the start page"));
 }

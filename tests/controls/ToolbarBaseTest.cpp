@@ -569,7 +569,7 @@ TEST_F(Toolbar, RealIdlePassesAfterAClickUpdateOnceThenRest)
         [&](long count)
         {
             const std::size_t before = mainWnd.updates.size();
-            const bool more = CIdleLoop::SendIdleToMainWindow(count);
+            const bool more = CIdleLoop::SendIdleToWindows(count);
             updatesPerPass.push_back(mainWnd.updates.size() - before);
             if (!more)
                 loop.quit();
