@@ -36,6 +36,14 @@
 
 namespace
 {
+// A call of the editing library without arguments; null on a page without the library.
+QString LibraryCallScript(const char* function)
+{
+    return QStringLiteral("(function () { return typeof kvEditing === 'object' ?"
+                          " kvEditing.call('%1', []) : null; })()")
+        .arg(QLatin1String(function));
+}
+
 // The page of a browser control: it lets the control decide on each navigation of the top-level
 // document, telling whether the person clicked a link for it; frames inside the page navigate
 // unasked.
@@ -323,8 +331,7 @@ void CIEBrowser::OnContextMenuRequested(const QPoint& position)
     // The engine asks for the menu after the page's menu event has run, so the page's answer names
     // what was clicked and the keys held then. A report over the channel could come after the
     // engine's request, or wait for a channel still connecting right after a load.
-    WhenPageSettles(QStringLiteral("(function () { return typeof kvEditing === 'object' ?"
-                                   " kvEditing.call('takeMenuEvent', []) : null; })()"),
+    WhenPageSettles(LibraryCallScript("takeMenuEvent"),
                     [this, position](const QVariant& answer)
                     {
                         const QVariantMap event = answer.toMap();
@@ -369,8 +376,7 @@ bool CIEBrowser::PreTranslateMessage(MSG* msg)
 
 void CIEBrowser::OpenMenuAtCaret()
 {
-    WhenPageSettles(QStringLiteral("(function () { return typeof kvEditing === 'object' ?"
-                                   " kvEditing.call('caretMenuTarget', []) : null; })()"),
+    WhenPageSettles(LibraryCallScript("caretMenuTarget"),
                     [this](const QVariant& answer)
                     {
                         const QVariantMap target = answer.toMap();

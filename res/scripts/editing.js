@@ -1741,9 +1741,9 @@
         }
     }
 
-    // The program's context menu asks which element was under the pointer.
-    // The last menu event, kept for the program, which asks for it when the engine asks for the
-    // menu: a report sent now could reach the program after that request.
+    // The last menu event: the element under the pointer and the keys held, kept for the program,
+    // which asks for it when the engine asks for the menu. A report sent now could reach the
+    // program after that request.
     let menuEvent = null;
 
     function onContextMenu(event) {

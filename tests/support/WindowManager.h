@@ -96,7 +96,7 @@ public:
         const QStringList command{QStringLiteral("windowactivate"), QStringLiteral("--sync"), id};
         if (!s_running)
             return Succeeds(QStringList{QStringLiteral("xdotool")} + command);
-        const std::optional<QByteArrayList> said = ThroughPipe(s_running->m_activation, {command.join(u' ')});
+        const std::optional<QByteArrayList> said = ThroughPipe(s_running->m_activation, command.join(u' '));
         const bool activated =
             said && std::none_of(said->begin(), said->end(),
                                  [](const QByteArray& line) { return line.contains("reported an error"); });
@@ -170,7 +170,7 @@ private:
     {
         if (!s_running)
             return Succeeds(QStringList{QStringLiteral("xdotool")} + command);
-        const std::optional<QByteArrayList> said = ThroughPipe(s_running->m_input, {command.join(u' ')});
+        const std::optional<QByteArrayList> said = ThroughPipe(s_running->m_input, command.join(u' '));
         if (said && said->isEmpty())
             return true;
         Tell(command, said);
@@ -184,11 +184,11 @@ private:
     // While a window manager runs, an xdotool reads the commands from a pipe and runs them in
     // turn: starting the program for every key costs a tenth of a second, which a case of hundreds
     // of keys spends on nothing but starts. A line that asks for xdotool's version follows the
-    // commands: its answer comes once they are done, and asks nothing of a window that may be
-    // gone by then. The lines they printed before it; nothing when they did not end in time.
+    // command: its answer comes once the command is done, and asks nothing of a window that may be
+    // gone by then. The lines the command printed before it; nothing when it did not end in time.
     // Activation has an xdotool of its own: a window on xdotool's stack would take the keys and
     // clicks as sent events instead of through the keyboard and the mouse.
-    static std::optional<QByteArrayList> ThroughPipe(QProcess& xdotool, const QStringList& commands)
+    static std::optional<QByteArrayList> ThroughPipe(QProcess& xdotool, const QString& command)
     {
         if (xdotool.state() == QProcess::NotRunning)
         {
@@ -197,7 +197,7 @@ private:
             if (!xdotool.waitForStarted())
                 return std::nullopt;
         }
-        xdotool.write((commands.join(u'\n') + QStringLiteral("\nversion\n")).toUtf8());
+        xdotool.write((command + QStringLiteral("\nversion\n")).toUtf8());
         QByteArrayList said;
         const QDeadlineTimer deadline(10000);
         while (xdotool.canReadLine() || xdotool.waitForReadyRead(int(deadline.remainingTime())))
