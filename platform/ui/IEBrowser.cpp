@@ -192,6 +192,11 @@ QWidget* CIEBrowser::CreateHostWidget(QWidget* parent, DWORD, DWORD)
     QObject::connect(m_page, &QWebEnginePage::urlChanged,
                      [this](const QUrl& url)
                      {
+                         if (m_reloadWhenShown && url.matches(m_requested, QUrl::StripTrailingSlash))
+                         {
+                             m_reloadWhenShown = false;
+                             m_page->triggerAction(QWebEnginePage::Reload);
+                         }
                          const QString address = url.toString();
                          SendToParent(UM_BROWSER_NAVIGATE_COMPLETE, LPARAM(&address));
                      });
@@ -248,7 +253,8 @@ bool CIEBrowser::Navigate(const QString& url)
     if (!m_page || !address.isValid() || address.isRelative())
         return false;
     OnLoadStarted();
-    m_superseded = std::exchange(m_requested, address);
+    m_requested = address;
+    m_reloadWhenShown = false;
     m_page->load(address);
     m_navigated = true;
     return true;
@@ -264,10 +270,16 @@ bool CIEBrowser::SetDocumentHTML(const QString& html, const QString& baseUrl)
     if (bytes.size() > MaxHtmlBytes)
         return false;
     OnLoadStarted();
-    m_requested.clear();
-    m_superseded.clear();
+    ForgetRequestedAddress();
     m_page->setContent(bytes, QStringLiteral("text/html;charset=UTF-8"), QUrl(baseUrl));
     return true;
+}
+
+// A document given as text or a step in the history takes the place of the address asked for.
+void CIEBrowser::ForgetRequestedAddress()
+{
+    m_requested.clear();
+    m_reloadWhenShown = false;
 }
 
 void CIEBrowser::OnLoadStarted()
@@ -284,7 +296,6 @@ void CIEBrowser::OnLoadStarted()
 void CIEBrowser::OnLoadFinished(bool ok)
 {
     const QUrl requested = std::exchange(m_requested, QUrl());
-    const QUrl superseded = std::exchange(m_superseded, QUrl());
     // A navigation the parent refused leaves the document that was there.
     if (!ok && m_refused)
     {
@@ -303,20 +314,14 @@ void CIEBrowser::OnLoadFinished(bool ok)
     }
     const bool otherPage =
         !requested.isEmpty() && !m_page->url().matches(requested, QUrl::StripTrailingSlash);
-    // A page asked for before, other than the first blank page, can end while the address asked
-    // for now is on its way: that address's own end comes later, and asking again would load it
-    // twice.
-    if (otherPage && !superseded.isEmpty() && m_page->url().matches(superseded, QUrl::StripTrailingSlash) &&
-        superseded != QUrl(QStringLiteral("about:blank")))
-    {
-        m_requested = requested;
-        return;
-    }
-    // The engine drops an address asked for while the first blank page is still loading: only
-    // the blank page completes, and the address must be asked for again.
+    // The engine reports loads that overlap as one: an address asked for while the page before
+    // still loads has no start of its own, and when the page before ends first, the address's end
+    // is never reported. Asked for again at once, it could be shown twice and stand twice in the
+    // history; reloaded once it is shown, its load is reported from start to end.
     if (ok && otherPage)
     {
-        m_page->load(requested);
+        m_requested = requested;
+        m_reloadWhenShown = true;
         return;
     }
     m_loadedBefore = false;
@@ -458,6 +463,7 @@ bool CIEBrowser::GoBack()
 {
     if (!CanGoBack())
         return false;
+    ForgetRequestedAddress();
     m_page->history()->back();
     return true;
 }
@@ -466,6 +472,7 @@ bool CIEBrowser::GoForward()
 {
     if (!CanGoForward())
         return false;
+    ForgetRequestedAddress();
     m_page->history()->forward();
     return true;
 }

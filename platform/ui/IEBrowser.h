@@ -268,6 +268,7 @@ private:
     friend class CBrowserChannel;
 
     LRESULT SendToParent(UINT message, LPARAM lParam = 0);
+    void ForgetRequestedAddress();
     void OnLoadStarted();
     void OnLoadFinished(bool ok);
     void OnContextMenuRequested(const QPoint& position);
@@ -309,8 +310,10 @@ private:
     bool m_printing{false};
     bool m_navigated{false};
     bool m_navigationByClick{false};
-    QUrl m_requested;  // the address of the last Navigate until a load completes
-    QUrl m_superseded; // the address that Navigate asked for before, if its load had not completed
+    QUrl m_requested; // the address of the last Navigate until a load completes
+    // The engine will not report the end of the requested address's load: it is loaded again once
+    // it is shown.
+    bool m_reloadWhenShown{false};
     QString m_url;
     std::optional<CHtmlEventObj> m_event;
     // The command states the editing library last reported, and their number.
