@@ -170,8 +170,6 @@ private:
     static void Send(QTcpSocket* socket, const QByteArray& answer)
     {
         socket->write(answer);
-        // On its way at once, also while the case holds the event loop.
-        socket->flush();
         socket->disconnectFromHost();
     }
     void Read(QTcpSocket* socket)
@@ -328,9 +326,6 @@ TEST(IEBrowserCommands, BackAndForwardFollowTheHistory)
     EXPECT_EQ(host.completed.last(), pages.Url("b.htm"));
 }
 
-// A page asked for while the last one still loads: the end of the last one, which the engine can
-// report after the new page was asked for, is not the new page's end. The new page is asked for
-// once, reported once it came, and Back leaves it.
 // The engine reports loads that overlap as one. When page A's end comes first, page B is loaded
 // once more when it is shown, so that its end is reported too; it still stands once in the
 // history, and Back goes to page A.
