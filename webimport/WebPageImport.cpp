@@ -1,6 +1,7 @@
 #include "webimport/WebPageImport.h"
 
-#include "base/INetFile.h"
+#include "webimport/PagePictures.h"
+
 #include "controls/DlgBackgroundWait.h"
 #include "ndb/NdbColor.h"
 #include "ndb/NdbFieldValue.h"
@@ -10,17 +11,14 @@
 #include "platform/ui/PageMarkupLoader.h"
 #include "x2/ActiveContentFilter.h"
 #include "x2/ConditionalComment.h"
-#include "x2/PageAddresses.h"
 #include "x2/StandInElements.h"
 #include "x2/X2CssParser.h"
 #include "x2/X2TransformIdentity.h"
 #include "x2/X2Validator.h"
 
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QUrl>
 
 #include <algorithm>
 #include <exception>
@@ -29,7 +27,6 @@
 
 namespace
 {
-const QString SrcMarker = QStringLiteral("__src");
 constexpr quint32 ImportingPageText = 40312;
 constexpr quint32 LoadingPageText = 40313;
 
@@ -61,50 +58,6 @@ const QHash<QString, QString>& ImportElementNames()
     }();
     return names;
 }
-
-// Downloads of one import share one byte budget.
-class Downloader
-{
-public:
-    explicit Downloader(const WebPageImportLimits& limits)
-        : m_bytesLeft(limits.maxDownloadBytes), m_deadline(limits.maxDownloadMilliseconds)
-    {
-    }
-
-    // True with the body of a 200 answer that still fitted into the budget.
-    bool Get(const ImportRequest& request, QByteArray& body, QString& contentType)
-    {
-        if (m_bytesLeft <= 0 || m_deadline.hasExpired())
-            return false;
-        CINetFile file;
-        bool ok = file.SendRequest(request.host, request.objectPath, QString(), request.port) &&
-                  file.GetStatusCode() == 200;
-        if (ok)
-        {
-            file.ReadResponse();
-            body = file.GetBody();
-            contentType = file.GetContentType();
-            m_bytesLeft -= body.size();
-            ok = m_bytesLeft >= 0;
-        }
-        file.Close();
-        return ok;
-    }
-
-    bool GetText(const ImportRequest& request, QString& text)
-    {
-        QByteArray body;
-        QString contentType;
-        if (!Get(request, body, contentType))
-            return false;
-        text = QString::fromUtf8(body);
-        return true;
-    }
-
-private:
-    qsizetype m_bytesLeft;
-    QDeadlineTimer m_deadline;
-};
 
 // Appends the nodes to the target as the editor's elements: known ones under the name the
 // table gives them, conditional comments as the content filter left them, every other element
@@ -172,7 +125,7 @@ void AddRules(const QString& css, X2StyleSheetList& owned, RuleStore& store)
     }
 }
 
-void ImportStyleSheets(CX2Validator& document, const QString& base, Downloader& downloader,
+void ImportStyleSheets(CX2Validator& document, const QString& base, ImportDownloader& downloader,
                        X2StyleSheetList& owned, RuleStore& store)
 {
     QList<CX2Element*> links;
@@ -356,196 +309,7 @@ void InlineCssRules(CX2Validator& document, const RuleStore& store)
     }
 }
 
-QString BackgroundReference(const CX2Element& element)
-{
-    const QString style = element.GetAttributeValue(QStringLiteral("style"));
-    const QString lower = style.toLower();
-    const qsizetype property = lower.indexOf(QLatin1String("background-image:"));
-    const qsizetype open = property < 0 ? -1 : lower.indexOf(QLatin1String("url("), property);
-    const qsizetype close = open < 0 ? -1 : lower.indexOf(u')', open);
-    if (close < 0)
-        return QString();
-    QString reference = style.mid(open + 4, close - open - 4).trimmed();
-    if (reference.size() >= 2 && (reference.startsWith(u'"') || reference.startsWith(u'\'')))
-        reference = reference.mid(1, reference.size() - 2);
-    return reference;
-}
-
-// An image's own source wins over a background in its style: the element holds one resource.
-void CollectImageElements(CX2Element& node, QList<CX2Element*>& list)
-{
-    if (IsElement(&node))
-    {
-        QString reference;
-        if (node.GetName() == QLatin1String("img"))
-            reference = node.GetAttributeValue(QStringLiteral("src"));
-        if (reference.isEmpty())
-            reference = BackgroundReference(node);
-        if (!reference.isEmpty())
-        {
-            node.SetAttribute(SrcMarker, reference);
-            list.append(&node);
-        }
-    }
-    for (int i = 0; i < node.GetChildCount(); ++i)
-        if (node.GetChild(i)->GetKind() != CX2Element::Empty)
-            CollectImageElements(*node.GetChild(i), list);
-}
-
-// The pictures of one import: one of the newsletter's files per address, fetched once (a logo
-// used five times is downloaded and embedded once), and no more addresses than the limit allows.
-class PictureFetcher
-{
-public:
-    PictureFetcher(const QString& base, const WebPageImportLimits& limits, Downloader& downloader,
-                   WebPageImportResult& result)
-        : m_base(base), m_fetchesLeft(limits.maxImages), m_downloader(downloader), m_result(result)
-    {
-    }
-
-    // The newsletter's file of the picture at the reference; null where there is none.
-    const ndb::CNdbResource* Fetch(const QString& reference)
-    {
-        ImportRequest request;
-        if (!ResolveImportUrl(reference, m_base, request))
-            return nullptr;
-        const QString key =
-            QStringLiteral("%1:%2%3").arg(request.host).arg(request.port).arg(request.objectPath);
-        const auto known = m_fetched.constFind(key);
-        if (known != m_fetched.constEnd())
-            return *known;
-        if (m_fetchesLeft-- <= 0)
-            return nullptr;
-        QByteArray body;
-        QString contentType;
-        const ndb::CNdbResource* resource =
-            m_downloader.Get(request, body, contentType) ? &Keep(reference, body, contentType) : nullptr;
-        m_fetched.insert(key, resource);
-        return resource;
-    }
-
-private:
-    const ndb::CNdbResource& Keep(const QString& reference, const QByteArray& body,
-                                  const QString& contentType)
-    {
-        auto made = std::make_unique<ndb::CNdbResource>();
-        made->SetPayload(body);
-        made->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(contentType));
-        made->SetField(ndb::ResourceSize, ndb::CNdbFieldValue(ndb::NdbValueInt, qint32(body.size())));
-        QString slashed = reference;
-        slashed.replace(u'\\', u'/');
-        const qsizetype slash = slashed.lastIndexOf(u'/');
-        const QString fileName = slash < 0 ? QString() : slashed.mid(slash + 1);
-        made->SetField(ndb::ResourcePath, ndb::CNdbFieldValue(PathOf(reference, fileName)));
-        made->SetField(ndb::ResourceFileName, ndb::CNdbFieldValue(fileName));
-        m_result.resources.push_back(std::move(made));
-        return *m_result.resources.back();
-    }
-
-    // A page's own folders stay as the page names them; a picture from a whole address
-    // ("http://host/a.png") is kept among the newsletter's pictures, under a name of its own.
-    QString PathOf(const QString& reference, const QString& fileName) const
-    {
-        if (!reference.contains(QLatin1String("//")))
-            return reference.startsWith(u'/') ? reference.mid(1) : reference;
-        QString file = fileName.section(u'?', 0, 0).section(u'#', 0, 0);
-        if (file.isEmpty())
-            file = QStringLiteral("picture");
-        QString path = QStringLiteral("img/") + file;
-        for (int number = 2; IsPathTaken(path); ++number)
-            path = QStringLiteral("img/%1/%2").arg(number).arg(file);
-        return path;
-    }
-
-    bool IsPathTaken(const QString& path) const
-    {
-        return std::any_of(
-            m_result.resources.begin(), m_result.resources.end(),
-            [&](const auto& resource)
-            { return resource->GetString(ndb::ResourcePath).compare(path, Qt::CaseInsensitive) == 0; });
-    }
-
-    QString m_base;
-    int m_fetchesLeft;
-    Downloader& m_downloader;
-    WebPageImportResult& m_result;
-    // By request; null for an address that gave no picture.
-    QHash<QString, const ndb::CNdbResource*> m_fetched;
-};
-
-void ImportImages(const QList<CX2Element*>& list, PictureFetcher& pictures)
-{
-    for (CX2Element* element : list)
-    {
-        const QString reference = element->GetAttributeValue(SrcMarker);
-        element->RemoveAttribute(element->FindAttribute(SrcMarker));
-        if (const ndb::CNdbResource* resource = pictures.Fetch(reference))
-            element->SetAttribute(QStringLiteral("name"),
-                                  QStringLiteral("src_ResID:%1;").arg(resource->GetString(ndb::ResourceId)));
-    }
-}
-
-// Outlook's half of a hybrid e-mail lies in conditional comments, where no element carries the
-// editor's metadata: its pictures are fetched like the page's and named by their newsletter file.
-void ImportConditionalCommentPictures(CX2Element& node, PictureFetcher& pictures)
-{
-    const auto fileOf = [&pictures](const QString& address)
-    {
-        const ndb::CNdbResource* resource = pictures.Fetch(address);
-        return resource ? resource->GetString(ndb::ResourcePath) : QString();
-    };
-    for (int i = 0; i < node.GetChildCount(); ++i)
-    {
-        CX2Element& child = *node.GetChild(i);
-        if (child.GetKind() == CX2Element::Comment)
-            PassIntoConditionalComment(&child,
-                                       [&](CX2Element* markup) { ReplacePictureAddresses(*markup, fileOf); });
-        else
-            ImportConditionalCommentPictures(child, pictures);
-    }
-}
 } // namespace
-
-QString GetUrlBase(const QString& url)
-{
-    const qsizetype scheme = url.indexOf(QLatin1String("//"));
-    if (scheme < 0)
-        return QString();
-    if (url.endsWith(u'/'))
-        return url;
-    const qsizetype last = url.lastIndexOf(u'/');
-    if (last == scheme + 1)
-        return url + u'/';
-    if (url.mid(last + 1).contains(u'.'))
-        return url.left(last + 1);
-    return url + u'/';
-}
-
-bool ResolveImportUrl(const QString& reference, const QString& base, ImportRequest& request)
-{
-    QString address;
-    if (reference.contains(QLatin1String("//")))
-        address = reference;
-    else if (reference.isEmpty() || reference == QLatin1String("/"))
-        address = base;
-    else if (reference.startsWith(u'/'))
-        address = base + reference.mid(1);
-    else
-        address = base + reference;
-    const QUrl url(address, QUrl::StrictMode);
-    // The HTTP client speaks plain HTTP only; anything else cannot be fetched.
-    if (!url.isValid() || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 ||
-        url.host().isEmpty())
-        return false;
-    request.host = url.host();
-    request.port = url.port(80);
-    request.objectPath = url.path(QUrl::FullyEncoded);
-    if (request.objectPath.isEmpty())
-        request.objectPath = QStringLiteral("/");
-    if (url.hasQuery())
-        request.objectPath += u'?' + url.query(QUrl::FullyEncoded);
-    return true;
-}
 
 bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResult& result,
                     const WebPageImportLimits& limits)
@@ -562,7 +326,7 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
         if (!document.ParseHtml(text))
             return false;
 
-        Downloader downloader(limits);
+        ImportDownloader downloader(limits.maxDownloadBytes, limits.maxDownloadMilliseconds);
         X2StyleSheetList owned;
         RuleStore store;
         ImportStyleSheets(document, base, downloader, owned, store);
@@ -581,11 +345,7 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
         // Again for what the page's sheets put into style attributes, and before the pictures
         // are collected: an address that the filter refuses is not fetched.
         RemoveActiveContent(*body);
-        QList<CX2Element*> images;
-        CollectImageElements(*body, images);
-        PictureFetcher pictures(base, limits, downloader, result);
-        ImportImages(images, pictures);
-        ImportConditionalCommentPictures(*body, pictures);
+        ImportPagePictures(*body, base, limits, downloader, result);
 
         const CX2TransformIdentity identity;
         for (int i = 0; i < body->GetChildCount(); ++i)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "webimport/ImportDownloads.h"
+
 #include <QString>
 
 #include <memory>
@@ -65,16 +67,3 @@ enum class WebPageImportOutcome
 // pictures come from servers that may be slow or silent. The result is filled only when imported.
 WebPageImportOutcome ImportWebPage(CWnd* owner, const QString& url, WebPageImportResult& result,
                                    const WebPageImportLimits& limits = {});
-
-// The folder of the URL, ending in "/"; empty for a URL without "//".
-QString GetUrlBase(const QString& url);
-
-// The request a reference of the page leads to. A reference beginning with "/" is taken below
-// the page's folder, as the editor always has. Only http addresses resolve.
-struct ImportRequest
-{
-    QString host;
-    int port{0};
-    QString objectPath;
-};
-bool ResolveImportUrl(const QString& reference, const QString& base, ImportRequest& request);
