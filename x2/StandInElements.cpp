@@ -4,8 +4,11 @@
 #include "x2/X2HtmlParser.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace
 {
@@ -75,20 +78,35 @@ QString ImpliedStyle(const QString& name)
         {QStringLiteral("blockquote"), QStringLiteral("margin:1em 40px")},
         {QStringLiteral("th"), QStringLiteral("font-weight:bold;text-align:center")},
         {QStringLiteral("center"), QStringLiteral("text-align:center")},
+        {QStringLiteral("h1"), QStringLiteral("font-size:2em;font-weight:bold;margin:0.67em 0")},
+        {QStringLiteral("h2"), QStringLiteral("font-size:1.5em;font-weight:bold;margin:0.83em 0")},
+        {QStringLiteral("h3"), QStringLiteral("font-size:1.17em;font-weight:bold;margin:1em 0")},
+        {QStringLiteral("h4"), QStringLiteral("font-size:1em;font-weight:bold;margin:1.33em 0")},
+        {QStringLiteral("h5"), QStringLiteral("font-size:0.83em;font-weight:bold;margin:1.67em 0")},
+        {QStringLiteral("h6"), QStringLiteral("font-size:0.67em;font-weight:bold;margin:2.33em 0")},
     };
     return styles.value(name);
 }
 
-// The sizes 1 to 7 of a font element as CSS names them.
+// A font element's size as a browser reads it: 1 to 7, or 3 plus or minus a number ("+1", "-2"),
+// held within 1 to 7; the digits after a sign or blanks count, whatever follows them. Sizes 1 to 6
+// are CSS's size names; 7 has no name older mail programs know.
 QString FontSize(const QString& size)
 {
-    static const QStringList names = {QStringLiteral("x-small"),  QStringLiteral("small"),
-                                      QStringLiteral("medium"),   QStringLiteral("large"),
-                                      QStringLiteral("x-large"),  QStringLiteral("xx-large"),
-                                      QStringLiteral("xxx-large")};
-    bool ok = false;
-    const int number = size.trimmed().toInt(&ok);
-    return ok && number >= 1 && number <= 7 ? names.at(number - 1) : QString();
+    static const QStringList sizes = {QStringLiteral("x-small"), QStringLiteral("small"),
+                                      QStringLiteral("medium"),  QStringLiteral("large"),
+                                      QStringLiteral("x-large"), QStringLiteral("xx-large"),
+                                      QStringLiteral("48px")};
+    static const QRegularExpression legacy(QStringLiteral("^\\s*([+-]?)([0-9]+)"));
+    const QRegularExpressionMatch match = legacy.match(size);
+    if (!match.hasMatch())
+        return QString();
+    // A long run of digits is beyond 7 whatever its value.
+    const QString digits = match.captured(2);
+    const int number = digits.size() > 2 ? 100 : digits.toInt();
+    const QString sign = match.captured(1);
+    const int value = sign.isEmpty() ? number : sign == QLatin1String("+") ? 3 + number : 3 - number;
+    return sizes.at(std::clamp(value, 1, 7) - 1);
 }
 
 // A font element's colour, face and size as declarations; the attributes go.
@@ -121,7 +139,28 @@ void AddLook(CX2Element& element, const QString& look)
     const QString own = element.GetAttributeValue(QStringLiteral("style")).trimmed();
     element.SetAttribute(QStringLiteral("style"), own.isEmpty() ? look : look + QLatin1Char(';') + own);
 }
+
+// A browser's center also centres the tables and boxes inside it (an e-mail's 600 px frame, most
+// often), which text-align alone does not; a table's cells start their lines at the left again.
+void CentreBlocksInside(CX2Element& center)
+{
+    for (int i = 0; i < center.GetChildCount(); ++i)
+    {
+        CX2Element& child = *center.GetChild(i);
+        if (child.GetKind() != CX2Element::Element)
+            continue;
+        if (child.GetName() == QLatin1String("table"))
+            AddLook(child, QStringLiteral("margin-left:auto;margin-right:auto;text-align:left"));
+        else if (child.GetName() == QLatin1String("div"))
+            AddLook(child, QStringLiteral("margin-left:auto;margin-right:auto"));
+    }
+}
 } // namespace
+
+void AddImpliedLook(CX2Element& element, const QString& name)
+{
+    AddLook(element, ImpliedStyle(name));
+}
 
 bool TakeStandInForm(CX2Element& element)
 {
@@ -146,5 +185,7 @@ bool TakeStandInForm(CX2Element& element)
         return false;
     element.SetName(block ? QStringLiteral("div") : QStringLiteral("span"));
     AddLook(element, look);
+    if (name == QLatin1String("center"))
+        CentreBlocksInside(element);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class CX2Element;
+class QString;
 
 // An element outside the set a road keeps gives way to its content, which keeps its place. So
 // that no words run together and no look is lost, the element first takes the form of one the
@@ -13,3 +14,7 @@ class CX2Element;
 // it can simply give way to its content (an inline element with no look, the page's frame, a
 // table section).
 bool TakeStandInForm(CX2Element& element);
+
+// Writes the look a browser gives an element of that name by itself (a heading's size and weight,
+// center's centring) into the element's style, in front of its own declarations, which still win.
+void AddImpliedLook(CX2Element& element, const QString& name);

@@ -152,17 +152,17 @@ bool CX2CssParser::ParseStyleSheet(const QString& css, X2StyleSheetList& rules) 
     NextCharacter nextOpen(text, u'{');
     NextCharacter nextClose(text, u'}');
     RuleCounts counts;
-    int groupDepth = 0;
+    QStringList groups;
     qsizetype position = 0;
     for (;;)
     {
         const qsizetype open = nextOpen.From(position);
-        if (groupDepth > 0)
+        if (!groups.isEmpty())
         {
             const qsizetype groupEnd = nextClose.From(position);
             if (groupEnd >= 0 && (open < 0 || groupEnd < open))
             {
-                --groupDepth;
+                groups.removeLast();
                 position = groupEnd + 1;
                 continue;
             }
@@ -175,22 +175,22 @@ bool CX2CssParser::ParseStyleSheet(const QString& css, X2StyleSheetList& rules) 
         const QString selectors =
             WithoutAtRuleStatements(QStringView(text).sliced(position, open - position)).toString().toLower();
         // An at-rule whose block holds blocks (@media, @supports) groups rules: they are read
-        // one by one and marked as standing in it.
+        // one by one and carry its prelude.
         const qsizetype inner = nextOpen.From(open + 1);
         if (selectors.startsWith(u'@') && inner >= 0 && inner < close)
         {
-            ++groupDepth;
+            groups.append(selectors.simplified());
             position = open + 1;
             continue;
         }
-        if (!AddBlock(selectors, text.mid(open + 1, close - open - 1), groupDepth > 0, counts, rules))
+        if (!AddBlock(selectors, text.mid(open + 1, close - open - 1), groups, counts, rules))
             return true;
         position = close + 1;
     }
     return true;
 }
 
-bool CX2CssParser::AddBlock(const QString& selectors, const QString& block, bool insideAtRule,
+bool CX2CssParser::AddBlock(const QString& selectors, const QString& block, const QStringList& atRules,
                             RuleCounts& counts, X2StyleSheetList& rules) const
 {
     QStringList list;
@@ -203,7 +203,7 @@ bool CX2CssParser::AddBlock(const QString& selectors, const QString& block, bool
         auto rule = std::make_unique<CX2StyleSheet>(selector);
         ParseSelector(*rule, selector);
         ParseDeclarations(block, *rule);
-        rule->SetInsideAtRule(insideAtRule);
+        rule->SetAtRules(atRules);
         counts.declarations += rule->GetDeclarationCount();
         rules.push_back(std::move(rule));
         if (++counts.rules == MaxRulesPerStyleSheet || counts.declarations > MaxDeclarationsPerStyleSheet)
@@ -253,7 +253,7 @@ bool CX2CssParser::ParseSelector(CX2StyleSheet& rule, const QString& selector) c
         if (hash >= 0)
             rule.AddSelectorPart(piece.left(hash), QString(), piece.mid(hash).remove(QLatin1Char('#')));
         else if (dot >= 0)
-            rule.AddSelectorPart(piece.left(dot), piece.mid(dot).remove(QLatin1Char('.')), QString());
+            rule.AddSelectorPart(piece.left(dot), piece.mid(dot + 1), QString());
         else
             rule.AddSelectorPart(piece, QString(), QString());
     }

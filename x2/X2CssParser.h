@@ -21,7 +21,7 @@ public:
     virtual ~CX2CssParser() = default;
 
     // Appends one rule per selector of every block; false only for an over-long text. Rules in
-    // the block of an at-rule such as @media are marked as standing in it.
+    // the block of an at-rule such as @media carry the preludes of the blocks they stand in.
     bool ParseStyleSheet(const QString& css, X2StyleSheetList& rules) const;
     void ParseDeclarations(const QString& text, CX2StyleSheet& rule) const;
     bool ParseSelector(CX2StyleSheet& rule, const QString& selector) const;
@@ -35,6 +35,6 @@ private:
     };
 
     // One rule per selector of the list; false once the counts reach their bounds.
-    bool AddBlock(const QString& selectors, const QString& block, bool insideAtRule, RuleCounts& counts,
-                  X2StyleSheetList& rules) const;
+    bool AddBlock(const QString& selectors, const QString& block, const QStringList& atRules,
+                  RuleCounts& counts, X2StyleSheetList& rules) const;
 };

@@ -104,7 +104,7 @@ int CX2StyleSheet::GetSpecificity() const
     for (const CX2CssSelectorPart& part : m_parts)
     {
         ids += part.id.isEmpty() ? 0 : 1;
-        classes += part.className.isEmpty() ? 0 : 1;
+        classes += part.className.isEmpty() ? 0 : int(part.className.count(QLatin1Char('.'))) + 1;
         elements += part.element.isEmpty() ? 0 : 1;
     }
     return std::min(ids, 255) * 65536 + std::min(classes, 255) * 256 + std::min(elements, 255);

@@ -4,6 +4,7 @@
 #include "x2/X2CssSelectorPart.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // One CSS rule: a single selector, its simple parts and an ordered list of declarations with at
@@ -19,9 +20,11 @@ public:
 
     QString GetSelector() const { return m_selector; }
 
-    // A rule inside an @media or other at-rule block holds only when that block applies.
-    bool IsInsideAtRule() const { return m_insideAtRule; }
-    void SetInsideAtRule(bool inside) { m_insideAtRule = inside; }
+    // A rule inside an @media or other at-rule block holds only when that block applies. The
+    // blocks' preludes ("@media screen and (min-width:480px)"), lower case, outermost first.
+    bool IsInsideAtRule() const { return !m_atRules.isEmpty(); }
+    const QStringList& GetAtRules() const { return m_atRules; }
+    void SetAtRules(const QStringList& atRules) { m_atRules = atRules; }
 
     int GetDeclarationCount() const { return int(m_declarations.size()); }
     CX2CssDeclaration GetDeclaration(int index) const { return m_declarations.at(size_t(index)); }
@@ -41,6 +44,7 @@ public:
     void AddSelectorPart(const QString& element, const QString& className, const QString& id);
     int GetSelectorPartCount() const { return int(m_parts.size()); }
     QString GetSelectorElement(int index) const { return m_parts.at(size_t(index)).element; }
+    // The part's classes joined by "." when it names more than one ("td.a.b" gives "a.b").
     QString GetSelectorClass(int index) const { return m_parts.at(size_t(index)).className; }
     QString GetSelectorId(int index) const { return m_parts.at(size_t(index)).id; }
 
@@ -51,5 +55,5 @@ private:
     QString m_selector;
     std::vector<CX2CssSelectorPart> m_parts;
     std::vector<CX2CssDeclaration> m_declarations;
-    bool m_insideAtRule{false};
+    QStringList m_atRules;
 };

@@ -34,7 +34,7 @@ public:
                                    "  .amount { color: #fefefe }\n"
                                    "}\n");
         Write("news/css/reset.css", "h2 { font-size: 18pt }\n");
-        Write("news/untyped.css", "p { color: #ffffff }\n");
+        Write("news/untyped.css", ".FootNote { font-weight: bold }\n");
         Write("news/img/logo.png", Logo);
         Write("news/img/photo.png", Photo);
         Write("news/img/pattern.gif", Pattern);

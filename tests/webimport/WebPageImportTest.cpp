@@ -102,10 +102,11 @@ protected:
 TEST_P(WebPageImport, BodyIsReducedToTheEditorsElements)
 {
     const QString& body = m_result.body;
-    EXPECT_TRUE(body.contains(R"(<p class="h1")")) << body.toStdString();
+    EXPECT_TRUE(TagBefore(body, "Spring news").startsWith(R"(<p )")) << body.toStdString();
+    EXPECT_TRUE(TagBefore(body, "Spring news").contains(R"(class="h1")"));
     EXPECT_TRUE(body.contains("<strong>our</strong>"));
     EXPECT_TRUE(body.contains("<em>spring</em>"));
-    EXPECT_TRUE(body.contains("<div>Centred</div>"));
+    EXPECT_TRUE(body.contains(R"(<div style="text-align:center">Centred</div>)"));
     EXPECT_TRUE(body.contains("<table>"));
     // An element the editor does not know gives way to its content, its look kept as a style.
     EXPECT_TRUE(body.contains(R"(<span style="color:red">font text</span>)"));
@@ -143,12 +144,14 @@ TEST_P(WebPageImport, ImagesBecomeResourcesDownloadedOnceEach)
     EXPECT_FALSE(m_result.body.contains("__src"));
 }
 
-TEST_P(WebPageImport, SheetsAreReadOnlyFromTypedLinksAndOneImport)
+TEST_P(WebPageImport, SheetsAreReadFromStyleSheetLinksAndOneImport)
 {
     const QStringList requested = ImportRequests();
     EXPECT_EQ(requested.count("/news/css/site.css"), 1);
     EXPECT_EQ(requested.count("/news/css/reset.css"), 1) << "an import resolves against the page's folder";
-    EXPECT_EQ(requested.count("/news/untyped.css"), 0);
+    EXPECT_EQ(requested.count("/news/untyped.css"), 1) << "a link without a type is CSS, as in a browser";
+    EXPECT_TRUE(TagBefore(m_result.body, "Small print").contains("font-weight:bold"))
+        << m_result.body.toStdString();
 }
 
 TEST_P(WebPageImport, SimpleRulesBecomeNamedStyles)
@@ -185,10 +188,11 @@ TEST_P(WebPageImport, RulesAreInlinedWithoutOverridingTheElementsOwnStyle)
 {
     const QString& body = m_result.body;
     // The element's own style stays whole, its quoted font name included.
-    EXPECT_TRUE(
-        TagBefore(body, "Own colour.")
-            .contains("font-family:&quot;Nunito Sans&quot;, sans-serif;color:#123456;font-size:14px;"))
+    const QString own = TagBefore(body, "Own colour.");
+    EXPECT_TRUE(own.contains("font-family:&quot;Nunito Sans&quot;, sans-serif;color:#123456;"))
         << body.toStdString();
+    EXPECT_TRUE(own.contains("font-size:14px;"));
+    EXPECT_FALSE(own.contains("Georgia"));
     // The class rule is more specific than the element rule.
     EXPECT_TRUE(TagBefore(body, "Class wins").contains("color:#aa0000"));
     EXPECT_TRUE(TagBefore(body, "Cell").contains("color:#010203"))

@@ -249,6 +249,18 @@ TEST(CssStyleSheet, RulesInAtRuleBlocksAreMarkedAndStatementsSelectNothing)
     }
 }
 
+TEST(CssStyleSheet, RulesCarryThePreludesOfTheirBlocks)
+{
+    const X2StyleSheetList rules =
+        StyleSheet(QStringLiteral("@MEDIA only screen and (min-width:480px) { @supports (display:grid) { .a "
+                                  "{ color:red } } .b {} } .c {}"));
+    ASSERT_EQ(rules.size(), 3u);
+    EXPECT_EQ(rules[0]->GetAtRules(),
+              QStringList({"@media only screen and (min-width:480px)", "@supports (display:grid)"}));
+    EXPECT_EQ(rules[1]->GetAtRules(), QStringList({"@media only screen and (min-width:480px)"}));
+    EXPECT_TRUE(rules[2]->GetAtRules().isEmpty());
+}
+
 TEST(CssStyleSheet, DeeplyNestedBlocksAreReadInOnePass)
 {
     // Every "{" here opens a group whose end is far away: looking for it anew for each group
@@ -306,7 +318,7 @@ TEST(CssSelector, PartsAndSpecificity)
         int specificity;
     } cases[] = {
         {"#main", 1, "", "", "main", 65536},  {"td.note", 1, "td", "note", "", 257},
-        {"td.a.b", 1, "td", "ab", "", 257},   {"div#x.y", 1, "div", "", "x.y", 65537},
+        {"td.a.b", 1, "td", "a.b", "", 513},  {"div#x.y", 1, "div", "", "x.y", 65537},
         {"table  td", 2, "table", "", "", 2}, {"a:hover", 1, "a:hover", "", "", 1},
     };
     for (const auto& c : cases)

@@ -1,0 +1,354 @@
+#include "support/NewsletterSite.h"
+#include "support/PageAnswer.h"
+
+#include "ndb/NdbStyle.h"
+#include "webimport/WebPageImport.h"
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const QString NoServer = QStringLiteral("http://127.0.0.1:9/");
+
+// A two-column e-mail as MJML writes it: the columns are phone-wide blocks whose desktop widths
+// come from a media block, from a style element without a type, and from two classes.
+const char* const TwoColumnMail = R"html(<!doctype html>
+<html xmlns="http://www.w3.org/1999/xhtml" xmlns:v="urn:schemas-microsoft-com:vml">
+<head>
+<title>Harbour news</title>
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<style type="text/css">
+  #outlook a { padding:0; }
+  body { margin:0;padding:0; }
+  table, td { border-collapse:collapse;mso-table-lspace:0pt;mso-table-rspace:0pt; }
+  img { border:0;height:auto;line-height:100%;outline:none;text-decoration:none; }
+</style>
+<!--[if lte mso 11]><style type="text/css">.mj-outlook-group-fix { width:100% !important; }</style><![endif]-->
+<style>
+  @media only screen and (min-width:480px) {
+    .mj-column-per-100 { width:100% !important; max-width: 100%; }
+    .mj-column-per-50 { width:50% !important; max-width: 50%; }
+  }
+</style>
+<style media="screen and (min-width:480px)">
+  .moz-text-html .mj-column-per-50 { width:50% !important; max-width: 50%; }
+</style>
+<style type="text/css">
+  @media only screen and (max-width:479px) {
+    table.mj-full-width-mobile { width: 100% !important; }
+  }
+</style>
+</head>
+<body style="word-spacing:normal;">
+<div>
+<!--[if mso | IE]><table align="center" border="0" cellpadding="0" cellspacing="0" style="width:600px;" width="600"><tr><td><![endif]-->
+<div style="margin:0px auto;max-width:600px;">
+<table align="center" border="0" cellpadding="0" cellspacing="0" role="presentation" style="width:100%;"><tbody><tr>
+<td style="direction:ltr;font-size:0px;padding:20px 0;text-align:center;">
+<div class="mj-column-per-100 mj-outlook-group-fix" style="font-size:0px;text-align:left;direction:ltr;display:inline-block;vertical-align:top;width:100%;">
+<table border="0" cellpadding="0" cellspacing="0" role="presentation" width="100%"><tbody><tr>
+<td align="center" style="font-size:0px;padding:10px 25px;"><img src="img/banner.png" width="550" height="100" alt="Harbour" style="border:0;display:block;width:100%;height:100px;" /></td>
+</tr></tbody></table></div>
+<!--[if mso | IE]><table role="presentation" border="0" cellpadding="0" cellspacing="0"><tr><td style="vertical-align:top;width:300px;"><![endif]-->
+<div class="mj-column-per-50 mj-outlook-group-fix" style="font-size:0px;text-align:left;direction:ltr;display:inline-block;vertical-align:top;width:100%;">
+<table border="0" cellpadding="0" cellspacing="0" role="presentation" width="100%"><tbody><tr>
+<td align="center" style="font-size:0px;padding:10px 25px;"><img src="img/left.png" width="250" height="120" alt="Boats" style="border:0;display:block;width:100%;height:120px;" /></td>
+</tr><tr><td style="font-size:13px;padding:10px 25px;font-family:Arial, sans-serif;">The boats are back.</td></tr></tbody></table></div>
+<!--[if mso | IE]></td><td style="vertical-align:top;width:300px;"><![endif]-->
+<div class="mj-column-per-50 mj-outlook-group-fix" style="font-size:0px;text-align:left;direction:ltr;display:inline-block;vertical-align:top;width:100%;">
+<table border="0" cellpadding="0" cellspacing="0" role="presentation" width="100%"><tbody><tr>
+<td align="center" style="font-size:0px;padding:10px 25px;"><img src="img/right.png" width="250" height="120" alt="Fish" style="border:0;display:block;width:100%;height:120px;" /></td>
+</tr><tr><td style="font-size:13px;padding:10px 25px;font-family:Arial, sans-serif;">Fresh fish on Fridays.</td></tr></tbody></table></div>
+<!--[if mso | IE]></td></tr></table><![endif]-->
+</td></tr></tbody></table></div>
+<!--[if mso | IE]></td></tr></table><![endif]-->
+</div>
+</body></html>
+)html";
+
+QByteArray Png(int width, int height, Qt::GlobalColor color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A desktop browser window 800 px wide, as the import reads a page.
+class DesktopWindow
+{
+public:
+    DesktopWindow()
+    {
+        m_view.resize(800, 600);
+        m_view.show();
+    }
+
+    bool Load(const std::function<void(QWebEnginePage&)>& load)
+    {
+        QEventLoop loop;
+        bool loaded = false;
+        const auto connection = QObject::connect(m_view.page(), &QWebEnginePage::loadFinished, &loop,
+                                                 [&](bool ok)
+                                                 {
+                                                     loaded = ok;
+                                                     loop.quit();
+                                                 });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        load(*m_view.page());
+        loop.exec();
+        QObject::disconnect(connection);
+        return loaded;
+    }
+
+    QVariant Run(const QString& script)
+    {
+        return PageAnswer(m_view.page(), script, 30000).value_or(QVariant());
+    }
+
+    // Each picture's file and its place, relative to the first picture's.
+    QStringList PicturePlaces()
+    {
+        return Run(QStringLiteral(
+                       "(() => { const all = Array.from(document.images); const first = "
+                       "all[0].getBoundingClientRect(); return all.map(i => { const r = "
+                       "i.getBoundingClientRect(); return i.getAttribute('src') + ' ' + Math.round(r.left - "
+                       "first.left) + ',' + Math.round(r.top - first.top) + ' ' + Math.round(r.width); }); "
+                       "})()"))
+            .toStringList();
+    }
+
+private:
+    QWebEngineView m_view;
+};
+
+// The imported body as the newsletter shows it, in a page of its own beside the original's
+// pictures.
+QString NewsletterPage(const QString& body)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>") + body +
+           QStringLiteral("</body></html>");
+}
+
+QString Converted(const QString& page, const QString& base = NoServer)
+{
+    WebPageImportResult result;
+    EXPECT_TRUE(ConvertWebPage(page, base, result)) << page.toStdString();
+    return result.body;
+}
+
+// The start tag of the element that holds the text.
+QString HoldingTag(const QString& body, const QString& text)
+{
+    const QString before = body.left(body.indexOf(text));
+    return before.mid(before.lastIndexOf(u'<'));
+}
+} // namespace
+
+TEST(WebPageImportStyle, TwoColumnMailKeepsItsDesktopColumns)
+{
+    NewsletterSite site;
+    site.Write("mail/issue.html", TwoColumnMail);
+    site.Write("mail/img/banner.png", Png(550, 100, Qt::darkBlue));
+    site.Write("mail/img/left.png", Png(250, 120, Qt::darkGreen));
+    site.Write("mail/img/right.png", Png(250, 120, Qt::darkRed));
+    const QString url = site.Url("mail/issue.html");
+
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(QString::fromUtf8(TwoColumnMail), GetUrlBase(url), result));
+    // The desktop width wins over the column's own phone width, as "!important" makes it.
+    EXPECT_EQ(result.body.count("max-width:50%;"), 2) << result.body.toStdString();
+    EXPECT_EQ(result.body.count("width:50% !important;"), 2);
+    EXPECT_FALSE(result.body.contains("mj-full-width-mobile {")) << "no sheet text reaches the body";
+
+    DesktopWindow original;
+    ASSERT_TRUE(original.Load([&](QWebEnginePage& page) { page.load(QUrl(url)); }));
+    ASSERT_EQ(original.Run("innerWidth").toInt(), 800);
+    const QStringList expected = original.PicturePlaces();
+    ASSERT_EQ(expected.size(), 3);
+    // Two columns: the second row's pictures stand side by side.
+    ASSERT_TRUE(expected[1].section(u' ', 1, 1).section(u',', 1) ==
+                expected[2].section(u' ', 1, 1).section(u',', 1))
+        << expected.join(" | ").toStdString();
+
+    DesktopWindow imported;
+    ASSERT_TRUE(imported.Load([&](QWebEnginePage& page)
+                              { page.setHtml(NewsletterPage(result.body), QUrl(GetUrlBase(url))); }));
+    EXPECT_EQ(imported.PicturePlaces(), expected) << result.body.toStdString();
+}
+
+TEST(WebPageImportStyle, SheetsAndMediaBlocksApplyAsInADesktopWindow)
+{
+    const struct
+    {
+        const char* name;
+        const char* head;
+        bool applies;
+    } cases[] = {
+        {"style without a type", "<style>.note { color:#123456 }</style>", true},
+        {"CSS type in capitals with a parameter",
+         "<style type=\"TEXT/CSS; charset=utf-8\">.note { color:#123456 }</style>", true},
+        {"other type", "<style type=\"text/plain\">.note { color:#123456 }</style>", false},
+        {"style for print", "<style media=\"print\">.note { color:#123456 }</style>", false},
+        {"style for wide screens",
+         "<style media=\"screen and (min-width:480px)\">.note { color:#123456 }</style>", true},
+        {"min-width met",
+         "<style>@media only screen and (min-width:480px) { .note { color:#123456 } }</style>", true},
+        {"min-width in em", "<style>@media (min-width:30em) { .note { color:#123456 } }</style>", true},
+        {"min-width wider than the window",
+         "<style>@media (min-width:900px) { .note { color:#123456 } }</style>", false},
+        {"phone's max-width",
+         "<style>@media screen and (max-width:600px) { .note { color:#123456 } }</style>", false},
+        {"max-width above the window", "<style>@media (max-width:1000px) { .note { color:#123456 } }</style>",
+         true},
+        {"screen", "<style>@media screen { .note { color:#123456 } }</style>", true},
+        {"all", "<style>@media all { .note { color:#123456 } }</style>", true},
+        {"print", "<style>@media print { .note { color:#123456 } }</style>", false},
+        {"not print", "<style>@media not print { .note { color:#123456 } }</style>", false},
+        {"list with one met",
+         "<style>@media print, screen and (min-width:480px) { .note { color:#123456 } }</style>", true},
+        {"dark scheme", "<style>@media (prefers-color-scheme: dark) { .note { color:#123456 } }</style>",
+         false},
+        {"unknown feature",
+         "<style>@media screen and (orientation:landscape) { .note { color:#123456 } }</style>", false},
+        {"phone device",
+         "<style>@media only screen and (max-device-width:480px) { .note { color:#123456 } }</style>", false},
+        {"supports block", "<style>@supports (display:grid) { .note { color:#123456 } }</style>", false},
+        {"one class of two", "<style>.big { color:#123456 }</style>", true},
+        {"both classes", "<style>p.big.note { color:#123456 }</style>", true},
+        {"a class it lacks", "<style>.note.small { color:#123456 }</style>", false},
+    };
+    for (const auto& c : cases)
+    {
+        const QString body = Converted(
+            QStringLiteral("<html><head>%1</head><body><p class=\"note big\">Noted</p></body></html>")
+                .arg(QString::fromLatin1(c.head)));
+        EXPECT_EQ(HoldingTag(body, "Noted").contains("color:#123456"), c.applies)
+            << c.name << ": " << body.toStdString();
+    }
+}
+
+TEST(WebPageImportStyle, TheCascadeDecidesAsABrowsersDoes)
+{
+    const struct
+    {
+        const char* name;
+        const char* sheet;
+        const char* ownStyle;
+        const char* expected;
+    } cases[] = {
+        {"later rule of equal weight", ".col { width:100% } @media (min-width:480px) { .col { width:50% } }",
+         "", "width:50%;"},
+        {"more specific rule", "td.col { width:30px } .col { width:50px }", "", "width:30px;"},
+        {"own style over a rule", ".col { width:50px }", "width:10px", "width:10px;"},
+        {"important rule over own style", ".col { width:50px !important }", "width:10px",
+         "width:50px !important;"},
+        {"own important style", ".col { width:50px !important }", "width:10px !important",
+         "width:10px !important;"},
+        // The sheet's shorthand comes before the element's own part, which still holds.
+        {"own part after a shorthand", ".col { padding:5px }", "padding-left:0",
+         "padding:5px;padding-left:0;"},
+        {"a nested cell", "td { width:7px }", "", "width:7px;"},
+    };
+    for (const auto& c : cases)
+    {
+        const QString body = Converted(
+            QStringLiteral(
+                "<html><head><style>%1</style></head><body><table><tr><td><table><tr>"
+                "<td class=\"col\" style=\"%2\">Cell</td></tr></table></td></tr></table></body></html>")
+                .arg(QString::fromLatin1(c.sheet), QString::fromLatin1(c.ownStyle)));
+        EXPECT_EQ(HoldingTag(body, "Cell"), QStringLiteral("<td class=\"col\" style=\"%1\">").arg(c.expected))
+            << c.name << ": " << body.toStdString();
+    }
+}
+
+TEST(WebPageImportStyle, LinkedSheetsWithoutTypeCount)
+{
+    NewsletterSite site;
+    site.Write("news/plain.css", ".a { color:#111111 }");
+    site.Write("news/typed.css", ".b { background-color:#222222 }");
+    site.Write("news/print.css", ".c { border-color:#333333 }");
+    site.Write("news/text.css", ".d { outline-color:#444444 }");
+    site.Write("news/alternate.css", ".e { text-decoration-color:#555555 }");
+    const QString page = QStringLiteral(
+        "<html><head><link rel=\"stylesheet\" href=\"plain.css\"><link rel=\"StyleSheet\" type=\"Text/CSS\" "
+        "href=\"typed.css\"><link rel=\"stylesheet\" media=\"print\" href=\"print.css\"><link "
+        "rel=\"stylesheet\" "
+        "type=\"text/plain\" href=\"text.css\"><link rel=\"alternate stylesheet\" "
+        "href=\"alternate.css\"></head>"
+        "<body><p class=\"a b c d e\">Linked</p></body></html>");
+    const QString body = Converted(page, GetUrlBase(site.Url("news/page.html")));
+    const QString tag = HoldingTag(body, "Linked");
+    EXPECT_TRUE(tag.contains("#111111")) << tag.toStdString();
+    EXPECT_TRUE(tag.contains("#222222")) << tag.toStdString();
+    for (const char* unread : {"#333333", "#444444", "#555555"})
+        EXPECT_FALSE(tag.contains(unread)) << unread << ": " << tag.toStdString();
+}
+
+TEST(WebPageImportStyle, OldMarkupKeepsItsLook)
+{
+    const struct
+    {
+        const char* markup;
+        const char* expected; // the start tag the text stands in
+    } cases[] = {
+        {"<font size=\"1\">T</font>", "<span style=\"font-size:x-small\">"},
+        {"<font size=\"3\">T</font>", "<span style=\"font-size:medium\">"},
+        {"<font size=\"7\">T</font>", "<span style=\"font-size:48px\">"},
+        {"<font size=\"+1\">T</font>", "<span style=\"font-size:large\">"},
+        {"<font size=\"+4\">T</font>", "<span style=\"font-size:48px\">"},
+        {"<font size=\"-1\">T</font>", "<span style=\"font-size:small\">"},
+        {"<font size=\"-3\">T</font>", "<span style=\"font-size:x-small\">"},
+        {"<font size=\"0\">T</font>", "<span style=\"font-size:x-small\">"},
+        {"<font size=\"9\">T</font>", "<span style=\"font-size:48px\">"},
+        {"<font size=\" 5px\">T</font>", "<span style=\"font-size:x-large\">"},
+        {"<font size=\"big\" color=\"red\">T</font>", "<span style=\"color:red\">"},
+        {"<center>T</center>", "<div style=\"text-align:center\">"},
+        {"<webversion style=\"color:#123456\">T</webversion>", "<span style=\"color:#123456\">"},
+        {"<h3>T</h3>", "<p class=\"h3\" style=\"font-size:1.17em;font-weight:bold;margin:1em 0\">"},
+        {"<h1 style=\"font-size:30px\">T</h1>",
+         "<p style=\"font-size:2em;font-weight:bold;margin:0.67em 0;font-size:30px\" class=\"h1\">"},
+    };
+    for (const auto& c : cases)
+    {
+        const QString body = Converted(
+            QStringLiteral("<html><body><p>x</p>%1</body></html>").arg(QString::fromLatin1(c.markup)));
+        EXPECT_EQ(HoldingTag(body, "T"), QString::fromLatin1(c.expected))
+            << c.markup << ": " << body.toStdString();
+    }
+}
+
+TEST(WebPageImportStyle, OldMarkupLooksAsInTheOriginal)
+{
+    // What a browser makes of the old elements, and of the imported newsletter's.
+    const QString original = QStringLiteral(
+        "<!DOCTYPE html><html><body><center><table width=\"300\"><tr><td><img src=\"x.png\" width=\"40\" "
+        "height=\"40\"></td></tr></table></center><h3 id=\"h\">Heading</h3><font size=\"+2\" "
+        "id=\"f\">Big</font>"
+        "<webversion style=\"display:block;padding-left:50px\"><img src=\"y.png\" width=\"20\" height=\"20\">"
+        "</webversion></body></html>");
+    const QString body = Converted(original);
+    const QString measure = QStringLiteral(
+        "(() => { const text = t => Array.from(document.querySelectorAll('body *')).find(e => "
+        "e.childNodes.length === 1 && e.textContent === t); const style = e => getComputedStyle(e); "
+        "return [style(text('Heading')).fontSize, style(text('Heading')).fontWeight, "
+        "style(text('Big')).fontSize]"
+        ".concat(Array.from(document.images).map(i => Math.round(i.getBoundingClientRect().left))); })()");
+    DesktopWindow before;
+    ASSERT_TRUE(before.Load([&](QWebEnginePage& page) { page.setHtml(original, QUrl(NoServer)); }));
+    const QStringList expected = before.Run(measure).toStringList();
+    ASSERT_EQ(expected.size(), 5) << "heading size and weight, font size, two pictures";
+    DesktopWindow after;
+    ASSERT_TRUE(
+        after.Load([&](QWebEnginePage& page) { page.setHtml(NewsletterPage(body), QUrl(NoServer)); }));
+    EXPECT_EQ(after.Run(measure).toStringList(), expected) << body.toStdString();
+}

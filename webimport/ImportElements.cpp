@@ -1,0 +1,97 @@
+#include "webimport/ImportElements.h"
+
+#include "x2/ActiveContentFilter.h"
+#include "x2/ConditionalComment.h"
+#include "x2/StandInElements.h"
+#include "x2/X2Element.h"
+
+#include <QHash>
+
+namespace
+{
+// The elements the editor knows, and the name each imported element takes.
+const QHash<QString, QString>& ImportElementNames()
+{
+    static const QHash<QString, QString> names = []
+    {
+        QHash<QString, QString> table;
+        for (const char* kept :
+             {"link", "html", "head", "meta", "title", "body",   "table", "tr",   "td", "tbody", "thead", "p",
+              "div",  "ul",   "ol",   "hr",   "br",    "strong", "em",    "span", "a",  "img",   "li"})
+            table.insert(QString::fromLatin1(kept), QString::fromLatin1(kept));
+        for (int level = 1; level <= 6; ++level)
+            table.insert(QStringLiteral("h%1").arg(level), QStringLiteral("p"));
+        table.insert(QStringLiteral("b"), QStringLiteral("strong"));
+        table.insert(QStringLiteral("i"), QStringLiteral("em"));
+        return table;
+    }();
+    return names;
+}
+
+// Appends the nodes to the target as the editor's elements.
+void AppendImportNodes(CX2Element::ChildList nodes, CX2Element& target)
+{
+    for (std::unique_ptr<CX2Element>& node : nodes)
+    {
+        const int kind = node->GetKind();
+        if (kind == CX2Element::Comment && !ReadConditionalComment(node->GetText()))
+            node->SetKind(CX2Element::Empty);
+        else if (kind != CX2Element::Text && kind != CX2Element::Comment && kind != CX2Element::Element)
+            node->SetKind(CX2Element::Empty);
+        if (node->GetKind() != CX2Element::Element)
+        {
+            target.AppendChild(std::move(node));
+            continue;
+        }
+        auto found = ImportElementNames().constFind(node->GetName());
+        // What the page's own style or code holds is no text of the page.
+        if (found == ImportElementNames().constEnd() &&
+            (node->GetName() == QLatin1String("style") || IsDangerousContentElement(node->GetName())))
+        {
+            node->SetKind(CX2Element::Empty);
+            target.AppendChild(std::move(node));
+            continue;
+        }
+        if (found == ImportElementNames().constEnd() && TakeStandInForm(*node))
+            found = ImportElementNames().constFind(node->GetName());
+        if (found == ImportElementNames().constEnd())
+        {
+            AppendImportNodes(node->TakeChildren(), target);
+            continue;
+        }
+        if (*found != node->GetName())
+        {
+            const QString oldName = node->GetName();
+            node->SetName(*found);
+            if (*found == QLatin1String("p"))
+            {
+                // The newsletter styles its headings by class; the page's heading keeps the
+                // size a browser gave it, and the page's own style still wins.
+                node->SetAttribute(QStringLiteral("class"), oldName);
+                AddImpliedLook(*node, oldName);
+            }
+        }
+        CX2Element& kept = *target.AppendChild(std::move(node));
+        AppendImportNodes(kept.TakeChildren(), kept);
+    }
+}
+} // namespace
+
+void KeepLookOfUnknownElements(CX2Element& node)
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        CX2Element& child = *node.GetChild(i);
+        if (child.GetKind() != CX2Element::Element)
+            continue;
+        const QString name = child.GetName();
+        if (!IsAllowedContentElement(name) && !IsDangerousContentElement(name))
+            TakeStandInForm(child);
+        KeepLookOfUnknownElements(child);
+    }
+}
+
+void NormalizeImportElements(CX2Element& root)
+{
+    AppendImportNodes(root.TakeChildren(), root);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+class CX2Element;
+
+// Before the content filter: an element the filter lets give way to its content (a page's own
+// element such as <webversion>) takes the form of a span or div first where it has a look of its
+// own, so that its style and class stay on its content.
+void KeepLookOfUnknownElements(CX2Element& node);
+
+// Reduces the tree to the editor's elements: known ones under the name the editor gives them
+// (a heading becomes a paragraph of the heading's class, with the size and weight a browser gives
+// the heading), conditional comments as the content filter left them, every other element in a
+// stand-in form or giving way to its content; style sheets, code, other comments, declarations
+// and server blocks go.
+void NormalizeImportElements(CX2Element& root);

@@ -1,0 +1,470 @@
+#include "webimport/PageStyleRules.h"
+
+#include "ndb/NdbColor.h"
+#include "ndb/NdbFieldValue.h"
+#include "ndb/NdbStyle.h"
+#include "x2/X2Validator.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace
+{
+// The property ids the rule table gives these properties.
+constexpr int FontFamilyProperty = 101;
+constexpr int FontSizeProperty = 105;
+constexpr int BackgroundColorProperty = 199;
+constexpr int ColorProperty = 300;
+
+// Most specific rule first; rules of equal specificity in the order they were read.
+using RuleOrder = std::multimap<int, const CX2StyleSheet*, std::greater<int>>;
+
+RuleOrder BySpecificity(const X2StyleSheetList& rules)
+{
+    RuleOrder order;
+    for (const auto& rule : rules)
+        order.emplace(rule->GetSpecificity(), rule.get());
+    return order;
+}
+
+int ParseHexByte(const QString& pair)
+{
+    bool ok = false;
+    const int value = pair.size() == 2 ? pair.toInt(&ok, 16) : 0;
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{2}$"));
+    return ok && hex.match(pair).hasMatch() ? value : 255;
+}
+
+ndb::CNdbColor ColorFromCss(const QString& value)
+{
+    const QString text = value.toLower().trimmed();
+    if (text.size() == 7 && text.startsWith(u'#'))
+        return ndb::CNdbColor(quint8(ParseHexByte(text.mid(1, 2))), quint8(ParseHexByte(text.mid(3, 2))),
+                              quint8(ParseHexByte(text.mid(5, 2))));
+    return ndb::CNdbColor(128, 128, 128);
+}
+
+bool IsElementNode(const CX2Element* node)
+{
+    return node->GetKind() == CX2Element::Element;
+}
+
+CX2Element* FindElementById(CX2Element& node, const QString& id)
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        CX2Element* child = node.GetChild(i);
+        if (IsElementNode(child) &&
+            child->GetAttributeValue(QStringLiteral("id")).compare(id, Qt::CaseInsensitive) == 0)
+            return child;
+        if (CX2Element* found = FindElementById(*child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+// Whether the element's class list holds every class of a selector part ("a" or "a.b"). Letter
+// case does not count, as for the pages browsers read in quirks mode.
+bool HasClasses(const CX2Element& element, const QString& classes)
+{
+    const QStringList own = element.GetAttributeValue(QStringLiteral("class"))
+                                .toLower()
+                                .split(QRegularExpression(QStringLiteral("\\s+")));
+    const QStringList wanted = classes.split(u'.');
+    return std::all_of(wanted.begin(), wanted.end(),
+                       [&own](const QString& name) { return own.contains(name); });
+}
+
+// Elements inside a match are searched as well: a cell rule also reaches the cells of a table
+// nested in a cell.
+void CollectSelectorMatches(CX2Element& node, const QString& element, const QString& className,
+                            QList<CX2Element*>& matches, QSet<CX2Element*>& seen)
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        CX2Element* child = node.GetChild(i);
+        if (IsElementNode(child) && (element.isEmpty() || child->GetName() == element) &&
+            (className.isEmpty() || HasClasses(*child, className)) && !seen.contains(child))
+        {
+            matches.append(child);
+            seen.insert(child);
+        }
+        CollectSelectorMatches(*child, element, className, matches, seen);
+    }
+}
+
+// The elements a descendant selector reaches; an empty list as soon as one part matches nothing.
+QList<CX2Element*> MatchSelector(CX2Element& root, const CX2StyleSheet& rule)
+{
+    QList<CX2Element*> matched{&root};
+    for (int part = 0; part < rule.GetSelectorPartCount() && !matched.isEmpty(); ++part)
+    {
+        QList<CX2Element*> next;
+        QSet<CX2Element*> seen;
+        const QString id = rule.GetSelectorId(part);
+        for (CX2Element* scope : matched)
+        {
+            if (id.isEmpty())
+                CollectSelectorMatches(*scope, rule.GetSelectorElement(part), rule.GetSelectorClass(part),
+                                       next, seen);
+            else if (CX2Element* found = FindElementById(*scope, id); found && !seen.contains(found))
+            {
+                next.append(found);
+                seen.insert(found);
+            }
+        }
+        matched = next;
+    }
+    return rule.GetSelectorPartCount() == 0 ? QList<CX2Element*>() : matched;
+}
+
+bool IsImportant(const CX2CssDeclaration& declaration)
+{
+    static const QRegularExpression important(QStringLiteral("!\\s*important\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return important.match(declaration.value).hasMatch();
+}
+
+bool IsSameProperty(const CX2CssDeclaration& one, const CX2CssDeclaration& other)
+{
+    return one.id != 0 ? other.id == one.id : other.id == 0 && other.name == one.name;
+}
+
+const CX2CssDeclaration* FindDeclaration(const std::vector<CX2CssDeclaration>& list,
+                                         const CX2CssDeclaration& declaration)
+{
+    const auto found =
+        std::find_if(list.begin(), list.end(),
+                     [&](const CX2CssDeclaration& listed) { return IsSameProperty(listed, declaration); });
+    return found == list.end() ? nullptr : &*found;
+}
+
+// The declaration that comes later takes the property, and its place at the end: a shorthand
+// ("padding") and its parts ("padding-left") stay in the order in which they hold.
+void Override(std::vector<CX2CssDeclaration>& list, const CX2CssDeclaration& declaration)
+{
+    std::erase_if(list, [&](const CX2CssDeclaration& listed) { return IsSameProperty(listed, declaration); });
+    list.push_back(declaration);
+}
+
+std::vector<CX2CssDeclaration> Declarations(const CX2StyleSheet& rule)
+{
+    std::vector<CX2CssDeclaration> list;
+    for (int i = 0; i < rule.GetDeclarationCount(); ++i)
+        list.push_back(rule.GetDeclaration(i));
+    return list;
+}
+
+// The element's style as a browser's cascade makes it of its own declarations and of the rules
+// that select it (in the order in which they win): the sheets' declarations come first and its own
+// after them, so that its own longhands and shorthands beat theirs; an important declaration of a
+// sheet beats its own unless that is important too, and comes last.
+QString CascadedStyle(const CX2Element& element, const std::vector<const CX2StyleSheet*>& rules)
+{
+    CX2StyleSheet ownRule;
+    CX2CssParser().ParseDeclarations(element.GetAttributeValue(QStringLiteral("style")), ownRule);
+    std::vector<CX2CssDeclaration> own = Declarations(ownRule);
+    std::vector<CX2CssDeclaration> normal;
+    std::vector<CX2CssDeclaration> important;
+    for (const CX2StyleSheet* rule : rules)
+        for (const CX2CssDeclaration& declaration : Declarations(*rule))
+            Override(IsImportant(declaration) ? important : normal, declaration);
+    std::erase_if(important,
+                  [&](const CX2CssDeclaration& declaration)
+                  {
+                      const CX2CssDeclaration* mine = FindDeclaration(own, declaration);
+                      return mine && IsImportant(*mine);
+                  });
+    std::erase_if(normal, [&](const CX2CssDeclaration& declaration)
+                  { return FindDeclaration(own, declaration) || FindDeclaration(important, declaration); });
+    std::erase_if(own, [&](const CX2CssDeclaration& declaration)
+                  { return FindDeclaration(important, declaration); });
+    CX2StyleSheet cascaded;
+    for (const auto* list : {&normal, &own, &important})
+        for (const CX2CssDeclaration& declaration : *list)
+            cascaded.SetDeclaration(declaration);
+    return cascaded.FormatDeclarations(true);
+}
+
+// The window the import reads a page in: a desktop browser's, wide enough for an e-mail's
+// 600 px frame and its margins. Its media queries decide which of a page's rules hold.
+constexpr int WindowWidth = 800;
+
+// A length of a media feature in pixels, an em being the browser's default 16 px; none for
+// other units.
+std::optional<double> MediaLength(const QString& value)
+{
+    static const QRegularExpression length(QStringLiteral("^([0-9]*\\.?[0-9]+)(px|em|rem)?$"));
+    const QRegularExpressionMatch match = length.match(value);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const double number = match.captured(1).toDouble();
+    const QString unit = match.captured(2);
+    if (unit.isEmpty())
+        return number == 0 ? std::optional<double>(0) : std::nullopt;
+    return unit == QLatin1String("px") ? number : number * 16;
+}
+
+// "(min-width: 480px)": the window's width is all the import knows of its window, so any other
+// feature does not hold.
+bool MediaFeatureHolds(const QString& condition)
+{
+    const QString inner = condition.mid(1, condition.size() - 2);
+    const qsizetype colon = inner.indexOf(u':');
+    if (colon < 0)
+        return false;
+    const QString feature = inner.left(colon).trimmed();
+    const std::optional<double> pixels = MediaLength(inner.mid(colon + 1).trimmed());
+    if (!pixels)
+        return false;
+    if (feature == QLatin1String("min-width"))
+        return WindowWidth >= *pixels;
+    if (feature == QLatin1String("max-width"))
+        return WindowWidth <= *pixels;
+    return false;
+}
+
+// "only screen and (min-width:480px)" as words and parenthesised conditions; nothing for a
+// condition left open.
+QStringList MediaTokens(const QString& query)
+{
+    QStringList tokens;
+    for (qsizetype i = 0; i < query.size();)
+    {
+        if (query.at(i).isSpace())
+        {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        if (query.at(i) == u'(')
+        {
+            end = query.indexOf(u')', i);
+            if (end < 0)
+                return {};
+            ++end;
+        }
+        else
+        {
+            while (end < query.size() && !query.at(end).isSpace() && query.at(end) != u'(')
+                ++end;
+        }
+        tokens.append(query.mid(i, end - i));
+        i = end;
+    }
+    return tokens;
+}
+
+// One query of a media list: an optional "only", a media type ("screen" and "all" hold) and
+// conditions joined by "and". A "not", "or" or anything else unknown does not hold.
+bool MediaQueryHolds(const QString& query)
+{
+    const QStringList tokens = MediaTokens(query);
+    if (tokens.isEmpty())
+        return false;
+    const bool only = tokens.first() == QLatin1String("only");
+    qsizetype at = only ? 1 : 0;
+    bool needsAnd = false;
+    if (at < tokens.size() && !tokens.at(at).startsWith(u'('))
+    {
+        if (tokens.at(at) != QLatin1String("screen") && tokens.at(at) != QLatin1String("all"))
+            return false;
+        ++at;
+        needsAnd = true;
+    }
+    else if (only)
+        return false;
+    for (; at < tokens.size(); ++at)
+    {
+        if (needsAnd && tokens.at(at) != QLatin1String("and"))
+            return false;
+        if (needsAnd && ++at == tokens.size())
+            return false;
+        if (!tokens.at(at).startsWith(u'(') || !MediaFeatureHolds(tokens.at(at)))
+            return false;
+        needsAnd = true;
+    }
+    return true;
+}
+
+// A comma-separated list of queries holds when one of them does; an empty list always holds.
+bool MediaListHolds(const QString& list)
+{
+    const QString text = list.trimmed().toLower();
+    if (text.isEmpty())
+        return true;
+    const QStringList queries = text.split(u',');
+    return std::any_of(queries.begin(), queries.end(), MediaQueryHolds);
+}
+
+// Whether a rule holds in the import's window: outside at-rules always, inside them only when
+// every block around it is a media block whose queries hold.
+bool HoldsInWindow(const CX2StyleSheet& rule)
+{
+    const QStringList& atRules = rule.GetAtRules();
+    return std::all_of(atRules.begin(), atRules.end(),
+                       [](const QString& prelude)
+                       {
+                           static const QRegularExpression media(QStringLiteral("^@media(\\s|\\(|$)"));
+                           return media.match(prelude).hasMatch() && MediaListHolds(prelude.mid(6));
+                       });
+}
+
+void CollectSheetElements(CX2Element& node, QList<CX2Element*>& sheets)
+{
+    if (IsElementNode(&node) &&
+        (node.GetName() == QLatin1String("link") || node.GetName() == QLatin1String("style")))
+        sheets.append(&node);
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        CollectSheetElements(*node.GetChild(i), sheets);
+}
+
+// A style element or a linked sheet is CSS without a type, or with the CSS type in any letter
+// case and with parameters.
+bool IsCssType(const CX2Element& element)
+{
+    const QString type = element.GetAttributeValue(QStringLiteral("type")).section(u';', 0, 0).trimmed();
+    return type.isEmpty() || type.compare(QLatin1String("text/css"), Qt::CaseInsensitive) == 0;
+}
+
+// A link that a browser takes for the page's style sheet in the import's window.
+bool IsStyleSheetLink(const CX2Element& link)
+{
+    const QStringList relations = link.GetAttributeValue(QStringLiteral("rel"))
+                                      .toLower()
+                                      .split(QRegularExpression(QStringLiteral("\\s+")));
+    return relations.contains(QLatin1String("stylesheet")) &&
+           !relations.contains(QLatin1String("alternate")) && IsCssType(link) &&
+           MediaListHolds(link.GetAttributeValue(QStringLiteral("media")));
+}
+} // namespace
+
+void CPageStyleRules::ReadStyleSheets(CX2Validator& document, const SheetFetch& fetch)
+{
+    // Linked sheets and style elements count in the order in which they stand in the page.
+    QList<CX2Element*> sheets;
+    CollectSheetElements(document.GetRoot(), sheets);
+    for (CX2Element* sheet : sheets)
+    {
+        if (sheet->GetName() == QLatin1String("link"))
+            ReadLinkedSheet(*sheet, fetch);
+        // Only the content of a style element is CSS; its tags would spoil the first selector.
+        else if (IsCssType(*sheet) && MediaListHolds(sheet->GetAttributeValue(QStringLiteral("media"))))
+        {
+            QString css;
+            sheet->AppendInnerText(css);
+            AddRules(css);
+        }
+    }
+}
+
+void CPageStyleRules::ReadLinkedSheet(const CX2Element& link, const SheetFetch& fetch)
+{
+    const QString href = link.GetAttributeValue(QStringLiteral("href"));
+    QString sheet;
+    if (!IsStyleSheetLink(link) || href.isEmpty() || !fetch(href, sheet))
+        return;
+    // One level of @import is followed: enough for the common "main sheet pulls in a reset".
+    const qsizetype open = sheet.indexOf(QLatin1String("url("));
+    if (sheet.contains(QLatin1String("@import")) && open >= 0)
+    {
+        const qsizetype close = sheet.indexOf(u')', open + 4);
+        QString reference = sheet.mid(open + 4, close < 0 ? -1 : close - open - 4).trimmed();
+        if (reference.size() >= 2 && (reference.startsWith(u'"') || reference.startsWith(u'\'')))
+            reference = reference.mid(1, reference.size() - 2);
+        QString importedText;
+        if (fetch(reference, importedText))
+            sheet.prepend(importedText + u'\n');
+    }
+    AddRules(sheet);
+}
+
+void CPageStyleRules::AddRules(const QString& css)
+{
+    X2StyleSheetList rules;
+    CX2CssParser().ParseStyleSheet(css, rules);
+    for (auto& rule : rules)
+    {
+        // A rule of a media block that a desktop window does not meet (a phone's, print, a dark
+        // scheme) holds only sometimes: made part of every element, or a style of its own, it
+        // would hold always.
+        if (HoldsInWindow(*rule))
+            m_rules.push_back(std::move(rule));
+    }
+}
+
+void CPageStyleRules::AddNamedStyles(std::vector<std::unique_ptr<ndb::CNdbStyle>>& styles) const
+{
+    static const QSet<QString> elementStyles{"p", "h1", "h2", "h3", "h4", "h5", "h6"};
+    for (const auto& [specificity, rule] : BySpecificity(m_rules))
+    {
+        if (rule->GetSelectorPartCount() != 1)
+            continue;
+        QString name;
+        bool elementStyle = false;
+        if (specificity == 1 && elementStyles.contains(rule->GetSelectorElement(0)))
+        {
+            name = rule->GetSelectorElement(0);
+            elementStyle = true;
+        }
+        else if (specificity == 256 && !rule->GetSelectorClass(0).isEmpty())
+            name = rule->GetSelectorClass(0);
+        else
+            continue;
+        auto style = std::make_unique<ndb::CNdbStyle>();
+        style->SetField(ndb::StyleDisplayName, ndb::CNdbFieldValue(name));
+        style->SetField(ndb::StyleElementFlag, ndb::CNdbFieldValue(ndb::NdbValueBool, elementStyle ? 1 : 0));
+        QString value;
+        if (rule->GetPropertyValue(FontFamilyProperty, value))
+            style->SetField(ndb::StyleFontFamily, ndb::CNdbFieldValue(value));
+        static const QRegularExpression number(QStringLiteral("^\\s*([0-9]*\\.?[0-9]+)"));
+        if (rule->GetPropertyValue(FontSizeProperty, value))
+        {
+            // The editor's sizes are points; the page's number is kept whatever its unit was.
+            const QRegularExpressionMatch match = number.match(value);
+            if (match.hasMatch())
+                style->SetField(ndb::StyleFontSize,
+                                ndb::CNdbFieldValue(match.captured(1).toFloat(), ndb::NdbUnitPt));
+        }
+        if (rule->GetPropertyValue(BackgroundColorProperty, value))
+            style->SetField(ndb::StyleBackgroundColor, ndb::CNdbFieldValue(ColorFromCss(value)));
+        if (rule->GetPropertyValue(ColorProperty, value))
+            style->SetField(ndb::StyleColor, ndb::CNdbFieldValue(ColorFromCss(value)));
+        styles.push_back(std::move(style));
+    }
+}
+
+void CPageStyleRules::ApplyTo(CX2Element& root) const
+{
+    // The rules in the order in which they win: the more specific one later, of equally specific
+    // ones the later in the page.
+    std::vector<const CX2StyleSheet*> order;
+    for (const auto& rule : m_rules)
+        order.push_back(rule.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const CX2StyleSheet* one, const CX2StyleSheet* other)
+                     { return one->GetSpecificity() < other->GetSpecificity(); });
+    QList<CX2Element*> elements;
+    QHash<CX2Element*, std::vector<const CX2StyleSheet*>> selecting;
+    for (const CX2StyleSheet* rule : order)
+    {
+        for (CX2Element* element : MatchSelector(root, *rule))
+        {
+            auto& rules = selecting[element];
+            if (rules.empty())
+                elements.append(element);
+            rules.push_back(rule);
+        }
+    }
+    for (CX2Element* element : std::as_const(elements))
+    {
+        const QString style = CascadedStyle(*element, selecting.value(element));
+        if (!style.isEmpty())
+            element->SetAttribute(QStringLiteral("style"), style);
+    }
+}
