@@ -3,11 +3,13 @@
 #include "base/TextHelpers.h"
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbStyle.h"
+#include "webserver/ClassNames.h"
 #include "webserver/CssWriters.h"
 #include "webserver/PageSources.h"
 #include "webserver/PageTreeWalk.h"
 #include "x2/ConditionalComment.h"
 #include "x2/CssProperties.h"
+#include "x2/NameMetadata.h"
 #include "x2/PageAddresses.h"
 #include "x2/X2CssParser.h"
 #include "x2/X2TextHelpers.h"
@@ -36,6 +38,20 @@ bool IsOneOf(const CX2Element* node, std::initializer_list<const char*> names)
             return true;
     }
     return false;
+}
+
+// The layout editor marks each box it makes with its guide class, and its Box Properties keep a
+// pair in the box's name metadata that no other element carries. A page's own divs (a centred
+// frame, columns side by side) are the page's layout: rebuilt as tables, they would stack.
+bool IsEditorBox(const CX2Element* node)
+{
+    if (!IsOneOf(node, {"div"}))
+        return false;
+    static const QString boxPair = QStringLiteral("src_overflow_expanded");
+    if (HasClassName(node->GetAttributeValue(QStringLiteral("class")), BoxGuideClass))
+        return true;
+    const CX2Attribute* name = node->FindAttribute(QStringLiteral("name"));
+    return name && !GetNameMetadataText(name->GetValue(), boxPair).isEmpty();
 }
 
 bool IsTableDeclaration(int id)
@@ -187,7 +203,7 @@ public:
         {
             for (std::unique_ptr<CX2Element>& child : node->TakeChildren())
             {
-                if (!IsOneOf(child.get(), {"div"}))
+                if (!IsEditorBox(child.get()))
                 {
                     node->AppendChild(std::move(child));
                     continue;
@@ -210,7 +226,7 @@ private:
     {
         for (int i = 0; i < node->GetChildCount(); ++i)
         {
-            if (IsOneOf(node->GetChild(i), {"div"}))
+            if (IsEditorBox(node->GetChild(i)))
                 return true;
         }
         return false;
@@ -292,6 +308,125 @@ void PutFirstInStyle(CX2Element* element, const QString& declarations)
 {
     const QString own = element->GetAttributeValue(Style);
     element->SetAttribute(Style, own.isEmpty() ? declarations : declarations + own);
+}
+
+// The colour and decoration of the newsletter's links. Without a link colour, none: the mail
+// then shows its links as the page's link rule does.
+struct LinkLook
+{
+    QString color;
+    QString decoration;
+};
+
+std::optional<LinkLook> NewsletterLinkLook(const IPageNewsletter& newsletter)
+{
+    const CNdbStyle* pageStyle = newsletter.GetPageStyle();
+    CNdbFieldValue linkColor;
+    if (!pageStyle || !pageStyle->GetField(StyleLinkColor, linkColor) || !linkColor.GetColor() ||
+        linkColor.GetColor()->GetKind() == NdbColorNone)
+        return std::nullopt;
+    const CNdbPalette* palette = newsletter.GetPalette();
+    const CNdbColor color = palette ? palette->ResolveColor(*linkColor.GetColor()) : *linkColor.GetColor();
+    return LinkLook{color.ToHex(), pageStyle->GetLinkDecorationText()};
+}
+
+// The class rules of the style sheets that the program's page is shown with: the newsletter's
+// styles and palette colours, which a mail does not carry, and the page's own style elements.
+class CClassRules
+{
+public:
+    CClassRules(const QString& newsletterCss, const QList<CX2Element*>& styleElements)
+    {
+        const CX2CssParser parser;
+        parser.ParseStyleSheet(newsletterCss, m_rules);
+        for (const CX2Element* style : styleElements)
+        {
+            QString css;
+            style->AppendInnerText(css);
+            parser.ParseStyleSheet(css, m_rules);
+        }
+    }
+
+    // The value that the weightiest rule of one part whose classes the element has gives the
+    // property, the later of two of one weight, as a browser takes it; empty without one.
+    QString ValueFor(const CX2Element* element, int property) const
+    {
+        const QStringList classes = ClassNames(element->GetAttributeValue(QStringLiteral("class")));
+        QString value;
+        if (classes.isEmpty())
+            return value;
+        int weight = -1;
+        for (const std::unique_ptr<CX2StyleSheet>& rule : m_rules)
+        {
+            QString declared;
+            if (rule->GetSpecificity() >= weight && Applies(*rule, element->GetName(), classes) &&
+                rule->GetPropertyValue(property, declared))
+            {
+                value = declared;
+                weight = rule->GetSpecificity();
+            }
+        }
+        return value;
+    }
+
+private:
+    static bool Applies(const CX2StyleSheet& rule, const QString& tag, const QStringList& classes)
+    {
+        if (rule.IsInsideAtRule() || rule.GetSelectorPartCount() != 1 || !rule.GetSelectorId(0).isEmpty() ||
+            rule.GetSelectorClass(0).isEmpty())
+            return false;
+        const QString element = rule.GetSelectorElement(0);
+        if (!element.isEmpty() && element.compare(tag, Qt::CaseInsensitive) != 0)
+            return false;
+        for (const QString& name : rule.GetSelectorClass(0).split(u'.', Qt::SkipEmptyParts))
+        {
+            if (!classes.contains(name))
+                return false;
+        }
+        return true;
+    }
+
+    X2StyleSheetList m_rules;
+};
+
+// The newsletter's link colour and decoration go into each link, as a mail program may not read
+// the page's link rule; a link whose own style or class gives it a colour or a decoration (a
+// button's white text) keeps that, which the mail then carries in the link itself.
+void InlineLinkStyles(const StyledElements& styled, const IPageContext& context,
+                      const IPageNewsletter& newsletter)
+{
+    const std::optional<LinkLook> look = NewsletterLinkLook(newsletter);
+    if (!look || styled.links.isEmpty())
+        return;
+    static const int color = CssPropertyIdFromName(QStringLiteral("color"));
+    static const int decoration = CssPropertyIdFromName(QStringLiteral("text-decoration"));
+    const CClassRules classRules(BuildNewsletterCss(&context), styled.styleElements);
+    const CX2CssParser parser;
+    for (CX2Element* link : styled.links)
+    {
+        CX2StyleSheet own;
+        parser.ParseDeclarations(link->GetAttributeValue(Style), own);
+        const struct
+        {
+            int id;
+            const char* name;
+            const QString& newsletterValue;
+        } properties[] = {{color, "color", look->color}, {decoration, "text-decoration", look->decoration}};
+        QString css;
+        for (const auto& property : properties)
+        {
+            QString value;
+            if (own.GetPropertyValue(property.id, value))
+                continue;
+            value = classRules.ValueFor(link, property.id);
+            if (value.isEmpty())
+                value = property.newsletterValue;
+            if (!value.isEmpty())
+                css += QLatin1String(property.name) + QLatin1Char(':') + value + QLatin1Char(';');
+        }
+        if (!css.isEmpty())
+            PutFirstInStyle(link, css.replace(QLatin1Char('"'), QLatin1Char('\'')));
+    }
 }
 
 QString ContentId(const ContentIdForm& form, qsizetype number)
@@ -416,6 +551,8 @@ NodeVisit StyledElementCollector(StyledElements& found)
             found.images.append(node);
         else if (IsOneOf(node, {"a"}))
             found.links.append(node);
+        else if (IsOneOf(node, {"style"}))
+            found.styleElements.append(node);
     };
 }
 
@@ -450,24 +587,7 @@ void InlineMailStyles(const StyledElements& styled, const IPageContext& context,
         if (!bordered)
             PutFirstInStyle(image, NoBorder);
     }
-    const CNdbStyle* pageStyle = newsletter.GetPageStyle();
-    CNdbFieldValue linkColor;
-    QString linkCss;
-    if (pageStyle && pageStyle->GetField(StyleLinkColor, linkColor) && linkColor.GetColor() &&
-        linkColor.GetColor()->GetKind() != NdbColorNone)
-    {
-        const CNdbPalette* palette = newsletter.GetPalette();
-        const CNdbColor color =
-            palette ? palette->ResolveColor(*linkColor.GetColor()) : *linkColor.GetColor();
-        linkCss = QLatin1String("color:") + color.ToHex() + QLatin1Char(';');
-        const QString decoration = pageStyle->GetLinkDecorationText();
-        if (!decoration.isEmpty())
-            linkCss += QLatin1String("text-decoration:") + decoration + QLatin1Char(';');
-    }
-    if (linkCss.isEmpty())
-        return;
-    for (CX2Element* link : styled.links)
-        PutFirstInStyle(link, linkCss);
+    InlineLinkStyles(styled, context, newsletter);
 }
 
 void ConvertImageSourcesToCid(CX2Element* root, ContentIdPartMap& parts, const ContentIdForm& form)

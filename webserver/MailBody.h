@@ -23,14 +23,16 @@ void ConvertBoxesToTables(CX2Element* root, const NodeVisits& visits);
 // Width and height of an image's style as attributes of the image; other nodes stay as they are.
 void SetImageSizeAttributes(CX2Element* node);
 
-// The paragraphs, images and links of a tree, whose styles mail readers need written into them.
+// The paragraphs, images and links of a tree, whose styles mail readers need written into them,
+// and the style elements whose class rules give links a look of their own.
 struct StyledElements
 {
     QList<CX2Element*> paragraphs;
     QList<CX2Element*> images;
     QList<CX2Element*> links;
+    QList<CX2Element*> styleElements;
 };
-// Adds each node of those three kinds that it is given to the lists.
+// Adds each node of those four kinds that it is given to the lists.
 NodeVisit StyledElementCollector(StyledElements& found);
 // Paragraph styles, image borders and link colours written into each element's style.
 void InlineMailStyles(const StyledElements& styled, const IPageContext& context,

@@ -5,6 +5,7 @@
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbStyle.h"
 #include "platform/core/Prefault.h"
+#include "webserver/ClassNames.h"
 #include "webserver/CssWriters.h"
 #include "webserver/MailBody.h"
 #include "webserver/NewsletterPageSource.h"
@@ -248,6 +249,28 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
     page += QLatin1Char('>') + PageLineEnd;
 }
 
+// The classes by which the edit page draws the outlines of the editor's tables and boxes leave;
+// a page's own classes stay with its tables and divs.
+void RemoveGuideClasses(CX2Element* node)
+{
+    CX2Attribute* classes = node->FindAttribute(QStringLiteral("class"));
+    if (!classes)
+        return;
+    const QStringList names = ClassNames(classes->GetValue());
+    QStringList kept;
+    for (const QString& name : names)
+    {
+        if (name != TableGuideClass && name != BoxGuideClass)
+            kept.append(name);
+    }
+    if (!kept.isEmpty() && kept.size() == names.size())
+        return;
+    if (kept.isEmpty())
+        node->RemoveAttribute(classes);
+    else
+        classes->SetValue(kept.join(u' '));
+}
+
 // A bookmark (an anchor wrapped in code) becomes the bare anchor. Reads the node's subtree, so it
 // must see it before any visit of the same walk changes its descendants.
 void ConvertBookmark(CX2Element* node)
@@ -423,10 +446,7 @@ void StripEditorAttributes(CX2Element* node)
             node->RemoveAttribute(name);
     }
     if (node->GetName() == QLatin1String("table") || node->GetName() == QLatin1String("div"))
-    {
-        if (const CX2Attribute* guide = node->FindAttribute(QStringLiteral("class")))
-            node->RemoveAttribute(guide);
-    }
+        RemoveGuideClasses(node);
 }
 
 void DropSavedEditorStyle(CX2Validator& document)

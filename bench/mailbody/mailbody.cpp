@@ -1,7 +1,7 @@
-// The mail body of a layout made of N boxes, each with margins that become spacer tables: the
-// time per body must grow with N, not with its square. Each round builds the body of 10,000
-// boxes and the body of N boxes in turn; the figures are the medians of the rounds. Run it
-// pinned, as `taskset -c 0,1 bench_mailbody`.
+// The mail body of a layout made of N boxes of the layout editor, each with margins that become
+// spacer tables: the time per body must grow with N, not with its square. Each round builds the
+// body of 10,000 boxes and the body of N boxes in turn; the figures are the medians of the
+// rounds. Run it pinned, as `taskset -c 0,1 bench_mailbody`.
 
 #include "bench/support/AlternatingRatio.h"
 #include "bench/support/Smoke.h"
@@ -21,8 +21,9 @@ QString LayoutOfBoxes(int boxes)
     QString body;
     body.reserve(qsizetype(boxes) * 96);
     for (int i = 0; i < boxes; ++i)
-        body += QStringLiteral("<div style=\"margin:10px 5px;padding:4px;color:#333\"><p>Box %1 "
-                               "<b>news</b></p></div>")
+        body += QStringLiteral(
+                    "<div class=\"sys_div\" style=\"margin:10px 5px;padding:4px;color:#333\"><p>Box %1 "
+                    "<b>news</b></p></div>")
                     .arg(i);
     return body;
 }

@@ -3,6 +3,7 @@
 #include "gre/GreProject.h"
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbStyle.h"
+#include "webserver/NewsletterPage.h"
 #include "webserver/PageSources.h"
 
 #include <QString>
@@ -180,6 +181,21 @@ inline void FillFixtureNewsletter(CFixtureNewsletter& n)
     n.SetSenderBool(SenderTrackingField, true);
     n.SetSenderBool(SenderDynamicListField, true);
     n.SetSenderText(SenderUnsubscribeTextField, QStringLiteral("You left our list.\r\nSorry to see you go!"));
+}
+
+// The newsletter's page of the kind, as the page service or the message builder has it made;
+// empty when it could not be made.
+inline QString GeneratedPage(const CFixtureNewsletter& newsletter, NewsletterPageKind kind)
+{
+    CPageContext context;
+    context.SetServerPort(Port);
+    context.SetCurrentNewsletter(&newsletter);
+    QString page;
+    MergeFieldSet used;
+    const bool personal = kind != Preview && kind != Edit;
+    GenerateNewsletterPage(QStringLiteral("g"), page, kind, context, newsletter, personal ? &used : nullptr,
+                           nullptr);
+    return page;
 }
 
 inline std::map<QString, QString> FixtureTrackers()

@@ -50,46 +50,53 @@ bool TagsNestProperly(const QString& markup)
     return open.empty();
 }
 
-TEST(PageGeneratorMailBody, BoxesBecomeTablesWithSpacers)
+// The boxes the layout editor made (its guide class, or the pair of the Box Properties in their
+// name metadata) become one-cell tables between spacers.
+TEST(PageGeneratorMailBody, EditorBoxesBecomeTablesWithSpacers)
 {
     const struct
     {
         const char* html;
         const char* written;
     } cases[] = {
-        {"<div style=\"margin:10px 5px;color:red\">x</div>",
+        {"<div class=\"sys_div\" style=\"margin:10px 5px;color:red\">x</div>",
          "<table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
          "style=\"line-height:1px;font-size:1px;height:10px;\">&nbsp;</td></tr></table>"
          "<table style=\"margin:0 5px 0 5px;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td "
-         "style=\"color:red;\">x</td>"
+         "style=\"color:red;\" class=\"sys_div\">x</td>"
          "</tr></table><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
          "style=\"line-height:1px;font-size:1px;height:10px;\">&nbsp;</td></tr></table>"},
-        {"<div style=\"margin:0\">x</div>",
-         "<table style=\"margin:0 0 0 0;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td>x</td></tr></table>"},
-        {"<div style=\"margin-top:-5px;border:1px solid\">x</div>",
+        {"<div name=\"src_overflow_expanded:true;\" style=\"margin:0\">x</div>",
+         "<table style=\"margin:0 0 0 0;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td "
+         "name=\"src_overflow_expanded:true;\">x</td></tr></table>"},
+        {"<div class=\"sys_div\" style=\"margin-top:-5px;border:1px solid\">x</div>",
          "<table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
          "style=\"line-height:1px;font-size:1px;height:-5px;\">&nbsp;</td></tr></table>"
          "<table style=\"margin-top:-5px;border:1px solid;\" cellpadding=\"0\" "
-         "cellspacing=\"0\"><tr><td>x</td></tr>"
+         "cellspacing=\"0\"><tr><td class=\"sys_div\">x</td></tr>"
          "</table>"},
-        {"<div id=\"a\" class=\"b\" style=\"padding:1px\"><div>in</div></div>",
-         "<table cellpadding=\"0\" cellspacing=\"0\"><tr><td style=\"padding:1px;\" class=\"b\" id=\"a\">"
-         "<table cellpadding=\"0\" cellspacing=\"0\"><tr><td>in</td></tr></table></td></tr></table>"},
+        {"<div id=\"a\" class=\"b sys_div\" style=\"padding:1px\"><div class=\"sys_div\">in</div></div>",
+         "<table cellpadding=\"0\" cellspacing=\"0\"><tr><td style=\"padding:1px;\" class=\"b sys_div\" "
+         "id=\"a\"><table cellpadding=\"0\" cellspacing=\"0\"><tr><td class=\"sys_div\">in</td></tr>"
+         "</table></td></tr></table>"},
         // Siblings and a nested box: each box's spacers stand right beside it, in order.
-        {"<p>a</p><div style=\"margin-top:3px\">b<div style=\"margin-bottom:4px\">c</div></div>"
-         "<div style=\"margin-bottom:5px\">d</div><p>e</p>",
+        {"<p>a</p><div class=\"sys_div\" style=\"margin-top:3px\">b<div class=\"sys_div\" "
+         "style=\"margin-bottom:4px\">c</div></div>"
+         "<div class=\"sys_div\" style=\"margin-bottom:5px\">d</div><p>e</p>",
          "<p>a</p><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
          "style=\"line-height:1px;font-size:1px;height:3px;\">&nbsp;</td></tr></table>"
-         "<table style=\"margin-top:3px;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td>b"
-         "<table style=\"margin-bottom:4px;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td>c</td></tr>"
+         "<table style=\"margin-top:3px;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td class=\"sys_div\">b"
+         "<table style=\"margin-bottom:4px;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td "
+         "class=\"sys_div\">c</td></tr>"
          "</table><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
          "style=\"line-height:1px;font-size:1px;height:4px;\">&nbsp;</td></tr></table></td></tr></table>"
-         "<table style=\"margin-bottom:5px;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td>d</td></tr>"
+         "<table style=\"margin-bottom:5px;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td "
+         "class=\"sys_div\">d</td></tr>"
          "</table><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
          "style=\"line-height:1px;font-size:1px;height:5px;\">&nbsp;</td></tr></table><p>e</p>"},
-        {"<div style=\"margin:1px 2px 3px 4px 5px\">x</div>",
+        {"<div class=\"sys_div\" style=\"margin:1px 2px 3px 4px 5px\">x</div>",
          "<table style=\"margin:1px 2px 3px 4px 5px;\" cellpadding=\"0\" "
-         "cellspacing=\"0\"><tr><td>x</td></tr></table>"},
+         "cellspacing=\"0\"><tr><td class=\"sys_div\">x</td></tr></table>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(
@@ -97,6 +104,47 @@ TEST(PageGeneratorMailBody, BoxesBecomeTablesWithSpacers)
                 .toStdString(),
             c.written)
             << c.html;
+}
+
+// A page's own divs are its layout: columns that stand side by side, a centred frame. They stay
+// as the page made them, an editor's box inside one still becoming a table.
+TEST(PageGeneratorMailBody, APagesOwnDivsStayAsThePageMadeThem)
+{
+    const char* kept[] = {
+        "<div style=\"display:inline-block;max-width:330px;margin:10px 0\">column</div>",
+        "<div class=\"column\" style=\"margin:0 auto;max-width:600px\"><div>in</div></div>",
+        // An imported background picture: its resource in the name metadata makes no box.
+        "<div name=\"src_ResID:{R};\" style=\"background-image:url(img/a.png)\">x</div>",
+        "<div class=\"sys_divider\">x</div>",
+    };
+    for (const char* html : kept)
+        EXPECT_EQ(Rewrite(QString::fromLatin1(html), [](CX2Element* root) { ConvertBoxesToTables(root, {}); })
+                      .toStdString(),
+                  html);
+    EXPECT_EQ(Rewrite(QStringLiteral("<div style=\"max-width:600px\"><div class=\"sys_div\">b</div></div>"),
+                      [](CX2Element* root) { ConvertBoxesToTables(root, {}); })
+                  .toStdString(),
+              "<div style=\"max-width:600px\"><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
+              "class=\"sys_div\">b</td></tr></table></div>");
+}
+
+// The whole mail body: the editor's guide classes leave with its boxes and tables, a page's own
+// classes stay with its divs and tables.
+TEST(PageGeneratorMailBody, OnlyTheEditorsGuideClassesLeave)
+{
+    CFixtureNewsletter newsletter;
+    fixture::FillFixtureNewsletter(newsletter);
+    newsletter.body = QStringLiteral(
+        "<div class=\"column\" style=\"display:inline-block\">a</div><table class=\"sys_table wrapper\">"
+        "<tr><td>b</td></tr></table><table class=\"sys_table\"><tr><td>c</td></tr></table>");
+    for (const NewsletterPageKind kind : {Preview, MailEmbedded})
+    {
+        const QString page = fixture::GeneratedPage(newsletter, kind);
+        EXPECT_TRUE(page.contains(QLatin1String(
+            "<div class=\"column\" style=\"display:inline-block\">a</div><table class=\"wrapper\">"
+            "<tr><td>b</td></tr></table><table><tr><td>c</td></tr></table>")))
+            << page.toStdString();
+    }
 }
 
 TEST(PageGeneratorMailBody, ImageSizesBecomeAttributes)
@@ -211,6 +259,52 @@ TEST(PageGeneratorMailBody, ParagraphStylesAreInlined)
                   "<p style=\"background-image:url(img/bg.png);border:1px solid #808080;padding:2px;\">c</p>"
                   "<img style=\"BORDER-LEFT:1px\" />")
                   .replace(QLatin1String("url(img/"), QLatin1String("url(http://localhost:0/img/")));
+}
+
+// The newsletter's link colour and decoration go into each link that has none of its own: a
+// colour or decoration of its style, or of a class rule of the newsletter's styles or the page's
+// style elements, stays, and the mail carries the class's in the link.
+TEST(PageGeneratorMailBody, LinksKeepAColourOfTheirOwn)
+{
+    const struct
+    {
+        const char* link;
+        const char* style;
+    } cases[] = {
+        {"<a href=\"#p\">p</a>", "color:#1020C0;text-decoration:underline;"},
+        {"<a href=\"#p\" style=\"color:#fff\">p</a>", "text-decoration:underline;color:#fff"},
+        {"<a href=\"#p\" style=\"COLOR: white; text-decoration:none\">p</a>",
+         "COLOR: white; text-decoration:none"},
+        // A newsletter style of the class, which the mail does not carry.
+        {"<a href=\"#p\" class=\"btn\">p</a>", "color:#FFFFFF;text-decoration:none;"},
+        {"<a href=\"#p\" class=\"big  btn\" style=\"color:#eee\">p</a>", "text-decoration:none;color:#eee"},
+        // The page's own rules: one part whose classes the link has, the weightier or later winning.
+        {"<a href=\"#p\" class=\"cta\">p</a>", "color:#0000AA;text-decoration:underline;"},
+        {"<a href=\"#p\" class=\"alt2 alt\">p</a>", "color:#AA0000;text-decoration:underline;"},
+        {"<a href=\"#p\" class=\"hover\">p</a>", "color:#1020C0;text-decoration:underline;"},
+        {"<a href=\"#p\" class=\"narrow\">p</a>", "color:#1020C0;text-decoration:underline;"},
+        {"<a href=\"#p\" class=\"nested\">p</a>", "color:#1020C0;text-decoration:underline;"},
+    };
+    for (const auto& c : cases)
+    {
+        CFixtureNewsletter newsletter;
+        fixture::FillFixtureNewsletter(newsletter);
+        CNdbStyle& button = newsletter.AddStyle(QStringLiteral("{S-BTN}"), QStringLiteral("btn"));
+        button.SetField(StyleColor, fixture::Color(0xFF, 0xFF, 0xFF));
+        button.SetField(StyleFreeCss, CNdbFieldValue(QStringLiteral("text-decoration:none;")));
+        newsletter.body =
+            QStringLiteral("<style>a.cta { color:#0000AA } .cta { color:#00AA00 } .alt { color:#00AA00 } "
+                           ".alt2 { color:#AA0000 } "
+                           ".hover:hover { color:red } @media (max-width:480px) { .narrow "
+                           "{ color:red } } td .nested { color:red }</style><p>") +
+            QLatin1String(c.link) + QStringLiteral("</p>");
+        CX2Validator document;
+        const QString page = fixture::GeneratedPage(newsletter, MailEmbedded);
+        ASSERT_TRUE(document.ParseHtml(page));
+        const CX2Element* link = document.GetRoot().FindElementByName(QStringLiteral("a"));
+        ASSERT_TRUE(link) << c.link;
+        EXPECT_EQ(link->GetAttributeValue(QStringLiteral("style")).toStdString(), c.style) << c.link;
+    }
 }
 
 TEST(PageGeneratorMailBody, EachPictureBecomesOneContentIdHoweverItIsNamed)
@@ -368,16 +462,10 @@ TEST(PageGeneratorMailBody, LargeLayoutsKeepEveryBoxOnceAndInOrder)
         fixture::FillFixtureNewsletter(newsletter);
         newsletter.body.clear();
         for (int i = 0; i < boxes; ++i)
-            newsletter.body +=
-                QStringLiteral("<div style=\"margin:10px 5px;padding:4px\"><p>Box %1 <b>news</b></p></div>")
-                    .arg(i);
-        CPageContext context;
-        context.SetServerPort(fixture::Port);
-        context.SetCurrentNewsletter(&newsletter);
-        QString page;
-        MergeFieldSet used;
-        ASSERT_TRUE(GenerateNewsletterPage(QStringLiteral("g"), page, MailEmbedded, context, newsletter,
-                                           &used, nullptr));
+            newsletter.body += QStringLiteral("<div class=\"sys_div\" style=\"margin:10px "
+                                              "5px;padding:4px\"><p>Box %1 <b>news</b></p></div>")
+                                   .arg(i);
+        const QString page = fixture::GeneratedPage(newsletter, MailEmbedded);
         qsizetype at = 0;
         for (int i = 0; i < boxes; ++i)
         {
