@@ -254,57 +254,105 @@ CX2HtmlParser::Step CX2HtmlParser::ReadStartTag(qsizetype lt)
     }
     if (m_tagPlaces)
         m_tagPlaces->insert(element, {lt, m_position});
-    const bool raw = name == QLatin1String("style") || name == QLatin1String("script");
+    // An XML reply holds markup everywhere but in style and script elements.
+    const TextContent content = m_html || name == QLatin1String("style") || name == QLatin1String("script")
+                                    ? TextContentOf(name)
+                                    : TextContent::Markup;
     if (IsVoidElement(name))
         element->SetSelfClosing(true);
     // A browser ignores "/>" on an HTML element that is not void: its end tag closes it, and
-    // what lies between is its content. The Office markup of conditional comments ("v:fill",
-    // "o:p") is read as the XML it is, and so is an XML reply. "<script/>" and "<style/>" hold
-    // nothing, so that no markup after them is taken for code or CSS.
-    else if (m_html && !raw && !IsForeignName(name))
+    // what lies between is its content ("<style/>" and "<script/>" too: what follows them is CSS
+    // and code). The Office markup of conditional comments ("v:fill", "o:p") is read as the XML it
+    // is, and so is an XML reply.
+    else if (m_html && !IsForeignName(name))
         element->SetSelfClosing(false);
-    const bool opens = !raw && !element->IsSelfClosing();
+    const bool holdsText = content != TextContent::Markup && !element->IsSelfClosing();
+    const bool opens = !holdsText && !element->IsSelfClosing();
     if (opens && int(m_stack.size()) > MaxDepth)
         PopElement();
     Append(std::move(made));
     if (opens)
         PushElement(element);
-    // "<script ... />" has no content: what follows it is markup again.
-    if (raw && !element->IsSelfClosing())
-        return ReadRawText(element);
+    if (holdsText)
+        return ReadTextContent(element, content);
     return Step::Done;
 }
 
-CX2HtmlParser::Step CX2HtmlParser::ReadRawText(CX2Element* element)
+CX2HtmlParser::TextContent CX2HtmlParser::TextContentOf(const QString& name)
 {
-    const bool style = element->GetName() == QLatin1String("style");
-    Delimiter& endTag = style ? m_styleEnd : m_scriptEnd;
-    qsizetype close = Find(endTag, m_position);
-    qsizetype gt = -1;
+    // Asked for every tag of a page, as IsVoidElement is.
+    const auto isOneOf = [&name](std::initializer_list<QLatin1StringView> names)
+    { return std::find(names.begin(), names.end(), name) != names.end(); };
+    switch (name.size())
+    {
+    case 3:
+        return name == QLatin1StringView("xmp") ? TextContent::Raw : TextContent::Markup;
+    case 5:
+        if (name == QLatin1StringView("style"))
+            return TextContent::Raw;
+        return name == QLatin1StringView("title") ? TextContent::Escapable : TextContent::Markup;
+    case 6:
+        return isOneOf({QLatin1StringView("script"), QLatin1StringView("iframe")}) ? TextContent::Raw
+                                                                                   : TextContent::Markup;
+    case 7:
+        return name == QLatin1StringView("noembed") ? TextContent::Raw : TextContent::Markup;
+    case 8:
+        if (isOneOf({QLatin1StringView("noframes"), QLatin1StringView("noscript")}))
+            return TextContent::Raw;
+        return name == QLatin1StringView("textarea") ? TextContent::Escapable : TextContent::Markup;
+    case 9:
+        return name == QLatin1StringView("plaintext") ? TextContent::Plain : TextContent::Markup;
+    default:
+        return TextContent::Markup;
+    }
+}
+
+std::pair<qsizetype, qsizetype> CX2HtmlParser::FindEndTag(const QString& name)
+{
+    auto known = m_textEnds.find(name);
+    if (known == m_textEnds.end())
+        known = m_textEnds.insert(name, Delimiter{QLatin1String("</") + name});
+    Delimiter& endTag = *known;
     // As in a browser, the name ends at a blank, "/" or ">", and the end tag at the next ">":
     // "</script >" and "</style/>" end the element too.
-    while (close >= 0)
+    for (qsizetype close = Find(endTag, m_position); close >= 0; close = Find(endTag, close + 1))
     {
         const qsizetype nameEnd = close + endTag.text.size();
         if (nameEnd < m_text.size() && EndsName(m_text.at(nameEnd)))
         {
-            gt = Find(m_tagEnd, nameEnd);
-            break;
+            const qsizetype gt = Find(m_tagEnd, nameEnd);
+            return gt < 0 ? std::pair<qsizetype, qsizetype>{-1, -1} : std::pair{close, gt + 1};
         }
-        close = Find(endTag, close + 1);
     }
-    if (gt < 0)
-        close = -1;
+    return {-1, -1};
+}
+
+CX2HtmlParser::Step CX2HtmlParser::ReadTextContent(CX2Element* element, TextContent content)
+{
+    const auto [close, next] = content == TextContent::Plain
+                                   ? std::pair<qsizetype, qsizetype>{m_text.size(), m_text.size()}
+                                   : FindEndTag(element->GetName());
     const qsizetype stop = close < 0 ? m_text.size() : close;
-    auto content = std::make_unique<CX2Element>(CX2Element::Text, m_text.mid(m_position, stop - m_position));
-    content->SetSelfClosing(true);
-    element->AppendChild(std::move(content));
+    const QString text = m_text.mid(m_position, stop - m_position);
+    if (content == TextContent::Escapable)
+    {
+        // The references are read as in any text; a "<" is written back as one, so that nothing
+        // of the text is read as markup where it goes, in the element or, unwrapped, outside it.
+        element->AppendChild(std::make_unique<CX2Element>(
+            CX2Element::Text, m_transform->Unescape(QString(text).replace(u'<', EscapedLessThan))));
+    }
+    else
+    {
+        auto raw = std::make_unique<CX2Element>(CX2Element::Text, text);
+        raw->SetSelfClosing(true);
+        element->AppendChild(std::move(raw));
+    }
     if (close < 0)
     {
         m_position = m_text.size();
         return Step::Failed;
     }
-    m_position = gt + 1;
+    m_position = next;
     return Step::Done;
 }
 

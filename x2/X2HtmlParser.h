@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <utility>
 #include <vector>
 
 // A single forward scan of HTML or XML text into a tree, with a stack of open elements. Below
@@ -28,10 +29,27 @@ public:
     // Appends the parsed nodes under the root. A start tag's attributes are read as a browser
     // reads them, whatever signs they hold. A "<" that opens no tag is kept as text, and so is one
     // that opens a declaration or server block without its end; a comment without its end runs to
-    // the end of the text, as in a browser. False only where the text is cut: a tag or
-    // quoted value that the end of the text cuts off, a style or script without its end tag, an
-    // over-long text; the nodes made so far stay in the tree, and the caller keeps what it had.
+    // the end of the text, as in a browser. The content of an element that a browser reads as
+    // text (see TextContentOf) is text up to its own end tag, whatever it holds. False only where
+    // the text is cut: a tag or quoted value that the end of the text cuts off, such an element
+    // without its end tag, an over-long text; the nodes made so far stay in the tree, and the
+    // caller keeps what it had.
     bool Parse(const QString& text, const CX2TransformBase& transform);
+
+    // How a browser reads what follows an element's start tag.
+    enum class TextContent
+    {
+        Markup,
+        // Text as it is written, up to the element's end tag: style, script, xmp, iframe,
+        // noembed, noframes, and noscript in a browser that runs scripts, as ours do.
+        Raw,
+        // Text with its character references, up to the element's end tag: textarea, title.
+        Escapable,
+        // Everything to the end of the text is text: plaintext has no end tag.
+        Plain,
+    };
+    // For a lower-case name in an HTML page; in XML only style and script hold raw text.
+    static TextContent TextContentOf(const QString& name);
 
     // HTML's void elements, which a browser never gives content; lower-case names.
     static bool IsVoidElement(const QString& name);
@@ -71,8 +89,10 @@ private:
 
     Step ReadEndTag(qsizetype lt);
     Step ReadStartTag(qsizetype lt);
-    // The raw content of a style or script element, up to its end tag.
-    Step ReadRawText(CX2Element* element);
+    // The content of an element that holds text only, up to its end tag.
+    Step ReadTextContent(CX2Element* element, TextContent content);
+    // Where the element's end tag begins, and just past its ">"; -1 for both when it has none.
+    std::pair<qsizetype, qsizetype> FindEndTag(const QString& name);
     // The kind of the declaration or block whose name begins at start; Empty for an element.
     int SpecialKind(qsizetype start) const;
     // Whether the name beginning at start is exactly the given lower-case one.
@@ -112,6 +132,6 @@ private:
     Delimiter m_tagEnd{QStringLiteral(">")};
     Delimiter m_phpEnd{QStringLiteral("?>")};
     Delimiter m_aspEnd{QStringLiteral("%>")};
-    Delimiter m_styleEnd{QStringLiteral("</style")};
-    Delimiter m_scriptEnd{QStringLiteral("</script")};
+    // "</" and the name, for each element holding text that the page has.
+    QHash<QString, Delimiter> m_textEnds;
 };

@@ -1,15 +1,14 @@
 // Parses arbitrary bytes as a page, writes it, and parses and writes the result again: what the
 // writer gives of a page the parser took whole must read back as the same page, unless it
-// nested deeper than the parser goes and was reshaped. The first byte picks the transform: HTML
-// pages use the identity, XML replies the entity one. The entity transform writes the text of a
-// style or script escaped and reads it back raw, so its pages with one are left out.
-// An HTML page also goes through the content filter: parsed again, what it leaves holds nothing
-// the allow-list refuses (judged anew by the oracle), and a second pass changes nothing.
-// The text of an HTML page's tree is held against a model of the tokenizer written plainly,
-// without the parser's limits, look-up caches and nesting: the same text, character for
-// character, and a failure exactly where the model finds the text cut off inside a tag or raw
-// text (a comment without its end runs to the end of the text, as in a browser). A page read only in part as
-// if whole fails the target.
+// nested deeper than the parser goes and was reshaped, or holds plaintext, which no end tag ends. The first
+// byte picks the transform: HTML pages use the identity, XML replies the entity one. The entity transform
+// writes the text of a style or script escaped and reads it back raw, so its pages with one are left out. An
+// HTML page also goes through the content filter: parsed again, what it leaves holds nothing the allow-list
+// refuses (judged anew by the oracle), and a second pass changes nothing. The text of an HTML page's tree is
+// held against a model of the tokenizer written plainly, without the parser's limits, look-up caches and
+// nesting: the same text, character for character, and a failure exactly where the model finds the text cut
+// off inside a tag or an element holding text (a comment without its end runs to the end of the text, as in a
+// browser). A page read only in part as if whole fails the target.
 #include "tests/support/ActiveContentOracle.h"
 #include "x2/ActiveContentFilter.h"
 #include "x2/X2HtmlParser.h"
@@ -52,7 +51,7 @@ QString AsciiLower(QString text)
 }
 
 // The text nodes of a page as the tokenizer should give them, joined; false in complete when
-// the text ends inside a start tag, a quoted value or a style or script.
+// the text ends inside a start tag, a quoted value or an element holding text.
 class TextModel
 {
 public:
@@ -135,9 +134,22 @@ private:
         const QString name = m_lower.mid(start, nameEnd - start);
         bool selfClosing = false;
         const qsizetype end = TagEnd(nameEnd, selfClosing);
-        if (end == Cut || selfClosing || (name != QLatin1String("style") && name != QLatin1String("script")))
+        // "/>" ends none of the elements that hold text.
+        static const QStringList raw = {QStringLiteral("style"),   QStringLiteral("script"),
+                                        QStringLiteral("xmp"),     QStringLiteral("iframe"),
+                                        QStringLiteral("noembed"), QStringLiteral("noframes"),
+                                        QStringLiteral("noscript")};
+        static const QStringList escapable = {QStringLiteral("textarea"), QStringLiteral("title")};
+        if (end == Cut)
             return end;
-        return RawText(end, name);
+        if (name == QLatin1String("plaintext"))
+        {
+            m_out += m_text.mid(end);
+            return m_text.size();
+        }
+        if (raw.contains(name) || escapable.contains(name))
+            return TextUpToEndTag(end, name, escapable.contains(name));
+        return end;
     }
 
     // Past a comment whose "!--" begins at the position: "-->" or "--!>" ends it, whichever comes
@@ -199,10 +211,16 @@ private:
         }
     }
 
-    // Past the end tag of a style or script whose content begins at the position.
-    qsizetype RawText(qsizetype from, const QString& name)
+    // Past the end tag of an element holding text whose content begins at the position. In
+    // textarea and title a "<" is text, kept as a reference.
+    qsizetype TextUpToEndTag(qsizetype from, const QString& name, bool escapable)
     {
         const QString endTag = QStringLiteral("</") + name;
+        const auto take = [&](qsizetype to)
+        {
+            const QString text = m_text.mid(from, to - from);
+            m_out += escapable ? QString(text).replace(u'<', QStringLiteral("&lt;")) : text;
+        };
         for (qsizetype close = m_lower.indexOf(endTag, from); close >= 0;
              close = m_lower.indexOf(endTag, close + 1))
         {
@@ -211,10 +229,10 @@ private:
             const qsizetype gt = m_text.indexOf(u'>', close + endTag.size());
             if (gt < 0)
                 break;
-            m_out += m_text.mid(from, close - from);
+            take(close);
             return gt + 1;
         }
-        m_out += m_text.mid(from);
+        take(m_text.size());
         return Cut;
     }
 
@@ -262,6 +280,8 @@ struct Reading
     bool parsed{false};
     int depth{0};
     bool rawText{false};
+    // Text to the end of the page, which the end tags written after it would join.
+    bool plainText{false};
 };
 
 Reading ParseAndWrite(const QString& text, const CX2TransformBase& transform)
@@ -277,6 +297,7 @@ Reading ParseAndWrite(const QString& text, const CX2TransformBase& transform)
     reading.depth = Depth(document.GetRoot());
     reading.rawText = document.GetRoot().FindElementByName(QStringLiteral("style")) ||
                       document.GetRoot().FindElementByName(QStringLiteral("script"));
+    reading.plainText = document.GetRoot().FindElementByName(QStringLiteral("plaintext"));
     return reading;
 }
 } // namespace
@@ -291,8 +312,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const Reading first = ParseAndWrite(text, transform);
     const Reading second = ParseAndWrite(first.html, transform);
-    const bool comparable =
-        first.parsed && first.depth <= CX2HtmlParser::MaxDepth && (&transform == &identity || !first.rawText);
+    const bool comparable = first.parsed && first.depth <= CX2HtmlParser::MaxDepth && !first.plainText &&
+                            (&transform == &identity || !first.rawText);
     if (comparable && second.html != first.html)
         std::abort();
     if (&transform == &identity)

@@ -249,13 +249,59 @@ TEST(HtmlParser, RawTextEndsAtItsEndTagInAnyCaseWhateverFollowsItsName)
         {"<script>s = '</scripts>' + '</script x'</script><b>y</b>",
          "<script>s = '</scripts>' + '</script><b>y</b>"},
         {"<style>p{}</style/><b>y</b>", "<style>p{}</style><b>y</b>"},
-        // Like any element closed by "/>", these have no content: what follows is markup.
+        // "/>" ends no element that is not void: what follows is the element's text.
         {"<script src=\"a.js\" /></script>x", "<script src=\"a.js\"></script>x"},
         {"<script src=\"a.js\"/><p>a</p><script>b()</script>",
-         "<script src=\"a.js\"></script><p>a</p><script>b()</script>"},
-        {"<style /><b>x</b>", "<style></style><b>x</b>"},
+         "<script src=\"a.js\"><p>a</p><script>b()</script>"},
+        {"<style/>@import url(x.css);<b>x</b></style>", "<style>@import url(x.css);<b>x</b></style>"},
+        // The other elements whose content a browser reads as text, up to their own end tag.
+        {"<xmp><b>x</b></xmp>", "<xmp><b>x</b></xmp>"},
+        {"<iframe><p>x</p></iframe>", "<iframe><p>x</p></iframe>"},
+        {"<noembed><p>x</p></noembed>", "<noembed><p>x</p></noembed>"},
+        {"<noscript><p title=\"</noscript><b>y</b>\">", "<noscript><p title=\"</noscript><b>y</b>\">"},
+        {"<head><noframes><body>old</body></noframes></head><body>new</body>",
+         "<head><noframes><body>old</body></noframes></head><body>new</body>"},
+        // Their references are read as in any text; a "<" stays text wherever it goes.
+        {"<textarea><b>x</b> &amp; y</textarea>", "<textarea>&lt;b>x&lt;/b> &amp; y</textarea>"},
+        {"<title>a <b>b</b></title><p>c</p>", "<title>a &lt;b>b&lt;/b></title><p>c</p>"},
     };
     ExpectWrittenAs(cases, true);
+
+    const Case cutOff[] = {
+        {"<style /><b>x</b>", "<style><b>x</b></style>"},
+        {"<textarea>a<b>", "<textarea>a&lt;b></textarea>"},
+        {"<noframes>x</noframe>", "<noframes>x</noframe></noframes>"},
+    };
+    ExpectWrittenAs(cutOff, false);
+}
+
+// The elements that hold text, as a browser reads them; an XML reply holds markup in all but
+// style and script.
+TEST(HtmlParser, TextElementsHoldOneTextNodeInHtmlOnly)
+{
+    for (const char* name : {"xmp", "iframe", "noembed", "noframes", "noscript", "textarea", "title"})
+    {
+        const QString element = QString::fromLatin1(name);
+        const QString html = QLatin1Char('<') + element + QStringLiteral("><b>x</b></") + element + u'>';
+        CX2Validator page;
+        ASSERT_TRUE(page.ParseHtml(html)) << name;
+        ASSERT_EQ(page.GetRoot().GetChildCount(), 1) << name;
+        const CX2Element* parsed = page.GetRoot().GetChild(0);
+        ASSERT_EQ(parsed->GetChildCount(), 1) << name;
+        EXPECT_EQ(parsed->GetChild(0)->GetKind(), CX2Element::Text) << name;
+
+        CX2Validator reply;
+        ASSERT_TRUE(reply.Parse(html, CX2TransformXmlFennick())) << name;
+        ASSERT_EQ(reply.GetRoot().GetChildCount(), 1) << name;
+        EXPECT_EQ(reply.GetRoot().GetChild(0)->GetChild(0)->GetName(), QStringLiteral("b")) << name;
+    }
+
+    // No end tag ever ends plaintext: the rest of the page is its text.
+    CX2Validator plain;
+    ASSERT_TRUE(plain.ParseHtml(QStringLiteral("<div><plaintext><p>x</p></plaintext></div>")));
+    const CX2Element* plaintext = plain.GetRoot().GetChild(0)->GetChild(0);
+    ASSERT_EQ(plaintext->GetChildCount(), 1);
+    EXPECT_EQ(plaintext->GetChild(0)->GetText(), QStringLiteral("<p>x</p></plaintext></div>"));
 }
 
 TEST(HtmlParser, ParsingAgainAddsToTheDocument)
