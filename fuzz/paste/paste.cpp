@@ -31,7 +31,8 @@ std::unique_ptr<ndb::CNdbResource> FetchFromMemory(const QString& reference, con
 }
 
 // The paste keeps elements, text and Outlook's conditional comments only (the oracle judges what
-// they hold), and none of the elements it deletes with their content.
+// they hold), and none of the elements it deletes with their content. A comment the content
+// filter took out stays in the tree as an empty node, which writes nothing.
 void CheckPasteElements(const CX2Element& parent)
 {
     static const QStringList removed = {QStringLiteral("embed"),    QStringLiteral("iframe"),
@@ -40,7 +41,7 @@ void CheckPasteElements(const CX2Element& parent)
     for (int i = 0; i < parent.GetChildCount(); ++i)
     {
         const CX2Element& node = *parent.GetChild(i);
-        if (node.GetKind() == CX2Element::Text ||
+        if (node.GetKind() == CX2Element::Text || node.GetKind() == CX2Element::Empty ||
             (node.GetKind() == CX2Element::Comment && ReadConditionalComment(node.GetText())))
             continue;
         if (node.GetKind() != CX2Element::Element || removed.contains(node.GetName()))
