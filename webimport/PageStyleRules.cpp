@@ -98,6 +98,31 @@ void CollectSelectorMatches(CX2Element& node, const QString& element, const QStr
     }
 }
 
+void AddDescendants(CX2Element& node, QSet<CX2Element*>& descendants)
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        descendants.insert(node.GetChild(i));
+        AddDescendants(*node.GetChild(i), descendants);
+    }
+}
+
+// The scopes that no other one holds: a search below them reaches all that a search below the
+// ones they hold would, and nested scopes (a div in a div) are searched once.
+QList<CX2Element*> OutermostScopes(const QList<CX2Element*>& scopes)
+{
+    QList<CX2Element*> outermost;
+    QSet<CX2Element*> inside;
+    for (CX2Element* scope : scopes)
+    {
+        if (inside.contains(scope))
+            continue;
+        outermost.append(scope);
+        AddDescendants(*scope, inside);
+    }
+    return outermost;
+}
+
 // The elements a descendant selector reaches; an empty list as soon as one part matches nothing.
 QList<CX2Element*> MatchSelector(CX2Element& root, const CX2StyleSheet& rule)
 {
@@ -107,7 +132,7 @@ QList<CX2Element*> MatchSelector(CX2Element& root, const CX2StyleSheet& rule)
         QList<CX2Element*> next;
         QSet<CX2Element*> seen;
         const QString id = rule.GetSelectorId(part);
-        for (CX2Element* scope : matched)
+        for (CX2Element* scope : OutermostScopes(matched))
         {
             if (id.isEmpty())
                 CollectSelectorMatches(*scope, rule.GetSelectorElement(part), rule.GetSelectorClass(part),
@@ -210,8 +235,8 @@ std::optional<double> MediaLength(const QString& value)
     return unit == QLatin1String("px") ? number : number * 16;
 }
 
-// "(min-width: 480px)": the window's width is all the import knows of its window, so any other
-// feature does not hold.
+// "(min-width: 480px)": the window's width is all the import knows of its window, and that the
+// screen is at least as wide; any other feature does not hold.
 bool MediaFeatureHolds(const QString& condition)
 {
     const QString inner = condition.mid(1, condition.size() - 2);
@@ -222,7 +247,7 @@ bool MediaFeatureHolds(const QString& condition)
     const std::optional<double> pixels = MediaLength(inner.mid(colon + 1).trimmed());
     if (!pixels)
         return false;
-    if (feature == QLatin1String("min-width"))
+    if (feature == QLatin1String("min-width") || feature == QLatin1String("min-device-width"))
         return WindowWidth >= *pixels;
     if (feature == QLatin1String("max-width"))
         return WindowWidth <= *pixels;

@@ -1,14 +1,11 @@
 #include "support/NewsletterSite.h"
-#include "support/PageAnswer.h"
+#include "support/RenderedPictures.h"
 
 #include "ndb/NdbStyle.h"
 #include "webimport/WebPageImport.h"
 
 #include <QBuffer>
-#include <QEventLoop>
 #include <QImage>
-#include <QTimer>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -83,56 +80,28 @@ QByteArray Png(int width, int height, Qt::GlobalColor color)
     return bytes;
 }
 
-// A desktop browser window 800 px wide, as the import reads a page.
-class DesktopWindow
+// The width of the desktop window the import reads a page in.
+constexpr int WindowWidth = 800;
+
+// Each picture's file, its place relative to the first picture's and its width, as the engine
+// draws the page.
+QStringList PicturePlaces(RenderedPage& page)
 {
-public:
-    DesktopWindow()
+    const std::vector<DrawnPicture> pictures = page.Pictures();
+    QStringList places;
+    for (const DrawnPicture& picture : pictures)
     {
-        m_view.resize(800, 600);
-        m_view.show();
+        const QPointF place = picture.box.topLeft() - pictures.front().box.topLeft();
+        places << QStringLiteral("%1 %2,%3 %4")
+                      .arg(picture.address.section(u'/', -1))
+                      .arg(qRound(place.x()))
+                      .arg(qRound(place.y()))
+                      .arg(qRound(picture.box.width()));
     }
+    return places;
+}
 
-    bool Load(const std::function<void(QWebEnginePage&)>& load)
-    {
-        QEventLoop loop;
-        bool loaded = false;
-        const auto connection = QObject::connect(m_view.page(), &QWebEnginePage::loadFinished, &loop,
-                                                 [&](bool ok)
-                                                 {
-                                                     loaded = ok;
-                                                     loop.quit();
-                                                 });
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        load(*m_view.page());
-        loop.exec();
-        QObject::disconnect(connection);
-        return loaded;
-    }
-
-    QVariant Run(const QString& script)
-    {
-        return PageAnswer(m_view.page(), script, 30000).value_or(QVariant());
-    }
-
-    // Each picture's file and its place, relative to the first picture's.
-    QStringList PicturePlaces()
-    {
-        return Run(QStringLiteral(
-                       "(() => { const all = Array.from(document.images); const first = "
-                       "all[0].getBoundingClientRect(); return all.map(i => { const r = "
-                       "i.getBoundingClientRect(); return i.getAttribute('src') + ' ' + Math.round(r.left - "
-                       "first.left) + ',' + Math.round(r.top - first.top) + ' ' + Math.round(r.width); }); "
-                       "})()"))
-            .toStringList();
-    }
-
-private:
-    QWebEngineView m_view;
-};
-
-// The imported body as the newsletter shows it, in a page of its own beside the original's
-// pictures.
+// The imported body as the newsletter shows it, in a page of its own beside the original.
 QString NewsletterPage(const QString& body)
 {
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>") + body +
@@ -170,20 +139,19 @@ TEST(WebPageImportStyle, TwoColumnMailKeepsItsDesktopColumns)
     EXPECT_EQ(result.body.count("width:50% !important;"), 2);
     EXPECT_FALSE(result.body.contains("mj-full-width-mobile {")) << "no sheet text reaches the body";
 
-    DesktopWindow original;
-    ASSERT_TRUE(original.Load([&](QWebEnginePage& page) { page.load(QUrl(url)); }));
-    ASSERT_EQ(original.Run("innerWidth").toInt(), 800);
-    const QStringList expected = original.PicturePlaces();
+    site.Write("mail/imported.html", NewsletterPage(result.body).toUtf8());
+    RenderedPage original(WindowWidth);
+    ASSERT_TRUE(original.Load(QUrl(url)));
+    const QStringList expected = PicturePlaces(original);
     ASSERT_EQ(expected.size(), 3);
     // Two columns: the second row's pictures stand side by side.
-    ASSERT_TRUE(expected[1].section(u' ', 1, 1).section(u',', 1) ==
-                expected[2].section(u' ', 1, 1).section(u',', 1))
+    ASSERT_EQ(expected[1].section(u' ', 1, 1).section(u',', 1),
+              expected[2].section(u' ', 1, 1).section(u',', 1))
         << expected.join(" | ").toStdString();
 
-    DesktopWindow imported;
-    ASSERT_TRUE(imported.Load([&](QWebEnginePage& page)
-                              { page.setHtml(NewsletterPage(result.body), QUrl(GetUrlBase(url))); }));
-    EXPECT_EQ(imported.PicturePlaces(), expected) << result.body.toStdString();
+    RenderedPage imported(WindowWidth);
+    ASSERT_TRUE(imported.Load(QUrl(site.Url("mail/imported.html"))));
+    EXPECT_EQ(PicturePlaces(imported), expected) << result.body.toStdString();
 }
 
 TEST(WebPageImportStyle, SheetsAndMediaBlocksApplyAsInADesktopWindow)
@@ -222,6 +190,8 @@ TEST(WebPageImportStyle, SheetsAndMediaBlocksApplyAsInADesktopWindow)
          "<style>@media screen and (orientation:landscape) { .note { color:#123456 } }</style>", false},
         {"phone device",
          "<style>@media only screen and (max-device-width:480px) { .note { color:#123456 } }</style>", false},
+        {"desktop screen",
+         "<style>@media only screen and (min-device-width:601px) { .note { color:#123456 } }</style>", true},
         {"supports block", "<style>@supports (display:grid) { .note { color:#123456 } }</style>", false},
         {"one class of two", "<style>.big { color:#123456 }</style>", true},
         {"both classes", "<style>p.big.note { color:#123456 }</style>", true},
@@ -343,12 +313,14 @@ TEST(WebPageImportStyle, OldMarkupLooksAsInTheOriginal)
         "return [style(text('Heading')).fontSize, style(text('Heading')).fontWeight, "
         "style(text('Big')).fontSize]"
         ".concat(Array.from(document.images).map(i => Math.round(i.getBoundingClientRect().left))); })()");
-    DesktopWindow before;
-    ASSERT_TRUE(before.Load([&](QWebEnginePage& page) { page.setHtml(original, QUrl(NoServer)); }));
-    const QStringList expected = before.Run(measure).toStringList();
+    NewsletterSite site;
+    site.Write("news/original.html", original.toUtf8());
+    site.Write("news/imported.html", NewsletterPage(body).toUtf8());
+    RenderedPage before(WindowWidth);
+    ASSERT_TRUE(before.Load(QUrl(site.Url("news/original.html"))));
+    const QStringList expected = before.Answer(measure).toStringList();
     ASSERT_EQ(expected.size(), 5) << "heading size and weight, font size, two pictures";
-    DesktopWindow after;
-    ASSERT_TRUE(
-        after.Load([&](QWebEnginePage& page) { page.setHtml(NewsletterPage(body), QUrl(NoServer)); }));
-    EXPECT_EQ(after.Run(measure).toStringList(), expected) << body.toStdString();
+    RenderedPage after(WindowWidth);
+    ASSERT_TRUE(after.Load(QUrl(site.Url("news/imported.html"))));
+    EXPECT_EQ(after.Answer(measure).toStringList(), expected) << body.toStdString();
 }
