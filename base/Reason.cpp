@@ -44,6 +44,7 @@ const std::pair<Kind, const char*> KindNames[] = {
     {Kind::FtpReply, "ftp-reply"},
     {Kind::FtpFailed, "ftp-failed"},
     {Kind::Stopped, "stopped"},
+    {Kind::JournalNotWritten, "journal-not-written"},
 };
 
 const std::pair<Stage, const char*> StageNames[] = {

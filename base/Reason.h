@@ -51,6 +51,9 @@ struct Reason
         // The send was stopped at stage, talking to host when it had got that far; the message
         // did not go over in full.
         Stopped,
+        // The send journal (its path in text) could not be written, errorNumber said why; the send
+        // stopped, and a message whose hand-over could not be journalled did not go over in full.
+        JournalNotWritten,
     };
 
     // Where in a mail session a connection broke: a closed connection or a silence before the

@@ -49,6 +49,7 @@ enum ReasonStringId : quint32
     StoppedBeforeConnectionText = 12454,
     StoppedBeforeGreetingText = 12455,
     StoppedBeforeHandOverText = 12456,
+    JournalNotWrittenText = 12457,
 };
 
 QString Text(quint32 id)
@@ -70,6 +71,18 @@ constexpr std::pair<int, quint32> SystemErrorTexts[] = {
     {EACCES, 12449},    {EPERM, 12449},        {EADDRNOTAVAIL, 12450}, {EMFILE, 12451},
     {ENFILE, 12451},    {ENOBUFS, 12452},      {ENOMEM, 12452},        {ECONNREFUSED, 12453},
 };
+
+// Why a file could not be written, in words about files rather than connections.
+constexpr std::pair<int, quint32> FileErrorTexts[] = {
+    {ENOSPC, 12458}, {EDQUOT, 12459}, {EROFS, 12460},  {EACCES, 12461}, {EPERM, 12461},
+    {ELOOP, 12462},  {EIO, 12463},    {ENOENT, 12464}, {EFBIG, 12465},
+};
+
+QString FileErrorWords(int code)
+{
+    const auto found = std::ranges::find(FileErrorTexts, code, &std::pair<int, quint32>::first);
+    return found == std::end(FileErrorTexts) ? Text(SystemErrorText).arg(code) : Text(found->second);
+}
 
 QString SystemErrorWords(int code)
 {
@@ -190,6 +203,8 @@ QString ReasonText(const Reason& reason)
         return reason.text.isEmpty() ? Text(FtpNotSetUpText) : Text(FtpFailedText).arg(reason.text);
     case Kind::Stopped:
         return StoppedWords(reason);
+    case Kind::JournalNotWritten:
+        return Text(JournalNotWrittenText).arg(reason.text, FileErrorWords(reason.errorNumber));
     }
     return {};
 }

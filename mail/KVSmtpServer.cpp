@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -143,6 +144,7 @@ bool CKVSmtpServer::Start(const CVexaMail& message, const ndb::CNdbNewsletter* n
     m_loginRefusal.reset();
     m_relayFailure.reset();
     m_relayFailures = 0;
+    m_journalFailure.reset();
 
     const int workers = CountWorkers();
     for (int i = 0; i < workers; ++i)
@@ -360,49 +362,107 @@ void CKVSmtpServer::SetRecipientResult(SendQueueEntry* entry, int status, const 
                                        bool reachedServer)
 {
     {
-        const std::lock_guard journalLock(m_journalMutex);
+        // Shared with the other workers: their lines go to the journal side by side.
+        const std::shared_lock journalLock(m_journalMutex);
         QString address;
+        bool attempt = false;
         {
             const std::lock_guard lock(m_queueMutex);
             SetStatus(*entry, status);
             entry->reason = status == SendQueueEntry::Sent ? Reason() : reason;
             entry->reachedServer = status == SendQueueEntry::Sent || reachedServer;
             address = entry->recipient.GetString(ndb::UserEmail);
+            // A message's hand-over line counted its attempt already.
+            attempt = entry->reachedServer && entry->stage != Reason::Stage::EndOfMessage;
         }
-        if (m_journal)
-            m_journal->Append(LogStatusOf(status), address, entry->reason);
+        if (m_journal && !m_journal->Append(LogStatusOf(status), address, entry->reason, attempt))
+            FailJournal(nullptr);
     }
     ReportProgress();
 }
 
 void CKVSmtpServer::SetJournal(std::shared_ptr<ndb::CNdbSendJournal> journal)
 {
-    const std::lock_guard lock(m_journalMutex);
+    const std::unique_lock lock(m_journalMutex);
     m_journal = std::move(journal);
 }
 
 std::vector<CKVSmtpServer::Outcome> CKVSmtpServer::DetachJournal()
 {
-    // Under the lock a worker holds from a status to its line, so that no outcome read here is
-    // final without its line, and no line follows.
-    const std::lock_guard journalLock(m_journalMutex);
+    // Under the lock a worker holds from a status to its line and from the check of the stop to
+    // its hand-over line, so that no outcome read here is final without its line, no message
+    // goes over in full unread as such, and no line follows.
+    const std::unique_lock journalLock(m_journalMutex);
+    // The last answers go to disk now; one that does not leaves its hand-over line, which asks.
+    if (m_journal)
+        m_journal->Sync();
     m_journal.reset();
-    // Under the lock a delivery takes to go on to its end of data, so that every message that
-    // goes over in full is one read here as such.
     const std::lock_guard lock(m_queueMutex);
     m_stop = true;
     return ReadOutcomes();
+}
+
+std::optional<Reason> CKVSmtpServer::GetJournalFailure()
+{
+    const std::lock_guard lock(m_queueMutex);
+    return m_journalFailure;
+}
+
+void CKVSmtpServer::FailJournal(SendQueueEntry* entry)
+{
+    const int error = m_journal->Failure();
+    const Reason reason{.kind = Reason::Kind::JournalNotWritten,
+                        .text = m_journal->Path(),
+                        .errorNumber = error != 0 ? error : EIO};
+    {
+        const std::lock_guard lock(m_queueMutex);
+        if (!m_journalFailure)
+            m_journalFailure = reason;
+        if (entry)
+            entry->reason = reason;
+    }
+    m_stop = true;
 }
 
 void CKVSmtpServer::Advance(SendQueueEntry& entry, Reason::Stage stage, const QString& host)
 {
     // A person knows an exchanger by its name, not by the address it was reached at.
     const QString name = NameOfHost(host);
+    if (stage == Reason::Stage::EndOfMessage)
+    {
+        HandOver(entry, name);
+        return;
+    }
     const std::lock_guard lock(m_queueMutex);
     if (m_stop)
         throw DeliveryStopped();
     entry.stage = stage;
     entry.host = name;
+    entry.since = std::chrono::steady_clock::now();
+}
+
+void CKVSmtpServer::HandOver(SendQueueEntry& entry, const QString& host)
+{
+    // Shared, so that the deliveries handing over at the same time share one sync of the journal.
+    const std::shared_lock journalLock(m_journalMutex);
+    QString address;
+    {
+        const std::lock_guard lock(m_queueMutex);
+        if (m_stop)
+            throw DeliveryStopped();
+        address = entry.recipient.GetString(ndb::UserEmail);
+    }
+    // Without its line on disk the message is held back: after a crash nobody could tell that it
+    // may have arrived.
+    if (m_journal && !m_journal->HandOver(address))
+    {
+        FailJournal(&entry);
+        throw DeliveryStopped();
+    }
+    // Journalled, the message goes over whatever happens now, and a stop waits for its answer.
+    const std::lock_guard lock(m_queueMutex);
+    entry.stage = Reason::Stage::EndOfMessage;
+    entry.host = host;
     entry.since = std::chrono::steady_clock::now();
 }
 

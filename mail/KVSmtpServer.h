@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -94,8 +95,13 @@ public:
     static constexpr int RelayFailureLimit = 3;
     // Nothing is reported to the observer any more; a report under way has ended on return.
     void DetachObserver();
-    // Each final status is also written to the journal as it is recorded.
+    // The journal of the job, opened (ndb::CNdbSendJournal::Open): each message's hand-over line
+    // is on disk before its end-of-data line goes, and each final status is written as it is
+    // recorded. A line that cannot be written stops the job as Stop does, and the message whose
+    // hand-over it was is held back.
     void SetJournal(std::shared_ptr<ndb::CNdbSendJournal> journal);
+    // Why the job stopped when the journal could not be written (Reason::Kind::JournalNotWritten).
+    std::optional<Reason> GetJournalFailure();
     // Stops the job, ends the journalling and gives every entry's outcome at that moment: each
     // final status among them is in the journal, and nothing a worker records later will be. A
     // worker still waiting for a server then cannot change what its window wrote into the send
@@ -151,6 +157,10 @@ private:
     void SetRecipientResult(SendQueueEntry* entry, int status, const Reason& reason, bool reachedServer);
     // Moves the entry's delivery to the stage; throws DeliveryStopped once the job is stopped.
     void Advance(SendQueueEntry& entry, Reason::Stage stage, const QString& host);
+    // The message is about to go over in full: journals it, or throws DeliveryStopped.
+    void HandOver(SendQueueEntry& entry, const QString& host);
+    // Records that the journal could not be written, as the entry's reason when given, and stops.
+    void FailJournal(SendQueueEntry* entry);
     std::vector<Outcome> ReadOutcomes() const;
     // Counts a failure to reach the relay, or clears the count; stops the job at the limit.
     void CountRelayFailure(bool failed, const Reason& reason);
@@ -199,8 +209,10 @@ private:
     std::optional<RelayFailure> m_relayFailure;
     int m_relayFailures{0};
     std::mutex m_observerMutex;
-    // Held from a result's status to its journal line, and taken before the queue's lock.
-    std::mutex m_journalMutex;
+    // Held shared from a result's status to its journal line and from a hand-over's check of the
+    // stop to its line, and alone to change the journal; taken before the queue's lock.
+    std::shared_mutex m_journalMutex;
+    std::optional<Reason> m_journalFailure;
     std::shared_ptr<ndb::CNdbSendJournal> m_journal;
 };
 

@@ -947,7 +947,9 @@ void CVexaMail::Send(const QString& fromAddress, const QString& fromName, const 
         CMailError failure(CMailError::SocketFailure, 0, FailureReason::OfSocket(*error, stage));
         delete error;
         CloseQuietly(socket);
-        if (stage != Stage::Connecting)
+        // A server is reached once it greeted; a connection that broke or stayed silent before
+        // is no attempt.
+        if (stage != Stage::Connecting && stage != Stage::Greeting)
             failure.SetReachedServer();
         throw failure;
     }

@@ -1,5 +1,6 @@
 #include "mailui/DlgSendStatus.h"
 
+#include "base/AppSettings.h"
 #include "base/FileHelpers.h"
 #include "base/INetFile.h"
 #include "base/TextHelpers.h"
@@ -78,7 +79,9 @@ enum SendStatusTexts
     AnswerWaitLine = 12143,
     MinutesText = 12144,
     SecondsText = 12145,
-    ForeignJournalText = 40101,
+    JournalRefusedText = 12146,
+    ForeignJournalText = 12147,
+    JournalFailedText = 12148,
     RegisteringText = 40304,
     FailedStepText = 40305,
 };
@@ -306,13 +309,11 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
         EndDialog(IDCANCEL);
         return 0;
     }
-    // Statuses are journalled as they happen; a journal that cannot be ours stops the send first.
-    if (const QString journal = ndb::CNdbSendJournal::PathFor(newsletter->GetPath());
-        !m_testSend && IsForeignFile(journal))
+    // Every message is journalled as it goes: without a journal nothing is sent.
+    if (m_journal && !m_journal->Open())
     {
-        AfxMessageBox(
-            FormatResourceText(LoadAppString(ForeignJournalText), {journal, DescribeForeignFile(journal)}),
-            MB_ICONERROR);
+        AfxMessageBox(LoadAppString(JournalRefusedText).arg(JournalProblem(), GetMyDocumentsFolder()),
+                      MB_ICONERROR);
         EndDialog(IDCANCEL);
         return 0;
     }
@@ -515,6 +516,9 @@ void CDlgSendStatus::ShowProgress()
     RepaintPanel();
     if (m_processed >= total)
         ShowFinished();
+    // A journal that cannot be written stops the send as Abort does.
+    else if (!m_stopping && m_engine->GetJournalFailure())
+        StopSending();
     else if (workersEnded && m_engine->GetLoginRefusal())
         EndAfterLoginRefusal();
     else if (workersEnded && m_engine->GetRelayFailure())
@@ -590,8 +594,21 @@ void CDlgSendStatus::ShowFinished()
 void CDlgSendStatus::EndStopped()
 {
     m_finished = true;
-    AfxMessageBox(LoadAppString(AbortedText), MB_ICONINFORMATION);
+    if (const std::optional<Reason> failure = m_engine->GetJournalFailure())
+        AfxMessageBox(LoadAppString(JournalFailedText).arg(ReasonText(*failure), GetMyDocumentsFolder()),
+                      MB_ICONERROR);
+    else
+        AfxMessageBox(LoadAppString(AbortedText), MB_ICONINFORMATION);
     CloseWithLog();
+}
+
+QString CDlgSendStatus::JournalProblem() const
+{
+    const QString path = m_journal->Path();
+    if (IsForeignFile(path))
+        return LoadAppString(ForeignJournalText).arg(path, DescribeForeignFile(path));
+    return ReasonText(
+        {.kind = Reason::Kind::JournalNotWritten, .text = path, .errorNumber = m_journal->Failure()});
 }
 
 void CDlgSendStatus::EndAfterLoginRefusal()
@@ -679,6 +696,11 @@ void CDlgSendStatus::OnCancel()
         ShowProgress();
         return;
     }
+    StopSending();
+}
+
+void CDlgSendStatus::StopSending()
+{
     SetTimer(CloseOfferTimerId, CloseOfferDelayMs);
     // The window waits without blocking for the answers about messages that went over in full:
     // it closes, and writes the log, once none is awaited; every other delivery gives up before
@@ -710,18 +732,15 @@ void CDlgSendStatus::WriteSendLog()
         else if (outcome.status == SendQueueEntry::Deferred)
             status = ndb::NdbSendPending;
         Reason reason = outcome.reason;
+        // The journal holds the hand-over line of a message that went over without an answer.
         if (outcome.status == SendQueueEntry::InProgress)
-        {
             status = InterruptedStatus(outcome, reason);
-            // Unknown is no result of the engine's, so the journal learns it from here.
-            if (status == ndb::NdbSendUnknown && m_journal)
-                m_journal->Append(status, address);
-        }
         // Only a try that reached a server is an attempt: not a recipient the send never came
-        // to, nor one whose server could not be found or reached. A connection that stood when
-        // the window closed was one.
+        // to, nor one whose server could not be found or reached. A server that had greeted when
+        // the window closed was reached.
         if (outcome.reachedServer ||
-            (outcome.status == SendQueueEntry::InProgress && outcome.stage != Reason::Stage::Connecting))
+            (outcome.status == SendQueueEntry::InProgress && outcome.stage != Reason::Stage::Connecting &&
+             outcome.stage != Reason::Stage::Greeting))
             log.CountAttempt(address);
         if (status == 0)
             continue;
@@ -737,6 +756,9 @@ int CDlgSendStatus::InterruptedStatus(const CKVSmtpServer::Outcome& outcome, Rea
     // The message went over in full and its answer never came: nobody knows whether it arrived.
     if (outcome.stage == Stage::EndOfMessage)
         return ndb::NdbSendUnknown;
+    // Held back because the journal could not take its hand-over: that is why.
+    if (outcome.reason.kind == Reason::Kind::JournalNotWritten)
+        return ndb::NdbSendPending;
     // Stopped before it turned to a server, it is as if never taken.
     if (outcome.host.isEmpty())
         return 0;

@@ -4,6 +4,7 @@
 #include "mail/KVSmtpServer.h"
 #include "platform/ui/BackgroundCall.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/EndDuty.h"
 #include "webserver/NewsletterPage.h"
 
 #include <QByteArray>
@@ -172,6 +173,10 @@ private:
     // What the send waits for, when a server has kept a delivery waiting a while; empty otherwise.
     QString WaitLine();
     void ShowFinished();
+    // Stops the job as Abort does: the window closes once no answer is awaited.
+    void StopSending();
+    // Why the journal could not be opened, in words.
+    QString JournalProblem() const;
     void EndStopped();
     void EndAfterLoginRefusal();
     void EndAfterRelayFailure();
@@ -218,7 +223,7 @@ private:
     CKVImage m_background;
     CKVImage m_bar;
     std::shared_ptr<CKVSmtpServer> m_engine{std::make_shared<CKVSmtpServer>()};
-    // Where the engine writes each final status; the window writes the unknown ones.
+    // Where the engine journals every hand-over and final status; none for a test send.
     std::shared_ptr<ndb::CNdbSendJournal> m_journal;
     bool m_logWritten{false};
     bool m_jobStarted{false};
@@ -234,4 +239,7 @@ private:
     bool m_progressScheduled{false};
     // Set by the report that posts, cleared when the panel reads the engine's progress.
     std::atomic<bool> m_progressPending{false};
+    // When the display goes away the window can neither close nor be closed: the job stops and
+    // writes its log all the same.
+    CEndDuty m_endDuty{[this] { StopAndWriteLog(); }};
 };

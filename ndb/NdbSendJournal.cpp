@@ -7,9 +7,12 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -20,6 +23,9 @@ namespace ndb
 {
 namespace
 {
+// A final status waits this long at most for a hand-over's sync to share before it is synced alone.
+constexpr auto LineSyncDelay = std::chrono::milliseconds(200);
+
 // A journal is a few lines per recipient; anything far larger is not one of ours.
 constexpr qint64 MaxJournalBytes = qint64(64) * 1024 * 1024;
 
@@ -63,6 +69,32 @@ QDateTime LatestAttempt(const CNdbLog& log, const QString& address)
         return {};
     return latest.GetTime();
 }
+// Cuts the file back to the end of its last whole line.
+bool DropCutLine(int handle)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(handle, &info) != 0)
+        return false;
+    off_t end = info.st_size;
+    QByteArray tail(4096, Qt::Uninitialized);
+    while (end > 0)
+    {
+        const off_t start = std::max<off_t>(0, end - off_t(tail.size()));
+        const ssize_t read = ::pread(handle, tail.data(), size_t(end - start), start);
+        if (read != end - start)
+            return false;
+        const qsizetype lineEnd = tail.left(read).lastIndexOf('\n');
+        if (lineEnd >= 0)
+        {
+            end = start + lineEnd + 1;
+            break;
+        }
+        end = start;
+    }
+    return end == info.st_size || ::ftruncate(handle, end) == 0;
+}
 } // namespace
 
 CNdbSendJournal::CNdbSendJournal(const QString& newsletterPath)
@@ -70,24 +102,186 @@ CNdbSendJournal::CNdbSendJournal(const QString& newsletterPath)
 {
 }
 
-bool CNdbSendJournal::Append(int status, const QString& address, const Reason& reason)
+CNdbSendJournal::~CNdbSendJournal()
 {
-    if (m_path.isEmpty())
+    Close();
+}
+
+bool CNdbSendJournal::Open()
+{
+    const std::lock_guard lock(m_mutex);
+    return OpenLocked();
+}
+
+bool CNdbSendJournal::OpenLocked()
+{
+    if (m_closing)
         return false;
+    if (m_handle >= 0 || m_failure != 0)
+        return m_failure == 0;
+    if (m_path.isEmpty())
+    {
+        m_failure = ENOENT;
+        return false;
+    }
+    // A journal that is a link or another account's file is not written to.
+    const int handle = OpenOwnFile(m_path, O_RDWR | O_APPEND, 0600);
+    if (handle < 0)
+    {
+        m_failure = errno != 0 ? errno : EIO;
+        return false;
+    }
+    // A line an earlier end cut short goes, as a reader skips it, so that the next line does not
+    // run into it and make it whole.
+    if (!DropCutLine(handle))
+    {
+        m_failure = errno != 0 ? errno : EIO;
+        ::close(handle);
+        return false;
+    }
+    const QByteArray line = "start\t" + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n';
+    // Written and synced, the line shows that the disk takes the journal: a full disk or quota
+    // refuses it here, before anyone is mailed.
+    if (!WriteAll(handle, line) || ::fdatasync(handle) != 0)
+    {
+        m_failure = errno != 0 ? errno : EIO;
+        ::close(handle);
+        return false;
+    }
+    // A new file's name is on disk only once its folder is.
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    if (const int folderHandle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folderHandle >= 0)
+    {
+        ::fsync(folderHandle);
+        ::close(folderHandle);
+    }
+    m_handle = handle;
+    m_syncing = true;
+    m_syncer = std::thread(&CNdbSendJournal::SyncLines, this);
+    return true;
+}
+
+int CNdbSendJournal::Failure() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_failure;
+}
+
+quint64 CNdbSendJournal::Write(const QByteArray& line)
+{
+    if (!OpenLocked())
+        return 0;
+    // One write of a whole line in append mode: an end of the program leaves at most the last
+    // line cut short. After a failed write nothing more is written, not even after a cut line.
+    if (!WriteAll(m_handle, line))
+    {
+        m_failure = errno != 0 ? errno : EIO;
+        m_changed.notify_all();
+        return 0;
+    }
+    return ++m_written;
+}
+
+bool CNdbSendJournal::HandOver(const QString& address)
+{
+    const QByteArray line = QByteArray::number(NdbSendUnknown) + '\t' + QUrl::toPercentEncoding(address) +
+                            '\t' + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n';
+    std::unique_lock lock(m_mutex);
+    const quint64 written = Write(line);
+    if (written == 0)
+        return false;
+    m_wanted = std::max(m_wanted, written);
+    m_changed.notify_all();
+    return WaitForDisk(written, lock);
+}
+
+bool CNdbSendJournal::Append(int status, const QString& address, const Reason& reason, bool attempt)
+{
     QByteArray line = QByteArray::number(status) + '\t' + QUrl::toPercentEncoding(address) + '\t' +
                       QByteArray::number(QDateTime::currentMSecsSinceEpoch());
-    if (!reason.IsEmpty())
+    if (!reason.IsEmpty() || !attempt)
         line += '\t' + QUrl::toPercentEncoding(reason.ToStored());
+    if (!attempt)
+        line += "\t0";
     line += '\n';
     const std::lock_guard lock(m_mutex);
-    // One write of a whole line in append mode: a crash leaves at most the last line cut short.
-    // A journal that is a link or another account's file is not written to.
-    const int handle = OpenOwnFile(m_path, O_WRONLY | O_APPEND, 0600);
-    if (handle < 0)
+    if (Write(line) == 0)
         return false;
-    const bool written = write(handle, line.constData(), size_t(line.size())) == line.size();
-    close(handle);
-    return written;
+    if (!m_syncBy)
+        m_syncBy = std::chrono::steady_clock::now() + LineSyncDelay;
+    m_changed.notify_all();
+    return true;
+}
+
+bool CNdbSendJournal::Sync()
+{
+    std::unique_lock lock(m_mutex);
+    if (m_handle < 0)
+        return m_failure == 0;
+    m_wanted = std::max(m_wanted, m_written);
+    m_changed.notify_all();
+    return WaitForDisk(m_written, lock);
+}
+
+bool CNdbSendJournal::WaitForDisk(quint64 line, std::unique_lock<std::mutex>& lock)
+{
+    m_changed.wait(lock, [&] { return m_onDisk >= line || m_failure != 0 || !m_syncing; });
+    return m_onDisk >= line;
+}
+
+void CNdbSendJournal::SyncLines()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;)
+    {
+        const bool due =
+            m_wanted > m_onDisk || m_closing || (m_syncBy && std::chrono::steady_clock::now() >= *m_syncBy);
+        if (m_written > m_onDisk && m_failure == 0 && due)
+        {
+            // Every line written up to here goes with this sync, whoever asked for it.
+            const quint64 target = m_written;
+            m_syncBy.reset();
+            lock.unlock();
+            const bool synced = ::fdatasync(m_handle) == 0;
+            const int error = errno;
+            lock.lock();
+            if (synced)
+                m_onDisk = target;
+            else if (m_failure == 0)
+                m_failure = error != 0 ? error : EIO;
+            m_changed.notify_all();
+            continue;
+        }
+        if (m_written <= m_onDisk)
+            m_syncBy.reset();
+        if (m_closing || m_failure != 0)
+        {
+            m_syncing = false;
+            m_changed.notify_all();
+            return;
+        }
+        if (m_syncBy)
+            m_changed.wait_until(lock, *m_syncBy);
+        else
+            m_changed.wait(lock);
+    }
+}
+
+void CNdbSendJournal::Close()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_handle < 0)
+            return;
+        m_closing = true;
+        m_changed.notify_all();
+    }
+    m_syncer.join();
+    const std::lock_guard lock(m_mutex);
+    ::close(m_handle);
+    m_handle = -1;
+    m_changed.notify_all();
 }
 
 QString CNdbSendJournal::PathFor(const QString& newsletterPath)
@@ -137,14 +331,23 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
     // to the second the log keeps, means that the log holds the line already (its send window
     // wrote it, or the journal was taken in before).
     QHash<QString, QDateTime> countedBefore;
+    // Addresses whose last line is a hand-over line: their next line is the server's answer.
+    QSet<QString> handedOver;
     for (const QByteArray& line : lines)
     {
+        // The line that starts a send has no status and is skipped with the unreadable ones.
         const QList<QByteArray> fields = line.split('\t');
         bool number = false;
         const int status = fields.front().toInt(&number);
         const QString address = fields.size() > 1 ? QUrl::fromPercentEncoding(fields.at(1)) : QString();
-        if (!number || address.isEmpty() || WeightOf(status) <= 0 ||
-            WeightOf(status) < WeightOf(LoggedStatus(log, address)))
+        if (!number || address.isEmpty() || WeightOf(status) <= 0)
+            continue;
+        // The answer replaces what the hand-over said whatever it is: a refused message did not
+        // arrive.
+        const bool answer = handedOver.remove(address) && status != NdbSendUnknown;
+        if (status == NdbSendUnknown)
+            handedOver.insert(address);
+        if (!answer && WeightOf(status) < WeightOf(LoggedStatus(log, address)))
             continue;
         bool timed = false;
         const qint64 time = fields.size() > 2 ? fields.at(2).toLongLong(&timed) : 0;
@@ -153,9 +356,10 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
             countedBefore.insert(address, LatestAttempt(log, address));
         const QDateTime counted = countedBefore.value(address);
         const bool held = counted.isValid() && counted >= when.addMSecs(-when.time().msec());
+        const bool attempt = fields.size() <= 4 || fields.at(4) != "0";
         log.SetStatus(status, address);
         log.SetReason(address, fields.size() > 3 ? QUrl::fromPercentEncoding(fields.at(3)) : QString());
-        if (!held)
+        if (attempt && !held)
             log.CountAttempt(address, when);
         ++applied;
     }

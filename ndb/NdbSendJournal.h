@@ -4,44 +4,96 @@
 
 #include <QString>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 namespace ndb
 {
 class CNdbLog;
 
-// The final statuses of a running send, written beside the newsletter file as they happen, so a
-// crash between a delivery and the next save of the document loses nothing: opening the
-// newsletter takes the journal into its send log, and so does a save before it writes the file,
-// after which the journal is redundant.
-// One line per status: the status number, a tab, the address percent-encoded, a tab, the
-// time of the attempt in milliseconds since the epoch and, when there is one, a tab and the
-// reason of a failure or deferral in its stored form, percent-encoded.
+// What a running send does, written beside the newsletter file as it happens, so that no end of
+// the program (a crash, a kill, a power cut) between a delivery and the next save of the
+// document loses it: opening the newsletter takes the journal into its send log, and so does a
+// save before it writes the file, after which the journal is redundant.
+//
+// A send opens the journal (Open) before it mails anyone, and may not start when it cannot. Then,
+// for each message, a hand-over line (HandOver) is on disk before the message's end-of-data line
+// goes to the server, and its final status (Append) follows once the server answered. A recipient
+// whose last line is a hand-over line may have the message: the log gives it "unknown", which is
+// asked about before it is mailed again. Lines of many deliveries share one sync to the disk.
+//
+// Lines: the status number, a tab, the address percent-encoded, a tab, the time in milliseconds
+// since the epoch, and, when there is one or the line counts no attempt, a tab and the reason of a
+// failure or deferral in its stored form, percent-encoded, and then a tab and "0" when the line
+// counts no attempt (a try that reached no server, or the answer to a message whose hand-over
+// line counted it). A hand-over line has the status "unknown". A send begins with "start", a tab
+// and its time.
 class CNdbSendJournal
 {
 public:
-    // The journal of the newsletter file at that path; an empty path journals nothing.
+    // The journal of the newsletter file at that path; an empty path has none.
     explicit CNdbSendJournal(const QString& newsletterPath);
+    // Puts every line on disk first.
+    ~CNdbSendJournal();
     CNdbSendJournal(const CNdbSendJournal&) = delete;
     CNdbSendJournal& operator=(const CNdbSendJournal&) = delete;
 
-    // Appends one line and hands it to the system before returning. Safe from any thread.
-    bool Append(int status, const QString& address, const Reason& reason = {});
+    // Opens the journal for a send, creating it when absent, and puts the line that starts the send
+    // on disk. False when it cannot: Failure then says why (a newsletter without a file, a folder
+    // that may not be written, a full disk or quota, a link or another account's file).
+    bool Open();
+    // The message to the address is about to go over in full; true once its line is on disk. Safe
+    // from any thread. This and Append open the journal first when Open was not called.
+    bool HandOver(const QString& address);
+    // The final status of a delivery, written at once and on disk with the next hand-over or a
+    // moment later. Safe from any thread.
+    bool Append(int status, const QString& address, const Reason& reason = {}, bool attempt = true);
+    // Puts every line written so far on disk; false when one is not.
+    bool Sync();
+    // The system's error number of the first write or sync that failed, 0 while none did; a
+    // journal that failed writes no more lines.
+    int Failure() const;
+    QString Path() const { return m_path; }
 
     static QString PathFor(const QString& newsletterPath);
     // Sets the statuses of the journal beside the newsletter file into the log, in the order they
-    // were written, each counted as an attempt at its time unless the log counted one at that
-    // time or later (it holds the line already, so taking a journal in twice counts nothing
-    // twice); lines that cannot be read are skipped. A line never lowers the status the log holds: a deferral
-    // does not replace an unknown outcome, and neither replaces a delivery or a refusal. The number of
-    // statuses set. A journal that is a link, not a regular file or a file of another account is not read
-    // (anyone who can write the folder could have planted it to mark recipients as sent): refused
-    // then tells so, and nothing is set.
+    // were written, each counted as an attempt at its time unless the line counts none or the log
+    // counted one at that time or later (it holds the line already, so taking a journal in twice
+    // counts nothing twice); lines that cannot be read are skipped. A line never lowers the status
+    // the log holds (a deferral does not replace an unknown outcome, and neither replaces a
+    // delivery or a refusal), except the answer about a message that follows its hand-over line.
+    // The number of statuses set. A journal that is a link, not a regular file or a file of
+    // another account is not read (anyone who can write the folder could have planted it to mark
+    // recipients as sent): refused then tells so, and nothing is set.
     static int ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused = nullptr);
     static void Remove(const QString& newsletterPath);
 
 private:
+    bool OpenLocked();
+    // Writes the line; its number in the order of writing, 0 when it was not written.
+    quint64 Write(const QByteArray& line);
+    // Waits until the line of that number is on disk.
+    bool WaitForDisk(quint64 line, std::unique_lock<std::mutex>& lock);
+    // The syncing thread: one sync covers every line written before it began. A hand-over asks for
+    // one at once; other lines wait a moment for a hand-over to share it.
+    void SyncLines();
+    void Close();
+
     QString m_path;
-    std::mutex m_mutex;
+    int m_handle{-1};
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    quint64 m_written{0};
+    quint64 m_onDisk{0};
+    quint64 m_wanted{0};
+    std::optional<std::chrono::steady_clock::time_point> m_syncBy;
+    int m_failure{0};
+    bool m_closing{false};
+    // While the syncing thread runs.
+    bool m_syncing{false};
+    std::thread m_syncer;
 };
 } // namespace ndb

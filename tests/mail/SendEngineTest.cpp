@@ -683,13 +683,26 @@ TEST_F(JournalledSend, ADetachedJournalHoldsExactlyTheResultsMadeBeforeAndNothin
     EXPECT_GE(int(server.Messages().size()), int(settled.size()));
     EXPECT_LE(int(server.Messages().size()), int(settled.size()) + handedOver);
 
+    // Each message that went over has its hand-over line, and each answer read before the
+    // detach its line after it.
+    QStringList wentOver = settled;
+    for (const CKVSmtpServer::Outcome& outcome : outcomes)
+        if (outcome.status == SendQueueEntry::InProgress && outcome.stage == Reason::Stage::EndOfMessage)
+            wentOver << outcome.address;
     QFile journal(ndb::CNdbSendJournal::PathFor(path));
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-    QStringList journalled;
+    QStringList handOvers;
+    QStringList answers;
     for (const QByteArray& line : journal.readAll().split('\n'))
-        if (!line.isEmpty())
-            journalled << QUrl::fromPercentEncoding(line.split('\t').at(1));
-    EXPECT_EQ(journalled, settled);
+    {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() < 3 || fields.front() == "start")
+            continue;
+        (fields.front().toInt() == ndb::NdbSendUnknown ? handOvers : answers)
+            << QUrl::fromPercentEncoding(fields.at(1));
+    }
+    EXPECT_EQ(handOvers, wentOver);
+    EXPECT_EQ(answers, settled);
 }
 
 // A relay that cannot be reached so many times in a row stops the job with its name and error:

@@ -184,7 +184,7 @@ TEST(SmtpDialogue, SilentTricklingAndVanishingServersAreSocketFailures)
 }
 
 // The reason of a connection that broke or fell silent tells where in the session it happened; only a session
-// that reached a server was a try.
+// whose server greeted reached it and was a try.
 TEST(SmtpDialogue, BrokenAndSilentSessionsSayWhereTheyStopped)
 {
     const ShortMailWaits waits(1000, 2000);
@@ -199,11 +199,11 @@ TEST(SmtpDialogue, BrokenAndSilentSessionsSayWhereTheyStopped)
         {"silent greeting",
          [](ScriptedConnection& connection) { connection.WaitForClose(); },
          {.kind = Reason::Kind::Silent, .waitedMs = 1000, .stage = Reason::Stage::Greeting},
-         true},
+         false},
         {"closed before the greeting",
          [](ScriptedConnection& connection) { connection.Close(); },
          {.kind = Reason::Kind::Closed, .stage = Reason::Stage::Greeting},
-         true},
+         false},
         {"silent after EHLO",
          [](ScriptedConnection& connection)
          {

@@ -14,18 +14,35 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
 
-// What the send status dialog needs of the program, for a newsletter of the test.
+// A path of its own for a newsletter the test did not save.
+inline QString UnsavedNewsletterPath()
+{
+    static const QTemporaryDir folder;
+    static std::atomic<int> count{0};
+    return folder.filePath(QStringLiteral("unsaved-%1.kvnl").arg(++count));
+}
+
+// What the send status dialog needs of the program, for a newsletter of the test. A newsletter
+// the program sends always has a file, beside which the send keeps its journal: one that the test
+// gave none gets a name of its own in a folder that lasts as long as the tests.
 class CTestContext : public ISendContext
 {
 public:
-    ndb::CNdbNewsletter* GetCurrentNewsletter() const override { return newsletter; }
+    ndb::CNdbNewsletter* GetCurrentNewsletter() const override
+    {
+        if (newsletter && newsletter->GetPath().isEmpty())
+            newsletter->SetField(ndb::NewsletterPath, ndb::CNdbFieldValue(UnsavedNewsletterPath()));
+        return newsletter;
+    }
     int GetServerPort() const override { return port; }
     const QString& GetUnsubscribeText() const override { return text; }
     std::unique_lock<std::shared_mutex> WriteDocument() override { return std::unique_lock(documentMutex); }

@@ -1,5 +1,7 @@
 #include "PanelPicture.h"
+#include "ReadOnlyFolder.h"
 #include "SendDialogSupport.h"
+#include "base/AppSettings.h"
 #include "controls/ReasonText.h"
 #include "mail/MailTestSupport.h"
 #include "mail/ScriptedSmtp.h"
@@ -12,6 +14,7 @@
 #include "platform/net/DnsQuery.h"
 #include "res/dialogs/SendStatus.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/OtherAccount.h"
 #include "support/WindowThreadWatch.h"
 
 #include <QElapsedTimer>
@@ -25,6 +28,7 @@
 
 #include <functional>
 #include <future>
+#include <optional>
 
 // The send status dialog as the program runs it, against SMTP servers with scripted faults: what
 // each recipient's status, the send log, the dialog's counters and the next send make of them.
@@ -221,9 +225,9 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
             }
         }
         EXPECT_EQ(counts, logged) << "the dialog's counters are those of the list";
-        // A try counts as an attempt only where it reached a server; a recipient never come to
-        // counts none.
-        const bool reachable = c.peer == Scripted || c.peer == SilentGreeting;
+        // A try counts as an attempt only where it reached a server, one that greeted; a recipient
+        // never come to counts none.
+        const bool reachable = c.peer == Scripted;
         for (size_t i = 0; i < users.size(); ++i)
         {
             const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(users[i]->GetString(ndb::UserEmail));
@@ -343,43 +347,97 @@ TEST_F(SendFaults, TheDialogJournalsEveryResultBeforeItsLogIsWritten)
     ASSERT_TRUE(first->GetField(ndb::LogEntryFirstAttempt, time));
     EXPECT_LE(time.GetTime(), beforeCrash);
     EXPECT_GE(time.GetTime(), beforeCrash.addSecs(-30));
-    EXPECT_EQ(reopened.Log().FindEntry(QStringLiteral("r0001@one.test")), nullptr)
-        << "the message in flight has no status yet";
+    // The message in flight went over in full: nobody knows whether it arrived, so it is not
+    // mailed again unasked.
+    const ndb::CNdbLogEntry* second = reopened.Log().FindEntry(QStringLiteral("r0001@one.test"));
+    ASSERT_NE(second, nullptr) << "the hand-over was not journaled";
+    EXPECT_EQ(second->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown);
+    EXPECT_EQ(second->GetAttempts(), 1);
     CTestContext reopenedContext;
     reopenedContext.newsletter = &reopened;
     const CDlgSendStatus next(&reopenedContext, nullptr, false);
-    EXPECT_EQ(next.GetRecipients(), std::vector<ndb::CNdbUser*>{reopened.Users().GetUserAt(1)});
+    EXPECT_TRUE(next.GetRecipients().empty());
 
     ASSERT_TRUE(WaitFor([&] { return dialog->GetCurrentLine() == QLatin1String("Finished..."); }));
     QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
     server.Stop();
 }
-// A send journal that something else took the place of is neither read nor written through: the
-// send is refused with a message that says what stands there, and nobody is mailed.
-TEST_F(SendFaults, AJournalReplacedByALinkRefusesTheSendAndSaysWhatStandsThere)
+// No send without its journal: where the journal cannot be written (a folder that may not be
+// written, a link or a file of another account in its place) the send is refused before anyone is
+// mailed, with why and where the newsletter could be saved instead, and nothing is written
+// through a link.
+TEST_F(SendFaults, AJournalThatCannotBeWrittenRefusesTheSendAndSaysWhyAndWhereToSave)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("news.kvnl"));
-    SmtpReplies replies;
-    ScriptedMailServer server([&](ScriptedConnection& connection) { SmtpScript(replies)(connection); });
-    auto newsletter = MakeRelayed(2, server.Port());
-    ASSERT_TRUE(SaveAsItsFile(*newsletter, path));
-    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
-    ASSERT_TRUE(QFile(elsewhere).open(QIODevice::WriteOnly));
-    const QString journal = ndb::CNdbSendJournal::PathFor(path);
-    ASSERT_TRUE(QFile::link(elsewhere, journal));
+    const QString advice =
+        QStringLiteral(
+            "\n\nA send notes each message in the journal beside the newsletter as it goes, so that "
+            "nobody is mailed twice after a crash. Save the newsletter in a folder you may write, "
+            "for example %1 (File > Save As), and send it from there.")
+            .arg(GetMyDocumentsFolder());
+    enum Obstacle
+    {
+        ReadOnly,
+        Link,
+        OtherAccountsFile,
+    };
+    const struct
+    {
+        const char* name;
+        Obstacle obstacle;
+        const char* why;
+    } cases[] = {
+        {"read-only folder", ReadOnly, "could not be written: you may not write in its folder"},
+        {"link", Link, "is a symbolic link"},
+        {"another account's file", OtherAccountsFile, "is a file of another account"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("news.kvnl"));
+        SmtpReplies replies;
+        ScriptedMailServer server([&](ScriptedConnection& connection) { SmtpScript(replies)(connection); });
+        auto newsletter = MakeRelayed(2, server.Port());
+        ASSERT_TRUE(SaveAsItsFile(*newsletter, path));
+        const QString journal = ndb::CNdbSendJournal::PathFor(path);
+        const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
+        std::optional<ReadOnlyFolder> readOnly;
+        if (c.obstacle == ReadOnly)
+        {
+            readOnly.emplace(folder.path());
+            ASSERT_TRUE(readOnly->IsReadOnly());
+        }
+        else if (c.obstacle == Link)
+        {
+            ASSERT_TRUE(QFile(elsewhere).open(QIODevice::WriteOnly));
+            ASSERT_TRUE(QFile::link(elsewhere, journal));
+        }
+        else
+        {
+            if (const QString why = OtherAccount::Unavailable(); !why.isEmpty())
+                FAIL() << why.toStdString();
+            ASSERT_TRUE(OtherAccount::ShareFolder(folder.path()));
+            ASSERT_TRUE(OtherAccount::PlantFile(journal, ""));
+        }
 
-    m_app.messages.clear();
-    CTestContext context;
-    context.newsletter = newsletter.get();
-    CDlgSendStatus dialog(&context, nullptr, false);
-    dialog.Create(IDD_SEND_STATUS);
-    ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty(); }));
-    EXPECT_EQ(m_app.messages, QStringList{QStringLiteral("The send journal %1 is a symbolic link.\n"
-                                                         "Nothing was sent: remove it and send again.")
-                                              .arg(journal)});
-    EXPECT_TRUE(server.Received().isEmpty());
-    EXPECT_EQ(QFileInfo(elsewhere).size(), 0);
+        m_app.messages.clear();
+        CTestContext context;
+        context.newsletter = newsletter.get();
+        CDlgSendStatus dialog(&context, nullptr, false);
+        dialog.Create(IDD_SEND_STATUS);
+        ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty(); }));
+        EXPECT_EQ(
+            m_app.messages,
+            QStringList{QStringLiteral("Nothing was sent: the send journal %1 %2.").arg(journal, c.why) +
+                        advice});
+        EXPECT_TRUE(WaitFor([&] { return !dialog.IsWindowVisible(); }));
+        server.Stop();
+        EXPECT_TRUE(server.Received().isEmpty()) << "nobody is mailed";
+        if (c.obstacle == ReadOnly)
+            EXPECT_FALSE(QFile::exists(journal));
+        if (c.obstacle == Link)
+            EXPECT_EQ(QFileInfo(elsewhere).size(), 0);
+    }
 }
 
 TEST_F(SendFaults, RelayThatRefusesConnectionsStopsTheJobAndTheRecipientsWaitForTheNextSend)

@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
+#include <cerrno>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace ndb;
@@ -330,6 +335,7 @@ TEST(NdbSendJournal, AReasonComesBackAsItWasRecorded)
         .kind = Reason::Kind::ServerReply, .reply = 550, .text = "550 5.1.1\tno such user\n%41 & more"};
     const Reason silent{.kind = Reason::Kind::Silent, .waitedMs = 300000, .stage = Reason::Stage::Greeting};
     CNdbSendJournal journal(path);
+    ASSERT_TRUE(journal.Open());
     ASSERT_TRUE(journal.Append(NdbSendFailedPermanently, QStringLiteral("ann@example.com"), refused));
     ASSERT_TRUE(journal.Append(NdbSendPending, QStringLiteral("bob@example.com"), silent));
     ASSERT_TRUE(journal.Append(NdbSendSent, QStringLiteral("cy@example.com")));
@@ -365,8 +371,10 @@ TEST(NdbSendJournal, ALineNeverLowersTheStatusTheLogHolds)
         {Pending, {Pending}, Pending, 1},
         {Pending, {Unknown}, Unknown, 1},
         {Pending, {Refused}, Refused, 1},
-        // A worker left waiting by a closed window reported its deferral after the unknown.
-        {None, {Unknown, Pending}, Unknown, 1},
+        // The answer after a hand-over line, whatever it is: a message refused at its end did
+        // not arrive.
+        {None, {Unknown, Pending}, Pending, 2},
+        {Sent, {Unknown, Pending}, Pending, 1},
         {Unknown, {Pending}, Unknown, 0},
         {Unknown, {Sent}, Sent, 1},
         {Unknown, {Refused}, Refused, 1},
@@ -423,6 +431,7 @@ TEST(NdbSendJournal, ASaveTakesInTheJournalBeforeItGoesAndCountsNothingTwice)
     ASSERT_TRUE(newsletter.Save(path, QStringLiteral("test"), 1, 0));
     {
         CNdbSendJournal journal(path);
+        ASSERT_TRUE(journal.Open());
         ASSERT_TRUE(journal.Append(NdbSendSent, Ann));
         ASSERT_TRUE(journal.Append(NdbSendSent, Bob));
     }
@@ -451,4 +460,124 @@ TEST(NdbSendJournal, ASaveTakesInTheJournalBeforeItGoesAndCountsNothingTwice)
     EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 1);
     EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 1);
     EXPECT_EQ(log.FindEntry(Ann)->GetAttempts(), 1);
+}
+
+// Each message's hand-over line is on disk before its end of data goes: a recipient whose last
+// line it is may have the message and reads "unknown"; the answer that follows replaces it. Only a
+// try that reached a server counts an attempt, and a delivery counts one, not one per line.
+TEST(NdbSendJournal, AHandOverIsUnknownUntilItsAnswerAndADeliveryCountsOneAttempt)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("news.kvnl"));
+    const QString cy = QStringLiteral("cy@example.com");
+    const QString dan = QStringLiteral("dan@example.com");
+    const Reason unreachable{.kind = Reason::Kind::ConnectionRefused};
+    const Reason later{.kind = Reason::Kind::ServerReply, .reply = 451, .text = "451 try later"};
+    {
+        CNdbSendJournal journal(path);
+        ASSERT_TRUE(journal.Open());
+        ASSERT_TRUE(journal.HandOver(Ann));
+        ASSERT_TRUE(journal.Append(NdbSendSent, Ann, {}, false));
+        ASSERT_TRUE(journal.HandOver(Bob));
+        ASSERT_TRUE(journal.Append(NdbSendPending, cy, unreachable, false));
+        ASSERT_TRUE(journal.HandOver(dan));
+        ASSERT_TRUE(journal.Append(NdbSendPending, dan, later, false));
+    }
+    CNdbLog log;
+    EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 6);
+    const struct
+    {
+        QString address;
+        int status;
+        int attempts;
+        Reason reason;
+    } expected[] = {
+        {Ann, NdbSendSent, 1, {}},
+        {Bob, NdbSendUnknown, 1, {}},
+        {cy, NdbSendPending, 0, unreachable},
+        {dan, NdbSendPending, 1, later},
+    };
+    for (const auto& e : expected)
+    {
+        const CNdbLogEntry* entry = log.FindEntry(e.address);
+        ASSERT_NE(entry, nullptr) << e.address.toStdString();
+        EXPECT_EQ(entry->GetInt(LogEntryStatus), e.status) << e.address.toStdString();
+        EXPECT_EQ(entry->GetAttempts(), e.attempts) << e.address.toStdString();
+        EXPECT_EQ(Reason::FromStored(entry->GetString(LogEntryReason)), e.reason) << e.address.toStdString();
+    }
+}
+
+// A send begins with a line on disk, so a journal that cannot be written refuses the send before
+// anyone is mailed; a line an earlier end cut short is not made whole by the next send's lines.
+TEST(NdbSendJournal, OpenRefusesAJournalItCannotWriteAndEndsACutLine)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("news.kvnl"));
+    CNdbSendJournal unsaved{QString()};
+    EXPECT_FALSE(unsaved.Open());
+    EXPECT_EQ(unsaved.Failure(), ENOENT);
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("elsewhere")), CNdbSendJournal::PathFor(path)));
+    CNdbSendJournal linked(path);
+    EXPECT_FALSE(linked.Open());
+    EXPECT_EQ(linked.Failure(), ELOOP);
+    EXPECT_FALSE(linked.HandOver(Ann));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("elsewhere"))));
+    ASSERT_TRUE(QFile::remove(CNdbSendJournal::PathFor(path)));
+
+    QFile cut(CNdbSendJournal::PathFor(path));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write("30\tcy%40example.com\t1800000000000\n10\tann%40exam");
+    cut.close();
+    {
+        CNdbSendJournal journal(path);
+        ASSERT_TRUE(journal.Open());
+        ASSERT_TRUE(journal.HandOver(Bob));
+    }
+    CNdbLog log;
+    EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 2);
+    EXPECT_EQ(log.FindEntry(Ann), nullptr);
+    EXPECT_EQ(log.FindEntry(QStringLiteral("ann@exam")), nullptr);
+    ASSERT_NE(log.FindEntry(QStringLiteral("cy@example.com")), nullptr);
+    ASSERT_NE(log.FindEntry(Bob), nullptr);
+    EXPECT_EQ(log.FindEntry(Bob)->GetInt(LogEntryStatus), NdbSendUnknown);
+}
+
+// Deliveries of many connections hand over at once and share the syncs: each gets its line on
+// disk, whole and once.
+TEST(NdbSendJournal, ManyConnectionsHandOverAtOnce)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("news.kvnl"));
+    constexpr int Connections = 16;
+    constexpr int Messages = 40;
+    {
+        CNdbSendJournal journal(path);
+        ASSERT_TRUE(journal.Open());
+        std::vector<std::thread> connections;
+        std::atomic<int> handedOver{0};
+        for (int c = 0; c < Connections; ++c)
+            connections.emplace_back(
+                [&, c]
+                {
+                    for (int m = 0; m < Messages; ++m)
+                    {
+                        const QString address = QStringLiteral("r%1-%2@example.com").arg(c).arg(m);
+                        handedOver += journal.HandOver(address);
+                        journal.Append(NdbSendSent, address, {}, false);
+                    }
+                });
+        for (std::thread& connection : connections)
+            connection.join();
+        EXPECT_EQ(handedOver, Connections * Messages);
+    }
+    CNdbLog log;
+    EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 2 * Connections * Messages);
+    for (int c = 0; c < Connections; ++c)
+        for (int m = 0; m < Messages; ++m)
+        {
+            const CNdbLogEntry* entry = log.FindEntry(QStringLiteral("r%1-%2@example.com").arg(c).arg(m));
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->GetInt(LogEntryStatus), NdbSendSent);
+            EXPECT_EQ(entry->GetAttempts(), 1);
+        }
 }
