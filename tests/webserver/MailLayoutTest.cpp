@@ -1,7 +1,6 @@
 #include "webserver/NewsletterPage.h"
 
-#include "support/EventLoopWait.h"
-#include "support/PageAnswer.h"
+#include "support/RenderedPictures.h"
 #include "webserver/PageGeneratorFixture.h"
 
 #include <QColor>
@@ -13,9 +12,7 @@
 #include <QRectF>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QWebEnginePage>
 #include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -50,45 +47,37 @@ public:
             EXPECT_TRUE(image.save(m_folder.filePath(QStringLiteral("img/") + QLatin1String(picture.name))));
         }
     }
-    QUrl Base() const { return QUrl::fromLocalFile(m_folder.path() + u'/'); }
+    // A page of the bytes, in the folder, that names the pictures by their relative addresses.
+    QUrl Write(const QByteArray& page) const
+    {
+        const QString path = m_folder.filePath(QStringLiteral("page%1.html").arg(++m_pages));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(page) == page.size());
+        return QUrl::fromLocalFile(path);
+    }
 
 private:
     QTemporaryDir m_folder;
+    mutable int m_pages{0};
 };
 
-// A page as the browser engine shows it in a window of the width a reader's mail program has,
-// once it has loaded and each of the newsletter's own pictures (relative "img/" addresses, not the
-// open-tracking image of a mail) has come.
-class CRenderedPage
+// The page as a reader's browser shows it in a window of the width a desktop mail program has,
+// read from a file beside the pictures in the character set it declares; the page's width must
+// not depend on whether it is taller than the window.
+class CShownPage : public RenderedPage
 {
 public:
-    CRenderedPage(const QString& html, const QUrl& base)
+    CShownPage(const QString& html, const CPictureFolder& folder) : RenderedPage(WindowWidth)
     {
-        // The page's width must not depend on whether it is taller than the window.
-        m_view.settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-        m_view.resize(WindowWidth, 700);
-        m_view.show();
-        bool finished = false;
-        QObject::connect(m_view.page(), &QWebEnginePage::loadFinished, [&](bool) { finished = true; });
-        m_view.setHtml(html, base);
-        EXPECT_TRUE(Eventually([&] { return finished; }, 60000, "the page loaded"));
-        EXPECT_TRUE(Eventually(
-            [&]
-            {
-                return Answer(QStringLiteral("Array.from(document.querySelectorAll('img[src^=\"img/\"]'))"
-                                             ".every((i) => i.complete && i.naturalWidth > 0)"))
-                    .toBool();
-            },
-            60000, "the pictures shown"));
+        View().settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+        const bool latin1 = html.contains(QLatin1String("charset=iso-8859-1"));
+        EXPECT_TRUE(Load(folder.Write(latin1 ? html.toLatin1() : html.toUtf8())));
+        for (const DrawnPicture& picture : Pictures())
+        {
+            if (picture.address.contains(QLatin1String("/img/")))
+                EXPECT_GT(picture.natural.width(), 0) << picture.address.toStdString();
+        }
     }
-
-    QVariant Answer(const QString& script)
-    {
-        return PageAnswer(m_view.page(), script, 30000).value_or(QVariant());
-    }
-
-private:
-    QWebEngineView m_view;
 };
 
 // One element as the engine laid it out: a picture or a block of the page's text.
@@ -99,9 +88,9 @@ struct LaidOut
 };
 
 // The newsletter's own pictures and the marked blocks of text, in document order.
-std::vector<LaidOut> RenderedLayout(const QString& html, const QUrl& base)
+std::vector<LaidOut> RenderedLayout(const QString& html, const CPictureFolder& folder)
 {
-    CRenderedPage page(html, base);
+    CShownPage page(html, folder);
     const QString boxes = QStringLiteral(
         "JSON.stringify(Array.from(document.querySelectorAll('img[src^=\"img/\"], #aligned, #coloured'))"
         ".map((e) => { const r = e.getBoundingClientRect(); return [e.tagName == 'IMG', r.left + "
@@ -163,9 +152,9 @@ TEST(MailLayout, HybridTemplatesArriveAsTheProgramShowsThem)
         const std::vector<LaidOut> original = RenderedLayout(
             QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>") +
                 newsletter.body + QStringLiteral("</body></html>"),
-            folder.Base());
-        const std::vector<LaidOut> shown = RenderedLayout(view, folder.Base());
-        const std::vector<LaidOut> sent = RenderedLayout(mail, folder.Base());
+            folder);
+        const std::vector<LaidOut> shown = RenderedLayout(view, folder);
+        const std::vector<LaidOut> sent = RenderedLayout(mail, folder);
         ASSERT_GT(PictureCount(original), 0);
         ASSERT_EQ(shown.size(), original.size());
         ASSERT_EQ(sent.size(), original.size());
@@ -210,8 +199,8 @@ TEST(MailLayout, LinksKeepTheColoursTheProgramShows)
     const QString mail = fixture::GeneratedPage(newsletter, MailEmbedded);
     const QString colours = QStringLiteral("['button', 'styled', 'plain'].map((id) => "
                                            "getComputedStyle(document.getElementById(id)).color).join(' ')");
-    const QString shown = CRenderedPage(view, folder.Base()).Answer(colours).toString();
-    const QString sent = CRenderedPage(mail, folder.Base()).Answer(colours).toString();
+    const QString shown = CShownPage(view, folder).Answer(colours).toString();
+    const QString sent = CShownPage(mail, folder).Answer(colours).toString();
     EXPECT_EQ(shown.toStdString(), "rgb(255, 255, 255) rgb(0, 170, 0) rgb(16, 32, 192)");
     EXPECT_EQ(sent.toStdString(), shown.toStdString()) << mail.toStdString();
 }
