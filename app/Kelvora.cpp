@@ -19,6 +19,8 @@
 #include "platform/core/FileKind.h"
 #include "platform/core/ModulePath.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/ui/DisplayLoss.h"
+#include "platform/ui/EndDuty.h"
 #include "platform/ui/IdleLoop.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/SystemParameters.h"
@@ -31,6 +33,7 @@
 #include <QFontDatabase>
 #include <QProcess>
 
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -79,6 +82,7 @@ bool CKelvora::InitInstance()
     if (!HandleSwitches())
         return true;
     WatchTerminationSignal();
+    WatchDisplay();
     m_context->SetUnsubscribeText(LoadAppString(UnsubscribeText));
     StartWebServer();
     if (!CreateMainWindow())
@@ -257,8 +261,26 @@ void CKelvora::EndOnSignal()
     QCoreApplication::exit(0);
 }
 
+void CKelvora::WatchDisplay()
+{
+    m_displayLoss = std::make_unique<CDisplayLoss>([this] { EndWithoutDisplay(); });
+}
+
+void CKelvora::EndWithoutDisplay()
+{
+    // Qt's X platform cannot go on: the next event would end the process again. What a logout
+    // does happens here without a window: a running send stops as Abort does and writes its
+    // results, and they are saved.
+    const bool sendStopped = CEndDuty::RunAll();
+    if (m_mainWnd)
+        m_mainWnd->EndWithoutDisplay(sendStopped);
+    // The exit that Qt would go on with destroys windows whose display is gone, and crashes there.
+    std::_Exit(1);
+}
+
 int CKelvora::ExitInstance()
 {
+    m_displayLoss.reset();
     m_terminationSignal.reset();
     m_updateCheck.Abandon();
     CSettingsStore::SetRefusalHandler({});

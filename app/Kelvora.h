@@ -12,6 +12,7 @@
 class CKVContext;
 class CKVWebServer;
 class CMainWnd;
+class CDisplayLoss;
 class CTerminationSignal;
 
 // The program's application object: it owns the application context, the local web server and
@@ -45,8 +46,10 @@ public:
     // Tells the person once when the settings file is a link, another account's or no file at
     // all: at the start when it is so then, else when a write finds it so.
     void WatchSettingsFile();
-    // From here on SIGTERM ends the program as Exit does, without a question.
+    // From here on SIGTERM, SIGHUP and SIGINT end the program as Exit does, without a question.
     void WatchTerminationSignal();
+    // From here on a display that goes away ends the program with what a send has done saved.
+    void WatchDisplay();
     // The switches of the command line; false when this start ends here (a restart was begun).
     bool HandleSwitches();
     void StartWebServer();
@@ -65,6 +68,7 @@ public:
 private:
     QString ProgramFolder() const;
     void EndOnSignal();
+    void EndWithoutDisplay();
     QString LanguageModulePath(const QString& code, const QString& suffix) const;
 
     std::unique_ptr<CKVContext> m_context;
@@ -74,6 +78,7 @@ private:
     bool m_ending = false;
     CBackgroundCall m_updateCheck;
     std::unique_ptr<CTerminationSignal> m_terminationSignal;
+    std::unique_ptr<CDisplayLoss> m_displayLoss;
     // Shared with the settings store's refusal handler, which may still run on another thread
     // while this object goes.
     std::shared_ptr<std::atomic_flag> m_settingsRefusalTold = std::make_shared<std::atomic_flag>();

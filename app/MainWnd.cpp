@@ -462,6 +462,14 @@ LRESULT CMainWnd::OnEndSession(WPARAM ending, LPARAM)
     return 0;
 }
 
+void CMainWnd::EndWithoutDisplay(bool sendStopped)
+{
+    ndb::CNdbNewsletter* newsletter = m_context->GetCurrentNewsletter();
+    if (sendStopped && newsletter && newsletter->IsModified())
+        newsletter->Save(newsletter->GetString(ndb::NewsletterPath), QString(), 0, 0);
+    m_lock.Delete();
+}
+
 void CMainWnd::WritePlacement()
 {
     WINDOWPLACEMENT placement;

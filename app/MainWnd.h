@@ -61,6 +61,10 @@ public:
     bool CreateEmptyNewsletter(const QString& name, const QString& folder);
     bool CreateMailingList(const QString& name, const QString& folder);
     void SetTitle(const QString& name, bool modified);
+    // The display went away: no window can be used any more. A send that stopped has written its
+    // results into the open newsletter, which is saved as the send saves it at its end; the lock
+    // goes as at any end of the program.
+    void EndWithoutDisplay(bool sendStopped);
 
     CHorizontalSplitterWnd& GetSplitter() { return m_splitter; }
     CWndSplash* GetSplash() const { return m_splash.get(); }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,10 +35,17 @@ CTerminationSignal::CTerminationSignal(std::function<void()> onSignal) : m_onSig
     action.sa_handler = &OnTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    if (::sigaction(SIGTERM, &action, &m_previous) != 0)
+    for (size_t i = 0; i < std::size(Watched); ++i)
     {
-        signalPipe = -1;
-        return;
+        if (::sigaction(Watched[i], &action, &m_previous[i]) != 0)
+        {
+            RestorePrevious(i);
+            signalPipe = -1;
+            return;
+        }
+        // A program started to outlive its terminal (nohup) keeps ignoring the hang-up.
+        if (Watched[i] == SIGHUP && m_previous[i].sa_handler == SIG_IGN)
+            ::sigaction(SIGHUP, &m_previous[i], nullptr);
     }
     m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { OnPipeReadable(); });
@@ -48,7 +56,7 @@ CTerminationSignal::~CTerminationSignal()
     if (m_notifier)
     {
         m_notifier.reset();
-        ::sigaction(SIGTERM, &m_previous, nullptr);
+        RestorePrevious(std::size(Watched));
         signalPipe = -1;
     }
     for (const int fd : m_pipe)
@@ -56,6 +64,12 @@ CTerminationSignal::~CTerminationSignal()
         if (fd >= 0)
             ::close(fd);
     }
+}
+
+void CTerminationSignal::RestorePrevious(size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        ::sigaction(Watched[i], &m_previous[i], nullptr);
 }
 
 void CTerminationSignal::OnPipeReadable()
