@@ -59,8 +59,9 @@ inline const KeptContentCase KeptContentCases[] = {
     {"UnterminatedConditionalComment", "<p>Before</p><!--[if mso]><table><tr><td>Never ended", {}},
 };
 
-// The case's HTML, after a paragraph, so that a comment it begins with is part of the body; the
-// VML buttons are built around their address.
+// The case's HTML between two marked paragraphs: a comment it begins with is part of the body,
+// and the marks tell its words and attributes from those a road puts around it (see
+// Html5Text::Marked). The VML buttons are built around their address.
 inline QString KeptContentHtml(const KeptContentCase& c)
 {
     const QString name = QString::fromLatin1(c.name);
@@ -69,7 +70,18 @@ inline QString KeptContentHtml(const KeptContentCase& c)
         html = QString::fromLatin1(VmlButton).arg(QLatin1String("http://example.org/shop"));
     else if (name == QLatin1String("VmlButtonWithScript"))
         html = QString::fromLatin1(VmlButton).arg(QLatin1String("javascript:alert(1)"));
-    return QStringLiteral("<p>Start</p>") + html;
+    return QStringLiteral("<p>BEFORE</p>") + html + QStringLiteral("<p>AFTER</p>");
+}
+
+// The words from the mark before the case to the one after it, or to the end where the case
+// hides the rest of the page.
+inline QStringList MarkedWords(const QStringList& words)
+{
+    const qsizetype before = words.indexOf(QLatin1String("BEFORE"));
+    const qsizetype after = words.lastIndexOf(QLatin1String("AFTER"));
+    if (before < 0)
+        return QStringList();
+    return words.mid(before, after < before ? -1 : after + 1 - before);
 }
 
 // A whole conditional comment, or one of the two markers around markup for other readers; one
@@ -82,15 +94,17 @@ inline bool IsConditional(const QString& comment)
 }
 
 // What a road wrote of the case, as a browser reads it, against what a browser reads in the
-// input: the same words, the same of them in links, no comment marker shown, no script address,
-// the conditional comments that held nothing to remove unchanged and the named markup kept.
-// A road that only parses and writes keeps every comment as it was.
+// input: the same words, the same of them in links, no attribute of the input changed, no comment
+// marker shown, no script address, the conditional comments that held nothing to remove unchanged
+// and the named markup kept. A road that only parses and writes keeps every comment and every
+// attribute as it was.
 inline void ExpectKept(const KeptContentCase& c, const Html5Text::Reading& input,
                        const Html5Text::Reading& output, const QString& written, bool everyComment)
 {
     SCOPED_TRACE(written.toStdString());
-    EXPECT_EQ(output.words, input.words);
+    EXPECT_EQ(MarkedWords(output.words), MarkedWords(input.words));
     EXPECT_EQ(output.linked, input.linked);
+    EXPECT_EQ(Html5Text::AttributeDisagreement(input.marked, output.marked), QString());
     for (const QString& word : output.words)
         EXPECT_FALSE(word.contains(QLatin1String("<!")) || word.contains(QLatin1String("[if")))
             << word.toStdString();
@@ -98,6 +112,7 @@ inline void ExpectKept(const KeptContentCase& c, const Html5Text::Reading& input
     if (everyComment)
     {
         EXPECT_EQ(output.comments, input.comments);
+        EXPECT_EQ(output.marked, input.marked);
         return;
     }
     for (const QString& comment : input.comments)

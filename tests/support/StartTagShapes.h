@@ -60,6 +60,14 @@ inline constexpr StartTagShape StartTagShapes[] = {
     {"MixedQuotes", "<a href='x.html' title=y target=_blank>x</a>"},
     {"TabLineBreakFormFeed", "<p\ttitle=\"b\"\nclass='c'\fid=d>x</p>"},
     {"LineBreakBeforeClose", "<div\n>x</div>"},
+    // Elements a browser reads as text up to their own end tag, whatever "/>" or markup they hold.
+    {"SelfClosedStyle", "<style/>p{color:red}</style>"},
+    {"SelfClosedScript", "<script/>document.write('<b>x</b>')</script>"},
+    {"MarkupInTitle", "<title><b>x</b></title>"},
+    {"MarkupInFrame", "<iframe><p>x</p></iframe>"},
+    {"MarkupInXmp", "<xmp><b>x</b></xmp>"},
+    {"EndTagInAnAttributeOfNoframes",
+     "<noframes><p title=\"</noframes><b class=\"c\">x</b>\">y</p></noframes>"},
     // Server blocks: replaced by the server before a browser reads the page.
     {"AspExpression", "<p>Hi <%= name %>!</p>"},
     {"AspBlock", "<% If x Then %><p>x</p><% End If %>"},

@@ -2,8 +2,9 @@
 """What a browser reads of each page, as a real HTML5 parser reads it.
 
 Reads a JSON list of HTML texts on standard input and writes a JSON list with one object per page:
-"text", the text nodes of the body in document order, outside style, script, template and title
-elements, joined, with every run of blanks made one blank; "marked", the attributes (name and
+"text", the text nodes of the body in document order, outside
+style, script, template, title, frames and the other elements that hold text rather than markup
+(see HIDDEN), joined, with every run of blanks made one blank; "marked", the attributes (name and
 value pairs, in document order) of the elements that open between a text holding "BEFORE" and
 one holding "AFTER"; "comments", the texts of the comments of the body; "words", the words a
 reader sees, blocks and line breaks separating them; "linked", the words inside links."""
@@ -13,7 +14,11 @@ import sys
 
 import html5lib
 
-HIDDEN = {"style", "script", "template", "title", "noscript", "textarea", "xmp", "noembed", "noframes"}
+# Elements whose text is no text of the page: code, style, a title, a frame's fallback, and the
+# text fields and fallbacks, which the content filter drops with their element.
+HIDDEN = {
+    "style", "script", "template", "title", "noscript", "textarea", "xmp", "iframe", "noembed", "noframes",
+}
 # Elements a browser lays out apart from the words around them.
 SEPARATING = {
     "address", "article", "aside", "blockquote", "br", "caption", "center", "dd", "div", "dl", "dt",

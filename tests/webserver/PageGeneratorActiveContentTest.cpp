@@ -5,6 +5,7 @@
 #include "support/Html5Text.h"
 #include "support/StartTagShapes.h"
 #include "webserver/PageGeneratorFixture.h"
+#include "webserver/PageKinds.h"
 #include "webserver/WebViewScripts.h"
 
 #include <functional>
@@ -16,12 +17,6 @@ using namespace ndb;
 namespace
 {
 const QString Listener = QStringLiteral("http://127.0.0.1:9");
-
-constexpr std::pair<NewsletterPageKind, const char*> PageKinds[] = {{Preview, "preview"},
-                                                                    {Edit, "edit"},
-                                                                    {WebView, "web view"},
-                                                                    {MailEmbedded, "mail"},
-                                                                    {MailLinked, "linked mail"}};
 
 struct PageGeneratorActiveContent : ::testing::Test
 {

@@ -234,6 +234,36 @@ TEST(ActiveContentFilter, AUrlInsideACssStringIsText)
                 testing::Not(testing::IsEmpty()));
 }
 
+// What follows "<style/>" or "<script/>" is CSS or code to a browser and to Outlook, and a
+// title's or a frame's content is text: the filter judges them so, inside a conditional comment
+// too, and nothing that runs or loads a sheet passes.
+TEST(ActiveContentFilter, WhatABrowserReadsAsCssCodeOrTextIsJudgedSo)
+{
+    const char* cases[] = {
+        "<!--[if mso]><style/>@import url({L}/import.css); p{behavior:url({L}/b.htc)} "
+        "td{width:expression(fetch('{L}/expression'))}</style><![endif]-->",
+        "<style />@import url({L}/import.css); p{color:red}</style>",
+        "<!--[if gte mso 9]><script/><img src=\"{L}/script.png\"></script><![endif]-->",
+        "<title/><img src=x onerror=fetch('{L}/title')></title>",
+        "<noframes><p title=\"</noframes><img src=x onerror=fetch('{L}/noframes')>\"></p></noframes>",
+    };
+    for (const char* html : cases)
+    {
+        const QString input = QStringLiteral("<p>before</p>") +
+                              QString::fromUtf8(html).replace("{L}", ListenerAddress) +
+                              QStringLiteral("<p>after</p>");
+        EXPECT_THAT(ActiveContentOracle::Findings(input), testing::Not(testing::IsEmpty())) << html;
+        const QString output = RemoveActiveContent(input);
+        EXPECT_THAT(ActiveContentOracle::Findings(output), testing::IsEmpty()) << output.toStdString();
+        EXPECT_FALSE(output.contains(ListenerAddress)) << output.toStdString();
+        EXPECT_TRUE(output.startsWith(QStringLiteral("<p>before</p>"))) << output.toStdString();
+        EXPECT_TRUE(output.endsWith(QStringLiteral("<p>after</p>"))) << output.toStdString();
+    }
+    // The harmless rules of such a style sheet stay.
+    EXPECT_TRUE(RemoveActiveContent(QStringLiteral("<style/>@import url(x.css); p{color:red}</style>"))
+                    .contains(QStringLiteral("p{color:red}")));
+}
+
 TEST(ActiveContentFilter, UnknownElementsGiveWayToTheirContent)
 {
     EXPECT_EQ(RemoveActiveContent(

@@ -8,20 +8,18 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-} // namespace
-
 // What real pages bring goes through parse and write unchanged as a browser reads it, and through
-// the content filter with only its active content gone: every word where it was, links around the
-// words the author linked and no others, Outlook's conditional comments and VML buttons kept.
-TEST(KeptContent, ParseAndWriteAndTheFilterKeepWhatABrowserReads)
+// the content filter and a paste with only its active content gone: every word where it was,
+// links around the words the author linked and no others, no attribute changed, Outlook's
+// conditional comments and VML buttons kept.
+TEST(KeptContent, ParseAndWriteTheFilterAndPasteKeepWhatABrowserReads)
 {
+    constexpr qsizetype Roads = 4;
     QStringList pages;
     for (const KeptContentCase& c : KeptContentCases)
     {
         const QString html = KeptContentHtml(c);
-        pages << html << ParseAndWrite(html).html << RemoveActiveContent(html);
+        pages << html << ParseAndWrite(html).html << RemoveActiveContent(html) << PasteAndWrite(html);
     }
     const QList<Html5Text::Reading> readings = Html5Text::Read(pages);
     ASSERT_EQ(readings.size(), pages.size());
@@ -29,11 +27,14 @@ TEST(KeptContent, ParseAndWriteAndTheFilterKeepWhatABrowserReads)
     {
         const KeptContentCase& c = KeptContentCases[i];
         SCOPED_TRACE(c.name);
-        const Html5Text::Reading& input = readings[3 * i];
+        const Html5Text::Reading& input = readings[Roads * i];
         ASSERT_FALSE(input.words.isEmpty());
         if (QByteArray(c.name) != "VmlButtonWithScript")
-            ExpectKept(c, input, readings[3 * i + 1], pages[3 * i + 1], true);
-        ExpectKept(c, input, readings[3 * i + 2], pages[3 * i + 2], false);
-        EXPECT_TRUE(ActiveContentOracle::Findings(pages[3 * i + 2]).isEmpty());
+            ExpectKept(c, input, readings[Roads * i + 1], pages[Roads * i + 1], true);
+        for (qsizetype road = 2; road < Roads; ++road)
+        {
+            ExpectKept(c, input, readings[Roads * i + road], pages[Roads * i + road], false);
+            EXPECT_TRUE(ActiveContentOracle::Findings(pages[Roads * i + road]).isEmpty());
+        }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "gre/FolderHttpServer.h"
 #include "support/ActiveContentOracle.h"
+#include "support/Html5Text.h"
 #include "support/ScriptedHttpServer.h"
 #include "x2/X2TestSupport.h"
 
@@ -258,6 +259,19 @@ TEST(PasteCleanup, ElementsAndAttributesOutsideTheEditorsSetGo)
         EXPECT_EQ(paste.Clean(QString::fromUtf8(c.pasted)), QString::fromUtf8(c.written));
         EXPECT_TRUE(paste.Resources().empty());
     }
+}
+
+// A browser reads what a text field holds as text, references and all; the paste keeps it as
+// the same text, never as markup.
+TEST(PasteCleanup, ATextFieldsContentStaysText)
+{
+    Paste paste;
+    const QString written = paste.Clean(
+        QStringLiteral("<p>a</p><textarea><b>bold</b> &amp; <img src=\"x.png\"></textarea><p>b</p>"));
+    EXPECT_EQ(written, QStringLiteral("<p>a</p>&lt;b>bold&lt;/b> &amp; &lt;img src=\"x.png\"><p>b</p>"));
+    EXPECT_TRUE(paste.Resources().empty());
+    EXPECT_EQ(Html5Text::VisibleTexts({written}),
+              QStringList{QStringLiteral("a<b>bold</b> & <img src=\"x.png\">b")});
 }
 
 TEST(PasteCleanup, StylesAreWrittenOnlyAsTheyWereRead)

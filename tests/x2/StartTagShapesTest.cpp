@@ -1,11 +1,10 @@
 #include "X2TestSupport.h"
 
-#include "ndb/NdbNewsletter.h"
 #include "support/ActiveContentOracle.h"
 #include "support/Html5Text.h"
 #include "support/StartTagShapes.h"
 #include "x2/ActiveContentFilter.h"
-#include "x2/PasteCleanup.h"
+#include "x2/X2HtmlParser.h"
 #include "x2/X2Validator.h"
 
 #include <QRegularExpression>
@@ -21,8 +20,8 @@ void AppendShownText(const CX2Element& node, QString& text)
         const CX2Element& child = *node.GetChild(i);
         if (child.GetKind() == CX2Element::Text)
             text += child.GetText();
-        else if (child.GetKind() == CX2Element::Element && child.GetName() != QLatin1String("style") &&
-                 child.GetName() != QLatin1String("script"))
+        else if (child.GetKind() == CX2Element::Element &&
+                 CX2HtmlParser::TextContentOf(child.GetName()) == CX2HtmlParser::TextContent::Markup)
             AppendShownText(child, text);
     }
 }
@@ -37,21 +36,6 @@ QString ParsedText(const QString& html, bool& parsed)
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     return text.replace(blanks, QStringLiteral(" ")).trimmed();
 }
-
-QString Pasted(const QString& html)
-{
-    ndb::CNdbNewsletter newsletter;
-    PasteContext context;
-    context.newsletter = &newsletter;
-    context.fetchImage = [](const QString&, const QString&) { return std::unique_ptr<ndb::CNdbResource>(); };
-    CX2Validator document;
-    EXPECT_TRUE(document.ParseHtml(html));
-    CleanPastedHtml(QString(), document, context);
-    QString written;
-    document.WriteHtml(written);
-    return written;
-}
-
 } // namespace
 
 // Whatever a start tag holds, the parser reads on after it as a browser does: the text of the
@@ -66,7 +50,7 @@ TEST(StartTagShapes, ParserFilterAndPasteKeepWhatABrowserShows)
     {
         const QString input = FramedShape(shape);
         const QString served = Html5Text::WithoutServerBlocks(input);
-        pages << served << ParseAndWrite(served).html << RemoveActiveContent(input) << Pasted(input);
+        pages << served << ParseAndWrite(served).html << RemoveActiveContent(input) << PasteAndWrite(input);
     }
     const QList<Html5Text::Reading> readings = Html5Text::Read(pages);
     ASSERT_EQ(readings.size(), pages.size());
