@@ -1,6 +1,7 @@
 #include "support/NewsletterSite.h"
 #include "support/RenderedPictures.h"
 
+#include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
 #include "webimport/WebPageImport.h"
 
