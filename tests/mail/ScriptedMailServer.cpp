@@ -84,6 +84,11 @@ std::optional<QByteArray> ScriptedConnection::ReadData(int milliseconds)
     }
 }
 
+void ScriptedConnection::LimitReceiveBuffer(int bytes)
+{
+    setsockopt(m_handle, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
+}
+
 void ScriptedConnection::WaitForClose(int milliseconds)
 {
     while (Fill(milliseconds))
@@ -98,12 +103,18 @@ void ScriptedConnection::Close()
     m_handle = -1;
 }
 
-ScriptedMailServer::ScriptedMailServer(Script script) : m_script(std::move(script))
+ScriptedMailServer::ScriptedMailServer(Script script, const char* host, int port)
+    : m_script(std::move(script))
 {
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, host, &address.sin_addr) != 1)
+        return;
+    m_host = address.sin_addr.s_addr;
+    const int reuse = 1;
+    setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
     socklen_t length = sizeof(address);
     if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
         listen(m_listener, 8) != 0 ||
@@ -129,7 +140,7 @@ void ScriptedMailServer::Stop()
         const int wake = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_addr.s_addr = m_host;
         socklen_t length = sizeof(address);
         if (bind(wake, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
             getsockname(wake, reinterpret_cast<sockaddr*>(&address), &length) == 0)

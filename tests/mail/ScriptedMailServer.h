@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,9 @@ public:
     std::optional<QByteArray> ReadLine(int milliseconds = 5000);
     // The message after DATA as it came over the wire, up to the CR LF before its end line.
     std::optional<QByteArray> ReadData(int milliseconds = 5000);
+    // Takes no more than about so many bytes into the connection's buffer ahead of what the script
+    // reads, so that a client writing more than its own buffer holds waits for the script.
+    void LimitReceiveBuffer(int bytes);
     // Waits until the client closes its side.
     void WaitForClose(int milliseconds = 5000);
     void Close();
@@ -36,7 +40,7 @@ private:
     QByteArray m_pending;
 };
 
-// A TCP server on a free port of 127.0.0.1 that runs a script against every connection, one
+// A TCP server on a loopback address that runs a script against every connection, one
 // connection after the other, and records every line it receives.
 class ScriptedMailServer
 {
@@ -46,7 +50,8 @@ public:
     // Reads and records lines until the client closes.
     static void ListenOnly(ScriptedConnection& connection);
 
-    explicit ScriptedMailServer(Script script);
+    // On a free port of 127.0.0.1, or on the loopback address and port given.
+    explicit ScriptedMailServer(Script script, const char* host = "127.0.0.1", int port = 0);
     ~ScriptedMailServer();
 
     ScriptedMailServer(const ScriptedMailServer&) = delete;
@@ -64,6 +69,8 @@ private:
 
     Script m_script;
     int m_listener{-1};
+    // The listener's address, in network order.
+    uint32_t m_host{0};
     int m_port{0};
     std::atomic<int> m_connections{0};
     std::atomic<int> m_wakePort{0};

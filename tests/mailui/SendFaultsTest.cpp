@@ -26,6 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
+#include <csignal>
 #include <functional>
 #include <future>
 #include <optional>
@@ -438,6 +442,69 @@ TEST_F(SendFaults, AJournalThatCannotBeWrittenRefusesTheSendAndSaysWhyAndWhereTo
         if (c.obstacle == Link)
             EXPECT_EQ(QFileInfo(elsewhere).size(), 0);
     }
+}
+
+// A journal that stops taking lines in the middle of a send (here the file has reached the size
+// this process may write) stops it as Abort does: the message whose hand-over it could not take is
+// held back before its final dot, the window says why and where to save, and the log keeps why.
+TEST_F(SendFaults, AJournalThatFailsDuringTheSendStopsItAsAbortDoes)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("news.kvnl"));
+    // The second session waits at DATA until the journal can take no more.
+    std::promise<void> journalFull;
+    const std::shared_future<void> full = journalFull.get_future().share();
+    std::atomic<int> sessions{0};
+    ScriptedMailServer server(
+        [&](ScriptedConnection& connection)
+        {
+            if (sessions++ == 1)
+                full.wait();
+            SmtpScript({})(connection);
+        });
+    auto newsletter = MakeRelayed(3, server.Port());
+    ASSERT_TRUE(SaveAsItsFile(*newsletter, path));
+    const QString journal = ndb::CNdbSendJournal::PathFor(path);
+
+    m_app.messages.clear();
+    CTestContext context;
+    context.newsletter = newsletter.get();
+    auto dialog = std::make_unique<CDlgSendStatus>(&context, nullptr, false);
+    ASSERT_TRUE(dialog->Create(IDD_SEND_STATUS));
+    ASSERT_TRUE(WaitFor([&] { return sessions == 2; }));
+    rlimit usual{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &usual), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit reached = usual;
+    reached.rlim_cur = rlim_t(QFileInfo(journal).size());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &reached), 0);
+    journalFull.set_value();
+    const bool closed = WaitFor([&] { return !dialog->IsWindowVisible(); });
+    setrlimit(RLIMIT_FSIZE, &usual);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(closed);
+    dialog.reset();
+    server.Stop();
+
+    const QString why =
+        QStringLiteral("the send journal %1 could not be written: the file is larger than this "
+                       "account may write")
+            .arg(journal);
+    EXPECT_EQ(m_app.messages,
+              QStringList{QStringLiteral("Sending stopped: %1.\nThe recipients not mailed yet stay "
+                                         "pending. Save the newsletter in a folder you may write, "
+                                         "for example %2 (File > Save As), and send the rest from "
+                                         "there.")
+                              .arg(why, GetMyDocumentsFolder())});
+    EXPECT_EQ(server.Received().count("."), 1) << "the second message is held back before its end";
+    const auto users = AllUsers(*newsletter);
+    EXPECT_EQ(StatusOf(*newsletter, users[0]), Sent);
+    EXPECT_EQ(StatusOf(*newsletter, users[1]), Deferred);
+    EXPECT_EQ(
+        StoredReasonText(
+            newsletter->Log().FindEntry(users[1]->GetString(ndb::UserEmail))->GetString(ndb::LogEntryReason)),
+        why);
+    EXPECT_EQ(StatusOf(*newsletter, users[2]), 0);
 }
 
 TEST_F(SendFaults, RelayThatRefusesConnectionsStopsTheJobAndTheRecipientsWaitForTheNextSend)

@@ -1,6 +1,7 @@
 // Stopping a send: by Abort, by Close, and by a window that goes without its Close. Only a
 // recipient whose message went over in full without an answer may have it and reads "unknown";
 // every other one stays pending with why, and the next send mails nobody twice.
+#include "FullServer.h"
 #include "PanelPicture.h"
 #include "SendDialogSupport.h"
 #include "controls/ReasonText.h"
@@ -37,40 +38,6 @@ const ndb::CNdbLogEntry* EntryOf(const ndb::CNdbNewsletter& newsletter, int inde
 {
     return newsletter.Log().FindEntry(newsletter.Users().GetUserAt(index)->GetString(ndb::UserEmail));
 }
-
-// A server on 127.0.0.1 whose queue of connections is full: a connection to it is never made
-// while it lives, and is refused once it has gone.
-class FullServer
-{
-public:
-    FullServer()
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            listen(m_listener, 0) != 0 ||
-            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        // The one connection the queue holds, never taken.
-        if (::connect(m_filler, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
-            m_port = ntohs(address.sin_port);
-    }
-    ~FullServer()
-    {
-        close(m_filler);
-        close(m_listener);
-    }
-    FullServer(const FullServer&) = delete;
-    FullServer& operator=(const FullServer&) = delete;
-    int Port() const { return m_port; }
-
-private:
-    int m_listener{socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-    int m_filler{socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-    int m_port{0};
-};
 
 // A relay that answers every step up to the one named and then keeps silent until let go; let
 // go, it goes on answering, so that a client that still has something to say can say it.
@@ -297,15 +264,20 @@ TEST_F(SendStop, WindowGoneWithoutItsCloseWritesTheLogAndTheNextSendMailsOnlyThe
 
 // The same straight to the recipients' exchangers, which a local name server names, with fifty
 // connections at a time: the window goes in the middle of the list, and the next send mails the
-// rest, each once. Recipients whose message was on its way without an answer are asked about,
-// and No leaves them out.
+// rest, each once. The exchanger of one recipient, the first, keeps its answer to the final dot,
+// so that recipient's message is always on its way without an answer: it is asked about, and No
+// leaves it out.
 TEST_F(SendStop, DirectSendCutShortByTheWindowMailsNobodyTwice)
 {
     const int port = FreeLoopbackPort();
     const SmtpSinkServer first(QStringLiteral("127.0.0.5"), port);
     const SmtpSinkServer second(QStringLiteral("127.0.0.6"), port);
-    const LocalMailExchangers exchangers(port, {{"one.test", "127.0.0.5"}, {"two.test", "127.0.0.6"}});
+    std::promise<void> answer;
+    ScriptedMailServer holding(SilentAt(".", answer.get_future().share()), "127.0.0.7", port);
+    const LocalMailExchangers exchangers(
+        port, {{"one.test", "127.0.0.5"}, {"two.test", "127.0.0.6"}, {"three.test", "127.0.0.7"}});
     ASSERT_TRUE(first.IsRunning() && second.IsRunning());
+    ASSERT_EQ(holding.Port(), port);
     ASSERT_TRUE(exchangers.Dns().IsRunning()) << exchangers.Dns().Log().toStdString();
     const auto copies = [&]
     {
@@ -316,37 +288,58 @@ TEST_F(SendStop, DirectSendCutShortByTheWindowMailsNobodyTwice)
         return byAddress;
     };
     constexpr int Recipients = 2000;
+    const QString held = QStringLiteral("held@three.test");
     auto newsletter = MakeNewsletter(Recipients, {QStringLiteral("one.test"), QStringLiteral("two.test")});
+    {
+        // First in the list, so that it is taken before the window goes.
+        ndb::CNdbUserList::UserVector rest = newsletter->Users().DetachAll();
+        auto user = std::make_unique<ndb::CNdbUser>();
+        user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(held));
+        newsletter->Users().AddUser(std::move(user));
+        for (auto& recipient : rest)
+            newsletter->Users().AddUser(std::move(recipient));
+    }
     newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(QStringLiteral("<p>Hello</p>")));
     SetSender(*newsletter, ndb::SenderThreads, ndb::CNdbFieldValue(ndb::NdbValueInt, 50));
     CTestContext context;
     context.newsletter = newsletter.get();
     auto dialog = std::make_unique<CDlgSendStatus>(&context, nullptr, false);
     ASSERT_TRUE(dialog->Create(IDD_SEND_STATUS));
-    const bool underWay =
-        WaitFor([&] { return first.Messages().size() + second.Messages().size() >= 300; }, 60000);
+    const bool underWay = WaitFor(
+        [&] {
+            return holding.Received().contains(".") &&
+                   first.Messages().size() + second.Messages().size() >= 300;
+        },
+        60000);
     dialog.reset();
+    answer.set_value();
     ASSERT_TRUE(underWay);
     const std::map<QString, int> before = copies();
     ASSERT_LT(before.size(), size_t(Recipients));
-    int unknown = 0;
     for (const auto& [address, count] : before)
     {
         const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(address);
         ASSERT_NE(entry, nullptr) << address.toStdString();
         const int status = entry->GetInt(ndb::LogEntryStatus);
-        unknown += status == ndb::NdbSendUnknown;
         EXPECT_TRUE(status == ndb::NdbSendSent || status == ndb::NdbSendUnknown) << address.toStdString();
     }
+    const ndb::CNdbLogEntry* heldEntry = newsletter->Log().FindEntry(held);
+    ASSERT_NE(heldEntry, nullptr);
+    ASSERT_EQ(heldEntry->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown);
 
     m_app.usualAnswer = IDNO;
     m_app.messages.clear();
     ASSERT_TRUE(SendThroughTheWindow(*newsletter));
-    EXPECT_EQ(m_app.messages.size(), unknown > 0 ? 2 : 0);
+    ASSERT_EQ(m_app.messages.size(), 2);
+    EXPECT_TRUE(m_app.messages.front().startsWith(
+        QLatin1String("An earlier send was stopped while it was mailing. Recipients who may have received")));
     const std::map<QString, int> after = copies();
     EXPECT_EQ(after.size(), size_t(Recipients));
     for (const auto& [address, count] : after)
         EXPECT_EQ(count, 1) << address.toStdString();
+    holding.Stop();
+    EXPECT_EQ(holding.Received().count("."), 1) << "No leaves the unknown recipient out";
+    EXPECT_EQ(newsletter->Log().FindEntry(held)->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown);
 }
 
 // The panel looks every second for a server that keeps the send waiting; a throttle pause keeps
