@@ -14,7 +14,9 @@
 // (3,000 and 30,000 messages, into a sink that keeps nothing, the sink on one of the bench's
 // cores and both senders on the other) and directly (10 and 50 workers against as many sessions of
 // smtp-source). Compared sides alternate, each round starting with the other, and the median of
-// the rounds' ratios is reported.
+// the rounds' ratios is reported. Messages per second of a whole send through the status window,
+// with its journal on disk before each final dot, relayed and direct, at the real pace and at
+// full speed.
 //
 // A bench that cannot measure says why on stderr and the program exits with 1.
 
@@ -243,6 +245,41 @@ WindowSend MeasureSendThroughTheWindow(ndb::CNdbNewsletter& newsletter, int seco
     if (send.finished)
         dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
     return send;
+}
+
+// Messages per second of a whole send through the status window, which keeps the send's journal
+// beside the newsletter: relayed (one worker into a sink that keeps nothing) or direct (50
+// workers through dnsmasq's MX records to two smtp-sinks), at the real pace of 500 ms per take and
+// at full speed.
+void SendRateThroughTheWindow(benchmark::State& state)
+{
+    const bool direct = state.range(0) != 0;
+    const TakePause pause(int(state.range(1)));
+    const int messages = int(state.range(2));
+    const QTemporaryDir folder;
+    const SmtpSinkServer relay(SmtpSinkServer::Keeps::Nothing);
+    std::unique_ptr<ndb::CNdbNewsletter> newsletter = RelayedNewsletter(messages, relay.Port(), folder);
+    if (direct)
+    {
+        Peers& peers = SharedPeers();
+        DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), peers.dns.Port(), 2, 2);
+        CKVSmtpServer::SetDirectDeliveryPortForTesting(peers.port);
+        newsletter =
+            SendTest::MakeNewsletter(messages, {QStringLiteral("alpha.test"), QStringLiteral("beta.test")});
+        newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(QStringLiteral("<p>Hello</p>")));
+        newsletter->Sender().SetField(ndb::SenderThreads, ndb::CNdbFieldValue(ndb::NdbValueInt, 50));
+        newsletter->SetField(ndb::NewsletterPath,
+                             ndb::CNdbFieldValue(folder.filePath(QStringLiteral("Direct news.kvnl"))));
+    }
+    for (auto _ : state)
+    {
+        const WindowSend send = MeasureSendThroughTheWindow(*newsletter, 3600);
+        QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter->GetString(ndb::NewsletterPath)));
+        if (!send.finished || send.sent != messages)
+            return Fail(state, "the send did not deliver every message");
+        state.SetIterationTime(send.wallSeconds);
+        state.counters["msgs_per_s"] = messages / send.wallSeconds;
+    }
 }
 
 // The designed pace of a direct send: 100 workers, two recipients a second each.
@@ -602,6 +639,15 @@ void DirectSendAgainstSmtpSource(benchmark::State& state)
 
 BENCHMARK(DirectSend100Workers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RelaySend)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SendRateThroughTheWindow)
+    ->ArgNames({"direct", "pause_ms", "messages"})
+    ->Args({0, 500, 10})
+    ->Args({1, 500, 500})
+    ->Args({0, 0, 1000})
+    ->Args({1, 0, 3000})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SmtpSourceIntoTheSink)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RefusedRelayThroughTheWindow)
     ->Arg(1000)
