@@ -137,6 +137,18 @@ QString EmailAddressToAce(const QString& address)
     return ace.isEmpty() ? address : address.left(at + 1) + QString::fromLatin1(ace);
 }
 
+QString EmailAddressFromAce(const QString& address)
+{
+    const qsizetype at = address.lastIndexOf(u'@');
+    const QStringView domain = QStringView(address).mid(at + 1);
+    if (at < 0 || !IsAsciiText(domain) || !domain.contains(u"xn--", Qt::CaseInsensitive))
+        return address;
+    // The allow-list of top-level domains guards links against look-alike letters; an address
+    // shown here is one a person typed or imported, so every domain is shown as written.
+    const QString written = QUrl::fromAce(domain.toLatin1(), QUrl::IgnoreIDNWhitelist);
+    return written.isEmpty() ? address : address.left(at + 1) + written;
+}
+
 void SplitString(const QString& text, QStringList& pieces, const QString& separator)
 {
     if (text.isEmpty())

@@ -59,6 +59,10 @@ bool LooksLikeEmailAddress(const QString& text);
 // "user@bücher.example" gives "user@xn--bcher-kva.example". An address whose domain is ASCII
 // already, or has no such form, comes back as it was; the local part is never changed.
 QString EmailAddressToAce(const QString& address);
+// The address with its domain as people write it: "user@xn--bcher-kva.example" gives
+// "user@bücher.example", whatever the top-level domain. An address whose domain has no label in
+// ASCII form, or one that does not decode, comes back as it was.
+QString EmailAddressFromAce(const QString& address);
 
 // Appends the pieces between occurrences of the separator; a text that ends in a separator
 // yields a final empty piece, an empty text none.

@@ -1,24 +1,42 @@
 #include "recipients/DlgUserImportMap.h"
 
 #include "base/AppSettings.h"
+#include "base/TextHelpers.h"
 #include "dialogs/ShowHelp.h"
+#include "ndb/NdbUser.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/WinApp.h"
 #include "recipients/DlgUserImportMapField.h"
 #include "recipients/RecipientFields.h"
 #include "recipients/UserImportProfile.h"
 #include "res/dialogs/UserImportMap.h"
 
+#include <algorithm>
 #include <set>
 
 namespace
 {
 const QString ProfileSetting = QStringLiteral("SavePath_UserImportProfile");
 const QString Arrow = QStringLiteral("<-----");
+constexpr quint32 NoEmailColumnText = 15350;
+// Enough columns to recognise the file by; a row may have a thousand.
+constexpr int NamedColumnsAtMost = 40;
 
 QString ProfileFilter()
 {
     return LoadAppString(12703) + QStringLiteral(" (*.nprof)|*.nprof||");
+}
+
+// The columns of the sample row by number and text: 1 "Vorname", 2 "Nachname", ...
+QString NameColumns(const QStringList& sample)
+{
+    QStringList named;
+    for (int column = 0; column < std::min<int>(int(sample.size()), NamedColumnsAtMost); ++column)
+        named << QStringLiteral("%1 \"%2\"").arg(column + 1).arg(sample[column]);
+    if (sample.size() > NamedColumnsAtMost)
+        named << QStringLiteral("...");
+    return named.join(QStringLiteral(", "));
 }
 } // namespace
 
@@ -93,6 +111,33 @@ void CDlgUserImportMap::FillMappingList()
         m_list.SetItemText(item, 2, FormatSourceColumn(column, sample[column]));
         m_list.SetItemData(item, UINT_PTR(-1));
     }
+}
+
+bool CDlgUserImportMap::EmailColumnHoldsAddresses() const
+{
+    const int column = m_profile.FindColumn(ndb::UserEmail);
+    for (qsizetype row = IsFirstRowHeader() ? 1 : 0; column >= 0 && row < m_rows.size(); ++row)
+    {
+        if (column < m_rows[row].size() && LooksLikeEmailAddress(m_rows[row][column]))
+            return true;
+    }
+    return false;
+}
+
+void CDlgUserImportMap::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    // Without a column of addresses every row would be refused as a bad address: the person
+    // learns which columns were seen and chooses the one that holds them.
+    if (!EmailColumnHoldsAddresses())
+    {
+        const QStringList sample = m_rows.isEmpty() ? QStringList() : m_rows.front();
+        AfxMessageBox(FormatResourceText(LoadAppString(NoEmailColumnText), {NameColumns(sample)}),
+                      MB_ICONEXCLAMATION);
+        return;
+    }
+    CDialog::OnOK();
 }
 
 void CDlgUserImportMap::Reselect(int index)

@@ -11,7 +11,8 @@ class CNdbUserList;
 }
 
 // "Import recipients": which source column feeds which recipient field, with the first row of
-// the table as the sample; profiles load and save the mapping.
+// the table as the sample and the rows given as what the e-mail column must hold addresses in;
+// profiles load and save the mapping.
 class CDlgUserImportMap : public CDialog
 {
 public:
@@ -29,6 +30,8 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    // Stays open, saying why, while the column that feeds the e-mail address holds none.
+    void OnOK() override;
     void DoDataExchange(CDataExchange* dx) override;
     const MessageMap* GetMessageMap() const override;
     LRESULT OnLoadProfile(WPARAM, LPARAM);
@@ -40,6 +43,9 @@ protected:
 
 private:
     void Reselect(int index);
+    // Whether a cell of the rows under the titles, in the column mapped to the e-mail field,
+    // looks like an address.
+    bool EmailColumnHoldsAddresses() const;
 
     CUserImportProfile& m_profile;
     const TextRows& m_rows;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
+#include <utility>
 
 namespace
 {
@@ -65,17 +67,65 @@ bool HoldsAddress(const QStringList& row)
     return false;
 }
 
-// A title as it is compared: lower case, without accents and without the characters people use
-// between words ("Prénom" and "prenom", "E-Mail-Adresse" and "email adresse" are one title).
+// The words of a title in lower case and without accents, cut at every character that is not a
+// letter or a digit: "Primäre E-Mail-Adresse" gives "primare", "e", "mail", "adresse".
+QStringList WordsOf(const QString& title)
+{
+    QStringList words;
+    QString word;
+    for (const QChar c : title.toLower().normalized(QString::NormalizationForm_D))
+    {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c.isLetterOrNumber())
+            word += c;
+        else if (!word.isEmpty())
+            words << std::exchange(word, {});
+    }
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
+
+// A title as it is compared: its words run together ("Prénom" and "prenom", "E-Mail-Adresse" and
+// "email adresse" are one title).
 QString Folded(const QString& title)
 {
-    QString folded;
-    for (const QChar c : title.trimmed().toLower().normalized(QString::NormalizationForm_D))
+    return WordsOf(title).join(QString());
+}
+
+// Words that tell one of a person's addresses from another, or a value from its label, rather
+// than what the column holds: "Primäre E-Mail-Adresse", "E-mail 2 Address", "E-mail 1 - Value",
+// "Adresse électronique principale", "Home Email", "Adresse de messagerie 2".
+bool IsQualifier(const QString& word)
+{
+    static const std::set<QString> qualifiers = {
+        QStringLiteral("primary"),        QStringLiteral("secondary"),   QStringLiteral("alternate"),
+        QStringLiteral("alternative"),    QStringLiteral("other"),       QStringLiteral("main"),
+        QStringLiteral("preferred"),      QStringLiteral("value"),       QStringLiteral("home"),
+        QStringLiteral("work"),           QStringLiteral("business"),    QStringLiteral("private"),
+        QStringLiteral("personal"),       QStringLiteral("primare"),     QStringLiteral("sekundare"),
+        QStringLiteral("weitere"),        QStringLiteral("andere"),      QStringLiteral("bevorzugte"),
+        QStringLiteral("wert"),           QStringLiteral("privat"),      QStringLiteral("geschaftlich"),
+        QStringLiteral("dienstlich"),     QStringLiteral("principale"),  QStringLiteral("principal"),
+        QStringLiteral("secondaire"),     QStringLiteral("autre"),       QStringLiteral("valeur"),
+        QStringLiteral("personnel"),      QStringLiteral("personnelle"), QStringLiteral("professionnel"),
+        QStringLiteral("professionnelle")};
+    return qualifiers.count(word) != 0;
+}
+
+// The title without its numbers and qualifying words, as Folded gives it: "Primäre
+// E-Mail-Adresse" and "E-Mail 2: Adresse" give "emailadresse".
+QString Unqualified(const QString& title)
+{
+    QString unqualified;
+    for (QString word : WordsOf(title))
     {
-        if (c != u' ' && c != u'-' && c != u'_' && c != u'.' && c.category() != QChar::Mark_NonSpacing)
-            folded += c;
+        word.removeIf([](QChar c) { return c.isDigit(); });
+        if (!IsQualifier(word))
+            unqualified += word;
     }
-    return folded;
+    return unqualified;
 }
 
 // The titles other programs and people give the columns, in English, German and French, as
@@ -101,12 +151,20 @@ const std::map<QString, int>& UsualTitles()
             {"adresseelectronique", ndb::UserEmail},
             {"courriel", ndb::UserEmail},
             {"adressecourriel", ndb::UserEmail},
+            {"adressedemessagerie", ndb::UserEmail},
+            {"courrierelectronique", ndb::UserEmail},
+            {"mel", ndb::UserEmail},
             {"title", ndb::UserTitle},
             {"salutation", ndb::UserTitle},
             {"anrede", ndb::UserTitle},
             {"titel", ndb::UserTitle},
             {"civilite", ndb::UserTitle},
             {"titre", ndb::UserTitle},
+            {"prefix", ndb::UserTitle},
+            {"nameprefix", ndb::UserTitle},
+            {"prafix", ndb::UserTitle},
+            {"namensprafix", ndb::UserTitle},
+            {"prefixe", ndb::UserTitle},
             {"firstname", ndb::UserFirstName},
             {"first", ndb::UserFirstName},
             {"givenname", ndb::UserFirstName},
@@ -115,9 +173,12 @@ const std::map<QString, int>& UsualTitles()
             {"prenom", ndb::UserFirstName},
             {"middlename", ndb::UserMiddleName},
             {"middle", ndb::UserMiddleName},
+            {"additionalname", ndb::UserMiddleName},
             {"weiterevornamen", ndb::UserMiddleName},
             {"zweitervorname", ndb::UserMiddleName},
             {"deuxiemeprenom", ndb::UserMiddleName},
+            {"secondprenom", ndb::UserMiddleName},
+            {"autresprenoms", ndb::UserMiddleName},
             {"lastname", ndb::UserLastName},
             {"last", ndb::UserLastName},
             {"surname", ndb::UserLastName},
@@ -129,6 +190,7 @@ const std::map<QString, int>& UsualTitles()
             {"suffix", ndb::UserSuffix},
             {"namesuffix", ndb::UserSuffix},
             {"namenszusatz", ndb::UserSuffix},
+            {"namenssuffix", ndb::UserSuffix},
             {"suffixe", ndb::UserSuffix},
             {"company", ndb::UserCompany},
             {"organization", ndb::UserCompany},
@@ -227,10 +289,36 @@ std::map<QString, int> ColumnTitles()
     return titles;
 }
 
-int FieldOfTitle(const std::map<QString, int>& titles, const QString& title)
+// The field a title names, as it stands or else without its numbers and qualifying words.
+struct TitleMatch
 {
-    const auto found = titles.find(Folded(title));
-    return found == titles.end() ? 0 : found->second;
+    int code = 0;
+    bool qualified = false;
+};
+
+TitleMatch FieldOfTitle(const std::map<QString, int>& titles, const QString& title)
+{
+    if (const auto found = titles.find(Folded(title)); found != titles.end())
+        return {found->second, false};
+    // A title of qualifying words alone ("Home", "Primary") names nothing.
+    const QString unqualified = Unqualified(title);
+    if (const auto found = titles.find(unqualified); !unqualified.isEmpty() && found != titles.end())
+        return {found->second, true};
+    return {};
+}
+
+bool NamesEmailColumn(const QStringList& titles)
+{
+    const std::map<QString, int> known = ColumnTitles();
+    return std::any_of(titles.begin(), titles.end(),
+                       [&known](const QString& title)
+                       { return FieldOfTitle(known, title).code == ndb::UserEmail; });
+}
+
+int FirstAddressColumn(const QStringList& row)
+{
+    const auto found = std::find_if(row.begin(), row.end(), LooksLikeEmailAddress);
+    return found == row.end() ? -1 : int(found - row.begin());
 }
 } // namespace
 
@@ -253,23 +341,31 @@ QChar GuessDelimiter(const QString& text)
 
 bool GuessFirstRowIsHeader(const QStringList& first, const QStringList& next)
 {
-    return !HoldsAddress(first) && HoldsAddress(next);
+    return !HoldsAddress(first) && (HoldsAddress(next) || NamesEmailColumn(first));
 }
 
 int FindFieldByColumnTitle(const QString& title)
 {
-    return FieldOfTitle(ColumnTitles(), title);
+    return FieldOfTitle(ColumnTitles(), title).code;
 }
 
-bool MapColumnsByTitle(CUserImportProfile& profile, const QStringList& titles)
+bool MapColumnsByTitle(CUserImportProfile& profile, const QStringList& titles, const QStringList& firstRow)
 {
     const std::map<QString, int> known = ColumnTitles();
     ImportMapping mapping;
-    for (int column = 0; column < titles.size(); ++column)
+    // A title as it stands wins over one that needed its qualifiers taken off: "E-Mail-Adresse"
+    // over an earlier "E-Mail privat".
+    for (const bool qualified : {false, true})
     {
-        if (const int code = FieldOfTitle(known, titles[column]))
-            mapping.emplace(code, column);
+        for (int column = 0; column < titles.size(); ++column)
+        {
+            const TitleMatch match = FieldOfTitle(known, titles[column]);
+            if (match.code != 0 && match.qualified == qualified)
+                mapping.emplace(match.code, column);
+        }
     }
+    if (const int column = FirstAddressColumn(firstRow); column >= 0)
+        mapping.emplace(ndb::UserEmail, column);
     if (mapping.empty())
         return false;
     profile.SetMapping(mapping);

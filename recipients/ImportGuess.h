@@ -14,16 +14,22 @@ class CUserImportProfile;
 // text of one column.
 QChar GuessDelimiter(const QString& text);
 
-// Whether the first row holds column titles: no cell of it looks like an e-mail address and a
-// cell of the next row does.
+// Whether the first row holds column titles: no cell of it looks like an e-mail address, and a
+// cell of the next row does or one of its cells names the e-mail field (the first person of an
+// address book may have no address).
 bool GuessFirstRowIsHeader(const QStringList& first, const QStringList& next);
 
 // The recipient field that the column title names: a field's name in the current language or in
-// English, or a usual title in English, German or French ("E-mail", "email address", "Vorname",
-// "Adresse e-mail"), in any letter case, with or without accents, and with spaces, hyphens, dots
-// and underscores ignored; 0 for none.
+// English, or a title that spreadsheets and the exports of address books and mail programs give
+// in English, German or French ("E-mail", "email address", "Vorname", "Adresse de messagerie"),
+// in any letter case, with or without accents, and with all but letters and digits ignored. A
+// title may add a number or words that tell one address of a person from another ("Primäre
+// E-Mail-Adresse", "E-mail 2 Address", "E-mail 1 - Value"); 0 for none.
 int FindFieldByColumnTitle(const QString& title);
 
 // Maps every column whose title names a recipient field to that field, and no other; the first
-// column of a field wins. False, profile unchanged, when no title names a field.
-bool MapColumnsByTitle(CUserImportProfile& profile, const QStringList& titles);
+// column of a field wins, a title as it stands before one with a number or qualifying words.
+// When no title names the e-mail field, the first column whose cell of the first row under the
+// titles looks like an address feeds it. False, profile unchanged, when nothing was mapped.
+bool MapColumnsByTitle(CUserImportProfile& profile, const QStringList& titles,
+                       const QStringList& firstRow = {});

@@ -18,6 +18,9 @@
 
 namespace
 {
+// Enough rows to find an address in the column of addresses, few enough to copy at once.
+constexpr qsizetype MappingSampleRows = 100;
+
 // A recipient field and the column of a row that feeds it.
 struct ImportedColumn
 {
@@ -118,7 +121,7 @@ bool CUserImport::OfferHeader(CUserImportProfile& profile, const QStringList& fi
 {
     if (!GuessFirstRowIsHeader(first, next))
         return false;
-    MapColumnsByTitle(profile, first);
+    MapColumnsByTitle(profile, first, next);
     return true;
 }
 
@@ -137,7 +140,11 @@ void CUserImport::Import(ndb::CNdbUserList& target, const CTextRowViews& rows)
     CUserImportProfile profile;
     const QStringList first = rows.RowAt(0).ToStringList();
     bool header = rows.RowCount() > 1 && OfferHeader(profile, first, rows.RowAt(1).ToStringList());
-    if (AskMapping(profile, {first}, target, header))
+    // The dialog shows the first row and looks for addresses in the first few.
+    TextRows sample;
+    for (qsizetype r = 0; r < std::min<qsizetype>(rows.RowCount(), MappingSampleRows); ++r)
+        sample << rows.RowAt(r).ToStringList();
+    if (AskMapping(profile, sample, target, header))
         CreateUsers(profile, rows, header, target);
 }
 

@@ -66,6 +66,14 @@ void SendToMainWindow(UINT message, WPARAM wParam)
         main->SendMessage(message, wParam, 0);
 }
 
+// A recipient's address is kept in the form servers read and edited in the form people write.
+void SetAddress(ndb::CNdbUser& user, QString (*form)(const QString&))
+{
+    ndb::CNdbFieldValue value;
+    if (user.GetField(ndb::UserEmail, value))
+        user.SetField(ndb::UserEmail, ndb::CNdbFieldValue(form(value.GetString())));
+}
+
 void ActivateMainWindow()
 {
     if (CWnd* main = AfxGetMainWnd())
@@ -248,6 +256,8 @@ QStringList CWndUsers::BuildRowCells(const ndb::CNdbUser& user) const
             cells << QString();
         else if (value.GetType() == ndb::NdbValueBool)
             cells << LoadAppString(value.GetBool() ? 15328 : 15329);
+        else if (column.code == ndb::UserEmail)
+            cells << EmailAddressFromAce(value.GetString());
         else
             cells << value.GetString();
     }
@@ -470,9 +480,11 @@ bool CWndUsers::EditOneUser(ndb::CNdbUser& user, ndb::CNdbUser& values, int mode
     {
         CDlgUserAdd dialog(mode, const_cast<CWndUsers*>(this));
         dialog.m_user = values;
+        SetAddress(dialog.m_user, EmailAddressFromAce);
         if (dialog.DoModal() != IDOK)
             return false;
         values = dialog.m_user;
+        SetAddress(values, EmailAddressToAce);
         const QString address = values.GetString(ndb::UserEmail);
         if (users && users->FindDuplicateAddress(address, &user))
         {

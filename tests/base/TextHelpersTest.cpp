@@ -109,6 +109,22 @@ TEST(TextHelpers, EmailAddressToAceWritesTheDomainInAscii)
     }
 }
 
+// The ASCII form reads back as people write the domain, under any top-level domain; what is not
+// an ASCII form stays as it is.
+TEST(TextHelpers, EmailAddressFromAceWritesTheDomainAsPeopleDo)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"anna@xn--bcher-kva.example", "anna@bücher.example"},
+        {"ivan@xn--e1afmkfd.xn--p1ai", "ivan@пример.рф"},
+        {"Anna@example.COM", "Anna@example.COM"},
+        {"anna@bücher.example", "anna@bücher.example"},
+        {"xn--bcher-kva", "xn--bcher-kva"},
+        {"", ""},
+    };
+    for (const auto& [ace, written] : cases)
+        EXPECT_EQ(EmailAddressFromAce(QString::fromUtf8(ace)), QString::fromUtf8(written)) << ace;
+}
+
 // The shape test only tells addresses from titles: addresses the import refuses still count.
 TEST(TextHelpers, LooksLikeEmailAddressTellsAddressesFromTitles)
 {

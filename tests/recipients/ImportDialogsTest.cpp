@@ -296,6 +296,26 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
          {2, 0, 0},
          {{"marie@xn--socit-esab.example", "Mme", "Marie", "Dupont", "Société Générale", "75001", "Paris"},
           {"luc@exemple.fr", "M.", "Luc", "Martin", "", "69001", "Lyon"}}},
+        {"Thunderbird, German",
+         "Vorname,Nachname,Anzeigename,Spitzname,Primäre E-Mail-Adresse,Sekundäre E-Mail-Adresse,"
+         "Tel. dienstlich\n"
+         "Anna,Müller,Anna Müller,,anna@bücher.example,anna@example.de,030 123\n"
+         "Jörg,Roth,Jörg Roth,,joerg@example.de,,\n",
+         {"Email <-  5   (Primäre E-Mail-Adresse)", "First name <-  1   (Vorname)",
+          "Last name <-  2   (Nachname)", " <-  3   (Anzeigename)", " <-  4   (Spitzname)",
+          " <-  6   (Sekundäre E-Mail-Adresse)", " <-  7   (Tel. dienstlich)"},
+         {2, 0, 0},
+         {{"anna@xn--bcher-kva.example", "", "Anna", "Müller", "", "", ""},
+          {"joerg@example.de", "", "Jörg", "Roth", "", "", ""}}},
+        {"Outlook, French",
+         "Titre,Prénom,Nom,Société,Adresse de messagerie,Type de messagerie,"
+         "Nom complet de l'adresse de messagerie,Adresse de messagerie 2\r\n"
+         "Mme,Marie,Dupont,,marie@exemple.fr,SMTP,Marie Dupont (marie@exemple.fr),marie@autre.fr\r\n",
+         {"Email <-  5   (Adresse de messagerie)", "Title <-  1   (Titre)", "First name <-  2   (Prénom)",
+          "Last name <-  3   (Nom)", "Company <-  4   (Société)", " <-  6   (Type de messagerie)",
+          " <-  7   (Nom complet de l'adresse de messagerie)", " <-  8   (Adresse de messagerie 2)"},
+         {1, 0, 0},
+         {{"marie@exemple.fr", "Mme", "Marie", "Dupont", "", "", ""}}},
     };
     for (const Case& c : cases)
     {
@@ -347,6 +367,46 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
                     << person.address << " field " << code;
         }
     }
+}
+
+// A file whose columns the import cannot tell the addresses in: the mapping dialog says so when
+// the person confirms it, naming the columns, and stays open; nobody is reported as a bad address.
+TEST_F(ImportDialogs, WithoutAColumnOfAddressesTheMappingSaysSoAndNamesTheColumns)
+{
+    QTemporaryDir folder;
+    const QString path = WriteFile(folder, QStringLiteral("people.csv"),
+                                   "Name;Telefon;Notiz\nAnn Lee;030 123;x\nBob Roe;040 456;y\n");
+    FakeUsersContext context;
+    ndb::CNdbNewsletter& newsletter = OpenNewsletter(context);
+    CWndUsers& window = MakeWindow(context, 0);
+    QStringList said;
+    bool stayedOpen = false;
+    ModalScript script;
+    ChooseTextFile(script, path)
+        .ThenTitled(QStringLiteral("Select Column Delimiter"),
+                    [](QWidget* w) { Click(w, QStringLiteral("OK")); })
+        .ThenTitled(QStringLiteral("Import recipients"),
+                    [this, &said, &stayedOpen](QWidget* w)
+                    {
+                        Click(w, QStringLiteral("OK"));
+                        said = app.messages;
+                        // The title row taken as titles changes nothing: no column holds addresses.
+                        Click(w, QStringLiteral("First row is header"));
+                        Click(w, QStringLiteral("OK"));
+                        said += app.messages.mid(said.size());
+                        stayedOpen = w->isVisible();
+                        Click(w, QStringLiteral("Cancel"));
+                    });
+    script.Start();
+    Command(window, ID_RECIPIENTS_IMPORT);
+    ASSERT_TRUE(script.Finished()) << app.messages.join("|").toStdString();
+
+    EXPECT_TRUE(stayedOpen);
+    const QString expected =
+        FormatResourceText(LoadAppString(15350), {QStringLiteral("1 \"Name\", 2 \"Telefon\", 3 \"Notiz\"")});
+    EXPECT_EQ(said, QStringList({expected, expected}));
+    EXPECT_EQ(app.messages.size(), 2) << app.messages.join("|").toStdString();
+    EXPECT_EQ(newsletter.Users().GetCount(), 0);
 }
 
 TEST_F(ImportDialogs, ATextFileWithARowOfTooManyCellsIsRefusedWithAMessage)

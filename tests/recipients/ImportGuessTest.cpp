@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace
 {
 struct GuessCase
@@ -31,7 +33,10 @@ const GuessCase GuessCases[] = {
      true},
     {"a line break quoted", "email,note\nann@x.com,\"two\nlines; here\"\nbob@x.com,x\n", u',', true},
     {"one column of addresses", "ann@x.com\nbob@x.com\n", u',', false},
-    {"titles alone", "email;name\n", u';', false},
+    {"titles alone", "email;name\n", u';', true},
+    {"titles over a first person without an address",
+     "Vorname;Nachname;E-Mail\nAnn;Lee;\nBob;Roe;bob@x.com\n", u';', true},
+    {"a first row without an address that names no field", "Ann;Lee\nBob;Roe\n", u';', false},
     {"an address in the first row too", "ann@x.com,Ann\nbob@x.com,Bob\n", u',', false},
     {"titles over an address of a domain in another script", "E-Mail;Name\njoerg@müller.de;Jörg\n", u';',
      true},
@@ -84,6 +89,39 @@ TEST(ImportGuess, ColumnTitlesNameFields)
         {"Courriel", ndb::UserEmail},
         {"Code postal", ndb::UserZip},
         {"Adresse", ndb::UserAddress},
+        // The e-mail columns of address books and mail programs, with a number or a word that
+        // tells one of a person's addresses from another.
+        {"Primäre E-Mail-Adresse", ndb::UserEmail},
+        {"Sekundäre E-Mail-Adresse", ndb::UserEmail},
+        {"E-Mail-Adresse 2", ndb::UserEmail},
+        {"E-Mail 2: Adresse", ndb::UserEmail},
+        {"Adresse de messagerie", ndb::UserEmail},
+        {"Adresse de messagerie 2", ndb::UserEmail},
+        {"Adresse électronique principale", ndb::UserEmail},
+        {"Primary Email", ndb::UserEmail},
+        {"E-mail 2 Address", ndb::UserEmail},
+        {"E-mail 1 - Value", ndb::UserEmail},
+        {"Alternate Email 1", ndb::UserEmail},
+        {"Name Prefix", ndb::UserTitle},
+        {"Titel", ndb::UserTitle},
+        {"Additional Name", ndb::UserMiddleName},
+        {"Nom de famille", ndb::UserLastName},
+        // Columns beside them that hold something else.
+        {"E-mail Display Name", 0},
+        {"E-mail Type", 0},
+        {"E-Mail-Typ", 0},
+        {"E-Mail: Angezeigter Name", 0},
+        {"Type de messagerie", 0},
+        {"Nom complet de l'adresse de messagerie", 0},
+        {"E-mail 1 - Label", 0},
+        {"Display Name", 0},
+        {"Anzeigename", 0},
+        {"Nom à afficher", 0},
+        {"Job Title", 0},
+        {"Arbeitstitel", 0},
+        {"Organization Title", 0},
+        {"Home", 0},
+        {"Primary", 0},
     };
     for (const auto& [title, code] : cases)
         EXPECT_EQ(FindFieldByColumnTitle(QString::fromUtf8(title)), code) << title;
@@ -106,6 +144,89 @@ TEST(ImportGuess, TitlesInTheCurrentLanguageAndInEnglishMap)
                                                    {ndb::UserBusinessPhone, 5},
                                                    {ndb::UserHomePhone, 3},
                                                    {ndb::UserCustom2, 4}}));
+}
+
+// The title rows of the CSV exports of common address books and mail programs in English, German
+// and French: their address, title and name columns feed the fields.
+TEST(ImportGuess, TheTitleRowsOfAddressBookExportsMapTheirAddressAndNames)
+{
+    struct Case
+    {
+        const char* program;
+        const char* titles;
+        // Columns of e-mail, title, first, middle and last name and suffix; -1 for none.
+        std::array<int, 6> columns;
+    };
+    const Case cases[] = {
+        {"Thunderbird, English",
+         "First Name,Last Name,Display Name,Nickname,Primary Email,Secondary Email,Screen Name,Work Phone,"
+         "Home Phone,Fax Number,Pager Number,Mobile Number,Home Address,Home Address 2,Home City,Job Title,"
+         "Department,Organization,Web Page 1,Custom 1,Notes",
+         {4, -1, 0, -1, 1, -1}},
+        {"Thunderbird, German",
+         "Vorname,Nachname,Anzeigename,Spitzname,Primäre E-Mail-Adresse,Sekundäre E-Mail-Adresse,"
+         "Messenger-Name,Tel. dienstlich,Tel. privat,Fax-Nummer,Pager-Nummer,Mobil-Tel.-Nr.,Privat: Adresse,"
+         "Privat: Adresse 2,Privat: Ort,Arbeitstitel,Abteilung,Organisation,Webseite 1,Benutzerdef. "
+         "1,Notizen",
+         {4, -1, 0, -1, 1, -1}},
+        {"Thunderbird, French",
+         "Prénom,Nom de famille,Nom à afficher,Surnom,Adresse électronique principale,"
+         "Adresse électronique secondaire,Tél. professionnel,Tél. personnel,Fax,Portable,Adresse privée,"
+         "Ville,Profession,Service,Société,Site web 1,Divers 1,Notes",
+         {4, -1, 0, -1, 1, -1}},
+        {"Outlook, English",
+         "Title,First Name,Middle Name,Last Name,Suffix,Company,Department,Job Title,Business Street,"
+         "Business City,Home Street,Business Phone,Home Phone,Mobile Phone,Primary Phone,Birthday,"
+         "E-mail Address,E-mail Type,E-mail Display Name,E-mail 2 Address,E-mail 2 Type,Web Page",
+         {16, 0, 1, 2, 3, 4}},
+        {"Outlook, German",
+         "Anrede,Vorname,Weitere Vornamen,Nachname,Suffix,Firma,Abteilung,Position,Straße geschäftlich,"
+         "Ort geschäftlich,Straße privat,Telefon geschäftlich,Telefon privat,Mobiltelefon,Geburtstag,"
+         "E-Mail-Adresse,E-Mail-Typ,E-Mail: Angezeigter Name,E-Mail 2: Adresse,E-Mail 2: Typ,Webseite",
+         {15, 0, 1, 2, 3, 4}},
+        {"Outlook, French",
+         "Titre,Prénom,Deuxième prénom,Nom,Suffixe,Société,Service,Titre,Rue (bureau),Ville (bureau),"
+         "Rue (domicile),Téléphone (bureau),Téléphone (domicile),Tél. mobile,Anniversaire,"
+         "Adresse de messagerie,Type de messagerie,Nom complet de l'adresse de messagerie,"
+         "Adresse de messagerie 2,Page Web",
+         {15, 0, 1, 2, 3, 4}},
+        {"Google Contacts",
+         "First Name,Middle Name,Last Name,Phonetic First Name,Phonetic Middle Name,Phonetic Last Name,"
+         "Name Prefix,Name Suffix,Nickname,File As,Organization Name,Organization Title,"
+         "Organization Department,Birthday,Notes,Labels,E-mail 1 - Label,E-mail 1 - Value,E-mail 2 - Label,"
+         "E-mail 2 - Value,Phone 1 - Label,Phone 1 - Value",
+         {17, 6, 0, 1, 2, 7}},
+        {"Yahoo",
+         "First,Middle,Last,Nickname,Email,Category,Home,Work,Pager,Fax,Mobile,Other,Primary,"
+         "Alternate Email 1,Alternate Email 2",
+         {4, -1, 0, 1, 2, -1}},
+        {"Windows Live Mail, German",
+         "Vorname,Nachname,Weitere Vornamen,Name,Spitzname,E-Mail-Adresse,Straße (privat),Ort (privat)",
+         {5, -1, 0, 2, 1, -1}},
+    };
+    const int codes[] = {ndb::UserEmail,      ndb::UserTitle,    ndb::UserFirstName,
+                         ndb::UserMiddleName, ndb::UserLastName, ndb::UserSuffix};
+    for (const Case& c : cases)
+    {
+        CUserImportProfile profile;
+        ASSERT_TRUE(MapColumnsByTitle(profile, QString::fromUtf8(c.titles).split(u','))) << c.program;
+        for (size_t i = 0; i < std::size(codes); ++i)
+            EXPECT_EQ(profile.FindColumn(codes[i]), c.columns[i]) << c.program << ", field " << codes[i];
+    }
+}
+
+// A column of addresses under a title that names nothing feeds the e-mail field, unless a title
+// names it.
+TEST(ImportGuess, AColumnOfAddressesFeedsTheEmailWhenNoTitleNamesIt)
+{
+    CUserImportProfile profile;
+    EXPECT_TRUE(
+        MapColumnsByTitle(profile, {"Kontakt", "Netzpost", "Notiz"}, {"Ann Lee", "ann@x.com", "x@y"}));
+    EXPECT_EQ(profile.GetMapping(), (ImportMapping{{ndb::UserEmail, 1}}));
+
+    EXPECT_TRUE(
+        MapColumnsByTitle(profile, {"Vorname", "Netzpost", "E-Mail privat"}, {"Ann", "ann@x.com", ""}));
+    EXPECT_EQ(profile.GetMapping(), (ImportMapping{{ndb::UserEmail, 2}, {ndb::UserFirstName, 0}}));
 }
 
 TEST(ImportGuess, TitlesReplaceTheMappingOnlyWhenOneNamesAField)

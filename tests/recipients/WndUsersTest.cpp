@@ -31,6 +31,21 @@ QWidget* EmailHeader(CWndUsers& window)
     return window.GetList().GetSafeHwnd()->childAt(QPoint(left + 20, CKVList::HeaderHeight / 2));
 }
 
+// Types over the field's text key by key; a letter beyond ASCII comes as the text of a key with no
+// key code, as an input method gives it.
+void TypeOverInAnyScript(QWidget* field, const QString& text)
+{
+    TypeOver(field, QString());
+    for (const QChar c : text)
+    {
+        if (c.unicode() < 128)
+            QTest::keyClick(field, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    QCoreApplication::processEvents();
+}
+
 void ClickButtonWhenShown(QWidget* window, const QString& caption)
 {
     EXPECT_TRUE(ClickButton(window, caption)) << caption.toStdString();
@@ -270,6 +285,70 @@ TEST_F(WndUsers, AddRefusesAKnownAddressInOtherCaseAndReopens)
     EXPECT_EQ(newsletter.Users().GetUserAt(1)->GetString(ndb::UserEmail), QStringLiteral("bob@x.com"));
     EXPECT_FALSE(newsletter.Users().GetUserAt(1)->GetString(ndb::UserId).isEmpty());
     EXPECT_EQ(Column(window, EmailColumn), QStringList({"Ann@X.com", "bob@x.com"}));
+}
+
+// An address whose domain is written in another script is kept in the ASCII form that servers
+// read, and shown, found, typed and edited as people write it.
+TEST_F(WndUsers, AUnicodeDomainIsShownAndEditedAsWrittenAndKeptInAsciiForm)
+{
+    FakeUsersContext context;
+    ndb::CNdbNewsletter& newsletter = OpenNewsletter(context);
+    newsletter.Users().AddUser(MakeUser(QStringLiteral("anna@xn--bcher-kva.example")));
+    newsletter.Users().AddUser(MakeUser(QStringLiteral("bob@x.com")));
+    CWndUsers& window = MakeWindow(context, 0);
+    window.GetSafeHwnd()->activateWindow();
+    EXPECT_EQ(Column(window, EmailColumn), QStringList({"anna@bücher.example", "bob@x.com"}));
+    TypeOverInAnyScript(FilterField(window), QStringLiteral("bücher"));
+    EXPECT_EQ(Column(window, EmailColumn), QStringList({"anna@bücher.example"}));
+    TypeOver(FilterField(window), QString());
+    QTest::keyClick(FilterField(window), Qt::Key_Backspace);
+    EXPECT_EQ(Column(window, EmailColumn).size(), 2);
+
+    const auto typeAddress = [](const QString& address)
+    {
+        return [address](QWidget* w)
+        {
+            TypeOverInAnyScript(CWnd::FromHandle(w)->GetDlgItem(IDC_EMAIL)->GetSafeHwnd(), address);
+            ClickButtonWhenShown(w, QStringLiteral("OK"));
+        };
+    };
+    ModalScript adding;
+    adding.ThenTitled(QStringLiteral("Add recipient"), typeAddress(QStringLiteral("max@müller.example")));
+    adding.Start();
+    Command(window, ID_RECIPIENTS_ADD);
+    ASSERT_TRUE(adding.Finished());
+    EXPECT_TRUE(app.messages.isEmpty()) << "a domain in another script is a valid one";
+    ASSERT_EQ(newsletter.Users().GetCount(), 3);
+    EXPECT_EQ(newsletter.Users().GetUserAt(2)->GetString(ndb::UserEmail),
+              QStringLiteral("max@xn--mller-kva.example"));
+
+    ModalScript again;
+    again.ThenTitled(QStringLiteral("Add recipient"), typeAddress(QStringLiteral("max@MÜLLER.example")))
+        .ThenTitled(QStringLiteral("Add recipient"),
+                    [](QWidget* w) { ClickButtonWhenShown(w, QStringLiteral("Cancel")); });
+    again.Start();
+    Command(window, ID_RECIPIENTS_ADD);
+    ASSERT_TRUE(again.Finished());
+    EXPECT_EQ(app.messages, QStringList({LoadAppString(15334)})) << "the same address in either form";
+    EXPECT_EQ(newsletter.Users().GetCount(), 3);
+
+    QString shown;
+    ModalScript editing;
+    editing.ThenTitled(QStringLiteral("Edit recipient information"),
+                       [&shown](QWidget* w)
+                       {
+                           shown = CWnd::FromHandle(w)->GetDlgItem(IDC_EMAIL)->GetWindowText();
+                           ClickButtonWhenShown(w, QStringLiteral("OK"));
+                       });
+    editing.Start();
+    window.GetList().GetRow(0)->m_checked = true;
+    Command(window, ID_RECIPIENTS_PROPERTIES);
+    ASSERT_TRUE(editing.Finished());
+    EXPECT_EQ(shown, QStringLiteral("anna@bücher.example"));
+    EXPECT_EQ(newsletter.Users().GetUserAt(0)->GetString(ndb::UserEmail),
+              QStringLiteral("anna@xn--bcher-kva.example"));
+    EXPECT_EQ(Column(window, EmailColumn),
+              QStringList({"anna@bücher.example", "bob@x.com", "max@müller.example"}));
 }
 
 TEST_F(WndUsers, EditingSeveralComparesAbsentFlagsByTheirMeaning)
