@@ -148,6 +148,20 @@ void ReplacePictureAddresses(CX2Element& root,
     }
 }
 
+void ReplaceConditionalCommentPictureAddresses(
+    CX2Element& root, const std::function<QString(const QString& address)>& replacement)
+{
+    for (int i = 0; i < root.GetChildCount(); ++i)
+    {
+        CX2Element& node = *root.GetChild(i);
+        if (node.GetKind() == CX2Element::Comment)
+            PassIntoConditionalComment(&node, [&](CX2Element* markup)
+                                       { ReplacePictureAddresses(*markup, replacement); });
+        else
+            ReplaceConditionalCommentPictureAddresses(node, replacement);
+    }
+}
+
 namespace
 {
 void AppendElementAddresses(const CX2Element& element, QStringList& addresses)

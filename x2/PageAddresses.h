@@ -49,3 +49,6 @@ void ReplaceStyleUrls(CX2Attribute& style, const std::function<QString(const QSt
 // The function is given each address decoded as a browser reads it.
 void ReplacePictureAddresses(CX2Element& root,
                              const std::function<QString(const QString& address)>& replacement);
+// The same for the markup of the tree's conditional comments alone, Outlook's half of a page.
+void ReplaceConditionalCommentPictureAddresses(
+    CX2Element& root, const std::function<QString(const QString& address)>& replacement);

@@ -5,12 +5,14 @@
 #include "x2/ActiveContentFilter.h"
 #include "x2/ConditionalComment.h"
 #include "x2/NameMetadata.h"
+#include "x2/PageAddresses.h"
 #include "x2/StandInElements.h"
 #include "x2/X2HtmlParser.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
 
 #include <QColor>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -146,26 +148,55 @@ bool NamesKnownResource(const CX2Element& element, const PasteContext& context)
     return !id.isEmpty() && context.newsletter->Layout().FindResourceById(id);
 }
 
-std::unique_ptr<ndb::CNdbResource> FetchPastedImage(const QString& reference, const QString& baseAddress,
-                                                    PasteContext& context)
+// The pictures of one paste: one of the newsletter's files per address, however often the
+// fragment names it (a spacer or a logo used five times is fetched and stored once).
+class PastedPictures
 {
-    if (!context.newsletter || context.imageFetchesLeft <= 0)
-        return nullptr;
-    --context.imageFetchesLeft;
-    if (context.fetchImage)
-        return context.fetchImage(reference, baseAddress);
-    return ndb::FetchImageResource(reference, baseAddress);
-}
+public:
+    PastedPictures(const QString& baseAddress, PasteContext& context)
+        : m_baseAddress(baseAddress), m_context(context)
+    {
+    }
 
-const ndb::CNdbResource* AddToLayout(std::unique_ptr<ndb::CNdbResource> resource, PasteContext& context)
-{
-    std::unique_lock<std::shared_mutex> lock;
-    if (context.lockDocument)
-        lock = context.lockDocument();
-    // Every paste from a word processor names its images alike ("clip_image001.png"): the layout
-    // gives a second one a path of its own.
-    return context.newsletter->Layout().AddResource(std::move(resource));
-}
+    // The newsletter's file of the picture at the reference; null where there is none.
+    const ndb::CNdbResource* Take(const QString& reference)
+    {
+        const QString address = reference.trimmed();
+        const auto known = m_taken.constFind(address);
+        if (known != m_taken.constEnd())
+            return *known;
+        std::unique_ptr<ndb::CNdbResource> fetched = Fetch(address);
+        const ndb::CNdbResource* resource = fetched ? AddToLayout(std::move(fetched)) : nullptr;
+        m_taken.insert(address, resource);
+        return resource;
+    }
+
+private:
+    std::unique_ptr<ndb::CNdbResource> Fetch(const QString& reference)
+    {
+        if (!m_context.newsletter || m_context.imageFetchesLeft <= 0)
+            return nullptr;
+        --m_context.imageFetchesLeft;
+        if (m_context.fetchImage)
+            return m_context.fetchImage(reference, m_baseAddress);
+        return ndb::FetchImageResource(reference, m_baseAddress);
+    }
+
+    const ndb::CNdbResource* AddToLayout(std::unique_ptr<ndb::CNdbResource> resource)
+    {
+        std::unique_lock<std::shared_mutex> lock;
+        if (m_context.lockDocument)
+            lock = m_context.lockDocument();
+        // Every paste from a word processor names its images alike ("clip_image001.png"): the
+        // layout gives a second one a path of its own.
+        return m_context.newsletter->Layout().AddResource(std::move(resource));
+    }
+
+    QString m_baseAddress;
+    PasteContext& m_context;
+    // By address as the fragment names it; null for one that gave no picture.
+    QHash<QString, const ndb::CNdbResource*> m_taken;
+};
 
 // A bare number from an HTML attribute ("120") is a length in pixels; a value that carries its
 // own unit ("50%", "2em", "120px") is already valid CSS.
@@ -301,20 +332,18 @@ void DropImage(CX2Element& image)
     image.SetText(QString());
 }
 
-void ConvertPastedImages(const QString& baseAddress, CX2Validator& document, PasteContext& context)
+void ConvertPastedImages(CX2Validator& document, PastedPictures& pictures, const PasteContext& context)
 {
     for (CX2Element* image : ElementsNamed(document, QStringLiteral("img")))
     {
         if (NamesKnownResource(*image, context))
             continue;
-        std::unique_ptr<ndb::CNdbResource> fetched =
-            FetchPastedImage(image->GetAttributeValue(QStringLiteral("src")), baseAddress, context);
-        if (!fetched)
+        const ndb::CNdbResource* resource = pictures.Take(image->GetAttributeValue(QStringLiteral("src")));
+        if (!resource)
         {
             DropImage(*image);
             continue;
         }
-        const ndb::CNdbResource* resource = AddToLayout(std::move(fetched), context);
 
         const ImagePresentation presentation = CollectPresentation(*image);
         QString alt = image->GetAttributeValue(QStringLiteral("alt"));
@@ -349,7 +378,7 @@ QString UrlAddress(const QString& background)
     return address;
 }
 
-void ConvertPastedBackgrounds(CX2Validator& document, const QString& baseAddress, PasteContext& context)
+void ConvertPastedBackgrounds(CX2Validator& document, PastedPictures& pictures, const PasteContext& context)
 {
     for (const char* tag : {"table", "td", "div"})
     {
@@ -362,10 +391,8 @@ void ConvertPastedBackgrounds(CX2Validator& document, const QString& baseAddress
             if (background.isEmpty())
                 background = element->GetAttributeValue(QStringLiteral("background"));
             const QString address = UrlAddress(background);
-            std::unique_ptr<ndb::CNdbResource> fetched;
-            if (!address.isEmpty())
-                fetched = FetchPastedImage(address, baseAddress, context);
-            if (!fetched)
+            const ndb::CNdbResource* resource = address.isEmpty() ? nullptr : pictures.Take(address);
+            if (!resource)
             {
                 // Only an image address is dropped; a background that is just a colour stays.
                 const bool referencedImage =
@@ -377,7 +404,6 @@ void ConvertPastedBackgrounds(CX2Validator& document, const QString& baseAddress
                                                "background-position", "background-repeat"});
                 continue;
             }
-            const ndb::CNdbResource* resource = AddToLayout(std::move(fetched), context);
             style = FindOrAppendAttribute(*element, StyleAttribute);
             CX2Attribute* name = FindOrAppendAttribute(*element, NameAttribute);
             name->SetDeclarationValue(ResourceMetadataKey, resource->GetString(ndb::ResourceId));
@@ -507,8 +533,18 @@ bool IsAllowedPasteAttribute(const CX2Attribute* attribute, const CX2Element* el
 bool CleanPastedHtml(const QString& baseAddress, CX2Validator& document, PasteContext& context)
 {
     RemoveForbiddenAndUnwrapDisallowed(document.GetRoot());
-    ConvertPastedImages(baseAddress, document, context);
-    ConvertPastedBackgrounds(document, baseAddress, context);
+    PastedPictures pictures(baseAddress, context);
+    ConvertPastedImages(document, pictures, context);
+    ConvertPastedBackgrounds(document, pictures, context);
+    // Outlook's half of a hybrid e-mail lies in conditional comments, whose pictures name the
+    // newsletter's files as the page's do.
+    ReplaceConditionalCommentPictureAddresses(document.GetRoot(),
+                                              [&pictures](const QString& address)
+                                              {
+                                                  const ndb::CNdbResource* resource = pictures.Take(address);
+                                                  return resource ? resource->GetString(ndb::ResourcePath)
+                                                                  : QString();
+                                              });
     CleanPastedHeadings(document);
     FilterPasteAttributes(document.GetRoot());
     ConvertPastedBorders(document);

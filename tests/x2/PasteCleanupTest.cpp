@@ -156,14 +156,13 @@ TEST(PasteCleanup, WebPageFragmentWithImagesOverHttp)
                         {"img/photo.jpg", "photo.jpg", "image/jpeg", "site/images/photo.jpg",
                          site + "photo.jpg?size=small"},
                         {"img/bg.gif", "bg.gif", "image/gif", "site/images/bg.gif", "images/bg.gif"},
-                        {"img/bg-2.gif", "bg.gif", "image/gif", "site/images/bg.gif", "images/bg.gif"},
                     });
     // Nothing inside deleted content is fetched, nor the address in a background shorthand, and
-    // every other image exactly once.
-    EXPECT_EQ(server.RequestedPaths(),
-              QStringList({"/site/images/logo.png", "/site/images/banner.gif",
-                           "/site/images/photo.jpg?size=small", "/site/images/missing.png",
-                           "/site/images/fake.png", "/site/images/bg.gif", "/site/images/bg.gif"}));
+    // every other image exactly once, the background of a cell and a box alike.
+    EXPECT_EQ(
+        server.RequestedPaths(),
+        QStringList({"/site/images/logo.png", "/site/images/banner.gif", "/site/images/photo.jpg?size=small",
+                     "/site/images/missing.png", "/site/images/fake.png", "/site/images/bg.gif"}));
 }
 
 // A picture of a page served only over TLS comes over TLS and is kept, once its certificate
@@ -376,7 +375,8 @@ TEST(PasteCleanup, ImageOfTheNewsletterIsKeptAsItIs)
 TEST(PasteCleanup, SameFileNameTwiceGetsAPathOfItsOwn)
 {
     Paste paste;
-    paste.Clean(Image(QString()) + Image(QString()));
+    paste.Clean(Image(QString()));
+    paste.Clean(Image(QString()));
     paste.Clean(Image(QString()));
     ASSERT_EQ(paste.Resources().size(), 3u);
     EXPECT_EQ(paste.Resources()[0]->GetString(ndb::ResourcePath), QStringLiteral("img/clip_image002.png"));
@@ -384,6 +384,26 @@ TEST(PasteCleanup, SameFileNameTwiceGetsAPathOfItsOwn)
     EXPECT_EQ(paste.Resources()[2]->GetString(ndb::ResourcePath), QStringLiteral("img/clip_image002-3.png"));
     for (const auto& resource : paste.Resources())
         EXPECT_EQ(resource->GetString(ndb::ResourceFileName), QStringLiteral("clip_image002.png"));
+}
+
+// A fragment that names one picture five times, Outlook's half in a conditional comment among
+// them, stores it once, and every use names that one file.
+TEST(PasteCleanup, APictureIsStoredOncePerAddress)
+{
+    const FolderHttpServer server(DataFolder);
+    ASSERT_NE(server.Port(), 0);
+    Paste paste;
+    const QString written = paste.CleanNamed(
+        "<img src=\"images/bg.gif\"><img src=\"images/bg.gif\" alt=\"again\">"
+        "<table style=\"background-image:url(images/bg.gif)\"><tr><td>t</td></tr></table>"
+        "<div style=\"background-image:url('images/bg.gif')\">d</div>"
+        "<!--[if mso]><v:rect><v:fill src=\"images/bg.gif\" type=\"tile\"/></v:rect><![endif]-->",
+        server.Url(QStringLiteral("site/")));
+    ASSERT_EQ(paste.Resources().size(), 1u);
+    EXPECT_EQ(server.RequestedPaths(), QStringList({"/site/images/bg.gif"}));
+    EXPECT_EQ(written.count("img/bg.gif"), 5) << written.toStdString();
+    EXPECT_EQ(written.count("{RES1}"), 4) << written.toStdString();
+    EXPECT_FALSE(written.contains("images/bg.gif\"")) << written.toStdString();
 }
 
 TEST(PasteCleanup, BackgroundImagesBecomeResourcesOrGo)
@@ -439,14 +459,16 @@ TEST(PasteCleanup, ImagesAreDroppedWhenNoneMayBeFetched)
         QStringLiteral("<td style=\"background-image:url(file://") + DataFolder +
         QStringLiteral("/site/images/bg.gif);color:red\">y</td>") + Image(QStringLiteral("alt=\"c\""));
 
+    // The picture named three times is fetched once; the background would be a second fetch.
     Paste limited;
-    limited.context.imageFetchesLeft = 2;
+    limited.context.imageFetchesLeft = 1;
     EXPECT_EQ(
         limited.CleanNamed(pasted),
         "<img src=\"img/clip_image002.png\" alt=\"a\" style=\"border:none\" name=\"src_ResID:{RES1};\" />"
         "<b>x</b>"
-        "<img src=\"img/clip_image002-2.png\" alt=\"b\" style=\"border:none\" name=\"src_ResID:{RES2};\" />"
-        "<td style=\"color:red;\">y</td>");
+        "<img src=\"img/clip_image002.png\" alt=\"b\" style=\"border:none\" name=\"src_ResID:{RES1};\" />"
+        "<td style=\"color:red;\">y</td>"
+        "<img src=\"img/clip_image002.png\" alt=\"c\" style=\"border:none\" name=\"src_ResID:{RES1};\" />");
     EXPECT_EQ(limited.context.imageFetchesLeft, 0);
 
     Paste off;
@@ -484,9 +506,9 @@ TEST(PasteCleanup, DocumentLockIsTakenOnlyToAddAnImage)
         return ndb::FetchImageResource(reference, base);
     };
     paste.Clean(Image(QString()) + QStringLiteral("<img src=\"file:///nowhere/x.png\">") + Image(QString()));
-    EXPECT_EQ(paste.Resources().size(), 2u);
-    EXPECT_EQ(fetches, 3);
-    EXPECT_EQ(locks, 2);
+    EXPECT_EQ(paste.Resources().size(), 1u);
+    EXPECT_EQ(fetches, 2);
+    EXPECT_EQ(locks, 1);
     EXPECT_TRUE(mutex.try_lock());
     mutex.unlock();
 }
