@@ -9,6 +9,7 @@
 #include "services/CatalogueDownload.h"
 #include "services/NewsletterLocalisation.h"
 #include "services/TemplateCatalogue.h"
+#include "webimport/PageLoadMessages.h"
 #include "webimport/WebPageImport.h"
 #include "x2/ActiveContentFilter.h"
 #include "x2/SharedPicturePaths.h"
@@ -119,7 +120,8 @@ bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& add
 {
     newsletter.EnsureDefaultStyles();
     WebPageImportResult page;
-    switch (ImportWebPage(owner, address, page))
+    const WebPageImportLimits limits;
+    switch (ImportWebPage(owner, address, page, limits))
     {
     case WebPageImportOutcome::GaveUp:
         return false;
@@ -127,7 +129,11 @@ bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& add
         AfxMessageBox(LoadAppString(CantReadPageText), MB_ICONEXCLAMATION);
         return false;
     case WebPageImportOutcome::NoPage:
+        AfxMessageBox(NoPageMessage(address, page.load, limits), MB_ICONEXCLAMATION);
+        return false;
     case WebPageImportOutcome::Imported:
+        if (page.load.incomplete)
+            AfxMessageBox(IncompletePageMessage(address, limits), MB_ICONINFORMATION);
         break;
     }
     for (auto& resource : page.resources)

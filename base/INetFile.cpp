@@ -48,6 +48,8 @@ bool CINetFile::SendRequest(const QString& server, const QString& objectPath, co
     m_session = std::make_unique<CInternetSession>(m_userAgent);
     m_session->SetConnectTimeout(s_timeout);
     m_session->SetTransferTimeout(s_timeout);
+    m_session->SetTotalTimeout(m_totalTimeout);
+    m_session->SetSendsOwnServerKey(m_sendsOwnServerKey);
     m_connection = m_session->GetHttpConnection(server, port, secure);
     if (!m_connection)
     {
@@ -64,6 +66,8 @@ bool CINetFile::SendRequest(const QString& server, const QString& objectPath, co
     if (m_maxBodySize >= 0)
         m_request->SetMaxBodySize(m_maxBodySize);
     m_request->SetBodyProgress(m_bodyProgress);
+    if (m_stopped)
+        m_request->SetStopCheck(m_stopped);
     if (post)
         m_request->AddRequestHeaderIfNew("Content-type", "application/x-www-form-urlencoded");
     if (!m_request->SendRequest(body.toUtf8()))

@@ -39,6 +39,15 @@ public:
         m_bodyProgress = std::move(progress);
     }
 
+    // Bounds each request sent from now on as a whole, however steadily bytes arrive; 0 sets
+    // no bound.
+    void SetTotalTimeout(int milliseconds) { m_totalTimeout = milliseconds; }
+    // Asked while a request runs: true gives it up at once and closes its connection.
+    void SetStopCheck(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
+    // Off: a request to the program's own local server goes without the run's key, as one that
+    // a page from elsewhere names must.
+    void SetSendsOwnServerKey(bool on) { m_sendsOwnServerKey = on; }
+
     // True when a response with a readable status line arrived, whatever its status. Port 0 is
     // the default port of the scheme.
     bool SendRequest(const QString& server, const QString& objectPath, const QString& body, int port,
@@ -62,6 +71,9 @@ private:
     std::unique_ptr<CHttpFile> m_request;
     qint64 m_maxBodySize{-1};
     std::function<void(qint64)> m_bodyProgress;
+    int m_totalTimeout{0};
+    std::function<bool()> m_stopped;
+    bool m_sendsOwnServerKey{true};
     int m_statusCode{-1};
     QString m_contentType;
     QByteArray m_body;

@@ -180,9 +180,9 @@ bool DownloadImage(const QString& address, QByteArray& bytes)
     return true;
 }
 
-// The MIME type of GIF, JPEG or PNG bytes that decode into a picture; empty for anything else,
-// whatever the file was called.
-QString ImageMimeType(const QByteArray& bytes)
+} // namespace
+
+QString PictureMimeType(const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -202,8 +202,6 @@ QString ImageMimeType(const QByteArray& bytes)
         return {};
     return mime;
 }
-} // namespace
-
 std::unique_ptr<ndb::CNdbResource> LoadImageResource(const QString& path)
 {
     QByteArray bytes;
@@ -259,7 +257,7 @@ std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, 
     }
     if (!read)
         return nullptr;
-    const QString mime = ImageMimeType(bytes);
+    const QString mime = PictureMimeType(bytes);
     if (mime.isEmpty())
         return nullptr;
 

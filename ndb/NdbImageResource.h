@@ -23,4 +23,8 @@ std::unique_ptr<ndb::CNdbResource> LoadImageResource(const QString& path);
 // that is not trusted), or when the bytes are not a GIF, JPEG or PNG picture. Blocks the
 // calling thread, with the wait cursor up when the program has a GUI.
 std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, const QString& baseAddress);
+
+// The MIME type of GIF, JPEG or PNG bytes that decode into a picture; empty for anything else
+// (an HTML page, an SVG drawing), whatever the server or the file name called it.
+QString PictureMimeType(const QByteArray& bytes);
 } // namespace ndb

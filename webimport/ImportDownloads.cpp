@@ -1,6 +1,8 @@
 #include "webimport/ImportDownloads.h"
 
 #include "base/INetFile.h"
+#include "platform/net/LocalServer.h"
+#include "x2/PageAddresses.h"
 
 #include <QUrl>
 
@@ -30,7 +32,9 @@ bool ResolveImportUrl(const QString& reference, const QString& base, ImportReque
         address = base + reference.mid(1);
     else
         address = base + reference;
-    const QUrl url(address, QUrl::StrictMode);
+    // Read as a browser reads an address: a blank or a letter beyond ASCII is escaped, not
+    // refused; "../" is resolved here, so that a picture's stored name holds none.
+    const QUrl url = QUrl(address, QUrl::TolerantMode).adjusted(QUrl::NormalizePathSegments);
     // The HTTP client speaks plain HTTP only; anything else cannot be fetched.
     if (!url.isValid() || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 ||
         url.host().isEmpty())
@@ -45,16 +49,47 @@ bool ResolveImportUrl(const QString& reference, const QString& base, ImportReque
     return true;
 }
 
-ImportDownloader::ImportDownloader(qsizetype maxBytes, int maxMilliseconds)
-    : m_bytesLeft(maxBytes), m_deadline(maxMilliseconds)
+QString ImportRequest::Url() const
+{
+    return QStringLiteral("http://%1:%2%3").arg(host).arg(port).arg(objectPath);
+}
+
+QString ResolvePictureUrlsOfSheet(const QString& css, const QString& sheetAddress)
+{
+    const QUrl sheet(sheetAddress);
+    QString resolved;
+    qsizetype from = 0;
+    for (const CssUrl& url : FindCssUrls(css))
+    {
+        if (QStringView(css).first(url.start).trimmed().endsWith(QLatin1String("@import"),
+                                                                 Qt::CaseInsensitive))
+            continue;
+        resolved += QStringView(css).sliced(from, url.start - from);
+        resolved += ReplaceCssUrls(css.mid(url.start, url.end - url.start), [&sheet](const QString& address)
+                                   { return sheet.resolved(QUrl(address)).toString(QUrl::FullyEncoded); });
+        from = url.end;
+    }
+    resolved += QStringView(css).sliced(from);
+    return resolved;
+}
+
+ImportDownloader::ImportDownloader(qsizetype maxBytes, int maxMilliseconds, const QString& base,
+                                   std::function<bool()> stopped)
+    : m_bytesLeft(maxBytes), m_deadline(maxMilliseconds),
+      m_ownServerPage(LocalServer::IsOwnServer(QUrl(base))), m_stopped(std::move(stopped))
 {
 }
 
 bool ImportDownloader::Get(const ImportRequest& request, QByteArray& body, QString& contentType)
 {
-    if (m_bytesLeft <= 0 || m_deadline.hasExpired())
+    const qint64 timeLeft = m_deadline.remainingTime();
+    if (m_bytesLeft <= 0 || timeLeft == 0 || (m_stopped && m_stopped()))
         return false;
     CINetFile file;
+    file.SetMaxBodySize(m_bytesLeft);
+    file.SetTotalTimeout(int(timeLeft));
+    file.SetStopCheck([this] { return m_deadline.hasExpired() || (m_stopped && m_stopped()); });
+    file.SetSendsOwnServerKey(m_ownServerPage);
     bool ok = file.SendRequest(request.host, request.objectPath, QString(), request.port) &&
               file.GetStatusCode() == 200;
     if (ok)

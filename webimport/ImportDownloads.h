@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QString>
 
+#include <functional>
+
 // The folder of the URL, ending in "/"; empty for a URL without "//".
 QString GetUrlBase(const QString& url);
 
@@ -14,14 +16,26 @@ struct ImportRequest
     QString host;
     int port{0};
     QString objectPath;
+
+    // The whole address of the request.
+    QString Url() const;
 };
 bool ResolveImportUrl(const QString& reference, const QString& base, ImportRequest& request);
 
-// The downloads of one import (style sheets and pictures) share one byte budget and one deadline.
+// A style sheet's pictures lie beside the sheet, not beside the page whose elements its rules
+// reach: every url() but that of an @import, which the import follows from the page's folder, is
+// written as the whole address it has from the sheet's address.
+QString ResolvePictureUrlsOfSheet(const QString& css, const QString& sheetAddress);
+
+// The downloads of one import (style sheets and pictures) share one byte budget and one
+// deadline, which holds also for a server that sends a byte now and then; a stop ends the
+// download that runs at once. The program's own-server key goes only with the downloads of a page
+// of that server: a page from elsewhere may name the program's pages, but must not read them.
 class ImportDownloader
 {
 public:
-    ImportDownloader(qsizetype maxBytes, int maxMilliseconds);
+    ImportDownloader(qsizetype maxBytes, int maxMilliseconds, const QString& base,
+                     std::function<bool()> stopped = {});
 
     // True with the body of a 200 answer that still fitted into the budget.
     bool Get(const ImportRequest& request, QByteArray& body, QString& contentType);
@@ -30,4 +44,6 @@ public:
 private:
     qsizetype m_bytesLeft;
     QDeadlineTimer m_deadline;
+    bool m_ownServerPage;
+    std::function<bool()> m_stopped;
 };

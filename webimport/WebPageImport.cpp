@@ -37,7 +37,7 @@ bool IsElement(const CX2Element* node)
 } // namespace
 
 bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResult& result,
-                    const WebPageImportLimits& limits)
+                    const WebPageImportLimits& limits, const std::function<bool()>& stopped)
 {
     try
     {
@@ -51,14 +51,17 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
         if (!document.ParseHtml(text))
             return false;
 
-        ImportDownloader downloader(limits.maxDownloadBytes, limits.maxDownloadMilliseconds);
+        ImportDownloader downloader(limits.maxDownloadBytes, limits.maxDownloadMilliseconds, base, stopped);
         CPageStyleRules styleRules;
         styleRules.ReadStyleSheets(document,
                                    [&](const QString& reference, QString& sheet)
                                    {
                                        ImportRequest request;
-                                       return ResolveImportUrl(reference, base, request) &&
-                                              downloader.GetText(request, sheet);
+                                       if (!ResolveImportUrl(reference, base, request) ||
+                                           !downloader.GetText(request, sheet))
+                                           return false;
+                                       sheet = ResolvePictureUrlsOfSheet(sheet, request.Url());
+                                       return true;
                                    });
         CX2Element* body = document.GetRoot().FindElementByName(QStringLiteral("body"));
         // While the elements are still the ones the page's sheets name.
@@ -91,7 +94,7 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
 }
 
 std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& markup,
-                                      const WebPageImportLimits& limits)
+                                      const WebPageImportLimits& limits, PageLoadNotes* notes)
 {
     // The page is read after the wait window has gone, so the loader outlives it, and with it
     // every call of its done.
@@ -112,6 +115,8 @@ std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& 
         });
     if (!waited)
         return std::nullopt;
+    if (notes)
+        *notes = {loader.GetFailure(), loader.IsIncomplete()};
     if (!loaded)
         return false;
     markup = *loaded;
@@ -122,21 +127,26 @@ WebPageImportOutcome ImportWebPage(CWnd* owner, const QString& url, WebPageImpor
                                    const WebPageImportLimits& limits)
 {
     QString markup;
-    const std::optional<bool> loaded = LoadWebPageMarkup(owner, url, markup, limits);
+    PageLoadNotes notes;
+    const std::optional<bool> loaded = LoadWebPageMarkup(owner, url, markup, limits, &notes);
+    result.load = notes;
     if (!loaded)
         return WebPageImportOutcome::GaveUp;
     if (!*loaded)
         return WebPageImportOutcome::NoPage;
     // The worker fills its result even after the person gave up, so it owns it.
     const auto imported = std::make_shared<WebPageImportResult>();
-    const std::optional<bool> converted =
-        CDlgBackgroundWait::RunFor<bool>(owner, LoadAppString(ImportingPageText),
-                                         [markup, base = GetUrlBase(url), imported, limits]
-                                         { return ConvertWebPage(markup, base, *imported, limits); });
+    CDlgBackgroundWait wait(owner, CDlgBackgroundWait::PleaseWaitCaption(), LoadAppString(ImportingPageText));
+    const std::optional<bool> converted = wait.Run<bool>(
+        [markup, base = GetUrlBase(url), imported, limits](BackgroundProgress& progress) {
+            return ConvertWebPage(markup, base, *imported, limits,
+                                  [&progress] { return progress.IsAborted(); });
+        });
     if (!converted)
         return WebPageImportOutcome::GaveUp;
     if (!*converted)
         return WebPageImportOutcome::Unreadable;
     result = std::move(*imported);
+    result.load = notes;
     return WebPageImportOutcome::Imported;
 }

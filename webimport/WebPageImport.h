@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/ui/PageMarkupLoader.h"
 #include "webimport/ImportDownloads.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,26 +34,38 @@ struct WebPageImportLimits
     int loadMilliseconds{30000};
 };
 
+// How the load of a page ended, besides its markup.
+struct PageLoadNotes
+{
+    // Why the page gave no markup.
+    CPageMarkupLoader::Failure failure;
+    // The page was still loading at the time-out: its markup is what had come, maybe not all.
+    bool incomplete{false};
+};
+
 // What the import keeps of a page.
 struct WebPageImportResult
 {
     QString body;
     std::vector<std::unique_ptr<ndb::CNdbResource>> resources;
     std::vector<std::unique_ptr<ndb::CNdbStyle>> styles;
+    PageLoadNotes load;
 };
 
 // Loads the page at the URL in a hidden browser, so that it is resolved as a browser would, and
 // gives its markup for ConvertWebPage. The page loads under a wait window over the owner, which keeps
 // answering; the window's Abort, Escape or close box give up at once. Nothing when the person
-// gave up, else whether the page gave markup in time.
+// gave up, else whether the page gave markup in time; the notes tell why not, or that the markup
+// may be incomplete.
 std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& markup,
-                                      const WebPageImportLimits& limits = {});
+                                      const WebPageImportLimits& limits = {}, PageLoadNotes* notes = nullptr);
 
 // Reduces the page to the editor's element set, downloads its style sheets and images (relative
 // references resolved against the base) and turns its simple CSS rules into named styles. False,
-// with nothing to take, for markup that cannot be read to its end or holds no body.
+// with nothing to take, for markup that cannot be read to its end or holds no body. Once stopped
+// answers true, the download that runs ends and nothing more is fetched.
 bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResult& result,
-                    const WebPageImportLimits& limits = {});
+                    const WebPageImportLimits& limits = {}, const std::function<bool()>& stopped = {});
 
 // How a whole import ended.
 enum class WebPageImportOutcome
@@ -64,6 +78,7 @@ enum class WebPageImportOutcome
 
 // The whole import: the page loads under its wait window over the owner, then ConvertWebPage
 // runs on a worker under the window captioned "Please wait", since the page's style sheets and
-// pictures come from servers that may be slow or silent. The result is filled only when imported.
+// pictures come from servers that may be slow or silent; Abort there ends the download that
+// runs. The result is filled only when imported, its load notes always.
 WebPageImportOutcome ImportWebPage(CWnd* owner, const QString& url, WebPageImportResult& result,
                                    const WebPageImportLimits& limits = {});

@@ -29,6 +29,11 @@ QByteArray NoProxyHosts()
         hosts += ',';
     return hosts + "localhost,127.0.0.1,::1";
 }
+
+int StopWhenAsked(void* stopped, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return (*static_cast<const std::function<bool()>*>(stopped))() ? 1 : 0;
+}
 } // namespace
 
 std::unique_ptr<CHttpFile> CHttpFile::Open(const CInternetSession& session, const QByteArray& verb,
@@ -72,7 +77,7 @@ std::unique_ptr<CHttpFile> CHttpFile::Open(const CInternetSession& session, cons
     ok = ok && Curl().easySetopt(curl, CURLOPT_WRITEFUNCTION, &CHttpFile::OnBody) == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_WRITEDATA, file.get()) == CURLE_OK;
     // The program's own server answers only requests that carry the run's key.
-    if (LocalServer::IsOwnServer(QUrl::fromEncoded(url)))
+    if (session.SendsOwnServerKey() && LocalServer::IsOwnServer(QUrl::fromEncoded(url)))
         file->AddRequestHeaderIfNew(LocalServer::KeyHeader(), LocalServer::Key());
     if (verb == "GET")
         ok = ok && Curl().easySetopt(curl, CURLOPT_HTTPGET, 1L) == CURLE_OK;
@@ -131,6 +136,13 @@ bool CHttpFile::SendRequest(const QByteArray& body)
         Curl().easySetopt(curl, CURLOPT_COPYPOSTFIELDS, body.constData());
     }
 
+    if (m_stopped)
+    {
+        // libcurl asks at least once a second, so a stop is heard while no byte arrives.
+        Curl().easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &StopWhenAsked);
+        Curl().easySetopt(curl, CURLOPT_XFERINFODATA, &m_stopped);
+        Curl().easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     if (Curl().easyPerform(curl) != CURLE_OK)
     {
         m_body.clear();

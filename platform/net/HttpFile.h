@@ -37,8 +37,11 @@ public:
         m_bodyProgress = std::move(progress);
     }
 
+    // Asked while the request runs, also while no byte arrives: true gives the request up at once.
+    void SetStopCheck(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
+
     // False when no complete response arrived: no connection, a failed certificate check, a
-    // time-out, a reply without a readable status line, or a body beyond the limit.
+    // time-out, a reply without a readable status line, a body beyond the limit, or a stop.
     bool SendRequest(const QByteArray& body);
 
     // The status of the final response; 0 before a response.
@@ -68,4 +71,5 @@ private:
     QByteArray m_body;
     qint64 m_readPosition{0};
     std::function<void(qint64)> m_bodyProgress;
+    std::function<bool()> m_stopped;
 };

@@ -30,6 +30,11 @@ public:
     void SetMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
     qint64 GetMaxBodySize() const { return m_maxBodySize; }
 
+    // Whether a request to the program's own local server carries the run's key; on by default.
+    // Off for requests that a page from elsewhere names: the key opens the program's own pages.
+    void SetSendsOwnServerKey(bool on) { m_sendsOwnServerKey = on; }
+    bool SendsOwnServerKey() const { return m_sendsOwnServerKey; }
+
     // Port 0 is the scheme's default port. A secure connection speaks TLS and checks the
     // server's certificate and name. None when the server name is not a host name or address.
     std::unique_ptr<CHttpConnection> GetHttpConnection(const QString& server, int port,
@@ -47,4 +52,5 @@ private:
     int m_transferTimeout{60000};
     int m_totalTimeout{0};
     qint64 m_maxBodySize{0};
+    bool m_sendsOwnServerKey{true};
 };

@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QWebChannel>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -189,6 +190,18 @@ QWidget* CIEBrowser::CreateHostWidget(QWidget* parent, DWORD, DWORD)
                               });
     QObject::connect(m_page, &QWebEnginePage::loadStarted, [this] { OnLoadStarted(); });
     QObject::connect(m_page, &QWebEnginePage::loadFinished, [this](bool ok) { OnLoadFinished(ok); });
+    QObject::connect(m_page, &QWebEnginePage::loadingChanged,
+                     [this](const QWebEngineLoadingInfo& info)
+                     {
+                         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                             m_loadFailure.reset();
+                         else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                             m_loadFailure =
+                                 LoadFailure{info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
+                                                 ? info.errorCode()
+                                                 : 0,
+                                             info.errorString()};
+                     });
     QObject::connect(m_page, &QWebEnginePage::urlChanged,
                      [this](const QUrl& url)
                      {
@@ -757,6 +770,14 @@ bool CIEBrowser::PrintAndWait(QPrinter* printer)
 bool CIEBrowser::GetDHtmlDocument(std::unique_ptr<CHtmlDocument>& document) const
 {
     if (!m_page || !m_loaded)
+        return false;
+    document = std::make_unique<CHtmlDocument>(m_page);
+    return true;
+}
+
+bool CIEBrowser::GetLoadingDocument(std::unique_ptr<CHtmlDocument>& document) const
+{
+    if (!m_page)
         return false;
     document = std::make_unique<CHtmlDocument>(m_page);
     return true;

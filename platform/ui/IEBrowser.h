@@ -156,6 +156,17 @@ public:
     bool LoadHtml(const QString& html);
     // The document of the last completed load; false while loading or after a failed load.
     bool GetDHtmlDocument(std::unique_ptr<CHtmlDocument>& document) const;
+    // The document as far as the engine has it, also while the page still loads; the caller
+    // looks at its address to tell the page from the empty document before it.
+    bool GetLoadingDocument(std::unique_ptr<CHtmlDocument>& document) const;
+    // Why the last load failed: the server's error status (404), or the engine's reason (a
+    // refused connection, an unknown host). Nothing after a load that succeeded or while loading.
+    struct LoadFailure
+    {
+        int httpStatus{0};
+        QString reason;
+    };
+    const std::optional<LoadFailure>& GetLoadFailure() const { return m_loadFailure; }
 
     // Edit mode: the body becomes editable, objects (images, tables, boxes) can be selected and
     // resized, and every change goes on the library's undo list.
@@ -315,6 +326,7 @@ private:
     // it is shown.
     bool m_reloadWhenShown{false};
     QString m_url;
+    std::optional<LoadFailure> m_loadFailure;
     std::optional<CHtmlEventObj> m_event;
     // The command states the editing library last reported, and their number.
     QHash<UINT, DWORD> m_status;

@@ -3,6 +3,8 @@
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/IEBrowser.h"
 
+#include <QUrl>
+
 namespace
 {
 constexpr UINT BrowserId = 1111;
@@ -84,8 +86,18 @@ bool CPageMarkupLoader::Start(const QString& url, int timeoutMs, qsizetype maxLe
     if (!m_window->CreateEx(0, QString(), QStringLiteral("Html Import"), WS_POPUP | WS_BORDER | WS_SYSMENU,
                             LoaderRect, nullptr, 0))
         return false;
+    m_failure = {};
+    m_incomplete = false;
     m_window->onComplete = [this, maxLength, done](bool lastTry)
     {
+        // An error page of the server (404 and its text) is no page to take.
+        if (const std::optional<CIEBrowser::LoadFailure>& failure = m_browser->GetLoadFailure())
+        {
+            m_failure.httpStatus = failure->httpStatus;
+            m_failure.reason = failure->reason;
+            done(std::nullopt);
+            return true;
+        }
         std::unique_ptr<CHtmlDocument> document;
         if (!m_browser->GetDHtmlDocument(document))
         {
@@ -96,7 +108,13 @@ bool CPageMarkupLoader::Start(const QString& url, int timeoutMs, qsizetype maxLe
         done(ReadMarkup(*document, maxLength));
         return true;
     };
-    m_window->onTimeOut = [done] { done(std::nullopt); };
+    m_window->onTimeOut = [this, maxLength, done]
+    {
+        std::optional<QString> part = ReadLoadedPart(maxLength);
+        m_incomplete = part.has_value();
+        m_failure.timedOut = !m_incomplete;
+        done(std::move(part));
+    };
     m_window->hasDocument = [this]
     {
         std::unique_ptr<CHtmlDocument> document;
@@ -107,6 +125,18 @@ bool CPageMarkupLoader::Start(const QString& url, int timeoutMs, qsizetype maxLe
         return false;
     m_window->SetTimer(TimeOutTimerId, UINT(timeoutMs));
     return true;
+}
+
+// Before the server's answer the engine holds the empty document it started with; once the answer
+// comes, the document is the page's, however much of it has come.
+std::optional<QString> CPageMarkupLoader::ReadLoadedPart(qsizetype maxLength)
+{
+    std::unique_ptr<CHtmlDocument> document;
+    QString address;
+    if (!m_browser->GetLoadingDocument(document) || !document->GetUrl(address) ||
+        !QUrl(address).scheme().startsWith(QLatin1String("http")))
+        return std::nullopt;
+    return ReadMarkup(*document, maxLength);
 }
 
 std::optional<QString> CPageMarkupLoader::ReadMarkup(const CHtmlDocument& document, qsizetype maxLength)

@@ -11,9 +11,10 @@ class CIEBrowser;
 class CWnd;
 
 // Loads a page in a hidden window, so that it is resolved as a browser would, while the program
-// goes on answering, and hands the markup of its document to done on the UI thread, once. Nothing
-// when the page did not finish loading within the time-out, failed, is no HTML document, or its
-// markup is longer than the maximum. Destroying the loader gives the load up: done never runs.
+// goes on answering, and hands the markup of its document to done on the UI thread, once. A page
+// still loading at the time-out gives what has come of it. Nothing when no page came within the
+// time-out, the load failed, it is no HTML document, or its markup is longer than the maximum.
+// Destroying the loader gives the load up: done never runs.
 class CPageMarkupLoader
 {
 public:
@@ -27,10 +28,26 @@ public:
     // False when the load could not begin; done does not run then.
     bool Start(const QString& url, int timeoutMs, qsizetype maxLength, Done done);
 
+    // Why done was handed nothing: the server's error status or the engine's reason, or no
+    // answer within the time-out; all empty for an answer that is no HTML document.
+    struct Failure
+    {
+        int httpStatus{0};
+        QString reason;
+        bool timedOut{false};
+    };
+    const Failure& GetFailure() const { return m_failure; }
+    // Whether the markup done was handed is what had come when the time-out ended the load.
+    bool IsIncomplete() const { return m_incomplete; }
+
 private:
     class Window;
     static std::optional<QString> ReadMarkup(const CHtmlDocument& document, qsizetype maxLength);
 
+    std::optional<QString> ReadLoadedPart(qsizetype maxLength);
+
     std::unique_ptr<Window> m_window;
     std::unique_ptr<CIEBrowser> m_browser;
+    Failure m_failure;
+    bool m_incomplete{false};
 };

@@ -404,19 +404,43 @@ TEST_F(NewsletterCreationTest, WebPageBecomesANewsletterWithItsPicture)
     EXPECT_EQ(open->Layout().Resources().front()->GetString(ndb::ResourceMimeType), "image/png");
 }
 
+// A page the server answers with an error status makes no newsletter: the message names the
+// address and the status.
+TEST_F(NewsletterCreationTest, WebPageThatIsNotThereSaysSoAndMakesNoNewsletter)
+{
+    m_store.SetRoute("/gone.html", {404, "<html><body><p>Not here</p></body></html>", "text/html"});
+    CMainWnd& window = StartProgram();
+    const QString address = m_store.Url("/gone.html");
+    Choose("", "From The Web", address);
+    ModalAnswers answers;
+    answers.Box("OK");
+    window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
+    ASSERT_EQ(answers.boxTexts.size(), 1);
+    EXPECT_TRUE(answers.boxTexts.front().contains(address)) << answers.boxTexts.front().toStdString();
+    EXPECT_TRUE(answers.boxTexts.front().contains("404")) << answers.boxTexts.front().toStdString();
+    EXPECT_EQ(Open(), nullptr);
+    EXPECT_FALSE(QFile::exists(Document("From The Web.kvnl")));
+}
+
 // Outlook's half of a hybrid e-mail names its pictures only inside conditional comments (a VML
 // fill, a VML picture, a cell's background): they become the newsletter's files like the page's
 // own, and the saved comments name those files, never the page's server; a script address goes.
 // A save that drops unused files keeps them.
 TEST_F(NewsletterCreationTest, WebPageKeepsThePicturesOfOutlooksHalfAmongItsFiles)
 {
-    const QByteArray sea("sea picture bytes");
-    const QByteArray sky("sky picture bytes");
-    for (const auto& [path, bytes] : {std::pair("/img/sea.png", sea), std::pair("/pics/sky.png", sky)})
+    QImage picture(2, 1, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(Path("sea.png")));
+    picture.fill(Qt::cyan);
+    ASSERT_TRUE(picture.save(Path("sky.png")));
+    const QByteArray sea = ReadFile(Path("sea.png"));
+    const QByteArray sky = ReadFile(Path("sky.png"));
+    for (const auto& [path, file] :
+         {std::pair("/img/sea.png", "sea.png"), std::pair("/pics/sky.png", "sky.png")})
     {
         ScriptedHttpServer::Route image;
         image.type = QStringLiteral("image/png");
-        image.body = QString::fromLatin1(bytes);
+        image.file = Path(file);
         m_store.SetRoute(path, image);
     }
     ScriptedHttpServer::Route page;

@@ -2,9 +2,11 @@
 
 #include "gre/FolderHttpServer.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -16,9 +18,13 @@ class NewsletterSite
 {
 public:
     static constexpr const char* PagePath = "news/issue.html";
-    static constexpr const char* Logo = "\x89PNG logo bytes";
-    static constexpr const char* Photo = "\x89PNG photo bytes";
-    static constexpr const char* Pattern = "GIF89a pattern bytes";
+    // Pictures as the import judges them, by their bytes: two PNGs of their own sizes and a GIF.
+    static QByteArray Logo() { return PngOfWidth(2); }
+    static QByteArray Photo() { return PngOfWidth(3); }
+    static QByteArray Pattern()
+    {
+        return QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+    }
 
     NewsletterSite()
     {
@@ -35,9 +41,9 @@ public:
                                    "}\n");
         Write("news/css/reset.css", "h2 { font-size: 18pt }\n");
         Write("news/untyped.css", ".FootNote { font-weight: bold }\n");
-        Write("news/img/logo.png", Logo);
-        Write("news/img/photo.png", Photo);
-        Write("news/img/pattern.gif", Pattern);
+        Write("news/img/logo.png", Logo());
+        Write("news/img/photo.png", Photo());
+        Write("news/img/pattern.gif", Pattern());
         m_server = std::make_unique<FolderHttpServer>(m_dir.path());
     }
 
@@ -55,6 +61,17 @@ public:
     }
 
 private:
+    static QByteArray PngOfWidth(int width)
+    {
+        QImage image(width, 1, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
     static QByteArray Page()
     {
         return R"html(<!DOCTYPE html>

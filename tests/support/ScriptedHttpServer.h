@@ -27,7 +27,8 @@ public:
         QString type{QStringLiteral("text/xml; charset=utf-8")};
         int repeat{1}; // the body is sent so many times, then the suffix
         QString suffix{};
-        QString mode{QStringLiteral("normal")}; // "silent": never answers; "endless": never stops
+        // "silent": never answers; "endless": never stops; "trickle": two bytes every half second
+        QString mode{QStringLiteral("normal")};
         QString file{};                         // when set, the bytes of this file are the body
         // When set, these bytes are the whole answer as they stand: status line, headers and body.
         std::optional<QByteArray> raw{};
@@ -121,6 +122,14 @@ public:
         for (const Request& request : ReceivedRequests())
             targets.append(request.target);
         return targets;
+    }
+    // The targets of "trickle" answers whose client went away, in that order.
+    QStringList ClosedTargets() const
+    {
+        QFile file(m_logPath + QStringLiteral(".closed"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
     void ClearRequests() const
     {

@@ -8,10 +8,12 @@ usage: scripted_http.py ROUTES LOG [CERT KEY]
 ROUTES is JSON: {"/path": route, "/path?cmd=name": route, ..., "*": route}. A request takes the
 route of its path and its "cmd" query value, else that of its path, else "*".
 A route: {"status": 200, "type": "text/xml; charset=utf-8", "body": "...", "repeat": 1,
-"suffix": "", "mode": "normal" | "silent" | "endless"}; "file": a path sends that file's bytes
+"suffix": "", "mode": "normal" | "silent" | "endless" | "trickle"}; "file": a path sends that file's bytes
 in place of the body; "raw": base64 bytes sent as they stand in place of the whole answer,
 status line and headers too. "silent" sends nothing and holds the connection; "endless" sends
-the answer, then blanks until the client goes away.
+the answer, then blanks until the client goes away; "trickle" sends the answer, then two blanks
+every half second until the client goes away, and then writes the request's target as a line to
+LOG + ".closed".
 With CERT and KEY the peer speaks TLS only.
 """
 import http.server
@@ -65,7 +67,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         suffix = route.get("suffix", "").encode("utf-8")
         self.send_response_only(route.get("status", 200))
         self.send_header("Content-Type", route.get("type", "text/xml; charset=utf-8"))
-        if mode != "endless":
+        if mode not in ("endless", "trickle"):
             self.send_header("Content-Length", str(len(body) * repeat + len(suffix)))
         self.end_headers()
         self.answer([body] * repeat + [suffix], mode)
@@ -78,8 +80,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(part)
             while mode == "endless":
                 self.wfile.write(b" " * 65536)
+            while mode == "trickle":
+                self.wfile.flush()
+                time.sleep(0.5)
+                self.wfile.write(b"  ")
         except OSError:
-            pass
+            if mode == "trickle":
+                with LOCK:
+                    with open(LOG + ".closed", "a", encoding="utf-8") as closed:
+                        closed.write(self.path + "\n")
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):

@@ -48,7 +48,7 @@ public:
         }
         m_site.Write("news/hostile.html",
                      "<html><head><title>t</title></head><body>" + body + "</body></html>");
-        m_site.Write("news/nothing.png", "\x89PNG nothing");
+        m_site.Write("news/nothing.png", NewsletterSite::Logo());
     }
 
     QString Url() const { return m_site.Url("news/hostile.html"); }
@@ -97,7 +97,7 @@ TEST(WebPageImportActiveContent, TheConvertedPageHoldsNothingActiveAndFetchedNot
     EXPECT_THAT(page.HostileRequests(), testing::ElementsAre("/hostile/sheet.css"));
     // The one harmless picture of the page is taken in as ever.
     ASSERT_EQ(result.resources.size(), 1u);
-    EXPECT_EQ(result.resources.front()->GetPayload(), QByteArray("\x89PNG nothing"));
+    EXPECT_EQ(result.resources.front()->GetPayload(), NewsletterSite::Logo());
 }
 
 TEST(WebPageImportActiveContent, TheImportedPageHoldsNothingActive)

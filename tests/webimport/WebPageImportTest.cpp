@@ -126,21 +126,19 @@ TEST_P(WebPageImport, ImagesBecomeResourcesDownloadedOnceEach)
     for (const auto& resource : m_result.resources)
         byName[resource->GetPayload()] = resource.get();
     ASSERT_EQ(m_result.resources.size(), 3u); // logo, photo, pattern; the missing image is skipped
-    const ndb::CNdbResource* logo = byName.at(QByteArray(NewsletterSite::Logo));
+    const ndb::CNdbResource* logo = byName.at(NewsletterSite::Logo());
     EXPECT_EQ(logo->GetString(ndb::ResourcePath), "img/logo.png");
     EXPECT_EQ(logo->GetString(ndb::ResourceFileName), "logo.png");
     EXPECT_EQ(logo->GetString(ndb::ResourceMimeType), "image/png");
-    EXPECT_EQ(logo->GetInt(ndb::ResourceSize), int(qstrlen(NewsletterSite::Logo)));
-    EXPECT_EQ(byName.at(QByteArray(NewsletterSite::Pattern))->GetString(ndb::ResourceFileName),
-              "pattern.gif");
+    EXPECT_EQ(logo->GetInt(ndb::ResourceSize), int(NewsletterSite::Logo().size()));
+    EXPECT_EQ(byName.at(NewsletterSite::Pattern())->GetString(ndb::ResourceFileName), "pattern.gif");
 
     // Both logo images, and the patterned box, are tied to their resource; nothing of the
     // import's own bookkeeping reaches the page.
     const QString logoName = "name=\"src_ResID:" + logo->GetString(ndb::ResourceId) + ";\"";
     EXPECT_EQ(m_result.body.count(logoName), 2) << m_result.body.toStdString();
     EXPECT_TRUE(m_result.body.contains(
-        "name=\"src_ResID:" + byName.at(QByteArray(NewsletterSite::Pattern))->GetString(ndb::ResourceId) +
-        ";\""));
+        "name=\"src_ResID:" + byName.at(NewsletterSite::Pattern())->GetString(ndb::ResourceId) + ";\""));
     EXPECT_FALSE(m_result.body.contains("__src"));
 }
 

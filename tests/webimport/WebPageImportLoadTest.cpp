@@ -1,0 +1,101 @@
+#include "support/EventLoopWait.h"
+#include "support/ScriptedHttpServer.h"
+
+#include "webimport/PageLoadMessages.h"
+#include "webimport/WebPageImport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The answer's head and the start of its page; a trickle then holds the page open.
+QByteArray RawAnswer(const QByteArray& type, const QByteArray& start)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Type: " + type + "\r\n\r\n" + start;
+}
+
+ScriptedHttpServer::Route TrickleRoute(const QByteArray& answer)
+{
+    ScriptedHttpServer::Route route;
+    route.raw = answer;
+    route.mode = QStringLiteral("trickle");
+    return route;
+}
+
+// Time for the engine to start on a slow machine; the cases never wait for it to run out.
+constexpr int EngineMilliseconds = 60000;
+} // namespace
+
+TEST(WebPageImportLoad, APageThatDoesNotComeGivesItsAddressAndWhyAndNoNewsletter)
+{
+    ScriptedHttpServer server;
+    server.SetRoute("/missing.html", {404, "<html><body><p>Not here</p></body></html>", "text/html"});
+    ScriptedHttpServer::Route silent;
+    silent.mode = QStringLiteral("silent");
+    server.SetRoute("/silent.html", silent);
+
+    const struct
+    {
+        const char* path;
+        int loadMilliseconds;
+        const char* reason;
+    } cases[] = {
+        {"/missing.html", EngineMilliseconds, "404"},
+        {"/silent.html", 3000, "3 seconds"},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportLimits limits;
+        limits.loadMilliseconds = c.loadMilliseconds;
+        WebPageImportResult result;
+        const QString url = server.Url(c.path);
+        EXPECT_EQ(ImportWebPage(nullptr, url, result, limits), WebPageImportOutcome::NoPage) << c.path;
+        EXPECT_TRUE(result.body.isEmpty()) << c.path;
+        EXPECT_TRUE(result.resources.empty()) << c.path;
+        const QString message = NoPageMessage(url, result.load, limits);
+        EXPECT_TRUE(message.contains(url)) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+    }
+}
+
+TEST(WebPageImportLoad, APageStillLoadingAtItsTimeIsTakenAsFarAsItCameWithANote)
+{
+    ScriptedHttpServer server;
+    // More than a browser looks at before it shows anything.
+    const QByteArray start = "<html><body><p>First part</p><!--" + QByteArray(4096, 'x') + "-->";
+    server.SetRoute("/slow.html", TrickleRoute(RawAnswer("text/html", start)));
+    WebPageImportLimits limits;
+    limits.loadMilliseconds = 5000;
+    WebPageImportResult result;
+    const QString url = server.Url("/slow.html");
+    ASSERT_EQ(ImportWebPage(nullptr, url, result, limits), WebPageImportOutcome::Imported);
+    EXPECT_TRUE(result.load.incomplete);
+    EXPECT_TRUE(result.body.contains("First part")) << result.body.toStdString();
+    EXPECT_TRUE(IncompletePageMessage(url, limits).contains(url));
+}
+
+// A picture that comes two bytes a second would hold the import for as long as it trickles: the
+// import's own bound, or the person's Abort, ends its download and the connection with it.
+TEST(WebPageImportLoad, ATricklingPictureEndsAtTheBoundOrAtAbort)
+{
+    ScriptedHttpServer server;
+    server.SetRoute("/news/slow.png", TrickleRoute(RawAnswer("image/png", "\x89PNG")));
+    const QString page = QStringLiteral("<html><body><p>Text</p><img src=\"slow.png\"></body></html>");
+
+    WebPageImportLimits bounded;
+    bounded.maxDownloadMilliseconds = 2000;
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(page, server.Url("/news/"), result, bounded));
+    EXPECT_TRUE(result.resources.empty());
+    EXPECT_TRUE(result.body.contains("Text"));
+    EXPECT_TRUE(Eventually([&] { return server.ClosedTargets().size() == 1; }, EngineMilliseconds,
+                           "the closed connection"));
+
+    // Abort once the picture has begun to come, well inside the import's bound.
+    WebPageImportResult aborted;
+    const auto pictureAsked = [&] { return server.Requests().count("/news/slow.png") == 2; };
+    ASSERT_TRUE(ConvertWebPage(page, server.Url("/news/"), aborted, WebPageImportLimits(), pictureAsked));
+    EXPECT_TRUE(aborted.resources.empty());
+    EXPECT_TRUE(Eventually([&] { return server.ClosedTargets().size() == 2; }, EngineMilliseconds,
+                           "the closed connection after Abort"));
+}

@@ -1,0 +1,160 @@
+#include "support/ScriptedHttpServer.h"
+
+#include "ndb/NdbResource.h"
+#include "platform/net/LocalServer.h"
+#include "webimport/WebPageImport.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A picture of its own for every number, so that each stored file tells which one it is.
+QByteArray NumberedPicture(int number, const char* format = "PNG")
+{
+    QImage image(number, 1, QImage::Format_RGB32);
+    image.fill(QColor(number * 10, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// Qt writes no GIF: the smallest one there is.
+const QByteArray Gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+
+// Every way a page shows a picture, as the page names it, what its server is asked for, and the
+// name the newsletter stores it under and its body names it by.
+struct PictureCase
+{
+    const char* requested;
+    const char* stored;
+    QByteArray bytes;
+};
+
+const PictureCase ShownPictures[] = {
+    {"/news/img/plain.png", "img/plain.png", NumberedPicture(1)},
+    {"/news/img/table.png", "img/table.png", NumberedPicture(2)},
+    {"/news/img/cell.jpg", "img/cell.jpg", NumberedPicture(3, "JPEG")},
+    {"/news/img/inline.png", "img/inline.png", NumberedPicture(4)},
+    {"/news/img/embedded.png", "img/embedded.png", NumberedPicture(5)},
+    {"/news/img/from%20sheet.png", "img/from sheet.png", NumberedPicture(6)},
+    {"/news/img/with%20space.png", "img/with space.png", NumberedPicture(7)},
+    {"/news/img/escaped%20name.png", "img/escaped name.png", NumberedPicture(8)},
+    {"/news/img/caf%C3%A9.png", "img/café.png", NumberedPicture(9)},
+    {"/news/img/up.gif", "img/up.gif", Gif},
+    {"/news/img/vml.png", "img/vml.png", NumberedPicture(10)},
+    {"/news/img/mso-cell.png", "img/mso-cell.png", NumberedPicture(11)},
+    {"/elsewhere/far.png", "img/far.png", NumberedPicture(12)},
+};
+
+const char* const PicturesPage = R"html(<html><head>
+<link rel="stylesheet" type="text/css" href="css/sheet.css">
+<style type="text/css">.boxed { background-image: url('img/embedded.png') }</style>
+</head><body>
+<table background="img/table.png"><tr><td background="img/cell.jpg">cells</td></tr></table>
+<img src="img/plain.png" alt="plain">
+<div style="background: url(img/inline.png) no-repeat">inline</div>
+<div class="boxed">embedded sheet</div>
+<div class="linked">linked sheet</div>
+<img src="img/with space.png"><img src="img/escaped%20name.png"><img src="img/café.png">
+<img src="../news/img/up.gif"><img src="/elsewhere/../../elsewhere/far.png">
+<!--[if mso]><v:rect><v:fill src="img/vml.png" type="frame"/></v:rect>
+<table background="img/mso-cell.png"><tr><td>Outlook</td></tr></table><![endif]-->
+<img src="img/page.png" alt="an HTML answer"><img src="img/drawing.svg" alt="a drawing">
+</body></html>)html";
+
+class ImportedPictures : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const PictureCase& picture : ShownPictures)
+            Serve(picture.requested, picture.bytes, "image/png");
+        Serve("/news/css/sheet.css", ".linked { background-image: url(../img/from%20sheet.png) }",
+              "text/css");
+        Serve("/news/img/page.png", "<html><body>Not found, but a page</body></html>", "image/png");
+        Serve("/news/img/drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect/></svg>",
+              "image/svg+xml");
+    }
+
+    void Serve(const QString& path, const QByteArray& bytes, const QString& type)
+    {
+        const QString file = m_files.filePath(QString::number(m_served++));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        ScriptedHttpServer::Route route;
+        route.file = file;
+        route.type = type;
+        m_server.SetRoute(path, route);
+    }
+
+    QString Base() const { return m_server.Url("/news/"); }
+
+    QTemporaryDir m_files;
+    int m_served{0};
+    ScriptedHttpServer m_server;
+};
+} // namespace
+
+TEST_F(ImportedPictures, EveryPictureIsStoredOnceUnderItsDecodedNameAndTheBodyNamesIt)
+{
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(QString::fromUtf8(PicturesPage), Base(), result));
+    const QString& body = result.body;
+    for (const PictureCase& picture : ShownPictures)
+    {
+        const auto stored =
+            std::find_if(result.resources.begin(), result.resources.end(),
+                         [&](const auto& resource) { return resource->GetPayload() == picture.bytes; });
+        ASSERT_NE(stored, result.resources.end()) << picture.requested;
+        const QString path = (*stored)->GetString(ndb::ResourcePath);
+        EXPECT_EQ(path, QString::fromUtf8(picture.stored)) << picture.requested;
+        EXPECT_EQ((*stored)->GetString(ndb::ResourceFileName), path.section(u'/', -1));
+        EXPECT_TRUE(body.contains(path.toHtmlEscaped())) << picture.stored << "\n" << body.toStdString();
+        EXPECT_EQ(m_server.Requests().count(picture.requested), 1) << picture.requested;
+    }
+    EXPECT_EQ(result.resources.size(), std::size(ShownPictures)) << "an HTML or SVG answer is no picture";
+    EXPECT_TRUE(body.contains(R"(src="img/page.png")")) << "a reference that gave no picture stays";
+    for (const char* gone : {"%20", "../", "url(img/from"})
+        EXPECT_FALSE(body.contains(gone)) << gone;
+    // The elements the editor shows a picture of are tied to their files, backgrounds too.
+    EXPECT_EQ(body.count("src_ResID:"), 11) << body.toStdString();
+}
+
+TEST_F(ImportedPictures, OwnServerKeyGoesOnlyWithThePagesOfTheProgramsOwnServer)
+{
+    ScriptedHttpServer own;
+    ScriptedHttpServer::Route route;
+    route.file = m_files.filePath(QStringLiteral("own.png"));
+    QFile out(route.file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(NumberedPicture(20));
+    out.close();
+    route.type = QStringLiteral("image/png");
+    own.SetRoute(QStringLiteral("/own.png"), route);
+    // The program's own server listens there: a page from elsewhere names it.
+    LocalServer::AddPort(own.Port());
+    const auto forget = qScopeGuard([&] { LocalServer::RemovePort(own.Port()); });
+    const QString page =
+        QStringLiteral("<html><body><img src=\"%1\"></body></html>").arg(own.Url("/own.png"));
+
+    WebPageImportResult foreign;
+    ASSERT_TRUE(ConvertWebPage(page, Base(), foreign));
+    ASSERT_EQ(own.ReceivedRequests().size(), 1);
+    EXPECT_TRUE(own.ReceivedRequests().first().Header(LocalServer::KeyHeader()).isEmpty());
+
+    // A page of the program's own server may show its pictures.
+    LocalServer::AddPort(m_server.Port());
+    const auto forgetPage = qScopeGuard([&] { LocalServer::RemovePort(m_server.Port()); });
+    WebPageImportResult ownPage;
+    ASSERT_TRUE(ConvertWebPage(page, Base(), ownPage));
+    ASSERT_EQ(own.ReceivedRequests().size(), 2);
+    EXPECT_EQ(own.ReceivedRequests().last().Header(LocalServer::KeyHeader()), LocalServer::Key());
+}
