@@ -1,6 +1,8 @@
 #include "support/EventLoopWait.h"
 #include "support/ScriptedHttpServer.h"
 
+#include "ndb/NdbResource.h"
+#include "ndb/NdbStyle.h"
 #include "webimport/PageLoadMessages.h"
 #include "webimport/WebPageImport.h"
 

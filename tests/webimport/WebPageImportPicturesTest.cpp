@@ -1,6 +1,7 @@
 #include "support/ScriptedHttpServer.h"
 
 #include "ndb/NdbResource.h"
+#include "ndb/NdbStyle.h"
 #include "platform/net/LocalServer.h"
 #include "webimport/WebPageImport.h"
 
