@@ -75,7 +75,9 @@ public:
         for (const DrawnPicture& picture : Pictures())
         {
             if (picture.address.contains(QLatin1String("/img/")))
+            {
                 EXPECT_GT(picture.natural.width(), 0) << picture.address.toStdString();
+            }
         }
     }
 };
