@@ -86,7 +86,8 @@ inline bool WriteMailingList(const QString& path, const QString& name, const QSt
 // folder, leading a process group of its own that the guard stops at the end; false when it did
 // not start.
 inline bool StartProgramProcess(QProcess& program, PeerGroupGuard& group, const QString& home,
-                                const QStringList& arguments)
+                                const QStringList& arguments,
+                                const QString& programFile = QStringLiteral(KV_PROGRAM))
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
@@ -94,7 +95,7 @@ inline bool StartProgramProcess(QProcess& program, PeerGroupGuard& group, const 
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     PeerGroups::StartInOwnGroup(program);
-    program.start(QStringLiteral(KV_PROGRAM), arguments);
+    program.start(programFile, arguments);
     if (!program.waitForStarted())
         return false;
     group.Guard(program);

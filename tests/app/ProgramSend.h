@@ -1,0 +1,181 @@
+#pragma once
+
+#include "ShellTestSupport.h"
+#include "app/DocumentLock.h"
+#include "mail/SendTestSupport.h"
+#include "ndb/NdbLogEntry.h"
+#include "peers/StoringSmtpServer.h"
+#include "support/WindowManager.h"
+
+#include <csignal>
+#include <map>
+#include <optional>
+
+// Sends of the program itself, run as a second process on X and driven by its keys as a person
+// drives it, and what the servers received.
+namespace ProgramSend
+{
+inline QString AddressOf(int index, const QString& domain = QStringLiteral("one.test"))
+{
+    return QStringLiteral("r%1@%2").arg(index, 4, 10, QLatin1Char('0')).arg(domain);
+}
+
+// The newsletter "Spring" to the addresses, with the sender's settings the case sets.
+template <class SetSender>
+bool WriteNewsletter(const QString& path, const QStringList& addresses, SetSender setSender)
+{
+    ndb::CNdbNewsletter newsletter(QStringLiteral("Spring"));
+    newsletter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
+    newsletter.Layout().SetField(ndb::LayoutHtml,
+                                 ndb::CNdbFieldValue(QStringLiteral("<p>%1</p>").arg(ShellTest::LetterText)));
+    ndb::CNdbSender& sender = newsletter.Sender();
+    sender.SetField(ndb::SenderFromAddress, ndb::CNdbFieldValue(QStringLiteral("news@sender.test")));
+    setSender(sender);
+    for (const QString& address : addresses)
+    {
+        auto user = std::make_unique<ndb::CNdbUser>();
+        user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(address));
+        newsletter.Users().AddUser(std::move(user));
+    }
+    return newsletter.Save(path, QStringLiteral("Kelvora"), 2007, 1);
+}
+
+// A newsletter ready to go through the relay to that many recipients of one.test.
+inline bool WriteRelayedNewsletter(const QString& path, int relayPort, int recipients)
+{
+    QStringList addresses;
+    for (int i = 0; i < recipients; ++i)
+        addresses << AddressOf(i);
+    return WriteNewsletter(
+        path, addresses,
+        [&](ndb::CNdbSender& sender)
+        {
+            sender.SetField(ndb::SenderDelivery, ndb::CNdbFieldValue(ndb::NdbValueSenderKind, 1));
+            sender.SetField(ndb::SenderRelayServer, ndb::CNdbFieldValue(QStringLiteral("127.0.0.1")));
+            sender.SetField(ndb::SenderRelayPort, ndb::CNdbFieldValue(ndb::NdbValueInt, relayPort));
+        });
+}
+
+inline std::optional<WindowManager::Window> WindowTitled(qint64 pid, const QString& title,
+                                                         const QString& otherThan = QString())
+{
+    for (const WindowManager::Window& window : WindowManager::WindowsOf(pid))
+        if (window.title == title && window.id != otherThan)
+            return window;
+    return std::nullopt;
+}
+
+// Tools > Send..., the menu's first item, by its keys, then the Send button of the summary by its
+// letter.
+inline testing::AssertionResult StartSend(qint64 pid, const QString& mainId)
+{
+    if (!WindowManager::Activate(mainId) || !WindowManager::Key(QStringLiteral("alt+t")) ||
+        !WindowManager::Key(QStringLiteral("Return")))
+        return testing::AssertionFailure() << "the keys did not reach the main window";
+    std::optional<WindowManager::Window> send;
+    if (!QTest::qWaitFor([&] { return (send = WindowTitled(pid, QStringLiteral("Send"))).has_value(); },
+                         30000))
+        return testing::AssertionFailure() << "no Send window";
+    if (!WindowManager::TypeInto(send->id, QStringLiteral("alt+s")))
+        return testing::AssertionFailure() << "the key did not reach the Send window";
+    if (!QTest::qWaitFor([&] { return WindowTitled(pid, QStringLiteral("Send Status")).has_value(); }, 60000))
+        return testing::AssertionFailure() << "no Send Status window";
+    return testing::AssertionSuccess();
+}
+
+// The caption of the program's message boxes.
+inline const QString BoxCaption = QStringLiteral("Fennick");
+
+// The program's message box, once it shows, answered with the key; the id of the box.
+inline std::optional<QString> AnswerBox(qint64 pid, const QString& key, const QString& otherThan = QString())
+{
+    std::optional<WindowManager::Window> box;
+    if (!QTest::qWaitFor([&] { return (box = WindowTitled(pid, BoxCaption, otherThan)).has_value(); },
+                         60000) ||
+        !WindowManager::TypeInto(box->id, key))
+        return std::nullopt;
+    return box->id;
+}
+
+// How many copies each address received.
+inline std::map<QString, int> CopiesOn(const std::vector<const StoringSmtpServer*>& servers)
+{
+    std::map<QString, int> copies;
+    for (const StoringSmtpServer* server : servers)
+        for (const QByteArray& message : server->Messages())
+            ++copies[SendTest::ReadCopy(message).to];
+    return copies;
+}
+
+inline int StatusIn(const ndb::CNdbNewsletter& newsletter, const QString& address)
+{
+    const ndb::CNdbLogEntry* entry = newsletter.Log().FindEntry(address);
+    return entry ? entry->GetInt(ndb::LogEntryStatus) : 0;
+}
+
+// Cases that run the program on a newsletter.
+class ProgramCase : public ShellTest::ShellProgram
+{
+protected:
+    // The program on the newsletter, its main window shown; false when it did not come up.
+    testing::AssertionResult Start(QProcess& program, PeerGroupGuard& group, const QString& path,
+                                   QString& mainId, const QString& programFile = QStringLiteral(KV_PROGRAM))
+    {
+        if (!ShellTest::StartProgramProcess(program, group, Path("program"), {path}, programFile))
+            return testing::AssertionFailure() << "the program did not start";
+        // The document is opened once the main window shows. Asked before any window is
+        // managed, wmctrl fails on the empty client list.
+        QString owner;
+        QString computer;
+        if (!QTest::qWaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 60000))
+            return testing::AssertionFailure() << "the program never opened the newsletter";
+        const qint64 pid = program.processId();
+        std::optional<WindowManager::Window> main;
+        if (!QTest::qWaitFor(
+                [&]
+                {
+                    for (const WindowManager::Window& window : WindowManager::WindowsOf(pid))
+                        if (window.title.startsWith(QLatin1String("Spring.kvnl")))
+                            main = window;
+                    return main.has_value();
+                },
+                60000))
+            return testing::AssertionFailure() << "no main window with the newsletter";
+        mainId = main->id;
+        return testing::AssertionSuccess();
+    }
+
+    // The program on the newsletter, and Send through its menu and its summary.
+    testing::AssertionResult StartSending(QProcess& program, PeerGroupGuard& group, const QString& path,
+                                          const QString& programFile = QStringLiteral(KV_PROGRAM))
+    {
+        QString mainId;
+        if (testing::AssertionResult started = Start(program, group, path, mainId, programFile); !started)
+            return started;
+        return StartSend(program.processId(), mainId);
+    }
+
+    // The send asks whether to mail the recipients in doubt again: No, and the word of who was
+    // left out is taken note of.
+    static testing::AssertionResult LeaveOutThoseInDoubt(qint64 pid)
+    {
+        const std::optional<QString> question = AnswerBox(pid, QStringLiteral("alt+n"));
+        if (!question)
+            return testing::AssertionFailure() << "nobody was asked about";
+        if (!AnswerBox(pid, QStringLiteral("Return"), *question))
+            return testing::AssertionFailure() << "no word of who was left out";
+        return testing::AssertionSuccess();
+    }
+
+    static testing::AssertionResult EndBySignal(QProcess& program, int signal = SIGTERM)
+    {
+        if (::kill(pid_t(program.processId()), signal) != 0)
+            return testing::AssertionFailure() << "no signal sent";
+        if (!program.waitForFinished(60000))
+            return testing::AssertionFailure() << "the program did not end";
+        if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+            return testing::AssertionFailure() << "the signal ended the program where it stood";
+        return testing::AssertionSuccess();
+    }
+};
+} // namespace ProgramSend

@@ -1,0 +1,42 @@
+#include "peers/HoldingSmtpServer.h"
+
+#include "support/FreeLoopbackPort.h"
+
+HoldingSmtpServer::HoldingSmtpServer(const QString& heldRecipient, const QString& host, int port)
+{
+    if (port > 0)
+    {
+        m_port = port;
+        m_running = Start(host, port, heldRecipient);
+        return;
+    }
+    m_port = StartOnFreeLoopbackPort([&](int freePort) { return Start(host, freePort, heldRecipient); });
+    m_running = m_port != 0;
+}
+
+bool HoldingSmtpServer::Start(const QString& host, int port, const QString& heldRecipient)
+{
+    // The server says "ready" once it listens, and ends without it when the port was taken.
+    if (m_process.Start(PeerProcess::SystemPython(),
+                        {PeerProcess::ScriptFolder() + QStringLiteral("/holding_smtpd.py"), host,
+                         QString::number(port), m_folder.path(), heldRecipient}) &&
+        m_process.ReadLine(15000) == "ready")
+        return true;
+    m_process.Stop();
+    return false;
+}
+
+QByteArrayList HoldingSmtpServer::Messages() const
+{
+    return ReadFiles(QStringLiteral("*.eml"));
+}
+
+bool HoldingSmtpServer::WaitUntilHeld(int milliseconds)
+{
+    return m_process.ReadLine(milliseconds) == "held";
+}
+
+void HoldingSmtpServer::Release()
+{
+    m_process.WriteLine("release");
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "peers/StoringSmtpServer.h"
+
+// aiosmtpd keeping every message as AiosmtpdServer does, which takes the first message for one
+// recipient in full and then keeps its answer to the end of data back until the test releases
+// it: the sender waits for an answer about a message the server has.
+class HoldingSmtpServer : public StoringSmtpServer
+{
+public:
+    // On another loopback address, at a port of the test's choice (0: a free one).
+    explicit HoldingSmtpServer(const QString& heldRecipient,
+                               const QString& host = QStringLiteral("127.0.0.1"), int port = 0);
+    QByteArrayList Messages() const override;
+
+    // Whether the message for the recipient has come in full and its answer is held back, waiting
+    // up to the milliseconds for it.
+    bool WaitUntilHeld(int milliseconds);
+    // The held answer goes out.
+    void Release();
+
+private:
+    bool Start(const QString& host, int port, const QString& heldRecipient);
+};

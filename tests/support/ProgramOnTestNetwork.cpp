@@ -1,0 +1,21 @@
+#include "app/Kelvora.h"
+#include "app/ProgramMain.h"
+#include "mail/KVSmtpServer.h"
+#include "platform/net/DnsQuery.h"
+
+#include <QtGlobal>
+
+// The program whole, for cases that must end it as a process (kill -9) while it sends straight to
+// the recipients' exchangers on the test's own servers: it asks the name server on 127.0.0.1 at
+// port KV_TEST_NAME_SERVER_PORT for them and reaches them at port KV_TEST_MAIL_PORT, as the direct
+// sends of the cases inside the test programs do.
+CKelvora theApp;
+
+int main(int argc, char* argv[])
+{
+    DnsQuery::SetNameServerForTesting(
+        QStringLiteral("127.0.0.1"),
+        static_cast<unsigned short>(qEnvironmentVariableIntValue("KV_TEST_NAME_SERVER_PORT")), 1, 1);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(qEnvironmentVariableIntValue("KV_TEST_MAIL_PORT"));
+    return RunProgram(theApp, argc, argv);
+}
