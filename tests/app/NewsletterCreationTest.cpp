@@ -501,6 +501,15 @@ TEST_F(NewsletterCreationTest, SilentPictureServerLeavesTheWindowAnsweringAndAbo
     // The page itself loads under a wait window of its own first.
     CreateFromThePageAndAbortTheWait(silent, m_store.Url("/page.html"),
                                      QStringLiteral("Downloading the page's style sheets and pictures..."));
+    // Abort ends the download too: nothing keeps waiting on the picture behind the window.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+            const std::vector<SilentPeer::Connection> connections = silent.Connections();
+            return !connections.empty() && !connections.back().open;
+        },
+        30000))
+        << "the picture's connection is let go";
 }
 
 // A page server that takes the connection and never answers: the page loads under a wait window.
