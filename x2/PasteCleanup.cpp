@@ -25,9 +25,10 @@ const QString NameAttribute = QStringLiteral("name");
 const QString StyleAttribute = QStringLiteral("style");
 const QString ClassAttribute = QStringLiteral("class");
 
-// Besides what carries code or another document, the elements whose text a browser reads
-// otherwise than our parser does (title, xmp): unwrapped, their markup would come back as
-// content. Forms and text fields give way to their text, as they do in the editor's set.
+// Besides what carries code or another document, the elements whose text a browser does not
+// show (title, the fallbacks) or holds as raw text (xmp, plaintext), which unwrapped would be
+// written back as markup. Forms and text fields give way to their text, as they do in the
+// editor's set: the parser keeps a text field's "<" as text.
 bool IsDeletedElement(const QString& name)
 {
     static const QSet<QString> names = {
