@@ -1,4 +1,5 @@
 #include "support/EventLoopWait.h"
+#include "support/FreeLoopbackPort.h"
 #include "support/ScriptedHttpServer.h"
 
 #include "ndb/NdbResource.h"
@@ -38,24 +39,25 @@ TEST(WebPageImportLoad, APageThatDoesNotComeGivesItsAddressAndWhyAndNoNewsletter
 
     const struct
     {
-        const char* path;
+        QString url;
         int loadMilliseconds;
         const char* reason;
     } cases[] = {
-        {"/missing.html", EngineMilliseconds, "404"},
-        {"/silent.html", 3000, "3 seconds"},
+        {server.Url("/missing.html"), EngineMilliseconds, "error status 404"},
+        {server.Url("/silent.html"), 3000, "did not answer within 3 seconds"},
+        {QStringLiteral("http://127.0.0.1:%1/refused.html").arg(FreeLoopbackPort()), EngineMilliseconds,
+         "REFUSED"},
     };
     for (const auto& c : cases)
     {
         WebPageImportLimits limits;
         limits.loadMilliseconds = c.loadMilliseconds;
         WebPageImportResult result;
-        const QString url = server.Url(c.path);
-        EXPECT_EQ(ImportWebPage(nullptr, url, result, limits), WebPageImportOutcome::NoPage) << c.path;
-        EXPECT_TRUE(result.body.isEmpty()) << c.path;
-        EXPECT_TRUE(result.resources.empty()) << c.path;
-        const QString message = NoPageMessage(url, result.load, limits);
-        EXPECT_TRUE(message.contains(url)) << message.toStdString();
+        EXPECT_EQ(ImportWebPage(nullptr, c.url, result, limits), WebPageImportOutcome::NoPage) << c.reason;
+        EXPECT_TRUE(result.body.isEmpty()) << c.reason;
+        EXPECT_TRUE(result.resources.empty()) << c.reason;
+        const QString message = NoPageMessage(c.url, result.load, limits);
+        EXPECT_TRUE(message.contains(c.url)) << message.toStdString();
         EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
     }
 }
