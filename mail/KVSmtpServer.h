@@ -48,8 +48,9 @@ public:
                const QString& unsubscribeAddress, ISendObserver* observer,
                std::vector<ndb::CNdbUser*> recipients, const std::map<int, bool>& fieldCodes);
     // Stops the job: no entry is taken any more, and a delivery whose message has not gone over
-    // in full gives up at its next step, its entry left in progress. Waits up to the seconds for
-    // the workers to end; true when none runs.
+    // in full gives up at its next step, its entry left in progress (one whose hand-over is being
+    // journalled goes on to its end of data). Waits up to the seconds for the workers to end; true
+    // when none runs.
     bool Stop(int seconds);
     void GetProgress(int& total, int& inProgress, int& sent, int& failed, int& deferred, QString& address);
     int GetRunningWorkers();
@@ -106,7 +107,8 @@ public:
     // final status among them is in the journal, and nothing a worker records later will be. A
     // worker still waiting for a server then cannot change what its window wrote into the send
     // log, and one whose message has not gone over in full gives up before its end-of-data line:
-    // an entry in progress at the end of data may have arrived, any other has not.
+    // an entry in progress at the end of data may have arrived (its hand-over line says so), any
+    // other has not. The journal's lines are on disk on return.
     std::vector<Outcome> DetachJournal();
 
     // The addresses to deliver the domain's mail to, to be tried in this order: the IPv4 address

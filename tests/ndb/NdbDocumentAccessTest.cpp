@@ -156,11 +156,12 @@ TEST_F(DocumentAccess, TheSendJournalIsNeverWrittenThroughALinkOrIntoAnotherAcco
         EXPECT_EQ(NdbTest::ReadAll(Path("victim")), VictimBytes);
         EXPECT_EQ(NdbTest::ReadAll(journalPath), planted);
     }
-    // A journal of our own is still made and appended to.
+    // A journal of our own is still made and appended to: the line that starts the send, then one
+    // per status.
     CNdbSendJournal own(Path("own.kvnl"));
     EXPECT_TRUE(own.Append(NdbSendSent, QStringLiteral("ann@example.test")));
     EXPECT_TRUE(own.Append(NdbSendSent, QStringLiteral("bob@example.test")));
-    EXPECT_EQ(NdbTest::ReadAll(CNdbSendJournal::PathFor(Path("own.kvnl"))).count('\n'), 2);
+    EXPECT_EQ(NdbTest::ReadAll(CNdbSendJournal::PathFor(Path("own.kvnl"))).count('\n'), 3);
     EXPECT_EQ(ModeOf(CNdbSendJournal::PathFor(Path("own.kvnl"))), 0600);
 }
 
