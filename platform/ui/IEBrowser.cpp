@@ -190,18 +190,20 @@ QWidget* CIEBrowser::CreateHostWidget(QWidget* parent, DWORD, DWORD)
                               });
     QObject::connect(m_page, &QWebEnginePage::loadStarted, [this] { OnLoadStarted(); });
     QObject::connect(m_page, &QWebEnginePage::loadFinished, [this](bool ok) { OnLoadFinished(ok); });
-    QObject::connect(m_page, &QWebEnginePage::loadingChanged,
-                     [this](const QWebEngineLoadingInfo& info)
-                     {
-                         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-                             m_loadFailure.reset();
-                         else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-                             m_loadFailure =
-                                 LoadFailure{info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
-                                                 ? info.errorCode()
-                                                 : 0,
-                                             info.errorString()};
-                     });
+    QObject::connect(
+        m_page, &QWebEnginePage::loadingChanged,
+        [this](const QWebEngineLoadingInfo& info)
+        {
+            // A navigation given up (refused by the parent, or overtaken by another)
+            // leaves the page that was there: no failure of that page.
+            constexpr int Aborted = -3;
+            const bool httpStatus = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
+            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                m_loadFailure.reset();
+            else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                     (httpStatus || info.errorCode() != Aborted))
+                m_loadFailure = LoadFailure{httpStatus ? info.errorCode() : 0, info.errorString()};
+        });
     QObject::connect(m_page, &QWebEnginePage::urlChanged,
                      [this](const QUrl& url)
                      {
