@@ -68,8 +68,10 @@ TEST(WebPageImportLoad, APageStillLoadingAtItsTimeIsTakenAsFarAsItCameWithANote)
     // More than a browser looks at before it shows anything.
     const QByteArray start = "<html><body><p>First part</p><!--" + QByteArray(4096, 'x') + "-->";
     server.SetRoute("/slow.html", TrickleRoute(RawAnswer("text/html", start)));
+    // The page never ends: its time must be long enough for a slow machine to start the engine
+    // and show what came, and the case lasts that long.
     WebPageImportLimits limits;
-    limits.loadMilliseconds = 5000;
+    limits.loadMilliseconds = 15000;
     WebPageImportResult result;
     const QString url = server.Url("/slow.html");
     ASSERT_EQ(ImportWebPage(nullptr, url, result, limits), WebPageImportOutcome::Imported);
