@@ -40,8 +40,8 @@ CDisplayLoss::~CDisplayLoss()
 {
     if (!m_watching)
         return;
-    qInstallMessageHandler(s_previousHandler);
     s_watch = nullptr;
+    qInstallMessageHandler(s_previousHandler);
 }
 
 bool CDisplayLoss::IsDisplayLost()

@@ -21,14 +21,13 @@ public:
     CDisplayLoss(const CDisplayLoss&) = delete;
     CDisplayLoss& operator=(const CDisplayLoss&) = delete;
 
-    bool IsWatching() const { return m_watching; }
-    // Whether the connection to the X server is broken.
-    static bool IsDisplayLost();
-
     // What the watch does with a message of Qt's; runs on the thread that sent it.
     void OnMessage();
 
 private:
+    // Whether the connection to the X server is broken.
+    static bool IsDisplayLost();
+
     static constexpr auto WindowThreadWait = std::chrono::seconds(30);
 
     std::function<void()> m_onLost;
