@@ -3,9 +3,9 @@
 #include "ndb/NdbColor.h"
 #include "ndb/NdbFieldValue.h"
 #include "ndb/NdbStyle.h"
+#include "x2/CssRuleMatch.h"
 #include "x2/X2Validator.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -54,100 +54,6 @@ bool IsElementNode(const CX2Element* node)
     return node->GetKind() == CX2Element::Element;
 }
 
-CX2Element* FindElementById(CX2Element& node, const QString& id)
-{
-    for (int i = 0; i < node.GetChildCount(); ++i)
-    {
-        CX2Element* child = node.GetChild(i);
-        if (IsElementNode(child) &&
-            child->GetAttributeValue(QStringLiteral("id")).compare(id, Qt::CaseInsensitive) == 0)
-            return child;
-        if (CX2Element* found = FindElementById(*child, id))
-            return found;
-    }
-    return nullptr;
-}
-
-// Whether the element's class list holds every class of a selector part ("a" or "a.b"). Letter
-// case does not count, as for the pages browsers read in quirks mode.
-bool HasClasses(const CX2Element& element, const QString& classes)
-{
-    const QStringList own = element.GetAttributeValue(QStringLiteral("class"))
-                                .toLower()
-                                .split(QRegularExpression(QStringLiteral("\\s+")));
-    const QStringList wanted = classes.split(u'.');
-    return std::all_of(wanted.begin(), wanted.end(),
-                       [&own](const QString& name) { return own.contains(name); });
-}
-
-// Elements inside a match are searched as well: a cell rule also reaches the cells of a table
-// nested in a cell.
-void CollectSelectorMatches(CX2Element& node, const QString& element, const QString& className,
-                            QList<CX2Element*>& matches, QSet<CX2Element*>& seen)
-{
-    for (int i = 0; i < node.GetChildCount(); ++i)
-    {
-        CX2Element* child = node.GetChild(i);
-        if (IsElementNode(child) && (element.isEmpty() || child->GetName() == element) &&
-            (className.isEmpty() || HasClasses(*child, className)) && !seen.contains(child))
-        {
-            matches.append(child);
-            seen.insert(child);
-        }
-        CollectSelectorMatches(*child, element, className, matches, seen);
-    }
-}
-
-void AddDescendants(CX2Element& node, QSet<CX2Element*>& descendants)
-{
-    for (int i = 0; i < node.GetChildCount(); ++i)
-    {
-        descendants.insert(node.GetChild(i));
-        AddDescendants(*node.GetChild(i), descendants);
-    }
-}
-
-// The scopes that no other one holds: a search below them reaches all that a search below the
-// ones they hold would, and nested scopes (a div in a div) are searched once.
-QList<CX2Element*> OutermostScopes(const QList<CX2Element*>& scopes)
-{
-    QList<CX2Element*> outermost;
-    QSet<CX2Element*> inside;
-    for (CX2Element* scope : scopes)
-    {
-        if (inside.contains(scope))
-            continue;
-        outermost.append(scope);
-        AddDescendants(*scope, inside);
-    }
-    return outermost;
-}
-
-// The elements a descendant selector reaches; an empty list as soon as one part matches nothing.
-QList<CX2Element*> MatchSelector(CX2Element& root, const CX2StyleSheet& rule)
-{
-    QList<CX2Element*> matched{&root};
-    for (int part = 0; part < rule.GetSelectorPartCount() && !matched.isEmpty(); ++part)
-    {
-        QList<CX2Element*> next;
-        QSet<CX2Element*> seen;
-        const QString id = rule.GetSelectorId(part);
-        for (CX2Element* scope : OutermostScopes(matched))
-        {
-            if (id.isEmpty())
-                CollectSelectorMatches(*scope, rule.GetSelectorElement(part), rule.GetSelectorClass(part),
-                                       next, seen);
-            else if (CX2Element* found = FindElementById(*scope, id); found && !seen.contains(found))
-            {
-                next.append(found);
-                seen.insert(found);
-            }
-        }
-        matched = next;
-    }
-    return rule.GetSelectorPartCount() == 0 ? QList<CX2Element*>() : matched;
-}
-
 bool IsImportant(const CX2CssDeclaration& declaration)
 {
     static const QRegularExpression important(QStringLiteral("!\\s*important\\s*$"),
@@ -155,17 +61,12 @@ bool IsImportant(const CX2CssDeclaration& declaration)
     return important.match(declaration.value).hasMatch();
 }
 
-bool IsSameProperty(const CX2CssDeclaration& one, const CX2CssDeclaration& other)
-{
-    return one.id != 0 ? other.id == one.id : other.id == 0 && other.name == one.name;
-}
-
 const CX2CssDeclaration* FindDeclaration(const std::vector<CX2CssDeclaration>& list,
                                          const CX2CssDeclaration& declaration)
 {
-    const auto found =
-        std::find_if(list.begin(), list.end(),
-                     [&](const CX2CssDeclaration& listed) { return IsSameProperty(listed, declaration); });
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const CX2CssDeclaration& listed)
+                                    { return CX2StyleSheet::IsSameProperty(listed, declaration); });
     return found == list.end() ? nullptr : &*found;
 }
 
@@ -173,7 +74,8 @@ const CX2CssDeclaration* FindDeclaration(const std::vector<CX2CssDeclaration>& l
 // ("padding") and its parts ("padding-left") stay in the order in which they hold.
 void Override(std::vector<CX2CssDeclaration>& list, const CX2CssDeclaration& declaration)
 {
-    std::erase_if(list, [&](const CX2CssDeclaration& listed) { return IsSameProperty(listed, declaration); });
+    std::erase_if(list, [&](const CX2CssDeclaration& listed)
+                  { return CX2StyleSheet::IsSameProperty(listed, declaration); });
     list.push_back(declaration);
 }
 
@@ -466,30 +368,14 @@ void CPageStyleRules::AddNamedStyles(std::vector<std::unique_ptr<ndb::CNdbStyle>
 
 void CPageStyleRules::ApplyTo(CX2Element& root) const
 {
-    // The rules in the order in which they win: the more specific one later, of equally specific
-    // ones the later in the page.
-    std::vector<const CX2StyleSheet*> order;
+    std::vector<const CX2StyleSheet*> rules;
     for (const auto& rule : m_rules)
-        order.push_back(rule.get());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const CX2StyleSheet* one, const CX2StyleSheet* other)
-                     { return one->GetSpecificity() < other->GetSpecificity(); });
-    QList<CX2Element*> elements;
-    QHash<CX2Element*, std::vector<const CX2StyleSheet*>> selecting;
-    for (const CX2StyleSheet* rule : order)
+        rules.push_back(rule.get());
+    const auto writeStyle = [](CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting)
     {
-        for (CX2Element* element : MatchSelector(root, *rule))
-        {
-            auto& rules = selecting[element];
-            if (rules.empty())
-                elements.append(element);
-            rules.push_back(rule);
-        }
-    }
-    for (CX2Element* element : std::as_const(elements))
-    {
-        const QString style = CascadedStyle(*element, selecting.value(element));
+        const QString style = CascadedStyle(element, selecting);
         if (!style.isEmpty())
-            element->SetAttribute(QStringLiteral("style"), style);
-    }
+            element.SetAttribute(QStringLiteral("style"), style);
+    };
+    CCssRuleMatch(std::move(rules)).ForEachSelected(root, writeStyle);
 }

@@ -331,62 +331,52 @@ std::optional<LinkLook> NewsletterLinkLook(const IPageNewsletter& newsletter)
 }
 
 // The class rules of the style sheets that the program's page is shown with: the newsletter's
-// styles and palette colours, which a mail does not carry, and the page's own style elements.
+// styles and palette colours, which a mail does not carry, and the page's own style elements. A
+// rule of one part with classes counts; one of a media block may not hold where the mail is read.
 class CClassRules
 {
 public:
     CClassRules(const QString& newsletterCss, const QList<CX2Element*>& styleElements)
+        : m_sheets(ReadSheets(newsletterCss, styleElements)), m_match(ClassRules(m_sheets))
     {
+    }
+
+    // The value that the winning class rule that selects the element gives the property, as a
+    // browser takes it; empty without one.
+    QString ValueFor(const CX2Element* element, int property) const
+    {
+        return m_match.ValueFor(*element, property);
+    }
+
+private:
+    static X2StyleSheetList ReadSheets(const QString& newsletterCss, const QList<CX2Element*>& styleElements)
+    {
+        X2StyleSheetList rules;
         const CX2CssParser parser;
-        parser.ParseStyleSheet(newsletterCss, m_rules);
+        parser.ParseStyleSheet(newsletterCss, rules);
         for (const CX2Element* style : styleElements)
         {
             QString css;
             style->AppendInnerText(css);
-            parser.ParseStyleSheet(css, m_rules);
+            parser.ParseStyleSheet(css, rules);
         }
+        return rules;
     }
 
-    // The value that the weightiest rule of one part whose classes the element has gives the
-    // property, the later of two of one weight, as a browser takes it; empty without one.
-    QString ValueFor(const CX2Element* element, int property) const
+    static std::vector<const CX2StyleSheet*> ClassRules(const X2StyleSheetList& sheets)
     {
-        const QStringList classes = ClassNames(element->GetAttributeValue(QStringLiteral("class")));
-        QString value;
-        if (classes.isEmpty())
-            return value;
-        int weight = -1;
-        for (const std::unique_ptr<CX2StyleSheet>& rule : m_rules)
+        std::vector<const CX2StyleSheet*> rules;
+        for (const std::unique_ptr<CX2StyleSheet>& rule : sheets)
         {
-            QString declared;
-            if (rule->GetSpecificity() >= weight && Applies(*rule, element->GetName(), classes) &&
-                rule->GetPropertyValue(property, declared))
-            {
-                value = declared;
-                weight = rule->GetSpecificity();
-            }
+            if (!rule->IsInsideAtRule() && rule->GetSelectorPartCount() == 1 &&
+                rule->GetSelectorId(0).isEmpty() && !rule->GetSelectorClass(0).isEmpty())
+                rules.push_back(rule.get());
         }
-        return value;
+        return rules;
     }
 
-private:
-    static bool Applies(const CX2StyleSheet& rule, const QString& tag, const QStringList& classes)
-    {
-        if (rule.IsInsideAtRule() || rule.GetSelectorPartCount() != 1 || !rule.GetSelectorId(0).isEmpty() ||
-            rule.GetSelectorClass(0).isEmpty())
-            return false;
-        const QString element = rule.GetSelectorElement(0);
-        if (!element.isEmpty() && element.compare(tag, Qt::CaseInsensitive) != 0)
-            return false;
-        for (const QString& name : rule.GetSelectorClass(0).split(u'.', Qt::SkipEmptyParts))
-        {
-            if (!classes.contains(name))
-                return false;
-        }
-        return true;
-    }
-
-    X2StyleSheetList m_rules;
+    const X2StyleSheetList m_sheets;
+    const CCssRuleMatch m_match;
 };
 
 // The newsletter's link colour and decoration go into each link, as a mail program may not read

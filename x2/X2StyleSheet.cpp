@@ -39,11 +39,7 @@ void CX2StyleSheet::SetDeclaration(const CX2CssDeclaration& declaration)
     if (declaration.id == 0 && declaration.name.isEmpty())
         return;
     const auto same = [&declaration](const CX2CssDeclaration& existing)
-    {
-        if (declaration.id != 0)
-            return existing.id == declaration.id;
-        return existing.id == 0 && existing.name == declaration.name;
-    };
+    { return IsSameProperty(declaration, existing); };
     const auto found = std::find_if(m_declarations.begin(), m_declarations.end(), same);
     if (found != m_declarations.end())
     {
@@ -56,6 +52,11 @@ void CX2StyleSheet::SetDeclaration(const CX2CssDeclaration& declaration)
     if (stored.id != 0)
         stored.name = CssPropertyNameFromId(stored.id);
     m_declarations.push_back(std::move(stored));
+}
+
+bool CX2StyleSheet::IsSameProperty(const CX2CssDeclaration& one, const CX2CssDeclaration& other)
+{
+    return one.id != 0 ? other.id == one.id : other.id == 0 && other.name == one.name;
 }
 
 void CX2StyleSheet::RemoveProperty(int id)

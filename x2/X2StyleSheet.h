@@ -35,6 +35,8 @@ public:
     void StoreProperty(int id, const QString& value);
     void SetPropertyValue(int id, const QString& value) { StoreProperty(id, value); }
     void SetDeclaration(const CX2CssDeclaration& declaration);
+    // Whether two declarations set one property: the same id, or no id and the same name.
+    static bool IsSameProperty(const CX2CssDeclaration& one, const CX2CssDeclaration& other);
     void RemoveProperty(int id);
 
     // "name:value;" for each declaration, without blanks; with quote set, double quotes become

@@ -1,0 +1,107 @@
+#include "x2/CssRuleMatch.h"
+#include "x2/CssProperties.h"
+#include "x2/X2CssParser.h"
+
+#include "x2/X2TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::vector<const CX2StyleSheet*> Rules(const X2StyleSheetList& sheet)
+{
+    std::vector<const CX2StyleSheet*> rules;
+    for (const auto& rule : sheet)
+        rules.push_back(rule.get());
+    return rules;
+}
+
+// The rules that select the element titled "t", each as "selector{declarations}", in the order
+// in which they win.
+QStringList SelectingRules(const char* css, const char* html)
+{
+    X2StyleSheetList sheet;
+    CX2CssParser().ParseStyleSheet(QString::fromLatin1(css), sheet);
+    CX2Validator document;
+    EXPECT_TRUE(document.ParseHtml(QString::fromLatin1(html)));
+    QStringList found;
+    CCssRuleMatch(Rules(sheet))
+        .ForEachSelected(document.GetRoot(),
+                         [&](CX2Element& element, const std::vector<const CX2StyleSheet*>& rules)
+                         {
+                             if (element.GetAttributeValue(QStringLiteral("title")) != QLatin1String("t"))
+                                 return;
+                             for (const CX2StyleSheet* rule : rules)
+                                 found << rule->GetSelector() + u'{' + rule->FormatDeclarations(false) + u'}';
+                         });
+    return found;
+}
+} // namespace
+
+TEST(CssRuleMatch, SelectsByNameIdClassListAndAncestors)
+{
+    const struct
+    {
+        const char* name;
+        const char* css;
+        const char* html;
+        QStringList expected;
+    } cases[] = {
+        {"any class of the list, in any case and white space",
+         ".note{a:1} .big{b:1} .small{c:1}",
+         "<p title=\"t\" class=\"Note\tBIG\n\">x</p>",
+         {".note{a:1;}", ".big{b:1;}"}},
+        {"compound classes and an element",
+         "p.big.note{a:1} .note.small{b:1} span.note{c:1} p{d:1}",
+         "<p title=\"t\" class=\"note big\">x</p>",
+         {"p{d:1;}", "p.big.note{a:1;}"}},
+        {"an id in any case", "#Main{a:1} #other{b:1}", "<p title=\"t\" id=\"main\">x</p>", {"#main{a:1;}"}},
+        {"ancestors at any depth, in order",
+         "table b{a:1} div b{b:1} td td b{c:1} td table td b{d:1} b td{e:1}",
+         "<table><tr><td><table><tr><td><b title=\"t\">x</b></td></tr></table></td></tr></table>",
+         {"table b{a:1;}", "td td b{c:1;}", "td table td b{d:1;}"}},
+        {"the more specific later, of equal ones the later in the sheet",
+         ".a{x:1} p{x:2} .a{x:3}",
+         "<p title=\"t\" class=\"a\">x</p>",
+         {"p{x:2;}", ".a{x:1;}", ".a{x:3;}"}},
+        {"nothing that selects it", "div{a:1} .b{b:1}", "<p title=\"t\" class=\"bb\">x</p>", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SelectingRules(c.css, c.html), c.expected) << c.name;
+}
+
+TEST(CssRuleMatch, TheWinningRuleOfOnePartGivesTheValue)
+{
+    const struct
+    {
+        const char* css;
+        const char* value;
+    } cases[] = {
+        {"a.btn{color:red} .btn{color:blue} .big{color:green}", "red"},
+        {".btn{color:blue} .big{color:green} .big{font-size:9px}", "green"},
+        // The element's ancestors are not known: a rule of two parts cannot select it.
+        {"p .btn{color:red}", ""},
+        {".other{color:red}", ""},
+    };
+    CX2Validator document;
+    ASSERT_TRUE(document.ParseHtml(QStringLiteral("<p><a class=\"big btn\">x</a></p>")));
+    const CX2Element* link = document.GetRoot().FindElementByName(QStringLiteral("a"));
+    ASSERT_TRUE(link);
+    for (const auto& c : cases)
+    {
+        X2StyleSheetList sheet;
+        CX2CssParser().ParseStyleSheet(QString::fromLatin1(c.css), sheet);
+        EXPECT_EQ(CCssRuleMatch(Rules(sheet)).ValueFor(*link, CssPropertyIdFromName(QStringLiteral("color"))),
+                  QString::fromLatin1(c.value))
+            << c.css;
+    }
+}
+
+TEST(CssRuleMatch, ClassNamesAreSplitAtHtmlWhiteSpaceOnly)
+{
+    EXPECT_EQ(ClassNames(QStringLiteral(" a\tb\r\nc\fd  ")), QStringList({"a", "b", "c", "d"}));
+    // A no-break space is part of a name, as browsers read it.
+    EXPECT_EQ(ClassNames(QStringLiteral("a\u00A0b c")), QStringList({"a\u00A0b", "c"}));
+    EXPECT_TRUE(HasClassName(QStringLiteral("x sys_div"), QStringLiteral("sys_div")));
+    EXPECT_FALSE(HasClassName(QStringLiteral("sys_divider"), QStringLiteral("sys_div")));
+}
