@@ -1,12 +1,11 @@
 #pragma once
 
 #include "gre/FolderHttpServer.h"
+#include "support/PngPicture.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -19,8 +18,8 @@ class NewsletterSite
 public:
     static constexpr const char* PagePath = "news/issue.html";
     // Pictures as the import judges them, by their bytes: two PNGs of their own sizes and a GIF.
-    static QByteArray Logo() { return PngOfWidth(2); }
-    static QByteArray Photo() { return PngOfWidth(3); }
+    static QByteArray Logo() { return PngBytes(2, 1, Qt::darkCyan); }
+    static QByteArray Photo() { return PngBytes(3, 1, Qt::darkCyan); }
     static QByteArray Pattern()
     {
         return QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
@@ -61,17 +60,6 @@ public:
     }
 
 private:
-    static QByteArray PngOfWidth(int width)
-    {
-        QImage image(width, 1, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
-
     static QByteArray Page()
     {
         return R"html(<!DOCTYPE html>

@@ -1,12 +1,10 @@
 #include "support/NewsletterSite.h"
+#include "support/PngPicture.h"
 #include "support/RenderedPictures.h"
 
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
 #include "webimport/WebPageImport.h"
-
-#include <QBuffer>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -70,17 +68,6 @@ const char* const TwoColumnMail = R"html(<!doctype html>
 </body></html>
 )html";
 
-QByteArray Png(int width, int height, Qt::GlobalColor color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // The width of the desktop window the import reads a page in.
 constexpr int WindowWidth = 800;
 
@@ -128,9 +115,9 @@ TEST(WebPageImportStyle, TwoColumnMailKeepsItsDesktopColumns)
 {
     NewsletterSite site;
     site.Write("mail/issue.html", TwoColumnMail);
-    site.Write("mail/img/banner.png", Png(550, 100, Qt::darkBlue));
-    site.Write("mail/img/left.png", Png(250, 120, Qt::darkGreen));
-    site.Write("mail/img/right.png", Png(250, 120, Qt::darkRed));
+    site.Write("mail/img/banner.png", PngBytes(550, 100, Qt::darkBlue));
+    site.Write("mail/img/left.png", PngBytes(250, 120, Qt::darkGreen));
+    site.Write("mail/img/right.png", PngBytes(250, 120, Qt::darkRed));
     const QString url = site.Url("mail/issue.html");
 
     WebPageImportResult result;

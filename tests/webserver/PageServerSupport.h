@@ -5,11 +5,10 @@
 #include "ndb/NdbResource.h"
 #include "platform/net/LocalServer.h"
 #include "support/ContextStandIn.h"
+#include "support/PngPicture.h"
 #include "webserver/HttpResponseText.h"
 
-#include <QBuffer>
 #include <QDeadlineTimer>
-#include <QImage>
 #include <QProcess>
 #include <QTcpSocket>
 
@@ -24,16 +23,7 @@ inline const QString Layout =
                    "<p>Fresh \u20AC offers</p><img src=\"img/logo.png\" /></body></html>");
 inline const QByteArray ReadmeText = "Read me first.\n";
 
-inline QByteArray PngBytes(int width, int height, QRgb color)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using ::PngBytes;
 
 inline std::unique_ptr<ndb::CNdbResource> MakeResource(const QString& path, const QString& mimeType,
                                                        const QByteArray& bytes)
