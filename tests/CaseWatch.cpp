@@ -5,14 +5,21 @@
 //   only this program holds. The peers' guards list their process groups on the pipe. When the
 //   program ends in any way (also killed by ctest at its time-out, where no destructor runs), the
 //   pipe closes and the watcher stops every group still listed.
-// - A case still running at half its time-out (KV_CASE_TIMEOUT, seconds, set where ctest's
-//   time-out is) prints the stacks of all threads of the program through gdb.
+// - Each case gets one bound that its waits share (support/CaseBound.h), ending before ctest's
+//   time-out (KV_CASE_TIMEOUT, seconds, set where ctest's time-out is). At the bound a modal
+//   window still open fails the case and closes. A case still running halfway from its bound to
+//   the time-out, where its waits have all ended, prints the stacks of all threads of the program
+//   through gdb.
 // - Every process a test starts carries KV_TEST_SUITE (the build folder) in its environment, and
 //   every peer group has a file in <build folder>/test-peer-groups while it is listed, so that
 //   scripts/leftover-processes finds any that outlive the suite.
+#include "support/CaseBound.h"
 #include "support/PeerGroups.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -172,8 +179,7 @@ void Tell(char sign, pid_t group)
 // Prints the stacks of the program's threads through gdb, on standard error where ctest shows it.
 void DumpStacks(const std::string& testName)
 {
-    std::fprintf(stderr, "\n*** %s still runs at half its time-out: the stacks of its threads\n",
-                 testName.c_str());
+    std::fprintf(stderr, "\n*** %s still runs past its bound: the stacks of its threads\n", testName.c_str());
     std::fflush(stderr);
     const std::string pid = std::to_string(::getpid());
     const char* argv[] = {"gdb", "-p", pid.c_str(), "-batch", "-nx", "-ex", "thread apply all bt", nullptr};
@@ -186,16 +192,42 @@ void DumpStacks(const std::string& testName)
     ::waitpid(gdb, nullptr, 0);
 }
 
-class HalfTimeWatch : public testing::EmptyTestEventListener
+// Starts each case's bound, and at its end runs the check of a modal window nobody answered. The
+// timer fires in whatever loop runs then, a modal window's own too.
+class BoundWatch : public testing::EmptyTestEventListener
+{
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        CaseBound::Start();
+        if (!QCoreApplication::instance())
+            return;
+        if (!m_timer)
+        {
+            m_timer = new QTimer(QCoreApplication::instance());
+            m_timer->setSingleShot(true);
+            QObject::connect(m_timer, &QTimer::timeout, [] { CaseBound::TimeUp(); });
+        }
+        m_timer->start(CaseBound::RemainingMs());
+    }
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        if (m_timer)
+            m_timer->stop();
+    }
+
+    QPointer<QTimer> m_timer;
+};
+
+class StackWatch : public testing::EmptyTestEventListener
 {
 public:
-    explicit HalfTimeWatch(std::chrono::seconds half) : m_half(half)
+    explicit StackWatch(std::chrono::milliseconds after) : m_after(after)
     {
         // gdb runs as our child, which a restricted ptrace scope lets attach only when asked.
         ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
         m_thread = std::thread([this] { Run(); });
     }
-    ~HalfTimeWatch() override
+    ~StackWatch() override
     {
         {
             std::lock_guard lock(m_mutex);
@@ -210,7 +242,7 @@ private:
     {
         std::lock_guard lock(m_mutex);
         m_name = std::string(info.test_suite_name()) + '.' + info.name();
-        m_deadline = std::chrono::steady_clock::now() + m_half;
+        m_deadline = std::chrono::steady_clock::now() + m_after;
         m_running = true;
         m_changed.notify_all();
     }
@@ -243,7 +275,7 @@ private:
         }
     }
 
-    const std::chrono::seconds m_half;
+    const std::chrono::milliseconds m_after;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::string m_name;
@@ -259,12 +291,15 @@ struct CaseWatch
     {
         ::setenv("KV_TEST_SUITE", KV_BUILD_DIR, 1);
         StartWatcher();
-        const char* timeout = std::getenv("KV_CASE_TIMEOUT");
-        const int seconds = timeout ? std::atoi(timeout) : 0;
         // Listeners are deleted by gtest at its end, and the thread with them.
-        if (seconds > 0)
-            testing::UnitTest::GetInstance()->listeners().Append(
-                new HalfTimeWatch(std::chrono::seconds(seconds / 2)));
+        testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+        listeners.Append(new BoundWatch);
+        if (std::getenv("KV_CASE_TIMEOUT"))
+        {
+            const auto timeout =
+                std::chrono::duration_cast<std::chrono::milliseconds>(CaseBound::CaseTimeout());
+            listeners.Append(new StackWatch(CaseBound::Bound() + (timeout - CaseBound::Bound()) / 2));
+        }
     }
 };
 

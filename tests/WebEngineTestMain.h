@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlReports.h"
+#include "support/UnansweredModal.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ inline int RunWebEngineTests(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     FailOnMissingControls();
+    UnansweredModal::Install();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

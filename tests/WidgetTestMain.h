@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlReports.h"
+#include "support/UnansweredModal.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -14,5 +15,6 @@ inline int RunWidgetTests(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     FailOnMissingControls();
+    UnansweredModal::Install();
     return RUN_ALL_TESTS();
 }

@@ -50,12 +50,12 @@ protected:
     static QString Body(CWndLayout& layout) { return PageText(layout, "document.body.innerHTML"); }
 
     // Read in a blocking loop: after a burst of keys the engine is still handing them back to the
-    // window, which goes one key per turn of the loop.
+    // window, which goes one key per turn of the loop. A page slow under load is waited for as long
+    // as the case may run.
     static QString PageText(CWndLayout& layout, const QString& script)
     {
-        const std::optional<QVariant> answer =
-            PageAnswer(View(layout)->page(), script, 10000, QWebEngineScript::ApplicationWorld);
-        EXPECT_TRUE(answer.has_value()) << script.toStdString();
+        const std::optional<QVariant> answer = PageAnswer(View(layout)->page(), script);
+        EXPECT_TRUE(answer.has_value()) << CaseBound::LastPageAnswer().toStdString();
         return answer.value_or(QVariant()).toString();
     }
 
@@ -146,11 +146,12 @@ TEST_F(FastInput, OneMegabytePasteIsOneUndoStep)
 
     CIdleLoop::ResetDeepestNesting();
     PressKey(*m_window, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(WaitInEventLoop([&] { return Body(layout).contains("End of the paste"); }, 60000));
+    ASSERT_TRUE(Eventually([&] { return Body(layout).contains("End of the paste"); }, 60000,
+                           "the end of the paste in the page"));
     EXPECT_TRUE(Body(layout).contains("Paragraph 1000 of the long paste"));
     EXPECT_EQ(Undo(layout).value(0), "Edit Paste");
     EXPECT_LE(CIdleLoop::DeepestNesting(), 1);
 
     PressKey(*m_window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(WaitInEventLoop([&] { return Body(layout) == before; }, 30000));
+    EXPECT_TRUE(Eventually([&] { return Body(layout) == before; }, 30000, "the page as before the paste"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/CaseBound.h"
+
 #include <QEventLoop>
 #include <QTimer>
 
@@ -11,7 +13,8 @@
 // Waits for the state in a blocking event loop, as the program's own loop runs. QTest::qWaitFor
 // never lets the loop block and sleeps between its turns: the idle pass never runs there, and the
 // engine's work that goes one item per turn crawls (keys the page hands back to the window come
-// at about 30 a second there, against over a thousand in the program's loop).
+// at about 30 a second there, against over a thousand in the program's loop). The wait ends at its
+// own time or at the case's bound, whichever comes first.
 inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs)
 {
     if (state())
@@ -24,18 +27,31 @@ inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs)
                          if (state())
                              loop.quit();
                      });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(CaseBound::Share(timeoutMs), &loop,
+                       [&loop]
+                       {
+                           loop.quit();
+                           CaseBound::TimeUp();
+                       });
     poll.start(20);
     loop.exec();
     return state();
 }
 
-// The wait of a case: the state within the time, or a failure that names what never came, for
-// ASSERT_TRUE or EXPECT_TRUE. A wait whose failure only returns would let the case go on and pass.
+// The wait of a case: the state within the time, or a failure that names what never came and
+// what the page last answered, for ASSERT_TRUE or EXPECT_TRUE. A wait whose failure only returns
+// would let the case go on and pass.
 inline testing::AssertionResult Eventually(const std::function<bool()>& state, int timeoutMs,
                                            const std::string& what)
 {
+    const int share = CaseBound::Share(timeoutMs);
     if (WaitInEventLoop(state, timeoutMs))
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << what << " never came within " << timeoutMs << " ms";
+    testing::AssertionResult failure = testing::AssertionFailure();
+    failure << what << " never came within " << share << " ms";
+    if (share < timeoutMs)
+        failure << " (the end of the case's bound)";
+    if (!CaseBound::LastPageAnswer().isEmpty())
+        failure << "; the page last answered " << CaseBound::LastPageAnswer().toStdString();
+    return failure;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/CaseBound.h"
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -7,16 +9,19 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
 // Runs the script in the page (in the library's world by default: the page world's own scripts are
 // off where content shows) and waits for its answer; nothing when the page did not answer in
-// time. The wait is a blocking loop that the answer ends, as the program's own waits: under
-// QTest::qWaitFor the engine's work goes one step per turn, from one sleep to the next. A busy
-// page may answer after the wait gave up: the answer then lands in state the callback shares,
-// never in the frame of a caller that has returned.
-inline std::optional<QVariant> PageAnswer(QWebEnginePage* page, const QString& script, int timeoutMs = 10000,
+// time. The time is the case's bound unless the caller gives a shorter one: a page that is slow
+// under load is waited for as long as the case may run. The wait is a blocking loop that the
+// answer ends, as the program's own waits: under QTest::qWaitFor the engine's work goes one step
+// per turn, from one sleep to the next. A busy page may answer after the wait gave up: the answer
+// then lands in state the callback shares, never in the frame of a caller that has returned.
+inline std::optional<QVariant> PageAnswer(QWebEnginePage* page, const QString& script,
+                                          int timeoutMs = std::numeric_limits<int>::max(),
                                           quint32 world = QWebEngineScript::ApplicationWorld)
 {
     struct Answer
@@ -34,14 +39,26 @@ inline std::optional<QVariant> PageAnswer(QWebEnginePage* page, const QString& s
                             if (answer->loop)
                                 answer->loop->quit();
                         });
+    const int share = CaseBound::Share(timeoutMs);
     if (!answer->done)
     {
         QEventLoop loop;
         answer->loop = &loop;
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(share, &loop,
+                           [&loop]
+                           {
+                               loop.quit();
+                               CaseBound::TimeUp();
+                           });
         loop.exec();
     }
+    const QString asked = script.left(120);
     if (!answer->done)
+    {
+        CaseBound::LastPageAnswer() = QStringLiteral("nothing to \"%1\" within %2 ms").arg(asked).arg(share);
         return std::nullopt;
+    }
+    CaseBound::LastPageAnswer() =
+        QStringLiteral("\"%1\" to \"%2\"").arg(answer->value.toString().left(200), asked);
     return answer->value;
 }

@@ -17,9 +17,7 @@ namespace PageMouse
 {
 inline bool Answers(QWebEngineView* view, const QString& script)
 {
-    return PageAnswer(view->page(), script, 10000, QWebEngineScript::ApplicationWorld)
-        .value_or(false)
-        .toBool();
+    return PageAnswer(view->page(), script).value_or(false).toBool();
 }
 
 inline bool WaitUntilShown(QWebEngineView* view, int timeoutMs = 15000)

@@ -19,8 +19,9 @@ inline QVariant RunInPage(CIEBrowser& browser, const QString& script,
                           quint32 world = QWebEngineScript::ApplicationWorld)
 {
     auto* view = qobject_cast<QWebEngineView*>(browser.GetSafeHwnd());
-    const std::optional<QVariant> answer = PageAnswer(view->page(), script, 10000, world);
-    EXPECT_TRUE(answer.has_value()) << script.toStdString();
+    const std::optional<QVariant> answer =
+        PageAnswer(view->page(), script, std::numeric_limits<int>::max(), world);
+    EXPECT_TRUE(answer.has_value()) << CaseBound::LastPageAnswer().toStdString();
     return answer.value_or(QVariant());
 }
 
@@ -32,7 +33,7 @@ inline void AwaitPageReports(CIEBrowser& browser)
     RunInPage(browser, QStringLiteral("0"));
     const auto passed = std::make_shared<bool>(false);
     QTimer::singleShot(1, [passed] { *passed = true; });
-    EXPECT_TRUE(WaitInEventLoop([&] { return *passed; }, 10000));
+    EXPECT_TRUE(Eventually([&] { return *passed; }, 10000, "the page's reports"));
 }
 
 // Runs a script that changes the selection, then waits until the control has the page's report
@@ -43,9 +44,9 @@ inline void ChangeSelection(CIEBrowser& browser, const QString& script)
                                       "'selectionchange', () => { window.kvSelectionSeen = true; }, "
                                       "{once: true}); ") +
                            script);
-    EXPECT_TRUE(WaitInEventLoop(
-        [&] { return RunInPage(browser, QStringLiteral("window.kvSelectionSeen")).toBool(); }, 10000))
-        << "the selection did not change";
+    EXPECT_TRUE(Eventually([&]
+                           { return RunInPage(browser, QStringLiteral("window.kvSelectionSeen")).toBool(); },
+                           10000, "the page's change of the selection"));
     AwaitPageReports(browser);
 }
 

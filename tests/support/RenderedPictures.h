@@ -84,10 +84,7 @@ public:
         return pictures;
     }
 
-    QVariant Answer(const QString& script)
-    {
-        return PageAnswer(m_view.page(), script, 30000).value_or(QVariant());
-    }
+    QVariant Answer(const QString& script) { return PageAnswer(m_view.page(), script).value_or(QVariant()); }
 
     QWebEngineView& View() { return m_view; }
 

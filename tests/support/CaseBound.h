@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+
+// The one bound of the running case, which every wait of the case takes its share of. It ends
+// before ctest's time-out of the case (KV_CASE_TIMEOUT, seconds), leaving a margin for the case to
+// end, so that a step that never comes fails at that step with its own message instead of the
+// case being killed; a wait nested in another (a state that reads the page) ends with it.
+namespace CaseBound
+{
+// ctest's time-out of the case; a program run by hand gets the one every test program gets.
+inline std::chrono::seconds CaseTimeout()
+{
+    const char* timeout = std::getenv("KV_CASE_TIMEOUT");
+    const int seconds = timeout ? std::atoi(timeout) : 0;
+    return std::chrono::seconds(seconds > 0 ? seconds : 120);
+}
+
+// The case's share of its time-out: a quarter is left to end the case, report and stop its peers.
+inline std::chrono::milliseconds Bound()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(CaseTimeout()) * 3 / 4;
+}
+
+inline QDeadlineTimer& Deadline()
+{
+    static QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    return deadline;
+}
+
+// The last answer a page gave, or the script it never answered, for the message of a wait that
+// failed: the state awaited is often read from the page.
+inline QString& LastPageAnswer()
+{
+    static QString answer;
+    return answer;
+}
+
+// Called as each case starts.
+inline void Start()
+{
+    Deadline() = QDeadlineTimer(Bound());
+    LastPageAnswer().clear();
+}
+
+// What is left of the bound in milliseconds, 0 once it passed.
+inline int RemainingMs()
+{
+    const qint64 left = Deadline().remainingTime();
+    return left < 0 ? std::numeric_limits<int>::max()
+                    : int(std::min<qint64>(left, std::numeric_limits<int>::max()));
+}
+
+// A wait's own time cut to what is left of the case's bound.
+inline int Share(int timeoutMs)
+{
+    return std::min(timeoutMs, RemainingMs());
+}
+
+// What runs when a wait's time is up: in a program with windows it fails the case on a modal
+// window still open, naming it, and closes it. Such a window runs a loop of its own above the
+// wait's, which could not return before the window closes.
+inline std::function<void()>& TimeUpCheck()
+{
+    static std::function<void()> check;
+    return check;
+}
+
+inline void TimeUp()
+{
+    if (TimeUpCheck())
+        TimeUpCheck()();
+}
+} // namespace CaseBound
