@@ -442,13 +442,18 @@ TEST_F(LayoutEditor, ThePageHasSeenAKeyOnlyOnceItsTextIsIn)
         EXPECT_TRUE(document->Call(QStringLiteral("edits"), {}, answer));
         return answer.toMap();
     };
-    // The two come apart about once in a hundred keys.
+    // The two come apart about once in a hundred keys. Only the rounds where the control says the
+    // page has seen the key check anything: a control that never said so would pass unchecked.
+    int checked = 0;
     for (int key = 0; key < 300; ++key)
     {
         const int changesBefore = edits().value(QStringLiteral("changes")).toInt();
         QTest::keyClick(PageMouse::InputWidget(view), Qt::Key_X);
         const QVariantMap after = edits();
-        if (layout.GetBrowser().HasSeenEveryKey(after))
-            ASSERT_GT(after.value(QStringLiteral("changes")).toInt(), changesBefore) << "key " << key;
+        if (!layout.GetBrowser().HasSeenEveryKey(after))
+            continue;
+        ASSERT_GT(after.value(QStringLiteral("changes")).toInt(), changesBefore) << "key " << key;
+        ++checked;
     }
+    EXPECT_GT(checked, 0) << "the control never said the page had seen a key";
 }

@@ -230,10 +230,14 @@ TEST_F(SendStop, WindowGoneWithoutItsCloseWritesTheLogAndTheNextSendMailsOnlyThe
         onRelay << ReadCopy(message).to;
     onRelay.sort();
     QStringList loggedSent;
+    // A recipient whose session had reached the relay when the window went counts that attempt,
+    // and its next send one more; a recipient mailed counts its one attempt and is not tried again.
+    std::map<QString, int> attemptsBefore;
     for (const auto& [address, entry] : newsletter->Log().GetEntries())
     {
         ASSERT_NE(entry->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown)
             << "the relay answers at once: " << address.ToString().toStdString();
+        attemptsBefore[address.ToString()] = entry->GetAttempts();
         if (entry->GetInt(ndb::LogEntryStatus) == ndb::NdbSendSent)
             loggedSent << address.ToString();
     }
@@ -258,7 +262,10 @@ TEST_F(SendStop, WindowGoneWithoutItsCloseWritesTheLogAndTheNextSendMailsOnlyThe
     for (const auto& [address, entry] : reopened.Log().GetEntries())
     {
         EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), ndb::NdbSendSent) << address.ToString().toStdString();
-        EXPECT_EQ(entry->GetAttempts(), 1) << address.ToString().toStdString();
+        const bool sentBefore = loggedSent.contains(address.ToString());
+        const int before = attemptsBefore[address.ToString()];
+        EXPECT_LE(before, 1) << address.ToString().toStdString();
+        EXPECT_EQ(entry->GetAttempts(), sentBefore ? 1 : before + 1) << address.ToString().toStdString();
     }
 }
 
