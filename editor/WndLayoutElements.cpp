@@ -142,7 +142,9 @@ LRESULT CWndLayout::OnInsertLink(WPARAM, LPARAM)
 {
     if (!IsEditing())
         return 0;
-    // Asked, not tried: a trial link on an empty selection would leave its address as text.
+    // Asked, not tried: a trial link on an empty selection would leave its address as text. The
+    // states of a selection made just before may still be on their way: asked of the page first.
+    m_browser.RefreshStatus();
     if (!m_browser.IsCommandEnabled(IDM_HYPERLINK))
     {
         AfxMessageBox(LoadAppString(SelectContentToLinkText), MB_ICONEXCLAMATION);
