@@ -6,7 +6,6 @@
 #include "res/dialogs/HtmlTableInsert.h"
 #include "support/PageScript.h"
 
-#include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
 
@@ -94,11 +93,7 @@ std::unique_ptr<QTimer> ConfirmInsertTable(const QString& columns)
                              field->selectAll();
                              QTest::keyClicks(field, columns);
                          }
-                         for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
-                         {
-                             if (button->text() == "OK")
-                                 QTest::mouseClick(button, Qt::LeftButton);
-                         }
+                         EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
                      });
     confirm->start(20);
     return confirm;

@@ -4,8 +4,6 @@
 #include "editor/WndLayout.h"
 #include "support/PageScript.h"
 
-#include <QAbstractButton>
-
 using namespace ShellTest;
 
 namespace
@@ -270,11 +268,7 @@ TEST_F(TableCommands, PropertiesConfirmedUnchangedLeaveTheTableAsItWas)
                              if (!modal || modal->windowTitle() != QLatin1String(title))
                                  return;
                              timer->stop();
-                             for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
-                             {
-                                 if (button->text() == "OK")
-                                     QTest::mouseClick(button, Qt::LeftButton);
-                             }
+                             EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
                          });
         timer->start(20);
         return timer;

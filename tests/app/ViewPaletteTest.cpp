@@ -3,7 +3,6 @@
 #include "res/dialogs/Palette.h"
 
 #include <QListWidget>
-#include <QPushButton>
 
 using namespace ShellTest;
 
@@ -24,11 +23,7 @@ void WithPaletteDialog(const std::function<void(CWnd&)>& act, const QString& clo
                          *done = true;
                          poll->deleteLater();
                          act(*dialog);
-                         for (QPushButton* button : modal->findChildren<QPushButton*>())
-                         {
-                             if (button->text() == closeWith)
-                                 QTest::mouseClick(button, Qt::LeftButton);
-                         }
+                         EXPECT_TRUE(ClickButton(modal, closeWith)) << closeWith.toStdString();
                      });
     poll->start(20);
 }
