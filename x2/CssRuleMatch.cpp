@@ -35,57 +35,56 @@ bool PartSelects(const CX2StyleSheet& rule, int part, const SelectorSubject& sub
                        [&subject](const QString& name) { return subject.classes.contains(name); });
 }
 
-// Each part before the last takes the nearest ancestor it selects above the one the part after
-// it took: as every part stands for an ancestor at any depth, a farther one would match no more.
-bool Selects(const CX2StyleSheet& rule, const SelectorSubject& subject,
-             const std::vector<SelectorSubject>& ancestors)
+// For each rule, how many of the parts before its last the ancestors of an element select, in
+// order. As each of those parts stands for an ancestor at any depth, the outermost ancestor that a
+// part selects is the one to take: a deeper one would leave fewer for the parts after it.
+using MatchedParts = std::vector<int>;
+
+bool Selects(const CX2StyleSheet& rule, int matched, const SelectorSubject& subject)
 {
-    int part = rule.GetSelectorPartCount() - 1;
-    if (part < 0 || !PartSelects(rule, part, subject))
-        return false;
-    auto ancestor = ancestors.rbegin();
-    for (--part; part >= 0; --part)
-    {
-        ancestor = std::find_if(ancestor, ancestors.rend(),
-                                [&](const SelectorSubject& above) { return PartSelects(rule, part, above); });
-        if (ancestor == ancestors.rend())
-            return false;
-        ++ancestor;
-    }
-    return true;
+    return matched == rule.GetSelectorPartCount() - 1 && PartSelects(rule, matched, subject);
 }
 
 std::vector<const CX2StyleSheet*> Selecting(const std::vector<const CX2StyleSheet*>& rules,
-                                            const SelectorSubject& subject,
-                                            const std::vector<SelectorSubject>& ancestors)
+                                            const MatchedParts& matched, const SelectorSubject& subject)
 {
     std::vector<const CX2StyleSheet*> selecting;
-    for (const CX2StyleSheet* rule : rules)
+    for (size_t i = 0; i < rules.size(); ++i)
     {
-        if (Selects(*rule, subject, ancestors))
-            selecting.push_back(rule);
+        if (Selects(*rules[i], matched[i], subject))
+            selecting.push_back(rules[i]);
     }
     return selecting;
 }
 
+// What the element's children have matched: the element itself may take the next part.
+MatchedParts MatchedBelow(const std::vector<const CX2StyleSheet*>& rules, MatchedParts matched,
+                          const SelectorSubject& subject)
+{
+    for (size_t i = 0; i < rules.size(); ++i)
+    {
+        if (matched[i] < rules[i]->GetSelectorPartCount() - 1 && PartSelects(*rules[i], matched[i], subject))
+            ++matched[i];
+    }
+    return matched;
+}
+
 void SelectUnder(CX2Element& node, const std::vector<const CX2StyleSheet*>& rules,
-                 std::vector<SelectorSubject>& ancestors, const CCssRuleMatch::SelectedElement& selected)
+                 const MatchedParts& matched, const CCssRuleMatch::SelectedElement& selected)
 {
     for (int i = 0; i < node.GetChildCount(); ++i)
     {
         CX2Element& child = *node.GetChild(i);
         if (child.GetKind() != CX2Element::Element)
         {
-            SelectUnder(child, rules, ancestors, selected);
+            SelectUnder(child, rules, matched, selected);
             continue;
         }
-        SelectorSubject subject = SubjectOf(child);
-        const std::vector<const CX2StyleSheet*> selecting = Selecting(rules, subject, ancestors);
+        const SelectorSubject subject = SubjectOf(child);
+        const std::vector<const CX2StyleSheet*> selecting = Selecting(rules, matched, subject);
         if (!selecting.empty())
             selected(child, selecting);
-        ancestors.push_back(std::move(subject));
-        SelectUnder(child, rules, ancestors, selected);
-        ancestors.pop_back();
+        SelectUnder(child, rules, MatchedBelow(rules, matched, subject), selected);
     }
 }
 } // namespace
@@ -125,13 +124,13 @@ CCssRuleMatch::CCssRuleMatch(std::vector<const CX2StyleSheet*> rules) : m_rules(
 
 void CCssRuleMatch::ForEachSelected(CX2Element& root, const SelectedElement& selected) const
 {
-    std::vector<SelectorSubject> ancestors;
-    SelectUnder(root, m_rules, ancestors, selected);
+    SelectUnder(root, m_rules, MatchedParts(m_rules.size(), 0), selected);
 }
 
 QString CCssRuleMatch::ValueFor(const CX2Element& element, int property) const
 {
-    const std::vector<const CX2StyleSheet*> selecting = Selecting(m_rules, SubjectOf(element), {});
+    const std::vector<const CX2StyleSheet*> selecting =
+        Selecting(m_rules, MatchedParts(m_rules.size(), 0), SubjectOf(element));
     QString value;
     for (auto rule = selecting.rbegin(); rule != selecting.rend(); ++rule)
     {
