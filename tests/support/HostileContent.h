@@ -79,6 +79,12 @@ inline constexpr HostileCase HostileCases[] = {
     {"StyleElementEndHidden", "<style>p{}</style/><script>fetch('{L}/style-end')</script>"},
     {"CommentEndHidden", "<!-- --!><script>fetch('{L}/comment')</script> -->"},
     {"ConditionalComment", "<!--[if gte mso 9]><script>fetch('{L}/conditional')</script><![endif]-->"},
+    {"VmlPictureScriptSource",
+     "<!--[if gte mso 9]><v:rect xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:90px;height:20px\">"
+     "<v:fill type=\"tile\" src=\"javascript:fetch('{L}/vml-fill')\" /></v:rect>"
+     "<v:image src=\"JavaScript:fetch('{L}/vml-image')\" /><![endif]-->"},
+    {"VmlPictureScriptSourceOutsideComment",
+     "<v:image xmlns:v=\"urn:schemas-microsoft-com:vml\" src=\"java&#x09;script:fetch('{L}/vml-bare')\" />"},
     {"ServerBlockEndHidden", "<?php ><img src=x onerror=\"fetch('{L}/bogus')\"> ?>"},
     {"NoScriptAttributeBreakOut",
      "<noscript><p title=\"</noscript><img src=x onerror=fetch('{L}/noscript')>\"></p></noscript>"},
