@@ -10,10 +10,51 @@ constexpr quint32 PageFailedText = 40318;
 constexpr quint32 PageSilentText = 40319;
 constexpr quint32 NoWebPageText = 40320;
 constexpr quint32 PageIncompleteText = 40321;
+constexpr quint32 PageNotFoundText = 40322;
+constexpr quint32 PageForbiddenText = 40323;
+constexpr quint32 ServerFaultText = 40324;
+constexpr quint32 BrowserReportedText = 40334;
 
 int Seconds(int milliseconds)
 {
     return (milliseconds + 999) / 1000;
+}
+
+// The reason for an error status a person knows the meaning of; empty for any other.
+QString HttpStatusReason(int status)
+{
+    if (status == 404 || status == 410)
+        return LoadAppString(PageNotFoundText).arg(status);
+    if (status == 401 || status == 403)
+        return LoadAppString(PageForbiddenText).arg(status);
+    if (status >= 500)
+        return LoadAppString(ServerFaultText).arg(status);
+    return {};
+}
+
+// The words for each kind of failure the engine reports.
+struct KindText
+{
+    PageLoadFailureKind kind;
+    quint32 text;
+};
+constexpr KindText EngineReasonTexts[] = {
+    {PageLoadFailureKind::Refused, 40325},        {PageLoadFailureKind::NameNotFound, 40326},
+    {PageLoadFailureKind::NoAnswer, 40327},       {PageLoadFailureKind::ConnectionLost, 40328},
+    {PageLoadFailureKind::Unreachable, 40329},    {PageLoadFailureKind::Offline, 40330},
+    {PageLoadFailureKind::Certificate, 40331},    {PageLoadFailureKind::TooManyRedirects, 40332},
+    {PageLoadFailureKind::InvalidAddress, 40333},
+};
+
+// The reason the engine gave, in words; its own text only for a failure of no known kind.
+QString EngineReason(const CPageMarkupLoader::Failure& failure)
+{
+    for (const KindText& entry : EngineReasonTexts)
+        if (entry.kind == failure.kind)
+            return LoadAppString(entry.text);
+    if (failure.reason.isEmpty())
+        return {};
+    return LoadAppString(BrowserReportedText).arg(failure.reason);
 }
 } // namespace
 
@@ -21,11 +62,17 @@ QString NoPageMessage(const QString& url, const PageLoadNotes& notes, const WebP
 {
     const CPageMarkupLoader::Failure& failure = notes.failure;
     if (failure.httpStatus != 0)
-        return LoadAppString(PageErrorStatusText).arg(url).arg(failure.httpStatus);
+    {
+        const QString reason = HttpStatusReason(failure.httpStatus);
+        if (reason.isEmpty())
+            return LoadAppString(PageErrorStatusText).arg(url).arg(failure.httpStatus);
+        return LoadAppString(PageFailedText).arg(url, reason);
+    }
     if (failure.timedOut)
         return LoadAppString(PageSilentText).arg(url).arg(Seconds(limits.loadMilliseconds));
-    if (!failure.reason.isEmpty())
-        return LoadAppString(PageFailedText).arg(url, failure.reason);
+    const QString reason = EngineReason(failure);
+    if (!reason.isEmpty())
+        return LoadAppString(PageFailedText).arg(url, reason);
     return LoadAppString(NoWebPageText).arg(url);
 }
 

@@ -45,6 +45,49 @@ QString LibraryCallScript(const char* function)
         .arg(QLatin1String(function));
 }
 
+// The kind of a failed load: the engine's network error codes, which its domains only group
+// coarsely, taken together as a person can be told them.
+PageLoadFailureKind LoadFailureKind(const QWebEngineLoadingInfo& info)
+{
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return PageLoadFailureKind::HttpStatus;
+    if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain)
+        return PageLoadFailureKind::Certificate;
+    switch (info.errorCode())
+    {
+    case -7:   // timed out
+    case -118: // connection timed out
+        return PageLoadFailureKind::NoAnswer;
+    case -100: // connection closed
+    case -101: // connection reset
+    case -103: // connection aborted
+    case -324: // empty response
+        return PageLoadFailureKind::ConnectionLost;
+    case -102:
+        return PageLoadFailureKind::Refused;
+    case -104: // connection failed
+    case -109: // address unreachable
+        return PageLoadFailureKind::Unreachable;
+    case -105: // name not resolved
+    case -137: // name resolution failed
+        return PageLoadFailureKind::NameNotFound;
+    case -106:
+        return PageLoadFailureKind::Offline;
+    case -107: // SSL protocol error
+    case -113: // SSL version or cipher mismatch
+        return PageLoadFailureKind::Certificate;
+    case -310:
+        return PageLoadFailureKind::TooManyRedirects;
+    case -108: // address invalid
+    case -300: // invalid URL
+    case -301: // disallowed scheme
+    case -302: // unknown scheme
+        return PageLoadFailureKind::InvalidAddress;
+    default:
+        return PageLoadFailureKind::Other;
+    }
+}
+
 // The page of a browser control: it lets the control decide on each navigation of the top-level
 // document, telling whether the person clicked a link for it; frames inside the page navigate
 // unasked.
@@ -202,7 +245,8 @@ QWidget* CIEBrowser::CreateHostWidget(QWidget* parent, DWORD, DWORD)
                 m_loadFailure.reset();
             else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
                      (httpStatus || info.errorCode() != Aborted))
-                m_loadFailure = LoadFailure{httpStatus ? info.errorCode() : 0, info.errorString()};
+                m_loadFailure =
+                    LoadFailure{LoadFailureKind(info), httpStatus ? info.errorCode() : 0, info.errorString()};
         });
     QObject::connect(m_page, &QWebEnginePage::urlChanged,
                      [this](const QUrl& url)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/HtmlElement.h"
 #include "platform/ui/HtmlEventObj.h"
+#include "platform/ui/PageLoadFailure.h"
 #include "platform/ui/Wnd.h"
 
 #include <QHash>
@@ -160,9 +161,11 @@ public:
     // looks at its address to tell the page from the empty document before it.
     bool GetLoadingDocument(std::unique_ptr<CHtmlDocument>& document) const;
     // Why the last load failed: the server's error status (404), or the engine's reason (a
-    // refused connection, an unknown host). Nothing after a load that succeeded or while loading.
+    // refused connection, an unknown host) as a kind and in the engine's own text. Nothing after a
+    // load that succeeded or while loading.
     struct LoadFailure
     {
+        PageLoadFailureKind kind{PageLoadFailureKind::Other};
         int httpStatus{0};
         QString reason;
     };

@@ -93,6 +93,7 @@ bool CPageMarkupLoader::Start(const QString& url, int timeoutMs, qsizetype maxLe
         // An error page of the server (404 and its text) is no page to take.
         if (const std::optional<CIEBrowser::LoadFailure>& failure = m_browser->GetLoadFailure())
         {
+            m_failure.kind = failure->kind;
             m_failure.httpStatus = failure->httpStatus;
             m_failure.reason = failure->reason;
             done(std::nullopt);

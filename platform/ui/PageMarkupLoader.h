@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/PageLoadFailure.h"
+
 #include <QString>
 
 #include <functional>
@@ -32,6 +34,7 @@ public:
     // answer within the time-out; all empty for an answer that is no HTML document.
     struct Failure
     {
+        PageLoadFailureKind kind{PageLoadFailureKind::None};
         int httpStatus{0};
         QString reason;
         bool timedOut{false};

@@ -33,6 +33,8 @@ TEST(WebPageImportLoad, APageThatDoesNotComeGivesItsAddressAndWhyAndNoNewsletter
 {
     ScriptedHttpServer server;
     server.SetRoute("/missing.html", {404, "<html><body><p>Not here</p></body></html>", "text/html"});
+    server.SetRoute("/broken.html", {503, "<html><body><p>Down</p></body></html>", "text/html"});
+    server.SetRoute("/teapot.html", {418, "<html><body><p>Tea</p></body></html>", "text/html"});
     ScriptedHttpServer::Route silent;
     silent.mode = QStringLiteral("silent");
     server.SetRoute("/silent.html", silent);
@@ -43,10 +45,15 @@ TEST(WebPageImportLoad, APageThatDoesNotComeGivesItsAddressAndWhyAndNoNewsletter
         int loadMilliseconds;
         const char* reason;
     } cases[] = {
-        {server.Url("/missing.html"), EngineMilliseconds, "error status 404"},
+        {server.Url("/missing.html"), EngineMilliseconds, "the page was not found on the server (HTTP 404)"},
+        {server.Url("/broken.html"), EngineMilliseconds, "the server had a fault"},
+        // A status with no plain meaning keeps its number.
+        {server.Url("/teapot.html"), EngineMilliseconds, "error status 418"},
         {server.Url("/silent.html"), 3000, "did not answer within 3 seconds"},
         {QStringLiteral("http://127.0.0.1:%1/refused.html").arg(FreeLoopbackPort()), EngineMilliseconds,
-         "REFUSED"},
+         "the server refused the connection"},
+        {QStringLiteral("http://news.example.invalid/letter.html"), EngineMilliseconds,
+         "no server of that name was found"},
     };
     for (const auto& c : cases)
     {
@@ -59,7 +66,20 @@ TEST(WebPageImportLoad, APageThatDoesNotComeGivesItsAddressAndWhyAndNoNewsletter
         const QString message = NoPageMessage(c.url, result.load, limits);
         EXPECT_TRUE(message.contains(c.url)) << message.toStdString();
         EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+        // The engine's own codes mean nothing to the person.
+        EXPECT_FALSE(message.contains("ERR_")) << message.toStdString();
     }
+}
+
+TEST(WebPageImportLoad, AFailureOfNoKnownKindNamesWhatTheBrowserReported)
+{
+    PageLoadNotes notes;
+    notes.failure.kind = PageLoadFailureKind::Other;
+    notes.failure.reason = QStringLiteral("net::ERR_BLOCKED_BY_CLIENT");
+    const QString url = QStringLiteral("http://news.example.com/");
+    const QString message = NoPageMessage(url, notes, WebPageImportLimits());
+    EXPECT_TRUE(message.contains(url)) << message.toStdString();
+    EXPECT_TRUE(message.contains("the browser reported net::ERR_BLOCKED_BY_CLIENT")) << message.toStdString();
 }
 
 TEST(WebPageImportLoad, APageStillLoadingAtItsTimeIsTakenAsFarAsItCameWithANote)
