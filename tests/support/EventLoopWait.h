@@ -2,6 +2,7 @@
 
 #include "support/CaseBound.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -44,13 +45,14 @@ inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs)
 inline testing::AssertionResult Eventually(const std::function<bool()>& state, int timeoutMs,
                                            const std::string& what)
 {
-    const int share = CaseBound::Share(timeoutMs);
+    QElapsedTimer waited;
+    waited.start();
     if (WaitInEventLoop(state, timeoutMs))
         return testing::AssertionSuccess();
     testing::AssertionResult failure = testing::AssertionFailure();
-    failure << what << " never came within " << share << " ms";
-    if (share < timeoutMs)
-        failure << " (the end of the case's bound)";
+    failure << what << " never came in " << waited.elapsed() << " ms";
+    if (CaseBound::RemainingMs() == 0)
+        failure << ", the end of the case's bound";
     if (!CaseBound::LastPageAnswer().isEmpty())
         failure << "; the page last answered " << CaseBound::LastPageAnswer().toStdString();
     return failure;

@@ -15,9 +15,13 @@
 // so that the case goes on to its end instead of blocking until ctest kills it.
 namespace UnansweredModal
 {
+// The window's labels, and the description it gives a screen reader: a message box paints its
+// text itself.
 inline QString ShownText(QWidget* window)
 {
     QStringList texts;
+    if (!window->accessibleDescription().isEmpty())
+        texts << window->accessibleDescription();
     for (QLabel* label : window->findChildren<QLabel*>())
     {
         if (label->isVisible() && !label->text().isEmpty())
