@@ -194,14 +194,21 @@ void CToolbarBase::SetEditMode()
     ShowCurrentSet();
 }
 
+void CToolbarBase::NameSet(int set, UINT nameStringId)
+{
+    m_setNames[set == 0 ? 0 : 1] = LoadAppString(nameStringId);
+}
+
 void CToolbarBase::ShowCurrentSet()
 {
     EnableToolTips(true);
+    const int set = m_currentSet == 0 ? 0 : 1;
+    if (GetSafeHwnd()->accessibleName() != m_setNames[set])
+        GetSafeHwnd()->setAccessibleName(m_setNames[set]);
     QWidget* focus = QApplication::focusWidget();
     const bool heldFocus = focus && GetSafeHwnd()->isAncestorOf(focus);
     HideItemWindows();
     m_hiddenItems.clear();
-    const int set = m_currentSet == 0 ? 0 : 1;
     int moreRow = -1;
     for (int row = 0; row < 2; ++row)
     {
@@ -239,6 +246,7 @@ void CToolbarBase::AddKeyControl(QWidget* control)
     if (m_keyPolicies.contains(control) || control->focusPolicy() == Qt::NoFocus)
         return;
     m_keyPolicies.insert(control, Qt::FocusPolicy(control->focusPolicy() | Qt::TabFocus));
+    m_fieldKeys.Watch(control);
 }
 
 void CToolbarBase::SetKeyStop(QWidget* control)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/KVImageButton.h"
+#include "controls/ToolbarFieldKeys.h"
 #include "controls/ToolbarItem.h"
 #include "platform/ui/IdleLoop.h"
 #include "platform/ui/Notify.h"
@@ -19,8 +20,9 @@ class QComboBox;
 // Items that do not fit in the width hide behind a "More" button at the end of the first row that
 // is too short, whose menu offers them. The toolbar is one stop of Tab, as a tab strip is: Tab
 // lands on the control the keys last used (the first at the start, or when that one is gone),
-// Left and Right go along the toolbar (round from the last item to the first), Home and End to
-// its ends. A control that a command hides with its set hands the focus to the set shown next.
+// Left and Right go along the toolbar (round from the last item to the first) from any of its
+// controls, a text field too while nobody types in it, Home and End to its ends. A control that a command
+// hides with its set hands the focus to the set shown next.
 class CToolbarBase : public CWnd
 {
 public:
@@ -51,6 +53,9 @@ public:
     virtual void SetEditMode();
     // Tooltips on, every item hidden, rows 0 and 1 of the current set laid out.
     void ShowCurrentSet();
+    // The name a screen reader hears for the toolbar while the set is shown (from the next
+    // ShowCurrentSet on): the string of that id.
+    void NameSet(int set, UINT nameStringId);
 
     const std::vector<CToolbarItem>& GetItems() const { return m_items; }
     // The items of the shown set that the width leaves out, and the button that offers them
@@ -123,5 +128,7 @@ private:
     QHash<QWidget*, Qt::FocusPolicy> m_keyPolicies;
     // Per item set, the control Tab stops at.
     QPointer<QWidget> m_keyStops[2];
+    QString m_setNames[2];
     QPointer<QWidget> m_tabSuccessor;
+    CToolbarFieldKeys m_fieldKeys;
 };

@@ -36,6 +36,7 @@ LRESULT CToolbarHelp::OnCreate(WPARAM, LPARAM)
     m_searchField = static_cast<CEdit*>(field.window.get());
     m_items.push_back(std::move(field));
     AddButton(330, ID_HELP_SEARCH, 0, 0, 0, 0);
+    NameSet(0, HelpToolbarNameId);
     ShowCurrentSet();
     return 0;
 }

@@ -10,6 +10,7 @@ class CToolbarHelp : public CToolbarBase
 {
 public:
     static constexpr UINT SearchFieldId = 4711;
+    static constexpr UINT HelpToolbarNameId = 14101;
 
     CToolbarHelp();
     ~CToolbarHelp() override;

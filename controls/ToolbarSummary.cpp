@@ -20,6 +20,7 @@ LRESULT CToolbarSummary::OnCreate(WPARAM, LPARAM)
     AddTextButton(336, ID_VIEW_REPORT_TRACKING, LoadAppString(14301), 0, 0, 1);
     AddButton(DividerImageId, 0, 0, 0, 0, 1);
     AddButton(140, ID_LAYOUT_HELP, 0, 0, 0, 1);
+    NameSet(0, ReportToolbarNameId);
     ShowCurrentSet();
     return 0;
 }

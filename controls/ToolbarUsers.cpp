@@ -49,6 +49,7 @@ LRESULT CToolbarUsers::OnCreate(WPARAM, LPARAM)
     CToolbarItem field = CToolbarLabel::MakeField(this, FilterFieldId, m_font.GetFont(), 0, 1, label);
     m_filterField = static_cast<CEdit*>(field.window.get());
     m_items.push_back(std::move(field));
+    NameSet(0, m_mailingList ? MailingListToolbarNameId : RecipientsToolbarNameId);
     ShowCurrentSet();
     return 0;
 }

@@ -14,6 +14,8 @@ class CToolbarUsers : public CToolbarBase
 {
 public:
     static constexpr UINT FilterFieldId = 50000;
+    static constexpr UINT RecipientsToolbarNameId = 14408;
+    static constexpr UINT MailingListToolbarNameId = 14409;
 
     explicit CToolbarUsers(BYTE mailingList);
     ~CToolbarUsers() override;

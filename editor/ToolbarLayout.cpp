@@ -67,6 +67,8 @@ LRESULT CToolbarLayout::OnCreate(WPARAM, LPARAM)
     AddTextButton(141, ID_SEND, LoadAppString(14203), 0, 1, 0);
     AddButton(DividerImageId, 0, 0, 0, 0, 1);
     AddButton(140, ID_LAYOUT_HELP, 0, 0, 0, 1);
+    NameSet(0, ViewToolbarNameId);
+    NameSet(1, EditToolbarNameId);
     ShowCurrentSet();
     return 0;
 }

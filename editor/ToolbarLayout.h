@@ -19,6 +19,8 @@ class CToolbarLayout : public CToolbarBase
 {
 public:
     static constexpr UINT DefaultSizeStringId = 14207;
+    static constexpr UINT ViewToolbarNameId = 14209;
+    static constexpr UINT EditToolbarNameId = 14210;
 
     explicit CToolbarLayout(ILayoutContext* context);
     ~CToolbarLayout() override;

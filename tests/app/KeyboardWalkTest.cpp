@@ -16,6 +16,7 @@
 #include "support/WindowManager.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFocusFrame>
@@ -699,6 +700,89 @@ TEST_F(KeyboardOnly, TabFromThePaneToThePagePassesOneStopPerToolbar)
     KeyMovingFocus(QStringLiteral("shift+Tab"));
     EXPECT_TRUE(Holds(m_window->GetNewsletterView().GetTabStrip(), QApplication::focusWidget()))
         << "back from the toolbar to the page tabs: " << Name(QApplication::focusWidget()).toStdString();
+}
+
+// The edit toolbar by the X keyboard: Tab reaches it as one stop, and Right goes from its first
+// control along both rows, through the style, font and size boxes to Bold, Italic and the four
+// alignment buttons, and from the last control round to the first. The size box keeps Left and
+// Right for its text only once a size is typed into it, until Enter. Every toolbar is heard by
+// its name, the layout's by the mode it is in.
+TEST_F(KeyboardOnly, RightGoesAlongTheEditToolbarThroughItsBoxesAndRoundItsEnds)
+{
+    ASSERT_TRUE(m_window->OpenNewsletter(Document("Walk.kvnl")));
+    CWndLayout& layout = m_window->GetNewsletterView().GetLayout();
+    CToolbarLayout& toolbar = layout.GetToolbar();
+    const auto heard = [](const CWnd& wnd)
+    { return QAccessible::queryAccessibleInterface(wnd.GetSafeHwnd())->text(QAccessible::Name); };
+    EXPECT_EQ(heard(toolbar), QStringLiteral("Email toolbar"));
+    QStringList toolbars;
+    for (QWidget* widget : m_window->GetSafeHwnd()->findChildren<QWidget*>())
+    {
+        if (const auto* other = dynamic_cast<const CToolbarBase*>(CWnd::FromHandle(widget)))
+            toolbars << heard(*other);
+    }
+    EXPECT_TRUE(toolbars.contains(QStringLiteral("Recipients toolbar")) &&
+                toolbars.contains(QStringLiteral("Tracking & Reporting toolbar")) &&
+                !toolbars.contains(QString()))
+        << toolbars.join(u'|').toStdString();
+    PressKey(*m_window, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(layout.IsEditing());
+    EXPECT_EQ(heard(toolbar), QStringLiteral("Edit Layout toolbar"));
+
+    CViewNav& pane = m_window->GetNavigationView();
+    QWidget* list = pane.FindTreeTab(CViewNav::NewsletterGroupId)->GetTree().GetSafeHwnd();
+    PaneKeysTo(pane, true);
+    for (int step = 0; step < 8 && QApplication::focusWidget() != list; ++step)
+        KeyMovingFocus(QStringLiteral("Tab"));
+    for (int step = 0; step < 8 && !Holds(toolbar, QApplication::focusWidget()); ++step)
+        KeyMovingFocus(QStringLiteral("Tab"));
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_TRUE(Holds(toolbar, first)) << "Tab reaches the toolbar: " << Name(first).toStdString();
+
+    const auto idOf = [](QWidget* widget)
+    {
+        const CWnd* wnd = CWnd::FromHandle(widget);
+        return wnd ? UINT(wnd->GetDlgCtrlID()) : 0u;
+    };
+    std::vector<UINT> passed;
+    for (int step = 0; step < 60; ++step)
+    {
+        KeyMovingFocus(QStringLiteral("Right"));
+        if (QApplication::focusWidget() == first)
+            break;
+        passed.push_back(idOf(QApplication::focusWidget()));
+    }
+    const auto shown = [&]
+    {
+        QStringList ids;
+        for (UINT id : passed)
+            ids << QString::number(id);
+        return ids.join(u' ').toStdString();
+    };
+    ASSERT_EQ(QApplication::focusWidget(), first) << "Right never came round: " << shown();
+    const std::vector<UINT> secondRow = {
+        ID_FORMAT_STYLES, ID_LAYOUT_STYLES, ID_LAYOUT_FONT_FAMILY, ID_LAYOUT_FONT_SIZE, ID_BOLD,
+        ID_ITALIC,        ID_ALIGN_LEFT,    ID_ALIGN_CENTER,       ID_ALIGN_RIGHT,      ID_ALIGN_FULL};
+    EXPECT_NE(std::search(passed.begin(), passed.end(), secondRow.begin(), secondRow.end()), passed.end())
+        << "the second row in its order: " << shown();
+    ASSERT_FALSE(passed.empty());
+    EXPECT_EQ(passed.back(), ID_ALIGN_FULL) << "round from the last control to the first: " << shown();
+
+    // A size typed into the box: Left moves the caret then, and after Enter Right goes on.
+    QComboBox* size = qobject_cast<QComboBox*>(toolbar.GetSizeCombo()->GetSafeHwnd());
+    for (int step = 0; step < 40 && QApplication::focusWidget() != size; ++step)
+        KeyMovingFocus(QStringLiteral("Right"));
+    ASSERT_EQ(QApplication::focusWidget(), size);
+    ASSERT_TRUE(WindowManager::Type(QStringLiteral("14")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return size->currentText() == QLatin1String("14"); }, 10000))
+        << size->currentText().toStdString();
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Left")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return size->lineEdit()->cursorPosition() == 1; }, 10000))
+        << "Left moves the caret in the text typed";
+    EXPECT_EQ(QApplication::focusWidget(), size);
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+    KeyMovingFocus(QStringLiteral("Right"));
+    EXPECT_EQ(idOf(QApplication::focusWidget()), ID_BOLD) << "after Enter Right goes on along the toolbar";
 }
 
 // The menu key and Shift+F10 on the pane's newsletter list open the menu that a right click on

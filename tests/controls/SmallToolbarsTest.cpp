@@ -5,6 +5,8 @@
 #include "controls/ToolbarSummary.h"
 #include "controls/ToolbarUsers.h"
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -12,6 +14,12 @@ namespace
 class SmallToolbars : public ToolbarFixture
 {
 };
+
+// The name a screen reader hears for the toolbar.
+QString HeardName(const CWnd& toolbar)
+{
+    return QAccessible::queryAccessibleInterface(toolbar.GetSafeHwnd())->text(QAccessible::Name);
+}
 
 // The field's place inside its toolbar.
 CRect FieldPlace(const CWnd& toolbar, const CWnd& field)
@@ -30,6 +38,7 @@ TEST_F(SmallToolbars, HelpToolbarSendsItsCommandsAndLeavesTheSearchTextToTheHelp
     const std::vector<UINT> ids = {ID_HELP_BACK, ID_HELP_FORWARD, 0, ID_HELP_START_PAGE, 0, UINT(-1),
                                    4711,         ID_HELP_SEARCH};
     EXPECT_EQ(ShownIds(toolbar), ids);
+    EXPECT_EQ(HeardName(toolbar), QStringLiteral("Help toolbar"));
     const CRect field = FieldPlace(toolbar, *toolbar.GetSearchField());
     EXPECT_EQ(field.top, 3);
     EXPECT_EQ(field.Width(), 200);
@@ -59,6 +68,7 @@ TEST_F(SmallToolbars, SummaryToolbarSendsItsPagesAndRefreshesThem)
     ASSERT_TRUE(CreateToolbar(toolbar, 600, 25));
     EXPECT_EQ(ShownIds(toolbar),
               (std::vector<UINT>{ID_VIEW_REPORT_OVERVIEW, ID_VIEW_REPORT_TRACKING, 0, ID_LAYOUT_HELP}));
+    EXPECT_EQ(HeardName(toolbar), QStringLiteral("Tracking & Reporting toolbar"));
     for (UINT id : {32985u, 32986u, 32783u})
         ClickItem(toolbar, id);
     EXPECT_EQ(mainWnd.CommandIds(),
@@ -78,6 +88,7 @@ TEST_F(SmallToolbars, RecipientsToolbarHasTheButtonsOfItsDocumentKind)
         BYTE mailingList;
         std::vector<UINT> ids;
         std::vector<UINT> updated;
+        const char* name;
         const char* artifact;
     };
     const Case cases[] = {
@@ -87,11 +98,13 @@ TEST_F(SmallToolbars, RecipientsToolbarHasTheButtonsOfItsDocumentKind)
           CToolbarUsers::FilterFieldId},
          {ID_RECIPIENTS_ADD, ID_RECIPIENTS_PROPERTIES, ID_RECIPIENTS_DELETE, ID_RECIPIENTS_IMPORT,
           ID_MAILING_LIST_UPDATE},
+         "Mailing List toolbar",
          "toolbar_users_list.png"},
         {0,
          {ID_RECIPIENTS_ADD, ID_RECIPIENTS_PROPERTIES, ID_RECIPIENTS_DELETE, 0, ID_RECIPIENTS_IMPORT,
           ID_TEST_SEND, ID_SEND, 0, ID_LAYOUT_HELP, UINT(-1), CToolbarUsers::FilterFieldId},
          {ID_RECIPIENTS_ADD, ID_RECIPIENTS_PROPERTIES, ID_RECIPIENTS_DELETE, ID_RECIPIENTS_IMPORT},
+         "Recipients toolbar",
          "toolbar_users_newsletter.png"},
     };
     for (const Case& c : cases)
@@ -102,6 +115,7 @@ TEST_F(SmallToolbars, RecipientsToolbarHasTheButtonsOfItsDocumentKind)
         CToolbarUsers toolbar(c.mailingList);
         ASSERT_TRUE(CreateToolbar(toolbar, 700, 56));
         EXPECT_EQ(ShownIds(toolbar), c.ids);
+        EXPECT_EQ(HeardName(toolbar), QString::fromUtf8(c.name));
         EXPECT_EQ(toolbar.CalcHeight(), 56);
         // The filter field fills the second row up to the right margin.
         EXPECT_EQ(FieldPlace(toolbar, *toolbar.GetFilterField()).right, 695);

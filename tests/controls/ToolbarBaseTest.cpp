@@ -1,6 +1,7 @@
 #include "controls/ToolbarBase.h"
 #include "ControlTestSupport.h"
 #include "controls/CommandIds.h"
+#include "controls/ToolbarLabel.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/ComboBox.h"
 #include "support/EventLoopWait.h"
@@ -297,6 +298,53 @@ TEST_F(Toolbar, ArrowsGoAlongTheButtonsAndSpacePressesOne)
     QTest::mouseClick(buttons[0]->GetSafeHwnd(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(buttons[2]->GetSafeHwnd()->hasFocus()) << "the click took the focus";
     EXPECT_EQ(buttons[0]->GetSafeHwnd()->focusPolicy() & Qt::ClickFocus, 0);
+}
+
+// Left and Right go along the toolbar from its text field as from its buttons, until the person
+// types into the field: then they move the caret, until Escape or Enter ends the typing or the
+// focus leaves the field.
+TEST_F(Toolbar, ArrowsGoPastATextFieldUntilItIsTypedIn)
+{
+    std::vector<CKVImageButton*> buttons;
+    QLineEdit* field = nullptr;
+    CreateToolbar(400,
+                  [&](CTestToolbar& t)
+                  {
+                      buttons.push_back(t.AddButton(Square, CutId, 0, 0, 0, 0));
+                      CToolbarItem item =
+                          CToolbarLabel::MakeField(&t, 4711, nullptr, 120, 0, QStringLiteral("Find"));
+                      field = qobject_cast<QLineEdit*>(item.window->GetSafeHwnd());
+                      t.Append(std::move(item));
+                      buttons.push_back(t.AddButton(Square, CopyId, 0, 0, 0, 0));
+                  });
+    ASSERT_NE(field, nullptr);
+    mainWnd.GetSafeHwnd()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWnd.GetSafeHwnd()));
+    buttons[0]->GetSafeHwnd()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttons[0]->GetSafeHwnd()->hasFocus(); }, 5000));
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+    press(Qt::Key_Right);
+    ASSERT_TRUE(field->hasFocus()) << "Right from the button to the field";
+    press(Qt::Key_Right);
+    EXPECT_TRUE(buttons[1]->GetSafeHwnd()->hasFocus()) << "Right past the field nobody typed in";
+    press(Qt::Key_Left);
+    ASSERT_TRUE(field->hasFocus());
+
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    EXPECT_TRUE(field->hasFocus()) << "the arrows are the text's while it is typed";
+    EXPECT_EQ(field->cursorPosition(), 1);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Left);
+    EXPECT_TRUE(buttons[0]->GetSafeHwnd()->hasFocus()) << "Escape ended the typing";
+
+    press(Qt::Key_Right);
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->text(), QStringLiteral("abc")) << "a text the field holds is no typing";
+    press(Qt::Key_Right);
+    EXPECT_TRUE(buttons[1]->GetSafeHwnd()->hasFocus());
 }
 
 // Tab reaches the toolbar as one stop, as it does a tab strip: it lands on the first button, the
