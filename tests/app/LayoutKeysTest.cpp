@@ -140,7 +140,7 @@ TEST_F(LayoutKeys, BorderWidthWithoutAColourDrawsALine)
                           DialogTest::TypeOver(ControlOf(dialog, IDC_TABLE_BORDER), QStringLiteral("1"));
                           EXPECT_TRUE(DialogTest::ClickButton(dialog, QStringLiteral("OK")));
                       });
-    UseContextItem(QStringLiteral("td.one"), QStringLiteral("Table Properties..."), script);
+    UseContextItem(QStringLiteral("td.one"), QStringLiteral("T&able Properties..."), script);
     EXPECT_EQ(shownColour, ndb::CNdbColor(0, 0, 0).ToText()) << "the dialog shows black";
     const QString border = QStringLiteral(
         "(function () { const s = getComputedStyle(document.querySelector('td.one'));"
@@ -179,7 +179,7 @@ TEST_F(LayoutKeys, MenuKeysInACellReachTableProperties)
                               "</tbody></table>"),
                QStringLiteral("Basic"));
     const QStringList rightClick = ContextMenuAt(Browser(), SettledCentreOf(QStringLiteral("td.one")));
-    ASSERT_TRUE(rightClick.contains(QStringLiteral("Table Cell properties...")))
+    ASSERT_TRUE(rightClick.contains(QStringLiteral("Table Cell propertie&s...")))
         << rightClick.join('|').toStdString();
     ClickInto(QStringLiteral("td.two"));
     const QString before = Body();
@@ -207,7 +207,7 @@ TEST_F(LayoutKeys, MenuKeysInACellReachTableProperties)
         {
             for (int step = 0;
                  step < 40 && (!menu->activeAction() ||
-                               menu->activeAction()->text() != QLatin1String("Table Properties..."));
+                               menu->activeAction()->text() != QLatin1String("T&able Properties..."));
                  ++step)
             {
                 QAction* before = menu->activeAction();
@@ -216,7 +216,7 @@ TEST_F(LayoutKeys, MenuKeysInACellReachTableProperties)
             }
             EXPECT_TRUE(WindowManager::Key(QStringLiteral("Return")));
         });
-    EXPECT_TRUE(chosenFrom.contains(QStringLiteral("Table Properties...")))
+    EXPECT_TRUE(chosenFrom.contains(QStringLiteral("T&able Properties...")))
         << chosenFrom.join('|').toStdString();
     WaitForScript(script);
     EXPECT_TRUE(reached) << "Table Properties from Shift+F10";

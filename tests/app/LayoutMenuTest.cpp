@@ -85,24 +85,24 @@ TEST_F(LayoutMenus, ContextMenuOffersTheItemsOfTheElementUnderThePointer)
     ASSERT_TRUE(layout.IsEditing());
     const QStringList paragraph = ContextMenuAt(browser, CentreOfText(browser, "Harbour"));
     ASSERT_FALSE(paragraph.isEmpty());
-    EXPECT_FALSE(paragraph.contains("Table Properties...")) << paragraph.join('|').toStdString();
-    EXPECT_FALSE(paragraph.contains("Link Properties..."));
-    EXPECT_TRUE(paragraph.contains("&Layout Properties..."));
+    EXPECT_FALSE(paragraph.contains("T&able Properties...")) << paragraph.join('|').toStdString();
+    EXPECT_FALSE(paragraph.contains("Lin&k Properties..."));
+    EXPECT_TRUE(paragraph.contains("La&yout Properties..."));
     EXPECT_FALSE(HasDoubledOrOuterSeparators(paragraph)) << paragraph.join('|').toStdString();
 
     const QStringList cell = ContextMenuAt(browser, CentreOfText(browser, "Cell two"));
     for (const char* item :
-         {"Insert Column", "Insert Row", "Delete Column", "Delete Row", "Merge with cell below",
-          "Merge with cell on right", "Table Properties...", "Table Cell properties..."})
+         {"Insert Col&umn", "Insert &Row", "&Delete Column", "Delete Ro&w", "&Merge with cell below",
+          "Merge with cell o&n right", "T&able Properties...", "Table Cell propertie&s..."})
         EXPECT_TRUE(cell.contains(item)) << item;
-    EXPECT_FALSE(cell.contains("Image Properties..."));
+    EXPECT_FALSE(cell.contains("Ima&ge Properties..."));
     EXPECT_FALSE(HasDoubledOrOuterSeparators(cell)) << cell.join('|').toStdString();
 
     // Shift+Ctrl asks for the engine's own menu instead, as the click had them.
     const QStringList engine = ContextMenuAt(browser, CentreOfText(browser, "Cell two"), {},
                                              Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(engine.isEmpty());
-    EXPECT_FALSE(engine.contains("Table Properties...")) << engine.join('|').toStdString();
+    EXPECT_FALSE(engine.contains("T&able Properties...")) << engine.join('|').toStdString();
 }
 
 // Pictures of the layout editor as a user sees it: the view without a newsletter, the page in
@@ -183,7 +183,7 @@ TEST_F(LayoutMenus, PicturesOfTheViewAndTheEditor)
                               << "the menu never showed its items";
                           picture.save(QStringLiteral(KV_ARTIFACT_DIR "/layout-context-menu.png"));
                       });
-    EXPECT_TRUE(texts.contains("Table Properties..."));
+    EXPECT_TRUE(texts.contains("T&able Properties..."));
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral(KV_ARTIFACT_DIR "/layout-context-menu.png")));
     EXPECT_GT(qGray(viewMode.pixel(centreOfView(shown))), 200) << "the white page";
 

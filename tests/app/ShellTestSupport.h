@@ -17,6 +17,7 @@
 #include "platform/core/AppStrings.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/ui/HtmlDocument.h"
+#include "platform/ui/KeyMarks.h"
 #include "support/ButtonCaption.h"
 #include "support/EventLoopWait.h"
 #include "support/PeerGroups.h"
@@ -300,7 +301,7 @@ inline bool ChooseMenuItem(CWnd& window, const QStringList& texts)
     QMenu* menu = nullptr;
     for (QAction* action : bar->actions())
     {
-        if (action->text() == texts.first())
+        if (WithoutKeyMarks(action->text()) == WithoutKeyMarks(texts.first()))
             menu = action->menu();
     }
     if (!menu)
@@ -313,7 +314,8 @@ inline bool ChooseMenuItem(CWnd& window, const QStringList& texts)
         QAction* found = nullptr;
         for (QAction* action : menu->actions())
         {
-            if (action->text() == texts[i])
+            // Named as it shows, with or without its Alt letter.
+            if (WithoutKeyMarks(action->text()) == WithoutKeyMarks(texts[i]))
                 found = action;
         }
         if (!found || !found->isEnabled())

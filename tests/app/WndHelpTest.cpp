@@ -349,10 +349,10 @@ TEST(WndHelp, ContextMenuCommandsActOnThePage)
                                 [&](QMenu* menu)
                                 {
                                     texts = ActionTexts(menu);
-                                    Choose(menu, "Copy");
+                                    Choose(menu, "&Copy");
                                 }));
-    EXPECT_EQ(texts, QStringList({"Back", "Forward", "Start Page", "-", "Copy\tCtrl+C", "-",
-                                  "Print...\tCtrl+P", "Print Preview..."}));
+    EXPECT_EQ(texts, QStringList({"&Back", "&Forward", "&Start Page", "-", "&Copy\tCtrl+C", "-",
+                                  "&Print...\tCtrl+P", "Print Pre&view..."}));
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return QApplication::clipboard()->text().contains("Create a newsletter"); }, 10000));
 
@@ -360,7 +360,7 @@ TEST(WndHelp, ContextMenuCommandsActOnThePage)
     const QUrl start = help.LoadAfter(
         [&] {
             ASSERT_TRUE(
-                WithContextMenu(help, Qt::NoModifier, [](QMenu* menu) { Choose(menu, "Start Page"); }));
+                WithContextMenu(help, Qt::NoModifier, [](QMenu* menu) { Choose(menu, "&Start Page"); }));
         });
     EXPECT_EQ(start.fileName().toStdString(), "index.htm");
 
@@ -371,7 +371,7 @@ TEST(WndHelp, ContextMenuCommandsActOnThePage)
                                     texts = ActionTexts(menu);
                                     menu->close();
                                 }));
-    EXPECT_FALSE(texts.contains("Start Page")) << texts.join(", ").toStdString();
+    EXPECT_FALSE(texts.contains("&Start Page")) << texts.join(", ").toStdString();
 }
 
 TEST(WndHelp, TheSearchIndexHoldsEveryPageUnderItsTitle)

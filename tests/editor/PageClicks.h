@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/IEBrowser.h"
+#include "platform/ui/KeyMarks.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -74,7 +75,8 @@ inline bool ChooseContextItem(CIEBrowser& browser, const QPoint& point, const QS
                   {
                       for (QAction* action : menu->actions())
                       {
-                          if (action->text() != item)
+                          // Named as it shows, with or without its Alt letter.
+                          if (WithoutKeyMarks(action->text()) != WithoutKeyMarks(item))
                               continue;
                           chosen = true;
                           QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,

@@ -1,88 +1,200 @@
 // The Alt letters of every dialog and menu of the program: no two controls shown together, and no
 // two items of one menu, answer to the same letter, so Alt and a letter always reach the one
-// control or item it names.
+// control or item it names; and no item or control that a person reaches by its letter goes
+// without one while a letter of its text is still free. The letters are listed per menu and
+// dialog in test-artifacts/alt-letters-dialogs.txt and alt-letters-menus.txt.
 #include "ProgramTemplates.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/KeyMarks.h"
 #include "platform/ui/Menu.h"
 
-#include <QAbstractButton>
-#include <QGroupBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeySequence>
-#include <QLabel>
 #include <QMap>
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace
 {
-// The text of the control whose "&" gives it an Alt letter: buttons, group boxes and labels that
-// move the focus to the control after them.
-QString TextWithLetter(QWidget* control)
+// The menus whose top entries are shown; the other menus are sets of pop-ups, each opened on its
+// own, whose names nobody sees.
+constexpr UINT MenuBarId = 128;
+
+// What a check found in one dialog or menu, and the letters it gives, as "letter text" lines.
+struct LetterCheck
 {
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        return button->text();
-    if (auto* group = qobject_cast<QGroupBox*>(control))
-        return group->title();
-    if (auto* label = qobject_cast<QLabel*>(control); label && label->buddy())
-        return label->text();
-    return {};
+    QStringList faults;
+    QStringList letters;
+};
+
+// The letters of the dialogs or the menus, for a person to read over: one line each.
+class LetterListing
+{
+public:
+    explicit LetterListing(const QString& name) : m_file(QStringLiteral(KV_ARTIFACT_DIR "/") + name)
+    {
+        QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+        EXPECT_TRUE(m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name.toStdString();
+    }
+    void Add(const QString& owner, const QStringList& letters)
+    {
+        m_file.write((owner + QStringLiteral(": ") + letters.join(QStringLiteral(", ")) + u'\n').toUtf8());
+    }
+
+private:
+    QFile m_file;
+};
+
+// The letter the text gives, lower case; empty without one.
+QString LetterOf(const QString& text)
+{
+    const QKeySequence letter = QKeySequence::mnemonic(text);
+    return letter.isEmpty() ? QString() : letter.toString().right(1).toLower();
 }
 
-QStringList Clashes(UINT id)
+// A text that has no letter although one of its own letters is free among the taken ones.
+bool LacksAFreeLetter(const QString& text, const QMap<QString, QString>& taken)
 {
-    CDialog dialog(id);
-    if (!dialog.Create(id))
-        return {QStringLiteral("is not made")};
-    QWidget* window = dialog.GetSafeHwnd();
-    QMap<QKeySequence, QString> owners;
-    QStringList clashes;
-    for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!LetterOf(text).isEmpty())
+        return false;
+    for (const QChar character : text.toLower())
     {
-        const QString text = TextWithLetter(control);
-        const QKeySequence letter = QKeySequence::mnemonic(text);
-        if (letter.isEmpty() || !control->isVisibleTo(window))
-            continue;
-        if (owners.contains(letter))
-            clashes << QStringLiteral("\"%1\" and \"%2\"").arg(owners.value(letter), text);
-        owners.insert(letter, text);
+        if (character.isLetterOrNumber() && !taken.contains(QString(character)))
+            return true;
     }
-    return clashes;
+    return false;
 }
-// The items of the menu that share a letter, and those of its pop-ups, each named by its path.
-void CollectMenuClashes(const CMenu& menu, const QString& path, QStringList& clashes)
+
+// Takes the text's letter; a letter that another text already took is a clash.
+void Take(const QString& text, QMap<QString, QString>& taken, LetterCheck& check)
 {
-    QMap<QKeySequence, QString> owners;
+    const QString letter = LetterOf(text);
+    if (letter.isEmpty())
+        return;
+    if (taken.contains(letter))
+        check.faults << QStringLiteral("\"%1\" and \"%2\" share %3").arg(taken.value(letter), text, letter);
+    taken.insert(letter, text);
+    check.letters << letter + u' ' + text.section(u'\t', 0, 0).remove(u'&');
+}
+
+// A control of a dialog template as the person sees it: its text, and whether it is a group box,
+// a radio button or a check box, which a person reaches by its own letter.
+struct TemplateControl
+{
+    QString text;
+    bool expectsLetter = false;
+};
+
+// The shown controls of the dialog template with a text, in their order; none when the template
+// cannot be read.
+std::optional<std::vector<TemplateControl>> ShownControls(UINT id)
+{
+    QFile file(GetResourceRoot() + QStringLiteral("dialogs/%1.json").arg(id));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::vector<TemplateControl> shown;
+    for (const QJsonValue value :
+         QJsonDocument::fromJson(file.readAll())[QLatin1String("controls")].toArray())
+    {
+        const QJsonObject control = value.toObject();
+        const QString styles = control[QLatin1String("style")].toVariant().toStringList().join(u' ');
+        const QString text = control[QLatin1String("text")].toString();
+        if (text.isEmpty() || styles.contains(QLatin1String("hidden")))
+            continue;
+        const bool button = control[QLatin1String("class")].toString() == QLatin1String("button");
+        shown.push_back({text, button && (styles.contains(QLatin1String("groupbox")) ||
+                                          styles.contains(QLatin1String("radio")) ||
+                                          styles.contains(QLatin1String("checkbox")))});
+    }
+    return shown;
+}
+
+LetterCheck CheckDialog(UINT id)
+{
+    LetterCheck check;
+    const std::optional<std::vector<TemplateControl>> controls = ShownControls(id);
+    if (!controls)
+    {
+        check.faults << QStringLiteral("is not read");
+        return check;
+    }
+    const std::vector<TemplateControl>& shown = *controls;
+    QMap<QString, QString> taken;
+    for (const TemplateControl& control : shown)
+        Take(control.text, taken, check);
+    // A dialog without any letters is left to Tab and Enter.
+    if (taken.isEmpty())
+        return check;
+    for (const TemplateControl& control : shown)
+    {
+        if (control.expectsLetter && LacksAFreeLetter(control.text, taken))
+            check.faults << QStringLiteral("\"%1\" has no letter").arg(control.text);
+    }
+    return check;
+}
+
+// The items of the menu and of its pop-ups, each menu named by its path; the pop-ups of a menu
+// other than the menu bar are containers whose names are not shown.
+void CheckMenu(const CMenu& menu, const QString& path, bool namesShown, LetterCheck& all,
+               LetterListing& listing)
+{
+    LetterCheck check;
+    QMap<QString, QString> taken;
+    QStringList texts;
     for (int position = 0; position < menu.GetMenuItemCount(); ++position)
     {
         const QString text = menu.GetMenuString(UINT(position), MF_BYPOSITION);
-        if (const CMenu* popup = menu.GetSubMenu(position))
-            CollectMenuClashes(*popup, path + QStringLiteral(" > ") + text, clashes);
-        // The key after a tab is the item's accelerator, not part of its text.
-        const QKeySequence letter = QKeySequence::mnemonic(text.section(u'\t', 0, 0));
-        if (letter.isEmpty())
+        const CMenu* popup = menu.GetSubMenu(position);
+        if (popup)
+            CheckMenu(*popup, path + QStringLiteral(" > ") + WithoutKeyMarks(text), true, all, listing);
+        if (text.isEmpty() || (popup && !namesShown))
             continue;
-        if (owners.contains(letter))
-            clashes << QStringLiteral("%1: \"%2\" and \"%3\"").arg(path, owners.value(letter), text);
-        owners.insert(letter, text);
+        // The key after a tab is the item's accelerator, not part of its text.
+        texts << text.section(u'\t', 0, 0);
+        Take(texts.last(), taken, check);
     }
+    for (const QString& text : texts)
+    {
+        if (LacksAFreeLetter(text, taken))
+            check.faults << QStringLiteral("\"%1\" has no letter").arg(text);
+    }
+    for (const QString& fault : check.faults)
+        all.faults << path + QStringLiteral(": ") + fault;
+    if (!texts.isEmpty())
+        listing.Add(path, check.letters);
 }
 } // namespace
 
-TEST(DialogMnemonics, NoTwoControlsOfADialogShareAnAltLetter)
+TEST(DialogMnemonics, EveryDialogGivesItsControlsLettersOfTheirOwn)
 {
-    ExpectEveryTemplateWithout(Clashes);
+    LetterListing listing(QStringLiteral("alt-letters-dialogs.txt"));
+    ExpectEveryTemplateWithout(
+        [&](UINT id)
+        {
+            const LetterCheck check = CheckDialog(id);
+            if (!check.letters.isEmpty())
+                listing.Add(QStringLiteral("dialog %1").arg(id), check.letters);
+            return check.faults;
+        });
 }
 
-TEST(DialogMnemonics, NoTwoItemsOfAMenuShareAnAltLetter)
+TEST(DialogMnemonics, EveryMenuGivesItsItemsLettersOfTheirOwn)
 {
     const QStringList files = QDir(GetResourceRoot() + QStringLiteral("menus")).entryList({"*.json"});
     ASSERT_FALSE(files.isEmpty()) << "the program's menus";
+    LetterListing listing(QStringLiteral("alt-letters-menus.txt"));
     for (const QString& file : files)
     {
+        const UINT id = file.chopped(5).toUInt();
         CMenu menu;
-        ASSERT_TRUE(menu.LoadMenu(file.chopped(5).toUInt())) << file.toStdString();
-        QStringList clashes;
-        CollectMenuClashes(menu, QStringLiteral("menu ") + file.chopped(5), clashes);
-        EXPECT_TRUE(clashes.isEmpty()) << clashes.join(QStringLiteral("; ")).toStdString();
+        ASSERT_TRUE(menu.LoadMenu(id)) << file.toStdString();
+        LetterCheck check;
+        CheckMenu(menu, QStringLiteral("menu ") + file.chopped(5), id == MenuBarId, check, listing);
+        EXPECT_TRUE(check.faults.isEmpty()) << check.faults.join(QStringLiteral("\n")).toStdString();
     }
 }
