@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/CaseBound.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,7 +44,7 @@ inline QList<Reading> Read(const QStringList& pages)
                  {QStringLiteral(KV_SOURCE_DIR "/tests/support/html5_text.py")});
     python.write(QJsonDocument(QJsonArray::fromStringList(pages)).toJson(QJsonDocument::Compact));
     python.closeWriteChannel();
-    if (!python.waitForFinished(120000) || python.exitCode() != 0)
+    if (!python.waitForFinished(CaseBound::Share(120000)) || python.exitCode() != 0)
     {
         ADD_FAILURE() << "the HTML5 parser did not answer (python3-html5lib installed?): "
                       << python.readAllStandardError().toStdString();

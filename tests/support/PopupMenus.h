@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/CaseBound.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -33,7 +35,8 @@ inline QStringList PopupMenuOpenedBy(const std::function<bool()>& open,
                      });
     poll.start(50);
     EXPECT_TRUE(open());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 20000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, CaseBound::Share(20000)))
         << "no menu opened, or it stayed open";
     return texts;
 }

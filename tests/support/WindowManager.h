@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "support/CaseBound.h"
 #include "support/PeerGroups.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +61,10 @@ public:
             {
                 QProcess process;
                 process.start(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
-                return process.waitForFinished(10000) && process.readAllStandardOutput().contains("Openbox");
+                return process.waitForFinished(CaseBound::Share(10000)) &&
+                       process.readAllStandardOutput().contains("Openbox");
             },
-            10000);
+            CaseBound::Share(10000));
     }
 
     // The managed windows of the process.
@@ -153,7 +155,7 @@ private:
         {
             QProcess process;
             process.start(command.first(), command.mid(1));
-            const bool ran = process.waitForFinished(10000);
+            const bool ran = process.waitForFinished(CaseBound::Share(10000));
             const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
             if (ran && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
                 return output;
@@ -199,7 +201,7 @@ private:
         }
         xdotool.write((command + QStringLiteral("\nversion\n")).toUtf8());
         QByteArrayList said;
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(CaseBound::Share(10000));
         while (xdotool.canReadLine() || xdotool.waitForReadyRead(int(deadline.remainingTime())))
         {
             while (xdotool.canReadLine())
@@ -220,8 +222,8 @@ private:
     {
         QProcess process;
         process.start(command.first(), command.mid(1));
-        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
+        return process.waitForFinished(CaseBound::Share(10000)) &&
+               process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 
     QProcess m_process;
