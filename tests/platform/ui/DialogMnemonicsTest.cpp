@@ -79,7 +79,7 @@ void Take(const QString& text, QMap<QString, QString>& taken, LetterCheck& check
     if (taken.contains(letter))
         check.faults << QStringLiteral("\"%1\" and \"%2\" share %3").arg(taken.value(letter), text, letter);
     taken.insert(letter, text);
-    check.letters << letter + u' ' + text.section(u'\t', 0, 0).remove(u'&');
+    check.letters << letter + u' ' + WithoutKeyMarks(text.section(u'\t', 0, 0)).simplified();
 }
 
 // A control of a dialog template as the person sees it: its text, and whether it is a group box,
