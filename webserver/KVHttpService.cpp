@@ -7,8 +7,7 @@
 #include "webserver/NewsletterPage.h"
 #include "webserver/NewsletterPageSource.h"
 #include "webserver/PageServiceContext.h"
-
-#include <QUrl>
+#include "x2/PageAddresses.h"
 
 namespace
 {
@@ -41,10 +40,10 @@ bool IsInlinePicture(const QString& contentType)
 // "/" encoded: "//host/x" would lead the browser off this server.
 QString LocalHref(const QString& path)
 {
-    QByteArray encoded = QUrl::toPercentEncoding(path, "/");
-    if (encoded.startsWith('/'))
-        encoded.replace(0, 1, "%2F");
-    return EncodeHtmlEntities(u'/' + QString::fromLatin1(encoded));
+    QString encoded = AddressOfPath(path);
+    if (encoded.startsWith(u'/'))
+        encoded.replace(0, 1, QStringLiteral("%2F"));
+    return EncodeHtmlEntities(u'/' + encoded);
 }
 
 const QString UnreadableLayoutText = QStringLiteral(

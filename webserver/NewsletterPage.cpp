@@ -16,6 +16,7 @@
 #include "x2/ActiveContentFilter.h"
 #include "x2/CssProperties.h"
 #include "x2/NameMetadata.h"
+#include "x2/PageAddresses.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
 
@@ -51,7 +52,9 @@ public:
         {
         case Preview:
         case Edit:
-            return m_inner.MakeResourceUrl(relativePath);
+            return m_inner.MakeResourceUrl(AddressOfPath(relativePath));
+        case MailEmbedded:
+            return AddressOfPath(relativePath);
         case MailLinked:
             return m_siteBase + QLatin1Char('/') +
                    (relativePath.startsWith(QLatin1Char('/')) ? relativePath.mid(1) : relativePath);
@@ -303,6 +306,24 @@ NodeVisit SavedEditorStyleDrop()
     };
 }
 
+// The layout names a picture by the path its file is stored under ("img/a b.png", even
+// "img/a%20b.png"), while a browser and the mail's fetch read a source as an address, which the
+// local server decodes once: such a name is written as the address of its path. An address that
+// names no stored file stays as it is.
+void WriteStoredNamesAsAddresses(CX2Element& root, const IPageNewsletter& newsletter)
+{
+    ReplacePictureAddresses(root,
+                            [&newsletter](const QString& address)
+                            {
+                                const qsizetype query = address.indexOf(u'?');
+                                const QString path = query < 0 ? address : address.left(query);
+                                if (!newsletter.HoldsResourcePath(path))
+                                    return QString();
+                                const QString written = AddressOfPath(path) + address.mid(path.size());
+                                return written == address ? QString() : written;
+                            });
+}
+
 // Parses the body and makes it what the page kind shows. Changes of a node that depend on no
 // other node share a walk: a body of thousands of boxes is walked a few times, not once a pass.
 // False for a body that cannot be read to its end: no page shows or sends a part of it.
@@ -320,6 +341,9 @@ bool BuildBody(CX2Validator& document, const QString& html, NewsletterPageKind k
     const bool mail = kind == MailEmbedded || kind == MailLinked;
     if (kind == MailLinked)
         MakeAddressesAbsolute(root, siteBase);
+    // The edit page keeps the names as the layout holds them: the editor stores what it shows.
+    if (kind == Preview || kind == MailEmbedded)
+        WriteStoredNamesAsAddresses(*root, newsletter);
     // The edit page shows the metadata through its style sheet (NameMetadataRules).
     if (kind != Edit)
         ApplyNameMetadataStyles(root, newsletter.GetPalette());

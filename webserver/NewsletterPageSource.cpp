@@ -54,6 +54,11 @@ std::optional<QString> CNewsletterPageSource::FindResourcePath(const QString& re
     return path.GetString();
 }
 
+bool CNewsletterPageSource::HoldsResourcePath(const QString& path) const
+{
+    return m_newsletter.Layout().FindResourceByPath(path) != nullptr;
+}
+
 int CNewsletterPruningSource::GetResourceCount() const
 {
     return int(m_newsletter.Layout().Resources().size());

@@ -21,6 +21,7 @@ public:
     const ndb::CNdbStyle* FindStyleByTag(const QString& tag) const override;
     bool GetSenderField(int id, ndb::CNdbFieldValue& value) const override;
     std::optional<QString> FindResourcePath(const QString& resourceId) const override;
+    bool HoldsResourcePath(const QString& path) const override;
 
 private:
     const ndb::CNdbNewsletter& m_newsletter;

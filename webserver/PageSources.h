@@ -60,6 +60,8 @@ public:
     // The relative path (field 2, "img/..." or "files/...") of the layout resource with that id;
     // none when there is no such resource or it has no path.
     virtual std::optional<QString> FindResourcePath(const QString& resourceId) const = 0;
+    // Whether a layout resource is stored under exactly that relative path.
+    virtual bool HoldsResourcePath(const QString& path) const = 0;
 
     QString GetSenderText(int id) const;
     bool GetSenderBool(int id) const;

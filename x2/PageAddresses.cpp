@@ -219,3 +219,8 @@ bool AddressNamesFile(const QString& address, const QString& path)
     const QString file = QUrl::fromPercentEncoding(address.section(u'?', 0, 0).section(u'#', 0, 0).toUtf8());
     return file.compare(path, Qt::CaseInsensitive) == 0 || file.endsWith(u'/' + path, Qt::CaseInsensitive);
 }
+
+QString AddressOfPath(const QString& path)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(path, "/!$&'()*+,;=@"));
+}

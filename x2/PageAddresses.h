@@ -21,6 +21,11 @@ QStringList CollectPageAddresses(const CX2Element& root);
 // query and fragment and with percent escapes decoded, is that path or ends in "/" and it, letter
 // case aside.
 bool AddressNamesFile(const QString& address, const QString& path);
+// The address of a stored file's path ("img/a b.png" -> "img/a%20b.png"): UTF-8, with every
+// character percent-encoded that an address cannot hold as it is or that a reader would decode
+// ("%", "?", "#", ":", blanks, letters beyond ASCII), so that decoding the address once gives the
+// path again. A path of letters, digits and "/-._~" stays as it is.
+QString AddressOfPath(const QString& path);
 
 // One url() of a CSS text: where it stands, from the first character of its name to its ")",
 // and its address with quotes and blanks taken off and escapes decoded.

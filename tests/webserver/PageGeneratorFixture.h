@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -57,6 +58,11 @@ public:
                 return path;
         }
         return std::nullopt;
+    }
+    bool HoldsResourcePath(const QString& path) const override
+    {
+        return std::any_of(resources.begin(), resources.end(),
+                           [&](const auto& held) { return held.second == path; });
     }
     int GetResourceCount() const override { return int(resources.size()); }
     QString GetResourceIdAt(int index) const override { return resources.at(size_t(index)).first; }

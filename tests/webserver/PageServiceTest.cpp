@@ -4,6 +4,7 @@
 #include "charts/ChartQuery.h"
 #include "charts/PieChartStyle.h"
 #include "webserver/KVHttpService.h"
+#include "x2/PageAddresses.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -512,4 +513,49 @@ TEST_F(PageServer, ServesWhileTheUiThreadReplacesDocumentAndWebStore)
         client.join();
     EXPECT_EQ(failures, 0);
     EXPECT_GE(answered, 150);
+}
+
+// Pictures stored under names that an address cannot hold as they are: a blank, letters beyond
+// ASCII, and a name that holds "%20" itself, as older imports stored it. A browser showing the view
+// page fetches each source as an address, which the server decodes once: every picture comes, and
+// a plain name is written as the layout holds it.
+TEST_F(PageServer, TheViewPageGivesEveryPictureWhateverItsStoredName)
+{
+    const QStringList names{
+        QStringLiteral("img/summer hero.png"), QStringLiteral("img/cr\u00E8me fra\u00EEche.jpg"),
+        QStringLiteral("img/apple%20crates.png"), QStringLiteral("img/Gipfelblick \u00FCber Tal.jpg"),
+        QStringLiteral("img/logo.png")};
+    auto newsletter = MakeNewsletter();
+    QString layout = QStringLiteral("<p style=\"background:url('img/summer hero.png')\">hero</p>");
+    std::map<QByteArray, QString> nameOfBytes;
+    for (int i = 0; i < names.size(); ++i)
+    {
+        layout += QStringLiteral("<img src=\"%1\" />").arg(names.at(i));
+        if (names.at(i) == QLatin1String("img/logo.png"))
+            continue;
+        const QByteArray bytes = PngBytes(10 + i, 10, QColor(40 * i, 0, 0));
+        nameOfBytes[bytes] = names.at(i);
+        newsletter->Layout().AddResource(MakeResource(names.at(i), "image/png", bytes));
+    }
+    nameOfBytes[newsletter->Layout().FindResourceByPath("img/logo.png")->GetPayload()] = "img/logo.png";
+    newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(layout));
+    m_context.SetCurrentDocument(std::move(newsletter));
+
+    const Fetched view = Fetch(m_port, "/spring.kvnl");
+    ASSERT_EQ(view.response.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_TRUE(view.response.body.contains("src=\"img/logo.png\"")) << view.response.body.toStdString();
+    const QUrl page(QStringLiteral("http://127.0.0.1:%1/spring.kvnl").arg(m_port));
+    QStringList given;
+    for (const QString& address : CollectPageAddresses(QString::fromUtf8(view.response.body)))
+    {
+        if (!address.startsWith(QLatin1String("img/")))
+            continue;
+        // The address as a browser resolves and sends it.
+        const QString target = page.resolved(QUrl(address)).path(QUrl::FullyEncoded);
+        const Fetched picture = Fetch(m_port, target);
+        const auto found = nameOfBytes.find(picture.response.body);
+        EXPECT_EQ(picture.response.statusLine, "HTTP/1.1 200 OK") << qPrintable(address);
+        given << (found == nameOfBytes.end() ? QStringLiteral("nothing for ") + address : found->second);
+    }
+    EXPECT_EQ(given, QStringList{names.front()} + names);
 }
