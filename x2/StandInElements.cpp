@@ -140,19 +140,46 @@ void AddLook(CX2Element& element, const QString& look)
     element.SetAttribute(QStringLiteral("style"), own.isEmpty() ? look : look + QLatin1Char(';') + own);
 }
 
-// A browser's center also centres the tables and boxes inside it (an e-mail's 600 px frame, most
-// often), which text-align alone does not; a table's cells start their lines at the left again.
-void CentreBlocksInside(CX2Element& center)
+bool HasStyle(const CX2Element& element, const QRegularExpression& declaration)
 {
-    for (int i = 0; i < center.GetChildCount(); ++i)
+    return element.GetAttributeValue(QStringLiteral("style")).contains(declaration);
+}
+
+// A box with a width of its own, which a browser centres in a center; an inline block is centred
+// as a line's content already.
+bool IsNarrowBlock(const CX2Element& element)
+{
+    static const QRegularExpression inlineDisplay(QStringLiteral("(^|;)\\s*display\\s*:\\s*inline"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression width(QStringLiteral("(^|;)\\s*(max-)?width\\s*:"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return IsBlockElement(element.GetName()) && !HasStyle(element, inlineDisplay) &&
+           (HasStyle(element, width) || element.FindAttribute(QStringLiteral("width")));
+}
+
+// A browser's center centres the blocks narrower than their container inside it, however deep (an
+// e-mail's 600 px frame, most often), which text-align alone does not, as far as its centring is
+// inherited: an element with an alignment of its own ends it, and so does a table, whose lines
+// start at the left again in either mode a browser reads a page in.
+void CentreBlocksInside(CX2Element& parent)
+{
+    static const QRegularExpression ownAlignment(QStringLiteral("(^|;)\\s*text-align\\s*:"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    for (int i = 0; i < parent.GetChildCount(); ++i)
     {
-        CX2Element& child = *center.GetChild(i);
-        if (child.GetKind() != CX2Element::Element)
+        CX2Element& child = *parent.GetChild(i);
+        // A center inside takes its own centring.
+        if (child.GetKind() != CX2Element::Element || child.GetName() == QLatin1String("center"))
             continue;
         if (child.GetName() == QLatin1String("table"))
+        {
             AddLook(child, QStringLiteral("margin-left:auto;margin-right:auto;text-align:left"));
-        else if (child.GetName() == QLatin1String("div"))
+            continue;
+        }
+        if (IsNarrowBlock(child))
             AddLook(child, QStringLiteral("margin-left:auto;margin-right:auto"));
+        if (!HasStyle(child, ownAlignment) && !child.FindAttribute(QStringLiteral("align")))
+            CentreBlocksInside(child);
     }
 }
 } // namespace

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <tuple>
+#include <vector>
+
 namespace
 {
 const QString NoServer = QStringLiteral("http://127.0.0.1:9/");
@@ -71,19 +76,27 @@ const char* const TwoColumnMail = R"html(<!doctype html>
 // The width of the desktop window the import reads a page in.
 constexpr int WindowWidth = 800;
 
+// What of a picture's place a comparison holds to: its place, or only how far across it stands.
+enum class Placing
+{
+    AcrossAndDown,
+    Across
+};
+
 // Each picture's file, its place relative to the first picture's and its width, as the engine
 // draws the page.
-QStringList PicturePlaces(RenderedPage& page)
+QStringList PicturePlaces(RenderedPage& page, Placing placing = Placing::AcrossAndDown)
 {
     const std::vector<DrawnPicture> pictures = page.Pictures();
     QStringList places;
     for (const DrawnPicture& picture : pictures)
     {
         const QPointF place = picture.box.topLeft() - pictures.front().box.topLeft();
+        const QString down = placing == Placing::Across ? QString() : QString::number(qRound(place.y()));
         places << QStringLiteral("%1 %2,%3 %4")
                       .arg(picture.address.section(u'/', -1))
                       .arg(qRound(place.x()))
-                      .arg(qRound(place.y()))
+                      .arg(down)
                       .arg(qRound(picture.box.width()));
     }
     return places;
@@ -94,6 +107,13 @@ QString NewsletterPage(const QString& body)
 {
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>") + body +
            QStringLiteral("</body></html>");
+}
+
+QString SourceFileText(const char* path)
+{
+    QFile file(QStringLiteral(KV_SOURCE_DIR "/") + QLatin1String(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    return QString::fromUtf8(file.readAll());
 }
 
 QString Converted(const QString& page, const QString& base = NoServer)
@@ -113,33 +133,73 @@ QString HoldingTag(const QString& body, const QString& text)
 
 TEST(WebPageImportStyle, TwoColumnMailKeepsItsDesktopColumns)
 {
-    NewsletterSite site;
-    site.Write("mail/issue.html", TwoColumnMail);
-    site.Write("mail/img/banner.png", PngBytes(550, 100, Qt::darkBlue));
-    site.Write("mail/img/left.png", PngBytes(250, 120, Qt::darkGreen));
-    site.Write("mail/img/right.png", PngBytes(250, 120, Qt::darkRed));
-    const QString url = site.Url("mail/issue.html");
-
     WebPageImportResult result;
-    ASSERT_TRUE(ConvertWebPage(QString::fromUtf8(TwoColumnMail), GetUrlBase(url), result));
+    ASSERT_TRUE(ConvertWebPage(QString::fromUtf8(TwoColumnMail), NoServer, result));
     // The desktop width wins over the column's own phone width, as "!important" makes it.
     EXPECT_EQ(result.body.count("max-width:50%;"), 2) << result.body.toStdString();
     EXPECT_EQ(result.body.count("width:50% !important;"), 2);
     EXPECT_FALSE(result.body.contains("mj-full-width-mobile {")) << "no sheet text reaches the body";
+}
 
-    site.Write("mail/imported.html", NewsletterPage(result.body).toUtf8());
-    RenderedPage original(WindowWidth);
-    ASSERT_TRUE(original.Load(QUrl(url)));
-    const QStringList expected = PicturePlaces(original);
-    ASSERT_EQ(expected.size(), 3);
-    // Two columns: the second row's pictures stand side by side.
-    ASSERT_EQ(expected[1].section(u' ', 1, 1).section(u',', 1),
-              expected[2].section(u' ', 1, 1).section(u',', 1))
-        << expected.join(" | ").toStdString();
+TEST(WebPageImportStyle, PicturesStandWhereTheOriginalHasThem)
+{
+    const QString concert = SourceFileText("tests/app/data/hybrid/concert.html");
+    const struct
+    {
+        const char* name;
+        QString page;
+        std::vector<std::tuple<const char*, int, int>> pictures; // file, width, height
+        int columnsSideBySide;                                   // indexes of two pictures on one line
+        Placing placing;
+    } cases[] = {
+        {"two-column mail",
+         QString::fromUtf8(TwoColumnMail),
+         {{"banner.png", 550, 100}, {"left.png", 250, 120}, {"right.png", 250, 120}},
+         1,
+         Placing::AcrossAndDown},
+        // The tables inside the center start their lines at the left in either mode. Without a
+        // document type a picture alone in a cell sits on no line of text, so the rows below it
+        // stand 4 px higher than in the program's standards page: only the columns compare.
+        {"concert template in quirks mode",
+         QStringLiteral("<html><body>%1</body></html>").arg(concert),
+         {{"logo.png", 200, 50}, {"photo.png", 290, 200}},
+         -1,
+         Placing::Across},
+        {"concert template in standards mode",
+         QStringLiteral("<!DOCTYPE html><html><body>%1</body></html>").arg(concert),
+         {{"logo.png", 200, 50}, {"photo.png", 290, 200}},
+         -1,
+         Placing::AcrossAndDown},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NewsletterSite site;
+        site.Write("mail/issue.html", c.page.toUtf8());
+        for (const auto& [file, width, height] : c.pictures)
+            site.Write(QStringLiteral("mail/img/%1").arg(QLatin1String(file)),
+                       PngBytes(width, height, Qt::darkBlue));
+        const QString url = site.Url("mail/issue.html");
 
-    RenderedPage imported(WindowWidth);
-    ASSERT_TRUE(imported.Load(QUrl(site.Url("mail/imported.html"))));
-    EXPECT_EQ(PicturePlaces(imported), expected) << result.body.toStdString();
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(c.page, GetUrlBase(url), result));
+        site.Write("mail/imported.html", NewsletterPage(result.body).toUtf8());
+        RenderedPage original(WindowWidth);
+        ASSERT_TRUE(original.Load(QUrl(url)));
+        const QStringList expected = PicturePlaces(original, c.placing);
+        ASSERT_EQ(expected.size(), int(c.pictures.size()));
+        if (c.columnsSideBySide >= 0)
+        {
+            const int first = c.columnsSideBySide;
+            ASSERT_EQ(expected[first].section(u' ', 1, 1).section(u',', 1),
+                      expected[first + 1].section(u' ', 1, 1).section(u',', 1))
+                << expected.join(" | ").toStdString();
+        }
+
+        RenderedPage imported(WindowWidth);
+        ASSERT_TRUE(imported.Load(QUrl(site.Url("mail/imported.html"))));
+        EXPECT_EQ(PicturePlaces(imported, c.placing), expected) << result.body.toStdString();
+    }
 }
 
 TEST(WebPageImportStyle, SheetsAndMediaBlocksApplyAsInADesktopWindow)
@@ -289,8 +349,9 @@ TEST(WebPageImportStyle, OldMarkupLooksAsInTheOriginal)
 {
     // What a browser makes of the old elements, and of the imported newsletter's.
     const QString original = QStringLiteral(
-        "<!DOCTYPE html><html><body><center><table width=\"300\"><tr><td><img src=\"x.png\" width=\"40\" "
-        "height=\"40\"></td></tr></table></center><h3 id=\"h\">Heading</h3><font size=\"+2\" "
+        "<!DOCTYPE html><html><body><center><div style=\"width:400px\"><table width=\"300\"><tr><td><img "
+        "src=\"x.png\" width=\"40\" height=\"40\"></td></tr></table></div></center><h3 "
+        "id=\"h\">Heading</h3><font size=\"+2\" "
         "id=\"f\">Big</font>"
         "<webversion style=\"display:block;padding-left:50px\"><img src=\"y.png\" width=\"20\" height=\"20\">"
         "</webversion></body></html>");
