@@ -350,7 +350,9 @@ TEST(WebPageImportStyle, OldMarkupLooksAsInTheOriginal)
     // What a browser makes of the old elements, and of the imported newsletter's.
     const QString original = QStringLiteral(
         "<!DOCTYPE html><html><body><center><div style=\"width:400px\"><table width=\"300\"><tr><td><img "
-        "src=\"x.png\" width=\"40\" height=\"40\"></td></tr></table></div></center><h3 "
+        "src=\"x.png\" width=\"40\" height=\"40\"></td></tr></table></div></center><center><div "
+        "style=\"text-align:left\"><div style=\"width:200px\"><img "
+        "src=\"z.png\" width=\"30\" height=\"30\"></div></div></center><h3 "
         "id=\"h\">Heading</h3><font size=\"+2\" "
         "id=\"f\">Big</font>"
         "<webversion style=\"display:block;padding-left:50px\"><img src=\"y.png\" width=\"20\" height=\"20\">"
@@ -368,7 +370,7 @@ TEST(WebPageImportStyle, OldMarkupLooksAsInTheOriginal)
     RenderedPage before(WindowWidth);
     ASSERT_TRUE(before.Load(QUrl(site.Url("news/original.html"))));
     const QStringList expected = before.Answer(measure).toStringList();
-    ASSERT_EQ(expected.size(), 5) << "heading size and weight, font size, two pictures";
+    ASSERT_EQ(expected.size(), 6) << "heading size and weight, font size, three pictures";
     RenderedPage after(WindowWidth);
     ASSERT_TRUE(after.Load(QUrl(site.Url("news/imported.html"))));
     EXPECT_EQ(after.Answer(measure).toStringList(), expected) << body.toStdString();
