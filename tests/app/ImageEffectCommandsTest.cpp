@@ -519,11 +519,11 @@ TEST_F(ImageEffectCommands, EffectsKeepTheSizeTheLayoutShowsThePictureAt)
     }
 }
 
-// A picture of an imported page, which the page loads from the page's server: the import took it
-// into the newsletter's files, an effect chosen on it points it at that file, where the local
-// server draws the effect without asking the page's server again, and the saved newsletter names
-// that file. One Undo gives the picture its address back. The pictures of the picture's place
-// are the artefacts imported-effect-*.png.
+// A picture of an imported page, which the page named by its server's whole address: the import
+// took it into the newsletter's files and names that file, an effect chosen on it draws on the
+// local server without asking the page's server again, and the saved newsletter names that file.
+// One Undo gives the picture its plain file back. The pictures of the picture's place are the
+// artefacts imported-effect-*.png.
 TEST_F(ImageEffectCommands, EffectOnAPictureOfAnImportedPageComesFromTheNewslettersFile)
 {
     ASSERT_TRUE(OnX()) << "takes pictures of the page, which the engine paints on an X display only";
@@ -533,7 +533,8 @@ TEST_F(ImageEffectCommands, EffectOnAPictureOfAnImportedPageComesFromTheNewslett
     site.SetRoute(QStringLiteral("/pictures/harbour.png"), RedPicture(Path(QStringLiteral("harbour.png"))));
     SaveImportedPage(ImportedPage.arg(address), site.Url(QStringLiteral("/news/page.html")));
     EditNewsletter(Document("June.kvnl"), QStringLiteral("Picture"));
-    ASSERT_EQ(Source(), address) << "the page loads the picture from its server";
+    const QString storedName = QStringLiteral("img/harbour.png");
+    ASSERT_EQ(Source(), storedName) << "the page shows the newsletter's file, not " << address.toStdString();
     const QString importedName = Run(QStringLiteral("document.images[0].getAttribute('name')")).toString();
     ASSERT_EQ(Newsletter().Layout().Resources().size(), 1u);
 
@@ -610,7 +611,7 @@ TEST_F(ImageEffectCommands, EffectOnAPictureOfAnImportedPageComesFromTheNewslett
     EXPECT_GE(shadowed.red, pictureArea * 9 / 10) << "the picture itself";
     EXPECT_GT(shadowed.grey, 300) << "its shadow";
 
-    Undo(address);
+    Undo(storedName);
     EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('name')")).toString(), importedName);
     Redo(chosen);
     ndb::CNdbNewsletter saved;
