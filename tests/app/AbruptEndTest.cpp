@@ -20,7 +20,7 @@ enum class Ending
     NoDisplay, // the X server ended under the program
 };
 
-std::string NameOf(const testing::TestParamInfo<Ending>& ending)
+std::string EndingName(const testing::TestParamInfo<Ending>& ending)
 {
     switch (ending.param)
     {
@@ -148,7 +148,7 @@ TEST_P(RelayedSendEnded, TheNextSendAsksAboutTheRecipientInDoubtAndMailsNobodyTw
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, RelayedSendEnded,
-                         testing::Values(Ending::Crash, Ending::HangUp, Ending::NoDisplay), NameOf);
+                         testing::Values(Ending::Crash, Ending::HangUp, Ending::NoDisplay), EndingName);
 
 class DirectSendCrashed : public ProgramCase
 {
