@@ -1,8 +1,10 @@
 // The Alt letters of every dialog and menu of the program: no two controls shown together, and no
 // two items of one menu, answer to the same letter, so Alt and a letter always reach the one
-// control or item it names; and no item or control that a person reaches by its letter goes
-// without one while a letter of its text is still free. The letters are listed per menu and
-// dialog in test-artifacts/alt-letters-dialogs.txt and alt-letters-menus.txt.
+// control or item it names; no item or control that a person reaches by its letter goes without
+// one while a letter of its text is still free; and a caption that carries a letter keeps one
+// wherever letters move to stay unique (tests/platform/ui/data/lettered-captions.txt lists them).
+// The letters are listed per menu and dialog in test-artifacts/alt-letters-dialogs.txt and
+// alt-letters-menus.txt.
 #include "ProgramTemplates.h"
 #include "platform/ui/KeyMarks.h"
 #include "platform/ui/Menu.h"
@@ -13,6 +15,7 @@
 #include <QJsonObject>
 #include <QKeySequence>
 #include <QMap>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -25,11 +28,64 @@ namespace
 // own, whose names nobody sees.
 constexpr UINT MenuBarId = 128;
 
-// What a check found in one dialog or menu, and the letters it gives, as "letter text" lines.
+// What a check found in one dialog or menu, the letters it gives, as "letter text" lines, and
+// the captions that have a letter, as a person reads them.
 struct LetterCheck
 {
     QStringList faults;
     QStringList letters;
+    QStringList lettered;
+};
+
+// The captions that carry a letter, per dialog and menu as the listings name them ("dialog 196",
+// "menu 174 > Layout - Edit Mode"): letters made unique by taking them away from a caption would
+// leave a person without the key the caption had.
+class LetteredCaptions
+{
+public:
+    LetteredCaptions()
+    {
+        QFile file(QStringLiteral(KV_TEST_DATA_DIR "/lettered-captions.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        {
+            if (!line.startsWith(u'#'))
+                m_captions[line.section(u'\t', 0, 0)] << line.section(u'\t', 1);
+        }
+    }
+
+    bool IsEmpty() const { return m_captions.isEmpty(); }
+
+    // Each listed caption of the dialog or menu that it does not show with a letter; a caption
+    // listed twice needs two.
+    QStringList Missing(const QString& owner, QStringList lettered)
+    {
+        m_asked.insert(owner);
+        QStringList missing;
+        for (const QString& caption : m_captions.value(owner))
+        {
+            if (!lettered.removeOne(caption))
+                missing << QStringLiteral("\"%1\" is not shown with a letter").arg(caption);
+        }
+        return missing;
+    }
+
+    // The listed dialogs and menus that the program no longer has by that name.
+    QStringList Unasked() const
+    {
+        QStringList unasked;
+        for (const QString& owner : m_captions.keys())
+        {
+            if (!m_asked.contains(owner))
+                unasked << owner;
+        }
+        return unasked;
+    }
+
+private:
+    QMap<QString, QStringList> m_captions;
+    QSet<QString> m_asked;
 };
 
 // The letters of the dialogs or the menus, for a person to read over: one line each.
@@ -79,7 +135,8 @@ void Take(const QString& text, QMap<QString, QString>& taken, LetterCheck& check
     if (taken.contains(letter))
         check.faults << QStringLiteral("\"%1\" and \"%2\" share %3").arg(taken.value(letter), text, letter);
     taken.insert(letter, text);
-    check.letters << letter + u' ' + WithoutKeyMarks(text.section(u'\t', 0, 0)).simplified();
+    check.lettered << WithoutKeyMarks(text.section(u'\t', 0, 0)).simplified();
+    check.letters << letter + u' ' + check.lettered.last();
 }
 
 // A control of a dialog template as the person sees it: its text, and whether it is a group box,
@@ -141,7 +198,7 @@ LetterCheck CheckDialog(UINT id)
 // The items of the menu and of its pop-ups, each menu named by its path; the pop-ups of a menu
 // other than the menu bar are containers whose names are not shown.
 void CheckMenu(const CMenu& menu, const QString& path, bool namesShown, LetterCheck& all,
-               LetterListing& listing)
+               LetterListing& listing, LetteredCaptions& kept)
 {
     LetterCheck check;
     QMap<QString, QString> taken;
@@ -151,7 +208,7 @@ void CheckMenu(const CMenu& menu, const QString& path, bool namesShown, LetterCh
         const QString text = menu.GetMenuString(UINT(position), MF_BYPOSITION);
         const CMenu* popup = menu.GetSubMenu(position);
         if (popup)
-            CheckMenu(*popup, path + QStringLiteral(" > ") + WithoutKeyMarks(text), true, all, listing);
+            CheckMenu(*popup, path + QStringLiteral(" > ") + WithoutKeyMarks(text), true, all, listing, kept);
         if (text.isEmpty() || (popup && !namesShown))
             continue;
         // The key after a tab is the item's accelerator, not part of its text.
@@ -163,6 +220,7 @@ void CheckMenu(const CMenu& menu, const QString& path, bool namesShown, LetterCh
         if (LacksAFreeLetter(text, taken))
             check.faults << QStringLiteral("\"%1\" has no letter").arg(text);
     }
+    check.faults << kept.Missing(path, check.lettered);
     for (const QString& fault : check.faults)
         all.faults << path + QStringLiteral(": ") + fault;
     if (!texts.isEmpty())
@@ -172,21 +230,27 @@ void CheckMenu(const CMenu& menu, const QString& path, bool namesShown, LetterCh
 
 TEST(DialogMnemonics, EveryDialogGivesItsControlsLettersOfTheirOwn)
 {
+    LetteredCaptions kept;
+    ASSERT_FALSE(kept.IsEmpty()) << "the captions that carry a letter";
     LetterListing listing(QStringLiteral("alt-letters-dialogs.txt"));
     ExpectEveryTemplateWithout(
         [&](UINT id)
         {
-            const LetterCheck check = CheckDialog(id);
+            const QString owner = QStringLiteral("dialog %1").arg(id);
+            LetterCheck check = CheckDialog(id);
             if (!check.letters.isEmpty())
-                listing.Add(QStringLiteral("dialog %1").arg(id), check.letters);
-            return check.faults;
+                listing.Add(owner, check.letters);
+            return check.faults << kept.Missing(owner, check.lettered);
         });
+    EXPECT_EQ(kept.Unasked().filter(QStringLiteral("dialog ")), QStringList()) << "dialogs the program lacks";
 }
 
 TEST(DialogMnemonics, EveryMenuGivesItsItemsLettersOfTheirOwn)
 {
     const QStringList files = QDir(GetResourceRoot() + QStringLiteral("menus")).entryList({"*.json"});
     ASSERT_FALSE(files.isEmpty()) << "the program's menus";
+    LetteredCaptions kept;
+    ASSERT_FALSE(kept.IsEmpty()) << "the captions that carry a letter";
     LetterListing listing(QStringLiteral("alt-letters-menus.txt"));
     for (const QString& file : files)
     {
@@ -194,7 +258,8 @@ TEST(DialogMnemonics, EveryMenuGivesItsItemsLettersOfTheirOwn)
         CMenu menu;
         ASSERT_TRUE(menu.LoadMenu(id)) << file.toStdString();
         LetterCheck check;
-        CheckMenu(menu, QStringLiteral("menu ") + file.chopped(5), id == MenuBarId, check, listing);
+        CheckMenu(menu, QStringLiteral("menu ") + file.chopped(5), id == MenuBarId, check, listing, kept);
         EXPECT_TRUE(check.faults.isEmpty()) << check.faults.join(QStringLiteral("\n")).toStdString();
     }
+    EXPECT_EQ(kept.Unasked().filter(QStringLiteral("menu ")), QStringList()) << "menus the program lacks";
 }
