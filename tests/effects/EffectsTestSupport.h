@@ -9,9 +9,9 @@
 #include "platform/ui/Wnd.h"
 #include "support/EventLoopWait.h"
 #include "support/PageAnswer.h"
+#include "support/PngPicture.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -53,15 +53,6 @@ inline QImage Picture(int width, int height)
     painter.setPen(QPen(QColor(0xF2, 0xA9, 0x3B), 4));
     painter.drawLine(0, 0, width, height);
     return picture;
-}
-
-inline QByteArray PngBytes(const QImage& picture)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
 }
 
 inline std::unique_ptr<ndb::CNdbResource> ImageResource(int width, int height)

@@ -5,14 +5,26 @@
 #include <QColor>
 #include <QImage>
 
-// The bytes of a PNG picture of one colour, as a page or a newsletter names pictures.
-inline QByteArray PngBytes(int width, int height, const QColor& color)
+// The bytes of the picture in a format Qt writes (PNG, JPEG and the rest), as a page or a
+// newsletter names pictures.
+inline QByteArray EncodedPicture(const QImage& picture, const char* format = "PNG")
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    picture.save(&buffer, format);
     return bytes;
+}
+
+inline QByteArray PngBytes(const QImage& picture)
+{
+    return EncodedPicture(picture);
+}
+
+// The bytes of a PNG picture of one colour.
+inline QByteArray PngBytes(int width, int height, const QColor& color)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    picture.fill(color);
+    return PngBytes(picture);
 }

@@ -1,3 +1,4 @@
+#include "support/PngPicture.h"
 #include "support/ScriptedHttpServer.h"
 
 #include "ndb/NdbResource.h"
@@ -5,7 +6,6 @@
 #include "platform/net/LocalServer.h"
 #include "webimport/WebPageImport.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -19,11 +19,7 @@ QByteArray NumberedPicture(int number, const char* format = "PNG")
 {
     QImage image(number, 1, QImage::Format_RGB32);
     image.fill(QColor(number * 10, 0, 0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return EncodedPicture(image, format);
 }
 
 // Qt writes no GIF: the smallest one there is.
