@@ -5,6 +5,8 @@
 #include "ndb/NdbHsv.h"
 #include "ndb/NdbPalette.h"
 #include "platform/core/AppStrings.h"
+#include "platform/ui/DialogLabels.h"
+#include "platform/ui/FocusFrame.h"
 #include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WndClass.h"
@@ -53,8 +55,14 @@ bool CColorBoxCtrl::CreateFromPlaceholder(CWnd* placeholder, int flags)
     parent->ScreenToClient(&rect);
     rect.right = rect.left + rect.Height();
     m_flags = flags;
-    return CreateEx(0, AfxRegisterWndClass(0), LoadAppString(WindowTextId), WS_CHILD | WS_VISIBLE, rect,
-                    parent, placeholder->GetDlgCtrlID());
+    if (!CreateEx(0, AfxRegisterWndClass(0), LoadAppString(WindowTextId), WS_CHILD | WS_VISIBLE, rect, parent,
+                  placeholder->GetDlgCtrlID()))
+        return false;
+    // Reached by Tab and by the letter of the label before it, with the focus to be seen.
+    GetSafeHwnd()->setFocusPolicy(Qt::StrongFocus);
+    CFocusFrame::Attach(GetSafeHwnd());
+    TakeOverPlaceholder(placeholder->GetSafeHwnd(), GetSafeHwnd());
+    return true;
 }
 
 void SetColorBoxColor(const CNdbColor& color, CColorBoxCtrl* box)

@@ -12,9 +12,11 @@ void CDialogLabels::Add(QWidget* control, const QString& text)
 {
     const QString fieldLabel = std::exchange(m_fieldLabel, QString());
     const QString frame = std::exchange(m_frame, QString());
-    if (auto* label = qobject_cast<QLabel*>(control))
+    auto* staticText = qobject_cast<QLabel*>(control);
+    const bool placeholder = staticText && text.isEmpty() && staticText->isHidden();
+    if (staticText && !placeholder)
     {
-        m_label = text.isEmpty() ? nullptr : label;
+        m_label = text.isEmpty() ? nullptr : staticText;
         m_labelText = WndAccessible::WithoutKeyMark(text);
         return;
     }
@@ -25,6 +27,8 @@ void CDialogLabels::Add(QWidget* control, const QString& text)
         m_fieldLabel = m_labelText;
         return;
     }
+    if (placeholder)
+        return;
     if (qobject_cast<QGroupBox*>(control))
     {
         m_frame = WndAccessible::WithoutKeyMark(text);
@@ -36,4 +40,20 @@ void CDialogLabels::Add(QWidget* control, const QString& text)
         WndAccessible::SetName(control, fieldLabel);
     else if (!qobject_cast<QAbstractButton*>(control))
         WndAccessible::SetName(control, frame);
+}
+
+void TakeOverPlaceholder(QWidget* placeholder, QWidget* control)
+{
+    for (QLabel* label : placeholder->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    {
+        if (label->buddy() == placeholder)
+            label->setBuddy(control);
+    }
+    // Qt orders only widgets that take the focus: the control goes after the last one before the
+    // placeholder.
+    QWidget* before = placeholder->previousInFocusChain();
+    while (before != placeholder && before != control && before->focusPolicy() == Qt::NoFocus)
+        before = before->previousInFocusChain();
+    if (before != placeholder && before != control)
+        QWidget::setTabOrder(before, control);
 }
