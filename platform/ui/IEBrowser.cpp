@@ -8,6 +8,7 @@
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NestedWait.h"
+#include "platform/ui/PageAccessible.h"
 #include "platform/ui/WndHost.h"
 
 #include <QApplication>
@@ -278,6 +279,7 @@ QWidget* CIEBrowser::CreateHostWidget(QWidget* parent, DWORD, DWORD)
     channel->registerObject(QStringLiteral("kvHost"), m_channel);
     m_page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
     auto* view = new CWndHost<QWebEngineView>(this, parent);
+    CPageAccessible::Describe(view);
     view->setPage(m_page);
     // The parent decides on the menu before the engine shows its own.
     view->setContextMenuPolicy(Qt::CustomContextMenu);

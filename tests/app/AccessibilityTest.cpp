@@ -2,15 +2,22 @@
 // interfaces in the program's own process: every control that takes the focus has a role and a
 // name. The trees are kept as artefacts.
 #include "AccessibleWindows.h"
+#include "app/ViewNav.h"
 #include "editor/WndLayout.h"
 #include "res/dialogs/MailGroupCreate.h"
 #include "res/dialogs/PageSenderAttachments.h"
 #include "res/dialogs/PageSenderPlainText.h"
 #include "res/dialogs/UserAdd.h"
 
+#include "support/WindowManager.h"
+
 #include <QAccessible>
 #include <QMetaEnum>
+#include <QProcess>
 #include <QWebEngineView>
+
+#include <algorithm>
+#include <vector>
 
 using namespace ShellTest;
 
@@ -58,6 +65,57 @@ void WalkTree(QAccessibleInterface* item, int depth, Tree& tree)
         return;
     for (int i = 0; i < item->childCount(); ++i)
         WalkTree(item->child(i), depth + 1, tree);
+}
+
+// The items from the window down to one of its items.
+using Line = QList<QAccessibleInterface*>;
+
+QString Spoken(const Line& line)
+{
+    QStringList items;
+    for (QAccessibleInterface* item : line)
+        items << RoleName(item->role()) + QStringLiteral(" \"") + item->text(QAccessible::Name) + u'"';
+    return items.join(QStringLiteral(" > "));
+}
+
+// Every item of the tree that says it has the focus, the pages' items among them.
+void CollectFocused(QAccessibleInterface* item, Line line, std::vector<Line>& focused)
+{
+    if (!item || !item->isValid() || line.size() > 60)
+        return;
+    line << item;
+    if (item->state().focused)
+        focused.push_back(line);
+    for (int i = 0; i < item->childCount(); ++i)
+        CollectFocused(item->child(i), line, focused);
+}
+
+// The items of the window that say they have the focus, each with the items above it.
+std::vector<Line> FocusedLines(QWidget* window)
+{
+    std::vector<Line> focused;
+    CollectFocused(QAccessible::queryAccessibleInterface(window), {}, focused);
+    return focused;
+}
+
+// The one place a screen reader finds focused: the items that say they have the focus lie on one
+// line, as a toolbar that hands its focus to its button does, or the page's view to its document;
+// the line down to the deepest of them. Empty when they do not.
+Line OnePlace(const std::vector<Line>& focused)
+{
+    const auto shorter = [](const Line& a, const Line& b) { return a.size() < b.size(); };
+    const auto deepest = std::max_element(focused.begin(), focused.end(), shorter);
+    const bool oneLine = std::all_of(focused.begin(), focused.end(),
+                                     [&](const Line& line) { return deepest->mid(0, line.size()) == line; });
+    return !focused.empty() && oneLine ? *deepest : Line();
+}
+
+std::string Spoken(const std::vector<Line>& focused)
+{
+    QStringList lines;
+    for (const Line& line : focused)
+        lines << Spoken(line);
+    return lines.join(u'\n').toStdString();
 }
 
 // Walks the window's tree, keeps it as an artefact and fails on every problem in it.
@@ -128,5 +186,143 @@ TEST_F(ShellProgram, DialogFieldsAreNamedByTheirLabels)
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
         EXPECT_EQ(name, field.name) << field.menu.last().toStdString();
+    }
+}
+
+namespace
+{
+// What Qt tells assistive technology of the focus states changing, kept while a case listens.
+struct FocusChange
+{
+    QAccessibleInterface* item;
+    bool focused;
+};
+std::vector<FocusChange> HeardChanges;
+
+void ListenForFocusChanges(QAccessibleEvent* event)
+{
+    if (event->type() != QAccessible::StateChanged ||
+        !static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().focused)
+        return;
+    if (QAccessibleInterface* item = event->accessibleInterface())
+        HeardChanges.push_back({item, item->state().focused});
+}
+
+// The main window in edit mode, on an X display with a window manager and the desktop's
+// accessibility on, so that the engine describes the page's content as it does for a screen
+// reader. The keys are typed on the X keyboard.
+class PageFocus : public ShellProgram
+{
+protected:
+    void SetUp() override
+    {
+        ShellProgram::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "types on the keyboard of an X display with a window manager: registered on X only";
+        ASSERT_TRUE(m_manager.Start());
+        ASSERT_TRUE(WriteNewsletter(Document("Heard.kvnl"), "Heard"));
+        m_window = &StartProgram();
+        m_window->MoveWindow(0, 0, 1100, 800);
+        ASSERT_TRUE(WindowManager::Activate(QString::number(m_window->GetSafeHwnd()->winId())));
+        ASSERT_TRUE(m_window->OpenNewsletter(Document("Heard.kvnl")));
+        // A screen reader starts the desktop's accessibility bus, which the program then joins.
+        QProcess reader;
+        reader.start(QStringLiteral("dbus-send"),
+                     {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                      QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                      QStringLiteral("org.a11y.Bus.GetAddress")});
+        ASSERT_TRUE(reader.waitForFinished(30000) && reader.exitCode() == 0)
+            << "the accessibility bus started: " << reader.readAllStandardError().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 30000))
+            << "the program joined the accessibility bus";
+        m_previousHandler = QAccessible::installUpdateHandler(&ListenForFocusChanges);
+    }
+
+    void TearDown() override
+    {
+        QAccessible::installUpdateHandler(m_previousHandler);
+        HeardChanges.clear();
+        ShellProgram::TearDown();
+    }
+
+    // The key on the X keyboard, then the wait until the focus has gone into the window.
+    void KeyMovingFocusTo(const QString& key, const CWnd& target)
+    {
+        ASSERT_TRUE(WindowManager::Key(key));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Holds(target, QApplication::focusWidget()); }, 10000))
+            << key.toStdString() << " moves the focus into "
+            << target.GetSafeHwnd()->metaObject()->className();
+    }
+
+    static bool Holds(const CWnd& wnd, const QWidget* focus)
+    {
+        return focus && (wnd.GetSafeHwnd() == focus || wnd.GetSafeHwnd()->isAncestorOf(focus));
+    }
+
+    WindowManager m_manager;
+    CMainWnd* m_window = nullptr;
+    QAccessible::UpdateHandler m_previousHandler = nullptr;
+};
+} // namespace
+
+// F6 and Tab take the focus from the page being edited to the navigation pane, the page tabs and
+// the edit toolbar and back: a screen reader finds one place focused at each stop, the page's
+// document only while the page has the keyboard focus, and is told when the document loses it.
+TEST_F(PageFocus, ThePageIsHeardFocusedOnlyWhileItHasTheKeyboardFocus)
+{
+    CWndLayout& layout = m_window->GetNewsletterView().GetLayout();
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+e")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layout.IsEditing(); }, 30000)) << "Ctrl+E edits the layout";
+    CIEBrowser& page = layout.GetBrowser();
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(page.GetSafeHwnd());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->childCount() == 1; }, 30000))
+        << "the engine describes the page's document";
+    const auto document = [&] { return view->child(0); };
+    ASSERT_EQ(document()->role(), QAccessible::WebDocument);
+    for (int step = 0; step < 8 && !Holds(page, QApplication::focusWidget()); ++step)
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("F6")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Holds(page, QApplication::focusWidget()); }, 10000))
+        << "F6 reaches the page";
+
+    const struct
+    {
+        const char* key;
+        const CWnd* target;
+        const char* name;
+    } stops[] = {
+        {"F6", &m_window->GetNavigationView(), "the navigation pane"},
+        {"F6", &m_window->GetNewsletterView().GetTabStrip(), "the page tabs"},
+        {"F6", &layout.GetToolbar(), "the edit toolbar"},
+        {"Tab", &page, "the page"},
+        {"shift+Tab", &layout.GetToolbar(), "the edit toolbar"},
+        {"F6", &page, "the page"},
+    };
+    bool pageHadFocus = true;
+    for (const auto& stop : stops)
+    {
+        SCOPED_TRACE(std::string(stop.key) + " to " + stop.name);
+        HeardChanges.clear();
+        KeyMovingFocusTo(QLatin1String(stop.key), *stop.target);
+        // The engine takes its own focus from the page's items some time after the page lost the
+        // keyboard focus.
+        const bool toPage = stop.target == &page;
+        std::vector<Line> focused;
+        const auto heardInPlace = [&]
+        {
+            focused = FocusedLines(m_window->GetSafeHwnd());
+            const Line place = OnePlace(focused);
+            return toPage ? place.contains(document())
+                          : !place.isEmpty() && place.last() == QAccessible::queryAccessibleInterface(
+                                                                    QApplication::focusWidget());
+        };
+        EXPECT_TRUE(QTest::qWaitFor(heardInPlace, 10000)) << "heard focused:\n" << Spoken(focused);
+        if (pageHadFocus && !toPage)
+        {
+            const bool told = std::any_of(HeardChanges.begin(), HeardChanges.end(),
+                                          [&](const FocusChange& change)
+                                          { return change.item == document() && !change.focused; });
+            EXPECT_TRUE(told) << "a screen reader is told that the page's document lost the focus";
+        }
+        pageHadFocus = toPage;
     }
 }
