@@ -1,19 +1,18 @@
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/IEBrowser.h"
 #include "platform/ui/WinConstants.h"
+#include "support/EventLoopWait.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -24,7 +23,6 @@
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
 
 namespace
 {
@@ -120,78 +118,25 @@ private:
     QTemporaryDir m_dir;
 };
 
-// A web server on 127.0.0.1 that holds every request until the case answers it, so that the case
-// decides when each load ends.
-class HeldPages
+// Runs an action ahead of the events that already wait in the queue, as a request that came in
+// just before them.
+class AheadOfTheQueue : public QObject
 {
 public:
-    HeldPages()
+    explicit AheadOfTheQueue(std::function<void()> action) : m_action(std::move(action)) {}
+    void Post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority); }
+
+protected:
+    bool event(QEvent* event) override
     {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection,
-                         [this]
-                         {
-                             while (QTcpSocket* socket = m_server.nextPendingConnection())
-                                 QObject::connect(socket, &QTcpSocket::readyRead,
-                                                  [this, socket] { Read(socket); });
-                         });
-    }
-    QString Url(const QString& path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
-    }
-    int Requests(const QString& path) const { return m_requests.count(path) ? m_requests.at(path) : 0; }
-    // Answers every request of the path that waits, and those that come later; false when none
-    // waits.
-    bool Answer(const QString& path, int status, const QByteArray& body)
-    {
-        m_answers[path] = QStringLiteral("HTTP/1.1 %1 Page\r\nContent-Type: text/html\r\n"
-                                         "Content-Length: %2\r\nConnection: close\r\n\r\n")
-                              .arg(status)
-                              .arg(body.size())
-                              .toLatin1() +
-                          body;
-        bool answered = false;
-        for (auto held = m_held.begin(); held != m_held.end();)
-        {
-            if (held->first == path)
-            {
-                Send(held->second, m_answers[path]);
-                held = m_held.erase(held);
-                answered = true;
-            }
-            else
-                ++held;
-        }
-        return answered;
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        m_action();
+        return true;
     }
 
 private:
-    static void Send(QTcpSocket* socket, const QByteArray& answer)
-    {
-        socket->write(answer);
-        socket->disconnectFromHost();
-    }
-    void Read(QTcpSocket* socket)
-    {
-        QByteArray& request = m_pending[socket];
-        request += socket->readAll();
-        if (!request.contains("\r\n\r\n"))
-            return;
-        const QString path = QString::fromLatin1(request.split(' ').value(1));
-        m_pending.erase(socket);
-        ++m_requests[path];
-        if (m_answers.count(path))
-            Send(socket, m_answers[path]);
-        else
-            m_held.emplace_back(path, socket);
-    }
-
-    QTcpServer m_server;
-    std::map<QTcpSocket*, QByteArray> m_pending;
-    std::map<QString, int> m_requests;
-    std::map<QString, QByteArray> m_answers;
-    std::vector<std::pair<QString, QTcpSocket*>> m_held;
+    std::function<void()> m_action;
 };
 
 // Runs the action, which opens a modal window, and hands the window of that type to the check
@@ -326,40 +271,51 @@ TEST(IEBrowserCommands, BackAndForwardFollowTheHistory)
     EXPECT_EQ(host.completed.last(), pages.Url("b.htm"));
 }
 
-// The engine reports loads that overlap as one. When page A's end comes first, page B is loaded
-// once more when it is shown, so that its end is reported too; it still stands once in the
-// history, and Back goes to page A.
-TEST(IEBrowserCommands, APageAskedForWhileTheLastStillLoadsIsReportedAndStandsOnce)
+// A part of the page asked for in the turn after the engine ended the page's load, while its
+// report of that end still waits in the queue: that report comes after the part was asked for,
+// and is not the part's end. The engine shows a part of the page without a load of its own; the
+// part is reported once it is shown, stands once in the history, and Back leaves it.
+TEST(IEBrowserCommands, APartAskedForAsThePageEndsIsReportedAndStandsOnce)
 {
-    HeldPages server;
+    Pages pages;
     CBrowserHost host;
     auto* page = qobject_cast<QWebEngineView*>(host.browser.GetSafeHwnd())->page();
-    ASSERT_TRUE(host.browser.Navigate(server.Url("/a.htm")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests("/a.htm") == 1; }, LoadTimeoutMs));
+    const QUrl whole(pages.Url("a.htm"));
+    const QString part = pages.Url("a.htm") + QStringLiteral("#b");
+    AheadOfTheQueue askForThePart([&] { EXPECT_TRUE(host.browser.Navigate(part)); });
+    // The engine's Stop command goes grey in the turn that ends the load, and the report of the
+    // end is queued in that turn.
+    bool asked = false;
+    QObject::connect(page->action(QWebEnginePage::Stop), &QAction::enabledChanged, &askForThePart,
+                     [&](bool loading)
+                     {
+                         if (!loading && !asked && page->url() == whole)
+                         {
+                             asked = true;
+                             askForThePart.Post();
+                         }
+                     });
+    QList<QUrl> endsAfterAsking;
+    QObject::connect(page, &QWebEnginePage::loadFinished, &askForThePart,
+                     [&]
+                     {
+                         if (asked)
+                             endsAfterAsking.append(page->url());
+                     });
+
+    ASSERT_TRUE(host.browser.Navigate(whole.toString()));
     ASSERT_TRUE(
-        server.Answer("/a.htm", 200, "<html><body><p>Page A</p><img src='/picture.png'></body></html>"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests("/picture.png") == 1; }, LoadTimeoutMs))
-        << "page A is in and loads its picture";
-
-    const QString b = server.Url("/b.htm#part");
-    ASSERT_TRUE(host.browser.Navigate(b));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests("/b.htm") == 1; }, LoadTimeoutMs));
-    ASSERT_EQ(page->url(), QUrl(server.Url("/a.htm"))) << "page B has not come yet";
-    // The engine's report that page A has ended, on its way when page B was asked for: the
-    // moment is a matter of turns, so the case gives the report itself.
-    emit page->loadFinished(true);
-    EXPECT_TRUE(host.completed.isEmpty()) << host.completed.join(", ").toStdString();
-
-    ASSERT_TRUE(server.Answer("/b.htm", 200, "<html><body><p id='part'>Page B</p></body></html>"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs));
-    EXPECT_EQ(host.completed.first(), b);
-    EXPECT_TRUE(host.BodyText().contains("Page B"));
+        Eventually([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs, "the part's end reported"));
+    ASSERT_FALSE(endsAfterAsking.isEmpty()) << "the part was not asked for as the page ended";
+    ASSERT_EQ(endsAfterAsking.first(), whole) << "the page's end is reported after the part was asked for";
+    EXPECT_EQ(host.completed, QStringList{part});
+    EXPECT_EQ(page->url(), QUrl(part));
+    EXPECT_TRUE(host.BodyText().contains("Page A"));
     EXPECT_EQ(page->history()->count(), 2);
 
-    server.Answer("/picture.png", 404, "none");
     ASSERT_TRUE(host.browser.GoBack());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return host.completed.last() == server.Url("/a.htm"); }, LoadTimeoutMs));
+    ASSERT_TRUE(Eventually([&] { return page->url() == whole; }, LoadTimeoutMs, "the whole page after Back"));
+    EXPECT_FALSE(host.browser.CanGoBack());
 }
 
 TEST(IEBrowserCommands, PrintAsksForThePrinterAndPreviewShowsThePages)
