@@ -28,8 +28,10 @@ function(kv_add_test_folder name)
   add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/TestHome.cpp ${CMAKE_SOURCE_DIR}/tests/CaseWatch.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  _kv_test_program_compile_options(${name})
   target_link_libraries(${name} PRIVATE ${TEST_UNPARSED_ARGUMENTS} kv_platform_core GTest::gtest GTest::gmock
                                         GTest::gtest_main)
+  _kv_use_test_headers(${name})
   target_compile_definitions(${name} PRIVATE
     KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -46,6 +48,39 @@ function(kv_add_test_folder name)
   # The cases are found once the folder's CMakeLists has been read, so that those registered on
   # X below it (kv_add_test_on_x) are left out here: a case is listed once, where it can run.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _kv_discover_tests ${name})")
+endfunction()
+
+# A test program's own code spends its time waiting for the program it drives, while optimizing
+# its GoogleTest assertions fully took most of the build's time. The libraries under test keep
+# the build type's optimization.
+function(_kv_test_program_compile_options name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+endfunction()
+
+# kv_add_test_headers(): in a unity build, the headers that every batch of a test program would
+# read anew, GoogleTest's and Qt's core ones, compiled once for all test programs (the target
+# kv_test_headers). Texts print as text in the failures of every test program, whichever header
+# compares them: tests/support/QStringPrinter.h comes before any source, and so among these.
+set(KV_TEST_PRINTER ${CMAKE_SOURCE_DIR}/tests/support/QStringPrinter.h)
+function(kv_add_test_headers)
+  if(NOT KV_UNITY)
+    return()
+  endif()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kv_test_headers.cpp CONTENT "")
+  add_library(kv_test_headers OBJECT ${CMAKE_BINARY_DIR}/kv_test_headers.cpp)
+  target_link_libraries(kv_test_headers PRIVATE Qt6::Core GTest::gtest)
+  _kv_test_program_compile_options(kv_test_headers)
+  target_precompile_headers(kv_test_headers PRIVATE
+    ${KV_TEST_PRINTER} <gtest/gtest.h> <QDir> <QFile> <QFileInfo> <QRegularExpression> <QString> <QTemporaryDir>
+    <functional> <vector>)
+endfunction()
+
+function(_kv_use_test_headers name)
+  if(TARGET kv_test_headers)
+    target_precompile_headers(${name} REUSE_FROM kv_test_headers)
+  else()
+    target_compile_options(${name} PRIVATE "SHELL:-include ${KV_TEST_PRINTER}")
+  endif()
 endfunction()
 
 function(_kv_discover_tests name)
@@ -115,7 +150,10 @@ function(kv_add_test_on_x program case)
     COMMAND ${bus} ${XVFB_RUN} -a -s "-r -screen 0 ${screen}x24"
             env LC_ALL=C.UTF-8 TZ=Europe/Berlin KV_CASE_TIMEOUT=${ON_X_TIMEOUT} QT_QPA_PLATFORM=xcb ${scale}
                 ${accessibility} $<TARGET_FILE:${program}> --gtest_filter=${case})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ON_X_TIMEOUT} FIXTURES_REQUIRED kv_test_processes)
+  # A case on X starts a display and a web engine and takes ten times as long as most: without
+  # the figures of an earlier run, ctest starts the costlier cases first, so that none of these is
+  # left to run alone at the end while the other cores have nothing to do.
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ON_X_TIMEOUT} FIXTURES_REQUIRED kv_test_processes COST 10)
 endfunction()
 
 # kv_add_fuzzer(name SOURCE LIBS...): a libFuzzer target fuzz_<name>.
