@@ -230,9 +230,15 @@ QWidget* CIEBrowser::CreateHostWidget(QWidget* parent, DWORD, DWORD)
                                   m_navigationByClick = byClick;
                                   m_refused = SendToParent(UM_BROWSER_BEFORE_NAVIGATE, LPARAM(&address)) == 1;
                                   m_navigationByClick = false;
+                                  m_requestTaken = true;
                                   return !m_refused;
                               });
-    QObject::connect(m_page, &QWebEnginePage::loadStarted, [this] { OnLoadStarted(); });
+    QObject::connect(m_page, &QWebEnginePage::loadStarted,
+                     [this]
+                     {
+                         m_loadUnreported = true;
+                         OnLoadStarted();
+                     });
     QObject::connect(m_page, &QWebEnginePage::loadFinished, [this](bool ok) { OnLoadFinished(ok); });
     QObject::connect(
         m_page, &QWebEnginePage::loadingChanged,
@@ -252,13 +258,16 @@ QWidget* CIEBrowser::CreateHostWidget(QWidget* parent, DWORD, DWORD)
     QObject::connect(m_page, &QWebEnginePage::urlChanged,
                      [this](const QUrl& url)
                      {
-                         if (m_reloadWhenShown && url.matches(m_requested, QUrl::StripTrailingSlash))
-                         {
-                             m_reloadWhenShown = false;
-                             m_page->triggerAction(QWebEnginePage::Reload);
-                         }
                          const QString address = url.toString();
                          SendToParent(UM_BROWSER_NAVIGATE_COMPLETE, LPARAM(&address));
+                         if (!m_requested.isEmpty() && url.matches(m_requested, QUrl::StripTrailingSlash) &&
+                             !IsEngineLoading())
+                         {
+                             // An end the engine has still to report is the page before's; what
+                             // was shown is looked at after that end.
+                             m_endOfPageBefore = m_endOfPageBefore || m_loadUnreported;
+                             QTimer::singleShot(0, m_page, [this] { OnShownWithoutLoad(); });
+                         }
                      });
     QObject::connect(m_page, &QWebEnginePage::geometryChangeRequested,
                      [this](const QRect& geometry)
@@ -314,8 +323,9 @@ bool CIEBrowser::Navigate(const QString& url)
     if (!m_page || !address.isValid() || address.isRelative())
         return false;
     OnLoadStarted();
+    m_endOfPageBefore = m_endOfPageBefore || IsEndReportOnItsWay();
     m_requested = address;
-    m_reloadWhenShown = false;
+    m_requestTaken = false;
     m_page->load(address);
     m_navigated = true;
     return true;
@@ -331,6 +341,7 @@ bool CIEBrowser::SetDocumentHTML(const QString& html, const QString& baseUrl)
     if (bytes.size() > MaxHtmlBytes)
         return false;
     OnLoadStarted();
+    m_endOfPageBefore = m_endOfPageBefore || IsEndReportOnItsWay();
     ForgetRequestedAddress();
     m_page->setContent(bytes, QStringLiteral("text/html;charset=UTF-8"), QUrl(baseUrl));
     return true;
@@ -340,7 +351,13 @@ bool CIEBrowser::SetDocumentHTML(const QString& html, const QString& baseUrl)
 void CIEBrowser::ForgetRequestedAddress()
 {
     m_requested.clear();
-    m_reloadWhenShown = false;
+    m_requestTaken = false;
+}
+
+bool CIEBrowser::IsEngineLoading() const
+{
+    // The engine's Stop command is enabled exactly while it loads.
+    return m_page->action(QWebEnginePage::Stop)->isEnabled();
 }
 
 void CIEBrowser::OnLoadStarted()
@@ -356,6 +373,12 @@ void CIEBrowser::OnLoadStarted()
 
 void CIEBrowser::OnLoadFinished(bool ok)
 {
+    m_loadUnreported = false;
+    // The engine had ended the page before's load when the document now asked for was asked
+    // for, and reports that end only now: the document asked for comes with a load of its own,
+    // or is shown without one.
+    if (std::exchange(m_endOfPageBefore, false))
+        return;
     const QUrl requested = std::exchange(m_requested, QUrl());
     // A navigation the parent refused leaves the document that was there.
     if (!ok && m_refused)
@@ -376,15 +399,35 @@ void CIEBrowser::OnLoadFinished(bool ok)
     const bool otherPage =
         !requested.isEmpty() && !m_page->url().matches(requested, QUrl::StripTrailingSlash);
     // The engine reports loads that overlap as one: an address asked for while the page before
-    // still loads has no start of its own, and when the page before ends first, the address's end
-    // is never reported. Asked for again at once, it could be shown twice and stand twice in the
-    // history; reloaded once it is shown, its load is reported from start to end.
+    // still loads may have no start of its own, and the page before's end may come first. The
+    // address is then shown later, with or without a load of its own.
     if (ok && otherPage)
     {
         m_requested = requested;
-        m_reloadWhenShown = true;
         return;
     }
+    ReportDocumentComplete(ok);
+}
+
+void CIEBrowser::OnShownWithoutLoad()
+{
+    if (m_requested.isEmpty() || !m_page->url().matches(m_requested, QUrl::StripTrailingSlash) ||
+        IsEngineLoading())
+        return;
+    // Another document that the engine showed without reporting its load may not be all there
+    // yet: loaded again, its load is reported from start to end. A part of the document shown is
+    // there once it is shown.
+    if (m_requestTaken)
+    {
+        m_page->triggerAction(QWebEnginePage::Reload);
+        return;
+    }
+    m_requested.clear();
+    ReportDocumentComplete(true);
+}
+
+void CIEBrowser::ReportDocumentComplete(bool ok)
+{
     m_loadedBefore = false;
     m_loaded = ok;
     m_url = m_page->url().toString();

@@ -283,8 +283,15 @@ private:
 
     LRESULT SendToParent(UINT message, LPARAM lParam = 0);
     void ForgetRequestedAddress();
+    // Whether the engine is loading now; its reports of a load's start and end come a turn later.
+    bool IsEngineLoading() const;
+    // Whether the engine has ended a load whose end it has not reported yet.
+    bool IsEndReportOnItsWay() const { return m_loadUnreported && !IsEngineLoading(); }
     void OnLoadStarted();
     void OnLoadFinished(bool ok);
+    // The address asked for is shown while the engine loads nothing.
+    void OnShownWithoutLoad();
+    void ReportDocumentComplete(bool ok);
     void OnContextMenuRequested(const QPoint& position);
     // Tells the parent of the menu on the element; its answer of 0 suppresses the menu.
     void ShowContextMenu(const QPoint& position, const QVariant& ref, HtmlEventKeys keys);
@@ -325,9 +332,14 @@ private:
     bool m_navigated{false};
     bool m_navigationByClick{false};
     QUrl m_requested; // the address of the last Navigate until a load completes
-    // The engine will not report the end of the requested address's load: it is loaded again once
-    // it is shown.
-    bool m_reloadWhenShown{false};
+    // The engine took the address asked for as a navigation to another document, whose load it
+    // reports; a part of the shown document is shown without one.
+    bool m_requestTaken{false};
+    // The engine reported the start of a load and not yet its end.
+    bool m_loadUnreported{false};
+    // The next end the engine reports is of a load it had ended before the document now asked for
+    // was asked for or shown: not that document's end.
+    bool m_endOfPageBefore{false};
     QString m_url;
     std::optional<LoadFailure> m_loadFailure;
     std::optional<CHtmlEventObj> m_event;
