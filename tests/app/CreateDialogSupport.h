@@ -53,58 +53,22 @@ inline void SavePicture(CWnd& window, const char* name)
     window.GetSafeHwnd()->grab().save(QStringLiteral(KV_ARTIFACT_DIR "/") + QLatin1String(name));
 }
 
-// Runs the steps once a modal window of the kind is up: the steps then run inside its own loop.
-// The window is looked for by polling, so that the steps never wait in a loop beneath the one
-// that opens it. Nor do they start inside the program's wait for an answer (a window behind the
-// dialog may still be loading its page): that wait holds every click and key until it ends, and
-// it cannot end before the steps return. The search ends with the returned timer, so it never
-// reaches into a later test.
-template <class Window> [[nodiscard]] std::unique_ptr<QTimer> WhenModal(std::function<void(Window&)> steps)
+// Answers the modal window of the kind with the steps, which then run inside its own loop. The
+// steps never start inside the program's wait for an answer (a window behind the dialog may
+// still be loading its page): that wait holds every click and key until it ends, and it cannot
+// end before the steps return. The answer ends with the returned script, so it never reaches
+// into a later test.
+template <class Window>
+[[nodiscard]] std::unique_ptr<ModalScript> WhenModal(std::function<void(Window&)> steps)
 {
-    auto poll = std::make_unique<QTimer>();
-    QObject::connect(poll.get(), &QTimer::timeout,
-                     [timer = poll.get(), steps]
-                     {
-                         if (CNestedWait::IsActive())
-                             return;
-                         auto* window =
-                             dynamic_cast<Window*>(CWnd::FromHandle(QApplication::activeModalWidget()));
-                         if (!window || !window->GetSafeHwnd()->isVisible())
-                             return;
-                         timer->stop();
-                         steps(*window);
-                     });
-    poll->start(50);
-    return poll;
+    auto script = std::make_unique<ModalScript>();
+    script
+        ->Then([](QWidget* window)
+               { return !CNestedWait::IsActive() && dynamic_cast<Window*>(CWnd::FromHandle(window)); },
+               [steps](QWidget* window) { steps(*dynamic_cast<Window*>(CWnd::FromHandle(window))); })
+        .Start();
+    return script;
 }
-
-// Ends every modal window still open when the time is up, so that a step that went wrong fails
-// the test instead of hanging it.
-class ModalWatchdog
-{
-public:
-    explicit ModalWatchdog(int milliseconds)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { EndOpenWindow(); });
-        m_timer.start(milliseconds);
-    }
-
-private:
-    void EndOpenWindow()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        ADD_FAILURE() << "a modal window was still open: " << modal->windowTitle().toStdString();
-        if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandle(modal)))
-            dialog->EndDialog(IDCANCEL);
-        else
-            modal->close();
-        m_timer.start(200);
-    }
-
-    QTimer m_timer;
-};
 
 // A program whose gallery offers the template library installed with it and nothing else: no
 // own templates, and the template store down. New newsletters go to the documents folder.
@@ -124,18 +88,4 @@ protected:
     ScriptedHttpServer m_store;
 };
 
-// Answers the message box that the next step brings up, from inside its own loop.
-inline void AnswerNextBox(QStringList& texts, int button)
-{
-    QTimer::singleShot(300,
-                       [&texts, button]
-                       {
-                           auto* box = dynamic_cast<CDlgMessageBox*>(
-                               CWnd::FromHandle(QApplication::activeModalWidget()));
-                           if (!box)
-                               return;
-                           texts << box->m_text;
-                           box->EndDialog(button);
-                       });
-}
 } // namespace ShellTest

@@ -18,7 +18,6 @@ protected:
     void CreateFromTheGallery(const QString& name, const std::function<void(CDlgNewsletterCreate&)>& after)
     {
         bool ran = false;
-        const ModalWatchdog watchdog(90000);
         const auto driver = WhenModal<CDlgNewsletterCreate>(
             [&](CDlgNewsletterCreate& dialog)
             {
@@ -69,8 +68,10 @@ TEST_F(CreateInFolder, AFolderThatCannotBeMadeIsNamedAndTheDialogStays)
     CreateFromTheGallery("Harbour News",
                          [&](CDlgNewsletterCreate& dialog)
                          {
-                             AnswerNextBox(boxes, IDOK);
+                             ModalScript answers;
+                             answers.Box("OK").Start();
                              ClickButton(dialog, IDOK);
+                             boxes = answers.boxTexts;
                              stayed = dialog.GetSafeHwnd()->isVisible();
                              nameAfter = dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetWindowText();
                              selectedAfter = dialog.m_selectedTemplate != nullptr;

@@ -6,6 +6,8 @@
 #include "controls/ControlArtifacts.h"
 #include "platform/ui/HtmlDocument.h"
 #include "res/dialogs/EasterEgg.h"
+#include "support/EventLoopWait.h"
+#include "support/ModalScript.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -15,6 +17,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -59,16 +62,18 @@ public:
 protected:
     bool OnInitDialog() override
     {
-        const bool result = CDlgAbout::OnInitDialog();
-        QTimer::singleShot(0,
-                           [this]
-                           {
-                               EXPECT_TRUE(QTest::qWaitForWindowExposed(GetSafeHwnd()));
-                               whileUp(*this);
-                               if (IsWindowVisible())
-                                   EndDialog(IDOK);
-                           });
-        return result;
+        // Started first: the dialog waits for its page as it starts, where it already shows.
+        m_up = std::make_unique<ModalScript>();
+        m_up->Then([this](QWidget* modal) { return modal == GetSafeHwnd(); },
+                   [this](QWidget*)
+                   {
+                       EXPECT_TRUE(QTest::qWaitForWindowExposed(GetSafeHwnd()));
+                       whileUp(*this);
+                       if (IsWindowVisible())
+                           EndDialog(IDOK);
+                   })
+            .Start();
+        return CDlgAbout::OnInitDialog();
     }
     void RunCredits(BYTE variant) override
     {
@@ -85,6 +90,9 @@ protected:
             menuReplies.push_back(reply);
         return reply;
     }
+
+private:
+    std::unique_ptr<ModalScript> m_up;
 };
 
 struct ServedContext
@@ -183,25 +191,23 @@ TEST(DlgAbout, TheCreditsDropInAndComeToRestInTheMiddle)
     int variant = -1;
     QSize size;
     QList<int> tops;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout,
-                     [&]
-                     {
-                         auto* credits = dynamic_cast<CDlgEasterEgg*>(
-                             CWnd::FromHandle(QApplication::activeModalWidget()));
-                         if (!credits)
-                             return;
-                         variant = credits->GetVariant();
-                         size = credits->GetSafeHwnd()->size();
-                         tops.append(credits->GetSafeHwnd()->y());
-                         // 36 steps of 50 ms, and some time to spare.
-                         if (tops.size() * poll.interval() > 2500)
-                         {
-                             SaveControlArtifact(*credits, "about-credits.png");
-                             QTest::keyClick(credits->GetSafeHwnd(), Qt::Key_Escape);
-                         }
-                     });
-    poll.start(20);
+    ModalScript creditsShown;
+    creditsShown
+        .Then([](QWidget* modal) { return dynamic_cast<CDlgEasterEgg*>(CWnd::FromHandle(modal)) != nullptr; },
+              [&](QWidget* modal)
+              {
+                  auto* credits = dynamic_cast<CDlgEasterEgg*>(CWnd::FromHandle(modal));
+                  variant = credits->GetVariant();
+                  size = modal->size();
+                  // Where the window stands as it moves: 36 steps of 50 ms, and some time to spare.
+                  QTimer sample;
+                  QObject::connect(&sample, &QTimer::timeout, [&] { tops.append(modal->y()); });
+                  sample.start(20);
+                  WaitInEventLoop([&] { return tops.size() * sample.interval() > 2500; }, 10000);
+                  SaveControlArtifact(*credits, "about-credits.png");
+                  QTest::keyClick(modal, Qt::Key_Escape);
+              })
+        .Start();
     about.whileUp = [&](CTestAbout& dialog) { dialog.Stroke({300, 60}, {40, 60}); };
     about.DoModal();
 

@@ -84,7 +84,6 @@ protected:
     // Runs the menu, the steps acting inside its loop; a menu left open fails the test.
     INT_PTR RunMenu(std::function<void(CDlgIntroMenu&)> steps)
     {
-        const ModalWatchdog watchdog(20000);
         const auto driver = WhenModal<CDlgIntroMenu>(std::move(steps));
         CDlgIntroMenu menu(&m_context, &m_window);
         return menu.DoModal();
@@ -233,7 +232,6 @@ TEST_F(DlgIntroMenuTest, MainWindowShowsTheMenuAfterTheSplashAndRunsTheChosenRec
             std::make_unique<ndb::CNdbShortcutLink>("Spring News", path, 1));
         return CDlgIntroMenu::Run(context, parent);
     };
-    const ModalWatchdog watchdog(30000);
     bool shown = false;
     const auto driver = WhenModal<CDlgIntroMenu>(
         [&](CDlgIntroMenu& menu)

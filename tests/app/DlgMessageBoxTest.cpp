@@ -25,14 +25,17 @@ int RunMessageBox(const QString& text, UINT type, const std::function<void(CDlgM
     CDlgMessageBox box;
     box.m_text = text;
     box.m_type = type;
-    QTimer::singleShot(0,
-                       [&box, &act]
-                       {
-                           EXPECT_TRUE(QTest::qWaitForWindowExposed(box.GetSafeHwnd()));
-                           act(box);
-                           if (box.IsWindowVisible())
-                               box.EndDialog(StillOpen);
-                       });
+    ModalScript script;
+    script
+        .Then(ModalWindows::IsMessageBox,
+              [&box, &act](QWidget*)
+              {
+                  EXPECT_TRUE(QTest::qWaitForWindowExposed(box.GetSafeHwnd()));
+                  act(box);
+                  if (box.IsWindowVisible())
+                      box.EndDialog(StillOpen);
+              })
+        .Start();
     return int(box.DoModal());
 }
 
@@ -254,17 +257,18 @@ TEST(DlgMessageBox, ShownAgainStartsFromItsTemplate)
             box.EndDialog(StillOpen);
     };
     box.m_type = MB_OKCANCEL;
-    QTimer::singleShot(0, pressEnter);
+    ModalScript script;
+    script.Then(ModalWindows::IsMessageBox, [&](QWidget*) { pressEnter(); }).Start();
     EXPECT_EQ(box.DoModal(), IDCANCEL);
     box.m_type = MB_YESNO;
     LRESULT defaultButton = -1;
-    QTimer::singleShot(0,
-                       [&]
-                       {
-                           EXPECT_TRUE(QTest::qWaitForWindowExposed(box.GetSafeHwnd()));
-                           defaultButton = box.SendMessage(DM_GETDEFID);
-                           box.EndDialog(IDNO);
-                       });
+    script.Then(ModalWindows::IsMessageBox,
+                [&](QWidget*)
+                {
+                    EXPECT_TRUE(QTest::qWaitForWindowExposed(box.GetSafeHwnd()));
+                    defaultButton = box.SendMessage(DM_GETDEFID);
+                    box.EndDialog(IDNO);
+                });
     box.DoModal();
     EXPECT_EQ(defaultButton, 0) << "the default button of the first run is gone";
 }

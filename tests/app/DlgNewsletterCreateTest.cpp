@@ -144,7 +144,6 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
     site.SetRoute("/moved.htm", moved);
 
     bool checked = false;
-    const ModalWatchdog watchdog(60000);
     const auto driver = WhenModal<CDlgNewsletterCreate>(
         [&](CDlgNewsletterCreate& shown)
         {
@@ -203,10 +202,11 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
             EXPECT_TRUE(AwaitPaintedPage(preview));
             SavePicture(*dialog, "DlgNewsletterCreate-webpage.png");
 
-            QStringList boxes;
-            AnswerNextBox(boxes, IDOK);
+            ModalScript answers;
+            answers.Box("OK").Start();
             ClickButton(*dialog, IDOK);
-            EXPECT_EQ(boxes, QStringList{"Note! The appearence of the web page could be adjusted."});
+            EXPECT_EQ(answers.boxTexts,
+                      QStringList{"Note! The appearence of the web page could be adjusted."});
             checked = true;
         });
     CDlgNewsletterCreate dialog(m_app->GetContext(), &m_catalogue, false, &window);

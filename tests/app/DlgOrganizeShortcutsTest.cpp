@@ -160,18 +160,21 @@ int RunOrganizer(CNdbFolder& root, const std::function<void(Organizer&)>& act)
 }
 
 // Answers the next message box with the button of that id once it shows, and hands over its text.
-void AnswerMessageBox(int buttonId, QString* text)
+std::unique_ptr<ModalScript> AnswerMessageBox(int buttonId, QString* text)
 {
-    QTimer::singleShot(
-        0,
-        [=]
-        {
-            auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(QApplication::activeModalWidget()));
-            ASSERT_TRUE(box);
-            *text = box->m_text;
-            QTest::mouseClick(qobject_cast<QPushButton*>(box->GetDlgItem(buttonId)->GetSafeHwnd()),
-                              Qt::LeftButton);
-        });
+    auto script = std::make_unique<ModalScript>();
+    script
+        ->Then(ModalWindows::IsMessageBox,
+               [=](QWidget* modal)
+               {
+                   auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(modal));
+                   ASSERT_TRUE(box);
+                   *text = box->m_text;
+                   QTest::mouseClick(qobject_cast<QPushButton*>(box->GetDlgItem(buttonId)->GetSafeHwnd()),
+                                     Qt::LeftButton);
+               })
+        .Start();
+    return script;
 }
 } // namespace
 
@@ -404,16 +407,16 @@ TEST(DlgOrganizeShortcuts, DeleteAsksAndRemovesFromStoreAndTree)
         {
             QString question;
             o.Select(QStringLiteral("Archive"));
-            AnswerMessageBox(IDC_BUTTON1, &question);
+            auto answer = AnswerMessageBox(IDC_BUTTON1, &question);
             o.Click(IDC_DELETE);
             EXPECT_EQ(question,
                       QStringLiteral("Do you want to delete folder \"Archive\" and all its children?"));
             EXPECT_EQ(o.TreeText(), "Spring,Summer,Archive[Old,Deep[Older]],Members") << "No keeps it";
 
-            AnswerMessageBox(IDC_BUTTON2, &question);
+            answer = AnswerMessageBox(IDC_BUTTON2, &question);
             o.Click(IDC_DELETE);
             o.Select(QStringLiteral("Members"));
-            AnswerMessageBox(IDC_BUTTON2, &question);
+            answer = AnswerMessageBox(IDC_BUTTON2, &question);
             o.Click(IDC_DELETE);
             EXPECT_EQ(question, QStringLiteral("Do you want to delete the shortcut to \"Members\"?"));
             EXPECT_EQ(o.TreeText(), "Spring,Summer");

@@ -45,10 +45,10 @@ TEST_F(DocumentCommands, SaveAsWritesACopyWithAnIdentityOfItsOwnAndOpensIt)
     // No extension, whichever filter is chosen: a newsletter, not a template.
     const QString copy = Document("June copy");
     {
-        ModalAnswers answers;
-        answers.File(copy);
+        ModalScript answers;
+        answers.File(copy).Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
     }
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(Open()->GetPath(), copy);
@@ -74,10 +74,10 @@ TEST_F(DocumentCommands, SaveAsATemplateLeavesTheOpenDocumentAsItWas)
     ASSERT_TRUE(WriteNewsletter(templatePath, "an older file in the way"));
     {
         // An existing file: No asks again, Yes overwrites.
-        ModalAnswers answers;
-        answers.File(templatePath).Box("No").File(templatePath).Box("Yes").Box("OK");
+        ModalScript answers;
+        answers.File(templatePath).Box("No").File(templatePath).Box("Yes").Box("OK").Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
         EXPECT_EQ(answers.boxTexts,
                   QStringList({"A file already exists with the same filename.\n\nDo you want to "
                                "overwrite the file?",
@@ -106,8 +106,8 @@ TEST_F(DocumentCommands, AFailedSaveAsKeepsTheDocumentOpenAndLocked)
 {
     CMainWnd& window = StartProgram();
     ASSERT_TRUE(window.OpenNewsletter(m_path));
-    ModalAnswers answers;
-    answers.Box("OK");
+    ModalScript answers;
+    answers.Box("OK").Start();
     window.SaveNewsletterAs(Document("no such folder/June.kvnl"));
     EXPECT_EQ(answers.boxTexts, QStringList{"Can't save newsletter!"});
     EXPECT_EQ(Open()->GetPath(), m_path);
@@ -120,8 +120,8 @@ TEST_F(DocumentCommands, OpeningTheOpenDocumentAgainIsRefusedAsInUseByThisProgra
     ASSERT_TRUE(window.OpenNewsletter(m_path));
     ndb::CNdbNewsletter* before = Open();
     {
-        ModalAnswers answers;
-        answers.Box("OK");
+        ModalScript answers;
+        answers.Box("OK").Start();
         EXPECT_FALSE(window.OpenNewsletter(m_path));
         EXPECT_EQ(answers.boxTexts,
                   QStringList{QStringLiteral("The file is already in use by %1 (%2)")
@@ -151,7 +151,6 @@ TEST_F(DocumentCommands, OpenRecentOnTheOpenNewsletterShowsIt)
     ASSERT_TRUE(title.startsWith("June.kvnl* - ")) << title.toStdString();
     {
         // A message box would be unexpected, and fail the test.
-        ModalAnswers answers;
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Open &Recent", m_path}));
         QCoreApplication::processEvents();
     }
@@ -183,11 +182,12 @@ TEST_F(DocumentCommands, NewDocumentsAreNamedFilesOfTheirFolder)
             folder = Path("documents");
             return true;
         };
-        ModalAnswers answers;
+        ModalScript answers;
         if (!c.created)
             answers.Box("OK");
+        answers.Start();
         window.SendMessage(WM_COMMAND, ID_FILE_CREATE_EMPTY_NEWSLETTER);
-        EXPECT_TRUE(answers.Done());
+        EXPECT_TRUE(answers.Finished());
         EXPECT_EQ(QFileInfo::exists(path), c.created);
         if (c.created)
         {

@@ -203,8 +203,8 @@ protected:
     void OpenPastARefusedJournal(CMainWnd& window, const QString& path, const char* what)
     {
         {
-            ModalAnswers answers;
-            answers.Box("OK");
+            ModalScript answers;
+            answers.Box("OK").Start();
             EXPECT_TRUE(window.OpenNewsletter(path));
             EXPECT_EQ(answers.boxTexts,
                       QStringList{JournalRefusedText(ndb::CNdbSendJournal::PathFor(path), what)});
@@ -249,10 +249,10 @@ TEST_F(DocumentLockInTheProgram, WhatStandsInTheLockFilesPlaceIsNamedAndLeftAsIt
         ASSERT_TRUE(c.plant(lockPath));
         const auto planted = WhatStands(lockPath);
         {
-            ModalAnswers answers;
-            answers.File(path).Box("OK");
+            ModalScript answers;
+            answers.File(path).Box("OK").Start();
             ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Open..."}));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
             EXPECT_EQ(answers.boxTexts,
                       QStringList{
                           QStringLiteral("The lock file %1 is %2, so it was left as it is.\nThe document is "
@@ -283,8 +283,8 @@ TEST_F(DocumentLockInTheProgram, AnotherProgramsDocumentIsInUseUntilThatProgramE
 
     CMainWnd& window = StartProgram();
     {
-        ModalAnswers answers;
-        answers.Box("OK");
+        ModalScript answers;
+        answers.Box("OK").Start();
         EXPECT_FALSE(window.OpenNewsletter(path));
         EXPECT_EQ(answers.boxTexts,
                   QStringList{QStringLiteral("The file is already in use by %1 (%2)")
@@ -344,8 +344,8 @@ TEST_F(DocumentLockInTheProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsT
 
     CMainWnd& window = StartProgram();
     {
-        ModalAnswers answers;
-        answers.Box("OK");
+        ModalScript answers;
+        answers.Box("OK").Start();
         EXPECT_FALSE(window.OpenNewsletter(path));
         EXPECT_EQ(
             answers.boxTexts,
@@ -364,8 +364,8 @@ TEST_F(DocumentLockInTheProgram, AJournalThatIsAFifoIsNamedAndNotWaitedOn)
     GuardedFifo fifo(journal);
     ASSERT_TRUE(fifo.IsMade());
     CMainWnd& window = StartProgram();
-    ModalAnswers answers;
-    answers.Box("OK");
+    ModalScript answers;
+    answers.Box("OK").Start();
     EXPECT_TRUE(window.OpenNewsletter(path));
     EXPECT_EQ(answers.boxTexts, QStringList{JournalRefusedText(journal, "a named pipe (FIFO)")});
     EXPECT_FALSE(fifo.WaitedOn());
@@ -400,8 +400,8 @@ TEST_F(DocumentLockInTheProgram, AJournalOrADocumentReplacedByALinkIsNamedInTheM
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::link(elsewhere, path));
     {
-        ModalAnswers answers;
-        answers.Box("OK");
+        ModalScript answers;
+        answers.Box("OK").Start();
         window.SendMessage(WM_COMMAND, ID_CURBASE_CHANGED);
         window.SendMessage(WM_COMMAND, ID_FILE_SAVE);
         ASSERT_EQ(answers.boxTexts.size(), 1);

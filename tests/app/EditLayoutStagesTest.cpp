@@ -82,14 +82,16 @@ TEST_F(EditLayoutStages, EditLayoutAtEveryStageOfALoadGivesAnEditablePage)
         window.MoveWindow(0, 0, 1024, 700);
         CWndLayout& layout = window.GetNewsletterView().GetLayout();
         CIEBrowser& browser = layout.GetBrowser();
-        MessageWatch messages;
+        ModalScript messages;
+        messages.EveryBox("OK").Start();
         stage.reach(window, document);
         SendEditLayout(window, stage.byMenu);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return layout.IsEditing() || !messages.texts.isEmpty(); }, 60000));
-        ASSERT_TRUE(layout.IsEditing()) << messages.texts.join('\n').toStdString();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return layout.IsEditing() || !messages.boxTexts.isEmpty(); }, 60000));
+        ASSERT_TRUE(layout.IsEditing()) << messages.boxTexts.join('\n').toStdString();
         EXPECT_EQ(layout.GetToolbar().m_currentSet, 1);
         EXPECT_TRUE(RunInPage(browser, "document.body.isContentEditable").toBool());
-        EXPECT_TRUE(messages.texts.isEmpty());
+        EXPECT_TRUE(messages.boxTexts.isEmpty());
         QWidget* page = browser.GetSafeHwnd()->focusProxy();
         const QVariantList point =
             RunInPage(browser,

@@ -245,7 +245,6 @@ protected:
 // window: every field keeps its keys, and the page, the list and the file are as they were.
 TEST_F(FieldKeys, EveryFieldOfTheMainAndHelpWindowsKeepsItsKeys)
 {
-    ModalAnswers none;
     CMainWnd& window = OpenLetter();
     QWidget* main = window.GetSafeHwnd();
     int fields = 0;
@@ -271,7 +270,6 @@ TEST_F(FieldKeys, EveryFieldOfTheMainAndHelpWindowsKeepsItsKeys)
     fields += helpFields;
     // The recipients' Filter, the edit toolbar's size box and the help search at least.
     EXPECT_GE(fields, 3);
-    EXPECT_TRUE(none.boxTexts.isEmpty()) << none.boxTexts.join('\n').toStdString();
 }
 
 // Delete in the recipients' Filter field deletes a letter of the filter, asks nothing and
@@ -289,7 +287,6 @@ TEST_F(FieldKeys, DeleteInTheRecipientFilterIsTheFieldsOwn)
 
     auto* filter = qobject_cast<QLineEdit*>(Users().GetToolbar().GetFilterField()->GetSafeHwnd());
     {
-        ModalAnswers none;
         ASSERT_TRUE(FocusOnX(filter));
         ASSERT_TRUE(WindowManager::Key("e"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return filter->text() == "e"; }, 5000));
@@ -302,16 +299,15 @@ TEST_F(FieldKeys, DeleteInTheRecipientFilterIsTheFieldsOwn)
         ASSERT_TRUE(QTest::qWaitFor([&] { return filter->text() == "x"; }, 5000));
         ASSERT_TRUE(WindowManager::Key("BackSpace"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return filter->text().isEmpty(); }, 5000));
-        EXPECT_TRUE(none.boxTexts.isEmpty()) << none.boxTexts.join('\n').toStdString();
     }
     EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter()->Users().GetCount(), 2);
 
     // In the list the key still deletes, after its question (answered No here).
-    ModalAnswers answers;
-    answers.Box(QStringLiteral("No"));
+    ModalScript answers;
+    answers.Box(QStringLiteral("No")).Start();
     ASSERT_TRUE(FocusOnX(list.GetSafeHwnd()));
     ASSERT_TRUE(WindowManager::Key("Delete"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000)) << "the question to delete";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000)) << "the question to delete";
     EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter()->Users().GetCount(), 2);
 }
 

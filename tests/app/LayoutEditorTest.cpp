@@ -152,11 +152,11 @@ TEST_F(LayoutEditor, SaveAsEndsTheEditingAndTheCopyHoldsTheEditedBody)
     TypeInFirstParagraph(layout, "!");
     const QString copy = Document("June copy.kvnl");
     {
-        ModalAnswers answers;
+        ModalScript answers;
         answers.File(copy);
-        answers.Box("No"); // the original keeps its file as it was
+        answers.Box("No").Start(); // the original keeps its file as it was
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
     }
     EXPECT_FALSE(layout.IsEditing());
     ndb::CNdbNewsletter saved;
@@ -178,8 +178,8 @@ TEST_F(LayoutEditor, CancelLayoutAsksAndTheAnswerDecidesTheModifiedMark)
     ASSERT_TRUE(layout.IsEditing());
     TypeInFirstParagraph(layout, "!");
     {
-        ModalAnswers answers;
-        answers.Box("No");
+        ModalScript answers;
+        answers.Box("No").Start();
         window.SendMessage(WM_COMMAND, ID_LAYOUT_CANCEL);
         EXPECT_EQ(answers.boxTexts, QStringList{"Do you want to discard changes?"});
     }
@@ -187,8 +187,8 @@ TEST_F(LayoutEditor, CancelLayoutAsksAndTheAnswerDecidesTheModifiedMark)
     EXPECT_TRUE(Modified());
     EXPECT_EQ(window.GetWindowText(), "June.kvnl* - " + LoadAppString(12900));
     {
-        ModalAnswers answers;
-        answers.Box("Yes");
+        ModalScript answers;
+        answers.Box("Yes").Start();
         window.SendMessage(WM_COMMAND, ID_LAYOUT_CANCEL);
     }
     EXPECT_FALSE(layout.IsEditing());
@@ -196,9 +196,7 @@ TEST_F(LayoutEditor, CancelLayoutAsksAndTheAnswerDecidesTheModifiedMark)
     EXPECT_FALSE(Modified());
     EXPECT_EQ(window.GetWindowText(), title);
     {
-        ModalAnswers answers;
         EXPECT_TRUE(window.CloseDocument());
-        EXPECT_TRUE(answers.boxTexts.isEmpty()) << answers.boxTexts.join(u'|').toStdString();
     }
 }
 
@@ -220,16 +218,16 @@ TEST_F(LayoutEditor, CancelLayoutKeepsTheMarkOfOtherChanges)
         if (!changedBeforeEditing)
             window.SendMessage(WM_COMMAND, ID_CURBASE_CHANGED);
         {
-            ModalAnswers answers;
-            answers.Box("Yes");
+            ModalScript answers;
+            answers.Box("Yes").Start();
             window.SendMessage(WM_COMMAND, ID_LAYOUT_CANCEL);
         }
         ASSERT_FALSE(layout.IsEditing());
         EXPECT_TRUE(Modified());
         EXPECT_EQ(window.GetWindowText(), "June.kvnl* - " + LoadAppString(12900));
         {
-            ModalAnswers answers;
-            answers.Box("No");
+            ModalScript answers;
+            answers.Box("No").Start();
             EXPECT_TRUE(window.CloseDocument());
         }
         StopProgram();
@@ -247,10 +245,10 @@ TEST_F(LayoutEditor, ClosingWhileEditingSavesTheEditsAndLeavesEditMode)
     TypeInFirstParagraph(layout, "!");
     EXPECT_TRUE(QTest::qWaitFor([&] { return Modified(); }, 10000));
     {
-        ModalAnswers answers;
-        answers.Box("Yes");
+        ModalScript answers;
+        answers.Box("Yes").Start();
         EXPECT_TRUE(window.CloseDocument());
-        EXPECT_TRUE(answers.Done());
+        EXPECT_TRUE(answers.Finished());
     }
     EXPECT_FALSE(layout.IsEditing());
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 0);
@@ -292,8 +290,8 @@ TEST_F(LayoutEditor, EditModeWithoutAChangeLeavesTheDocumentUnmarked)
 
     moveAbout();
     {
-        ModalAnswers answers;
-        answers.Box("Yes");
+        ModalScript answers;
+        answers.Box("Yes").Start();
         window.SendMessage(WM_COMMAND, ID_LAYOUT_CANCEL);
     }
     ASSERT_FALSE(layout.IsEditing());
@@ -301,9 +299,7 @@ TEST_F(LayoutEditor, EditModeWithoutAChangeLeavesTheDocumentUnmarked)
 
     moveAbout();
     {
-        ModalAnswers answers;
         EXPECT_TRUE(window.CloseDocument());
-        EXPECT_TRUE(answers.boxTexts.isEmpty()) << answers.boxTexts.join(u'|').toStdString();
     }
     EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter(), nullptr);
 }

@@ -188,8 +188,8 @@ TEST_F(LayoutMenus, PicturesOfTheViewAndTheEditor)
     EXPECT_GT(qGray(viewMode.pixel(centreOfView(shown))), 200) << "the white page";
 
     {
-        ModalAnswers answers;
-        answers.Box("Yes"); // the report is another page: edit mode ends first
+        ModalScript answers;
+        answers.Box("Yes").Start(); // the report is another page: edit mode ends first
         shown.SendMessage(WM_COMMAND, ID_LAYOUT_CANCEL);
     }
     PressKey(shown, Qt::Key_3, Qt::ControlModifier);

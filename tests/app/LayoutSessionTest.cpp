@@ -75,16 +75,13 @@ QWidget* OpenForEditing(CMainWnd& window, const QString& path, const QString& sh
 }
 
 // Confirms the Insert Table dialog as soon as it is open, with the columns typed in when given.
-std::unique_ptr<QTimer> ConfirmInsertTable(const QString& columns)
+std::unique_ptr<ModalScript> ConfirmInsertTable(const QString& columns)
 {
-    auto confirm = std::make_unique<QTimer>();
-    QObject::connect(confirm.get(), &QTimer::timeout,
-                     [timer = confirm.get(), columns]
+    auto confirm = std::make_unique<ModalScript>();
+    confirm
+        ->ThenTitled(QStringLiteral("Insert Table"),
+                     [columns](QWidget* modal)
                      {
-                         QWidget* modal = QApplication::activeModalWidget();
-                         if (!modal || modal->windowTitle() != "Insert Table")
-                             return;
-                         timer->stop();
                          if (!columns.isEmpty())
                          {
                              CWnd* edit = CWnd::FromHandle(modal)->GetDlgItem(IDC_COLUMNS);
@@ -94,8 +91,8 @@ std::unique_ptr<QTimer> ConfirmInsertTable(const QString& columns)
                              QTest::keyClicks(field, columns);
                          }
                          EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
-                     });
-    confirm->start(20);
+                     })
+        .Start();
     return confirm;
 }
 

@@ -454,9 +454,10 @@ TEST_F(ImportedLook, EveryPictureStandsInTheViewAndTheSentMailWhereTheOriginalHa
         };
         {
             // The letter before is closed first, with the question whether to save it.
-            MessageWatch saved;
+            ModalScript saved;
+            saved.EveryBox("No").Start();
             window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
-            for (const QString& text : saved.texts)
+            for (const QString& text : saved.boxTexts)
                 EXPECT_TRUE(text.startsWith(QStringLiteral("Do you want to save"))) << text.toStdString();
         }
         ASSERT_TRUE(IsOpen(letter.name));
@@ -528,7 +529,6 @@ TEST_F(ImportedLook, TwoColumnMailImportedAndTestSentOnXStandsInTwoColumns)
         << "uses the X mouse and keyboard under a window manager: registered on X only";
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
-    const ModalWatchdog watchdog(240000);
     LetterSite site(Market);
     std::vector<DrawnPicture> pictures;
     {

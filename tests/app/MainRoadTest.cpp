@@ -206,7 +206,6 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
         << "needs a window manager on an X display: registered on X only";
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
-    const ModalWatchdog watchdog(120000);
     m_window = &StartProgram();
     m_window->MoveWindow(0, 0, 1200, 900);
     CreateFromTheGallery();

@@ -243,11 +243,12 @@ TEST_F(NewsletterCreationTest, StoreTemplateIsConfirmedDownloadedCheckedAndLocal
             m_store.SetReply("/kv/ct.asp", c.reply);
             return previous(parent, root, online, start);
         };
-        ModalAnswers answers;
+        ModalScript answers;
         if (!c.box.isEmpty())
             answers.Box("OK");
+        answers.Start();
         window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
-        EXPECT_TRUE(answers.Done());
+        EXPECT_TRUE(answers.Finished());
         EXPECT_TRUE(m_online);
         EXPECT_EQ(answers.boxTexts, c.box.isEmpty() ? QStringList() : QStringList{c.box});
         EXPECT_EQ(TemporaryTemplates(), QStringList()) << "no download is left behind";
@@ -265,8 +266,8 @@ TEST_F(NewsletterCreationTest, NotFoundDownloadEndsInCantLoadTemplate)
                                        "\" filesizeinbytes=\"10\"/></kvconcepttemplates>");
     CMainWnd& window = StartProgram();
     Choose("S", "Missing");
-    ModalAnswers answers;
-    answers.Box("OK");
+    ModalScript answers;
+    answers.Box("OK").Start();
     window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
     EXPECT_EQ(answers.boxTexts, QStringList{"Can't load template."});
     EXPECT_EQ(TemporaryTemplates(), QStringList());
@@ -280,8 +281,8 @@ TEST_F(NewsletterCreationTest, WithoutAnyCatalogueNothingIsCreated)
     bool asked = false;
     ShellHooks::Get().chooseNewsletterStart = [&](CWnd*, CConceptTemplateFolder&, bool, NewsletterStart&)
     { return asked = true; };
-    ModalAnswers answers;
-    answers.Box("OK");
+    ModalScript answers;
+    answers.Box("OK").Start();
     window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
     EXPECT_EQ(answers.boxTexts, QStringList{"Can't load online/offline newsletter template"});
     EXPECT_FALSE(asked);
@@ -309,40 +310,32 @@ TEST_F(NewsletterCreationTest, EmptyNewsletterDialogProposesAFreeNameAndRefusesU
 
     WriteAppSettingString(HKEY_CURRENT_USER, "SavePath_Create", folder);
     CMainWnd& window = StartProgram();
+    const auto nameDialog = [](QWidget* dialog) { return dialog->findChild<QLineEdit*>() != nullptr; };
     const auto typeAndAccept = [](const QString& text)
     {
-        QTimer::singleShot(100,
-                           [text]
-                           {
-                               QWidget* dialog = QApplication::activeModalWidget();
-                               ASSERT_NE(dialog, nullptr);
-                               auto* edit = dialog->findChild<QLineEdit*>();
-                               ASSERT_NE(edit, nullptr);
-                               EXPECT_EQ(edit->text(), "My Newsletter 3");
-                               edit->selectAll();
-                               QTest::keyClicks(edit, text);
-                               QTest::keyClick(edit, Qt::Key_Return);
-                           });
+        return [text](QWidget* dialog)
+        {
+            auto* edit = dialog->findChild<QLineEdit*>();
+            EXPECT_EQ(edit->text(), "My Newsletter 3");
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
     };
     // The refusal's box comes up inside the dialog's own loop: it is answered first, then the
     // dialog, which stays open, is closed.
-    QStringList boxTexts;
-    QTimer::singleShot(400,
-                       [&]
-                       {
-                           auto* box = dynamic_cast<CDlgMessageBox*>(
-                               CWnd::FromHandle(QApplication::activeModalWidget()));
-                           ASSERT_NE(box, nullptr);
-                           boxTexts << box->m_text;
-                           box->EndDialog(IDOK);
-                       });
-    QTimer::singleShot(700, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
-    typeAndAccept("bad/name");
+    ModalScript refused;
+    refused.Then(nameDialog, typeAndAccept("bad/name"))
+        .Box("OK")
+        .ThenAgain(nameDialog, [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); })
+        .Start();
     window.SendMessage(WM_COMMAND, ID_FILE_CREATE_EMPTY_NEWSLETTER);
-    EXPECT_EQ(boxTexts, QStringList{"Can't create newsletter file:\n" + folder + "bad/name"});
+    EXPECT_TRUE(refused.Finished());
+    EXPECT_EQ(refused.boxTexts, QStringList{"Can't create newsletter file:\n" + folder + "bad/name"});
     EXPECT_EQ(Open(), nullptr);
 
-    typeAndAccept("Autumn");
+    ModalScript accepted;
+    accepted.Then(nameDialog, typeAndAccept("Autumn")).Start();
     window.SendMessage(WM_COMMAND, ID_FILE_CREATE_EMPTY_NEWSLETTER);
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(Open()->GetPath(), folder + "Autumn.kvnl");
@@ -412,8 +405,8 @@ TEST_F(NewsletterCreationTest, WebPageThatIsNotThereSaysSoAndMakesNoNewsletter)
     CMainWnd& window = StartProgram();
     const QString address = m_store.Url("/gone.html");
     Choose("", "From The Web", address);
-    ModalAnswers answers;
-    answers.Box("OK");
+    ModalScript answers;
+    answers.Box("OK").Start();
     window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
     ASSERT_EQ(answers.boxTexts.size(), 1);
     EXPECT_TRUE(answers.boxTexts.front().contains(address)) << answers.boxTexts.front().toStdString();

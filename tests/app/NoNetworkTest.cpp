@@ -47,7 +47,6 @@ TEST_F(NoNetwork, WithoutAStoreAddressNothingLeavesTheMachine)
     ShellHooks::Get().runUpdate = &CDlgUpdate::Run;
     CMainWnd& window = StartProgram();
 
-    const ModalWatchdog watchdog(60000);
     bool galleryShown = false;
     const auto driver = WhenModal<CDlgNewsletterCreate>(
         [&](CDlgNewsletterCreate& dialog)
@@ -68,10 +67,10 @@ TEST_F(NoNetwork, WithoutAStoreAddressNothingLeavesTheMachine)
     EXPECT_TRUE(galleryShown);
 
     {
-        ModalAnswers answers;
-        answers.Box(QStringLiteral("OK"));
+        ModalScript answers;
+        answers.Box(QStringLiteral("OK")).Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&Tools", "Check for &Updates"}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
         ASSERT_EQ(answers.boxTexts.size(), 1);
         EXPECT_TRUE(answers.boxTexts[0].startsWith("No update source is set."))
             << answers.boxTexts[0].toStdString();
@@ -83,8 +82,8 @@ TEST_F(NoNetwork, WithoutAStoreAddressNothingLeavesTheMachine)
     WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("StoreAddress"),
                           QStringLiteral("http://store.example.invalid"));
     // The update window asks in the background and says itself that the store did not answer.
-    ModalAnswers answers;
-    answers.Leave().Box(QStringLiteral("OK"));
+    ModalScript answers;
+    answers.Leave().Box(QStringLiteral("OK")).Start();
     ASSERT_TRUE(ChooseMenuItem(window, {"&Tools", "Check for &Updates"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !outside.Calls().isEmpty() && answers.Done(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !outside.Calls().isEmpty() && answers.Finished(); }, 30000));
 }

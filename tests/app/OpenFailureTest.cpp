@@ -93,10 +93,10 @@ TEST_F(OpenFailure, OpeningABadFileNamesTheReason)
                       << std::endl;
             continue;
         }
-        ModalAnswers answers;
-        answers.Box(QStringLiteral("OK"));
+        ModalScript answers;
+        answers.Box(QStringLiteral("OK")).Start();
         EXPECT_FALSE(window.OpenNewsletter(path)) << bad.name;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000)) << bad.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000)) << bad.name;
         EXPECT_EQ(answers.boxTexts.value(0).toStdString(),
                   ("Can't open file " + path + "\n\n" + bad.reason).toStdString());
         EXPECT_EQ(m_app->GetContext()->GetCurrentDocument()->GetPath(), good) << bad.name;

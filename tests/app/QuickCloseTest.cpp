@@ -122,13 +122,13 @@ TEST_F(QuickClose, KeysTypedRightBeforeTheCloseAreAskedForAndSaved)
                 QString keys;
                 for (int i = 0; i <= round; ++i)
                     keys += letters[(typed.size() + i) % letters.size()];
-                ModalAnswers answers;
-                answers.Box(QStringLiteral("Yes"));
+                ModalScript answers;
+                answers.Box(QStringLiteral("Yes")).Start();
                 ASSERT_TRUE(WindowManager::Type(keys));
                 if (pauseMs > 0)
                     QTest::qWait(pauseMs);
                 ASSERT_TRUE(Close(road, window));
-                ASSERT_TRUE(Eventually([&] { return answers.Done() && Ended(road); }, 10000,
+                ASSERT_TRUE(Eventually([&] { return answers.Finished() && Ended(road); }, 10000,
                                        "the save question and the end of the close"))
                     << "questions: " << answers.boxTexts.join(u'|').toStdString()
                     << "; document open: " << (m_app->GetContext()->GetCurrentDocument() != nullptr)

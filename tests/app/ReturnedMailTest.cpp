@@ -180,7 +180,8 @@ TEST_F(ReturnedMail, ReasonsShowInTheListAndTheReportAndAreNotOfferedAgain)
     StopProgram();
 
     const QByteArray saved = FileBytes(Document("Spring.kvnl"));
-    MessageWatch boxes;
+    ModalScript boxes;
+    boxes.EveryBox("OK").Start();
     CMainWnd& window = OpenLetter();
     CBounceChecker& checker = window.GetNewsletterView().GetBounceChecker();
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
@@ -189,7 +190,7 @@ TEST_F(ReturnedMail, ReasonsShowInTheListAndTheReportAndAreNotOfferedAgain)
     EXPECT_TRUE(checker.GetResults().empty()) << "the messages taken in are passed over";
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(boxes.texts, QStringList());
+    EXPECT_EQ(boxes.boxTexts, QStringList());
     EXPECT_FALSE(Shown().IsModified());
     PressKey(window, Qt::Key_2, Qt::ControlModifier);
     for (int i = 0; i < 4; ++i)

@@ -132,7 +132,6 @@ TEST_F(ScaledPictures, ScaledIntroMenuFitsTheScreen)
     CWnd owner;
     owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600), nullptr,
                    0);
-    const ModalWatchdog watchdog(20000);
     QRect shown;
     const auto driver = WhenModal<CDlgIntroMenu>(
         [&](CDlgIntroMenu& menu)
@@ -157,7 +156,6 @@ TEST_F(ScaledPictures, ScaledIntroMenuFitsTheScreen)
 TEST_F(ScaledPictures, ScaledDialogWithSpinnersShowsWholeWithItsArrows)
 {
     ASSERT_TRUE(OnX()) << "needs an X display: registered on X only";
-    const ModalWatchdog watchdog(20000);
     const auto driver = WhenModal<CDlgHtmlHRProperties>(
         [&](CDlgHtmlHRProperties& dialog)
         {

@@ -22,10 +22,10 @@ TEST_F(ShellProgram, OpensShowsSavesClosesAndReopensANewsletter)
     EXPECT_NE(context.GetServerPort(), 0);
 
     {
-        ModalAnswers answers;
-        answers.File(path);
+        ModalScript answers;
+        answers.File(path).Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Open..."}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
     }
     ASSERT_NE(context.GetCurrentNewsletter(), nullptr);
     EXPECT_EQ(window.GetWindowText(), "June.kvnl - " + Title);
@@ -68,10 +68,10 @@ TEST_F(ShellProgram, OpensSavesClosesAndReopensAMailingList)
     CMainWnd& window = StartProgram();
     CKVContext& context = *m_app->GetContext();
     {
-        ModalAnswers answers;
-        answers.File(path);
+        ModalScript answers;
+        answers.File(path).Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Open..."}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
     }
     ndb::CNdbMailGroup* list = context.GetOpenMailingList();
     ASSERT_NE(list, nullptr);
@@ -110,14 +110,14 @@ TEST_F(ShellProgram, CancelInTheSaveQuestionKeepsTheDocumentAndTheProgram)
     ASSERT_TRUE(window.OpenNewsletter(june));
     window.SendMessage(WM_COMMAND, ID_CURBASE_CHANGED);
 
-    ModalAnswers answers;
-    answers.Box("Cancel").Box("Cancel").File(july).Box("Cancel");
+    ModalScript answers;
+    answers.Box("Cancel").Box("Cancel").File(july).Box("Cancel").Start();
     ChooseMenuItem(window, {"&File", "C&lose"});
     ChooseMenuItem(window, {"&File", "&Exit"});
     // Exit asks once the window has its close.
     EXPECT_TRUE(QTest::qWaitFor([&] { return answers.boxTexts.size() == 2; }, 10000));
     ChooseMenuItem(window, {"&File", "&Open..."});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
     EXPECT_EQ(answers.boxTexts,
               QStringList(3, QStringLiteral("Do you want to save changes to newsletter \"June\"?")));
     EXPECT_TRUE(window.IsWindowVisible());

@@ -20,6 +20,7 @@
 #include "platform/ui/KeyMarks.h"
 #include "support/ButtonCaption.h"
 #include "support/EventLoopWait.h"
+#include "support/ModalScript.h"
 #include "support/PeerGroups.h"
 #include "x2/X2TestSupport.h"
 
@@ -109,178 +110,6 @@ struct MenuItemState
     QString text;
     bool enabled;
     bool checked;
-};
-
-// Answers the modal windows the program opens while a test acts, in order, as a user would: a
-// message box by clicking the button with the caption, a file dialog by typing the path into its
-// name field and pressing Enter (an empty path cancels it). A window nobody expected fails the
-// test and is closed, so that a wrong turn cannot hang the run.
-class ModalAnswers
-{
-public:
-    ModalAnswers()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start(20);
-    }
-    ~ModalAnswers()
-    {
-        EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " modal windows never came"
-                                       << (m_unfocusedFileDialog ? "; a file dialog showed, its name field "
-                                                                   "never took the keyboard focus"
-                                                                 : "");
-    }
-
-    ModalAnswers& Box(const QString& caption)
-    {
-        m_answers.push_back({Kind::Box, caption});
-        return *this;
-    }
-    ModalAnswers& File(const QString& path)
-    {
-        m_answers.push_back({Kind::File, path});
-        return *this;
-    }
-    // Any other modal window, closed with Escape.
-    ModalAnswers& Escape()
-    {
-        m_answers.push_back({Kind::Escape, {}});
-        return *this;
-    }
-    // Any other modal window, left to end by itself (a window that shows the progress of a job);
-    // a message box that comes first takes the next answer.
-    ModalAnswers& Leave()
-    {
-        m_answers.push_back({Kind::Leave, {}});
-        return *this;
-    }
-    // A pop-up menu: the item with the text is clicked.
-    ModalAnswers& Menu(const QString& item)
-    {
-        m_answers.push_back({Kind::Menu, item});
-        return *this;
-    }
-    bool Done() const { return m_answers.empty(); }
-
-    QStringList boxTexts;
-    // The items of the last pop-up menu answered.
-    std::vector<MenuItemState> popupItems;
-
-private:
-    enum class Kind
-    {
-        Box,
-        File,
-        Menu,
-        Escape,
-        Leave,
-    };
-    struct Answer
-    {
-        Kind kind;
-        QString text;
-    };
-
-    bool ChooseFromPopup()
-    {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup || m_answers.empty() || m_answers.front().kind != Kind::Menu || !popup->isVisible())
-            return false;
-        const QString item = m_answers.front().text;
-        m_answers.pop_front();
-        popupItems.clear();
-        for (QAction* action : popup->actions())
-        {
-            if (!action->isSeparator())
-                popupItems.push_back({action->text(), action->isEnabled(), action->isChecked()});
-        }
-        for (QAction* action : popup->actions())
-        {
-            if (action->text() == item && action->isEnabled())
-            {
-                QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(action).center());
-                return true;
-            }
-        }
-        ADD_FAILURE() << "no item " << item.toStdString() << " to choose";
-        popup->close();
-        return true;
-    }
-
-    void Poll()
-    {
-        if (ChooseFromPopup())
-            return;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_last || !modal->isVisible())
-            return;
-        // A person waits for the network without a word: that window ends by itself.
-        if (dynamic_cast<CDlgBackgroundWait*>(CWnd::FromHandle(modal)))
-            return;
-        auto* fileDialog = qobject_cast<QFileDialog*>(modal);
-        // A file dialog writes the name of each file its list selects into the name field while
-        // that field is without the keyboard focus; a person types once the caret is in it.
-        m_unfocusedFileDialog = fileDialog && !NameField(*fileDialog)->hasFocus();
-        if (m_unfocusedFileDialog)
-            return;
-        m_last = modal;
-        auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(modal));
-        if (box)
-            boxTexts << box->m_text;
-        // A window left alone may come after its message box or never show at all.
-        if (!m_answers.empty() && m_answers.front().kind == Kind::Leave)
-        {
-            m_answers.pop_front();
-            if (!box)
-                return;
-        }
-        if (!m_answers.empty() && m_answers.front().kind == Kind::Escape)
-        {
-            m_answers.pop_front();
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal,
-                            Qt::Key_Escape);
-            return;
-        }
-        const Kind expected = box ? Kind::Box : Kind::File;
-        if (m_answers.empty() || m_answers.front().kind != expected || (!box && !fileDialog))
-        {
-            ADD_FAILURE() << "unexpected modal window " << modal->metaObject()->className() << " "
-                          << (box ? box->m_text.toStdString() : modal->windowTitle().toStdString());
-            if (box)
-                box->EndDialog(IDCANCEL);
-            else
-                QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
-            return;
-        }
-        const Answer answer = m_answers.front();
-        m_answers.pop_front();
-        if (box)
-        {
-            if (ClickButton(modal, answer.text))
-                return;
-            ADD_FAILURE() << "no button " << answer.text.toStdString() << " on " << box->m_text.toStdString();
-            box->EndDialog(IDCANCEL);
-            return;
-        }
-        if (answer.text.isEmpty())
-        {
-            fileDialog->reject();
-            return;
-        }
-        QLineEdit* name = NameField(*fileDialog);
-        name->setText(answer.text);
-        QTest::keyClick(name, Qt::Key_Return);
-    }
-
-    static QLineEdit* NameField(QFileDialog& dialog)
-    {
-        return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    }
-
-    QTimer m_timer;
-    std::deque<Answer> m_answers;
-    QPointer<QWidget> m_last;
-    bool m_unfocusedFileDialog = false;
 };
 
 // A key pressed as a user presses it: it goes to the widget with the focus, or to the window
@@ -404,10 +233,7 @@ inline bool ColoursNear(QRgb a, QRgb b, int tolerance)
 // The result a test gives a dialog it ends itself because the dialog was still open.
 constexpr int StillOpen = -100;
 
-inline bool IsMessageBox(QWidget* window)
-{
-    return dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(window)) != nullptr;
-}
+using ModalWindows::IsMessageBox;
 
 inline bool IsSendDialog(QWidget* window)
 {
@@ -444,30 +270,6 @@ inline QString ShownPageText(CMainWnd& window)
         60000);
     return loaded ? text : QString();
 }
-
-// The messages the program shows meanwhile, each answered with its first button.
-class MessageWatch
-{
-public:
-    MessageWatch()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this]
-                         {
-                             auto* box = dynamic_cast<CDlgMessageBox*>(
-                                 CWnd::FromHandle(QApplication::activeModalWidget()));
-                             if (!box || !box->GetSafeHwnd()->isVisible())
-                                 return;
-                             texts << box->m_text;
-                             box->EndDialog(IDOK);
-                         });
-        m_timer.start(20);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
 
 // A program of its own for each test: settings, shortcut store and documents in a temporary
 // folder, the update check off, and the application object started as the program starts it.

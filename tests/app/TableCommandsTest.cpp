@@ -260,18 +260,12 @@ TEST_F(TableCommands, PropertiesConfirmedUnchangedLeaveTheTableAsItWas)
     CIEBrowser& browser = layout.GetBrowser();
     const auto confirm = [](const char* title)
     {
-        auto timer = std::make_shared<QTimer>();
-        QObject::connect(timer.get(), &QTimer::timeout,
-                         [timer, title]
-                         {
-                             QWidget* modal = QApplication::activeModalWidget();
-                             if (!modal || modal->windowTitle() != QLatin1String(title))
-                                 return;
-                             timer->stop();
-                             EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
-                         });
-        timer->start(20);
-        return timer;
+        auto script = std::make_unique<ModalScript>();
+        script
+            ->ThenTitled(QLatin1String(title),
+                         [](QWidget* modal) { EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK"))); })
+            .Start();
+        return script;
     };
     std::unique_ptr<CHtmlDocument> document;
     ASSERT_TRUE(browser.GetDHtmlDocument(document));
@@ -283,14 +277,14 @@ TEST_F(TableCommands, PropertiesConfirmedUnchangedLeaveTheTableAsItWas)
     // No undo step comes to wait for: the menu's item runs the dialog before it returns.
     ASSERT_TRUE(ChooseContextItem(browser, CentreOfCell(browser, "b"), "Table Properties..."));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !table->isActive() && !QApplication::activeModalWidget(); }, 10000));
+        QTest::qWaitFor([&] { return table->Finished() && !QApplication::activeModalWidget(); }, 10000));
     EXPECT_EQ(TableMarkup(browser).toStdString(), before.toStdString());
     EXPECT_EQ(document->GetUndoTitles(), titles);
 
     auto cell = confirm("Table Cell Properties");
     ASSERT_TRUE(ChooseContextItem(browser, CentreOfCell(browser, "a"), "Table Cell properties..."));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !cell->isActive() && !QApplication::activeModalWidget(); }, 10000));
+        QTest::qWaitFor([&] { return cell->Finished() && !QApplication::activeModalWidget(); }, 10000));
     EXPECT_EQ(TableMarkup(browser).toStdString(), before.toStdString());
     EXPECT_EQ(document->GetUndoTitles(), titles);
 }

@@ -128,7 +128,6 @@ TEST_F(TemplateLibraryTest, NewsletterFromAGalleryClickIsCreatedOpenedClosedAndR
             library.LoadTemplate(GetTemplateLibraryFolder() + "business/harbour.kvnlt", objects, texts));
     }
 
-    const ModalWatchdog watchdog(60000);
     bool created = false;
     const auto driver = WhenModal<CDlgNewsletterCreate>(
         [&](CDlgNewsletterCreate& dialog)
@@ -187,10 +186,10 @@ TEST_F(TemplateLibraryTest, NewsletterFromAGalleryClickIsCreatedOpenedClosedAndR
 
     ASSERT_TRUE(ChooseMenuItem(window, {"&File", "C&lose"}));
     EXPECT_EQ(Open(), nullptr);
-    ModalAnswers answers;
-    answers.File(path);
+    ModalScript answers;
+    answers.File(path).Start();
     ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Open..."}));
-    EXPECT_TRUE(answers.Done());
+    EXPECT_TRUE(answers.Finished());
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(Fingerprint(*Open()), before);
 }
@@ -236,7 +235,6 @@ TEST_P(TemplateLibraryShare, EveryTemplateShowsItsLocalisedTextsAsWritten)
             }
             const QString tokens = library.Layout().GetString(ndb::LayoutHtml).toLower();
 
-            const ModalWatchdog watchdog(60000);
             bool chosen = false;
             const auto driver = WhenModal<CDlgNewsletterCreate>(
                 [&](CDlgNewsletterCreate& dialog)

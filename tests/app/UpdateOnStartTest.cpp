@@ -149,10 +149,10 @@ TEST_F(UpdateOnStart, AnUpdateThatEndsTheProgramClosesTheWindowAsExitDoes)
     m_app->GetContext()->GetCurrentNewsletter()->SetModified(true);
 
     {
-        ModalAnswers answers;
-        answers.Box("Cancel");
+        ModalScript answers;
+        answers.Box("Cancel").Start();
         mustEnd();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
         AwaitQueuedEvents();
         ASSERT_EQ(answers.boxTexts, QStringList{"Do you want to save changes to newsletter \"June\"?"});
     }
@@ -160,8 +160,8 @@ TEST_F(UpdateOnStart, AnUpdateThatEndsTheProgramClosesTheWindowAsExitDoes)
     ASSERT_NE(m_app->GetContext()->GetCurrentNewsletter(), nullptr);
     EXPECT_TRUE(m_app->GetContext()->GetCurrentNewsletter()->IsModified());
 
-    ModalAnswers answers;
-    answers.Box("No");
+    ModalScript answers;
+    answers.Box("No").Start();
     mustEnd();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.IsWindow(); }, 10000)) << "the program ends";
 }

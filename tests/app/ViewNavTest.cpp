@@ -100,7 +100,6 @@ TEST_F(NavigationPane, AClickOpensAShortcutOrOpensAndClosesAFolder)
     EXPECT_EQ(tree.m_selected, tree.ItemAtRow(0)) << "the open document's shortcut is current";
     {
         // Clicking the current shortcut does nothing: no question that the document is in use.
-        ModalAnswers none;
         QTest::mouseClick(widget, Qt::LeftButton, {}, RowCenter(0));
         AwaitQueuedEvents();
     }
@@ -119,30 +118,30 @@ TEST_F(NavigationPane, TheContextMenuDeletesWithOneQuestionAndTheStoreIsSaved)
     CMainWnd& window = StartProgram();
     CKVTreeCtrl& tree = Tree(window, CViewNav::NewsletterGroupId);
     {
-        ModalAnswers answers;
-        answers.Menu("&Delete").Box("Yes");
+        ModalScript answers;
+        answers.Menu("&Delete").Box("Yes").Start();
         QTest::mouseClick(tree.GetSafeHwnd(), Qt::RightButton, {}, RowCenter(1));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
         EXPECT_EQ(answers.boxTexts, QStringList{"Do you want to delete Archive?"});
     }
     EXPECT_EQ(RowTexts(tree), QStringList({"June", "Members"}));
     EXPECT_EQ(SavedNewsletterNames(), QStringList({"June", "Members"}))
         << "the folder went with its shortcuts";
     {
-        ModalAnswers answers;
-        answers.Menu("&Delete").Box("No");
+        ModalScript answers;
+        answers.Menu("&Delete").Box("No").Start();
         QTest::mouseClick(tree.GetSafeHwnd(), Qt::RightButton, {}, RowCenter(0));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
     }
     EXPECT_EQ(SavedNewsletterNames(), QStringList({"June", "Members"}));
     {
         // Below the items Open and Delete are grayed; Organize still works, and the store is saved
         // after it.
         QFile::remove(StorePath());
-        ModalAnswers answers;
-        answers.Menu("O&rganize...").Escape();
+        ModalScript answers;
+        answers.Menu("O&rganize...").Escape().Start();
         QTest::mouseClick(tree.GetSafeHwnd(), Qt::RightButton, {}, RowCenter(8));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
         ASSERT_EQ(answers.popupItems.size(), 3u);
         EXPECT_FALSE(answers.popupItems[0].enabled) << "&Open";
         EXPECT_FALSE(answers.popupItems[1].enabled) << "&Delete";
@@ -220,19 +219,17 @@ TEST_F(NavigationPane, EachGroupIsOrganisedFromTheFileMenuOrItsButtonAndTheStore
 
             // The organiser shows the group's folder; the user closes it with Escape.
             QStringList shown;
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout,
-                             [&]
-                             {
-                                 QWidget* modal = QApplication::activeModalWidget();
-                                 auto* organizer = modal ? modal->findChild<QTreeWidget*>() : nullptr;
-                                 if (!organizer || !shown.isEmpty())
-                                     return;
-                                 for (int i = 0; i < organizer->topLevelItemCount(); ++i)
-                                     shown << organizer->topLevelItem(i)->text(0);
-                                 QTest::keyClick(organizer, Qt::Key_Escape);
-                             });
-            poll.start(20);
+            ModalScript organizerShown;
+            organizerShown
+                .Then([](QWidget* modal) { return modal->findChild<QTreeWidget*>() != nullptr; },
+                      [&](QWidget* modal)
+                      {
+                          auto* organizer = modal->findChild<QTreeWidget*>();
+                          for (int i = 0; i < organizer->topLevelItemCount(); ++i)
+                              shown << organizer->topLevelItem(i)->text(0);
+                          QTest::keyClick(organizer, Qt::Key_Escape);
+                      })
+                .Start();
             if (byButton)
             {
                 QWidget* organize = group.GetButton(1)->GetSafeHwnd();

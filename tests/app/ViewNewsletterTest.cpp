@@ -27,26 +27,23 @@ class SpamCheckWatch
 public:
     SpamCheckWatch()
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start(20);
+        m_answers
+            .Every([](QWidget* modal)
+                   { return dynamic_cast<CDlgSpamCheck*>(CWnd::FromHandle(modal)) != nullptr; },
+                   [this](QWidget* modal)
+                   {
+                       ++shown;
+                       caption = modal->windowTitle();
+                       QTest::keyClick(modal, Qt::Key_Escape);
+                   })
+            .Start();
     }
 
     int shown = 0;
     QString caption;
 
 private:
-    void Poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = modal ? dynamic_cast<CDlgSpamCheck*>(CWnd::FromHandle(modal)) : nullptr;
-        if (!dialog)
-            return;
-        ++shown;
-        caption = modal->windowTitle();
-        QTest::keyClick(modal, Qt::Key_Escape);
-    }
-
-    QTimer m_timer;
+    ModalScript m_answers;
 };
 } // namespace
 
@@ -102,7 +99,6 @@ TEST_F(ViewPages, RecipientsPageShowsTheNewsletterRecipientsOnCtrl2)
 
     PressKey(window, Qt::Key_2, Qt::ControlModifier);
     {
-        ModalAnswers answers;
         ASSERT_TRUE(window.OpenNewsletter(Document("July.kvnl")));
     }
     EXPECT_EQ(view.GetVisiblePage(), 1);
@@ -146,7 +142,6 @@ TEST_F(ViewPages, StatisticsPageShowsTheReportOfTheOpenNewsletter)
     window.SendMessage(WM_COMMAND, ID_VIEW_REPORT_TRACKING);
 
     {
-        ModalAnswers answers;
         ASSERT_TRUE(window.OpenNewsletter(Document("July.kvnl")));
     }
     EXPECT_EQ(view.GetVisiblePage(), 1);
@@ -187,17 +182,15 @@ TEST_F(ViewNewsletter, EmailSettingsCommandRunsTheSheetOverTheOpenNewsletter)
     CMainWnd& window = StartProgram();
     ASSERT_TRUE(window.OpenNewsletter(Document("June.kvnl")));
     int shown = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout,
-                     [&shown]
-                     {
-                         QWidget* modal = QApplication::activeModalWidget();
-                         if (!modal || !modal->windowTitle().contains(QStringLiteral("Settings")))
-                             return;
-                         ++shown;
-                         QTest::keyClick(modal, Qt::Key_Escape);
-                     });
-    watch.start(20);
+    ModalScript settings;
+    settings
+        .Every([](QWidget* modal) { return modal->windowTitle().contains(QStringLiteral("Settings")); },
+               [&shown](QWidget* modal)
+               {
+                   ++shown;
+                   QTest::keyClick(modal, Qt::Key_Escape);
+               })
+        .Start();
     window.SendMessage(WM_COMMAND, ID_EMAIL_SETTINGS);
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(m_app->GetContext()->GetCurrentNewsletter()->IsModified());

@@ -9,23 +9,24 @@ using namespace ShellTest;
 namespace
 {
 // Acts in the palette organiser once it shows, then closes it with the button of the caption.
-void WithPaletteDialog(const std::function<void(CWnd&)>& act, const QString& closeWith)
+std::unique_ptr<ModalScript> WithPaletteDialog(const std::function<void(CWnd&)>& act,
+                                               const QString& closeWith)
 {
-    auto done = std::make_shared<bool>(false);
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout,
-                     [=]
-                     {
-                         QWidget* modal = QApplication::activeModalWidget();
-                         CWnd* dialog = modal ? CWnd::FromHandle(modal) : nullptr;
-                         if (*done || !dialog || !dialog->GetDlgItem(IDC_LIST))
-                             return;
-                         *done = true;
-                         poll->deleteLater();
-                         act(*dialog);
-                         EXPECT_TRUE(ClickButton(modal, closeWith)) << closeWith.toStdString();
-                     });
-    poll->start(20);
+    auto script = std::make_unique<ModalScript>();
+    script
+        ->Then(
+            [](QWidget* modal)
+            {
+                CWnd* dialog = CWnd::FromHandle(modal);
+                return dialog && dialog->GetDlgItem(IDC_LIST);
+            },
+            [=](QWidget* modal)
+            {
+                act(*CWnd::FromHandle(modal));
+                EXPECT_TRUE(ClickButton(modal, closeWith)) << closeWith.toStdString();
+            })
+        .Start();
+    return script;
 }
 } // namespace
 
@@ -47,12 +48,12 @@ TEST_F(ViewPalette, PaletteOnlyReorderedCountsAsChanged)
     ASSERT_TRUE(window.OpenNewsletter(Document("June.kvnl")));
     ndb::CNdbNewsletter& open = *m_app->GetContext()->GetCurrentNewsletter();
 
-    WithPaletteDialog([](CWnd&) {}, "OK");
+    auto palette = WithPaletteDialog([](CWnd&) {}, "OK");
     ASSERT_TRUE(ChooseMenuItem(window, {"F&ormat", "Color &Palette..."}));
     EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
     EXPECT_FALSE(open.IsModified()) << "OK without a change";
 
-    WithPaletteDialog(
+    palette = WithPaletteDialog(
         [](CWnd& dialog)
         {
             auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(IDC_LIST)->GetSafeHwnd());

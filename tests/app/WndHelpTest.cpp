@@ -215,19 +215,18 @@ TEST(WndHelp, EnterWithAnEmptyFieldAsksForTextAndSearchesNothing)
     QString text;
     QString caption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout,
-                     [&]
-                     {
-                         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                         {
-                             text = box->text();
-                             caption = box->windowTitle();
-                             icon = box->icon();
-                             box->accept();
-                         }
-                     });
-    poll.start(50);
+    ModalScript answers;
+    answers
+        .Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+              [&](QWidget* modal)
+              {
+                  auto* box = qobject_cast<QMessageBox*>(modal);
+                  text = box->text();
+                  caption = box->windowTitle();
+                  icon = box->icon();
+                  box->accept();
+              })
+        .Start();
     const qsizetype loads = help.completed.size();
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10000));

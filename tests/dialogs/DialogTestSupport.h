@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialog.h"
 #include "support/ButtonCaption.h"
+#include "support/ModalScript.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -135,11 +137,12 @@ inline void WriteTextArtifact(const QString& name, const QString& text)
 inline void WhenModal(std::function<void()> action)
 {
     QTimer::singleShot(0,
-                       [action = std::move(action)]
+                       [action = std::move(action), awaiting = std::make_shared<UnansweredModal::Awaiting>()]
                        {
                            ASSERT_TRUE(
                                QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
                            EXPECT_TRUE(QTest::qWaitForWindowActive(QApplication::activeModalWidget()));
+                           UnansweredModal::Take(QApplication::activeModalWidget());
                            action();
                        });
 }
@@ -148,23 +151,22 @@ inline void WhenModal(std::function<void()> action)
 // for a dialog that a modal window opens.
 inline void WhenModalAfter(QWidget* current, std::function<void()> action)
 {
-    QTimer::singleShot(0,
-                       [current, action = std::move(action)]
-                       {
-                           ASSERT_TRUE(QTest::qWaitFor(
-                               [current]
-                               {
-                                   QWidget* modal = QApplication::activeModalWidget();
-                                   return modal && modal != current;
-                               }));
-                           EXPECT_TRUE(QTest::qWaitForWindowActive(QApplication::activeModalWidget()));
-                           action();
-                       });
+    QTimer::singleShot(
+        0,
+        [current, action = std::move(action), awaiting = std::make_shared<UnansweredModal::Awaiting>()]
+        {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [current]
+                {
+                    QWidget* modal = QApplication::activeModalWidget();
+                    return modal && modal != current;
+                }));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(QApplication::activeModalWidget()));
+            UnansweredModal::Take(QApplication::activeModalWidget());
+            action();
+        });
 }
-inline bool IsFileDialog(QWidget* window)
-{
-    return qobject_cast<QFileDialog*>(window) != nullptr;
-}
+using ModalWindows::IsFileDialog;
 
 // Types the paths into the file dialog's name field, each quoted when there are several.
 inline void ChooseFiles(QWidget* window, const QStringList& paths)
@@ -190,102 +192,8 @@ inline void ChooseFiles(QWidget* window, const QStringList& paths)
     QTest::keyClick(name, Qt::Key_Return);
 }
 
-// Whether a window shows a label holding the text.
-inline bool ShowsText(QWidget* window, const QString& text)
-{
-    const QList<QLabel*> labels = window->findChildren<QLabel*>();
-    return std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->text().contains(text); });
-}
-
-// A test for windows whose caption is the title.
-inline std::function<bool(QWidget*)> Titled(const QString& title)
-{
-    return [title](QWidget* w) { return w->windowTitle() == title; };
-}
-
 using ::ClickButton;
-
-// Steps for modal windows that come up one after another, also inside each other: each step
-// waits for an active modal window that its test accepts and that no earlier step handled, then
-// acts on it. Windows are told apart by what they show, since one may reuse another's address.
-class ModalScript
-{
-public:
-    using Test = std::function<bool(QWidget*)>;
-    using Step = std::function<void(QWidget*)>;
-
-    ModalScript()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_sinceStep.start();
-    }
-    ModalScript& Then(Test accepts, Step step)
-    {
-        m_steps.push_back({std::move(accepts), std::move(step)});
-        return *this;
-    }
-    ModalScript& ThenTitled(const QString& title, Step step) { return Then(Titled(title), std::move(step)); }
-    ModalScript& ThenShowing(const QString& text, Step step)
-    {
-        return Then([text](QWidget* w) { return ShowsText(w, text); }, std::move(step));
-    }
-    // A step on a window that an earlier step handled already, once it is the active modal
-    // window again: taken only a while after the previous step, so that a dialog that step
-    // closed has left its own loop.
-    ModalScript& ThenAgain(Test accepts, Step step)
-    {
-        m_steps.push_back({std::move(accepts), std::move(step), true});
-        return *this;
-    }
-    void Start() { m_timer.start(); }
-    bool Finished() const { return m_steps.empty(); }
-
-private:
-    struct Pending
-    {
-        Test accepts;
-        Step step;
-        bool again = false;
-    };
-
-    void Poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (m_steps.empty() || !modal)
-            return;
-        // A window left on top when the modal window above it closed may not get the focus back.
-        if (!modal->isActiveWindow())
-        {
-            modal->activateWindow();
-            return;
-        }
-        const bool handled = std::any_of(m_handled.begin(), m_handled.end(),
-                                         [modal](const QPointer<QWidget>& w) { return w == modal; });
-        const Pending& next = m_steps.front();
-        if (next.again ? m_sinceStep.elapsed() < SettleMs : handled)
-            return;
-        if (!next.accepts(modal))
-            return;
-        if (!handled)
-            m_handled.append(modal);
-        m_sinceStep.start();
-        // A timer never fires again while its own call is under way, and a step may run a modal
-        // loop in which later steps must be found: the step runs from a timer of its own.
-        QTimer::singleShot(0,
-                           [step = std::move(m_steps.front().step), window = QPointer<QWidget>(modal)]
-                           {
-                               if (window)
-                                   step(window);
-                           });
-        m_steps.erase(m_steps.begin());
-    }
-
-    static constexpr int SettleMs = 60;
-
-    std::vector<Pending> m_steps;
-    QList<QPointer<QWidget>> m_handled;
-    QTimer m_timer;
-    QElapsedTimer m_sinceStep;
-};
+using ::ModalScript;
+using ModalWindows::ShowsText;
+using ModalWindows::Titled;
 } // namespace DialogTest

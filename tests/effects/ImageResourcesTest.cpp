@@ -220,15 +220,7 @@ TEST(ImportImageWithOptions, EveryRecordGetsOneEntryOverThePageColour)
 TEST(ImportImageWithOptions, AsksNothingWithoutImagesAndFailsWithoutNewsletter)
 {
     const ServicesUi::ScopedSettings settings;
-    // A dialog that came up would be cancelled at once, and the result would show it.
-    QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout,
-                     []
-                     {
-                         if (QWidget* modal = QApplication::activeModalWidget())
-                             QTest::keyClick(modal, Qt::Key_Escape);
-                     });
-    guard.start(20);
+    // A dialog that came up here would fail the case.
     ndb::CNdbNewsletter newsletter;
     PipelineList pipelines;
     EXPECT_EQ(ImportImageWithOptions(&newsletter, {}, pipelines), ImageResourceDone);
@@ -236,6 +228,9 @@ TEST(ImportImageWithOptions, AsksNothingWithoutImagesAndFailsWithoutNewsletter)
     one.push_back(std::make_unique<ndb::CNdbResource>());
     EXPECT_EQ(ImportImageWithOptions(nullptr, one, pipelines), ImageResourceFailed);
     EXPECT_TRUE(pipelines.empty());
+    // With a picture and a newsletter, the options are asked for.
+    ModalScript answers;
+    answers.Escape().Start();
     EXPECT_EQ(ImportImageWithOptions(&newsletter, one, pipelines), ImageResourceCancelled);
     EXPECT_TRUE(pipelines.empty());
 }

@@ -59,33 +59,12 @@ CListCtrl* List(QWidget* dialog)
     return dynamic_cast<CListCtrl*>(CWnd::FromHandle(dialog)->GetDlgItem(IDC_UPDATE_LIST));
 }
 
-// Answers every message box with OK, keeping its text.
-class BoxAnswers
-{
-public:
-    explicit BoxAnswers(QStringList& texts)
-    {
-        QObject::connect(&m_watch, &QTimer::timeout,
-                         [&texts]
-                         {
-                             QWidget* modal = QApplication::activeModalWidget();
-                             if (!modal || !modal->inherits("QMessageBox") || !modal->isVisible())
-                                 return;
-                             texts.append(modal->property("text").toString());
-                             ClickButton(modal, "OK");
-                         });
-        m_watch.start(10);
-    }
-
-private:
-    QTimer m_watch;
-};
-
 // The check run at start-up shows nothing; Check for Updates shows one box that begins with `told`.
 void ExpectQuietAtStartUpAndTold(const QString& told)
 {
-    QStringList boxes;
-    const BoxAnswers answers(boxes);
+    ModalScript answers;
+    answers.EveryBox("OK").Start();
+    const QStringList& boxes = answers.boxTexts;
     CBackgroundCall call;
     bool mustEnd = false;
     CDlgUpdate::CheckOnStart(nullptr, call, [&mustEnd] { mustEnd = true; });

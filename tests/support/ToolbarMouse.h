@@ -115,7 +115,8 @@ inline bool ClickCommand(UINT command)
 }
 
 // The windows that a click opens: every modal window that comes up while the click runs is noted
-// and handed to the closer (Escape on its focus by default, as a person closes it). Pop-up and
+// and handed to the closer (Escape on its focus by default, as a person closes it); a window
+// the closer left open fails the case at its bound. Pop-up and
 // modeless windows that stay open afterwards are in NewWindows().
 class OpenedWindows
 {
@@ -127,8 +128,16 @@ public:
             if (window->isVisible())
                 m_before.append(window);
         }
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start(20);
+        // A person waits for the network without a word: that window ends by itself.
+        m_answers
+            .Every([](QWidget* modal) { return !UnansweredModal::EndsByItself(modal); },
+                   [this](QWidget* modal)
+                   {
+                       modalTitles << TitleOf(modal);
+                       modalTemplates.push_back(TemplateOf(modal));
+                       closer(modal);
+                   })
+            .Start();
     }
 
     // Titles (or class names, for windows without a title) of the modal windows, in order.
@@ -177,35 +186,7 @@ public:
     }
 
 private:
-    void Poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        // A person waits for the network without a word: that window ends by itself.
-        if (dynamic_cast<CDlgBackgroundWait*>(CWnd::FromHandle(modal)))
-            return;
-        if (modal == m_handled)
-        {
-            // A window the closer could not close would hang the test: fail it instead.
-            if (m_handledAt.elapsed() > 5000)
-            {
-                ADD_FAILURE() << "the closer left " << TitleOf(modal).toStdString() << " open";
-                modal->close();
-                m_handledAt.restart();
-            }
-            return;
-        }
-        m_handled = modal;
-        m_handledAt.start();
-        modalTitles << TitleOf(modal);
-        modalTemplates.push_back(TemplateOf(modal));
-        closer(modal);
-    }
-
     QList<QPointer<QWidget>> m_before;
-    QPointer<QWidget> m_handled;
-    QElapsedTimer m_handledAt;
-    QTimer m_timer;
+    ModalScript m_answers;
 };
 } // namespace ToolbarMouse

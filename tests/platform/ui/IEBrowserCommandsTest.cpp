@@ -2,6 +2,7 @@
 #include "platform/ui/IEBrowser.h"
 #include "platform/ui/WinConstants.h"
 #include "support/EventLoopWait.h"
+#include "support/ModalScript.h"
 
 #include <QAction>
 #include <QApplication>
@@ -145,18 +146,15 @@ template <class Window>
 bool WhileModalIsUp(const std::function<void()>& action, const std::function<void(Window*)>& check)
 {
     bool seen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout,
-                     [&]
-                     {
-                         if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
-                             window && !seen)
-                         {
-                             seen = true;
-                             check(window);
-                         }
-                     });
-    poll.start(50);
+    ModalScript script;
+    script
+        .Then([](QWidget* modal) { return qobject_cast<Window*>(modal) != nullptr; },
+              [&](QWidget* modal)
+              {
+                  seen = true;
+                  check(qobject_cast<Window*>(modal));
+              })
+        .Start();
     action();
     return seen;
 }
