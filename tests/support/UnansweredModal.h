@@ -4,22 +4,28 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // A modal window runs a loop of its own above the case's steps, which cannot go on before it
-// closes. One that nobody answered fails the case, with its title and text, and closes when the
-// case's bound is up, so that the case goes on to its end instead of blocking until ctest kills it.
+// closes. One that comes while nothing of the case waits for a modal window fails the case as it
+// shows, with its title and text, and is closed, so that the blocked step returns and the case
+// ends at its next step. One that something waited for but nobody answered fails the case, and
+// closes, when the case's bound is up.
 namespace UnansweredModal
 {
 // The text of a message box as the person reads it: Qt's box holds it in a label, the program's
@@ -113,6 +119,70 @@ inline bool EndsByItself(QWidget* window)
                        [](QProgressBar* bar) { return bar->isVisibleTo(bar->window()); });
 }
 
+inline bool Expected(QWidget* window)
+{
+    return Answered().contains(window) || Expectation::AnyAwaits() || EndsByItself(window);
+}
+
+// Judges a modal window as it shows, once its own loop runs with no step of the case under way:
+// a step that was to run as the window came (one posted before it) may still be waiting for the
+// window in a loop of its own, to answer it; the window is judged again once that step returned.
+class ShowWatch : public QObject
+{
+public:
+    explicit ShowWatch(QObject* parent) : QObject(parent)
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, &ShowWatch::JudgeShown);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !object->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(object);
+        if (!window->isWindow() || !window->isModal() ||
+            !testing::UnitTest::GetInstance()->current_test_info())
+            return false;
+        // The window's own loop starts once it shows.
+        m_shown.push_back({window, QThread::currentThread()->loopLevel() + 1});
+        QMetaObject::invokeMethod(this, &ShowWatch::JudgeShown, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    struct Shown
+    {
+        QPointer<QWidget> window;
+        int ownLoopLevel;
+    };
+
+    void JudgeShown()
+    {
+        const int level = QThread::currentThread()->loopLevel();
+        std::vector<Shown> waiting;
+        for (const Shown& shown : std::exchange(m_shown, {}))
+        {
+            // A window judged outside the loop it would run shows without one: it blocks nothing.
+            if (!shown.window || !shown.window->isVisible() || level < shown.ownLoopLevel)
+                continue;
+            if (level > shown.ownLoopLevel)
+                waiting.push_back(shown);
+            else if (!Expected(shown.window))
+                FailAndClose(shown.window, "a modal window the case did not expect came");
+        }
+        m_shown.insert(m_shown.end(), waiting.begin(), waiting.end());
+        if (m_shown.empty())
+            m_timer.stop();
+        else if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+    std::vector<Shown> m_shown;
+    QTimer m_timer;
+};
+
 // At the case's bound: a modal window still open that something waited for.
 inline void FailAndCloseAtTheBound()
 {
@@ -124,6 +194,7 @@ inline void FailAndCloseAtTheBound()
 // Installed once by every program that shows windows, before its cases run.
 inline void Install()
 {
+    qApp->installEventFilter(new ShowWatch(qApp));
     CaseBound::TimeUpCheck() = &FailAndCloseAtTheBound;
 }
 } // namespace UnansweredModal
