@@ -3,17 +3,21 @@
 #include "platform/ui/WinConstants.h"
 #include "support/EventLoopWait.h"
 #include "support/ModalScript.h"
+#include "support/PngPicture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +28,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace
 {
@@ -37,6 +42,8 @@ class CBrowserHost : public CWnd
 public:
     QStringList beforeNavigate;
     QStringList completed;
+    // For each completed document: whether the engine was still loading when it was reported.
+    QList<bool> loadingWhenCompleted;
     std::vector<WPARAM> senderIds;
     int contextMenus = 0;
     std::unique_ptr<CHtmlEventObj> contextEvent;
@@ -65,6 +72,7 @@ public:
         case UM_BROWSER_DOCUMENT_COMPLETE:
             senderIds.push_back(wParam);
             completed.append(*reinterpret_cast<const QString*>(lParam));
+            loadingWhenCompleted.append(Page()->action(QWebEnginePage::Stop)->isEnabled());
             return 0;
         case UM_BROWSER_CONTEXT_MENU:
             senderIds.push_back(wParam);
@@ -94,6 +102,7 @@ public:
 
     // The widget of the engine that takes the page's mouse and keys.
     QWidget* PageWidget() { return browser.GetSafeHwnd()->focusProxy(); }
+    QWebEnginePage* Page() { return qobject_cast<QWebEngineView*>(browser.GetSafeHwnd())->page(); }
 };
 
 class Pages
@@ -117,6 +126,69 @@ private:
         file.write(text);
     }
     QTemporaryDir m_dir;
+};
+
+// A web server on 127.0.0.1 that serves fixed answers, counts the requests of each path, and holds
+// the answers of a path until the case lets them go.
+class ServedPages
+{
+public:
+    explicit ServedPages(std::map<QString, QByteArray> answers) : m_answers(std::move(answers))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection,
+                         [this]
+                         {
+                             while (QTcpSocket* socket = m_server.nextPendingConnection())
+                                 QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                                  [this, socket] { Read(socket); });
+                         });
+    }
+    QString Url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    int Requests(const QString& path) const { return m_requests.count(path) ? m_requests.at(path) : 0; }
+    void Hold(const QString& path) { m_held[path]; }
+    // Answers the held requests of the path, and those that come later at once.
+    void Release(const QString& path)
+    {
+        for (QTcpSocket* socket : m_held[path])
+            Answer(socket, path);
+        m_held.erase(path);
+    }
+
+private:
+    void Read(QTcpSocket* socket)
+    {
+        QByteArray& request = m_pending[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QString path = QString::fromLatin1(request.split(' ').value(1));
+        m_pending.erase(socket);
+        ++m_requests[path];
+        if (m_held.count(path))
+            m_held[path].push_back(socket);
+        else
+            Answer(socket, path);
+    }
+    void Answer(QTcpSocket* socket, const QString& path)
+    {
+        const bool known = m_answers.count(path) > 0;
+        const QByteArray body = known ? m_answers.at(path) : QByteArray("none");
+        const QByteArray type = path.endsWith(QLatin1String(".png")) ? "image/png" : "text/html";
+        const QByteArray status = known ? "200 OK" : "404 Not Found";
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    std::map<QString, QByteArray> m_answers;
+    std::map<QTcpSocket*, QByteArray> m_pending;
+    std::map<QString, int> m_requests;
+    std::map<QString, std::vector<QTcpSocket*>> m_held;
 };
 
 // Runs an action ahead of the events that already wait in the queue, as a request that came in
@@ -269,51 +341,156 @@ TEST(IEBrowserCommands, BackAndForwardFollowTheHistory)
     EXPECT_EQ(host.completed.last(), pages.Url("b.htm"));
 }
 
-// A part of the page asked for in the turn after the engine ended the page's load, while its
-// report of that end still waits in the queue: that report comes after the part was asked for,
-// and is not the part's end. The engine shows a part of the page without a load of its own; the
-// part is reported once it is shown, stands once in the history, and Back leaves it.
-TEST(IEBrowserCommands, APartAskedForAsThePageEndsIsReportedAndStandsOnce)
+// An address asked for in the turn after the engine ended the page's load, while its report of
+// that end still waits in the queue: that report comes after the address was asked for, and is
+// not the address's end. Another page has a load of its own; the engine shows a part of the page
+// without one. Either is reported once, when it is there, is fetched and asked of the parent once,
+// stands once in the history, and Back leaves it. In the second form the server holds the page's
+// picture, so that the page ends when the picture comes.
+TEST(IEBrowserCommands, AnAddressAskedForAsThePageEndsIsReportedFetchedAndStandsOnce)
 {
-    Pages pages;
+    struct Row
+    {
+        const char* name;
+        QString asked;      // path and part of the address asked for as the page ends
+        QString servedFrom; // the path whose document it shows
+        QString text;       // on that document
+        bool backLoads;     // Back goes to another document, whose load is reported
+        // The paths the parent is asked about, up to a page asked for after Back: the engine asks
+        // about another document only.
+        QStringList askedOfParent;
+    };
+    const Row rows[] = {
+        {"part of the page", "/a.htm#b", "/a.htm", "Page A", false, {"/a.htm", "/c.htm"}},
+        {"other page", "/b.htm", "/b.htm", "Page B", true, {"/a.htm", "/b.htm", "/a.htm", "/c.htm"}},
+    };
+    for (const bool heldPicture : {false, true})
+    {
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(std::string(row.name) + (heldPicture ? ", picture held" : ""));
+            ServedPages server({{"/a.htm", "<html><body><p>Page A</p><img src='/picture.png'>"
+                                           "<p id='b'>Part B</p></body></html>"},
+                                {"/b.htm", "<html><body><p>Page B</p></body></html>"},
+                                {"/c.htm", "<html><body><p>Page C</p></body></html>"},
+                                {"/picture.png", PngBytes(8, 8, Qt::red)}});
+            if (heldPicture)
+                server.Hold("/picture.png");
+            CBrowserHost host;
+            QWebEnginePage* page = host.Page();
+            const QUrl whole(server.Url("/a.htm"));
+            const QString asked = server.Url(row.asked);
+            AheadOfTheQueue askAsThePageEnds([&] { EXPECT_TRUE(host.browser.Navigate(asked)); });
+            // The engine's Stop command goes grey in the turn that ends the load, and the report
+            // of the end is queued in that turn.
+            bool askedFor = false;
+            QObject::connect(page->action(QWebEnginePage::Stop), &QAction::enabledChanged, &askAsThePageEnds,
+                             [&](bool loading)
+                             {
+                                 if (!loading && !askedFor && page->url() == whole)
+                                 {
+                                     askedFor = true;
+                                     askAsThePageEnds.Post();
+                                 }
+                             });
+            QList<QUrl> endsAfterAsking;
+            QObject::connect(page, &QWebEnginePage::loadFinished, &askAsThePageEnds,
+                             [&]
+                             {
+                                 if (askedFor)
+                                     endsAfterAsking.append(page->url());
+                             });
+
+            ASSERT_TRUE(host.browser.Navigate(whole.toString()));
+            if (heldPicture)
+            {
+                ASSERT_TRUE(Eventually([&] { return server.Requests("/picture.png") == 1; }, LoadTimeoutMs,
+                                       "the page's request of its picture"));
+                EXPECT_FALSE(askedFor) << "the page ended without its picture";
+                server.Release("/picture.png");
+            }
+            ASSERT_TRUE(Eventually([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs,
+                                   "the report of the address asked for"));
+            const QString textWhenReported = host.BodyText();
+            ASSERT_FALSE(endsAfterAsking.isEmpty()) << "the address was not asked for as the page ended";
+            ASSERT_EQ(endsAfterAsking.first(), whole)
+                << "the page's end is reported after the address was asked for";
+            EXPECT_EQ(host.completed.first(), asked);
+            EXPECT_FALSE(host.loadingWhenCompleted.first()) << "reported while the engine still loaded";
+            EXPECT_TRUE(textWhenReported.contains(row.text)) << textWhenReported.toStdString();
+            EXPECT_EQ(page->url(), QUrl(asked));
+            EXPECT_EQ(page->history()->count(), 2);
+
+            ASSERT_TRUE(host.browser.GoBack());
+            ASSERT_TRUE(
+                Eventually([&] { return page->url() == whole; }, LoadTimeoutMs, "the whole page after Back"));
+            EXPECT_FALSE(host.browser.CanGoBack());
+            EXPECT_TRUE(host.browser.CanGoForward());
+            QStringList reports{asked};
+            if (row.backLoads)
+            {
+                reports.append(whole.toString());
+                ASSERT_TRUE(Eventually([&] { return host.completed.size() == 2; }, LoadTimeoutMs,
+                                       "the report of the page after Back"));
+            }
+            // Every report still to come of the loads so far comes before that of a page asked for
+            // now.
+            ASSERT_TRUE(host.NavigateAndWait(server.Url("/c.htm")));
+            reports.append(server.Url("/c.htm"));
+            EXPECT_EQ(host.completed, reports);
+            QStringList askedOfParent;
+            for (const QString& path : row.askedOfParent)
+                askedOfParent.append(server.Url(path));
+            EXPECT_EQ(host.beforeNavigate, askedOfParent);
+            EXPECT_EQ(server.Requests(row.servedFrom), 1) << "fetched once";
+        }
+    }
+}
+
+// A page asked for as soon as the control's first, blank page is shown, before the engine reports
+// its end: the engine may show the page and report neither a start nor an end of its own. The
+// page is reported once, when it is there.
+TEST(IEBrowserCommands, APageAskedForAsTheFirstBlankPageIsShownIsReportedOnce)
+{
+    ServedPages server({{"/b.htm", "<html><body><p>Page B</p><img src='/picture.png'></body></html>"},
+                        {"/c.htm", "<html><body><p>Page C</p></body></html>"},
+                        {"/picture.png", PngBytes(8, 8, Qt::red)}});
     CBrowserHost host;
-    auto* page = qobject_cast<QWebEngineView*>(host.browser.GetSafeHwnd())->page();
-    const QUrl whole(pages.Url("a.htm"));
-    const QString part = pages.Url("a.htm") + QStringLiteral("#b");
-    AheadOfTheQueue askForThePart([&] { EXPECT_TRUE(host.browser.Navigate(part)); });
-    // The engine's Stop command goes grey in the turn that ends the load, and the report of the
-    // end is queued in that turn.
-    bool asked = false;
-    QObject::connect(page->action(QWebEnginePage::Stop), &QAction::enabledChanged, &askForThePart,
-                     [&](bool loading)
+    QWebEnginePage* page = host.Page();
+    const QUrl blank(QStringLiteral("about:blank"));
+    const QString asked = server.Url("/b.htm");
+    AheadOfTheQueue askAsBlankIsShown([&] { EXPECT_TRUE(host.browser.Navigate(asked)); });
+    bool askedFor = false;
+    QObject::connect(page, &QWebEnginePage::urlChanged, &askAsBlankIsShown,
+                     [&](const QUrl& url)
                      {
-                         if (!loading && !asked && page->url() == whole)
+                         if (url == blank && !askedFor)
                          {
-                             asked = true;
-                             askForThePart.Post();
+                             askedFor = true;
+                             askAsBlankIsShown.Post();
                          }
                      });
     QList<QUrl> endsAfterAsking;
-    QObject::connect(page, &QWebEnginePage::loadFinished, &askForThePart,
+    QObject::connect(page, &QWebEnginePage::loadFinished, &askAsBlankIsShown,
                      [&]
                      {
-                         if (asked)
+                         if (askedFor)
                              endsAfterAsking.append(page->url());
                      });
 
-    ASSERT_TRUE(host.browser.Navigate(whole.toString()));
-    ASSERT_TRUE(
-        Eventually([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs, "the part's end reported"));
-    ASSERT_FALSE(endsAfterAsking.isEmpty()) << "the part was not asked for as the page ended";
-    ASSERT_EQ(endsAfterAsking.first(), whole) << "the page's end is reported after the part was asked for";
-    EXPECT_EQ(host.completed, QStringList{part});
-    EXPECT_EQ(page->url(), QUrl(part));
-    EXPECT_TRUE(host.BodyText().contains("Page A"));
+    ASSERT_TRUE(host.browser.Navigate(blank.toString()));
+    ASSERT_TRUE(Eventually([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs, "the page's report"));
+    const QString textWhenReported = host.BodyText();
+    ASSERT_FALSE(endsAfterAsking.isEmpty());
+    EXPECT_EQ(endsAfterAsking.first(), blank)
+        << "the blank page's end is reported after the page was asked for";
+    EXPECT_EQ(host.completed.first(), asked);
+    EXPECT_FALSE(host.loadingWhenCompleted.first()) << "reported while the engine still loaded";
+    EXPECT_TRUE(textWhenReported.contains("Page B")) << textWhenReported.toStdString();
     EXPECT_EQ(page->history()->count(), 2);
 
-    ASSERT_TRUE(host.browser.GoBack());
-    ASSERT_TRUE(Eventually([&] { return page->url() == whole; }, LoadTimeoutMs, "the whole page after Back"));
-    EXPECT_FALSE(host.browser.CanGoBack());
+    ASSERT_TRUE(host.NavigateAndWait(server.Url("/c.htm")));
+    EXPECT_EQ(host.completed, (QStringList{asked, server.Url("/c.htm")}));
 }
 
 TEST(IEBrowserCommands, PrintAsksForThePrinterAndPreviewShowsThePages)
