@@ -9,13 +9,13 @@
 #include "res/dialogs/HtmlHrProperties.h"
 #include "res/dialogs/HtmlImageProperties.h"
 #include "res/dialogs/HtmlListProperties.h"
+#include "support/PngPicture.h"
 #include "webserver/NewsletterPage.h"
 #include "webserver/NewsletterPageSource.h"
 #include "webserver/PageSources.h"
 #include "x2/X2TestSupport.h"
 #include "x2/X2Validator.h"
 
-#include <QBuffer>
 #include <QComboBox>
 
 using namespace ShellTest;
@@ -109,15 +109,6 @@ protected:
         return reloaded.Layout().GetString(ndb::LayoutHtml);
     }
 };
-
-QByteArray ImageBytes(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 // A PNG whose header claims 30000 x 30000 pixels, with hardly any data behind it.
 QByteArray HugePngHeader()
@@ -370,7 +361,7 @@ TEST_F(ElementEditing, ChangeImageWithAllKindsOfFiles)
     large.fill(QColor(20, 120, 220));
     QImage green(30, 10, QImage::Format_RGB32);
     green.fill(QColor(0, 200, 0));
-    const QByteArray png = ImageBytes(green, "PNG");
+    const QByteArray png = EncodedPicture(green, "PNG");
     // 40 x 20 in CMYK as picture editors write it (Adobe's inverted form): no cyan, 60 % magenta,
     // full yellow, no black, which is orange on screen.
     QFile cmyk(QStringLiteral(KV_TEST_DATA_DIR "/orange-cmyk.jpg"));
@@ -392,7 +383,7 @@ TEST_F(ElementEditing, ChangeImageWithAllKindsOfFiles)
         {"page.jpg", QByteArray("<html><body>not a picture</body></html>"), "holds no picture", 0, 0, {}},
         {"empty.png", QByteArray(), "could not be loaded", 0, 0, {}},
         // Last: the page then shows it far larger than the window.
-        {"large.jpg", ImageBytes(large, "JPEG"), nullptr, 6000, 4000, QColor(20, 120, 220)},
+        {"large.jpg", EncodedPicture(large, "JPEG"), nullptr, 6000, 4000, QColor(20, 120, 220)},
     };
     for (const auto& c : cases)
     {
