@@ -191,25 +191,43 @@ private:
     std::map<QString, std::vector<QTcpSocket*>> m_held;
 };
 
-// Runs an action ahead of the events that already wait in the queue, as a request that came in
-// just before them.
-class AheadOfTheQueue : public QObject
+// Asks the browser for an address once, ahead of the events that already wait in the queue, as a
+// request that came in just before them; records what the page showed at each end the engine
+// reported after that.
+class AskAheadOfTheQueue : public QObject
 {
 public:
-    explicit AheadOfTheQueue(std::function<void()> action) : m_action(std::move(action)) {}
-    void Post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority); }
+    AskAheadOfTheQueue(CBrowserHost& host, QString address) : m_host(host), m_address(std::move(address))
+    {
+        QObject::connect(host.Page(), &QWebEnginePage::loadFinished, this,
+                         [this]
+                         {
+                             if (m_posted)
+                                 endsAfterAsking.append(m_host.Page()->url());
+                         });
+    }
+    void Post()
+    {
+        if (!std::exchange(m_posted, true))
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+    bool Posted() const { return m_posted; }
+
+    QList<QUrl> endsAfterAsking;
 
 protected:
     bool event(QEvent* event) override
     {
         if (event->type() != QEvent::User)
             return QObject::event(event);
-        m_action();
+        EXPECT_TRUE(m_host.browser.Navigate(m_address));
         return true;
     }
 
 private:
-    std::function<void()> m_action;
+    CBrowserHost& m_host;
+    QString m_address;
+    bool m_posted{false};
 };
 
 // Runs the action, which opens a modal window, and hands the window of that type to the check
@@ -380,25 +398,14 @@ TEST(IEBrowserCommands, AnAddressAskedForAsThePageEndsIsReportedFetchedAndStands
             QWebEnginePage* page = host.Page();
             const QUrl whole(server.Url("/a.htm"));
             const QString asked = server.Url(row.asked);
-            AheadOfTheQueue askAsThePageEnds([&] { EXPECT_TRUE(host.browser.Navigate(asked)); });
+            AskAheadOfTheQueue ask(host, asked);
             // The engine's Stop command goes grey in the turn that ends the load, and the report
             // of the end is queued in that turn.
-            bool askedFor = false;
-            QObject::connect(page->action(QWebEnginePage::Stop), &QAction::enabledChanged, &askAsThePageEnds,
+            QObject::connect(page->action(QWebEnginePage::Stop), &QAction::enabledChanged, &ask,
                              [&](bool loading)
                              {
-                                 if (!loading && !askedFor && page->url() == whole)
-                                 {
-                                     askedFor = true;
-                                     askAsThePageEnds.Post();
-                                 }
-                             });
-            QList<QUrl> endsAfterAsking;
-            QObject::connect(page, &QWebEnginePage::loadFinished, &askAsThePageEnds,
-                             [&]
-                             {
-                                 if (askedFor)
-                                     endsAfterAsking.append(page->url());
+                                 if (!loading && page->url() == whole)
+                                     ask.Post();
                              });
 
             ASSERT_TRUE(host.browser.Navigate(whole.toString()));
@@ -406,14 +413,14 @@ TEST(IEBrowserCommands, AnAddressAskedForAsThePageEndsIsReportedFetchedAndStands
             {
                 ASSERT_TRUE(Eventually([&] { return server.Requests("/picture.png") == 1; }, LoadTimeoutMs,
                                        "the page's request of its picture"));
-                EXPECT_FALSE(askedFor) << "the page ended without its picture";
+                EXPECT_FALSE(ask.Posted()) << "the page ended without its picture";
                 server.Release("/picture.png");
             }
             ASSERT_TRUE(Eventually([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs,
                                    "the report of the address asked for"));
             const QString textWhenReported = host.BodyText();
-            ASSERT_FALSE(endsAfterAsking.isEmpty()) << "the address was not asked for as the page ended";
-            ASSERT_EQ(endsAfterAsking.first(), whole)
+            ASSERT_FALSE(ask.endsAfterAsking.isEmpty()) << "the address was not asked for as the page ended";
+            ASSERT_EQ(ask.endsAfterAsking.first(), whole)
                 << "the page's end is reported after the address was asked for";
             EXPECT_EQ(host.completed.first(), asked);
             EXPECT_FALSE(host.loadingWhenCompleted.first()) << "reported while the engine still loaded";
@@ -459,30 +466,19 @@ TEST(IEBrowserCommands, APageAskedForAsTheFirstBlankPageIsShownIsReportedOnce)
     QWebEnginePage* page = host.Page();
     const QUrl blank(QStringLiteral("about:blank"));
     const QString asked = server.Url("/b.htm");
-    AheadOfTheQueue askAsBlankIsShown([&] { EXPECT_TRUE(host.browser.Navigate(asked)); });
-    bool askedFor = false;
-    QObject::connect(page, &QWebEnginePage::urlChanged, &askAsBlankIsShown,
+    AskAheadOfTheQueue ask(host, asked);
+    QObject::connect(page, &QWebEnginePage::urlChanged, &ask,
                      [&](const QUrl& url)
                      {
-                         if (url == blank && !askedFor)
-                         {
-                             askedFor = true;
-                             askAsBlankIsShown.Post();
-                         }
-                     });
-    QList<QUrl> endsAfterAsking;
-    QObject::connect(page, &QWebEnginePage::loadFinished, &askAsBlankIsShown,
-                     [&]
-                     {
-                         if (askedFor)
-                             endsAfterAsking.append(page->url());
+                         if (url == blank)
+                             ask.Post();
                      });
 
     ASSERT_TRUE(host.browser.Navigate(blank.toString()));
     ASSERT_TRUE(Eventually([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs, "the page's report"));
     const QString textWhenReported = host.BodyText();
-    ASSERT_FALSE(endsAfterAsking.isEmpty());
-    EXPECT_EQ(endsAfterAsking.first(), blank)
+    ASSERT_FALSE(ask.endsAfterAsking.isEmpty());
+    EXPECT_EQ(ask.endsAfterAsking.first(), blank)
         << "the blank page's end is reported after the page was asked for";
     EXPECT_EQ(host.completed.first(), asked);
     EXPECT_FALSE(host.loadingWhenCompleted.first()) << "reported while the engine still loaded";
