@@ -30,10 +30,11 @@ class QWebEngineView;
 // answer before they return. The page's reports (0x1464 to 0x1469, 0x152D) come afterwards, and
 // their handlers may read and change the page.
 // Before the top-level document goes to another address (lParam the address); a reply of exactly 1
-// cancels the navigation. Navigations inside frames are not reported. IsNavigationByClick tells
-// whether the person clicked a link for it.
+// cancels the navigation. Navigations inside frames, and to a part of the document shown, are not
+// reported. IsNavigationByClick tells whether the person clicked a link for it.
 constexpr UINT UM_BROWSER_BEFORE_NAVIGATE = 0x1401;
-// The top-level document has finished loading, or failed to (lParam its address).
+// The top-level document has finished loading, or failed to, or a part of it that Navigate asked
+// for is shown (lParam its address).
 constexpr UINT UM_BROWSER_DOCUMENT_COMPLETE = 0x1402;
 // The top-level document now shows another address (lParam the address).
 constexpr UINT UM_BROWSER_NAVIGATE_COMPLETE = 0x1403;
