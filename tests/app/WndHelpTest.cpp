@@ -9,6 +9,7 @@
 #include "res/dialogs/PageSenderPlainText.h"
 #include "res/dialogs/PageSenderSendOptions.h"
 #include "res/dialogs/Styles.h"
+#include "support/ModalScript.h"
 
 #include <QClipboard>
 #include <QLineEdit>
