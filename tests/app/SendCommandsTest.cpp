@@ -168,27 +168,11 @@ protected:
         sender.SetField(ndb::SenderPop3Password, ndb::CNdbFieldValue(QStringLiteral("pa55word")));
     }
 
-    // Chooses the item of the Tools menu while the script answers the windows that follow.
-    // A window the script does not expect within the time fails the test and is closed, so a
-    // wrong turn cannot hang the run.
+    // Chooses the item of the Tools menu while the script answers the windows that follow. A
+    // window left open fails the case and is closed at the case's bound at the latest, so a wrong
+    // turn cannot hang the run.
     static void Run(CMainWnd& window, const QString& item, ModalScript& script)
     {
-        QElapsedTimer since;
-        since.start();
-        QTimer watchdog;
-        QObject::connect(&watchdog, &QTimer::timeout,
-                         [&since]
-                         {
-                             QWidget* modal = QApplication::activeModalWidget();
-                             if (!modal || since.elapsed() < 30000)
-                                 return;
-                             auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(modal));
-                             ADD_FAILURE() << "left open: " << modal->windowTitle().toStdString() << " "
-                                           << (box ? box->m_text.toStdString() : std::string());
-                             if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandle(modal)))
-                                 dialog->EndDialog(IDCANCEL);
-                         });
-        watchdog.start(250);
         script.Start();
         EXPECT_TRUE(ChooseMenuItem(window, {QStringLiteral("&Tools"), item}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 30000));
