@@ -191,27 +191,32 @@ private:
     std::map<QString, std::vector<QTcpSocket*>> m_held;
 };
 
-// Asks the browser for an address once, ahead of the events that already wait in the queue, as a
-// request that came in just before them; records what the page showed at each end the engine
-// reported after that.
-class AskAheadOfTheQueue : public QObject
+// Asks the browser for an address once, at once or ahead of the events that already wait in the
+// queue, as a request that came in just before them; records what the page showed at each end the
+// engine reported after that.
+class AskOnce : public QObject
 {
 public:
-    AskAheadOfTheQueue(CBrowserHost& host, QString address) : m_host(host), m_address(std::move(address))
+    AskOnce(CBrowserHost& host, QString address) : m_host(host), m_address(std::move(address))
     {
         QObject::connect(host.Page(), &QWebEnginePage::loadFinished, this,
                          [this]
                          {
-                             if (m_posted)
+                             if (m_asked)
                                  endsAfterAsking.append(m_host.Page()->url());
                          });
     }
-    void Post()
+    void Now()
     {
-        if (!std::exchange(m_posted, true))
+        if (!std::exchange(m_asked, true))
+            EXPECT_TRUE(m_host.browser.Navigate(m_address));
+    }
+    void AheadOfTheQueue()
+    {
+        if (!std::exchange(m_asked, true))
             QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
     }
-    bool Posted() const { return m_posted; }
+    bool Asked() const { return m_asked; }
 
     QList<QUrl> endsAfterAsking;
 
@@ -227,7 +232,7 @@ protected:
 private:
     CBrowserHost& m_host;
     QString m_address;
-    bool m_posted{false};
+    bool m_asked{false};
 };
 
 // Runs the action, which opens a modal window, and hands the window of that type to the check
@@ -398,14 +403,14 @@ TEST(IEBrowserCommands, AnAddressAskedForAsThePageEndsIsReportedFetchedAndStands
             QWebEnginePage* page = host.Page();
             const QUrl whole(server.Url("/a.htm"));
             const QString asked = server.Url(row.asked);
-            AskAheadOfTheQueue ask(host, asked);
+            AskOnce ask(host, asked);
             // The engine's Stop command goes grey in the turn that ends the load, and the report
             // of the end is queued in that turn.
             QObject::connect(page->action(QWebEnginePage::Stop), &QAction::enabledChanged, &ask,
                              [&](bool loading)
                              {
                                  if (!loading && page->url() == whole)
-                                     ask.Post();
+                                     ask.AheadOfTheQueue();
                              });
 
             ASSERT_TRUE(host.browser.Navigate(whole.toString()));
@@ -413,7 +418,7 @@ TEST(IEBrowserCommands, AnAddressAskedForAsThePageEndsIsReportedFetchedAndStands
             {
                 ASSERT_TRUE(Eventually([&] { return server.Requests("/picture.png") == 1; }, LoadTimeoutMs,
                                        "the page's request of its picture"));
-                EXPECT_FALSE(ask.Posted()) << "the page ended without its picture";
+                EXPECT_FALSE(ask.Asked()) << "the page ended without its picture";
                 server.Release("/picture.png");
             }
             ASSERT_TRUE(Eventually([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs,
@@ -454,9 +459,10 @@ TEST(IEBrowserCommands, AnAddressAskedForAsThePageEndsIsReportedFetchedAndStands
     }
 }
 
-// A page asked for as soon as the control's first, blank page is shown, before the engine reports
-// its end: the engine may show the page and report neither a start nor an end of its own. The
-// page is reported once, when it is there.
+// A page asked for as soon as the control's first, blank page is shown, while the engine still
+// loads it: the engine mostly ends the blank page's load, then shows the page and reports neither
+// a start nor an end of its own; else it reports one load from the blank page's start to the
+// page's end. Either way the page is reported once, when it is there.
 TEST(IEBrowserCommands, APageAskedForAsTheFirstBlankPageIsShownIsReportedOnce)
 {
     ServedPages server({{"/b.htm", "<html><body><p>Page B</p><img src='/picture.png'></body></html>"},
@@ -466,20 +472,17 @@ TEST(IEBrowserCommands, APageAskedForAsTheFirstBlankPageIsShownIsReportedOnce)
     QWebEnginePage* page = host.Page();
     const QUrl blank(QStringLiteral("about:blank"));
     const QString asked = server.Url("/b.htm");
-    AskAheadOfTheQueue ask(host, asked);
+    AskOnce ask(host, asked);
     QObject::connect(page, &QWebEnginePage::urlChanged, &ask,
                      [&](const QUrl& url)
                      {
                          if (url == blank)
-                             ask.Post();
+                             ask.Now();
                      });
 
     ASSERT_TRUE(host.browser.Navigate(blank.toString()));
     ASSERT_TRUE(Eventually([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs, "the page's report"));
     const QString textWhenReported = host.BodyText();
-    ASSERT_FALSE(ask.endsAfterAsking.isEmpty());
-    EXPECT_EQ(ask.endsAfterAsking.first(), blank)
-        << "the blank page's end is reported after the page was asked for";
     EXPECT_EQ(host.completed.first(), asked);
     EXPECT_FALSE(host.loadingWhenCompleted.first()) << "reported while the engine still loaded";
     EXPECT_TRUE(textWhenReported.contains("Page B")) << textWhenReported.toStdString();
