@@ -205,7 +205,7 @@ void ListenForFocusChanges(QAccessibleEvent* event)
         !static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().focused)
         return;
     if (QAccessibleInterface* item = event->accessibleInterface())
-        HeardChanges.push_back({item, item->state().focused});
+        HeardChanges.push_back({item, bool(item->state().focused)});
 }
 
 // The main window in edit mode, on an X display with a window manager and the desktop's

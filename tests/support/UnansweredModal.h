@@ -183,12 +183,17 @@ private:
     QTimer m_timer;
 };
 
-// At the case's bound: a modal window still open that something waited for.
+// When a wait's time is up: a modal window still open above it. Before the case's bound, a window
+// that a step took or awaits is still being answered (slowly, on a busy machine): the wait that ran
+// out reports its own failure once that window closes. At the bound nothing is spared.
 inline void FailAndCloseAtTheBound()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal->isVisible())
-        FailAndClose(modal, "a modal window nobody answered was open");
+    if (!modal || !modal->isVisible())
+        return;
+    if (CaseBound::RemainingMs() > 0 && Expected(modal))
+        return;
+    FailAndClose(modal, "a modal window nobody answered was open");
 }
 
 // Installed once by every program that shows windows, before its cases run.
