@@ -90,12 +90,12 @@ PageLoadFailureKind LoadFailureKind(const QWebEngineLoadingInfo& info)
 }
 
 // The page of a browser control: it lets the control decide on each navigation of the top-level
-// document, telling whether the person clicked a link for it; frames inside the page navigate
+// document, telling how it came (a click on a link, a redirect); frames inside the page navigate
 // unasked.
 class CBrowserPage : public QWebEnginePage
 {
 public:
-    using Decide = std::function<bool(const QUrl&, bool byClick)>;
+    using Decide = std::function<bool(const QUrl&, NavigationType)>;
 
     CBrowserPage(QWebEngineProfile* profile, Decide decide)
         : QWebEnginePage(profile), m_decide(std::move(decide))
@@ -107,7 +107,7 @@ protected:
     {
         // Page scripts are off where content is shown, so a link is followed only on a real
         // click; a refresh or a redirect comes as a redirect.
-        return !isMainFrame || m_decide(url, type == NavigationTypeLinkClicked);
+        return !isMainFrame || m_decide(url, type);
     }
 
 private:
@@ -224,13 +224,15 @@ QWidget* CIEBrowser::CreateHostWidget(QWidget* parent, DWORD, DWORD)
 {
     m_profile = SharedBrowserProfile();
     m_page = new CBrowserPage(m_profile.get(),
-                              [this](const QUrl& url, bool byClick)
+                              [this](const QUrl& url, QWebEnginePage::NavigationType type)
                               {
                                   const QString address = url.toString();
-                                  m_navigationByClick = byClick;
+                                  m_navigationByClick = type == QWebEnginePage::NavigationTypeLinkClicked;
                                   m_refused = SendToParent(UM_BROWSER_BEFORE_NAVIGATE, LPARAM(&address)) == 1;
                                   m_navigationByClick = false;
                                   m_requestTaken = true;
+                                  if (!m_refused && type == QWebEnginePage::NavigationTypeRedirect)
+                                      OnRedirect(url);
                                   return !m_refused;
                               });
     QObject::connect(m_page, &QWebEnginePage::loadStarted,
@@ -407,6 +409,22 @@ void CIEBrowser::OnLoadFinished(bool ok)
         return;
     }
     ReportDocumentComplete(ok);
+}
+
+void CIEBrowser::OnRedirect(const QUrl& target)
+{
+    // A server sends the address asked for on before the engine has shown anything of it: the page
+    // it ends at is the page asked for, and its end is that page's end. A refresh written in a page
+    // comes from the page shown, which stays what was asked for.
+    if (!m_requested.isEmpty() && !ShownAddress().matches(m_requested, QUrl::StripTrailingSlash))
+        m_requested = target;
+}
+
+QUrl CIEBrowser::ShownAddress() const
+{
+    // The history's current entry is the last document the engine showed, not one it loads.
+    QWebEngineHistory* history = m_page->history();
+    return history->count() > 0 ? history->currentItem().url() : QUrl();
 }
 
 void CIEBrowser::OnShownWithoutLoad()

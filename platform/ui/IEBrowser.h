@@ -290,6 +290,10 @@ private:
     bool IsEndReportOnItsWay() const { return m_loadUnreported && !IsEngineLoading(); }
     void OnLoadStarted();
     void OnLoadFinished(bool ok);
+    // The parent let the top-level document go on to the target of a redirect.
+    void OnRedirect(const QUrl& target);
+    // The address of the document the engine shows, not of one it still loads.
+    QUrl ShownAddress() const;
     // The address asked for is shown while the engine loads nothing.
     void OnShownWithoutLoad();
     void ReportDocumentComplete(bool ok);
@@ -332,7 +336,9 @@ private:
     bool m_printing{false};
     bool m_navigated{false};
     bool m_navigationByClick{false};
-    QUrl m_requested; // the address of the last Navigate until a load completes
+    // The address of the last Navigate, or the target a server redirected it to, until a load
+    // completes.
+    QUrl m_requested;
     // The engine took the address asked for as a navigation to another document, whose load it
     // reports; a part of the shown document is shown without one.
     bool m_requestTaken{false};

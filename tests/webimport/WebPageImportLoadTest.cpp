@@ -100,6 +100,29 @@ TEST(WebPageImportLoad, APageStillLoadingAtItsTimeIsTakenAsFarAsItCameWithANote)
     EXPECT_TRUE(IncompletePageMessage(url, limits).contains(url));
 }
 
+// An address the server sends on, as from http to https or from a folder to its slash, gives the
+// page it ends at as soon as that has loaded, not what had come at the time-out. A refresh written
+// in that page would move on only after the page was there: what is imported stays that page.
+TEST(WebPageImportLoad, AnAddressTheServerSendsOnGivesThePageItEndsAt)
+{
+    ScriptedHttpServer server;
+    ScriptedHttpServer::Route redirect;
+    redirect.raw = "HTTP/1.0 302 Found\r\nLocation: /new.html\r\n\r\n";
+    server.SetRoute("/old.html", redirect);
+    server.SetRoute("/new.html", {200,
+                                  "<html><head><meta http-equiv=\"refresh\" content=\"0; url=/later.html\">"
+                                  "</head><body><p>The new page</p></body></html>",
+                                  "text/html"});
+    server.SetRoute("/later.html", {200, "<html><body><p>A later page</p></body></html>", "text/html"});
+    WebPageImportResult result;
+    ASSERT_EQ(ImportWebPage(nullptr, server.Url("/old.html"), result), WebPageImportOutcome::Imported);
+    EXPECT_FALSE(result.load.incomplete) << "taken at the time-out, not once the page had come";
+    EXPECT_TRUE(result.body.contains("The new page")) << result.body.toStdString();
+    EXPECT_FALSE(result.body.contains("A later page")) << result.body.toStdString();
+    EXPECT_EQ(server.Requests().mid(0, 2), (QStringList{"/old.html", "/new.html"}));
+    EXPECT_FALSE(server.Requests().contains("/later.html"));
+}
+
 // A picture that comes two bytes a second would hold the import for as long as it trickles: the
 // import's own bound, or the person's Abort, ends its download and the connection with it.
 TEST(WebPageImportLoad, ATricklingPictureEndsAtTheBoundOrAtAbort)

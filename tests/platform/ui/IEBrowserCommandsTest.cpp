@@ -29,6 +29,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -128,8 +130,8 @@ private:
     QTemporaryDir m_dir;
 };
 
-// A web server on 127.0.0.1 that serves fixed answers, counts the requests of each path, and holds
-// the answers of a path until the case lets them go.
+// A web server on 127.0.0.1 that serves fixed answers, sends paths on to others, counts the
+// requests of each path, and holds the answers of a path until the case lets them go.
 class ServedPages
 {
 public:
@@ -149,6 +151,8 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
     }
     int Requests(const QString& path) const { return m_requests.count(path) ? m_requests.at(path) : 0; }
+    // Answers the path with a redirect to the other path on this server.
+    void Redirect(const QString& from, const QString& to) { m_redirects[from] = to; }
     void Hold(const QString& path) { m_held[path]; }
     // Answers the held requests of the path, and those that come later at once.
     void Release(const QString& path)
@@ -175,6 +179,13 @@ private:
     }
     void Answer(QTcpSocket* socket, const QString& path)
     {
+        if (m_redirects.count(path))
+        {
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + Url(m_redirects.at(path)).toLatin1() +
+                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
         const bool known = m_answers.count(path) > 0;
         const QByteArray body = known ? m_answers.at(path) : QByteArray("none");
         const QByteArray type = path.endsWith(QLatin1String(".png")) ? "image/png" : "text/html";
@@ -186,6 +197,7 @@ private:
 
     QTcpServer m_server;
     std::map<QString, QByteArray> m_answers;
+    std::map<QString, QString> m_redirects;
     std::map<QTcpSocket*, QByteArray> m_pending;
     std::map<QString, int> m_requests;
     std::map<QString, std::vector<QTcpSocket*>> m_held;
@@ -490,6 +502,79 @@ TEST(IEBrowserCommands, APageAskedForAsTheFirstBlankPageIsShownIsReportedOnce)
 
     ASSERT_TRUE(host.NavigateAndWait(server.Url("/c.htm")));
     EXPECT_EQ(host.completed, (QStringList{asked, server.Url("/c.htm")}));
+}
+
+// An address the server sends on to another page, in one step or several: the page it ends at is
+// reported once, when it is there, and fetched once. A refresh written in that page is a move of
+// its own after the page was reported: it comes after that report and does not take its place.
+TEST(IEBrowserCommands, AnAddressTheServerSendsOnIsReportedOnceAtThePageItEndsAt)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::pair<QString, QString>> redirects;
+        QString endsAt; // the path of the page the redirects end at
+        // On that page when it is reported, with the engine at rest; empty where the page moves on
+        // at once.
+        QString text;
+        QStringList reports;       // the paths reported, in their order
+        QStringList askedOfParent; // the paths the parent is asked about, in their order
+    };
+    const Row rows[] = {
+        {"one step", {{"/a.htm", "/b.htm"}}, "/b.htm", "Page B", {"/b.htm"}, {"/a.htm", "/b.htm"}},
+        {"two steps",
+         {{"/a.htm", "/m.htm"}, {"/m.htm", "/b.htm"}},
+         "/b.htm",
+         "Page B",
+         {"/b.htm"},
+         {"/a.htm", "/m.htm", "/b.htm"}},
+        {"to a page that refreshes itself",
+         {{"/a.htm", "/r.htm"}},
+         "/r.htm",
+         QString(),
+         {"/r.htm", "/c.htm"},
+         {"/a.htm", "/r.htm", "/c.htm"}},
+    };
+    const auto urls = [](const ServedPages& server, const QStringList& paths)
+    {
+        QStringList all;
+        for (const QString& path : paths)
+            all.append(server.Url(path));
+        return all;
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ServedPages server(
+            {{"/b.htm", "<html><body><p>Page B</p></body></html>"},
+             {"/r.htm", "<html><head><meta http-equiv='refresh' content='0; url=/c.htm'></head>"
+                        "<body><p>Page R</p></body></html>"},
+             {"/c.htm", "<html><body><p>Page C</p></body></html>"},
+             {"/d.htm", "<html><body><p>Page D</p></body></html>"}});
+        for (const auto& [from, to] : row.redirects)
+            server.Redirect(from, to);
+        CBrowserHost host;
+
+        ASSERT_TRUE(host.browser.Navigate(server.Url("/a.htm")));
+        ASSERT_TRUE(Eventually([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs,
+                               "the report of the page the address ends at"));
+        const QString textWhenReported = host.BodyText();
+        EXPECT_EQ(host.completed.first(), server.Url(row.endsAt));
+        if (!row.text.isEmpty())
+        {
+            EXPECT_FALSE(host.loadingWhenCompleted.first()) << "reported while the engine still loaded";
+            EXPECT_TRUE(textWhenReported.contains(row.text)) << textWhenReported.toStdString();
+            EXPECT_EQ(host.Page()->url(), QUrl(server.Url(row.endsAt)));
+        }
+        ASSERT_TRUE(Eventually([&] { return host.completed.size() >= row.reports.size(); }, LoadTimeoutMs,
+                               "every report of the page and what it moved on to"));
+
+        // Every report still to come comes before that of a page asked for now.
+        ASSERT_TRUE(host.NavigateAndWait(server.Url("/d.htm")));
+        EXPECT_EQ(host.completed, urls(server, row.reports + QStringList{"/d.htm"}));
+        EXPECT_EQ(host.beforeNavigate, urls(server, row.askedOfParent + QStringList{"/d.htm"}));
+        EXPECT_EQ(server.Requests(row.endsAt), 1) << "fetched once";
+    }
 }
 
 TEST(IEBrowserCommands, PrintAsksForThePrinterAndPreviewShowsThePages)
