@@ -211,15 +211,14 @@ void ListenForFocusChanges(QAccessibleEvent* event)
 // The main window in edit mode, on an X display with a window manager and the desktop's
 // accessibility on, so that the engine describes the page's content as it does for a screen
 // reader. The keys are typed on the X keyboard.
-class PageFocus : public ShellProgram
+class PageFocus : public ShellProgramOnX
 {
 protected:
     void SetUp() override
     {
-        ShellProgram::SetUp();
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
-            << "types on the keyboard of an X display with a window manager: registered on X only";
-        ASSERT_TRUE(m_manager.Start());
+        ShellProgramOnX::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(WriteNewsletter(Document("Heard.kvnl"), "Heard"));
         m_window = &StartProgram();
         m_window->MoveWindow(0, 0, 1100, 800);
@@ -259,7 +258,6 @@ protected:
         return focus && (wnd.GetSafeHwnd() == focus || wnd.GetSafeHwnd()->isAncestorOf(focus));
     }
 
-    WindowManager m_manager;
     CMainWnd* m_window = nullptr;
     QAccessible::UpdateHandler m_previousHandler = nullptr;
 };

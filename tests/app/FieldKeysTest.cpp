@@ -170,17 +170,9 @@ void TypeTheTableInto(QWidget* field, const std::function<QString()>& outside)
     SetText(field, QString());
 }
 
-class FieldKeys : public ShellProgram
+class FieldKeys : public ShellProgramOnX
 {
 protected:
-    void SetUp() override
-    {
-        ShellProgram::SetUp();
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
-            << "types on the keyboard of an X display with a window manager: registered on X only";
-        ASSERT_TRUE(m_manager.Start());
-    }
-
     // The program with a two-recipient newsletter open.
     CMainWnd& OpenLetter()
     {
@@ -236,7 +228,6 @@ protected:
         return int(fields.size());
     }
 
-    WindowManager m_manager;
     CMainWnd* m_window = nullptr;
 };
 } // namespace

@@ -216,15 +216,14 @@ CKVImageButton* ToolbarButtonOf(const CToolbarBase& toolbar, UINT command)
 
 // The program started under a window manager with a newsletter written for the walks: one
 // recipient and a sender, so that Send shows its dialog rather than a question.
-class KeyboardProgram : public ShellProgram
+class KeyboardProgram : public ShellProgramOnX
 {
 protected:
     void SetUp() override
     {
-        ShellProgram::SetUp();
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
-            << "types on the keyboard of an X display with a window manager: registered on X only";
-        ASSERT_TRUE(m_manager.Start());
+        ShellProgramOnX::SetUp();
+        if (HasFatalFailure())
+            return;
         ndb::CNdbNewsletter letter(QStringLiteral("Walk"));
         letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
         letter.Layout().SetField(ndb::LayoutHtml,
@@ -240,7 +239,6 @@ protected:
         m_window->MoveWindow(0, 0, 1100, 800);
     }
 
-    WindowManager m_manager;
     CMainWnd* m_window = nullptr;
 };
 

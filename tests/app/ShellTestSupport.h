@@ -22,6 +22,7 @@
 #include "support/EventLoopWait.h"
 #include "support/ModalScript.h"
 #include "support/PeerGroups.h"
+#include "support/WindowManager.h"
 #include "x2/X2TestSupport.h"
 
 #include <QApplication>
@@ -355,5 +356,20 @@ protected:
 
     QTemporaryDir m_home;
     std::unique_ptr<CKelvora> m_app;
+};
+
+// The program under a window manager, for cases that type on the keyboard of an X display.
+class ShellProgramOnX : public ShellProgram
+{
+protected:
+    void SetUp() override
+    {
+        ShellProgram::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "types on the keyboard of an X display with a window manager: registered on X only";
+        ASSERT_TRUE(m_manager.Start());
+    }
+
+    WindowManager m_manager;
 };
 } // namespace ShellTest
