@@ -194,6 +194,73 @@ void DrawBarRow(QPainter& painter, const CBarChartStyle& s, const CGraphData& ta
     DrawText(painter, BoxFromEdges(textLeft, y, textRight, y + s.rowHeight), text, valueFont, s.valueColor,
              Qt::AlignLeft | Qt::AlignVCenter);
 }
+
+struct PieSlice
+{
+    int row;
+    double start;
+    double sweep;
+};
+
+// Thinner than this, a slice would vanish under the white edges around it.
+constexpr double LeastVisibleSweep = 5.0;
+
+// The slices in row order, counter-clockwise from three o'clock in degrees; a row of 0 has none.
+// A row too small to see still gets a slice that can be seen, taken from the others in
+// proportion; the legend gives its true share. The last slice closes the circle whatever the
+// rounding left.
+std::vector<PieSlice> PieSlices(const CGraphData& table)
+{
+    double total = 0.0;
+    int shown = 0;
+    for (int row = 0; row < table.GetRowCount(); ++row)
+    {
+        total += table.GetPieValue(row);
+        shown += table.GetPieValue(row) > 0.0 ? 1 : 0;
+    }
+    std::vector<PieSlice> slices;
+    if (shown == 0)
+        return slices;
+    const double least = std::min(LeastVisibleSweep, 360.0 / shown);
+    auto isThin = [&](double value) { return value / total * 360.0 < least; };
+    double thinSweep = 0.0;
+    double wideTotal = 0.0;
+    for (int row = 0; row < table.GetRowCount(); ++row)
+    {
+        const double value = table.GetPieValue(row);
+        if (value > 0.0 && isThin(value))
+            thinSweep += least;
+        else
+            wideTotal += value;
+    }
+    double start = 0.0;
+    for (int row = 0; row < table.GetRowCount(); ++row)
+    {
+        const double value = table.GetPieValue(row);
+        if (value == 0.0)
+            continue;
+        const double sweep = isThin(value) ? least : value / wideTotal * (360.0 - thinSweep);
+        slices.push_back({row, start, sweep});
+        start += sweep;
+    }
+    slices.back().sweep = 360.0 - slices.back().start;
+    return slices;
+}
+
+QPainterPath SlicePath(const QRectF& circle, const PieSlice& slice)
+{
+    QPainterPath path;
+    // The whole pie has no edges; drawn as a wedge, it would show one as a white radius.
+    if (slice.sweep >= 360.0)
+    {
+        path.addEllipse(circle);
+        return path;
+    }
+    path.moveTo(circle.center());
+    path.arcTo(circle, slice.start, slice.sweep);
+    path.closeSubpath();
+    return path;
+}
 } // namespace
 
 QRgb ShiftColor(QRgb color, int amount)
@@ -349,6 +416,21 @@ bool DrawLineGraph(const CGraphData& table, gre::CGreImage& image, const CLineCh
     return true;
 }
 
+std::vector<PieLegendLine> PieLegend(const CGraphData& table)
+{
+    const std::vector<int> percents = table.GetPiePercents();
+    std::vector<PieLegendLine> lines;
+    for (int row = 0; row < table.GetRowCount(); ++row)
+    {
+        const double value = table.GetPieValue(row);
+        if (value > 0.0)
+            lines.push_back(
+                {row, table.GetRowLabel(row),
+                 QStringLiteral("%1 (%2%)").arg(RoundedValue(float(value))).arg(percents[size_t(row)])});
+    }
+    return lines;
+}
+
 bool DrawPieGraph(gre::CGreImage& image, const CGraphData& table)
 {
     const CPieChartStyle p;
@@ -367,39 +449,19 @@ bool DrawPieGraph(gre::CGreImage& image, const CGraphData& table)
     FillVerticalGradient(painter, QRect(pieArea, 0, width - pieArea, height),
                          ColorRefToArgb(p.legendTopColor), ColorRefToArgb(p.legendBottomColor), height);
 
-    // Slices follow each other counter-clockwise from three o'clock; the last one closes the
-    // circle whatever the rounding left.
-    double total = 0.0;
-    std::vector<double> shares(size_t(rows), 0.0);
-    for (int j = 0; j < rows; ++j)
+    const QRectF circle(p.margin, p.margin, 2 * p.radius, 2 * p.radius);
+    std::vector<QPainterPath> slices;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const PieSlice& slice : PieSlices(table))
     {
-        const double value = table.GetValue(j, 0);
-        shares[size_t(j)] = std::isfinite(value) && value > 0.0 ? value : 0.0;
-        total += shares[size_t(j)];
+        slices.push_back(SlicePath(circle, slice));
+        painter.fillPath(slices.back(), QColor::fromRgba(ColorRefToArgb(table.GetRowColor(slice.row))));
     }
-    if (total != 0.0)
-    {
-        const QRectF circle(p.margin, p.margin, 2 * p.radius, 2 * p.radius);
-        std::vector<QPainterPath> slices;
-        double start = 0.0;
-        for (int j = 0; j < rows; ++j)
-        {
-            const double sweep = j + 1 == rows ? 360.0 - start : shares[size_t(j)] / total * 360.0;
-            QPainterPath slice(circle.center());
-            slice.arcTo(circle, start, sweep);
-            slice.closeSubpath();
-            slices.push_back(slice);
-            start += sweep;
-        }
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        for (int j = 0; j < rows; ++j)
-            painter.fillPath(slices[size_t(j)], QColor::fromRgba(ColorRefToArgb(table.GetRowColor(j))));
-        painter.setPen(QPen(QColor::fromRgba(ColorRefToArgb(p.pieBackground)), 1));
-        painter.setBrush(Qt::NoBrush);
-        for (const QPainterPath& slice : slices)
-            painter.drawPath(slice);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-    }
+    painter.setPen(QPen(QColor::fromRgba(ColorRefToArgb(p.pieBackground)), 1));
+    painter.setBrush(Qt::NoBrush);
+    for (const QPainterPath& slice : slices)
+        painter.drawPath(slice);
+    painter.setRenderHint(QPainter::Antialiasing, false);
 
     const QFont labelFont = ChartFont(p.legendFontSize, true);
     const QFont valueFont = ChartFont(p.legendFontSize, false);
@@ -408,15 +470,15 @@ bool DrawPieGraph(gre::CGreImage& image, const CGraphData& table)
     const int textLeft = swatchLeft + p.swatchSize + p.legendInset;
     int swatchTop = p.legendInset;
     int textTop = p.legendInset - p.legendFontSize / 6;
-    for (int j = 0; j < rows && textTop < height; ++j)
+    for (const PieLegendLine& line : PieLegend(table))
     {
+        if (textTop >= height)
+            break;
         painter.fillRect(QRect(swatchLeft, swatchTop, p.swatchSize, p.swatchSize),
-                         QColor::fromRgba(ColorRefToArgb(table.GetRowColor(j))));
+                         QColor::fromRgba(ColorRefToArgb(table.GetRowColor(line.row))));
         const QRectF box(textLeft, textTop, width - textLeft, p.legendRowHeight);
-        DrawText(painter, box, table.GetRowLabel(j), labelFont, textColor, Qt::AlignLeft | Qt::AlignTop);
-        const QString valueLine =
-            QStringLiteral("%1 (%2%)").arg(RoundedValue(table.GetValue(j, 0))).arg(table.GetPiePercent(j));
-        DrawText(painter, box.adjusted(0, p.valueLineOffset, 0, 0), valueLine, valueFont, textColor,
+        DrawText(painter, box, line.label, labelFont, textColor, Qt::AlignLeft | Qt::AlignTop);
+        DrawText(painter, box.adjusted(0, p.valueLineOffset, 0, 0), line.value, valueFont, textColor,
                  Qt::AlignLeft | Qt::AlignTop);
         swatchTop += p.legendRowHeight;
         textTop += p.legendRowHeight;

@@ -4,6 +4,9 @@
 #include "charts/LineChartStyle.h"
 
 #include <QRgb>
+#include <QString>
+
+#include <vector>
 
 class CGraphData;
 namespace gre
@@ -21,8 +24,19 @@ class CGreImage;
 bool DrawBarGraph(const CGraphData& table, gre::CGreImage& image, const CBarChartStyle* style = nullptr);
 // A line with a filled area over a series of dates; false also for a table without rows.
 bool DrawLineGraph(const CGraphData& table, gre::CGreImage& image, const CLineChartStyle* style = nullptr);
-// A pie with its legend, in a fixed layout; false also for a table without rows.
+// A pie with its legend, in a fixed layout; false also for a table without rows. A row of 0 has
+// neither a slice nor a line in the legend.
 bool DrawPieGraph(gre::CGreImage& image, const CGraphData& table);
+
+// A line of a pie's legend, for a row that has a slice: its label, and its value line, the count
+// and its share in whole percent ("3 (75%)").
+struct PieLegendLine
+{
+    int row;
+    QString label;
+    QString value;
+};
+std::vector<PieLegendLine> PieLegend(const CGraphData& table);
 
 // Adds the amount to red, green and blue, each kept within 0 .. 255; the result is opaque.
 QRgb ShiftColor(QRgb color, int amount);

@@ -56,32 +56,53 @@ float CGraphData::GetValue(int row, int column) const
     return m_values[size_t(row) * size_t(m_columns) + size_t(column)];
 }
 
-double CGraphData::PieValue(int row) const
+double CGraphData::GetPieValue(int row) const
 {
     const double value = GetValue(row, 0);
     return std::isfinite(value) && value > 0.0 ? value : 0.0;
+}
+
+std::vector<int> CGraphData::GetPiePercents() const
+{
+    std::vector<int> percents(size_t(m_rows), 0);
+    double sum = 0.0;
+    for (int row = 0; row < m_rows; ++row)
+        sum += GetPieValue(row);
+    if (sum == 0.0)
+        return percents;
+    // Every row takes its share rounded down, and the points that leaves go one each to the rows
+    // that lost most by it, the later row on a tie. So no share is a point or more from the truth,
+    // and a row of 0, which loses nothing, never gets one.
+    struct Loss
+    {
+        double amount;
+        int row;
+    };
+    std::vector<Loss> losses;
+    int given = 0;
+    for (int row = 0; row < m_rows; ++row)
+    {
+        const double share = GetPieValue(row) * 100.0 / sum;
+        const int percent = TruncateToInt(share);
+        percents[size_t(row)] = percent;
+        given += percent;
+        if (share > percent)
+            losses.push_back({share - percent, row});
+    }
+    std::sort(losses.begin(), losses.end(),
+              [](const Loss& a, const Loss& b)
+              { return a.amount != b.amount ? a.amount > b.amount : a.row > b.row; });
+    const int left = std::clamp(100 - given, 0, int(losses.size()));
+    for (int i = 0; i < left; ++i)
+        ++percents[size_t(losses[size_t(i)].row)];
+    return percents;
 }
 
 int CGraphData::GetPiePercent(int row) const
 {
     if (m_rows == 0)
         return 0;
-    double sum = 0.0;
-    for (int j = 0; j < m_rows; ++j)
-        sum += PieValue(j);
-    if (sum == 0.0)
-        return 0;
-    int total = 0;
-    for (int j = 0; j + 1 < m_rows; ++j)
-    {
-        // Rounding every row up could carry the running total past 100 and leave the last row a
-        // negative share; a row takes at most what is left.
-        const int percent = std::min(TruncateToInt(PieValue(j) * 100.0 / sum + 0.5), 100 - total);
-        if (j == row)
-            return percent;
-        total += percent;
-    }
-    return 100 - total;
+    return GetPiePercents()[size_t(IsRow(row) ? row : m_rows - 1)];
 }
 
 int CGraphData::GetMaxValue() const

@@ -30,9 +30,14 @@ public:
     int GetScale() const { return m_scale; }
     void SetScale(int scale) { m_scale = scale; }
 
-    // The row's share of column 0 in whole percent; the shares add up to 100 (the last row takes
-    // the rounding), or are all 0 when nothing is there to share. An index past the last row
-    // reads as the last row.
+    // What a row counts for in a pie: its column-0 value, or 0 for one that is no count
+    // (negative, endless, not a number).
+    double GetPieValue(int row) const;
+    // Every row's share of column 0 in whole percent. A row of 0 has no share; the others get
+    // their share rounded down or up, whichever brings the shares to exactly 100. All are 0 when
+    // nothing is there to share.
+    std::vector<int> GetPiePercents() const;
+    // One row's share as above; an index outside the table reads as the last row.
     int GetPiePercent(int row) const;
     // The smallest whole number not below any value; 0 when none is above 0.
     int GetMaxValue() const;
@@ -42,8 +47,6 @@ public:
 
 private:
     bool IsRow(int row) const { return row >= 0 && row < m_rows; }
-    // What a row contributes to a pie: a count, so nothing negative or undefined.
-    double PieValue(int row) const;
 
     int m_columns = 0;
     int m_rows = 0;

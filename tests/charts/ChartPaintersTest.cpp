@@ -3,11 +3,13 @@
 #include "charts/ChartNumbers.h"
 #include "charts/ChartPainters.h"
 #include "charts/ChartQuery.h"
+#include "charts/PieChartStyle.h"
 #include "gre/GreImage.h"
 
 #include <QDir>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@ constexpr QRgb Blue = 0xFF0000FF;
 constexpr int RedRef = 0x0000FF;
 constexpr int BlueRef = 0xFF0000;
 constexpr int GreenRef = 0x00A000;
+constexpr int GreyRef = 0x808080;
 
 // Whether any pixel of the area is much darker than the background: where text was drawn.
 bool HasInk(const QImage& image, const QRect& area)
@@ -31,6 +34,27 @@ bool HasInk(const QImage& image, const QRect& area)
             if (qGray(image.pixel(x, y)) < 160)
                 return true;
     return false;
+}
+
+// The pixels of the area that are exactly the colour.
+int CountPixels(const QImage& image, const QRect& area, QRgb color)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(x, y) == color ? 1 : 0;
+    return count;
+}
+
+// The pixels of the disc that are not the colour.
+int CountOtherPixelsInDisc(const QImage& image, QPoint center, double radius, QRgb color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (std::hypot(x + 0.5 - center.x(), y + 0.5 - center.y()) <= radius)
+                count += image.pixel(x, y) != color ? 1 : 0;
+    return count;
 }
 } // namespace
 
@@ -202,16 +226,88 @@ TEST(ChartPainters, PieSlicesRunCounterClockwiseFromThreeOclock)
     EXPECT_TRUE(HasInk(picture, QRect(218, 24, 80, 14))) << "first value line";
 }
 
-TEST(ChartPainters, PieOfZerosShowsAWhiteAreaAndTheFullLegend)
+// What a person sees of a pie: a slice of its colour for every row with a count, however small,
+// and a legend line with its true share; a row of 0 shows in neither.
+TEST(ChartPainters, PieShowsEveryCountAndNoZero)
 {
-    CGreImage image;
-    ASSERT_TRUE(DrawPieGraph(image, Column({0, 0, 0}, {RedRef, BlueRef, GreenRef})));
-    const QImage& picture = image.GetBitmap();
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < 184; ++x)
-            ASSERT_EQ(picture.pixel(x, y), 0xFFFFFFFF) << x << ", " << y;
-    EXPECT_PIXEL(picture, 201, 17 + 2 * 35, ColorRefToArgb(GreenRef), 0);
-    EXPECT_TRUE(HasInk(picture, QRect(218, 24 + 2 * 35, 80, 14))) << "the third value line";
+    struct Case
+    {
+        const char* name;
+        std::vector<float> values;
+        // The legend as read from the top: a label, then its value line.
+        QStringList legend;
+    };
+    const Case cases[] = {
+        {"a zero between counts", {3, 0, 1}, {"Row 0", "3 (75%)", "Row 2", "1 (25%)"}},
+        {"thirds beside a zero", {1, 1, 1, 0}, {"Row 0", "1 (33%)", "Row 1", "1 (33%)", "Row 2", "1 (34%)"}},
+        {"one count among zeros", {0, 5, 0}, {"Row 1", "5 (100%)"}},
+        {"all zero", {0, 0, 0}, {}},
+        {"a tiny count", {999, 1}, {"Row 0", "999 (100%)", "Row 1", "1 (0%)"}},
+    };
+    const std::vector<int> colors = {RedRef, BlueRef, GreenRef, GreyRef};
+    const CPieChartStyle style;
+    const int pieArea = style.GetPieAreaWidth();
+    const int center = style.margin + style.radius;
+    for (const Case& c : cases)
+    {
+        CGraphData table(1, int(c.values.size()));
+        for (int row = 0; row < int(c.values.size()); ++row)
+        {
+            table.SetRowLabel(row, QStringLiteral("Row %1").arg(row), colors[size_t(row)]);
+            table.SetValue(row, 0, c.values[size_t(row)]);
+        }
+        CGreImage image;
+        ASSERT_TRUE(DrawPieGraph(image, table)) << c.name;
+        const QImage& picture = image.GetBitmap();
+
+        QStringList legend;
+        std::vector<int> listed;
+        for (const PieLegendLine& line : PieLegend(table))
+        {
+            legend << line.label << line.value;
+            listed.push_back(line.row);
+        }
+        EXPECT_EQ(legend, c.legend) << c.name;
+
+        const QRect pie(0, 0, pieArea, picture.height());
+        int counted = 0;
+        for (int row = 0; row < int(c.values.size()); ++row)
+        {
+            const int pixels = CountPixels(picture, pie, ColorRefToArgb(colors[size_t(row)]));
+            if (c.values[size_t(row)] > 0)
+            {
+                EXPECT_GE(pixels, 60) << c.name << ": the slice of row " << row << " is too small to see";
+            }
+            else
+            {
+                EXPECT_EQ(pixels, 0) << c.name << ": row " << row << " has a slice";
+            }
+            counted += c.values[size_t(row)] > 0 ? 1 : 0;
+        }
+        if (counted == 0)
+        {
+            EXPECT_EQ(CountPixels(picture, pie, 0xFFFFFFFF), pie.width() * pie.height()) << c.name;
+        }
+        // A count that is the whole pie is a disc without edges.
+        if (counted == 1)
+        {
+            EXPECT_EQ(CountOtherPixelsInDisc(picture, QPoint(center, center), style.radius - 1.5,
+                                             ColorRefToArgb(colors[size_t(listed.front())])),
+                      0)
+                << c.name;
+        }
+
+        // The legend's swatches in the order of its lines, and nothing in the column below them.
+        for (size_t line = 0; line < listed.size(); ++line)
+            EXPECT_PIXEL(picture, pieArea + style.legendInset + 5,
+                         style.legendInset + int(line) * style.legendRowHeight + 5,
+                         ColorRefToArgb(colors[size_t(listed[line])]), 0)
+                << c.name << ", line " << line;
+        const int below = style.legendInset + int(listed.size()) * style.legendRowHeight - 3;
+        EXPECT_FALSE(
+            HasInk(picture, QRect(pieArea, below, picture.width() - pieArea, picture.height() - below)))
+            << c.name;
+    }
 }
 
 TEST(ChartPainters, LineAndPieRefuseATableWithoutRows)

@@ -41,7 +41,7 @@ TEST(GraphData, KeepsEveryListAtTheSizeOfTheTable)
     }
 }
 
-TEST(GraphData, PiePercentagesAddUpToAHundredWithTheLastRowTakingTheRounding)
+TEST(GraphData, PiePercentagesAddUpToAHundredAndARowOfZeroHasNoShare)
 {
     struct Case
     {
@@ -56,8 +56,15 @@ TEST(GraphData, PiePercentagesAddUpToAHundredWithTheLastRowTakingTheRounding)
         {{3, 1}, {75, 25}},
         {{5}, {100}},
         {{0, 4, 0}, {0, 100, 0}},
-        // Six rows rounding up to 17 would reach 102 before the last row, which would then read -2.
-        {{1, 1, 1, 1, 1, 1, 0}, {17, 17, 17, 17, 17, 15, 0}},
+        // The rounding goes to the rows that lost most by it, never to a row of 0: delivered,
+        // pending and failed in thirds leave nothing for unknown.
+        {{1, 1, 1, 0}, {33, 33, 34, 0}},
+        {{1, 0, 1, 1}, {33, 0, 33, 34}},
+        {{1, 1, 1, 1, 1, 1, 0}, {16, 16, 17, 17, 17, 17, 0}},
+        {{243, 243, 243, 243, 28}, {24, 24, 24, 25, 3}},
+        // A small count keeps its own share: 0.66% is 1, 0.1% is 0; nothing lifts it.
+        {{1, 150}, {1, 99}},
+        {{1, 999}, {0, 100}},
         // Counts cannot be negative: such a value takes no share of the pie.
         {{-5, 5}, {0, 100}},
     };
@@ -70,6 +77,7 @@ TEST(GraphData, PiePercentagesAddUpToAHundredWithTheLastRowTakingTheRounding)
         for (size_t row = 0; row < c.values.size(); ++row)
             percents.push_back(table.GetPiePercent(int(row)));
         EXPECT_EQ(percents, c.percents) << "values " << testing::PrintToString(c.values);
+        EXPECT_EQ(table.GetPiePercents(), c.percents) << "values " << testing::PrintToString(c.values);
     }
 
     const CGraphData thirds = Column({1, 1, 1});
