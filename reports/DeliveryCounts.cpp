@@ -3,6 +3,20 @@
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbUser.h"
 
+namespace
+{
+// A refusal or deferral counts as sent only when a server gave it; one of a host that never
+// answered leaves the recipient as unsent as before the send.
+void CountRefusal(const ndb::CNdbLogEntry& entry, int& kind, DeliveryCounts& counts)
+{
+    ++kind;
+    if (entry.GetAttempts() > 0)
+        ++counts.sent;
+    else
+        ++counts.notSent;
+}
+} // namespace
+
 void CountDeliveryStatus(const ndb::CNdbNewsletter& newsletter, DeliveryCounts& counts)
 {
     counts = DeliveryCounts();
@@ -22,19 +36,17 @@ void CountDeliveryStatus(const ndb::CNdbNewsletter& newsletter, DeliveryCounts& 
             ++counts.notSent;
             break;
         case ndb::NdbSendSent:
-            ++counts.logged;
+            ++counts.delivered;
+            ++counts.sent;
             break;
         case ndb::NdbSendFailed:
-            ++counts.logged;
-            ++counts.failed;
+            CountRefusal(*entry, counts.failed, counts);
             break;
         case ndb::NdbSendFailedPermanently:
-            ++counts.logged;
-            ++counts.failedPermanently;
+            CountRefusal(*entry, counts.failedPermanently, counts);
             break;
         case ndb::NdbSendPending:
-            ++counts.logged;
-            ++counts.pending;
+            CountRefusal(*entry, counts.pending, counts);
             break;
         case ndb::NdbSendUnknown:
             ++counts.unknown;
@@ -43,5 +55,4 @@ void CountDeliveryStatus(const ndb::CNdbNewsletter& newsletter, DeliveryCounts& 
             break;
         }
     }
-    counts.delivered = counts.logged - (counts.failed + counts.failedPermanently + counts.pending);
 }

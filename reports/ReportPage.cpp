@@ -376,9 +376,9 @@ QString CReportPage::DateSentText() const
 
 QString CReportPage::RenderSummaryBox() const
 {
-    const QString sent = m_counts.logged >= 1
-                             ? QStringLiteral("%1 &nbsp; (%2)").arg(m_counts.logged).arg(LoadAppString(15235))
-                             : QString::number(m_counts.logged);
+    const QString sent = m_counts.sent >= 1
+                             ? QStringLiteral("%1 &nbsp; (%2)").arg(m_counts.sent).arg(LoadAppString(15235))
+                             : QString::number(m_counts.sent);
     const std::pair<QString, QString> pairs[] = {
         {LoadAppString(15229), ShortText(m_newsletter.GetString(ndb::NewsletterName), 40)},
         {LoadAppString(15230), SenderText()},

@@ -40,6 +40,11 @@ public:
             m_newsletter.Log().SetStatus(status, address);
         return added;
     }
+    // A try that a server greeted, which is all the send log counts as an attempt.
+    void CountAttempt(const QString& address)
+    {
+        m_newsletter.Log().CountAttempt(address, QDateTime(QDate(2008, 3, 30), QTime(12, 0)));
+    }
     void SetFirstAttempt(const QString& address, const QDateTime& time)
     {
         auto* entry = const_cast<ndb::CNdbLogEntry*>(m_newsletter.Log().FindEntry(address));

@@ -17,13 +17,25 @@ QUrlQuery ChartParameters(const QString& address)
     return QUrlQuery(QUrl(address).query(QUrl::FullyEncoded));
 }
 
+// The parameters of the page's delivery chart, the pie.
+QUrlQuery DeliveryChart(const QString& html)
+{
+    const QRegularExpression pie(QStringLiteral("src=\"([^\"]*type=2[^\"]*)\""));
+    return ChartParameters(pie.match(html).captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+}
+
 class ReportPageTest : public testing::Test, protected ReportFixture
 {
 protected:
     void SetUp() override
     {
         for (int status : {10, 10, 20, 30, 40, -1, 0})
-            AddRecipient(QStringLiteral("u%1@x.se").arg(m_newsletter.Users().GetCount()), status);
+        {
+            const QString address = QStringLiteral("u%1@x.se").arg(m_newsletter.Users().GetCount());
+            AddRecipient(address, status);
+            if (status > 0)
+                CountAttempt(address);
+        }
     }
 };
 } // namespace
@@ -94,7 +106,12 @@ TEST(ReportPageFigures, UnknownRecipientsAreAFigureOfTheirOwnAndTheFiguresAddUp)
     for (const Group& group : groups)
     {
         for (int i = 0; i < group.count; ++i)
-            report.AddRecipient(QStringLiteral("s%1-%2@x.se").arg(group.status).arg(i), group.status);
+        {
+            const QString address = QStringLiteral("s%1-%2@x.se").arg(group.status).arg(i);
+            report.AddRecipient(address, group.status);
+            if (group.status > 0)
+                report.CountAttempt(address);
+        }
     }
     report.m_newsletter.Log().SetReason(QStringLiteral("s50-0@x.se"),
                                         QStringLiteral("No answer after the message was sent"));
@@ -108,9 +125,7 @@ TEST(ReportPageFigures, UnknownRecipientsAreAFigureOfTheirOwnAndTheFiguresAddUp)
         << text.toStdString();
 
     // The delivery chart: delivered, pending, failed and unknown.
-    const QRegularExpression pie(QStringLiteral("src=\"([^\"]*type=2[^\"]*)\""));
-    const QUrlQuery chart =
-        ChartParameters(pie.match(html).captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+    const QUrlQuery chart = DeliveryChart(html);
     EXPECT_EQ(chart.queryItemValue(QStringLiteral("rows")), QStringLiteral("4"));
     const QStringList labels{"Delivered", "Pending", "Failed", "Unknown"};
     const int values[] = {20, 2, 3, 3};
@@ -128,6 +143,54 @@ TEST(ReportPageFigures, UnknownRecipientsAreAFigureOfTheirOwnAndTheFiguresAddUp)
         << text.toStdString();
     for (const char* unknown : {"s50-1@x.se", "s50-2@x.se"})
         EXPECT_TRUE(text.contains(QStringLiteral("%1 Unknown").arg(QLatin1String(unknown)))) << unknown;
+}
+
+// The summary's Sent counts the recipients a server answered; one whose mail server could not be
+// found or reached was not sent, though the delivery chart still shows it failed or pending.
+TEST(ReportPageFigures, SentCountsOnlyRecipientsAServerAnswered)
+{
+    struct Outcome
+    {
+        const char* address;
+        int status; // -1 for no entry
+        bool greeted;
+    };
+    const Outcome outcomes[] = {
+        {"delivered@x.se", ndb::NdbSendSent, true},
+        {"refused@x.se", ndb::NdbSendFailedPermanently, true},
+        {"returned@x.se", ndb::NdbSendFailed, true},
+        {"no-mail-server@x.se", ndb::NdbSendFailedPermanently, false},
+        {"greylisted@x.se", ndb::NdbSendPending, true},
+        {"unreachable@x.se", ndb::NdbSendPending, false},
+        {"in-doubt@x.se", ndb::NdbSendUnknown, true},
+        {"never-tried@x.se", -1, false},
+        {"waiting@x.se", 0, false},
+    };
+    ReportFixture report;
+    for (const Outcome& outcome : outcomes)
+    {
+        report.AddRecipient(QLatin1String(outcome.address), outcome.status);
+        if (outcome.greeted)
+            report.CountAttempt(QLatin1String(outcome.address));
+    }
+    const QString html = report.Page().Render();
+    const QString text = Html5Text::VisibleTexts({html}).value(0);
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Recipients 9 Not sent 4 Sent 4 (See Delivery Report) Unknown 1")))
+        << text.toStdString();
+
+    const QUrlQuery chart = DeliveryChart(html);
+    const int values[] = {1, 2, 3, 1};
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(chart.queryItemValue(QStringLiteral("d_0_%1").arg(row)).toInt(), values[row]) << row;
+
+    // When no server ever answered, nothing was sent.
+    ReportFixture unanswered;
+    unanswered.AddRecipient(QStringLiteral("unreachable@x.se"), ndb::NdbSendPending);
+    unanswered.AddRecipient(QStringLiteral("no-mail-server@x.se"), ndb::NdbSendFailedPermanently);
+    const QString unansweredText = Html5Text::VisibleTexts({unanswered.Page().Render()}).value(0);
+    EXPECT_TRUE(unansweredText.contains(QStringLiteral("Recipients 2 Not sent 2 Sent 0 Unknown 0")))
+        << unansweredText.toStdString();
 }
 
 TEST_F(ReportPageTest, OverviewWithStatisticsDrawsTheServiceFiguresAndTheReadScript)

@@ -39,35 +39,55 @@ TEST(ReportTextTest, LocalTimesFollowTheFormatAndTheZone)
     EXPECT_EQ(LocalMidnight(time), QDateTime(QDate(2008, 3, 30), QTime(0, 0)).toSecsSinceEpoch());
 }
 
+// Sent counts the recipients a server answered: it took the message, or greeted and then refused
+// or deferred it. A failure or deferral before any server greeted (the log then counts no
+// attempt) leaves the recipient not sent.
 TEST(ReportTextTest, DeliveryCountsFollowTheSendLog)
 {
+    struct Outcome
+    {
+        int status; // -1 for no entry
+        int attempts;
+    };
+    const Outcome outcomes[] = {
+        {ndb::NdbSendSent, 1},
+        {ndb::NdbSendSent, 2},
+        {ndb::NdbSendFailed, 1},
+        {ndb::NdbSendFailedPermanently, 1},
+        {ndb::NdbSendFailedPermanently, 0},
+        {ndb::NdbSendPending, 1},
+        {ndb::NdbSendPending, 0},
+        {ndb::NdbSendPending, 0},
+        {ndb::NdbSendUnknown, 1},
+        {-1, 0},
+        {0, 0},
+        // An entry that only counts an attempt has no status.
+        {-1, 1},
+        // A status the sender never writes.
+        {99, 1},
+    };
     ndb::CNdbNewsletter newsletter;
-    const int statuses[] = {10, 10, 20, 30, 40, 50, 50, -1, 0, 99};
     int n = 0;
-    for (int status : statuses)
+    for (const Outcome& outcome : outcomes)
     {
         auto user = std::make_unique<ndb::CNdbUser>();
         const QString address = QStringLiteral("u%1@x.se").arg(n++);
         user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(address));
         newsletter.Users().AddUser(std::move(user));
-        if (status >= 0)
-            newsletter.Log().SetStatus(status, address);
+        for (int i = 0; i < outcome.attempts; ++i)
+            newsletter.Log().CountAttempt(address);
+        if (outcome.status >= 0)
+            newsletter.Log().SetStatus(outcome.status, address);
     }
-    // An entry that only counts an attempt has no status: not sent.
-    auto user = std::make_unique<ndb::CNdbUser>();
-    user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(QStringLiteral("tried@x.se")));
-    newsletter.Users().AddUser(std::move(user));
-    newsletter.Log().CountAttempt(QStringLiteral("tried@x.se"));
 
     DeliveryCounts counts;
     CountDeliveryStatus(newsletter, counts);
-    EXPECT_EQ(counts.total, 11);
-    EXPECT_EQ(counts.notSent, 3);
-    EXPECT_EQ(counts.logged, 5);
+    EXPECT_EQ(counts.total, 13);
+    EXPECT_EQ(counts.sent, 5);
+    EXPECT_EQ(counts.notSent, 6);
+    EXPECT_EQ(counts.unknown, 1);
     EXPECT_EQ(counts.delivered, 2);
-    EXPECT_EQ(counts.pending, 1);
-    EXPECT_EQ(counts.failed + counts.failedPermanently, 2);
-    EXPECT_EQ(counts.unknown, 2);
-    // Only the status the sender never writes is left out.
-    EXPECT_EQ(counts.notSent + counts.logged + counts.unknown, counts.total - 1);
+    EXPECT_EQ(counts.pending, 3) << "pending whether or not a server deferred it";
+    EXPECT_EQ(counts.failed + counts.failedPermanently, 3);
+    EXPECT_EQ(counts.notSent + counts.sent + counts.unknown, counts.total - 1);
 }
