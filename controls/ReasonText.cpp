@@ -50,6 +50,7 @@ enum ReasonStringId : quint32
     StoppedBeforeGreetingText = 12455,
     StoppedBeforeHandOverText = 12456,
     JournalNotWrittenText = 12457,
+    ClosedBeforeAnswerText = 12466,
 };
 
 QString Text(quint32 id)
@@ -113,8 +114,9 @@ QString ClosedWords(Reason::Stage stage)
     case Reason::Stage::Greeting:
         return Text(ClosedBeforeGreetingText);
     case Reason::Stage::Message:
-    case Reason::Stage::EndOfMessage:
         return Text(ClosedInMessageText);
+    case Reason::Stage::EndOfMessage:
+        return Text(ClosedBeforeAnswerText);
     default:
         return Text(ClosedText);
     }

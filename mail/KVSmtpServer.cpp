@@ -43,6 +43,8 @@ int LogStatusOf(int status)
         return ndb::NdbSendSent;
     case SendQueueEntry::Failed:
         return ndb::NdbSendFailedPermanently;
+    case SendQueueEntry::Unknown:
+        return ndb::NdbSendUnknown;
     default:
         return ndb::NdbSendPending;
     }
@@ -51,17 +53,23 @@ int LogStatusOf(int status)
 // A host that could not be reached, or would not talk at all: a refused connection, a name server
 // down, silence, a connection cut in the middle, a greeting or EHLO refused (RFC 5321 lets a host
 // answer 554 for "no service here": overload, a block list). It says nothing about the mailbox.
+// A host that took the whole message is no such host, whatever came after.
 bool IsHostFailure(const CMailError& error)
 {
     const CMailError::ERRORCODE code = error.GetCode();
-    return code == CMailError::SocketFailure || code == CMailError::GreetingRefused ||
-           code == CMailError::EhloRefused;
+    return !error.WentOverUnanswered() &&
+           (code == CMailError::SocketFailure || code == CMailError::GreetingRefused ||
+            code == CMailError::EhloRefused);
 }
 
-// A refusal that may not hold tomorrow defers the recipient: a 4xx reply and any host failure;
-// only what the server refused for good within the mail transaction fails.
+// After the end of the message only the server's answer decides: without one the recipient may
+// have it, and is asked about before anybody mails them again. Before, a refusal that may not
+// hold tomorrow defers the recipient: a 4xx reply and any host failure; only what the server
+// refused for good within the mail transaction fails.
 int OutcomeOf(const CMailError& error)
 {
+    if (error.WentOverUnanswered())
+        return SendQueueEntry::Unknown;
     if ((error.GetReply() >= 400 && error.GetReply() <= 499) || IsHostFailure(error))
         return SendQueueEntry::Deferred;
     return SendQueueEntry::Failed;
@@ -201,7 +209,8 @@ void CKVSmtpServer::GetProgress(int& total, int& inProgress, int& sent, int& fai
     inProgress = m_statusCounts[SendQueueEntry::InProgress];
     sent = m_statusCounts[SendQueueEntry::Sent];
     failed = m_statusCounts[SendQueueEntry::Failed];
-    deferred = m_statusCounts[SendQueueEntry::Deferred];
+    // Neither sent nor failed: like a deferred recipient, one in doubt is the next send's to settle.
+    deferred = m_statusCounts[SendQueueEntry::Deferred] + m_statusCounts[SendQueueEntry::Unknown];
     address = m_currentAddress;
 }
 

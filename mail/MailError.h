@@ -48,10 +48,15 @@ public:
     // unreachable server, a failed look-up and an address that could not be sent were no try.
     bool ReachedServer() const { return m_reachedServer; }
     void SetReachedServer() { m_reachedServer = true; }
+    // Whether the message had gone over in full when the connection failed, before any answer
+    // about it: the server may have it, and only its answer could have said.
+    bool WentOverUnanswered() const { return m_wentOverUnanswered; }
+    void SetWentOverUnanswered() { m_wentOverUnanswered = true; }
 
 private:
     ERRORCODE m_code;
     int m_reply;
     Reason m_reason;
     bool m_reachedServer{false};
+    bool m_wentOverUnanswered{false};
 };

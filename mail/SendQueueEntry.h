@@ -6,7 +6,8 @@
 #include <chrono>
 
 // One recipient of a send job. Statuses only move forward: 0 waiting, 1 in progress, then 2 sent,
-// 3 failed or 4 deferred (the server answered 400 to 499).
+// 3 failed, 4 deferred (the server answered 400 to 499, or the message never went over in full)
+// or 5 unknown (the message went over in full and no answer about it came: it may have arrived).
 struct SendQueueEntry
 {
     enum Status
@@ -16,6 +17,7 @@ struct SendQueueEntry
         Sent = 2,
         Failed = 3,
         Deferred = 4,
+        Unknown = 5,
         StatusCount
     };
 

@@ -936,9 +936,10 @@ void CVexaMail::Send(const QString& fromAddress, const QString& fromName, const 
         CSmtpDataOutput output(socket);
         WriteMessage(output, topPart, seed);
         output.Flush();
-        stage = Stage::EndOfMessage;
         // Without the end-of-data line the server drops what it has of the message.
-        Reach(stage);
+        Reach(Stage::EndOfMessage);
+        socket.SendString(QStringLiteral("\r\n.\r\n"), CMailSocket::SendSeconds);
+        stage = Stage::EndOfMessage;
         EndDialogue(socket);
         socket.Close();
     }
@@ -951,6 +952,10 @@ void CVexaMail::Send(const QString& fromAddress, const QString& fromName, const 
         // is no attempt.
         if (stage != Stage::Connecting && stage != Stage::Greeting)
             failure.SetReachedServer();
+        // Once the end-of-data line has gone, a broken or silent connection leaves the message
+        // with the server, for all anybody knows.
+        if (stage == Stage::EndOfMessage)
+            failure.SetWentOverUnanswered();
         throw failure;
     }
     catch (CMailError& error)
@@ -1029,7 +1034,6 @@ void CVexaMail::StartDialogue(CMailSocket& socket, const QString& fromAddress, c
 
 void CVexaMail::EndDialogue(CMailSocket& socket)
 {
-    socket.SendString(QStringLiteral("\r\n.\r\n"), CMailSocket::SendSeconds);
     socket.AwaitSlowReply();
     std::vector<QString> lines;
     socket.ReadReply(lines);

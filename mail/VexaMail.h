@@ -73,7 +73,7 @@ public:
     // on from the greeting to the commands once the server has greeted.
     void StartDialogue(CMailSocket& socket, const QString& fromAddress, const QString& toAddress,
                        Reason::Stage* stage = nullptr);
-    // The end-of-data line, whose reply may take the whole reply wait, and QUIT. Throws
+    // The reply to the end-of-data line, which may take the whole reply wait, and QUIT. Throws
     // CMailError 305 with the server's reply.
     void EndDialogue(CMailSocket& socket);
 

@@ -731,6 +731,8 @@ void CDlgSendStatus::WriteSendLog()
             status = ndb::NdbSendFailedPermanently;
         else if (outcome.status == SendQueueEntry::Deferred)
             status = ndb::NdbSendPending;
+        else if (outcome.status == SendQueueEntry::Unknown)
+            status = ndb::NdbSendUnknown;
         Reason reason = outcome.reason;
         // The journal holds the hand-over line of a message that went over without an answer.
         if (outcome.status == SendQueueEntry::InProgress)

@@ -94,7 +94,8 @@ protected:
             for (int column = 0; column < list.GetColumnCount(); ++column)
             {
                 const QString text = cells.at(column);
-                if (!text.startsWith(QLatin1String("Pending")) && !text.startsWith(QLatin1String("Failed")))
+                if (!text.startsWith(QLatin1String("Pending")) && !text.startsWith(QLatin1String("Failed")) &&
+                    !text.startsWith(QLatin1String("Unknown")))
                     continue;
                 const CRect rect = list.GetCellRect(row, column);
                 const int x = (rect.left + rect.right) / 2;
@@ -142,37 +143,42 @@ TEST_F(SendReasons, EveryFaultReadsTheSameInTheListTheLogTheStatusWindowAndTheRe
         // What the person reads; the list shows the status before it.
         const char* reason;
         const char* listed;
+        int status;
     } cases[] = {
         {"connection cut during DATA", Fault::Relay, cut, "one.test",
          "the connection closed while the message was being sent",
-         "Pending: the connection closed while the message was being sent"},
+         "Pending: the connection closed while the message was being sent", ndb::NdbSendPending},
+        // After the whole message only an answer would have said whether it arrived.
         {"final dot never answered", Fault::Relay, unansweredDot, "one.test",
          "the server did not answer the end of the message in 2 seconds",
-         "Pending: the server did not answer the end of the message in 2 seconds"},
+         "Unknown: the server did not answer the end of the message in 2 seconds", ndb::NdbSendUnknown},
         {"DNS REFUSED",
          Fault::Direct,
          {},
          "refused.example",
          "the name server refused to look up refused.example",
-         "Pending: the name server refused to look up refused.example"},
+         "Pending: the name server refused to look up refused.example",
+         ndb::NdbSendPending},
         {"name server down",
          Fault::NameServerDown,
          {},
          "one.test",
          "the name server did not answer about one.test",
-         "Pending: the name server did not answer about one.test"},
+         "Pending: the name server did not answer about one.test",
+         ndb::NdbSendPending},
         {"exchanger with only an IPv6 address",
          Fault::Direct,
          {},
          "sixonly.test",
          "its mail server mx.sixonly.test has only an IPv6 address, which Kelvora cannot reach",
-         "Pending: its mail server mx.sixonly.test has only an IPv6 address, which Kelvora cannot reach"},
+         "Pending: its mail server mx.sixonly.test has only an IPv6 address, which Kelvora cannot reach",
+         ndb::NdbSendPending},
         // A host that answers 554 to the greeting offers no service now; the mailbox may be fine.
         {"554 greeting", Fault::Relay, greeting554, "one.test", "554 5.3.2 no service here",
-         "Pending: 554 5.3.2 no service here"},
+         "Pending: 554 5.3.2 no service here", ndb::NdbSendPending},
         {"421 greeting", Fault::Relay, greeting421, "one.test", "421 4.3.2 busy, try again later",
-         "Pending: 421 4.3.2 busy, try again later"},
-        {"FTP server down", Fault::FtpDown, {}, "one.test", "", ""},
+         "Pending: 421 4.3.2 busy, try again later", ndb::NdbSendPending},
+        {"FTP server down", Fault::FtpDown, {}, "one.test", "", "", 0},
     };
     CMainWnd* window = nullptr;
     int number = 0;
@@ -186,6 +192,8 @@ TEST_F(SendReasons, EveryFaultReadsTheSameInTheListTheLogTheStatusWindowAndTheRe
         if (c.fault == Fault::FtpDown)
             relayPort = m_goodServer.Port();
         auto letter = MakeLetter(QString::fromLatin1(c.domain), relayPort);
+        if (c.replies.cutDuringData)
+            SendTest::MakeMessageLarge(*letter);
         if (c.fault == Fault::FtpDown)
         {
             ndb::CNdbSender& sender = letter->Sender();
@@ -257,7 +265,7 @@ TEST_F(SendReasons, EveryFaultReadsTheSameInTheListTheLogTheStatusWindowAndTheRe
         const QString reason = QString::fromLatin1(c.reason);
         EXPECT_FALSE(NamesAFunction(reason));
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), ndb::NdbSendPending);
+        EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), c.status);
         EXPECT_EQ(StoredReasonText(entry->GetString(ndb::LogEntryReason)), reason);
         EXPECT_EQ(reasonLine, address + QStringLiteral(": ") + reason);
 

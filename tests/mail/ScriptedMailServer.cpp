@@ -103,6 +103,14 @@ void ScriptedConnection::Close()
     m_handle = -1;
 }
 
+void ScriptedConnection::Reset()
+{
+    const linger abortive{.l_onoff = 1, .l_linger = 0};
+    if (m_handle >= 0)
+        setsockopt(m_handle, SOL_SOCKET, SO_LINGER, &abortive, sizeof(abortive));
+    Close();
+}
+
 ScriptedMailServer::ScriptedMailServer(Script script, const char* host, int port)
     : m_script(std::move(script))
 {

@@ -31,6 +31,8 @@ public:
     // Waits until the client closes its side.
     void WaitForClose(int milliseconds = 5000);
     void Close();
+    // Closes the connection with a reset instead of an orderly end.
+    void Reset();
 
 private:
     bool Fill(int milliseconds);

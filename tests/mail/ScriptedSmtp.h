@@ -26,8 +26,18 @@ struct SmtpReplies
     std::optional<NtlmResponder> ntlm;
     // The server thinks so long over the end of a message before it answers.
     int endOfDataDelayMs{0};
-    // The connection breaks off after the first line of the message.
+    // The connection breaks off after the first line of the message. The server takes little
+    // into its buffer then, so that a message larger than the client's buffer is still going
+    // over when it breaks.
     bool cutDuringData{false};
+    // What the server does instead of answering the end of data, once it has the whole message.
+    enum class Unanswered
+    {
+        No,
+        Close,   // closes the connection
+        Reset,   // resets it
+        Silence, // keeps silent until the client gives up
+    } endOfDataUnanswered{Unanswered::No};
 };
 
 // Serves the replies; the messages received after DATA go into messages when given.
@@ -36,6 +46,8 @@ inline ScriptedMailServer::Script SmtpScript(SmtpReplies replies,
 {
     return [replies, messages](ScriptedConnection& connection)
     {
+        if (replies.cutDuringData)
+            connection.LimitReceiveBuffer(16 * 1024);
         connection.Send(replies.greeting);
         while (const auto line = connection.ReadLine())
         {
@@ -82,6 +94,12 @@ inline ScriptedMailServer::Script SmtpScript(SmtpReplies replies,
                     return;
                 if (messages)
                     messages->append(*message);
+                if (replies.endOfDataUnanswered == SmtpReplies::Unanswered::Close)
+                    return connection.Close();
+                if (replies.endOfDataUnanswered == SmtpReplies::Unanswered::Reset)
+                    return connection.Reset();
+                if (replies.endOfDataUnanswered == SmtpReplies::Unanswered::Silence)
+                    return connection.WaitForClose(60000);
                 std::this_thread::sleep_for(std::chrono::milliseconds(replies.endOfDataDelayMs));
                 connection.Send(replies.endOfData);
             }

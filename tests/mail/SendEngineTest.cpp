@@ -194,6 +194,57 @@ TEST(SendEngine, ExchangerThatWillNotServeLeavesTheMessageToTheNext)
     EXPECT_TRUE(refusing.Messages().isEmpty());
 }
 
+// An exchanger that has the whole message and closes without answering may have delivered it:
+// the message is not left to the next exchanger, and the recipient stays in doubt, in the
+// journal too, for the next send to ask about.
+TEST(SendEngine, ExchangerThatClosesAfterTheWholeMessageLeavesItsRecipientInDoubt)
+{
+    const ShortTakePause pause;
+    const int port = FreeLoopbackPort();
+    SmtpReplies closing;
+    closing.endOfDataUnanswered = SmtpReplies::Unanswered::Close;
+    const auto taken = std::make_shared<QList<QByteArray>>();
+    ScriptedMailServer first(SmtpScript(closing, taken), "127.0.0.12", port);
+    const SmtpSinkServer next(QStringLiteral("127.0.0.13"), port);
+    const DnsmasqServer dns({"local=/test/", "mx-host=doubt.test,mx1.doubt.test,10",
+                             "mx-host=doubt.test,mx2.doubt.test,20", "host-record=mx1.doubt.test,127.0.0.12",
+                             "host-record=mx2.doubt.test,127.0.0.13"});
+    ASSERT_TRUE(next.IsRunning());
+    ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
+    DnsQuery::SetNameServerForTesting(QStringLiteral("127.0.0.1"), dns.Port(), 1, 1);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(port);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("spring.kvnl"));
+    auto newsletter = MakeNewsletter(1, {QStringLiteral("doubt.test")});
+    const auto engine = std::make_shared<CKVSmtpServer>();
+    engine->SetJournal(std::make_shared<ndb::CNdbSendJournal>(path));
+    const bool ended = SendAndWait(*engine, *newsletter, AllUsers(*newsletter), 30);
+    DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
+    CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
+    ASSERT_TRUE(ended);
+    first.Stop();
+
+    const std::vector<CKVSmtpServer::Outcome> outcomes = engine->GetOutcomes();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].status, SendQueueEntry::Unknown);
+    EXPECT_EQ(outcomes[0].reason.kind, Reason::Kind::Closed);
+    EXPECT_EQ(outcomes[0].reason.stage, Reason::Stage::EndOfMessage);
+    EXPECT_EQ(taken->size(), 1);
+    EXPECT_TRUE(next.Messages().isEmpty()) << "the message went to a second exchanger";
+    int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
+    QString address;
+    engine->GetProgress(total, inProgress, sent, failed, deferred, address);
+    EXPECT_EQ(std::tuple(total, inProgress, sent, failed, deferred), std::tuple(1, 0, 0, 0, 1));
+
+    engine->DetachJournal();
+    ndb::CNdbLog log;
+    ndb::CNdbSendJournal::ApplyTo(log, path);
+    const ndb::CNdbLogEntry* entry = log.FindEntry(QStringLiteral("r0000@doubt.test"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown);
+    EXPECT_EQ(entry->GetAttempts(), 1);
+}
+
 // While a silent exchanger holds a delivery, the engine names the server as the person knows
 // it, by its name rather than the address it was reached at.
 TEST(SendEngine, AWaitForASilentExchangerNamesItsServer)
@@ -326,6 +377,7 @@ ScriptedMailServer::Script DropMidData()
 {
     return [](ScriptedConnection& connection)
     {
+        connection.LimitReceiveBuffer(16 * 1024);
         connection.Send("220 scripted\r\n");
         while (const auto line = connection.ReadLine())
         {
@@ -364,6 +416,8 @@ TEST(SendEngine, FaultsOfTheServerGiveDeferredOrFailed)
         ScriptedMailServer::Script script;
         bool authenticate;
         int expected;
+        // Larger than the connection's buffers: still going over when the server breaks off.
+        bool large{false};
     };
     const Case cases[] = {
         {"421 greeting", SmtpScript(greeting421), false, SendQueueEntry::Deferred},
@@ -377,7 +431,7 @@ TEST(SendEngine, FaultsOfTheServerGiveDeferredOrFailed)
         // A refused login refuses nobody: the job stops and the recipient waits for the next send.
         {"535 at AUTH", SmtpScript(auth535), true, SendQueueEntry::Deferred},
         {"452 at end of data", SmtpScript(data452), false, SendQueueEntry::Deferred},
-        {"drop mid-DATA", DropMidData(), false, SendQueueEntry::Deferred},
+        {"drop mid-DATA", DropMidData(), false, SendQueueEntry::Deferred, true},
         {"hanging server", [](ScriptedConnection& connection) { ScriptedMailServer::ListenOnly(connection); },
          false, SendQueueEntry::Deferred},
         {"accepted", SmtpScript(SmtpReplies()), true, SendQueueEntry::Sent},
@@ -387,6 +441,8 @@ TEST(SendEngine, FaultsOfTheServerGiveDeferredOrFailed)
         ScriptedMailServer server(c.script);
         auto newsletter = MakeNewsletter(1, {QStringLiteral("one.test")});
         UseRelay(*newsletter, server.Port());
+        if (c.large)
+            MakeMessageLarge(*newsletter);
         if (c.authenticate)
         {
             SetSender(*newsletter, ndb::SenderRelayAuth, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));

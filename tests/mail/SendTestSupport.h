@@ -59,6 +59,15 @@ inline std::unique_ptr<ndb::CNdbNewsletter> MakeNewsletter(int recipients, const
     return newsletter;
 }
 
+// Makes the newsletter's message larger than the buffers of a connection hold on both sides, so
+// that a server that breaks off inside the data does so before the client has written it all.
+inline void MakeMessageLarge(ndb::CNdbNewsletter& newsletter)
+{
+    newsletter.Layout().SetField(
+        ndb::LayoutPlainText,
+        ndb::CNdbFieldValue(QStringLiteral("A line of the plain-text part, one of many.\r\n").repeated(200000)));
+}
+
 inline void UseRelay(ndb::CNdbNewsletter& newsletter, int port)
 {
     SetSender(newsletter, ndb::SenderDelivery, ndb::CNdbFieldValue(ndb::NdbValueSenderKind, 1));

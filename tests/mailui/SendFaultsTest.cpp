@@ -43,6 +43,7 @@ using namespace SendTest;
 constexpr int Sent = ndb::NdbSendSent;
 constexpr int Failed = ndb::NdbSendFailedPermanently;
 constexpr int Deferred = ndb::NdbSendPending;
+constexpr int Unknown = ndb::NdbSendUnknown;
 
 int StatusOf(const ndb::CNdbNewsletter& newsletter, const ndb::CNdbUser* user)
 {
@@ -107,6 +108,13 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
     late.endOfDataDelayMs = 2000;
     SmtpReplies cut;
     cut.cutDuringData = true;
+    // After the whole message only an answer says whether it arrived.
+    const auto unanswered = [](SmtpReplies::Unanswered how)
+    {
+        SmtpReplies replies;
+        replies.endOfDataUnanswered = how;
+        return replies;
+    };
     SmtpReplies auth454;
     auth454.authPlain = auth454.authLogin = "454 try again later\r\n";
     SmtpReplies auth535;
@@ -167,6 +175,27 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
          true,
          ""},
         {"cut during DATA", Scripted, cut, false, {Deferred, Deferred}, false, ""},
+        {"closed after the whole message",
+         Scripted,
+         unanswered(SmtpReplies::Unanswered::Close),
+         false,
+         {Unknown, Unknown},
+         false,
+         ""},
+        {"reset after the whole message",
+         Scripted,
+         unanswered(SmtpReplies::Unanswered::Reset),
+         false,
+         {Unknown, Unknown},
+         false,
+         ""},
+        {"silent past the reply wait after the whole message",
+         Scripted,
+         unanswered(SmtpReplies::Unanswered::Silence),
+         false,
+         {Unknown, Unknown},
+         false,
+         ""},
         {"end-of-data reply later than the byte wait", Scripted, late, false, {Sent, Sent}, false, ""},
         {"454 at AUTH", Scripted, auth454, true, {Deferred, Deferred}, true, ""},
         // The job ends at the first refusal: the second recipient is left as it was.
@@ -189,6 +218,8 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
             server = std::make_unique<ScriptedMailServer>([](ScriptedConnection& connection)
                                                           { connection.WaitForClose(); });
         auto newsletter = MakeRelayed(2, server ? server->Port() : FreeLoopbackPort());
+        if (c.replies.cutDuringData)
+            MakeMessageLarge(*newsletter);
         if (c.peer == UnansweredNameServer)
         {
             SetSender(*newsletter, ndb::SenderDelivery, ndb::CNdbFieldValue(ndb::NdbValueSenderKind, 0));
@@ -214,7 +245,8 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
             statuses.push_back(StatusOf(*newsletter, user));
             logged.sent += statuses.back() == Sent;
             logged.failed += statuses.back() == Failed;
-            logged.deferred += statuses.back() == Deferred;
+            // The window counts a recipient in doubt with the deferred: neither is mailed yet for sure.
+            logged.deferred += statuses.back() == Deferred || statuses.back() == Unknown;
         }
         EXPECT_EQ(statuses, c.statuses);
         // Every recipient that did not get the message keeps why: the reply or the network error.
@@ -222,7 +254,7 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
         {
             const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(user->GetString(ndb::UserEmail));
             const int status = entry ? entry->GetInt(ndb::LogEntryStatus) : 0;
-            if (status == Failed || status == Deferred)
+            if (status == Failed || status == Deferred || status == Unknown)
             {
                 EXPECT_FALSE(entry->GetString(ndb::LogEntryReason).isEmpty())
                     << user->GetString(ndb::UserEmail).toStdString();
@@ -629,8 +661,8 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
     ASSERT_NE(newsletter->Log().FindEntry(first), nullptr);
     EXPECT_EQ(newsletter->Log().FindEntry(first)->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown);
 
-    // The relay drops the connection: the abandoned worker defers the recipient, too late to say
-    // anything about it.
+    // The relay drops the connection: the abandoned worker's word about the recipient comes too
+    // late to say anything.
     letGo.set_value();
     ASSERT_TRUE(WaitFor([&] { return engine->GetRunningWorkers() == 0; }));
     QFile journal(ndb::CNdbSendJournal::PathFor(path));

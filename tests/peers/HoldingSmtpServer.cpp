@@ -1,17 +1,8 @@
 #include "peers/HoldingSmtpServer.h"
 
-#include "support/FreeLoopbackPort.h"
-
 HoldingSmtpServer::HoldingSmtpServer(const QString& heldRecipient, const QString& host, int port)
 {
-    if (port > 0)
-    {
-        m_port = port;
-        m_running = Start(host, port, heldRecipient);
-        return;
-    }
-    m_port = StartOnFreeLoopbackPort([&](int freePort) { return Start(host, freePort, heldRecipient); });
-    m_running = m_port != 0;
+    StartAt(port, [&](int freePort) { return Start(host, freePort, heldRecipient); });
 }
 
 bool HoldingSmtpServer::Start(const QString& host, int port, const QString& heldRecipient)

@@ -1,6 +1,5 @@
 #include "peers/SmtpSinkServer.h"
 
-#include "support/FreeLoopbackPort.h"
 #include "support/WaitForServer.h"
 
 #include <QFile>
@@ -17,14 +16,7 @@ SmtpSinkServer::SmtpSinkServer(const QString& host, int port, Keeps keeps, Greet
     QFile::setPermissions(m_folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                QFileDevice::WriteOther | QFileDevice::ExeOther);
-    if (port > 0)
-    {
-        m_port = port;
-        m_running = Start(host, port);
-        return;
-    }
-    m_port = StartOnFreeLoopbackPort([&](int freePort) { return Start(host, freePort); });
-    m_running = m_port != 0;
+    StartAt(port, [&](int freePort) { return Start(host, freePort); });
 }
 
 bool SmtpSinkServer::Start(const QString& host, int port)

@@ -1,7 +1,21 @@
 #include "peers/StoringSmtpServer.h"
 
+#include "support/FreeLoopbackPort.h"
+
 #include <QDir>
 #include <QFile>
+
+void StoringSmtpServer::StartAt(int port, const std::function<bool(int)>& start)
+{
+    if (port > 0)
+    {
+        m_port = port;
+        m_running = start(port);
+        return;
+    }
+    m_port = StartOnFreeLoopbackPort(start);
+    m_running = m_port != 0;
+}
 
 QByteArrayList StoringSmtpServer::ReadFiles(const QString& pattern) const
 {

@@ -5,6 +5,8 @@
 #include <QByteArrayList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // An SMTP server on a free port of 127.0.0.1 that keeps every message it accepts in a file of
 // its own in a temporary folder.
 class StoringSmtpServer
@@ -22,6 +24,9 @@ public:
     virtual QByteArrayList Messages() const = 0;
 
 protected:
+    // Starts the server through start at the port, or at a free port of the loopback address when
+    // the port is 0.
+    void StartAt(int port, const std::function<bool(int)>& start);
     // The files of the folder that match the pattern, with every line end made CR LF.
     QByteArrayList ReadFiles(const QString& pattern) const;
 

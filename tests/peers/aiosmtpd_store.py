@@ -47,14 +47,19 @@ def login_settings(user, password, offered):
                 auth_exclude_mechanism=[m for m in MECHANISMS if m not in offered])
 
 
-def main():
-    port, folder = int(sys.argv[1]), sys.argv[2]
-    settings = login_settings(sys.argv[3], sys.argv[4], sys.argv[5:]) if len(sys.argv) > 4 else {}
-    controller = Controller(StoreHandler(folder), hostname='127.0.0.1', port=port, **settings)
+def serve(handler, host, port, **settings):
+    """Serves until standard input closes, once "ready" is printed."""
+    controller = Controller(handler, hostname=host, port=port, **settings)
     controller.start()
     print('ready', flush=True)
     sys.stdin.read()
     controller.stop()
+
+
+def main():
+    port, folder = int(sys.argv[1]), sys.argv[2]
+    settings = login_settings(sys.argv[3], sys.argv[4], sys.argv[5:]) if len(sys.argv) > 4 else {}
+    serve(StoreHandler(folder), '127.0.0.1', port, **settings)
 
 
 if __name__ == '__main__':

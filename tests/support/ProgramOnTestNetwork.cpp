@@ -1,6 +1,7 @@
 #include "app/Kelvora.h"
 #include "app/ProgramMain.h"
 #include "mail/KVSmtpServer.h"
+#include "mail/MailSocket.h"
 #include "platform/net/DnsQuery.h"
 
 #include <QtGlobal>
@@ -8,7 +9,8 @@
 // The program whole, for cases that must end it as a process (kill -9) while it sends straight to
 // the recipients' exchangers on the test's own servers: it asks the name server on 127.0.0.1 at
 // port KV_TEST_NAME_SERVER_PORT for them and reaches them at port KV_TEST_MAIL_PORT, as the direct
-// sends of the cases inside the test programs do.
+// sends of the cases inside the test programs do. KV_TEST_REPLY_WAIT_MS shortens the wait for a
+// server's answer, so that a case meets a silent server within its time.
 CKelvora theApp;
 
 int main(int argc, char* argv[])
@@ -17,5 +19,7 @@ int main(int argc, char* argv[])
         QStringLiteral("127.0.0.1"),
         static_cast<unsigned short>(qEnvironmentVariableIntValue("KV_TEST_NAME_SERVER_PORT")), 1, 1);
     CKVSmtpServer::SetDirectDeliveryPortForTesting(qEnvironmentVariableIntValue("KV_TEST_MAIL_PORT"));
+    if (const int replyWait = qEnvironmentVariableIntValue("KV_TEST_REPLY_WAIT_MS"); replyWait > 0)
+        CMailSocket::SetWaits(std::chrono::milliseconds(replyWait), std::chrono::milliseconds(replyWait));
     return RunProgram(theApp, argc, argv);
 }
