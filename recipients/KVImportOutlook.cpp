@@ -5,6 +5,7 @@
 #include "ndb/NdbUserList.h"
 #include "platform/gui/WaitCursor.h"
 #include "platform/ui/Wnd.h"
+#include "recipients/AddressCells.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,29 +116,16 @@ QString Component(const QStringList& components, int index)
     return index < components.size() ? components[index] : QString();
 }
 
-// The address of a display name written as "Name (address)"; empty when it holds none.
-QString AddressInDisplayName(const QString& displayName)
-{
-    const qsizetype open = displayName.indexOf(u'(');
-    if (open < 0 || open + 1 >= displayName.size())
-        return {};
-    const QString rest = displayName.mid(open + 1);
-    const qsizetype close = rest.indexOf(u')');
-    if (close < 0)
-        return {};
-    const QString address = rest.left(close).trimmed();
-    return IsValidEmailAddress(address) ? address : QString();
-}
-
 QString ReadAddress(const VCard& card)
 {
     const VCardProperty* email = FindPreferred(card, QStringLiteral("EMAIL"));
     const QString address = email ? card.Text(*email).trimmed() : QString();
     if (IsValidEmailAddress(address))
         return address;
+    // A display name may be written as "Name (address)".
     const VCardProperty* name = card.Find(QStringLiteral("FN"));
-    const QString fromName = name ? AddressInDisplayName(card.Text(*name)) : QString();
-    return fromName.isEmpty() ? address : fromName;
+    NamedAddress fromName;
+    return name && ReadNamedAddress(card.Text(*name), fromName) ? fromName.address : address;
 }
 
 std::map<int, QString> ReadFields(const VCard& card)
