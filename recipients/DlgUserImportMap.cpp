@@ -7,6 +7,7 @@
 #include "platform/core/AppStrings.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/WinApp.h"
+#include "recipients/AddressCells.h"
 #include "recipients/DlgUserImportMapField.h"
 #include "recipients/RecipientFields.h"
 #include "recipients/UserImportProfile.h"
@@ -116,12 +117,9 @@ void CDlgUserImportMap::FillMappingList()
 bool CDlgUserImportMap::EmailColumnHoldsAddresses() const
 {
     const int column = m_profile.FindColumn(ndb::UserEmail);
-    for (qsizetype row = IsFirstRowHeader() ? 1 : 0; column >= 0 && row < m_rows.size(); ++row)
-    {
-        if (column < m_rows[row].size() && LooksLikeEmailAddress(m_rows[row][column]))
-            return true;
-    }
-    return false;
+    const qsizetype firstRow = IsFirstRowHeader() ? 1 : 0;
+    return m_allRows ? ColumnHoldsAddress(*m_allRows, column, firstRow)
+                     : ColumnHoldsAddress(m_rows, column, firstRow);
 }
 
 void CDlgUserImportMap::OnOK()

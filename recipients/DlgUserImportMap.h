@@ -4,6 +4,7 @@
 #include "platform/ui/ListCtrl.h"
 #include "recipients/TextRows.h"
 
+class CTextRowViews;
 class CUserImportProfile;
 namespace ndb
 {
@@ -25,6 +26,9 @@ public:
 
     bool IsFirstRowHeader() const { return m_header != 0; }
     void FillMappingList();
+    // The rows of a text file, of which the dialog was given the first: its OK looks for
+    // addresses in all of them, since the first contacts of an address book may have none.
+    void SetAllRows(const CTextRowViews& rows) { m_allRows = &rows; }
 
     int m_header = 0;
 
@@ -44,11 +48,12 @@ protected:
 private:
     void Reselect(int index);
     // Whether a cell of the rows under the titles, in the column mapped to the e-mail field,
-    // looks like an address.
+    // holds an address (CellHoldsAddress).
     bool EmailColumnHoldsAddresses() const;
 
     CUserImportProfile& m_profile;
     const TextRows& m_rows;
+    const CTextRowViews* m_allRows = nullptr;
     ndb::CNdbUserList& m_target;
     CListCtrl m_list;
 };

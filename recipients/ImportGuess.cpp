@@ -1,7 +1,7 @@
 #include "recipients/ImportGuess.h"
 
-#include "base/TextHelpers.h"
 #include "ndb/NdbUser.h"
+#include "recipients/AddressCells.h"
 #include "recipients/RecipientFields.h"
 #include "recipients/UserImportProfile.h"
 
@@ -59,12 +59,7 @@ int FitOf(const QString& sample, QChar delimiter)
 
 bool HoldsAddress(const QStringList& row)
 {
-    for (const QString& cell : row)
-    {
-        if (LooksLikeEmailAddress(cell))
-            return true;
-    }
-    return false;
+    return std::any_of(row.begin(), row.end(), [](const QString& cell) { return CellHoldsAddress(cell); });
 }
 
 // The words of a title in lower case and without accents, cut at every character that is not a
@@ -307,6 +302,24 @@ TitleMatch FieldOfTitle(const std::map<QString, int>& titles, const QString& tit
     return {};
 }
 
+// "Title" is the salutation in some exports ("Mr.", before the first name) and the job in others
+// ("Product Manager", beside the company); "Titre" of one export is both.
+bool IsSalutationOrJob(const QString& title)
+{
+    const QString folded = Folded(title);
+    return folded == u"title" || folded == u"titre" || folded == u"titel";
+}
+
+// A salutation is written before the name: a title that stands before a column of the person's
+// name is one, any other the job.
+bool StandsBeforeAName(const std::map<QString, int>& known, const QStringList& titles, int column)
+{
+    if (column + 1 >= titles.size())
+        return false;
+    const int next = FieldOfTitle(known, titles[column + 1]).code;
+    return next == ndb::UserFirstName || next == ndb::UserMiddleName || next == ndb::UserLastName;
+}
+
 bool NamesEmailColumn(const QStringList& titles)
 {
     const std::map<QString, int> known = ColumnTitles();
@@ -317,7 +330,8 @@ bool NamesEmailColumn(const QStringList& titles)
 
 int FirstAddressColumn(const QStringList& row)
 {
-    const auto found = std::find_if(row.begin(), row.end(), LooksLikeEmailAddress);
+    const auto found =
+        std::find_if(row.begin(), row.end(), [](const QString& cell) { return CellHoldsAddress(cell); });
     return found == row.end() ? -1 : int(found - row.begin());
 }
 } // namespace
@@ -360,8 +374,11 @@ bool MapColumnsByTitle(CUserImportProfile& profile, const QStringList& titles, c
         for (int column = 0; column < titles.size(); ++column)
         {
             const TitleMatch match = FieldOfTitle(known, titles[column]);
-            if (match.code != 0 && match.qualified == qualified)
-                mapping.emplace(match.code, column);
+            if (match.code == 0 || match.qualified != qualified)
+                continue;
+            if (IsSalutationOrJob(titles[column]) && !StandsBeforeAName(known, titles, column))
+                continue;
+            mapping.emplace(match.code, column);
         }
     }
     if (const int column = FirstAddressColumn(firstRow); column >= 0)

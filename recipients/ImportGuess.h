@@ -24,11 +24,14 @@ bool GuessFirstRowIsHeader(const QStringList& first, const QStringList& next);
 // in English, German or French ("E-mail", "email address", "Vorname", "Adresse de messagerie"),
 // in any letter case, with or without accents, and with all but letters and digits ignored. A
 // title may add a number or words that tell one address of a person from another ("Primäre
-// E-Mail-Adresse", "E-mail 2 Address", "E-mail 1 - Value"); 0 for none.
+// E-Mail-Adresse", "E-mail 2 Address", "E-mail 1 - Value"); 0 for none. "Title" gives the
+// salutation, which it names only in its place in a row of titles (MapColumnsByTitle).
 int FindFieldByColumnTitle(const QString& title);
 
 // Maps every column whose title names a recipient field to that field, and no other; the first
 // column of a field wins, a title as it stands before one with a number or qualifying words.
+// "Title" ("Titre", "Titel") feeds the salutation only before a column of the person's name, as
+// in a mail program's export ("Title,First Name"); elsewhere it is a job ("Title,Company").
 // When no title names the e-mail field, the first column whose cell of the first row under the
 // titles looks like an address feeds it. False, profile unchanged, when nothing was mapped.
 bool MapColumnsByTitle(CUserImportProfile& profile, const QStringList& titles,

@@ -4,6 +4,8 @@
 #include "base/PSStreamMemory.h"
 #include "base/TextHelpers.h"
 #include "ndb/NdbUserList.h"
+#include "recipients/AddressCells.h"
+#include "recipients/ImportNotes.h"
 #include "recipients/RecipientFields.h"
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
@@ -12,6 +14,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -48,6 +53,46 @@ QString CutAtNul(const QString& text)
 {
     const qsizetype nul = text.indexOf(QChar(0));
     return nul < 0 ? text : text.left(nul);
+}
+
+bool IsBlank(const QStringList& row)
+{
+    return std::all_of(row.begin(), row.end(), [](const QString& cell) { return cell.trimmed().isEmpty(); });
+}
+
+// One row of one cell per line when the first line that is not blank reads as one address; a
+// blank line is a row without cells, so that rows count as the lines do.
+bool SplitAddressLines(const QString& text, TextRows& rows)
+{
+    QStringList lines = text.split(u'\n');
+    if (lines.size() > TextRowLimits::MaxCells)
+        return false;
+    const auto first = std::find_if(lines.begin(), lines.end(),
+                                    [](const QString& line) { return !line.trimmed().isEmpty(); });
+    NamedAddress address;
+    if (first == lines.end() || !ReadNamedAddress(*first, address))
+        return false;
+    rows.clear();
+    for (QString& line : lines)
+    {
+        line.remove(u'\r');
+        rows.append(line.trimmed().isEmpty() ? QStringList() : QStringList{line});
+    }
+    return true;
+}
+
+std::unique_ptr<ndb::CNdbUser> MakeNamedUser(const NamedAddress& address)
+{
+    auto user = std::make_unique<ndb::CNdbUser>();
+    user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(address.address));
+    QString first;
+    QString last;
+    SplitPersonName(address.name, first, last);
+    if (!first.isEmpty())
+        user->SetField(ndb::UserFirstName, ndb::CNdbFieldValue(first));
+    if (!last.isEmpty())
+        user->SetField(ndb::UserLastName, ndb::CNdbFieldValue(last));
+    return user;
 }
 } // namespace
 
@@ -204,19 +249,43 @@ void ReadUsersFromMimeData(const QMimeData& data, TextRows& table, ndb::CNdbUser
         const QByteArray bytes = data.data(QString::fromLatin1(UserClipboard::HtmlMimeType));
         if (bytes.size() <= TextRowLimits::MaxBytes)
             ParseHtmlTableToRows(DecodeClipboardHtml(bytes), table);
-        return;
+        // Lines copied from a mail program or a page come as HTML without a table too.
+        if (!table.isEmpty() || !data.hasText())
+            return;
     }
     if (!data.hasText())
         return;
     const QString text = CutAtNul(data.text());
-    if (text.size() > TextRowLimits::MaxBytes)
+    if (text.size() > TextRowLimits::MaxBytes || SplitAddressLines(text, table))
         return;
-    if (IsValidEmailAddress(EmailAddressToAce(text)))
-    {
-        table.append(QStringList{text});
-        return;
-    }
     ParseDelimitedTextToRows(table, text, askDelimiter);
+}
+
+bool HoldsOneAddressPerRow(const TextRows& rows)
+{
+    const auto first =
+        std::find_if(rows.begin(), rows.end(), [](const QStringList& row) { return !row.isEmpty(); });
+    return first == rows.end() || first->size() == 1;
+}
+
+void MakeUsersFromAddressRows(const TextRows& rows, ndb::CNdbUserList& users, ImportNotes& notes)
+{
+    for (qsizetype r = 0; r < rows.size(); ++r)
+    {
+        const QStringList& row = rows[r];
+        if (IsBlank(row))
+            continue;
+        CellAddresses addresses;
+        if (!ReadCellAddresses(row.front(), addresses))
+        {
+            notes.unreadLines.push_back({int(r + 1), row.join(u' ').trimmed()});
+            continue;
+        }
+        auto user = MakeNamedUser(addresses.first);
+        if (addresses.further != 0)
+            notes.furtherAddresses[user.get()] = addresses.further;
+        users.AddUser(std::move(user));
+    }
 }
 
 void ReadUsersFromClipboard(TextRows& table, ndb::CNdbUserList& users, const DelimiterQuestion& askDelimiter)

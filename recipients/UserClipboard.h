@@ -6,6 +6,7 @@
 #include <QString>
 
 class QMimeData;
+struct ImportNotes;
 namespace ndb
 {
 class CNdbUserList;
@@ -35,11 +36,22 @@ QString BuildUsersText(const ndb::CNdbUserList& users);
 // Puts all three formats on the system clipboard at once; false when the private one failed.
 bool CopyUsersToClipboard(ndb::CNdbUserList& users);
 
-// Fills at most one of table and users from the first format the data holds. A text that is one
-// e-mail address as a whole becomes one row of one cell; any other text asks for its delimiter.
+// Fills at most one of table and users from the first format the data holds; HTML without one
+// table gives way to the text beside it. A text whose first line is one address, bare or with a
+// name (ReadNamedAddress), is a list of addresses: one row of one cell per line, with no question
+// for a delimiter, which would cut "ann@example.org (Lee, Ann)" at its comma. Any other text asks
+// for its delimiter.
 void ReadUsersFromMimeData(const QMimeData& data, TextRows& table, ndb::CNdbUserList& users,
                            const DelimiterQuestion& askDelimiter);
 void ReadUsersFromClipboard(TextRows& table, ndb::CNdbUserList& users, const DelimiterQuestion& askDelimiter);
+
+// Whether pasted rows are addresses, one a row: the first row with cells has one, or none has any.
+bool HoldsOneAddressPerRow(const TextRows& rows);
+// The recipients of pasted rows of one address each: the first address of a row's first cell
+// (ReadCellAddresses) with the name written beside it as first and last name. The notes count
+// the further addresses of a cell and keep, by number, the rows that hold none; blank rows are
+// passed over.
+void MakeUsersFromAddressRows(const TextRows& rows, ndb::CNdbUserList& users, ImportNotes& notes);
 
 // Replaces users with the recipients of the private format; false, users untouched, for data
 // that is not a recipient list of format 2.1 or older or does not read whole.

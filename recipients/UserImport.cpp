@@ -4,8 +4,10 @@
 #include "ndb/NdbUser.h"
 #include "ndb/NdbUserList.h"
 #include "platform/core/AppStrings.h"
+#include "recipients/AddressCells.h"
 #include "recipients/DlgUserImportMap.h"
 #include "recipients/ImportGuess.h"
+#include "recipients/ImportNotes.h"
 #include "recipients/RecipientFields.h"
 #include "recipients/TextRowViews.h"
 #include "recipients/UserImportProfile.h"
@@ -18,9 +20,6 @@
 
 namespace
 {
-// Enough rows to find an address in the column of addresses, few enough to copy at once.
-constexpr qsizetype MappingSampleRows = 100;
-
 // A recipient field and the column of a row that feeds it.
 struct ImportedColumn
 {
@@ -33,7 +32,7 @@ struct ImportedColumn
 class CUserBuilder
 {
 public:
-    explicit CUserBuilder(const CUserImportProfile& profile)
+    CUserBuilder(const CUserImportProfile& profile, ImportNotes& notes) : m_notes(notes)
     {
         for (const auto& [code, column] : profile.GetMapping())
         {
@@ -56,20 +55,37 @@ public:
         {
             if (inRow(column))
                 user->SetField(column.code,
-                               ValueOf(column.code, cells[decltype(cells.size())(column.column)]));
+                               ValueOf(column.code, cells[decltype(cells.size())(column.column)], *user));
         }
         target.AddUser(std::move(user));
     }
 
 private:
-    static ndb::CNdbFieldValue ValueOf(int code, QStringView cell)
+    ndb::CNdbFieldValue ValueOf(int code, QStringView cell, const ndb::CNdbUser& user) const
     {
         // A blocked column that says nothing clear must not block anyone.
         if (IsRecipientFlagField(code))
             return {ndb::NdbValueBool, ParseImportBoolean(cell.toString(), code != ndb::UserBlocked)};
+        CellAddresses addresses;
+        if (code == ndb::UserEmail && MayHoldSeveralOrAName(cell) && ReadCellAddresses(cell, addresses))
+        {
+            if (addresses.further != 0)
+                m_notes.furtherAddresses[&user] = addresses.further;
+            return ndb::CNdbFieldValue(addresses.first.address);
+        }
         return ndb::CNdbFieldValue(ndb::CNdbText::FromText(cell));
     }
 
+    // A cell without a separator or a bracket holds one address or none, and stays as it came:
+    // a file may have a hundred thousand.
+    static bool MayHoldSeveralOrAName(QStringView cell)
+    {
+        return std::any_of(cell.begin(), cell.end(),
+                           [](QChar c)
+                           { return c == u',' || c == u';' || c == u':' || c == u'<' || c == u'('; });
+    }
+
+    ImportNotes& m_notes;
     std::vector<ImportedColumn> m_columns;
     // A file of a hundred thousand rows makes as many recipients, each with its field array and
     // texts: they go into shared blocks, as a load puts them.
@@ -107,9 +123,11 @@ bool ParseImportBoolean(const QString& text, bool defaultValue)
 }
 
 bool CUserImport::AskMapping(CUserImportProfile& profile, const TextRows& rows, ndb::CNdbUserList& target,
-                             bool& firstRowIsHeader)
+                             bool& firstRowIsHeader, const CTextRowViews* allRows)
 {
     CDlgUserImportMap dialog(profile, rows, target);
+    if (allRows)
+        dialog.SetAllRows(*allRows);
     dialog.m_header = firstRowIsHeader ? 1 : 0;
     if (dialog.DoModal() != IDOK)
         return false;
@@ -125,41 +143,38 @@ bool CUserImport::OfferHeader(CUserImportProfile& profile, const QStringList& fi
     return true;
 }
 
-void CUserImport::Import(ndb::CNdbUserList& target, const TextRows& rows)
+void CUserImport::Import(ndb::CNdbUserList& target, const TextRows& rows, ImportNotes& notes)
 {
     CUserImportProfile profile;
     bool header = rows.size() > 1 && OfferHeader(profile, rows[0], rows[1]);
     if (AskMapping(profile, rows, target, header))
-        CreateUsers(profile, rows, header, target);
+        CreateUsers(profile, rows, header, target, notes);
 }
 
-void CUserImport::Import(ndb::CNdbUserList& target, const CTextRowViews& rows)
+void CUserImport::Import(ndb::CNdbUserList& target, const CTextRowViews& rows, ImportNotes& notes)
 {
     if (rows.RowCount() == 0)
         return;
     CUserImportProfile profile;
     const QStringList first = rows.RowAt(0).ToStringList();
     bool header = rows.RowCount() > 1 && OfferHeader(profile, first, rows.RowAt(1).ToStringList());
-    // The dialog shows the first row and looks for addresses in the first few.
-    TextRows sample;
-    for (qsizetype r = 0; r < std::min<qsizetype>(rows.RowCount(), MappingSampleRows); ++r)
-        sample << rows.RowAt(r).ToStringList();
-    if (AskMapping(profile, sample, target, header))
-        CreateUsers(profile, rows, header, target);
+    // The dialog shows the first row; its check for a column of addresses reads them all.
+    if (AskMapping(profile, TextRows{first}, target, header, &rows))
+        CreateUsers(profile, rows, header, target, notes);
 }
 
 void CUserImport::CreateUsers(const CUserImportProfile& profile, const TextRows& rows, bool firstRowIsHeader,
-                              ndb::CNdbUserList& target)
+                              ndb::CNdbUserList& target, ImportNotes& notes)
 {
-    const CUserBuilder builder(profile);
+    const CUserBuilder builder(profile, notes);
     for (qsizetype r = firstRowIsHeader ? 1 : 0; r < rows.size(); ++r)
         builder.Add(rows[r], target);
 }
 
 void CUserImport::CreateUsers(const CUserImportProfile& profile, const CTextRowViews& rows,
-                              bool firstRowIsHeader, ndb::CNdbUserList& target)
+                              bool firstRowIsHeader, ndb::CNdbUserList& target, ImportNotes& notes)
 {
-    const CUserBuilder builder(profile);
+    const CUserBuilder builder(profile, notes);
     target.ReserveMore(int(rows.RowCount()));
     for (qsizetype r = firstRowIsHeader ? 1 : 0; r < rows.RowCount(); ++r)
         builder.Add(rows.RowAt(r), target);

@@ -14,6 +14,31 @@
 
 namespace
 {
+constexpr quint32 FurtherAddressesText = 15351;
+constexpr quint32 UnreadLinesText = 15352;
+constexpr quint32 UnreadLineText = 15353;
+constexpr quint32 MoreUnreadLinesText = 15354;
+// Enough lines to find them by in the pasted text, few enough for a message box.
+constexpr size_t UnreadLinesNamed = 10;
+constexpr qsizetype UnreadLineLength = 60;
+
+QString NameUnreadLines(const std::vector<ImportNotes::Line>& lines)
+{
+    QStringList named;
+    for (size_t i = 0; i < std::min(lines.size(), UnreadLinesNamed); ++i)
+    {
+        QString text = lines[i].text;
+        if (text.size() > UnreadLineLength)
+            text = text.left(UnreadLineLength - 1) + QChar(0x2026);
+        named << FormatResourceText(LoadAppString(UnreadLineText), {QString::number(lines[i].number), text});
+    }
+    if (lines.size() > UnreadLinesNamed)
+        named << FormatResourceText(LoadAppString(MoreUnreadLinesText),
+                                    {QString::number(lines.size() - UnreadLinesNamed)});
+    return FormatResourceText(LoadAppString(UnreadLinesText),
+                              {QString::number(lines.size()), named.join(u'\n')});
+}
+
 // The merge compares addresses the way adding one by hand does: without regard to case. Only an
 // ASCII address can be valid, and ASCII case is all that case folding changes in one, so the
 // merge compares the addresses' bytes where they lie, without regard to ASCII case, and folds
@@ -186,9 +211,16 @@ private:
 };
 } // namespace
 
-void CUserMerge::Merge(ndb::CNdbUserList& imported)
+void CUserMerge::Merge(ndb::CNdbUserList& imported, const ImportNotes& notes)
 {
     m_total = imported.GetCount();
+    m_unreadLines = notes.unreadLines;
+    for (const auto& user : imported.GetUsers())
+    {
+        if (const auto further = notes.furtherAddresses.find(user.get());
+            further != notes.furtherAddresses.end())
+            m_furtherAddresses += further->second;
+    }
     ndb::CNdbUserList::UserVector users = imported.DetachAll();
     CAddressReader reader;
     CAddressNumbers numbers(m_target.GetUsers().size() + users.size());
@@ -275,16 +307,25 @@ void CUserMerge::Merge(ndb::CNdbUserList& imported)
 
 QString CUserMerge::GetSummaryText() const
 {
-    if (m_disable)
-        return FormatResourceText(LoadAppString(15347),
-                                  {QString::number(m_total - m_invalid), QString::number(m_added),
-                                   QString::number(m_duplicates), QString::number(m_invalid)});
-    return FormatResourceText(LoadAppString(15330), {QString::number(m_added), QString::number(m_duplicates),
-                                                     QString::number(m_invalid)});
+    QString text = m_disable
+                       ? FormatResourceText(LoadAppString(15347),
+                                            {QString::number(m_total - m_invalid), QString::number(m_added),
+                                             QString::number(m_duplicates), QString::number(m_invalid)})
+                       : FormatResourceText(LoadAppString(15330),
+                                            {QString::number(m_added), QString::number(m_duplicates),
+                                             QString::number(m_invalid)});
+    if (m_furtherAddresses != 0)
+        text += QStringLiteral("\n\n") + FormatResourceText(LoadAppString(FurtherAddressesText),
+                                                            {QString::number(m_furtherAddresses)});
+    if (!m_unreadLines.empty())
+        text += QStringLiteral("\n\n") + NameUnreadLines(m_unreadLines);
+    return text;
 }
 
 UINT CUserMerge::GetSummaryIcon() const
 {
-    const bool warn = m_disable ? m_invalid != 0 : m_added == 0 && m_invalid != 0;
+    // A line that holds no address failed as an invalid address does.
+    const size_t failed = size_t(m_invalid) + m_unreadLines.size();
+    const bool warn = m_disable ? failed != 0 : m_added == 0 && failed != 0;
     return warn ? MB_ICONEXCLAMATION : MB_ICONINFORMATION;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/WinTypes.h"
+#include "recipients/ImportNotes.h"
 
 #include <QString>
 
@@ -22,8 +23,8 @@ public:
     // is disabled.
     CUserMerge(ndb::CNdbUserList& target, bool disable) : m_target(target), m_disable(disable) {}
 
-    // Empties imported.
-    void Merge(ndb::CNdbUserList& imported);
+    // Empties imported. The notes' further addresses count for the recipients still in it.
+    void Merge(ndb::CNdbUserList& imported, const ImportNotes& notes = {});
 
     int GetTotal() const { return m_total; }
     int GetAdded() const { return m_added; }
@@ -34,6 +35,10 @@ public:
     // Recipients of the list that the disable option changed.
     const std::vector<ndb::CNdbUser*>& GetUpdatedUsers() const { return m_updatedUsers; }
 
+    int GetFurtherAddresses() const { return m_furtherAddresses; }
+
+    // The counts, then what the notes say was left out: further addresses and, by number and
+    // text, the first of the unread lines.
     QString GetSummaryText() const;
     UINT GetSummaryIcon() const;
 
@@ -44,6 +49,8 @@ private:
     int m_added = 0;
     int m_duplicates = 0;
     int m_invalid = 0;
+    int m_furtherAddresses = 0;
+    std::vector<ImportNotes::Line> m_unreadLines;
     std::vector<ndb::CNdbUser*> m_addedUsers;
     std::vector<ndb::CNdbUser*> m_updatedUsers;
 };

@@ -709,24 +709,14 @@ LRESULT CWndUsers::OnPaste(WPARAM, LPARAM)
     }
     ndb::CNdbUserList pasted;
     TextRows table;
+    ImportNotes notes;
     ReadUsersFromClipboard(
         table, pasted, [this](QChar& delimiter) { return CDlgUserImportCsvDelimiter::Ask(this, delimiter); });
-    if (!table.isEmpty() && table.front().size() == 1)
-    {
-        for (const QStringList& row : table)
-        {
-            if (row.isEmpty())
-                continue;
-            auto user = std::make_unique<ndb::CNdbUser>();
-            user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(row.front()));
-            pasted.AddUser(std::move(user));
-        }
-    }
-    else if (!table.isEmpty())
-    {
-        CUserImport().Import(pasted, table);
-    }
-    MergeImportedUsers(pasted);
+    if (HoldsOneAddressPerRow(table))
+        MakeUsersFromAddressRows(table, pasted, notes);
+    else
+        CUserImport().Import(pasted, table, notes);
+    MergeImportedUsers(pasted, notes);
     NotifyDocumentChanged();
     return 0;
 }
@@ -760,7 +750,7 @@ bool CWndUsers::ImportFromDocumentFile(int source, ndb::CNdbUserList& imported)
     return true;
 }
 
-bool CWndUsers::ImportFromTextFile(ndb::CNdbUserList& imported)
+bool CWndUsers::ImportFromTextFile(ndb::CNdbUserList& imported, ImportNotes& notes)
 {
     CFileDialog dialog(true, QString(), QString(), OFN_EXPLORER | OFN_ENABLESIZING,
                        LoadAppString(15343) + QStringLiteral(" (*.csv;*.txt)|*.csv; *.txt||"), this);
@@ -784,7 +774,7 @@ bool CWndUsers::ImportFromTextFile(ndb::CNdbUserList& imported)
         AfxMessageBox(LoadAppString(TooManyCellsText), MB_ICONEXCLAMATION);
         return false;
     }
-    CUserImport().Import(imported, rows);
+    CUserImport().Import(imported, rows, notes);
     return true;
 }
 
@@ -801,6 +791,7 @@ LRESULT CWndUsers::OnImport(WPARAM, LPARAM)
     if (select.DoModal() != IDOK)
         return 0;
     ndb::CNdbUserList imported;
+    ImportNotes notes;
     switch (select.m_source)
     {
     case CDlgUserImportSelect::SourceNewsletter:
@@ -816,27 +807,32 @@ LRESULT CWndUsers::OnImport(WPARAM, LPARAM)
         }
         break;
     default:
-        if (!ImportFromTextFile(imported))
+        if (!ImportFromTextFile(imported, notes))
             return 0;
         break;
     }
-    MergeImportedUsers(imported);
+    MergeImportedUsers(imported, notes);
     NotifyDocumentChanged();
     return 0;
 }
 
-void CWndUsers::MergeImportedUsers(ndb::CNdbUserList& imported)
+void CWndUsers::MergeImportedUsers(ndb::CNdbUserList& imported, const ImportNotes& notes)
 {
     ndb::CNdbUserList* users = GetUserList();
-    if (imported.GetCount() == 0 || !users)
+    if (!users || (imported.GetCount() == 0 && notes.unreadLines.empty()))
         return;
-    CDlgUserImportFilter filter(imported, this);
-    if (filter.DoModal() != IDOK)
-        return;
-    CUserMerge merge(*users, filter.IsDisableChosen());
+    bool disable = false;
+    if (imported.GetCount() != 0)
+    {
+        CDlgUserImportFilter filter(imported, this);
+        if (filter.DoModal() != IDOK)
+            return;
+        disable = filter.IsDisableChosen();
+    }
+    CUserMerge merge(*users, disable);
     {
         const auto lock = m_context->WriteDocument();
-        merge.Merge(imported);
+        merge.Merge(imported, notes);
     }
     if (!merge.GetAddedUsers().empty())
     {

@@ -4,6 +4,7 @@
 #include "controls/KVStatic.h"
 #include "controls/ToolbarUsers.h"
 #include "platform/ui/Wnd.h"
+#include "recipients/ImportNotes.h"
 
 #include <map>
 #include <memory>
@@ -56,8 +57,9 @@ public:
     const QString& GetStatusText() const { return m_status.m_text; }
     QStringList BuildRowCells(const ndb::CNdbUser& user) const;
 
-    // Takes the imported recipients in through the "Select Recipients" dialog and the merge.
-    void MergeImportedUsers(ndb::CNdbUserList& imported);
+    // Takes the imported recipients in through the "Select Recipients" dialog and the merge; the
+    // summary says what the notes say was left out, also when nothing came in.
+    void MergeImportedUsers(ndb::CNdbUserList& imported, const ImportNotes& notes = {});
 
     bool PreTranslateMessage(MSG* msg) override;
 
@@ -97,7 +99,7 @@ private:
     void InvalidateRows();
     void NotifyDocumentChanged();
     bool ImportFromDocumentFile(int source, ndb::CNdbUserList& imported);
-    bool ImportFromTextFile(ndb::CNdbUserList& imported);
+    bool ImportFromTextFile(ndb::CNdbUserList& imported, ImportNotes& notes);
     bool EditOneUser(ndb::CNdbUser& user, ndb::CNdbUser& values, int mode) const;
 
     IUsersContext* m_context;

@@ -79,7 +79,8 @@ std::unique_ptr<ndb::CNdbUserList> ImportWhole(const QByteArray& bytes, const CU
     if (!rows.Read(text, u','))
         return list;
     ndb::CNdbUserList imported;
-    CUserImport::CreateUsers(profile, rows, true, imported);
+    ImportNotes notes;
+    CUserImport::CreateUsers(profile, rows, true, imported, notes);
     CUserMerge merge(*list, false);
     merge.Merge(imported);
     return list;

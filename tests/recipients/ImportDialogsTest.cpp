@@ -70,6 +70,44 @@ QStringList MappedColumns(QWidget* window)
     return mapped;
 }
 
+// The whole import of a text file as a person who confirms each dialog: the delimiter offered, the
+// mapping (its bound fields read into mapped when given) with the titles taken as titles, and
+// every recipient (the addresses the list shows read into shown when given).
+ModalScript& ConfirmTextFileImport(ModalScript& script, const QString& path, QStringList* mapped = nullptr,
+                                   QStringList* shown = nullptr)
+{
+    return ChooseTextFile(script, path)
+        .ThenTitled(QStringLiteral("Select Column Delimiter"),
+                    [](QWidget* w) { Click(w, QStringLiteral("OK")); })
+        .ThenTitled(QStringLiteral("Import recipients"),
+                    [mapped](QWidget* w)
+                    {
+                        EXPECT_TRUE(IsChecked(w, QStringLiteral("First row is header")));
+                        if (mapped)
+                            *mapped = MappedColumns(w);
+                        Click(w, QStringLiteral("OK"));
+                    })
+        .ThenTitled(QStringLiteral("Select Recipients"),
+                    [shown](QWidget* w)
+                    {
+                        const QTreeWidget* list = ListOf(w);
+                        for (int i = 0; shown && list && i < list->topLevelItemCount(); ++i)
+                            *shown << list->topLevelItem(i)->text(0);
+                        Click(w, QStringLiteral("Import Selected"));
+                    });
+}
+
+// The recipient of the address holds each field's text ("" for an absent field).
+void ExpectFields(const ndb::CNdbUserList& users, const char* address,
+                  std::initializer_list<std::pair<int, const char*>> fields)
+{
+    const ndb::CNdbUser* user = users.FindDuplicateAddress(QString::fromUtf8(address), nullptr);
+    ASSERT_NE(user, nullptr) << address;
+    EXPECT_EQ(user->GetString(ndb::UserEmail).toStdString(), address);
+    for (const auto& [code, text] : fields)
+        EXPECT_EQ(user->GetString(code).toStdString(), text) << address << " field " << code;
+}
+
 QString WriteFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
 {
     const QString path = folder.filePath(name);
@@ -327,18 +365,7 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
         CWndUsers& window = MakeWindow(context, 0);
         QStringList mapped;
         ModalScript script;
-        ChooseTextFile(script, path)
-            .ThenTitled(QStringLiteral("Select Column Delimiter"),
-                        [](QWidget* w) { Click(w, QStringLiteral("OK")); })
-            .ThenTitled(QStringLiteral("Import recipients"),
-                        [&mapped](QWidget* w)
-                        {
-                            EXPECT_TRUE(IsChecked(w, QStringLiteral("First row is header")));
-                            mapped = MappedColumns(w);
-                            Click(w, QStringLiteral("OK"));
-                        })
-            .ThenTitled(QStringLiteral("Select Recipients"),
-                        [](QWidget* w) { Click(w, QStringLiteral("Import Selected")); });
+        ConfirmTextFileImport(script, path, &mapped);
         script.Start();
         Command(window, ID_RECIPIENTS_IMPORT);
         ASSERT_TRUE(script.Finished()) << app.messages.join("|").toStdString();
@@ -351,21 +378,13 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
                                       QString::number(c.summary[2])}));
         ASSERT_EQ(newsletter.Users().GetCount(), int(c.people.size()));
         for (const Expected& person : c.people)
-        {
-            const QString address = QString::fromUtf8(person.address);
-            const ndb::CNdbUser* user = newsletter.Users().FindDuplicateAddress(address, nullptr);
-            ASSERT_NE(user, nullptr) << person.address;
-            const std::pair<int, const char*> fields[] = {{ndb::UserEmail, person.address},
-                                                          {ndb::UserTitle, person.title},
-                                                          {ndb::UserFirstName, person.firstName},
-                                                          {ndb::UserLastName, person.lastName},
-                                                          {ndb::UserCompany, person.company},
-                                                          {ndb::UserZip, person.zip},
-                                                          {ndb::UserCity, person.city}};
-            for (const auto& [code, text] : fields)
-                EXPECT_EQ(user->GetString(code), QString::fromUtf8(text))
-                    << person.address << " field " << code;
-        }
+            ExpectFields(newsletter.Users(), person.address,
+                         {{ndb::UserTitle, person.title},
+                          {ndb::UserFirstName, person.firstName},
+                          {ndb::UserLastName, person.lastName},
+                          {ndb::UserCompany, person.company},
+                          {ndb::UserZip, person.zip},
+                          {ndb::UserCity, person.city}});
     }
 }
 
@@ -644,4 +663,116 @@ TEST_F(ImportDialogs, DocumentFilesAndAddressBookThroughTheImportCommand)
             addresses << user->GetString(ndb::UserEmail);
         EXPECT_EQ(addresses, c.added) << c.source;
     }
+}
+
+// The CSV exports of mail programs and address books, headers as each writes them, each with a
+// first contact that has no address: every address and name comes in through every dialog, a
+// job title never becomes the salutation, and of a cell that holds two addresses the first is
+// the recipient's and the summary counts the other.
+TEST_F(ImportDialogs, EveryContactOfARealExportComesInWithItsNames)
+{
+    struct Person
+    {
+        const char* address;
+        const char* title;
+        const char* firstName;
+        const char* middleName;
+        const char* lastName;
+    };
+    struct Case
+    {
+        const char* file;
+        // Contacts without an address, counted as invalid; addresses after the first of a cell.
+        int invalid;
+        int leftOut;
+        // In file order, after the first contact, which has no address.
+        std::vector<Person> people;
+    };
+    const Case cases[] = {
+        {"outlook-en.csv",
+         1,
+         0,
+         {{"ann.lee@example.com", "Ms.", "Ann", "", "Lee"},
+          {"jose.garcia@example.es", "Dr.", "José", "María", "García"}}},
+        {"outlook-de.csv",
+         1,
+         0,
+         {{"anna.mueller@example.de", "Frau", "Jürgen-Anna", "", "Müller"},
+          {"joerg.gross@example.at", "Herr Dr.", "Jörg", "Peter", "Groß"}}},
+        {"outlook-fr.csv",
+         1,
+         0,
+         {{"helene.dubois@exemple.fr", "Mme", "Hélène", "", "Dubois"},
+          {"francois.cote@exemple.ca", "M.", "François", "", "Côté"}}},
+        {"thunderbird.csv",
+         1,
+         0,
+         {{"bjorn.ek@example.se", "", "Björn", "", "Ek"}, {"mia.oneil@example.ie", "", "Mia", "", "O'Neil"}}},
+        {"google.csv",
+         1,
+         1,
+         {{"priya.sharma@example.com", "Dr.", "Priya", "", "Sharma"},
+          {"lars@example.no", "", "Lars", "", "Nilsen"}}},
+        {"yahoo.csv",
+         1,
+         0,
+         {{"yuki.tanaka@example.jp", "", "Yuki", "", "Tanaka"},
+          {"sam.rivera@example.com", "", "Sam", "J.", "Rivera"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const QString path = QStringLiteral(KV_TEST_DATA_DIR "/exports/") + QString::fromLatin1(c.file);
+        FakeUsersContext context;
+        ndb::CNdbNewsletter& newsletter = OpenNewsletter(context);
+        CWndUsers& window = MakeWindow(context, 0);
+        QStringList shown;
+        ModalScript script;
+        ConfirmTextFileImport(script, path, nullptr, &shown);
+        script.Start();
+        Command(window, ID_RECIPIENTS_IMPORT);
+        ASSERT_TRUE(script.Finished()) << app.messages.join("|").toStdString();
+
+        QStringList addresses{QString()};
+        for (const Person& person : c.people)
+            addresses << QString::fromUtf8(person.address);
+        EXPECT_EQ(shown, addresses) << "the person picks the addresses that will be added";
+        QString summary = FormatResourceText(
+            LoadAppString(15330), {QString::number(c.people.size()), "0", QString::number(c.invalid)});
+        if (c.leftOut != 0)
+            summary += "\n\n" + FormatResourceText(LoadAppString(15351), {QString::number(c.leftOut)});
+        ASSERT_FALSE(app.messages.isEmpty());
+        EXPECT_EQ(app.messages.back().toStdString(), summary.toStdString());
+        ASSERT_EQ(newsletter.Users().GetCount(), int(c.people.size()));
+        for (const Person& person : c.people)
+            ExpectFields(newsletter.Users(), person.address,
+                         {{ndb::UserTitle, person.title},
+                          {ndb::UserFirstName, person.firstName},
+                          {ndb::UserMiddleName, person.middleName},
+                          {ndb::UserLastName, person.lastName}});
+    }
+}
+
+// An address book whose first contacts have no address: the mapping's OK looks at every row for
+// the column of addresses, not at the first few, and the contact with one comes in.
+TEST_F(ImportDialogs, AddressesOnlyAfterTheFirstHundredContactsImport)
+{
+    QByteArray text = "First Name,Last Name,Primary Email\r\n";
+    for (int i = 0; i < 150; ++i)
+        text += "Nobody,No" + QByteArray::number(i) + ",\r\n";
+    text += "Ann,Lee,ann@example.org\r\n";
+    QTemporaryDir folder;
+    const QString path = WriteFile(folder, QStringLiteral("late.csv"), text);
+    FakeUsersContext context;
+    ndb::CNdbNewsletter& newsletter = OpenNewsletter(context);
+    CWndUsers& window = MakeWindow(context, 0);
+    ModalScript script;
+    ConfirmTextFileImport(script, path);
+    script.Start();
+    Command(window, ID_RECIPIENTS_IMPORT);
+    ASSERT_TRUE(script.Finished()) << app.messages.join("|").toStdString();
+    EXPECT_EQ(app.messages, QStringList{FormatResourceText(LoadAppString(15330), {"1", "0", "150"})});
+    ASSERT_EQ(newsletter.Users().GetCount(), 1);
+    EXPECT_EQ(newsletter.Users().GetUserAt(0)->GetString(ndb::UserEmail), QStringLiteral("ann@example.org"));
+    EXPECT_EQ(newsletter.Users().GetUserAt(0)->GetString(ndb::UserFirstName), QStringLiteral("Ann"));
 }

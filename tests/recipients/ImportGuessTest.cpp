@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace
@@ -184,8 +186,9 @@ TEST(ImportGuess, TheTitleRowsOfAddressBookExportsMapTheirAddressAndNames)
          "Ort geschäftlich,Straße privat,Telefon geschäftlich,Telefon privat,Mobiltelefon,Geburtstag,"
          "E-Mail-Adresse,E-Mail-Typ,E-Mail: Angezeigter Name,E-Mail 2: Adresse,E-Mail 2: Typ,Webseite",
          {15, 0, 1, 2, 3, 4}},
+        // "Titre" twice: the salutation before the first name, the job after the department.
         {"Outlook, French",
-         "Titre,Prénom,Deuxième prénom,Nom,Suffixe,Société,Service,Titre,Rue (bureau),Ville (bureau),"
+         "Titre,Prénom,Deuxième prénom,Nom,Suffixe,Société ,Service ,Titre,Rue (bureau),Ville (bureau),"
          "Rue (domicile),Téléphone (bureau),Téléphone (domicile),Tél. mobile,Anniversaire,"
          "Adresse de messagerie,Type de messagerie,Nom complet de l'adresse de messagerie,"
          "Adresse de messagerie 2,Page Web",
@@ -196,9 +199,13 @@ TEST(ImportGuess, TheTitleRowsOfAddressBookExportsMapTheirAddressAndNames)
          "Organization Department,Birthday,Notes,Labels,E-mail 1 - Label,E-mail 1 - Value,E-mail 2 - Label,"
          "E-mail 2 - Value,Phone 1 - Label,Phone 1 - Value",
          {17, 6, 0, 1, 2, 7}},
+        // "Title" is the job here, beside the company.
         {"Yahoo",
-         "First,Middle,Last,Nickname,Email,Category,Home,Work,Pager,Fax,Mobile,Other,Primary,"
-         "Alternate Email 1,Alternate Email 2",
+         "First,Middle,Last,Nickname,Email,Category,Distribution Lists,Messenger "
+         "ID,Home,Work,Pager,Fax,Mobile,"
+         "Other,Yahoo! Phone,Primary,Alternate Email 1,Alternate Email 2,Personal Website,Business "
+         "Website,Title,"
+         "Company,Work Address,Work City,Work State,Work ZIP,Work Country",
          {4, -1, 0, 1, 2, -1}},
         {"Windows Live Mail, German",
          "Vorname,Nachname,Weitere Vornamen,Name,Spitzname,E-Mail-Adresse,Straße (privat),Ort (privat)",
@@ -227,6 +234,23 @@ TEST(ImportGuess, AColumnOfAddressesFeedsTheEmailWhenNoTitleNamesIt)
     EXPECT_TRUE(
         MapColumnsByTitle(profile, {"Vorname", "Netzpost", "E-Mail privat"}, {"Ann", "ann@x.com", ""}));
     EXPECT_EQ(profile.GetMapping(), (ImportMapping{{ndb::UserEmail, 2}, {ndb::UserFirstName, 0}}));
+}
+
+// "Title" feeds the salutation where it stands before the person's name, as in the program's own
+// copies and Outlook's export, and nothing where it stands elsewhere.
+TEST(ImportGuess, ATitleIsASalutationOnlyBeforeAName)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"Email;Title;First name;Last name", 1}, {"Titel;Nachname;E-Mail", 0}, {"Email;Last name;Title", -1},
+        {"First,Last,Title,Company,Email", -1},  {"Name;Title;Email", -1},     {"Anrede;E-Mail;Vorname", 0},
+    };
+    for (const auto& [titles, column] : cases)
+    {
+        CUserImportProfile profile;
+        ASSERT_TRUE(MapColumnsByTitle(profile, QString::fromUtf8(titles).split(QRegularExpression("[;,]"))))
+            << titles;
+        EXPECT_EQ(profile.FindColumn(ndb::UserTitle), column) << titles;
+    }
 }
 
 TEST(ImportGuess, TitlesReplaceTheMappingOnlyWhenOneNamesAField)

@@ -1,5 +1,6 @@
 #include "recipients/UserClipboard.h"
 #include "ndb/NdbUserList.h"
+#include "recipients/ImportNotes.h"
 #include "recipients/RecipientFields.h"
 
 #include <QClipboard>
@@ -196,4 +197,39 @@ TEST(UserClipboard, PasteTakesTheFirstFormatPresent)
     ReadUsersFromMimeData(text, table, users, Semicolon);
     EXPECT_EQ(table, TextRows({{"a", "b", "c"}}));
     EXPECT_EQ(users.GetCount(), 0);
+}
+
+// Lines of addresses written with names paste as one address a line, with no question for a
+// delimiter that would cut "(Lee, Ann)" apart, also when a mail program puts them as HTML without
+// a table beside the text; a line without an address is kept by its number for the summary.
+TEST(UserClipboard, LinesOfAddressesWithNamesPasteWithoutADelimiter)
+{
+    const QString text =
+        QStringLiteral("\r\nAnn Lee <ann@example.org>\r\nbob@example.org (Lee, Bob)\r\nsee below\r\n");
+    QMimeData plain;
+    plain.setText(text);
+    QMimeData fromMailProgram;
+    fromMailProgram.setHtml(
+        QStringLiteral("<p>Ann Lee &lt;ann@example.org&gt;<br>bob@example.org (Lee, Bob)<br>see "
+                       "below</p>"));
+    fromMailProgram.setText(text);
+    for (const QMimeData* data : {&plain, &fromMailProgram})
+    {
+        TextRows table;
+        ndb::CNdbUserList users;
+        ReadUsersFromMimeData(*data, table, users, NeverAsked);
+        EXPECT_EQ(
+            table,
+            TextRows({{}, {"Ann Lee <ann@example.org>"}, {"bob@example.org (Lee, Bob)"}, {"see below"}, {}}));
+        ASSERT_TRUE(HoldsOneAddressPerRow(table));
+        ImportNotes notes;
+        MakeUsersFromAddressRows(table, users, notes);
+        ASSERT_EQ(users.GetCount(), 2);
+        EXPECT_EQ(users.GetUserAt(1)->GetString(ndb::UserEmail), QStringLiteral("bob@example.org"));
+        EXPECT_EQ(users.GetUserAt(1)->GetString(ndb::UserFirstName), QStringLiteral("Bob"));
+        EXPECT_EQ(users.GetUserAt(1)->GetString(ndb::UserLastName), QStringLiteral("Lee"));
+        ASSERT_EQ(notes.unreadLines.size(), 1u);
+        EXPECT_EQ(notes.unreadLines[0].number, 4);
+        EXPECT_EQ(notes.unreadLines[0].text, QStringLiteral("see below"));
+    }
 }

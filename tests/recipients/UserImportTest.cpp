@@ -1,6 +1,7 @@
 #include "recipients/UserImport.h"
 #include "base/ArchiveFile.h"
 #include "ndb/NdbUserList.h"
+#include "recipients/ImportNotes.h"
 #include "recipients/TextRowViews.h"
 #include "recipients/UserImportProfile.h"
 
@@ -113,7 +114,8 @@ TEST(UserImport, RowsBecomeRecipientsThroughTheMapping)
         CUserImportProfile profile;
         profile.SetMapping(c.mapping);
         ndb::CNdbUserList target;
-        CUserImport::CreateUsers(profile, c.rows, c.header, target);
+        ImportNotes notes;
+        CUserImport::CreateUsers(profile, c.rows, c.header, target, notes);
         ASSERT_EQ(size_t(target.GetCount()), c.users.size()) << c.name;
         for (size_t i = 0; i < c.users.size(); ++i)
         {
@@ -137,7 +139,8 @@ TEST(UserImport, FlagColumnsReadWordsAndAnUnclearBlockedCellBlocksNobody)
     const TextRows rows = {
         {"a@x.com", "no", "", " YES "}, {"b@x.com", "1", "blocked?", "0"}, {"c@x.com", "", "true", ""}};
     ndb::CNdbUserList target;
-    CUserImport::CreateUsers(profile, rows, false, target);
+    ImportNotes notes;
+    CUserImport::CreateUsers(profile, rows, false, target, notes);
     ASSERT_EQ(target.GetCount(), 3);
     const bool expected[3][3] = {{false, false, true}, {true, false, false}, {true, true, true}};
     for (int i = 0; i < 3; ++i)
@@ -168,8 +171,9 @@ TEST(UserImport, RowsKeptAsPlacesMakeTheSameRecipients)
     {
         ndb::CNdbUserList fromRows;
         ndb::CNdbUserList fromViews;
-        CUserImport::CreateUsers(profile, rows, header, fromRows);
-        CUserImport::CreateUsers(profile, views, header, fromViews);
+        ImportNotes notes;
+        CUserImport::CreateUsers(profile, rows, header, fromRows, notes);
+        CUserImport::CreateUsers(profile, views, header, fromViews, notes);
         ASSERT_EQ(fromViews.GetCount(), fromRows.GetCount());
         EXPECT_EQ(fromViews.GetCount(), header ? 4 : 5);
         for (int i = 0; i < fromRows.GetCount(); ++i)

@@ -157,6 +157,44 @@ TEST(UserMerge, SummaryTextsReadAsWritten)
                                                      "(not added)\n1 failed (invalid email format)"));
 }
 
+// What an import or a paste left out stands after the counts: the further addresses of the cells
+// whose recipients reached the merge, and the first lines that held no address, by number.
+TEST(UserMerge, TheSummarySaysWhatWasLeftOut)
+{
+    ndb::CNdbUserList target;
+    ndb::CNdbUserList imported;
+    AddUser(imported, QStringLiteral("a@b.com"));
+    AddUser(imported, QStringLiteral("c@b.com"));
+    ImportNotes notes;
+    notes.furtherAddresses[imported.GetUserAt(0)] = 2;
+    notes.furtherAddresses[imported.GetUserAt(1)] = 1;
+    // Unticked in "Select Recipients": its addresses never came in.
+    imported.RemoveUser(imported.GetUserAt(1));
+    for (int line = 1; line <= 12; ++line)
+        notes.unreadLines.push_back({line * 2, line == 1 ? QString(70, u'x') : QStringLiteral("see below")});
+    CUserMerge merge(target, false);
+    merge.Merge(imported, notes);
+    EXPECT_EQ(merge.GetFurtherAddresses(), 2);
+    EXPECT_EQ(
+        merge.GetSummaryText(),
+        QStringLiteral(
+            "1 recipients added\n\n0 recipients were duplicates (not added)\n0 failed (invalid email "
+            "format)\n\n2 further addresses were left out: where a cell holds several addresses, the "
+            "recipient gets the first.\n\n12 lines hold no email address and were not added:\n"
+            "Line 2: ") +
+            QString(59, u'x') +
+            QStringLiteral("\u2026\nLine 4: see below\nLine 6: see below\nLine 8: see below\nLine 10: see "
+                           "below\nLine 12: see below\nLine 14: see below\nLine 16: see below\nLine 18: see "
+                           "below\nLine 20: see below\n... and 2 more"));
+    EXPECT_EQ(merge.GetSummaryIcon(), UINT(MB_ICONINFORMATION));
+
+    // Nothing added and lines that held no address: a warning, as for invalid addresses.
+    CUserMerge nothing(target, false);
+    ndb::CNdbUserList none;
+    nothing.Merge(none, ImportNotes{{}, {{1, QStringLiteral("see below")}}});
+    EXPECT_EQ(nothing.GetSummaryIcon(), UINT(MB_ICONEXCLAMATION));
+}
+
 // Addresses of every length up to past three words of eight bytes, each differing from the next
 // in one place only, found again in any letter case: the merge compares a word at a time.
 TEST(UserMerge, ManyAddressesAreFoundInAnyLetterCaseAndOnlyByTheirWholeText)

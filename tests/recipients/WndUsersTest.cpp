@@ -8,6 +8,9 @@
 #include <QClipboard>
 #include <QCollator>
 #include <QGuiApplication>
+#include <QMimeData>
+
+#include <array>
 
 using namespace DialogTest;
 
@@ -216,6 +219,59 @@ TEST_F(WndUsers, PastedSingleAddressAddsThatRecipient)
     }
     EXPECT_EQ(newsletter.Users().GetCount(), 2);
     EXPECT_EQ(app.messages.back(), FormatResourceText(LoadAppString(15330), {"0", "1", "0"}));
+}
+
+// Lines copied from a mail program, each an address written with a name in one of its forms:
+// each gives its address and name, a line with two addresses its first, and the summary names
+// the line that holds none.
+TEST_F(WndUsers, PastedLinesWithNamesGiveAddressAndNameAndTheSummaryNamesTheLinesNotRead)
+{
+    FakeUsersContext context;
+    ndb::CNdbNewsletter& newsletter = OpenNewsletter(context);
+    CWndUsers& window = MakeWindow(context, 0);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Ann Lee <ann@example.org>\r\n"
+                                                         "\"Lee, Bob\" <bob@example.org>\r\n"
+                                                         "carl@example.org (Carl Diaz)\r\n"
+                                                         "see below:\r\n"
+                                                         "Dana Eve (dana@example.org)\r\n"
+                                                         "erin@example.org; frank@example.org\r\n"));
+    ModalScript script;
+    script.ThenTitled(QStringLiteral("Select Recipients"),
+                      [](QWidget* w) { ClickButtonWhenShown(w, QStringLiteral("Import Selected")); });
+    script.Start();
+    Command(window, ID_EDIT_PASTE);
+    ASSERT_TRUE(script.Finished()) << app.messages.join("|").toStdString();
+
+    const std::array<const char*, 3> people[] = {
+        {"ann@example.org", "Ann", "Lee"},    {"bob@example.org", "Bob", "Lee"},
+        {"carl@example.org", "Carl", "Diaz"}, {"dana@example.org", "Dana", "Eve"},
+        {"erin@example.org", "", ""},
+    };
+    ASSERT_EQ(newsletter.Users().GetCount(), int(std::size(people)));
+    for (const auto& [address, first, last] : people)
+    {
+        const ndb::CNdbUser* user =
+            newsletter.Users().FindDuplicateAddress(QString::fromLatin1(address), nullptr);
+        ASSERT_NE(user, nullptr) << address;
+        EXPECT_EQ(user->GetString(ndb::UserFirstName).toStdString(), first) << address;
+        EXPECT_EQ(user->GetString(ndb::UserLastName).toStdString(), last) << address;
+    }
+    EXPECT_EQ(app.messages.back().toStdString(),
+              (FormatResourceText(LoadAppString(15330), {"5", "0", "0"}) + "\n\n" +
+               FormatResourceText(LoadAppString(15351), {"1"}) + "\n\n" +
+               FormatResourceText(LoadAppString(15352), {"1", "Line 4: see below:"}))
+                  .toStdString());
+
+    // A column of which no line holds an address: no recipient to pick, and the summary says why.
+    auto table = std::make_unique<QMimeData>();
+    table->setHtml(QStringLiteral("<table><tr><td>Ann Lee</td></tr><tr><td>n/a</td></tr></table>"));
+    QGuiApplication::clipboard()->setMimeData(table.release());
+    app.messages.clear();
+    Command(window, ID_EDIT_PASTE);
+    EXPECT_EQ(app.messages,
+              QStringList{FormatResourceText(LoadAppString(15330), {"0", "0", "0"}) + "\n\n" +
+                          FormatResourceText(LoadAppString(15352), {"2", "Line 1: Ann Lee\nLine 2: n/a"})});
+    EXPECT_EQ(newsletter.Users().GetCount(), int(std::size(people)));
 }
 
 TEST_F(WndUsers, HundredThousandRecipientsFilterAndSortByRealEvents)
