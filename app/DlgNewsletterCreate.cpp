@@ -1,5 +1,6 @@
 #include "app/DlgNewsletterCreate.h"
 
+#include "app/DocumentOverwrite.h"
 #include "app/KVContext.h"
 #include "base/AppSettings.h"
 #include "base/FileHelpers.h"
@@ -419,11 +420,11 @@ void CDlgNewsletterCreate::OnOK()
         AfxMessageBox(LoadAppString(NewsletterCreation::CantCreateText) + m_location, MB_ICONERROR);
         return;
     }
-    if (QFileInfo::exists(m_location + m_projectName + QStringLiteral(".kvnl")) &&
-        AfxMessageBox(LoadAppString(16100), MB_YESNOCANCEL) != IDYES)
+    const QString path = m_location + m_projectName + QStringLiteral(".kvnl");
+    if (!DocumentOverwrite::MayWriteOver(path, m_context ? m_context->GetCurrentDocument() : nullptr, 16100,
+                                         MB_YESNOCANCEL))
         return;
     // A folder that cannot take the file is said now, while the choices are still on screen.
-    const QString path = m_location + m_projectName + QStringLiteral(".kvnl");
     if (const QString problem = CreateFileProblem(path); !problem.isEmpty())
     {
         AfxMessageBox(LoadAppString(NewsletterCreation::CantCreateText) + path + QStringLiteral("\n\n") +

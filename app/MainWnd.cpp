@@ -2,6 +2,7 @@
 
 #include "app/DlgAbout.h"
 #include "app/DlgOrganizeShortcuts.h"
+#include "app/DocumentOverwrite.h"
 #include "app/KVContext.h"
 #include "app/MainWindowPlacement.h"
 #include "app/NewsletterCopies.h"
@@ -38,7 +39,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 
 #include <functional>
@@ -776,7 +776,8 @@ bool CMainWnd::OpenLink(const ndb::CNdbBase* link)
 
 bool CMainWnd::ConfirmOverwrite(const QString& path)
 {
-    return !QFileInfo::exists(path) || AfxMessageBox(LoadAppString(OverwriteQuestion), MB_YESNO) == IDYES;
+    return DocumentOverwrite::MayWriteOver(path, m_context->GetCurrentDocument(), OverwriteQuestion,
+                                           MB_YESNO);
 }
 
 void CMainWnd::SaveNewsletterAs(const QString& path)
@@ -959,6 +960,10 @@ LRESULT CMainWnd::OnCreateNewsletter(WPARAM, LPARAM)
     }
     NewsletterCreation::GiveIdentity(newsletter, start.projectName, WithTrailingSlash(start.location));
     const QString path = newsletter.GetString(ndb::NewsletterPath);
+    // The dialog asked before the template came, which may take a while: the file may have been
+    // opened since.
+    if (DocumentOverwrite::RefuseOpen(path, m_context->GetCurrentDocument()))
+        return 0;
     if (!newsletter.Save(path, QString(), 0, 0))
     {
         ShowError(LoadAppString(CantCreateFileText) + u' ' + path + CreateFailureReason(path));

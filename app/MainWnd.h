@@ -133,6 +133,7 @@ private:
     void ShowSplash();
     bool IsHelpWindowOpen() const { return m_help && m_help->IsWindow(); }
     bool SaveTemplate(const QString& path);
+    // An open document is refused at once; an existing file is written over only on Yes.
     bool ConfirmOverwrite(const QString& path);
     void RebuildRecentItems(CMenu& popup) const;
     CMenu* FindRecentPopup() const;
