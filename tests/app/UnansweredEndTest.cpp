@@ -13,15 +13,10 @@ using namespace ProgramSend;
 
 namespace
 {
-enum class Delivery
+// Cases relayed (true) and delivered straight to the exchanger (false).
+std::string DeliveryName(const testing::TestParamInfo<bool>& relayed)
 {
-    Relay,
-    Direct,
-};
-
-std::string DeliveryName(const testing::TestParamInfo<Delivery>& delivery)
-{
-    return delivery.param == Delivery::Relay ? "Relay" : "Direct";
+    return relayed.param ? "Relay" : "Direct";
 }
 
 // What the server does after the whole message, as its recipient asks it to, and the status the
@@ -73,7 +68,7 @@ bool WaitForOutcomes(const QString& newsletterPath, const QStringList& addresses
 }
 } // namespace
 
-class UnansweredEnd : public ProgramCase, public testing::WithParamInterface<Delivery>
+class UnansweredEnd : public ProgramCase, public testing::WithParamInterface<bool>
 {
 };
 
@@ -87,7 +82,7 @@ TEST_P(UnansweredEnd, OnlyAnAnswerAfterTheMessageSettlesItsRecipient)
         << "needs a window manager on an X display: registered on X only";
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
-    const bool relay = GetParam() == Delivery::Relay;
+    const bool relay = GetParam();
     const int port = relay ? 0 : FreeLoopbackPort();
     UnansweringSmtpServer server(QStringLiteral("127.0.0.7"), port);
     ASSERT_TRUE(server.IsRunning());
@@ -159,5 +154,4 @@ TEST_P(UnansweredEnd, OnlyAnAnswerAfterTheMessageSettlesItsRecipient)
         EXPECT_EQ(StatusIn(saved, AddressAsking(peer.server)), peer.status) << peer.server;
 }
 
-INSTANTIATE_TEST_SUITE_P(Deliveries, UnansweredEnd, testing::Values(Delivery::Relay, Delivery::Direct),
-                         DeliveryName);
+INSTANTIATE_TEST_SUITE_P(Deliveries, UnansweredEnd, testing::Bool(), DeliveryName);
