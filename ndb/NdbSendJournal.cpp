@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -25,6 +26,8 @@ namespace
 {
 // A final status waits this long at most for a hand-over's sync to share before it is synced alone.
 constexpr auto LineSyncDelay = std::chrono::milliseconds(200);
+
+std::atomic<CNdbSendJournal::DataSync> s_dataSync{::fdatasync};
 
 // A journal is a few lines per recipient; anything far larger is not one of ours.
 constexpr qint64 MaxJournalBytes = qint64(64) * 1024 * 1024;
@@ -142,7 +145,7 @@ bool CNdbSendJournal::OpenLocked()
     const QByteArray line = "start\t" + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n';
     // Written and synced, the line shows that the disk takes the journal: a full disk or quota
     // refuses it here, before anyone is mailed.
-    if (!WriteAll(handle, line) || ::fdatasync(handle) != 0)
+    if (!WriteAll(handle, line) || s_dataSync.load()(handle) != 0)
     {
         m_failure = errno != 0 ? errno : EIO;
         ::close(handle);
@@ -243,7 +246,7 @@ void CNdbSendJournal::SyncLines()
             const quint64 target = m_written;
             m_syncBy.reset();
             lock.unlock();
-            const bool synced = ::fdatasync(m_handle) == 0;
+            const bool synced = s_dataSync.load()(m_handle) == 0;
             const int error = errno;
             lock.lock();
             if (synced)
@@ -364,6 +367,11 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
         ++applied;
     }
     return applied;
+}
+
+void CNdbSendJournal::SetDataSyncForTesting(DataSync sync)
+{
+    s_dataSync = sync ? sync : ::fdatasync;
 }
 
 void CNdbSendJournal::Remove(const QString& newsletterPath)

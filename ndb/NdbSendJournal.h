@@ -71,6 +71,11 @@ public:
     static int ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused = nullptr);
     static void Remove(const QString& newsletterPath);
 
+    // Every sync of a journal's data to the disk goes through this function (fdatasync by
+    // default), so that a test can see when a line reached the disk.
+    using DataSync = int (*)(int handle);
+    static void SetDataSyncForTesting(DataSync sync);
+
 private:
     bool OpenLocked();
     // Writes the line; its number in the order of writing, 0 when it was not written.

@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -30,6 +31,8 @@ struct SmtpReplies
     // into its buffer then, so that a message larger than the client's buffer is still going
     // over when it breaks.
     bool cutDuringData{false};
+    // Told when the whole message has come, before anything is answered.
+    std::function<void()> messageEnded;
     // What the server does instead of answering the end of data, once it has the whole message.
     enum class Unanswered
     {
@@ -94,6 +97,8 @@ inline ScriptedMailServer::Script SmtpScript(SmtpReplies replies,
                     return;
                 if (messages)
                     messages->append(*message);
+                if (replies.messageEnded)
+                    replies.messageEnded();
                 if (replies.endOfDataUnanswered == SmtpReplies::Unanswered::Close)
                     return connection.Close();
                 if (replies.endOfDataUnanswered == SmtpReplies::Unanswered::Reset)

@@ -19,7 +19,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <atomic>
 #include <csignal>
+#include <mutex>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -763,6 +766,70 @@ TEST_F(JournalledSend, ADetachedJournalHoldsExactlyTheResultsMadeBeforeAndNothin
 
 // A relay that cannot be reached so many times in a row stops the job with its name and error:
 // those tried wait for the next send with the network's reason, the rest are not tried at all.
+namespace
+{
+// What the journal's syncs saw: how long the file was when each sync returned, and how many
+// messages the relay had in full by then.
+struct SyncWatch
+{
+    static int Sync(int handle)
+    {
+        const int result = ::fdatasync(handle);
+        struct stat file
+        {
+        };
+        ::fstat(handle, &file);
+        const std::lock_guard lock(mutex);
+        syncs.emplace_back(qint64(file.st_size), messagesEnded.load());
+        return result;
+    }
+
+    static inline std::mutex mutex;
+    static inline std::vector<std::pair<qint64, int>> syncs;
+    static inline std::atomic<int> messagesEnded{0};
+};
+} // namespace
+
+// A message's hand-over line is on disk before its end-of-data line leaves: when the sync that
+// takes the line to the disk returns, the relay does not have that message in full yet.
+TEST_F(JournalledSend, EachHandOverLineIsOnDiskBeforeItsMessageEnds)
+{
+    SmtpReplies replies;
+    replies.messageEnded = [] { ++SyncWatch::messagesEnded; };
+    ScriptedMailServer relay(SmtpScript(replies));
+    auto newsletter = MakeNewsletter(3, {QStringLiteral("one.test")});
+    UseRelay(*newsletter, relay.Port());
+    SyncWatch::syncs.clear();
+    SyncWatch::messagesEnded = 0;
+    ndb::CNdbSendJournal::SetDataSyncForTesting(&SyncWatch::Sync);
+    const auto engine = JournallingEngine();
+    const bool ended = SendAndWait(*engine, *newsletter, AllUsers(*newsletter));
+    engine->DetachJournal();
+    ndb::CNdbSendJournal::SetDataSyncForTesting(nullptr);
+    ASSERT_TRUE(ended);
+    relay.Stop();
+    ASSERT_EQ(SyncWatch::messagesEnded, 3);
+
+    QFile journal(ndb::CNdbSendJournal::PathFor(path));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    qint64 lineEnd = 0;
+    int handedOver = 0;
+    for (const QByteArray& line : journal.readAll().split('\n'))
+    {
+        lineEnd += line.size() + 1;
+        if (!line.startsWith(QByteArray::number(ndb::NdbSendUnknown) + '\t'))
+            continue;
+        // The messages before this one have ended; this one must not have when its line is synced.
+        const bool syncedInTime =
+            std::ranges::any_of(SyncWatch::syncs, [&](const std::pair<qint64, int>& sync)
+                                { return sync.first >= lineEnd && sync.second == handedOver; });
+        EXPECT_TRUE(syncedInTime) << "hand-over line " << handedOver
+                                  << " was not on disk before its message ended";
+        ++handedOver;
+    }
+    EXPECT_EQ(handedOver, 3);
+}
+
 TEST(SendEngine, ARelayUnreachableSeveralTimesInARowStopsTheJob)
 {
     const ShortTakePause pause;
