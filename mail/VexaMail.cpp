@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeDatabase>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -343,6 +344,14 @@ QString ContentTypeFor(const QString& extension)
     return QStringLiteral("application/octet-stream");
 }
 
+// A picture goes as the type its bytes show: its stored name may end in no extension, or in
+// another format's. Other files are typed by their extension.
+QString InlineContentType(const QByteArray& bytes, const QString& extension)
+{
+    const QString shown = QMimeDatabase().mimeTypeForData(bytes).name();
+    return shown.startsWith(QLatin1String("image/")) ? shown : ContentTypeFor(extension);
+}
+
 // A CR or LF may only stand in a header value as a fold (CR LF followed by a blank or tab);
 // any other, and any NUL, becomes a blank.
 QString SafeHeaderValue(const QString& value)
@@ -563,7 +572,7 @@ void CVexaMail::AddInlinePart(const QString& sourceAddress, const QString& name,
         throw CMailError(CMailError::PartNotAdded, 0);
     const QString extension = ExtensionOf(sourceAddress);
     AppendBase64Part(CMailPart::Base64Inline, name + extension, bytes,
-                     contentType.isEmpty() ? ContentTypeFor(extension) : contentType, contentId);
+                     contentType.isEmpty() ? InlineContentType(bytes, extension) : contentType, contentId);
 }
 
 void CVexaMail::AddAttachment(const QString& fileName, const QByteArray& bytes, const QString& contentType,

@@ -99,7 +99,8 @@ public:
 
     // Fetches the source address and appends it as an inline part named name plus the
     // address's extension. An empty folder is the system's temporary folder; an empty content
-    // type is chosen by the extension. Throws CMailError 100, 200 or 201.
+    // type is a picture's own type, read from its bytes, or else chosen by the extension. Throws
+    // CMailError 100, 200 or 201.
     void AddInlinePart(const QString& sourceAddress, const QString& name, const QString& contentId,
                        const QString& folder, const QString& contentType);
     // Appends a file that travels as an attachment beside the content; a text file of 8-bit

@@ -5,8 +5,10 @@
 #include "support/FreeLoopbackPort.h"
 #include "support/QStringPrinter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,8 @@ protected:
         Write("files/plain", "no extension");
         Write("files/empty.gif", "");
         Write("files/huge.png", QByteArray(CVexaMail::MaxDownloadBytes + 1, 'h'));
+        Write("img/stored", Picture());
+        Write("img/named.gif", Picture());
         s_server = new FolderHttpServer(s_site->path());
     }
 
@@ -42,6 +46,17 @@ protected:
         QFile file(full);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
+    }
+
+    static QByteArray Picture()
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        EXPECT_TRUE(image.save(&buffer, "PNG"));
+        return bytes;
     }
 
     // The error code of adding the address, or nothing when the part was added.
@@ -92,6 +107,16 @@ TEST_F(InlinePart, DownloadedBytesBecomeABase64PartTypedByTheExtension)
     ASSERT_EQ(Add(s_server->Url(QStringLiteral("files/plain")), QStringLiteral("p")), std::nullopt);
     EXPECT_EQ(Header(CMailHeader::ContentType), "application/octet-stream; name=\"p\"");
     EXPECT_TRUE(QDir(m_folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A picture stored under a name without an extension, or with another format's, goes out with
+// the type its bytes show, which a mail program needs to show it inline.
+TEST_F(InlinePart, PictureGoesWithTheTypeOfItsBytes)
+{
+    ASSERT_EQ(Add(s_server->Url(QStringLiteral("img/stored")), QStringLiteral("s")), std::nullopt);
+    EXPECT_EQ(Header(CMailHeader::ContentType), "image/png; name=\"s\"");
+    ASSERT_EQ(Add(s_server->Url(QStringLiteral("img/named.gif")), QStringLiteral("n")), std::nullopt);
+    EXPECT_EQ(Header(CMailHeader::ContentType), "image/png; name=\"n.gif\"");
 }
 
 TEST_F(InlinePart, FailuresLeaveThePartsAndTheFolderAsTheyWere)
