@@ -87,11 +87,22 @@ std::vector<CX2CssDeclaration> Declarations(const CX2StyleSheet& rule)
     return list;
 }
 
+// A sheet's important declaration as the element's own: it already beat the element's style
+// here, and marked it would beat every rule of the newsletter's head too, where the page's phone
+// rules must still win over the desktop ones as they win in the page.
+CX2CssDeclaration WithoutImportance(CX2CssDeclaration declaration)
+{
+    static const QRegularExpression important(QStringLiteral("\\s*!\\s*important\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    declaration.value.remove(important);
+    return declaration;
+}
+
 // The element's style as a browser's cascade makes it of its own declarations and of the rules
 // that select it (in the order in which they win): the sheets' declarations come first and its own
 // after them, so that its own longhands and shorthands beat theirs; an important declaration of a
 // sheet beats its own unless that is important too, and comes last.
-QString CascadedStyle(const CX2Element& element, const std::vector<const CX2StyleSheet*>& rules)
+CX2StyleSheet CascadedDeclarations(const CX2Element& element, const std::vector<const CX2StyleSheet*>& rules)
 {
     CX2StyleSheet ownRule;
     CX2CssParser().ParseDeclarations(element.GetAttributeValue(QStringLiteral("style")), ownRule);
@@ -112,10 +123,17 @@ QString CascadedStyle(const CX2Element& element, const std::vector<const CX2Styl
     std::erase_if(own, [&](const CX2CssDeclaration& declaration)
                   { return FindDeclaration(important, declaration); });
     CX2StyleSheet cascaded;
-    for (const auto* list : {&normal, &own, &important})
+    for (const auto* list : {&normal, &own})
         for (const CX2CssDeclaration& declaration : *list)
             cascaded.SetDeclaration(declaration);
-    return cascaded.FormatDeclarations(true);
+    for (const CX2CssDeclaration& declaration : important)
+        cascaded.SetDeclaration(WithoutImportance(declaration));
+    return cascaded;
+}
+
+QString CascadedStyle(const CX2Element& element, const std::vector<const CX2StyleSheet*>& rules)
+{
+    return CascadedDeclarations(element, rules).FormatDeclarations(true);
 }
 
 // The window the import reads a page in: a desktop browser's, wide enough for an e-mail's
@@ -229,17 +247,61 @@ bool MediaListHolds(const QString& list)
     return std::any_of(queries.begin(), queries.end(), MediaQueryHolds);
 }
 
+bool IsMediaBlock(const QString& prelude)
+{
+    static const QRegularExpression media(QStringLiteral("^@media(\\s|\\(|$)"));
+    return media.match(prelude).hasMatch();
+}
+
+bool IsInMediaBlocks(const CX2StyleSheet& rule)
+{
+    const QStringList& atRules = rule.GetAtRules();
+    return !atRules.isEmpty() && std::all_of(atRules.begin(), atRules.end(), IsMediaBlock);
+}
+
 // Whether a rule holds in the import's window: outside at-rules always, inside them only when
 // every block around it is a media block whose queries hold.
 bool HoldsInWindow(const CX2StyleSheet& rule)
 {
     const QStringList& atRules = rule.GetAtRules();
-    return std::all_of(atRules.begin(), atRules.end(),
-                       [](const QString& prelude)
-                       {
-                           static const QRegularExpression media(QStringLiteral("^@media(\\s|\\(|$)"));
-                           return media.match(prelude).hasMatch() && MediaListHolds(prelude.mid(6));
-                       });
+    return std::all_of(atRules.begin(), atRules.end(), [](const QString& prelude)
+                       { return IsMediaBlock(prelude) && MediaListHolds(prelude.mid(6)); });
+}
+
+// A rule that holds in the import's window only because the window is wide enough: below the
+// width its media block names, the page shows its elements without it.
+bool HoldsByWidth(const CX2StyleSheet& rule)
+{
+    const QStringList& atRules = rule.GetAtRules();
+    return std::any_of(atRules.begin(), atRules.end(),
+                       [](const QString& prelude) { return prelude.contains(QLatin1String("width")); });
+}
+
+// The media block where the rule's one block does not hold: "@media only screen and
+// (min-width:480px)" gives "@media not screen and (min-width:480px)". None for a list of queries,
+// a negated query or nested blocks, which one query cannot turn round.
+std::optional<QString> NegatedMedia(const QStringList& atRules)
+{
+    static const QLatin1String media("@media");
+    if (atRules.size() != 1 || !atRules.first().startsWith(media))
+        return std::nullopt;
+    QString query = atRules.first().mid(media.size()).trimmed();
+    if (query.isEmpty() || query.contains(u',') || query.startsWith(QLatin1String("not")))
+        return std::nullopt;
+    if (query.startsWith(QLatin1String("only ")))
+        query = query.mid(5).trimmed();
+    if (query.startsWith(u'('))
+        query.prepend(QLatin1String("all and "));
+    return QStringLiteral("@media not ") + query;
+}
+
+// A rule as a sheet writes it, inside its blocks.
+QString RuleText(const QString& selector, const QString& declarations, const QStringList& atRules)
+{
+    QString text = selector + QLatin1String(" { ") + declarations + QLatin1String(" }");
+    for (auto prelude = atRules.rbegin(); prelude != atRules.rend(); ++prelude)
+        text = *prelude + QLatin1String(" { ") + text + QLatin1String(" }");
+    return text + u'\n';
 }
 
 void CollectSheetElements(CX2Element& node, QList<CX2Element*>& sheets)
@@ -281,11 +343,11 @@ void CPageStyleRules::ReadStyleSheets(CX2Validator& document, const SheetFetch& 
         if (sheet->GetName() == QLatin1String("link"))
             ReadLinkedSheet(*sheet, fetch);
         // Only the content of a style element is CSS; its tags would spoil the first selector.
-        else if (IsCssType(*sheet) && MediaListHolds(sheet->GetAttributeValue(QStringLiteral("media"))))
+        else if (IsCssType(*sheet))
         {
             QString css;
             sheet->AppendInnerText(css);
-            AddRules(css);
+            AddRules(css, sheet->GetAttributeValue(QStringLiteral("media")));
         }
     }
 }
@@ -311,18 +373,76 @@ void CPageStyleRules::ReadLinkedSheet(const CX2Element& link, const SheetFetch& 
     AddRules(sheet);
 }
 
-void CPageStyleRules::AddRules(const QString& css)
+void CPageStyleRules::AddRules(const QString& css, const QString& media)
 {
     X2StyleSheetList rules;
     CX2CssParser().ParseStyleSheet(css, rules);
+    const QString sheetMedia = media.trimmed().toLower();
     for (auto& rule : rules)
     {
+        // The media of a style element hold for its rules as a block around them would.
+        if (!sheetMedia.isEmpty())
+            rule->SetAtRules(QStringList{QLatin1String("@media ") + sheetMedia} + rule->GetAtRules());
         // A rule of a media block that a desktop window does not meet (a phone's, print, a dark
         // scheme) holds only sometimes: made part of every element, or a style of its own, it
-        // would hold always.
+        // would hold always. It goes to the newsletter's head instead.
         if (HoldsInWindow(*rule))
             m_rules.push_back(std::move(rule));
+        else if (IsInMediaBlocks(*rule))
+            m_keptRules.push_back(std::move(rule));
     }
+}
+
+void CPageStyleRules::NoteValuesWithoutWidthRules(const CX2Element& element,
+                                                  const std::vector<const CX2StyleSheet*>& selecting)
+{
+    std::vector<const CX2StyleSheet*> others;
+    std::copy_if(selecting.begin(), selecting.end(), std::back_inserter(others),
+                 [](const CX2StyleSheet* rule) { return !HoldsByWidth(*rule); });
+    if (others.size() == selecting.size())
+        return;
+    const std::vector<CX2CssDeclaration> without = Declarations(CascadedDeclarations(element, others));
+    for (const CX2StyleSheet* rule : selecting)
+    {
+        if (!HoldsByWidth(*rule))
+            continue;
+        PropertyValues& values = m_valuesWithoutWidthRules[rule];
+        for (const CX2CssDeclaration& declaration : Declarations(*rule))
+        {
+            const CX2CssDeclaration* found = FindDeclaration(without, declaration);
+            const QString value = found ? WithoutImportance(*found).value : QStringLiteral("unset");
+            const auto noted = std::find_if(values.begin(), values.end(),
+                                            [&](const auto& held) { return held.first == declaration.name; });
+            if (noted == values.end())
+                values.emplace_back(declaration.name, value);
+            else if (noted->second != value)
+                noted->second.reset();
+        }
+    }
+}
+
+QString CPageStyleRules::KeptSheet() const
+{
+    QString sheet;
+    for (const auto& rule : m_rules)
+    {
+        const auto noted = m_valuesWithoutWidthRules.find(rule.get());
+        const std::optional<QString> narrower = NegatedMedia(rule->GetAtRules());
+        if (noted == m_valuesWithoutWidthRules.end() || !narrower)
+            continue;
+        // Marked, to win over what the import wrote into the elements.
+        QString declarations;
+        for (const auto& [name, value] : noted->second)
+        {
+            if (value)
+                declarations += name + u':' + *value + QLatin1String(" !important;");
+        }
+        if (!declarations.isEmpty())
+            sheet += RuleText(rule->GetSelector(), declarations, {*narrower});
+    }
+    for (const auto& rule : m_keptRules)
+        sheet += RuleText(rule->GetSelector(), rule->FormatDeclarations(false), rule->GetAtRules());
+    return sheet;
 }
 
 void CPageStyleRules::AddNamedStyles(std::vector<std::unique_ptr<ndb::CNdbStyle>>& styles) const
@@ -366,16 +486,17 @@ void CPageStyleRules::AddNamedStyles(std::vector<std::unique_ptr<ndb::CNdbStyle>
     }
 }
 
-void CPageStyleRules::ApplyTo(CX2Element& root) const
+void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& stopped)
 {
     std::vector<const CX2StyleSheet*> rules;
     for (const auto& rule : m_rules)
         rules.push_back(rule.get());
-    const auto writeStyle = [](CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting)
+    const auto writeStyle = [this](CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting)
     {
+        NoteValuesWithoutWidthRules(element, selecting);
         const QString style = CascadedStyle(element, selecting);
         if (!style.isEmpty())
             element.SetAttribute(QStringLiteral("style"), style);
     };
-    CCssRuleMatch(std::move(rules)).ForEachSelected(root, writeStyle);
+    CCssRuleMatch(std::move(rules)).ForEachSelected(root, writeStyle, stopped);
 }

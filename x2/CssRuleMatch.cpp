@@ -6,86 +6,29 @@
 
 namespace
 {
-// An element as the parts of selectors see it, read once for all the rules.
-struct SelectorSubject
+CCssRuleMatch::Subject SubjectOf(const CX2Element& element)
 {
-    const CX2Element* element;
-    QString id;
-    QStringList classes;
-};
-
-SelectorSubject SubjectOf(const CX2Element& element)
-{
-    return {&element, element.GetAttributeValue(QStringLiteral("id")).toLower(),
+    return {element.GetName(), element.GetAttributeValue(QStringLiteral("id")).toLower(),
             ClassNames(element.GetAttributeValue(QStringLiteral("class")).toLower())};
 }
 
 // The reader of selectors keeps all that stands before a "#" as the part's element: a part with
 // an id selects by the id alone.
-bool PartSelects(const CX2StyleSheet& rule, int part, const SelectorSubject& subject)
+bool PartSelects(const CCssRuleMatch::Part& part, const CCssRuleMatch::Subject& subject)
 {
-    const QString id = rule.GetSelectorId(part);
-    if (!id.isEmpty())
-        return subject.id == id;
-    const QString element = rule.GetSelectorElement(part);
-    if (!element.isEmpty() && subject.element->GetName() != element)
+    if (!part.id.isEmpty())
+        return subject.id == part.id;
+    if (!part.element.isEmpty() && subject.name != part.element)
         return false;
-    const QStringList classes = rule.GetSelectorClass(part).split(u'.', Qt::SkipEmptyParts);
-    return std::all_of(classes.begin(), classes.end(),
+    return std::all_of(part.classes.begin(), part.classes.end(),
                        [&subject](const QString& name) { return subject.classes.contains(name); });
 }
 
-// For each rule, how many of the parts before its last the ancestors of an element select, in
-// order. As each of those parts stands for an ancestor at any depth, the outermost ancestor that a
-// part selects is the one to take: a deeper one would leave fewer for the parts after it.
-using MatchedParts = std::vector<int>;
-
-bool Selects(const CX2StyleSheet& rule, int matched, const SelectorSubject& subject)
+void AddFiled(const QHash<QString, std::vector<int>>& filed, const QString& key, std::vector<int>& found)
 {
-    return matched == rule.GetSelectorPartCount() - 1 && PartSelects(rule, matched, subject);
-}
-
-std::vector<const CX2StyleSheet*> Selecting(const std::vector<const CX2StyleSheet*>& rules,
-                                            const MatchedParts& matched, const SelectorSubject& subject)
-{
-    std::vector<const CX2StyleSheet*> selecting;
-    for (size_t i = 0; i < rules.size(); ++i)
-    {
-        if (Selects(*rules[i], matched[i], subject))
-            selecting.push_back(rules[i]);
-    }
-    return selecting;
-}
-
-// What the element's children have matched: the element itself may take the next part.
-MatchedParts MatchedBelow(const std::vector<const CX2StyleSheet*>& rules, MatchedParts matched,
-                          const SelectorSubject& subject)
-{
-    for (size_t i = 0; i < rules.size(); ++i)
-    {
-        if (matched[i] < rules[i]->GetSelectorPartCount() - 1 && PartSelects(*rules[i], matched[i], subject))
-            ++matched[i];
-    }
-    return matched;
-}
-
-void SelectUnder(CX2Element& node, const std::vector<const CX2StyleSheet*>& rules,
-                 const MatchedParts& matched, const CCssRuleMatch::SelectedElement& selected)
-{
-    for (int i = 0; i < node.GetChildCount(); ++i)
-    {
-        CX2Element& child = *node.GetChild(i);
-        if (child.GetKind() != CX2Element::Element)
-        {
-            SelectUnder(child, rules, matched, selected);
-            continue;
-        }
-        const SelectorSubject subject = SubjectOf(child);
-        const std::vector<const CX2StyleSheet*> selecting = Selecting(rules, matched, subject);
-        if (!selecting.empty())
-            selected(child, selecting);
-        SelectUnder(child, rules, MatchedBelow(rules, matched, subject), selected);
-    }
+    const auto rules = filed.constFind(key);
+    if (rules != filed.constEnd())
+        found.insert(found.end(), rules->begin(), rules->end());
 }
 } // namespace
 
@@ -115,26 +58,115 @@ bool HasClassName(const QString& value, const QString& name)
     return value == name || ClassNames(value).contains(name);
 }
 
-CCssRuleMatch::CCssRuleMatch(std::vector<const CX2StyleSheet*> rules) : m_rules(std::move(rules))
+CCssRuleMatch::CCssRuleMatch(std::vector<const CX2StyleSheet*> rules)
 {
-    std::stable_sort(m_rules.begin(), m_rules.end(),
-                     [](const CX2StyleSheet* one, const CX2StyleSheet* other)
-                     { return one->GetSpecificity() < other->GetSpecificity(); });
+    std::vector<std::pair<int, const CX2StyleSheet*>> ordered;
+    for (const CX2StyleSheet* rule : rules)
+        ordered.emplace_back(rule->GetSpecificity(), rule);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& one, const auto& other) { return one.first < other.first; });
+    for (const auto& [specificity, sheet] : ordered)
+    {
+        if (sheet->GetSelectorPartCount() == 0)
+            continue;
+        Rule rule{sheet, {}};
+        for (int i = 0; i < sheet->GetSelectorPartCount(); ++i)
+            rule.parts.push_back({sheet->GetSelectorElement(i), sheet->GetSelectorId(i),
+                                  sheet->GetSelectorClass(i).split(u'.', Qt::SkipEmptyParts)});
+        const Part& last = rule.parts.back();
+        const int position = int(m_rules.size());
+        if (!last.id.isEmpty())
+            m_byId[last.id].push_back(position);
+        else if (!last.classes.isEmpty())
+            m_byClass[last.classes.back()].push_back(position);
+        else if (!last.element.isEmpty())
+            m_byElement[last.element].push_back(position);
+        else
+            m_anyElement.push_back(position);
+        m_rules.push_back(std::move(rule));
+    }
 }
 
-void CCssRuleMatch::ForEachSelected(CX2Element& root, const SelectedElement& selected) const
+std::vector<int> CCssRuleMatch::Candidates(const Subject& subject) const
 {
-    SelectUnder(root, m_rules, MatchedParts(m_rules.size(), 0), selected);
+    std::vector<int> found = m_anyElement;
+    if (!subject.id.isEmpty())
+        AddFiled(m_byId, subject.id, found);
+    for (const QString& name : subject.classes)
+        AddFiled(m_byClass, name, found);
+    AddFiled(m_byElement, subject.name, found);
+    // A class named twice in the list files its rules twice.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+// The parts before the last stand for ancestors in their order, at any depth: taking for each
+// part, from the last, the nearest ancestor above the one the next part took finds them whenever
+// they are there.
+bool CCssRuleMatch::Selects(const Rule& rule, const Subject& subject,
+                            const std::vector<Subject>& ancestors) const
+{
+    if (!PartSelects(rule.parts.back(), subject))
+        return false;
+    int part = int(rule.parts.size()) - 2;
+    for (auto ancestor = ancestors.rbegin(); part >= 0 && ancestor != ancestors.rend(); ++ancestor)
+    {
+        if (PartSelects(rule.parts[size_t(part)], *ancestor))
+            --part;
+    }
+    return part < 0;
+}
+
+bool CCssRuleMatch::SelectUnder(CX2Element& node, std::vector<Subject>& ancestors,
+                                const SelectedElement& selected, const std::function<bool()>& stopped) const
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        CX2Element& child = *node.GetChild(i);
+        if (child.GetKind() != CX2Element::Element)
+        {
+            if (!SelectUnder(child, ancestors, selected, stopped))
+                return false;
+            continue;
+        }
+        if (stopped && stopped())
+            return false;
+        Subject subject = SubjectOf(child);
+        std::vector<const CX2StyleSheet*> selecting;
+        for (const int position : Candidates(subject))
+        {
+            if (Selects(m_rules[size_t(position)], subject, ancestors))
+                selecting.push_back(m_rules[size_t(position)].sheet);
+        }
+        if (!selecting.empty())
+            selected(child, selecting);
+        ancestors.push_back(std::move(subject));
+        const bool finished = SelectUnder(child, ancestors, selected, stopped);
+        ancestors.pop_back();
+        if (!finished)
+            return false;
+    }
+    return true;
+}
+
+void CCssRuleMatch::ForEachSelected(CX2Element& root, const SelectedElement& selected,
+                                    const std::function<bool()>& stopped) const
+{
+    std::vector<Subject> ancestors;
+    SelectUnder(root, ancestors, selected, stopped);
 }
 
 QString CCssRuleMatch::ValueFor(const CX2Element& element, int property) const
 {
-    const std::vector<const CX2StyleSheet*> selecting =
-        Selecting(m_rules, MatchedParts(m_rules.size(), 0), SubjectOf(element));
+    const Subject subject = SubjectOf(element);
+    const std::vector<int> candidates = Candidates(subject);
     QString value;
-    for (auto rule = selecting.rbegin(); rule != selecting.rend(); ++rule)
+    for (auto position = candidates.rbegin(); position != candidates.rend(); ++position)
     {
-        if ((*rule)->GetPropertyValue(property, value))
+        const Rule& rule = m_rules[size_t(*position)];
+        if (rule.parts.size() == 1 && PartSelects(rule.parts.back(), subject) &&
+            rule.sheet->GetPropertyValue(property, value))
             return value;
     }
     return QString();

@@ -2,6 +2,7 @@
 
 #include "x2/X2StyleSheet.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -26,16 +27,53 @@ public:
     explicit CCssRuleMatch(std::vector<const CX2StyleSheet*> rules);
 
     // Calls back each element under the root that rules select, in the order of the page, with
-    // the rules that select it in the order in which they win.
+    // the rules that select it in the order in which they win. Once stopped answers true, no
+    // further element is called back.
     using SelectedElement =
         std::function<void(CX2Element& element, const std::vector<const CX2StyleSheet*>& rules)>;
-    void ForEachSelected(CX2Element& root, const SelectedElement& selected) const;
+    void ForEachSelected(CX2Element& root, const SelectedElement& selected,
+                         const std::function<bool()>& stopped = {}) const;
 
     // The value that the winning rule of those that select the element and declare the property
     // gives it; empty without one. Only rules of one part count: the element's ancestors are not
     // known here.
     QString ValueFor(const CX2Element& element, int property) const;
 
+    // An element as the parts of selectors see it, read once for all the rules.
+    struct Subject
+    {
+        QString name;
+        QString id;
+        QStringList classes;
+    };
+
+    // A part of a selector as it is matched, its classes split once.
+    struct Part
+    {
+        QString element;
+        QString id;
+        QStringList classes;
+    };
+
 private:
-    std::vector<const CX2StyleSheet*> m_rules;
+    struct Rule
+    {
+        const CX2StyleSheet* sheet;
+        std::vector<Part> parts;
+    };
+
+    // The rules that may select the subject, by their positions in the order in which they win.
+    std::vector<int> Candidates(const Subject& subject) const;
+    bool Selects(const Rule& rule, const Subject& subject, const std::vector<Subject>& ancestors) const;
+    bool SelectUnder(CX2Element& node, std::vector<Subject>& ancestors, const SelectedElement& selected,
+                     const std::function<bool()>& stopped) const;
+
+    std::vector<Rule> m_rules;
+    // Each rule by what its last part asks first, as browsers file them: its id, else one of its
+    // classes, else its element name; a last part that asks nothing may select any element. An
+    // element then meets only the rules filed under its id, its classes and its name.
+    QHash<QString, std::vector<int>> m_byId;
+    QHash<QString, std::vector<int>> m_byClass;
+    QHash<QString, std::vector<int>> m_byElement;
+    std::vector<int> m_anyElement;
 };

@@ -65,6 +65,10 @@ TEST(CssRuleMatch, SelectsByNameIdClassListAndAncestors)
          "<p title=\"t\" class=\"a\">x</p>",
          {"p{x:2;}", ".a{x:1;}", ".a{x:3;}"}},
         {"nothing that selects it", "div{a:1} .b{b:1}", "<p title=\"t\" class=\"bb\">x</p>", {}},
+        {"a class named twice selects once, an id and classes of every kind in their order",
+         "p{a:1} .b{b:1} #i{c:1} .c.b{d:1} div p.b{e:1}",
+         "<div><p title=\"t\" id=\"i\" class=\"b c B\">x</p></div>",
+         {"p{a:1;}", ".b{b:1;}", "div p.b{e:1;}", ".c.b{d:1;}", "#i{c:1;}"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SelectingRules(c.css, c.html), c.expected) << c.name;
@@ -104,4 +108,27 @@ TEST(CssRuleMatch, ClassNamesAreSplitAtHtmlWhiteSpaceOnly)
     EXPECT_EQ(ClassNames(QStringLiteral("a\u00A0b c")), QStringList({"a\u00A0b", "c"}));
     EXPECT_TRUE(HasClassName(QStringLiteral("x sys_div"), QStringLiteral("sys_div")));
     EXPECT_FALSE(HasClassName(QStringLiteral("sys_divider"), QStringLiteral("sys_div")));
+}
+
+// Abort stops the style step of a page at the element where it was given: none after it is
+// called back.
+TEST(CssRuleMatch, StopsWhereItIsStopped)
+{
+    X2StyleSheetList sheet;
+    CX2CssParser().ParseStyleSheet(QStringLiteral("p{color:red} .late{color:blue}"), sheet);
+    CX2Validator document;
+    ASSERT_TRUE(document.ParseHtml(QStringLiteral("<p title=\"1\">a</p><div><p title=\"2\">b</p>"
+                                                  "<p title=\"3\" class=\"late\">c</p></div>")));
+    QStringList called;
+    bool aborted = false;
+    CCssRuleMatch(Rules(sheet))
+        .ForEachSelected(
+            document.GetRoot(),
+            [&](CX2Element& element, const std::vector<const CX2StyleSheet*>&)
+            {
+                called << element.GetAttributeValue(QStringLiteral("title"));
+                aborted = called.size() == 2;
+            },
+            [&] { return aborted; });
+    EXPECT_EQ(called, QStringList({"1", "2"}));
 }
