@@ -32,6 +32,8 @@ bool CNdbLayout::IsValidFieldValue(int id, const CNdbFieldValue& value) const
 {
     if (id == LayoutTime150 || id == LayoutTime160)
         return value.GetType() == NdbValueTime;
+    if (id == LayoutPageTextLook)
+        return value.GetType() == NdbValueBool;
     return value.GetType() == NdbValueText;
 }
 

@@ -17,6 +17,12 @@ enum LAYOUTFIELDS
     LayoutPlainText = 140, // the text part of the e-mail
     LayoutTime150 = 150,
     LayoutTime160 = 160,
+    // The style rules of an imported page that hold only in some windows (a phone's, print, a
+    // dark scheme), as CSS for the head of every page of the layout.
+    LayoutPageSheet = 170,
+    // True when the body came from a page whose text keeps the look the page gives it: the
+    // Normal style then goes only to what carries its class.
+    LayoutPageTextLook = 180,
 };
 
 // The page of a newsletter: body HTML, plain-text version, page style, the documents attached to

@@ -275,7 +275,9 @@ QString BuildNewsletterCss(const IPageContext* context)
     {
         const QString rule = style->GetString(StyleRuleName);
         css += QLatin1Char('.') + rule;
-        if (rule == QLatin1String("normal"))
+        // A page's imported paragraphs keep the look their cells give them; only the editor's
+        // paragraphs of a newsletter that is no such page take the Normal style without its class.
+        if (rule == QLatin1String("normal") && !newsletter->KeepsPageTextLook())
             css += QLatin1String(", p");
         css += QLatin1String(" {") + PageLineEnd;
         QString declarations;

@@ -188,6 +188,13 @@ QString NameMetadataRules(CX2Element* root, const CNdbPalette* palette)
     return rules;
 }
 
+// The imported page's rules for the head, cleaned as every style text from a document is.
+QString PageSheetCss(const IPageNewsletter& newsletter)
+{
+    const QString sheet = newsletter.GetPageSheet();
+    return sheet.isEmpty() ? QString() : CleanCss(sheet) + PageLineEnd;
+}
+
 void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator, const IPageContext& context,
                const IPageNewsletter& newsletter, CX2Element* body)
 {
@@ -229,6 +236,9 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
         page += QLatin1String("img { border:none; }") + PageLineEnd;
         page += BuildNewsletterCss(&context);
     }
+    // The page's phone, print and dark-scheme rules travel in every page, the mail too: a mail
+    // program that reads media rules reads them in the head.
+    page += PageSheetCss(newsletter);
     page += QLatin1String("</style>") + PageLineEnd;
     if (kind == Edit)
     {
@@ -240,7 +250,7 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
         page += QLatin1String("</style>") + PageLineEnd;
     }
     page += QLatin1String("</head>") + PageLineEnd;
-    page += QLatin1String("<body class=\"normal\"");
+    page += newsletter.KeepsPageTextLook() ? QLatin1String("<body") : QLatin1String("<body class=\"normal\"");
     if (style)
     {
         QString css;

@@ -19,6 +19,17 @@ const CNdbStyle* CNewsletterPageSource::GetPageStyle() const
     return &m_newsletter.Layout().PageStyle();
 }
 
+QString CNewsletterPageSource::GetPageSheet() const
+{
+    return m_newsletter.Layout().GetString(LayoutPageSheet);
+}
+
+bool CNewsletterPageSource::KeepsPageTextLook() const
+{
+    CNdbFieldValue value;
+    return m_newsletter.Layout().GetField(LayoutPageTextLook, value) && value.GetBool();
+}
+
 const CNdbPalette* CNewsletterPageSource::GetPalette() const
 {
     return &m_newsletter.Palette();

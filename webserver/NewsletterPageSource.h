@@ -22,6 +22,8 @@ public:
     bool GetSenderField(int id, ndb::CNdbFieldValue& value) const override;
     std::optional<QString> FindResourcePath(const QString& resourceId) const override;
     bool HoldsResourcePath(const QString& path) const override;
+    QString GetPageSheet() const override;
+    bool KeepsPageTextLook() const override;
 
 private:
     const ndb::CNdbNewsletter& m_newsletter;

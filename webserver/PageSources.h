@@ -62,6 +62,10 @@ public:
     virtual std::optional<QString> FindResourcePath(const QString& resourceId) const = 0;
     // Whether a layout resource is stored under exactly that relative path.
     virtual bool HoldsResourcePath(const QString& path) const = 0;
+    // The rules of an imported page that hold only in some windows, for the page's head.
+    virtual QString GetPageSheet() const = 0;
+    // Whether the body's text keeps the look its page gave it rather than the Normal style.
+    virtual bool KeepsPageTextLook() const = 0;
 
     QString GetSenderText(int id) const;
     bool GetSenderBool(int id) const;

@@ -67,6 +67,8 @@ public:
     int GetResourceCount() const override { return int(resources.size()); }
     QString GetResourceIdAt(int index) const override { return resources.at(size_t(index)).first; }
     void DeleteResourceAt(int index) override { resources.erase(resources.begin() + index); }
+    QString GetPageSheet() const override { return pageSheet; }
+    bool KeepsPageTextLook() const override { return keepsPageTextLook; }
     QStringList GetAttachmentIds() const override { return attachments; }
     gre::CGreProject& GetImageProject() override { return project; }
 
@@ -90,6 +92,8 @@ public:
     std::vector<std::pair<QString, QString>> resources;
     QStringList attachments;
     gre::CGreProject project;
+    QString pageSheet;
+    bool keepsPageTextLook{false};
 };
 
 namespace fixture

@@ -1,0 +1,109 @@
+#include "webimport/PageBodyLook.h"
+
+#include "x2/NameMetadata.h"
+#include "x2/PageAddresses.h"
+#include "x2/X2CssParser.h"
+#include "x2/X2Element.h"
+#include "x2/X2TextHelpers.h"
+
+#include <QColor>
+#include <QRegularExpression>
+
+namespace
+{
+QString StyleOf(const CX2Element& element)
+{
+    return DecodeCharacterReferences(element.GetAttributeValue(QStringLiteral("style")));
+}
+
+// The picture of the body's style, else of its old attribute.
+QString BodyPictureAddress(const CX2Element& body)
+{
+    const QStringList inStyle = CssUrlAddresses(StyleOf(body));
+    if (!inStyle.isEmpty())
+        return inStyle.first();
+    return DecodeCharacterReferences(body.GetAttributeValue(QStringLiteral("background"))).trimmed();
+}
+
+bool IsColour(const QString& token)
+{
+    static const QRegularExpression function(QStringLiteral("^(rgba?|hsla?)\\("),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return QColor::isValidColorName(token) || function.match(token).hasMatch();
+}
+
+// The colour and the repetition of a "background" shorthand; its picture goes by itself, and
+// a shorthand in the page's style would wipe it out.
+void AddBackgroundParts(const QString& shorthand, CX2StyleSheet& look)
+{
+    static const QRegularExpression token(QStringLiteral("[a-z-]+\\([^)]*\\)|[^\\s]+"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QStringList repeats{QStringLiteral("repeat"), QStringLiteral("no-repeat"),
+                                     QStringLiteral("repeat-x"), QStringLiteral("repeat-y")};
+    for (const QRegularExpressionMatch& match : token.globalMatch(shorthand))
+    {
+        const QString part = match.captured();
+        if (repeats.contains(part.toLower()))
+            look.SetPropertyByName(QStringLiteral("background-repeat"), part);
+        else if (IsColour(part))
+            look.SetPropertyByName(QStringLiteral("background-color"), part);
+    }
+}
+} // namespace
+
+CX2Element* AddBodyPictureStandIn(CX2Element& body)
+{
+    const QString address = BodyPictureAddress(body);
+    if (address.isEmpty())
+        return nullptr;
+    auto standIn = std::make_unique<CX2Element>(QStringLiteral("div"));
+    QString quoted = address;
+    quoted.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
+    standIn->SetAttribute(
+        QStringLiteral("style"),
+        (QLatin1String("background-image:url(\"") + quoted + QLatin1String("\")")).toHtmlEscaped());
+    return body.AppendChild(std::move(standIn));
+}
+
+PageBodyLook TakeBodyLook(const CX2Element& body, CX2Element* standIn)
+{
+    static const QStringList inherited{QStringLiteral("background-color"),
+                                       QStringLiteral("background-repeat"),
+                                       QStringLiteral("background-position"),
+                                       QStringLiteral("background-size"),
+                                       QStringLiteral("color"),
+                                       QStringLiteral("font"),
+                                       QStringLiteral("font-family"),
+                                       QStringLiteral("font-size"),
+                                       QStringLiteral("font-style"),
+                                       QStringLiteral("font-weight"),
+                                       QStringLiteral("line-height"),
+                                       QStringLiteral("letter-spacing")};
+    CX2StyleSheet look;
+    // The old attributes count below the style, as a browser takes them.
+    const QString colour = body.GetAttributeValue(QStringLiteral("bgcolor")).trimmed();
+    if (IsColour(colour))
+        look.SetPropertyByName(QStringLiteral("background-color"), colour);
+    const QString text = body.GetAttributeValue(QStringLiteral("text")).trimmed();
+    if (IsColour(text))
+        look.SetPropertyByName(QStringLiteral("color"), text);
+    CX2StyleSheet style;
+    CX2CssParser().ParseDeclarations(StyleOf(body), style);
+    for (int i = 0; i < style.GetDeclarationCount(); ++i)
+    {
+        const CX2CssDeclaration declaration = style.GetDeclaration(i);
+        const QString name = declaration.name.toLower();
+        if (name == QLatin1String("background"))
+            AddBackgroundParts(declaration.value, look);
+        else if (inherited.contains(name))
+            look.SetDeclaration(declaration);
+    }
+    PageBodyLook taken{look.FormatDeclarations(true), QString()};
+    if (standIn)
+    {
+        taken.pictureId = GetNameMetadataText(standIn->GetAttributeValue(QStringLiteral("name")),
+                                              QStringLiteral("src_ResID"));
+        standIn->SetKind(CX2Element::Empty);
+    }
+    return taken;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class CX2Element;
+
+// What the newsletter's page takes of an imported page's body: its colours and its font, which
+// the body's text inherits, and its background picture, stored as the page's other pictures are.
+struct PageBodyLook
+{
+    // Declarations for the style of the newsletter's page.
+    QString css;
+    // The stored background picture's resource identifier; empty without one.
+    QString pictureId;
+};
+
+// Gives the body, as the page's style left it, a last child that shows the body's background
+// picture, so that the import takes the picture in with the pictures of the content and ties the
+// child to its file. Null for a body without a picture.
+CX2Element* AddBodyPictureStandIn(CX2Element& body);
+
+// The body's look once its pictures are taken; the stand-in, when there is one, leaves the page.
+PageBodyLook TakeBodyLook(const CX2Element& body, CX2Element* standIn);
