@@ -134,8 +134,8 @@ bool CDialog::CreateDialogWindow(UINT templateId, CWnd* parent)
 void CDialog::CreateControls(const DialogTemplate& dialog)
 {
     const CDialogUnits units(m_dialogFont.ToQFont());
-    // A page's caption names a field that opens it without a label of its own.
-    CDialogLabels labels((dialog.style & WS_CHILD) ? dialog.caption : QString());
+    // The caption names a field that opens the dialog or page without a label of its own.
+    CDialogLabels labels(dialog.caption);
     // Radio buttons exclude each other only within their group, which runs from a control with
     // the group style to the next such control: one dialog may hold several groups.
     QButtonGroup* radios = nullptr;
@@ -148,7 +148,7 @@ void CDialog::CreateControls(const DialogTemplate& dialog)
                                item.id))
             continue;
         control->SetFont(&m_dialogFont, false);
-        labels.Add(control->GetSafeHwnd(), item.text);
+        labels.Add(control->GetSafeHwnd(), item.text, item.label);
         if (auto* radio = qobject_cast<QRadioButton*>(control->GetSafeHwnd()))
         {
             if (!radios)

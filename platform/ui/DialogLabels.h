@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QLabel;
 class QWidget;
 
@@ -9,21 +10,28 @@ class QWidget;
 // handed over in the order of the template. A static text names the control after it, whose key
 // its "&" marks; an empty static that the template hides holds the place of a control the dialog
 // makes later (TakeOverPlaceholder), which takes over the static text before it. A field with no
-// static text before it is named by the caption of the group box just before it, or, as the first
-// control of a page, by the page's caption. A check box without a text of its own says whether
-// the field before it applies and is named by that field's label.
+// static text before it goes on with the field or the choice (a radio button, a check box) just
+// before it and is named by its label or text; else it is named by the caption of the group box
+// just before it, or, as the first control, by the page's or dialog's caption. A check box
+// without a text of its own says whether the field before it applies and is named by that
+// field's label; a radio button without a text chooses the field after it and is named as that
+// field is. The template's label of a control names it before all these.
 class CDialogLabels
 {
 public:
-    explicit CDialogLabels(const QString& pageCaption) : m_frame(pageCaption) {}
+    explicit CDialogLabels(const QString& caption) : m_frame(caption) {}
 
-    void Add(QWidget* control, const QString& text);
+    void Add(QWidget* control, const QString& text, const QString& label = QString());
 
 private:
+    // Names the control that is no static text and returns its name, if it got one.
+    QString NameControl(QWidget* control, const QString& text, bool placeholder);
+
     QLabel* m_label = nullptr;
     QString m_labelText;
     QString m_fieldLabel;
     QString m_frame;
+    QAbstractButton* m_radioWithoutText = nullptr;
 };
 
 // The control made in the place of a dialog's hidden placeholder takes over the placeholder's

@@ -133,6 +133,7 @@ std::optional<DialogItemTemplate> ParseItem(const QJsonValue& value)
                      [&](const char* name) { return item.className == QLatin1String(name); }))
         return std::nullopt;
     item.text = o.value(QLatin1String("text")).toString();
+    item.label = o.value(QLatin1String("label")).toString();
     const auto rect = ParseRect(o.value(QLatin1String("rect")));
     const auto style = ParseStyle(o.value(QLatin1String("style")), item.className);
     if (!rect || !style)

@@ -14,6 +14,9 @@ struct DialogItemTemplate
     // "SysTreeView32", "SysListView32"
     QString className;
     QString text;
+    // The name a screen reader gives the control where neither its text nor a label names it
+    // (a button whose text is one word of several alike, a field without a label).
+    QString label;
     CRect rect; // dialog units: left, top, right, bottom
     DWORD style = 0;
 };
@@ -21,7 +24,8 @@ struct DialogItemTemplate
 // A dialog resource: caption, size and controls in dialog units, and the dialog font.
 // Stored as JSON, e.g. {"caption": "Progress", "size": [186, 74], "style": ["popup", "caption"],
 // "font": ["MS Shell Dlg", 8], "controls": [{"id": 1197, "class": "button", "text": "&Abort",
-// "rect": [67, 53, 50, 14], "style": ["default", "tabstop"]}]}; rectangles are x, y, width, height.
+// "rect": [67, 53, 50, 14], "style": ["default", "tabstop"]}]}; a control may add "label"; rectangles are x,
+// y, width, height.
 struct DialogTemplate
 {
     QString caption;

@@ -1,6 +1,8 @@
 #include "platform/ui/WndAccessible.h"
 
+#include "platform/ui/ComboBoxAccessible.h"
 #include "platform/ui/KeyMarks.h"
+#include "platform/ui/MenuItemAccessible.h"
 #include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/Wnd.h"
 
@@ -71,13 +73,15 @@ bool IsHiddenControl(const QAccessibleInterface* child)
            !widget->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-// Only for the plain widgets of our windows and of Qt's scrolled fields: every other class has
-// Qt's own description.
+// Only for the plain widgets of our windows, Qt's scrolled fields and combo boxes: every other
+// class has Qt's own description.
 QAccessibleInterface* Describe(const QString& className, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget && IsPartOfScrolledField(widget))
         return new CScrolledFieldPartAccessible(widget);
+    if (auto* combo = qobject_cast<QComboBox*>(object))
+        return new CComboBoxAccessible(combo);
     if (className != QLatin1String("QWidget") && className != QLatin1String("QDialog"))
         return nullptr;
     if (!widget || !CWnd::FromHandle(widget))
@@ -97,6 +101,7 @@ void Install()
     if (installed)
         return;
     installed = true;
+    QAccessible::installFactory(&CMenuItemAccessible::Describe);
     QAccessible::installFactory(&Describe);
 }
 

@@ -1,0 +1,159 @@
+// What a screen reader names each control of every dialog and each item of every menu of the
+// program by: a control is named by what a person reads for it (its text, its label, its group),
+// never by the value it holds and never by nothing, and no two buttons of a dialog share a name;
+// a menu item is named by its text without the shortcut, which is its key binding. The names are
+// listed in test-artifacts/accessible-names-dialogs.txt and accessible-names-menus.txt.
+#include "ProgramTemplates.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Wnd.h"
+#include "platform/ui/WndAccessible.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaEnum>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A value no label of the program reads, which each combo box shows while its name is read.
+const QString ShownValue = QStringLiteral("Value 7");
+
+QString RoleName(QAccessible::Role role)
+{
+    const char* key = QMetaEnum::fromType<QAccessible::Role>().valueToKey(role);
+    return key ? QString::fromLatin1(key) : QString::number(int(role));
+}
+
+// Collects the lines of a listing and writes it to the artefacts at the end.
+class Listing
+{
+public:
+    explicit Listing(const char* file) : m_file(file) {}
+    ~Listing()
+    {
+        QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+        QFile file(QStringLiteral(KV_ARTIFACT_DIR "/") + QLatin1String(m_file));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(m_lines.join(u'\n').toUtf8() + '\n');
+    }
+    void Add(const QString& line) { m_lines << line; }
+
+private:
+    const char* m_file;
+    QStringList m_lines;
+};
+
+Listing* DialogListing = nullptr;
+
+// The faults of the names of the template's dialog, each control listed with its role and name.
+QStringList NameFaults(UINT id)
+{
+    CDialog dialog(id);
+    if (!dialog.Create(id))
+        return {QStringLiteral("is not made")};
+    QWidget* window = dialog.GetSafeHwnd();
+    DialogListing->Add(QStringLiteral("dialog %1 \"%2\"").arg(id).arg(window->windowTitle()));
+    QStringList faults;
+    QSet<QString> buttonNames;
+    for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+        {
+            combo->addItem(ShownValue);
+            combo->setCurrentIndex(combo->count() - 1);
+        }
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(control);
+        const QString name = item->text(QAccessible::Name);
+        const QString line = QStringLiteral("%1 \"%2\"").arg(RoleName(item->role()), name);
+        DialogListing->Add(QStringLiteral("  ") + line);
+        // What nobody can reach needs no name: a template hides a control its dialog may never show.
+        if (control->focusPolicy() == Qt::NoFocus || control->isHidden())
+            continue;
+        if (name.trimmed().isEmpty())
+            faults << line + QStringLiteral(" has no name");
+        if (name.contains(ShownValue))
+            faults << line + QStringLiteral(" is named by its value");
+        if (item->role() == QAccessible::ComboBox && item->text(QAccessible::Value) != ShownValue)
+            faults << line + QStringLiteral(" does not say its value");
+        if (item->role() == QAccessible::Button && buttonNames.contains(name))
+            faults << line + QStringLiteral(" is the name of another button");
+        buttonNames.insert(name);
+    }
+    return faults;
+}
+} // namespace
+
+TEST(AccessibleNames, EveryControlOfEveryDialogIsNamedByWhatAPersonReadsForIt)
+{
+    Listing listing("accessible-names-dialogs.txt");
+    DialogListing = &listing;
+    ExpectEveryTemplateWithout(NameFaults);
+    DialogListing = nullptr;
+}
+
+namespace
+{
+// Walks the items of the menu, opening each pop-up as a person would to fill it, and lists them;
+// the faults of their names.
+QStringList MenuFaults(QMenu* menu, int depth, Listing& listing)
+{
+    emit menu->aboutToShow();
+    QStringList faults;
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(menu);
+    for (int i = 0; i < shown->childCount(); ++i)
+    {
+        QAccessibleInterface* item = shown->child(i);
+        if (item->role() == QAccessible::Separator)
+            continue;
+        auto* action = qobject_cast<QAction*>(item->object());
+        const QString name = item->text(QAccessible::Name);
+        QStringList keys;
+        if (QAccessibleActionInterface* actions = item->actionInterface())
+            keys = actions->keyBindingsForAction(QAccessibleActionInterface::pressAction());
+        listing.Add(QString(depth * 2, u' ') +
+                    QStringLiteral("%1 \"%2\" %3").arg(RoleName(item->role()), name, keys.join(u' ')));
+        const QString line = QStringLiteral("\"%1\"").arg(action->text());
+        const QString shortcut = action->text().section(u'\t', 1);
+        if (name.isEmpty() || name.contains(u'\t') || (!shortcut.isEmpty() && name.contains(shortcut)))
+            faults << line + QStringLiteral(" is named \"%1\"").arg(name);
+        if (!shortcut.isEmpty() && keys != QStringList{shortcut})
+            faults << line + QStringLiteral(" has the key binding \"%1\"").arg(keys.join(u' '));
+        if (QMenu* popup = action->menu<QMenu*>())
+        {
+            if (item->childCount() != 1 || item->child(0)->object() != popup)
+                faults << line + QStringLiteral(" does not hold its menu");
+            faults << MenuFaults(popup, depth + 1, listing);
+        }
+    }
+    return faults;
+}
+} // namespace
+
+TEST(AccessibleNames, EveryMenuItemIsNamedByItsTextWithItsShortcutAsKeyBinding)
+{
+    Listing listing("accessible-names-menus.txt");
+    const QStringList files = QDir(GetResourceRoot() + QStringLiteral("menus")).entryList({"*.json"});
+    ASSERT_FALSE(files.isEmpty()) << "the program's menus";
+    CWnd owner;
+    ASSERT_TRUE(owner.Create({}, {}, WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+    for (const QString& file : files)
+    {
+        CMenu menu;
+        ASSERT_TRUE(menu.LoadMenu(file.chopped(5).toUInt())) << file.toStdString();
+        QMenu shown(owner.GetSafeHwnd());
+        menu.FillQtMenu(&shown, nullptr);
+        listing.Add(QStringLiteral("menu ") + file.chopped(5));
+        const QStringList faults = MenuFaults(&shown, 1, listing);
+        EXPECT_TRUE(faults.isEmpty()) << "menu " << file.toStdString() << ":\n"
+                                      << faults.join(u'\n').toStdString();
+    }
+}
