@@ -156,6 +156,7 @@ bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& add
         existing->SetField(ndb::StyleDisplayName, ndb::CNdbFieldValue(existingName));
     }
     newsletter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(page.body));
+    StorePageLook(newsletter.Layout(), page);
     return true;
 }
 

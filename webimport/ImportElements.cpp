@@ -63,13 +63,10 @@ void AppendImportNodes(CX2Element::ChildList nodes, CX2Element& target)
         {
             const QString oldName = node->GetName();
             node->SetName(*found);
+            // The page's heading keeps the look a browser gives it and the page's own class:
+            // the newsletter's heading styles are for the editor's headings.
             if (*found == QLatin1String("p"))
-            {
-                // The newsletter styles its headings by class; the page's heading keeps the
-                // size a browser gave it, and the page's own style still wins.
-                node->SetAttribute(QStringLiteral("class"), oldName);
                 AddImpliedLook(*node, oldName);
-            }
         }
         CX2Element& kept = *target.AppendChild(std::move(node));
         AppendImportNodes(kept.TakeChildren(), kept);

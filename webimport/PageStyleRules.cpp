@@ -264,7 +264,8 @@ bool IsInMediaBlocks(const CX2StyleSheet& rule)
 bool HoldsInWindow(const CX2StyleSheet& rule)
 {
     const QStringList& atRules = rule.GetAtRules();
-    return std::all_of(atRules.begin(), atRules.end(), [](const QString& prelude)
+    return std::all_of(atRules.begin(), atRules.end(),
+                       [](const QString& prelude)
                        { return IsMediaBlock(prelude) && MediaListHolds(prelude.mid(6)); });
 }
 

@@ -7,6 +7,7 @@
 #include "controls/DlgBackgroundWait.h"
 #include "ndb/NdbColor.h"
 #include "ndb/NdbFieldValue.h"
+#include "ndb/NdbLayout.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
 #include "platform/core/AppStrings.h"
@@ -80,7 +81,10 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
         // Again for what the page's sheets put into style attributes, and before the pictures
         // are collected: an address that the filter refuses is not fetched.
         RemoveActiveContent(*body);
+        CX2Element* bodyPicture = AddBodyPictureStandIn(*body);
         ImportPagePictures(*body, base, limits, downloader, result);
+        result.bodyLook = TakeBodyLook(*body, bodyPicture);
+        result.pageSheet = styleRules.KeptSheet();
 
         const CX2TransformIdentity identity;
         for (int i = 0; i < body->GetChildCount(); ++i)
@@ -91,6 +95,18 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
     {
         return true;
     }
+}
+
+void StorePageLook(ndb::CNdbLayout& layout, const WebPageImportResult& page)
+{
+    layout.SetField(ndb::LayoutPageTextLook, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
+    if (!page.pageSheet.isEmpty())
+        layout.SetField(ndb::LayoutPageSheet, ndb::CNdbFieldValue(page.pageSheet));
+    ndb::CNdbStyle& pageStyle = layout.PageStyle();
+    if (!page.bodyLook.pictureId.isEmpty())
+        pageStyle.SetField(ndb::StyleBackgroundImage, ndb::CNdbFieldValue(page.bodyLook.pictureId));
+    if (!page.bodyLook.css.isEmpty())
+        pageStyle.SetField(ndb::StyleFreeCss, ndb::CNdbFieldValue(page.bodyLook.css));
 }
 
 std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& markup,

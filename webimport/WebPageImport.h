@@ -2,6 +2,7 @@
 
 #include "platform/ui/PageMarkupLoader.h"
 #include "webimport/ImportDownloads.h"
+#include "webimport/PageBodyLook.h"
 
 #include <QString>
 
@@ -14,6 +15,7 @@ class CWnd;
 
 namespace ndb
 {
+class CNdbLayout;
 class CNdbResource;
 class CNdbStyle;
 } // namespace ndb
@@ -49,6 +51,10 @@ struct WebPageImportResult
     QString body;
     std::vector<std::unique_ptr<ndb::CNdbResource>> resources;
     std::vector<std::unique_ptr<ndb::CNdbStyle>> styles;
+    // The look of the page's body, for the newsletter's page.
+    PageBodyLook bodyLook;
+    // The page's rules that hold only in some windows (a phone's), for the newsletter's head.
+    QString pageSheet;
     PageLoadNotes load;
 };
 
@@ -66,6 +72,11 @@ std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& 
 // answers true, the download that runs ends and nothing more is fetched.
 bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResult& result,
                     const WebPageImportLimits& limits = {}, const std::function<bool()>& stopped = {});
+
+// Gives the layout what the import keeps of the page besides its body and pictures: its text
+// keeps the look its cells give it, its body's colours, font and picture go to the layout's page
+// style, and its phone rules to the head of the view and the mail.
+void StorePageLook(ndb::CNdbLayout& layout, const WebPageImportResult& page);
 
 // How a whole import ended.
 enum class WebPageImportOutcome

@@ -552,9 +552,13 @@ void InlineMailStyles(const StyledElements& styled, const IPageContext& context,
     // A layout has a few paragraph styles and thousands of paragraphs: each style's CSS is
     // written once.
     std::map<QString, QString> cssOfClass;
+    // A page's imported paragraphs keep the look their cells give them.
+    const bool classLessAreNormal = !newsletter.KeepsPageTextLook();
     for (CX2Element* paragraph : styled.paragraphs)
     {
         QString className = paragraph->GetAttributeValue(QStringLiteral("class"));
+        if (className.isEmpty() && !classLessAreNormal)
+            continue;
         if (className.isEmpty())
             className = QStringLiteral("normal");
         auto found = cssOfClass.find(className);

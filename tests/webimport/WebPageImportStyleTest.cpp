@@ -137,8 +137,17 @@ TEST(WebPageImportStyle, TwoColumnMailKeepsItsDesktopColumns)
     ASSERT_TRUE(ConvertWebPage(QString::fromUtf8(TwoColumnMail), NoServer, result));
     // The desktop width wins over the column's own phone width, as "!important" makes it.
     EXPECT_EQ(result.body.count("max-width:50%;"), 2) << result.body.toStdString();
-    EXPECT_EQ(result.body.count("width:50% !important;"), 2);
+    EXPECT_EQ(result.body.count(";width:50%;"), 2);
     EXPECT_FALSE(result.body.contains("mj-full-width-mobile {")) << "no sheet text reaches the body";
+    // Below the desktop width the columns have their own phone width again, and the phone's
+    // rules go to the head as the page wrote them.
+    EXPECT_EQ(result.pageSheet,
+              QStringLiteral("@media not screen and (min-width:480px) { .mj-column-per-100 { "
+                             "width:100% !important;max-width:unset !important; } }\n"
+                             "@media not screen and (min-width:480px) { .mj-column-per-50 { "
+                             "width:100% !important;max-width:unset !important; } }\n"
+                             "@media only screen and (max-width:479px) { table.mj-full-width-mobile { "
+                             "width:100% !important; } }\n"));
 }
 
 TEST(WebPageImportStyle, PicturesStandWhereTheOriginalHasThem)
@@ -268,8 +277,8 @@ TEST(WebPageImportStyle, TheCascadeDecidesAsABrowsersDoes)
          "", "width:50%;"},
         {"more specific rule", "td.col { width:30px } .col { width:50px }", "", "width:30px;"},
         {"own style over a rule", ".col { width:50px }", "width:10px", "width:10px;"},
-        {"important rule over own style", ".col { width:50px !important }", "width:10px",
-         "width:50px !important;"},
+        // Written without its mark, so that a phone rule in the head still wins over it.
+        {"important rule over own style", ".col { width:50px !important }", "width:10px", "width:50px;"},
         {"own important style", ".col { width:50px !important }", "width:10px !important",
          "width:10px !important;"},
         // The sheet's shorthand comes before the element's own part, which still holds.
@@ -332,9 +341,9 @@ TEST(WebPageImportStyle, OldMarkupKeepsItsLook)
         {"<font size=\"big\" color=\"red\">T</font>", "<span style=\"color:red\">"},
         {"<center>T</center>", "<div style=\"text-align:center\">"},
         {"<webversion style=\"color:#123456\">T</webversion>", "<span style=\"color:#123456\">"},
-        {"<h3>T</h3>", "<p class=\"h3\" style=\"font-size:1.17em;font-weight:bold;margin:1em 0\">"},
-        {"<h1 style=\"font-size:30px\">T</h1>",
-         "<p style=\"font-size:2em;font-weight:bold;margin:0.67em 0;font-size:30px\" class=\"h1\">"},
+        {"<h3>T</h3>", "<p style=\"font-size:1.17em;font-weight:bold;margin:1em 0\">"},
+        {"<h1 class=\"title\" style=\"font-size:30px\">T</h1>",
+         "<p class=\"title\" style=\"font-size:2em;font-weight:bold;margin:0.67em 0;font-size:30px\">"},
     };
     for (const auto& c : cases)
     {

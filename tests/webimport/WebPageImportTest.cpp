@@ -103,7 +103,9 @@ TEST_P(WebPageImport, BodyIsReducedToTheEditorsElements)
 {
     const QString& body = m_result.body;
     EXPECT_TRUE(TagBefore(body, "Spring news").startsWith(R"(<p )")) << body.toStdString();
-    EXPECT_TRUE(TagBefore(body, "Spring news").contains(R"(class="h1")"));
+    // The heading keeps its look and no heading style of the newsletter's.
+    EXPECT_TRUE(TagBefore(body, "Spring news").contains(R"(font-size:2em;font-weight:bold)"));
+    EXPECT_FALSE(TagBefore(body, "Spring news").contains(R"(class="h1")"));
     EXPECT_TRUE(body.contains("<strong>our</strong>"));
     EXPECT_TRUE(body.contains("<em>spring</em>"));
     EXPECT_TRUE(body.contains(R"(<div style="text-align:center">Centred</div>)"));

@@ -1,0 +1,275 @@
+// Real-shaped e-mails imported and then shown as the program's view and as the mail body: the
+// browser engine gives every paragraph, heading and the body the font, size, colour and margins
+// it gives them in the original, and at a phone's width the mail stacks as the original does.
+#include "support/NewsletterSite.h"
+#include "support/PngPicture.h"
+#include "support/RenderedPictures.h"
+
+#include "ndb/NdbNewsletter.h"
+#include "webimport/WebPageImport.h"
+#include "webserver/NewsletterPage.h"
+#include "webserver/NewsletterPageSource.h"
+#include "webserver/PageSources.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QWebEngineSettings>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace
+{
+constexpr int DesktopWidth = 800;
+constexpr int PhoneWidth = 375;
+// A picture stands in place when each edge of its box is off by this many pixels at the most.
+constexpr double Tolerance = 3;
+
+// A dark e-mail of a hybrid template's shape: the body gives the colours, the font and a
+// background picture, cells give their paragraphs a font of their own, and a phone rule stacks
+// the two columns.
+const char* const NightMarket = R"html(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Night market</title>
+<style>
+body { margin:0; background:#1d2b3a url(img/stars.png) repeat; font-family:Georgia, serif; font-size:15px; color:#e8e8e8; }
+h1 { font:bold 28px Arial, sans-serif; color:#ffcc00; margin:0 0 12px; }
+.lead { font-size:17px; }
+@media only screen and (max-width:480px) { .col { display:block !important; width:100% !important; } }
+</style></head>
+<body>
+<table width="600" align="center" cellpadding="0" cellspacing="0"><tr><td style="padding:20px">
+<h1>Night market</h1>
+<p class="lead">Lanterns from seven.</p>
+<h2>Stalls</h2>
+<table width="100%" cellpadding="0" cellspacing="0"><tr>
+<td class="col" width="50%" valign="top" style="font:18px Georgia, serif; color:#ffffff"><p>Hot chestnuts and cider.</p><img src="img/left.png" width="260" height="120"></td>
+<td class="col" width="50%" valign="top" style="font-family:Verdana, sans-serif; font-size:13px"><p>Paper lanterns to take home.</p><img src="img/right.png" width="260" height="120"></td>
+</tr></table>
+<h5>Small print</h5>
+<p style="margin:4px 0; font-size:11px">You get this because you asked for it.</p>
+</td></tr></table>
+</body></html>
+)html";
+
+struct Letter
+{
+    const char* name;
+    QByteArray page;
+    std::vector<std::pair<QString, QSize>> pictures; // path on the site, size
+};
+
+QByteArray SourceFile(const char* path)
+{
+    QFile file(QStringLiteral(KV_SOURCE_DIR "/") + QLatin1String(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    return file.readAll();
+}
+
+const Letter& NightMarketLetter()
+{
+    static const Letter letter{"Night market",
+                               NightMarket,
+                               {{QStringLiteral("img/stars.png"), QSize(8, 8)},
+                                {QStringLiteral("img/left.png"), QSize(260, 120)},
+                                {QStringLiteral("img/right.png"), QSize(260, 120)}}};
+    return letter;
+}
+
+// A hybrid template's body, in a page of its own as its sender's site would serve it.
+const Letter& LibraryLetter()
+{
+    static const Letter letter{
+        "Library (hybrid)",
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Library</title></head>"
+        "<body style=\"margin:0; padding:0;\">\n" +
+            SourceFile("tests/app/data/hybrid/library.html") + "</body></html>\n",
+        {{QStringLiteral("img/logo.png"), QSize(200, 50)},
+         {QStringLiteral("img/hero.png"), QSize(600, 300)},
+         {QStringLiteral("img/photo.png"), QSize(280, 180)}}};
+    return letter;
+}
+
+// The two-column e-mail as MJML writes it: its desktop widths only in a min-width media block.
+const Letter& MarketLetter()
+{
+    static const Letter letter{"Market (MJML)",
+                               SourceFile("tests/app/data/mjml/market.html"),
+                               {{QStringLiteral("img/logo.png"), QSize(160, 40)},
+                                {QStringLiteral("img/summer hero.png"), QSize(600, 240)},
+                                {QStringLiteral("img/crème fraîche.jpg"), QSize(250, 170)},
+                                {QStringLiteral("img/apple crates.png"), QSize(250, 180)}}};
+    return letter;
+}
+
+// The letter imported from its site into a newsletter of its own, as File > Create Newsletter
+// keeps it.
+class ImportedLetter
+{
+public:
+    explicit ImportedLetter(const Letter& letter)
+    {
+        for (std::size_t i = 0; i < letter.pictures.size(); ++i)
+        {
+            const auto& [path, size] = letter.pictures[i];
+            QImage picture(size, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(int(i * 97 % 360), 160, 120));
+            const QString file = m_site.Folder() + QStringLiteral("/letter/") + path;
+            QDir().mkpath(QFileInfo(file).path());
+            EXPECT_TRUE(picture.save(file)) << path.toStdString();
+        }
+        m_site.Write(QStringLiteral("letter/letter.html"), letter.page);
+        WebPageImportResult result;
+        EXPECT_TRUE(ConvertWebPage(QString::fromUtf8(letter.page), OriginalAddress(), result));
+        m_newsletter.EnsureDefaultStyles();
+        for (auto& resource : result.resources)
+            m_newsletter.Layout().AddResource(std::move(resource));
+        for (auto& style : result.styles)
+        {
+            const QString name = style->GetString(ndb::StyleDisplayName);
+            style->SetField(ndb::StyleRuleName, ndb::CNdbFieldValue(name));
+            if (!m_newsletter.FindStyleByTag(name))
+                m_newsletter.SetStyle(QString(), std::move(style));
+        }
+        m_newsletter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(result.body));
+        StorePageLook(m_newsletter.Layout(), result);
+        // The pictures beside the pages, where the pages name them.
+        for (const auto& resource : m_newsletter.Layout().Resources())
+        {
+            const QString file = m_pages.filePath(resource->GetString(ndb::ResourcePath));
+            QDir().mkpath(QFileInfo(file).path());
+            QFile out(file);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(resource->GetPayload()) > 0);
+        }
+    }
+
+    QString OriginalAddress() const { return m_site.Url(QStringLiteral("letter/letter.html")); }
+
+    // The program's view, and the mail body with its pictures inside, written beside the pictures.
+    QUrl View() { return Page(Preview); }
+    QUrl Mail() { return Page(MailEmbedded); }
+
+private:
+    QUrl Page(NewsletterPageKind kind)
+    {
+        const CNewsletterPageSource source(m_newsletter);
+        CPageContext context;
+        context.SetServerPort(8080);
+        context.SetCurrentNewsletter(&source);
+        QString html;
+        MergeFieldSet used;
+        EXPECT_TRUE(GenerateNewsletterPage(QStringLiteral("g"), html, kind, context, source, &used, nullptr));
+        // The view names its pictures on the local server; here they lie beside the page.
+        html.remove(context.GetServerBaseUrl());
+        const QString path =
+            m_pages.filePath(kind == Preview ? QStringLiteral("view.html") : QStringLiteral("mail.html"));
+        QFile file(path);
+        const QByteArray bytes = kind == Preview ? html.toUtf8() : html.toLatin1();
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return QUrl::fromLocalFile(path);
+    }
+
+    NewsletterSite m_site;
+    QTemporaryDir m_pages;
+    ndb::CNdbNewsletter m_newsletter;
+};
+
+// The computed look of the body and of each paragraph, heading and other element of text alone
+// (the MJML e-mail writes its text into divs), by its text.
+const QString MeasureText = QStringLiteral(R"js(JSON.stringify((() => {
+  const look = (e) => { const s = getComputedStyle(e);
+    return [s.fontFamily, s.fontSize, s.color, [s.marginTop, s.marginRight, s.marginBottom, s.marginLeft].join(' ')]; };
+  const texts = {};
+  const holdsText = (e) => e.matches('p, h1, h2, h3, h4, h5, h6') ||
+    (e.childElementCount === 0 && !e.matches('style, script, title'));
+  for (const e of Array.from(document.querySelectorAll('body *')).filter(holdsText)) {
+    const text = e.textContent.trim();
+    if (text && !(text in texts)) texts[text] = look(e);
+  }
+  const b = getComputedStyle(document.body);
+  texts['(body)'] = look(document.body).concat([b.backgroundColor, b.backgroundImage === 'none' ? 'none' : 'a picture']);
+  return texts; })()))js");
+
+QJsonObject Looks(RenderedPage& page)
+{
+    return QJsonDocument::fromJson(page.Answer(MeasureText).toString().toUtf8()).object();
+}
+
+QString LookText(const QJsonValue& look)
+{
+    QStringList parts;
+    for (const QJsonValue& part : look.toArray())
+        parts << part.toString();
+    return parts.join(QStringLiteral(" | "));
+}
+
+std::unique_ptr<RenderedPage> Rendered(const QUrl& address, int width)
+{
+    auto page = std::make_unique<RenderedPage>(width);
+    page->View().settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    EXPECT_TRUE(page->Load(address)) << address.toString().toStdString();
+    return page;
+}
+} // namespace
+
+// For every paragraph, heading and the body of each letter, the view and the mail give the look
+// the original has; the table of it goes to the test's record.
+TEST(ImportedTextLook, EveryParagraphHeadingAndTheBodyLookAsInTheOriginal)
+{
+    QString table = QStringLiteral("letter | element | original | view | mail\n");
+    for (const Letter* letter : {&NightMarketLetter(), &LibraryLetter(), &MarketLetter()})
+    {
+        SCOPED_TRACE(letter->name);
+        ImportedLetter imported(*letter);
+        const QJsonObject original = Looks(*Rendered(QUrl(imported.OriginalAddress()), DesktopWidth));
+        const QJsonObject view = Looks(*Rendered(imported.View(), DesktopWidth));
+        const QJsonObject mail = Looks(*Rendered(imported.Mail(), DesktopWidth));
+        ASSERT_GE(original.size(), 4) << "the body and texts";
+        for (auto text = original.begin(); text != original.end(); ++text)
+        {
+            const QString look = LookText(text.value());
+            table += QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
+                         .arg(QLatin1String(letter->name), text.key(), look, LookText(view.value(text.key())),
+                              LookText(mail.value(text.key())));
+            EXPECT_EQ(LookText(view.value(text.key())), look) << "the view: " << text.key().toStdString();
+            EXPECT_EQ(LookText(mail.value(text.key())), look) << "the mail: " << text.key().toStdString();
+        }
+    }
+    std::cout << table.toStdString();
+    RecordProperty("look", table.toStdString());
+}
+
+// At a phone's width the MJML e-mail stacks its columns, and the dark e-mail's phone rule stacks
+// its own: each picture of the mail stands where the original has it.
+TEST(ImportedTextLook, AtAPhonesWidthTheMailStacksAsTheOriginalDoes)
+{
+    QString table = QStringLiteral("letter | picture | original at 375 px | mail at 375 px\n");
+    for (const Letter* letter : {&MarketLetter(), &NightMarketLetter()})
+    {
+        SCOPED_TRACE(letter->name);
+        ImportedLetter imported(*letter);
+        const std::vector<DrawnPicture> original =
+            Rendered(QUrl(imported.OriginalAddress()), PhoneWidth)->Pictures();
+        const std::vector<DrawnPicture> mail = Rendered(imported.Mail(), PhoneWidth)->Pictures();
+        ASSERT_EQ(mail.size(), original.size());
+        for (std::size_t i = 0; i < original.size(); ++i)
+        {
+            const QRectF& was = original[i].box;
+            const QRectF& is = mail[i].box;
+            const auto box = [](const QRectF& r)
+            { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+            table += QStringLiteral("%1 | %2 | %3 | %4\n")
+                         .arg(QLatin1String(letter->name), original[i].address.section(u'/', -1), box(was),
+                              box(is));
+            EXPECT_NEAR(is.left(), was.left(), Tolerance) << i;
+            EXPECT_NEAR(is.top(), was.top(), Tolerance) << i;
+            EXPECT_NEAR(is.width(), was.width(), Tolerance) << i;
+            EXPECT_NEAR(is.height(), was.height(), Tolerance) << i;
+        }
+    }
+    std::cout << table.toStdString();
+    RecordProperty("phone", table.toStdString());
+}
