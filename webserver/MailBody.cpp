@@ -109,7 +109,52 @@ struct BoxStyle
     QString cell;
     std::optional<QString> top;
     std::optional<QString> bottom;
+    bool fillsWidth{true};
 };
+
+// The keyword of a declaration's value, without "!important".
+QString Keyword(const QString& value)
+{
+    return value.section(u'!', 0, 0).trimmed().toLower();
+}
+
+// Whether a box of these declarations is as wide as its container where the program shows it: a
+// block of no width of its own that neither floats nor leaves the flow.
+bool TakesContainerWidth(const CX2StyleSheet& declarations)
+{
+    static const int width = CssPropertyIdFromName(QStringLiteral("width"));
+    static const int floating = CssPropertyIdFromName(QStringLiteral("float"));
+    static const int display = CssPropertyIdFromName(QStringLiteral("display"));
+    static const int position = CssPropertyIdFromName(QStringLiteral("position"));
+    QString value;
+    if (declarations.GetPropertyValue(width, value))
+        return false;
+    if (declarations.GetPropertyValue(floating, value) && Keyword(value) != QLatin1String("none"))
+        return false;
+    if (declarations.GetPropertyValue(display, value) && Keyword(value) != QLatin1String("block"))
+        return false;
+    return !declarations.GetPropertyValue(position, value) ||
+           (Keyword(value) != QLatin1String("absolute") && Keyword(value) != QLatin1String("fixed"));
+}
+
+// Whether the table of a box keeps a margin at its left or right: stretched to the full width, it
+// would stand out of its container by that margin.
+bool HasSideMargins(const CX2StyleSheet& table)
+{
+    static const int margin = CssPropertyIdFromName(QStringLiteral("margin"));
+    static const int marginLeft = CssPropertyIdFromName(QStringLiteral("margin-left"));
+    static const int marginRight = CssPropertyIdFromName(QStringLiteral("margin-right"));
+    QString value;
+    for (const int side : {marginLeft, marginRight})
+    {
+        if (table.GetPropertyValue(side, value) && ParseIntText(value) != 0)
+            return true;
+    }
+    if (!table.GetPropertyValue(margin, value))
+        return false;
+    const QStringList parts = value.split(u' ', Qt::SkipEmptyParts);
+    return parts.size() != 4 || ParseIntText(parts[1]) != 0 || ParseIntText(parts[3]) != 0;
+}
 
 BoxStyle SplitBoxStyle(const QString& style)
 {
@@ -175,6 +220,7 @@ BoxStyle SplitBoxStyle(const QString& style)
             cell.SetDeclaration(declaration);
         }
     }
+    split.fillsWidth = TakesContainerWidth(declarations) && !HasSideMargins(table);
     split.table = table.FormatDeclarations(true);
     split.cell = cell.FormatDeclarations(true);
     return split;
@@ -256,6 +302,7 @@ private:
         auto cell = std::make_unique<CX2Element>(QStringLiteral("td"));
         cell->AppendChildren(div->TakeChildren());
         QString top, bottom;
+        bool fillsWidth = true;
         for (int i = div->GetAttributeCount() - 1; i >= 0; --i)
         {
             CX2Attribute* attribute = div->GetAttribute(i);
@@ -265,6 +312,7 @@ private:
                 continue;
             }
             const BoxStyle& split = SplitOnce(attribute->GetValue());
+            fillsWidth = split.fillsWidth;
             if (split.top)
                 top = *split.top;
             if (split.bottom)
@@ -282,6 +330,10 @@ private:
         div->SetName(QStringLiteral("table"));
         div->SetAttribute(QStringLiteral("cellpadding"), QStringLiteral("0"));
         div->SetAttribute(QStringLiteral("cellspacing"), QStringLiteral("0"));
+        // A table is only as wide as its content: what a box as wide as its container centres
+        // (a pasted centre's table, its words) would stand at the left.
+        if (fillsWidth)
+            div->SetAttribute(QStringLiteral("width"), QStringLiteral("100%"));
         return {Spacer(top), Spacer(bottom)};
     }
 

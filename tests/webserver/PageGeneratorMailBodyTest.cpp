@@ -67,17 +67,18 @@ TEST(PageGeneratorMailBody, EditorBoxesBecomeTablesWithSpacers)
          "</tr></table><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
          "style=\"line-height:1px;font-size:1px;height:10px;\">&nbsp;</td></tr></table>"},
         {"<div name=\"src_overflow_expanded:true;\" style=\"margin:0\">x</div>",
-         "<table style=\"margin:0 0 0 0;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td "
+         "<table style=\"margin:0 0 0 0;\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\"><tr><td "
          "name=\"src_overflow_expanded:true;\">x</td></tr></table>"},
         {"<div class=\"sys_div\" style=\"margin-top:-5px;border:1px solid\">x</div>",
          "<table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
          "style=\"line-height:1px;font-size:1px;height:-5px;\">&nbsp;</td></tr></table>"
          "<table style=\"margin-top:-5px;border:1px solid;\" cellpadding=\"0\" "
-         "cellspacing=\"0\"><tr><td class=\"sys_div\">x</td></tr>"
+         "cellspacing=\"0\" width=\"100%\"><tr><td class=\"sys_div\">x</td></tr>"
          "</table>"},
         {"<div id=\"a\" class=\"b sys_div\" style=\"padding:1px\"><div class=\"sys_div\">in</div></div>",
-         "<table cellpadding=\"0\" cellspacing=\"0\"><tr><td style=\"padding:1px;\" class=\"b sys_div\" "
-         "id=\"a\"><table cellpadding=\"0\" cellspacing=\"0\"><tr><td class=\"sys_div\">in</td></tr>"
+         "<table cellpadding=\"0\" cellspacing=\"0\" width=\"100%\"><tr><td style=\"padding:1px;\" "
+         "class=\"b sys_div\" id=\"a\"><table cellpadding=\"0\" cellspacing=\"0\" width=\"100%\"><tr><td "
+         "class=\"sys_div\">in</td></tr>"
          "</table></td></tr></table>"},
         // Siblings and a nested box: each box's spacers stand right beside it, in order.
         {"<p>a</p><div class=\"sys_div\" style=\"margin-top:3px\">b<div class=\"sys_div\" "
@@ -85,15 +86,28 @@ TEST(PageGeneratorMailBody, EditorBoxesBecomeTablesWithSpacers)
          "<div class=\"sys_div\" style=\"margin-bottom:5px\">d</div><p>e</p>",
          "<p>a</p><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
          "style=\"line-height:1px;font-size:1px;height:3px;\">&nbsp;</td></tr></table>"
-         "<table style=\"margin-top:3px;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td class=\"sys_div\">b"
-         "<table style=\"margin-bottom:4px;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td "
+         "<table style=\"margin-top:3px;\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\"><tr><td "
+         "class=\"sys_div\">b<table style=\"margin-bottom:4px;\" cellpadding=\"0\" cellspacing=\"0\" "
+         "width=\"100%\"><tr><td "
          "class=\"sys_div\">c</td></tr>"
          "</table><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
          "style=\"line-height:1px;font-size:1px;height:4px;\">&nbsp;</td></tr></table></td></tr></table>"
-         "<table style=\"margin-bottom:5px;\" cellpadding=\"0\" cellspacing=\"0\"><tr><td "
+         "<table style=\"margin-bottom:5px;\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\"><tr><td "
          "class=\"sys_div\">d</td></tr>"
          "</table><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
          "style=\"line-height:1px;font-size:1px;height:5px;\">&nbsp;</td></tr></table><p>e</p>"},
+        // A box as wide as its container stretches its table to the full width; one of a width
+        // of its own, floating or beside its neighbours keeps the width its content gives it.
+        {"<div class=\"sys_div\" style=\"width:50%\">a</div><div class=\"sys_div\" "
+         "style=\"float:left\">b</div>"
+         "<div class=\"sys_div\" style=\"display:inline-block\">c</div>",
+         "<table cellpadding=\"0\" cellspacing=\"0\"><tr><td style=\"width:50%;\" "
+         "class=\"sys_div\">a</td></tr>"
+         "</table><table cellpadding=\"0\" cellspacing=\"0\"><tr><td style=\"float:left;\" "
+         "class=\"sys_div\">b"
+         "</td></tr></table><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
+         "style=\"display:inline-block;\" "
+         "class=\"sys_div\">c</td></tr></table>"},
         {"<div class=\"sys_div\" style=\"margin:1px 2px 3px 4px 5px\">x</div>",
          "<table style=\"margin:1px 2px 3px 4px 5px;\" cellpadding=\"0\" "
          "cellspacing=\"0\"><tr><td class=\"sys_div\">x</td></tr></table>"},
@@ -121,11 +135,12 @@ TEST(PageGeneratorMailBody, APagesOwnDivsStayAsThePageMadeThem)
         EXPECT_EQ(Rewrite(QString::fromLatin1(html), [](CX2Element* root) { ConvertBoxesToTables(root, {}); })
                       .toStdString(),
                   html);
-    EXPECT_EQ(Rewrite(QStringLiteral("<div style=\"max-width:600px\"><div class=\"sys_div\">b</div></div>"),
-                      [](CX2Element* root) { ConvertBoxesToTables(root, {}); })
-                  .toStdString(),
-              "<div style=\"max-width:600px\"><table cellpadding=\"0\" cellspacing=\"0\"><tr><td "
-              "class=\"sys_div\">b</td></tr></table></div>");
+    EXPECT_EQ(
+        Rewrite(QStringLiteral("<div style=\"max-width:600px\"><div class=\"sys_div\">b</div></div>"),
+                [](CX2Element* root) { ConvertBoxesToTables(root, {}); })
+            .toStdString(),
+        "<div style=\"max-width:600px\"><table cellpadding=\"0\" cellspacing=\"0\" width=\"100%\"><tr><td "
+        "class=\"sys_div\">b</td></tr></table></div>");
 }
 
 // The whole mail body: the editor's guide classes leave with its boxes and tables, a page's own
