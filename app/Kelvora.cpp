@@ -23,7 +23,6 @@
 #include "platform/ui/EndDuty.h"
 #include "platform/ui/IdleLoop.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/SystemParameters.h"
 #include "recipients/DlgMailGroupCreate.h"
 
 #include <QApplication>
@@ -199,8 +198,7 @@ bool CKelvora::CreateMainWindow()
                                                                           bool online, NewsletterStart& start)
     { return CDlgNewsletterCreate::Ask(context, parent, catalogue, online, start); };
     const bool shiftHeld = GetAsyncKeyState(VK_SHIFT) & 0x8000;
-    const MainWindowPlacement placement =
-        MainWindowPlacement::Read(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), shiftHeld);
+    const MainWindowPlacement placement = MainWindowPlacement::Read(shiftHeld);
     m_mainWnd = std::make_unique<CMainWnd>(m_context.get());
     // Its toolbars, made while it is created, send their buttons' commands to the main window.
     AfxSetMainWnd(m_mainWnd.get());

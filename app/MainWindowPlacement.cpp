@@ -13,33 +13,48 @@ namespace
 const QString NormalRectValue = QStringLiteral("WindowNormalRect");
 const QString ShowCommandValue = QStringLiteral("WindowShowCmd");
 
+// "left,top,right,bottom", each read by its leading digits; none for any other form.
+std::optional<QRect> ParseRect(const std::optional<QString>& text)
+{
+    const QStringList parts = text ? text->split(u',') : QStringList();
+    if (parts.size() != 4)
+        return std::nullopt;
+    return CRect(ParseIntText(parts[0]), ParseIntText(parts[1]), ParseIntText(parts[2]),
+                 ParseIntText(parts[3]))
+        .ToQRect();
+}
+
+QRect ToLogical(const QRect& device, qreal pixelRatio)
+{
+    return QRect(QPoint(qRound(device.left() / pixelRatio), qRound(device.top() / pixelRatio)),
+                 QSize(qRound(device.width() / pixelRatio), qRound(device.height() / pixelRatio)));
+}
+
+QRect ToDevice(const QRect& logical, qreal pixelRatio)
+{
+    return QRect(QPoint(qRound(logical.left() * pixelRatio), qRound(logical.top() * pixelRatio)),
+                 QSize(qRound(logical.width() * pixelRatio), qRound(logical.height() * pixelRatio)));
+}
+
 } // namespace
 
-MainWindowPlacement MainWindowPlacement::Compute(int screenWidth, int screenHeight, bool shiftHeld,
+MainWindowPlacement MainWindowPlacement::Compute(const ScreenArea& screen, bool shiftHeld,
                                                  const std::optional<QString>& normalRect,
                                                  const std::optional<quint32>& showCommand)
 {
     MainWindowPlacement placement;
-    const int width = std::min(screenWidth, DefaultWidth);
-    const int height = std::min(screenHeight, DefaultHeight);
-    const int left = (screenWidth - width) / 2;
-    const int top = (screenHeight - height) / 2;
-    placement.rect = CRect(left, top, left + width, top + height);
-    if (shiftHeld)
-        return placement;
-    if (normalRect)
-    {
-        const QStringList parts = normalRect->split(u',');
-        if (parts.size() == 4)
-            placement.rect = CRect(ParseIntText(parts[0]), ParseIntText(parts[1]), ParseIntText(parts[2]),
-                                   ParseIntText(parts[3]));
-    }
-    if (showCommand)
+    QRect rect(QPoint(), screen.whole.size().boundedTo(QSize(DefaultWidth, DefaultHeight)));
+    rect.moveCenter(screen.whole.center());
+    const std::optional<QRect> saved = shiftHeld ? std::nullopt : ParseRect(normalRect);
+    if (saved)
+        rect = ToLogical(*saved, screen.pixelRatio);
+    placement.rect = CRect::FromQRect(FitInto(rect, screen.available));
+    if (showCommand && !shiftHeld)
         placement.showCommand = int(*showCommand);
     return placement;
 }
 
-MainWindowPlacement MainWindowPlacement::Read(int screenWidth, int screenHeight, bool shiftHeld)
+MainWindowPlacement MainWindowPlacement::Read(bool shiftHeld)
 {
     const QString key = GetAppRegistryKey();
     std::optional<QString> normalRect;
@@ -50,18 +65,22 @@ MainWindowPlacement MainWindowPlacement::Read(int screenWidth, int screenHeight,
     quint32 number = 0;
     if (ReadRegDword(HKEY_CURRENT_USER, key, ShowCommandValue, number))
         showCommand = number;
-    return Compute(screenWidth, screenHeight, shiftHeld, normalRect, showCommand);
+    const std::optional<QRect> saved = ParseRect(normalRect);
+    const ScreenArea screen = ScreenArea::At(saved ? saved->center() : QPoint());
+    return Compute(screen, shiftHeld, normalRect, showCommand);
 }
 
 void MainWindowPlacement::Write(int showCommand, const CRect& normalRect)
 {
+    const ScreenArea screen = ScreenArea::At(normalRect.ToQRect().center());
+    const QRect rect = ToDevice(normalRect.ToQRect(), screen.pixelRatio);
     WriteAppSettingDword(HKEY_CURRENT_USER, ShowCommandValue, quint32(showCommand));
     WriteAppSettingString(HKEY_CURRENT_USER, NormalRectValue,
                           QStringLiteral("%1,%2,%3,%4")
-                              .arg(normalRect.left)
-                              .arg(normalRect.top)
-                              .arg(normalRect.right)
-                              .arg(normalRect.bottom));
+                              .arg(rect.left())
+                              .arg(rect.top())
+                              .arg(rect.right() + 1)
+                              .arg(rect.bottom() + 1));
 }
 
 int MainWindowPlacement::ShowCommandToApply() const

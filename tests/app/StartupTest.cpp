@@ -55,16 +55,52 @@ TEST(MainWindowPlacement, SavedPlacementIsTakenUnlessShiftIsHeld)
         {"large screen, nothing saved", {1280, 1024}, false, {}, {}, {128, 128, 1152, 896}, {}},
         {"saved", {1280, 1024}, false, "10,20,810,620", 1, {10, 20, 810, 620}, 1},
         {"three numbers keep the default", {1280, 1024}, false, "10,20,810", 3, {128, 128, 1152, 896}, 3},
-        {"leading digits, a sign, none", {1280, 1024}, false, " -5,x7,100px,200", {}, {-5, 0, 100, 200}, {}},
+        {"leading digits, a sign, none", {1280, 1024}, false, " -5,x7,100px,200", {}, {0, 0, 105, 200}, {}},
         {"Shift ignores both", {1280, 1024}, true, "10,20,810,620", 3, {128, 128, 1152, 896}, {}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        const QRect screen(QPoint(), c.screen);
         const MainWindowPlacement placement =
-            MainWindowPlacement::Compute(c.screen.width(), c.screen.height(), c.shift, c.rect, c.showCommand);
+            MainWindowPlacement::Compute({screen, screen, 1}, c.shift, c.rect, c.showCommand);
         EXPECT_EQ(placement.rect, c.expected);
         EXPECT_EQ(placement.showCommand, c.expectedShow);
+    }
+}
+
+// The saved rectangle is in device pixels: at another scale the window covers the same part of
+// the screen, and whatever was saved, it opens within the part of the screen that the desktop's
+// panels leave, kept where it fits.
+TEST(MainWindowPlacement, TheWindowOpensWithinTheScreenAtAnyScale)
+{
+    struct Case
+    {
+        const char* name;
+        qreal pixelRatio;
+        const char* saved;
+        CRect expected;
+    };
+    // 1600 x 1000 device pixels with a panel of 40 along the top.
+    const Case cases[] = {
+        {"fits: kept", 1, "100,100,1124,868", {100, 100, 1124, 868}},
+        {"at twice the scale: half as many logical pixels", 2, "100,100,1124,868", {50, 50, 562, 434}},
+        {"saved at twice the scale, back at one: the same part of the screen",
+         1,
+         "0,40,1600,1000",
+         {0, 40, 1600, 1000}},
+        {"larger than the screen: shrunk", 1, "0,0,2048,1536", {0, 40, 1600, 1000}},
+        {"partly off the screen: moved in", 1, "1000,700,1800,1300", {800, 400, 1600, 1000}},
+        {"off the screen on the left and above", 2, "-400,-400,400,400", {0, 20, 400, 420}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QRect whole(0, 0, qRound(1600 / c.pixelRatio), qRound(1000 / c.pixelRatio));
+        const QRect available = whole.adjusted(0, qRound(40 / c.pixelRatio), 0, 0);
+        const MainWindowPlacement placement = MainWindowPlacement::Compute(
+            {whole, available, c.pixelRatio}, false, QString::fromLatin1(c.saved), {});
+        EXPECT_EQ(placement.rect, c.expected);
     }
 }
 
@@ -75,7 +111,10 @@ TEST(MainWindowPlacement, AMinimisedWindowComesBackNormal)
                                              {SW_SHOWMAXIMIZED, SW_SHOWMAXIMIZED},
                                              {SW_SHOWNORMAL, SW_SHOWNORMAL}};
     for (const auto& [saved, applied] : cases)
-        EXPECT_EQ(MainWindowPlacement::Compute(800, 600, false, {}, saved).ShowCommandToApply(), applied)
+        EXPECT_EQ(
+            MainWindowPlacement::Compute({QRect(0, 0, 800, 600), QRect(0, 0, 800, 600), 1}, false, {}, saved)
+                .ShowCommandToApply(),
+            applied)
             << saved;
 }
 
