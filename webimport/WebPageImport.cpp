@@ -66,7 +66,7 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
                                    });
         CX2Element* body = document.GetRoot().FindElementByName(QStringLiteral("body"));
         // While the elements are still the ones the page's sheets name.
-        styleRules.ApplyTo(document.GetRoot());
+        styleRules.ApplyTo(document.GetRoot(), stopped);
         if (body && IsElement(body))
         {
             KeepLookOfUnknownElements(*body);

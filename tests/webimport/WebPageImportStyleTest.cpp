@@ -384,3 +384,18 @@ TEST(WebPageImportStyle, OldMarkupLooksAsInTheOriginal)
     ASSERT_TRUE(after.Load(QUrl(site.Url("news/imported.html"))));
     EXPECT_EQ(after.Answer(measure).toStringList(), expected) << body.toStdString();
 }
+
+// Abort during the conversion ends the style step too: no element gets a rule of the page after
+// it, however many rules and elements are left.
+TEST(WebPageImportStyle, AbortEndsTheStyleStep)
+{
+    const QString page =
+        QStringLiteral("<html><head><style>.col { width:50px }</style></head><body><table><tr>"
+                       "<td class=\"col\">Cell</td></tr></table></body></html>");
+    for (const bool aborted : {false, true})
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(page, NoServer, result, {}, [aborted] { return aborted; }));
+        EXPECT_EQ(result.body.contains(QLatin1String("width:50px")), !aborted) << result.body.toStdString();
+    }
+}
