@@ -11,6 +11,7 @@
 #include "mail/MailerText.h"
 #include "mailui/SendContext.h"
 #include "mailui/SendCounterRow.h"
+#include "mailui/SendStatusAccessible.h"
 #include "ndb/NdbBase.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/SystemParameters.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/WndAccessible.h"
 #include "res/dialogs/SendStatus.h"
 #include "services/FileSync.h"
 #include "services/QorxInstaller.h"
@@ -82,6 +84,9 @@ enum SendStatusTexts
     JournalRefusedText = 12146,
     ForeignJournalText = 12147,
     JournalFailedText = 12148,
+    SpokenProgressText = 12122,
+    SpokenFinishedText = 12123,
+    SpokenUploadText = 12124,
     RegisteringText = 40304,
     FailedStepText = 40305,
 };
@@ -267,6 +272,8 @@ void CDlgSendStatus::SelectRecipients(const std::vector<ndb::CNdbUser*>& list)
 bool CDlgSendStatus::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    WndAccessible::SetDescription(*this, &CSendStatusAccessible::Create);
+    m_speaker = std::make_unique<CPartsSpeaker>(GetSafeHwnd());
     CRect window, client;
     GetWindowRect(&window);
     GetClientRect(&client);
@@ -588,6 +595,8 @@ void CDlgSendStatus::ShowFinished()
         abort->EnableWindow(true);
     }
     RepaintPanel();
+    // The end is told at once, whenever the last change was told.
+    m_speaker->TellNow();
     QApplication::beep();
 }
 
@@ -1079,6 +1088,8 @@ void CDlgSendStatus::RepaintPanel()
         return;
     Invalidate(false);
     UpdateWindow();
+    if (m_speaker)
+        m_speaker->Changed();
 }
 
 LRESULT CDlgSendStatus::OnPaint(WPARAM, LPARAM)
@@ -1097,6 +1108,35 @@ QFont CDlgSendStatus::PanelFont()
     return font;
 }
 
+std::vector<CSendCounterRow::Counter> CDlgSendStatus::GetCounters() const
+{
+    return {{LoadAppString(ProcessedLabel), m_processed},
+            {LoadAppString(SentLabel), m_sent},
+            {LoadAppString(FailedLabel), m_failed},
+            {LoadAppString(DeferredLabel), m_deferred}};
+}
+
+QRect CDlgSendStatus::GetBarRect() const
+{
+    return QRect(BarAt, QSize(BarWidth, m_bar.HasImage() ? m_bar.GetBitmap()->Image().height() : 0));
+}
+
+QString CDlgSendStatus::GetSpokenProgress() const
+{
+    if (m_finished)
+        return LoadAppString(SpokenFinishedText).arg(m_sent).arg(m_failed).arg(m_deferred);
+    if (m_sendingLayout)
+        return LoadAppString(SpokenProgressText)
+            .arg(m_processed)
+            .arg(m_recipients.size())
+            .arg(m_sent)
+            .arg(m_failed)
+            .arg(m_deferred);
+    if (m_upload.IsRunning())
+        return LoadAppString(SpokenUploadText).arg(m_barDone).arg(m_barTotal);
+    return {};
+}
+
 void CDlgSendStatus::DrawStatusPanel(QPainter& painter) const
 {
     if (!m_background.HasImage())
@@ -1109,19 +1149,15 @@ void CDlgSendStatus::DrawStatusPanel(QPainter& painter) const
         const QFont regular = PanelFont();
         off.setFont(regular);
         off.setPen(Qt::white);
-        off.drawText(QRect(18, 19, 430, 30), Qt::AlignLeft | Qt::AlignTop, m_panelTitle);
-        off.drawText(QRect(18, 88, 430, 28), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_currentLine);
+        off.drawText(TitleBox, Qt::AlignLeft | Qt::AlignTop, m_panelTitle);
+        off.drawText(CurrentLineBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_currentLine);
         // Set only once the job has finished, when the current line is one line.
-        off.drawText(QRect(18, 102, 430, 16), Qt::AlignLeft | Qt::AlignTop,
-                     QFontMetrics(regular).elidedText(m_reasonLine, Qt::ElideRight, 430));
+        off.drawText(ReasonBox, Qt::AlignLeft | Qt::AlignTop,
+                     QFontMetrics(regular).elidedText(m_reasonLine, Qt::ElideRight, ReasonBox.width()));
         if (m_sendingLayout)
         {
             off.setPen(Qt::black);
-            CSendCounterRow(regular, CounterRowAt)
-                .Draw(off, {{LoadAppString(ProcessedLabel), m_processed},
-                            {LoadAppString(SentLabel), m_sent},
-                            {LoadAppString(FailedLabel), m_failed},
-                            {LoadAppString(DeferredLabel), m_deferred}});
+            CSendCounterRow(regular, CounterRowAt).Draw(off, GetCounters());
         }
         if (m_barDone > 0 && m_barTotal > 0 && m_bar.HasImage())
         {
@@ -1129,9 +1165,9 @@ void CDlgSendStatus::DrawStatusPanel(QPainter& painter) const
             const int width = std::min(BarWidth, m_barDone * BarWidth / m_barTotal);
             int x = 0;
             for (; x + tile.width() <= width; x += tile.width())
-                off.drawImage(18 + x, 46, tile);
+                off.drawImage(BarAt + QPoint(x, 0), tile);
             if (x < width)
-                off.drawImage(QPoint(18 + x, 46), tile, QRect(0, 0, width - x, tile.height()));
+                off.drawImage(BarAt + QPoint(x, 0), tile, QRect(0, 0, width - x, tile.height()));
         }
     }
     painter.drawImage(0, 0, panel);

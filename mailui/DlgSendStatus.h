@@ -2,14 +2,17 @@
 
 #include "controls/KVImage.h"
 #include "mail/KVSmtpServer.h"
+#include "mailui/SendCounterRow.h"
 #include "platform/ui/BackgroundCall.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/EndDuty.h"
+#include "platform/ui/PartsSpeaker.h"
 #include "webserver/NewsletterPage.h"
 
 #include <QByteArray>
 #include <QFont>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -132,9 +135,22 @@ public:
     int GetSentCount() const { return m_sent; }
     int GetFailedCount() const { return m_failed; }
     int GetDeferredCount() const { return m_deferred; }
+    // The four counters under the bar, each with its label; shown in the sending layout only.
+    std::vector<CSendCounterRow::Counter> GetCounters() const;
+    bool IsSendingLayout() const { return m_sendingLayout; }
+    int GetBarDone() const { return m_barDone; }
+    int GetBarTotal() const { return m_barTotal; }
+    // Where the bar lies on the panel, at its full width.
+    QRect GetBarRect() const;
+    // The progress in one sentence, as a screen reader announces it; empty while there is none.
+    QString GetSpokenProgress() const;
     void DrawStatusPanel(QPainter& painter) const;
-    // The font of the panel's texts, and where its row of counters starts.
+    // The font of the panel's texts, and where its texts, bar and row of counters are.
     static QFont PanelFont();
+    static constexpr QRect TitleBox{18, 19, 430, 30};
+    static constexpr QRect CurrentLineBox{18, 88, 430, 28};
+    static constexpr QRect ReasonBox{18, 102, 430, 16};
+    static constexpr QPoint BarAt{18, 46};
     static constexpr QPoint CounterRowAt{18, 138};
 
     // A name a file may be stored under below the web-view folder: no "..", no leading "/", no
@@ -239,6 +255,8 @@ private:
     bool m_progressScheduled{false};
     // Set by the report that posts, cleared when the panel reads the engine's progress.
     std::atomic<bool> m_progressPending{false};
+    // Tells a screen reader what the panel shows; made with the window.
+    std::unique_ptr<CPartsSpeaker> m_speaker;
     // When the display goes away the window can neither close nor be closed: the job stops and
     // writes its log all the same.
     CEndDuty m_endDuty{[this] { StopAndWriteLog(); }};
