@@ -6,6 +6,7 @@
 #include "base/FileHelpers.h"
 #include "base/TextHelpers.h"
 #include "dialogs/ShowHelp.h"
+#include "ndb/NdbNewsletter.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/PaintDC.h"
@@ -81,6 +82,7 @@ bool CDlgNewsletterCreate::Ask(CKVContext* context, CWnd* parent, CConceptTempla
     start.webAddress = dialog.m_webAddress;
     start.projectName = dialog.m_projectName;
     start.location = dialog.m_location;
+    start.imported = dialog.m_imported;
     return true;
 }
 
@@ -433,7 +435,16 @@ void CDlgNewsletterCreate::OnOK()
         return;
     }
     if (m_webPageMode)
-        AfxMessageBox(LoadAppString(11607), MB_ICONINFORMATION);
+    {
+        // The page is taken while the dialog is there: one that cannot come leaves the address on
+        // screen to correct or try again.
+        auto newsletter = std::make_shared<ndb::CNdbNewsletter>();
+        QString note;
+        if (!NewsletterCreation::ImportPage(this, *newsletter, m_webAddress, &note))
+            return;
+        AfxMessageBox(note, MB_ICONINFORMATION);
+        m_imported = newsletter;
+    }
     WriteAppSettingString(HKEY_CURRENT_USER, NewsletterCreation::FolderSetting, m_location);
     CDialog::OnOK();
 }

@@ -39,6 +39,8 @@ public:
     QString m_webAddress;
     QString m_projectName;
     QString m_location;
+    // The newsletter Create imported the web page into.
+    std::shared_ptr<ndb::CNdbNewsletter> m_imported;
 
     CKVTabButtonList& GetTabStrip() { return m_tabs; }
     CIEBrowser& GetGalleryBrowser() { return m_galleryBrowser; }

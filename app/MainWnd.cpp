@@ -926,10 +926,12 @@ LRESULT CMainWnd::OnCreateNewsletter(WPARAM, LPARAM)
     if (!ShellHooks::Get().chooseNewsletterStart(nullptr, *catalogue, *online != nullptr, start))
         return 0;
 
-    ndb::CNdbNewsletter newsletter;
+    const std::shared_ptr<ndb::CNdbNewsletter> made =
+        start.imported ? start.imported : std::make_shared<ndb::CNdbNewsletter>();
+    ndb::CNdbNewsletter& newsletter = *made;
     if (start.webPageMode)
     {
-        if (!NewsletterCreation::ImportPage(this, newsletter, start.webAddress))
+        if (!start.imported && !NewsletterCreation::ImportPage(this, newsletter, start.webAddress))
             return 0;
         NewsletterCreation::Localise(newsletter, LocalisationMap());
     }

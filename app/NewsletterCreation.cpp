@@ -116,7 +116,7 @@ quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, const FetchedTemplate& fet
     return failure;
 }
 
-bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& address)
+bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& address, QString* closingNote)
 {
     newsletter.EnsureDefaultStyles();
     WebPageImportResult page;
@@ -134,6 +134,8 @@ bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& add
     case WebPageImportOutcome::Imported:
         if (page.load.incomplete)
             AfxMessageBox(IncompletePageMessage(address, limits), MB_ICONINFORMATION);
+        if (closingNote)
+            *closingNote = ImportedPageNote(page, limits);
         break;
     }
     for (auto& resource : page.resources)

@@ -24,6 +24,9 @@ struct NewsletterStart
     QString webAddress;
     QString projectName;
     QString location; // ends in "/"
+    // The newsletter the web page was imported into while the dialog was still open; null when
+    // the chooser left the import to the creation.
+    std::shared_ptr<ndb::CNdbNewsletter> imported;
 };
 
 // The steps that fill a new newsletter from its start. Each answers 0 or the string id of the
@@ -51,9 +54,12 @@ FetchedTemplate FetchTemplate(CConceptTemplateFile& file);
 // Loads the fetched template into the newsletter; 0 or why it failed.
 quint32 LoadTemplate(ndb::CNdbNewsletter& newsletter, const FetchedTemplate& fetched);
 // Brings in the page's body, pictures and styles; styles of the same rule name take the
-// imported values but keep their kind and display name.
-// False when the person gave up while the page loaded or its files were downloaded.
-bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& address);
+// imported values but keep their kind and display name. Says why when the page gave nothing;
+// the note that closes an import (the look adjusted, the pictures not taken) goes to closingNote.
+// False when the page gave nothing or the person gave up while it loaded or its files were
+// downloaded.
+bool ImportPage(CWnd* owner, ndb::CNdbNewsletter& newsletter, const QString& address,
+                QString* closingNote = nullptr);
 // Localises with the template's data, when it has any; the unknown keys are collected afresh.
 void Localise(ndb::CNdbNewsletter& newsletter, const LocalisationMap& localisation);
 // Identity, file name, path and web-view folder of a new newsletter; recipients and upload

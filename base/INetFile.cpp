@@ -72,6 +72,8 @@ bool CINetFile::SendRequest(const QString& server, const QString& objectPath, co
         m_request->AddRequestHeaderIfNew("Content-type", "application/x-www-form-urlencoded");
     if (!m_request->SendRequest(body.toUtf8()))
     {
+        if (m_request->GetStatusCode() != 0)
+            m_statusCode = m_request->GetStatusCode();
         Close();
         return false;
     }

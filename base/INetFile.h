@@ -57,6 +57,7 @@ public:
     // else the ANSI code page.
     QString GetResponseText() const;
     const QByteArray& GetBody() const { return m_body; }
+    // Also after a request that its stop check gave up once the response's head had come.
     int GetStatusCode() const { return m_statusCode; }
     QString GetContentType() const { return m_contentType; }
     bool IsUtf8Content() const;

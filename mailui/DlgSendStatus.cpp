@@ -852,17 +852,22 @@ bool CDlgSendStatus::AddInlineParts(CVexaMail& message, QString& page)
     {
         if (address.isEmpty())
             continue;
-        const QString absolute =
-            address.contains(QLatin1String("//")) ? address : pageContext.MakeServerUrl(address);
+        const bool webAddress = address.contains(QLatin1String("//"));
+        const QString absolute = webAddress ? address : pageContext.MakeServerUrl(address);
         try
         {
             message.AddInlinePart(absolute, contentId.section(u'@', 0, 0), contentId, QString(), QString());
         }
         catch (const CMailError&)
         {
-            // A message whose pictures point at missing parts is not sent at all.
-            m_unfetchedImage = address;
-            return false;
+            // A picture the newsletter keeps by its web address (one the import could not take)
+            // is shown from there; a message whose own pictures are missing is not sent at all.
+            if (!webAddress)
+            {
+                m_unfetchedImage = address;
+                return false;
+            }
+            page.replace(QLatin1String("cid:") + contentId, address.toHtmlEscaped());
         }
     }
     return true;

@@ -6,6 +6,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 QString GetUrlBase(const QString& url)
 {
     const qsizetype scheme = url.indexOf(QLatin1String("//"));
@@ -21,20 +23,19 @@ QString GetUrlBase(const QString& url)
     return url + u'/';
 }
 
-bool ResolveImportUrl(const QString& reference, const QString& base, ImportRequest& request)
+QUrl ResolveWebAddress(const QString& reference, const QString& page)
 {
-    QString address;
-    if (reference.contains(QLatin1String("//")))
-        address = reference;
-    else if (reference.isEmpty() || reference == QLatin1String("/"))
-        address = base;
-    else if (reference.startsWith(u'/'))
-        address = base + reference.mid(1);
-    else
-        address = base + reference;
     // Read as a browser reads an address: a blank or a letter beyond ASCII is escaped, not
-    // refused; "../" is resolved here, so that a picture's stored name holds none.
-    const QUrl url = QUrl(address, QUrl::TolerantMode).adjusted(QUrl::NormalizePathSegments);
+    // refused; "/x" is taken from the server's root, "//host/x" with the page's scheme, and
+    // "../" is resolved here, so that a picture's stored name holds none.
+    return QUrl(page, QUrl::TolerantMode)
+        .resolved(QUrl(reference, QUrl::TolerantMode))
+        .adjusted(QUrl::NormalizePathSegments);
+}
+
+bool ResolveImportUrl(const QString& reference, const QString& page, ImportRequest& request)
+{
+    const QUrl url = ResolveWebAddress(reference, page);
     // The HTTP client speaks plain HTTP only; anything else cannot be fetched.
     if (!url.isValid() || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 ||
         url.host().isEmpty())
@@ -47,6 +48,22 @@ bool ResolveImportUrl(const QString& reference, const QString& base, ImportReque
     if (url.hasQuery())
         request.objectPath += u'?' + url.query(QUrl::FullyEncoded);
     return true;
+}
+
+int PageAnswerStatus(const QString& pageAddress, int maxMilliseconds, const std::function<bool()>& stopped)
+{
+    ImportRequest request;
+    if (!ResolveImportUrl(QString(), pageAddress, request))
+        return 0;
+    bool headCame = false;
+    CINetFile file;
+    file.SetTotalTimeout(maxMilliseconds);
+    file.SetSendsOwnServerKey(LocalServer::IsOwnServer(QUrl(pageAddress)));
+    file.SetBodyProgress([&headCame](qint64) { headCame = true; });
+    file.SetStopCheck([&] { return headCame || (stopped && stopped()); });
+    file.SendRequest(request.host, request.objectPath, QString(), request.port);
+    file.Close();
+    return std::max(file.GetStatusCode(), 0);
 }
 
 QString ImportRequest::Url() const

@@ -3,14 +3,18 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
 // The folder of the URL, ending in "/"; empty for a URL without "//".
 QString GetUrlBase(const QString& url);
 
-// The request a reference of the page leads to. A reference beginning with "/" is taken below
-// the page's folder, as the editor always has. Only http addresses resolve.
+// The whole address a reference of the page at the address leads to, as a browser resolves it.
+QUrl ResolveWebAddress(const QString& reference, const QString& page);
+
+// The request a reference of the page at the address leads to (ResolveWebAddress). Only http
+// addresses resolve.
 struct ImportRequest
 {
     QString host;
@@ -20,7 +24,12 @@ struct ImportRequest
     // The whole address of the request.
     QString Url() const;
 };
-bool ResolveImportUrl(const QString& reference, const QString& base, ImportRequest& request);
+bool ResolveImportUrl(const QString& reference, const QString& page, ImportRequest& request);
+
+// The status the server answers the page's address with, read from the head of a new request
+// whose body is not waited for; 0 when no head came in the time or the stop came first. The
+// browser does not tell the status of a page still loading.
+int PageAnswerStatus(const QString& pageAddress, int maxMilliseconds, const std::function<bool()>& stopped);
 
 // A style sheet's pictures lie beside the sheet, not beside the page whose elements its rules
 // reach: every url() but that of an @import, which the import follows from the page's folder, is

@@ -3,6 +3,8 @@
 #include "platform/core/AppStrings.h"
 #include "webimport/WebPageImport.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr quint32 PageErrorStatusText = 40317;
@@ -14,6 +16,12 @@ constexpr quint32 PageNotFoundText = 40322;
 constexpr quint32 PageForbiddenText = 40323;
 constexpr quint32 ServerFaultText = 40324;
 constexpr quint32 BrowserReportedText = 40334;
+constexpr quint32 AppearanceAdjustedText = 11607;
+constexpr quint32 UntakenPicturesText = 40350;
+constexpr quint32 PictureBoundMetText = 40355;
+constexpr quint32 MorePicturesText = 40356;
+// A message box taller than the screen helps no one: the rest are counted.
+constexpr int ListedPictures = 20;
 
 int Seconds(int milliseconds)
 {
@@ -45,6 +53,8 @@ constexpr KindText EngineReasonTexts[] = {
     {PageLoadFailureKind::Certificate, 40331},    {PageLoadFailureKind::TooManyRedirects, 40332},
     {PageLoadFailureKind::InvalidAddress, 40333},
 };
+
+constexpr quint32 UntakenReasonTexts[] = {40351, 40352, 40353, 40354};
 
 // The reason the engine gave, in words; its own text only for a failure of no known kind.
 QString EngineReason(const CPageMarkupLoader::Failure& failure)
@@ -79,4 +89,24 @@ QString NoPageMessage(const QString& url, const PageLoadNotes& notes, const WebP
 QString IncompletePageMessage(const QString& url, const WebPageImportLimits& limits)
 {
     return LoadAppString(PageIncompleteText).arg(url).arg(Seconds(limits.loadMilliseconds));
+}
+
+QString ImportedPageNote(const WebPageImportResult& result, const WebPageImportLimits& limits)
+{
+    QString note = LoadAppString(AppearanceAdjustedText);
+    if (result.untakenPictures.empty())
+        return note;
+    note += QStringLiteral("\n\n") + LoadAppString(UntakenPicturesText);
+    const int count = int(result.untakenPictures.size());
+    for (int i = 0; i < std::min(count, ListedPictures); ++i)
+    {
+        const UntakenPicture& picture = result.untakenPictures[size_t(i)];
+        note += QStringLiteral("\n") +
+                LoadAppString(UntakenReasonTexts[int(picture.reason)]).arg(picture.address);
+    }
+    if (count > ListedPictures)
+        note += QStringLiteral("\n") + LoadAppString(MorePicturesText).arg(count - ListedPictures);
+    if (result.pictureBoundMet)
+        note += QStringLiteral("\n\n") + LoadAppString(PictureBoundMetText).arg(limits.maxImages);
+    return note;
 }

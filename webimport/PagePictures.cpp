@@ -6,11 +6,13 @@
 #include "webimport/ImportDownloads.h"
 #include "webimport/WebPageImport.h"
 #include "x2/PageAddresses.h"
+#include "x2/SharedPicturePaths.h"
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
 
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -18,52 +20,90 @@
 
 namespace
 {
+// A template's field in place of an address ("{{logo}}", "*|IMAGE|*", "%%img%%", "${src}"): whatever
+// sent the page fills it, no server has a picture there.
+bool IsPlaceholder(const QString& address)
+{
+    static const QRegularExpression Field(QStringLiteral(R"(\{\{|\{%|\*\|[^|]*\|\*|%%[^%]+%%|\[\[|\$\{)"));
+    return QUrl::fromPercentEncoding(address.toUtf8()).contains(Field);
+}
+
+// What became of one address of the page: the newsletter's file of it, or the whole web address
+// it keeps because it could not be taken; both empty for an address that is none of a server's
+// (embedded data, a content id).
+struct PictureOutcome
+{
+    const ndb::CNdbResource* resource{nullptr};
+    QString webAddress;
+};
+
 // The pictures of one import: one of the newsletter's files per address, fetched once (a logo
 // used five times is downloaded and embedded once), and no more addresses than the limit allows.
-// A file is stored under the name the page's server knows it by, decoded ("a b.png", not
-// "a%20b.png"), below the page's folder as there; a picture from a whole address or from outside
-// that folder is kept among the newsletter's pictures under its own name.
+// A file is stored under the plain name the page's server knows it by, below the page's folder
+// as there; a picture from a whole address or from outside that folder is kept among the
+// newsletter's pictures under its own name. Each address that gave no picture is told once.
 class PictureFetcher
 {
 public:
-    PictureFetcher(const QString& base, const WebPageImportLimits& limits, ImportDownloader& downloader,
-                   WebPageImportResult& result)
-        : m_fetchesLeft(limits.maxImages), m_base(base), m_downloader(downloader), m_result(result)
+    PictureFetcher(const QString& pageAddress, const WebPageImportLimits& limits,
+                   ImportDownloader& downloader, WebPageImportResult& result)
+        : m_fetchesLeft(limits.maxImages), m_page(pageAddress),
+          m_folder(ResolveWebAddress(QStringLiteral("."), pageAddress)), m_downloader(downloader),
+          m_result(result)
     {
-        ImportRequest folder;
-        if (ResolveImportUrl(QString(), base, folder))
-            m_folder = folder;
     }
 
-    // The newsletter's file of the picture at the address; null where there is none.
-    const ndb::CNdbResource* Fetch(const QString& address)
+    PictureOutcome Fetch(const QString& address)
     {
-        ImportRequest request;
-        if (address.isEmpty() || !ResolveImportUrl(address, m_base, request))
-            return nullptr;
-        const QString key =
-            QStringLiteral("%1:%2%3").arg(request.host).arg(request.port).arg(request.objectPath);
+        const QUrl url = ResolveWebAddress(address, m_page).adjusted(QUrl::RemoveFragment);
+        const QString scheme = url.scheme().toLower();
+        if (address.isEmpty() || url.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+            return {};
+        const QString key = url.toString(QUrl::FullyEncoded);
         const auto known = m_fetched.constFind(key);
         if (known != m_fetched.constEnd())
             return *known;
-        if (m_fetchesLeft-- <= 0)
-            return nullptr;
-        QByteArray body;
-        QString contentType;
-        const ndb::CNdbResource* resource = nullptr;
-        // What the server calls the answer does not count: only bytes that are a picture are one.
-        if (m_downloader.Get(request, body, contentType))
-            if (const QString mime = ndb::PictureMimeType(body); !mime.isEmpty())
-                resource = &Keep(address, request, body, mime);
-        m_fetched.insert(key, resource);
-        return resource;
+        PictureOutcome outcome = Take(address, url);
+        if (!outcome.resource)
+            outcome.webAddress = key;
+        m_fetched.insert(key, outcome);
+        return outcome;
     }
 
 private:
-    const ndb::CNdbResource& Keep(const QString& address, const ImportRequest& request,
-                                  const QByteArray& body, const QString& mime)
+    PictureOutcome Take(const QString& address, const QUrl& url)
     {
-        const QString path = UniquePath(StoredPath(address, request));
+        if (IsPlaceholder(address))
+            return Untaken(address, UntakenPicture::Reason::Placeholder);
+        if (m_fetchesLeft <= 0)
+        {
+            m_result.pictureBoundMet = true;
+            return Untaken(address, UntakenPicture::Reason::OverBound);
+        }
+        --m_fetchesLeft;
+        ImportRequest request;
+        QByteArray body;
+        QString contentType;
+        if (!ResolveImportUrl(address, m_page, request) || !m_downloader.Get(request, body, contentType))
+            return Untaken(address, UntakenPicture::Reason::NotFound);
+        // What the server calls the answer does not count: only bytes that are a picture are one.
+        const QString mime = ndb::PictureMimeType(body);
+        if (mime.isEmpty())
+            return Untaken(address, UntakenPicture::Reason::NotAPicture);
+        return {&Keep(address, url, body, mime), {}};
+    }
+
+    PictureOutcome Untaken(const QString& address, UntakenPicture::Reason reason)
+    {
+        m_result.untakenPictures.push_back({address, reason});
+        return {};
+    }
+
+    const ndb::CNdbResource& Keep(const QString& address, const QUrl& url, const QByteArray& body,
+                                  const QString& mime)
+    {
+        const QString path = UniquePath(StoredPath(address, url));
         auto made = std::make_unique<ndb::CNdbResource>();
         made->SetPayload(body);
         made->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(mime));
@@ -75,24 +115,17 @@ private:
     }
 
     // The path below the page's folder when the page names the picture there, else "img/" and its
-    // name.
-    QString StoredPath(const QString& address, const ImportRequest& request) const
+    // name; decoded once ("a b.png", not "a%20b.png") and made plain after that.
+    QString StoredPath(const QString& address, const QUrl& url) const
     {
-        const QString path = DecodedPath(request);
-        if (m_folder && !address.contains(QLatin1String("//")) && request.host == m_folder->host &&
-            request.port == m_folder->port)
-        {
-            const QString folder = DecodedPath(*m_folder);
-            if (path.startsWith(folder) && path.size() > folder.size())
-                return path.mid(folder.size());
-        }
-        const QString file = path.section(u'/', -1);
+        const QString path = url.path(QUrl::FullyDecoded);
+        const QString folder = m_folder.path(QUrl::FullyDecoded);
+        if (!address.contains(QLatin1String("//")) && url.scheme() == m_folder.scheme() &&
+            url.host() == m_folder.host() && url.port() == m_folder.port() && path.startsWith(folder))
+            if (const QString below = PlainPicturePath(path.mid(folder.size())); !below.isEmpty())
+                return below;
+        const QString file = PlainPicturePath(path).section(u'/', -1);
         return QStringLiteral("img/") + (file.isEmpty() ? QStringLiteral("picture") : file);
-    }
-
-    static QString DecodedPath(const ImportRequest& request)
-    {
-        return QUrl::fromPercentEncoding(request.objectPath.section(u'?', 0, 0).toUtf8());
     }
 
     // Two addresses may come to one name ("a.png?v=1" and "a.png?v=2"): the later one is kept
@@ -115,12 +148,12 @@ private:
     }
 
     int m_fetchesLeft;
-    QString m_base;
-    std::optional<ImportRequest> m_folder;
+    QString m_page;
+    QUrl m_folder;
     ImportDownloader& m_downloader;
     WebPageImportResult& m_result;
-    // By request; null for an address that gave no picture.
-    QHash<QString, const ndb::CNdbResource*> m_fetched;
+    // By whole address.
+    QHash<QString, PictureOutcome> m_fetched;
 };
 
 // The picture an element stands for in the editor: an image's source, else its background, as
@@ -155,23 +188,25 @@ void CollectShownPictures(CX2Element& node, QList<std::pair<CX2Element*, QString
 }
 } // namespace
 
-void ImportPagePictures(CX2Element& body, const QString& base, const WebPageImportLimits& limits,
+void ImportPagePictures(CX2Element& body, const QString& pageAddress, const WebPageImportLimits& limits,
                         ImportDownloader& downloader, WebPageImportResult& result)
 {
     // Read before the addresses are written anew as the newsletter's files.
     QList<std::pair<CX2Element*, QString>> shown;
     CollectShownPictures(body, shown);
-    PictureFetcher pictures(base, limits, downloader, result);
-    // Every picture the page shows, Outlook's half in conditional comments too, names its file.
+    PictureFetcher pictures(pageAddress, limits, downloader, result);
+    // Every picture the page shows, Outlook's half in conditional comments too, names its file,
+    // or where it could not be taken the whole address the mail can still show it from.
     ReplacePictureAddresses(body,
                             [&pictures](const QString& address)
                             {
-                                const ndb::CNdbResource* resource = pictures.Fetch(address);
-                                return resource ? resource->GetString(ndb::ResourcePath) : QString();
+                                const PictureOutcome outcome = pictures.Fetch(address);
+                                return outcome.resource ? outcome.resource->GetString(ndb::ResourcePath)
+                                                        : outcome.webAddress;
                             });
     // The element the editor shows a picture of is tied to its file.
     for (const auto& [element, address] : shown)
-        if (const ndb::CNdbResource* resource = pictures.Fetch(address))
+        if (const ndb::CNdbResource* resource = pictures.Fetch(address).resource)
             element->SetAttribute(QStringLiteral("name"),
                                   QStringLiteral("src_ResID:%1;").arg(resource->GetString(ndb::ResourceId)));
 }

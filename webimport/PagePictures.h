@@ -2,12 +2,30 @@
 
 #include <QString>
 
+#include <vector>
+
 class CX2Element;
 class ImportDownloader;
 struct WebPageImportLimits;
 struct WebPageImportResult;
 
+// A picture of the page that the import could not take, and why. It keeps its whole web address
+// in the newsletter, so the mail still shows it from there.
+struct UntakenPicture
+{
+    enum class Reason
+    {
+        NotFound,    // no answer with it, or an error status
+        NotAPicture, // the answer was no GIF, JPEG, PNG or other picture
+        OverBound,   // the page shows more pictures than one import takes
+        Placeholder, // a template's field ("{{logo}}"), filled by whatever sent the page
+    };
+    QString address;
+    Reason reason;
+};
+
 // Takes the pictures the page's body shows into the result as the newsletter's files, each
-// address fetched once, and ties the elements that show them to their files.
-void ImportPagePictures(CX2Element& body, const QString& base, const WebPageImportLimits& limits,
+// address fetched once, and ties the elements that show them to their files. The page's
+// references resolve against its address, as the browser resolved them.
+void ImportPagePictures(CX2Element& body, const QString& pageAddress, const WebPageImportLimits& limits,
                         ImportDownloader& downloader, WebPageImportResult& result);

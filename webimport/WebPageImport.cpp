@@ -37,7 +37,7 @@ bool IsElement(const CX2Element* node)
 }
 } // namespace
 
-bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResult& result,
+bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImportResult& result,
                     const WebPageImportLimits& limits, const std::function<bool()>& stopped)
 {
     try
@@ -52,13 +52,14 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
         if (!document.ParseHtml(text))
             return false;
 
-        ImportDownloader downloader(limits.maxDownloadBytes, limits.maxDownloadMilliseconds, base, stopped);
+        ImportDownloader downloader(limits.maxDownloadBytes, limits.maxDownloadMilliseconds, pageAddress,
+                                    stopped);
         CPageStyleRules styleRules;
         styleRules.ReadStyleSheets(document,
                                    [&](const QString& reference, QString& sheet)
                                    {
                                        ImportRequest request;
-                                       if (!ResolveImportUrl(reference, base, request) ||
+                                       if (!ResolveImportUrl(reference, pageAddress, request) ||
                                            !downloader.GetText(request, sheet))
                                            return false;
                                        sheet = ResolvePictureUrlsOfSheet(sheet, request.Url());
@@ -82,7 +83,7 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
         // are collected: an address that the filter refuses is not fetched.
         RemoveActiveContent(*body);
         CX2Element* bodyPicture = AddBodyPictureStandIn(*body);
-        ImportPagePictures(*body, base, limits, downloader, result);
+        ImportPagePictures(*body, pageAddress, limits, downloader, result);
         result.bodyLook = TakeBodyLook(*body, bodyPicture);
         result.pageSheet = styleRules.KeptSheet();
 
@@ -96,6 +97,24 @@ bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResul
         return true;
     }
 }
+
+namespace
+{
+// The browser does not tell the status of a page still loading at its time: the server is asked
+// again, so that an error page it was still sending is not taken for the page. Nothing when the
+// person gave up.
+std::optional<int> AnswerStatusOfIncompletePage(CWnd* owner, const QString& pageAddress,
+                                                const WebPageImportLimits& limits)
+{
+    CDlgBackgroundWait wait(owner, CDlgBackgroundWait::PleaseWaitCaption(), LoadAppString(LoadingPageText));
+    return wait.Run<int>(
+        [pageAddress, limits](BackgroundProgress& progress)
+        {
+            return PageAnswerStatus(pageAddress, limits.loadMilliseconds,
+                                    [&progress] { return progress.IsAborted(); });
+        });
+}
+} // namespace
 
 void StorePageLook(ndb::CNdbLayout& layout, const WebPageImportResult& page)
 {
@@ -132,7 +151,7 @@ std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& 
     if (!waited)
         return std::nullopt;
     if (notes)
-        *notes = {loader.GetFailure(), loader.IsIncomplete()};
+        *notes = {loader.GetFailure(), loader.IsIncomplete(), loader.GetPageAddress()};
     if (!loaded)
         return false;
     markup = *loaded;
@@ -150,12 +169,26 @@ WebPageImportOutcome ImportWebPage(CWnd* owner, const QString& url, WebPageImpor
         return WebPageImportOutcome::GaveUp;
     if (!*loaded)
         return WebPageImportOutcome::NoPage;
+    if (notes.incomplete)
+    {
+        const std::optional<int> status = AnswerStatusOfIncompletePage(owner, notes.pageAddress, limits);
+        if (!status)
+            return WebPageImportOutcome::GaveUp;
+        if (*status >= 400)
+        {
+            result.load.incomplete = false;
+            result.load.failure.kind = PageLoadFailureKind::HttpStatus;
+            result.load.failure.httpStatus = *status;
+            return WebPageImportOutcome::NoPage;
+        }
+    }
     // The worker fills its result even after the person gave up, so it owns it.
     const auto imported = std::make_shared<WebPageImportResult>();
     CDlgBackgroundWait wait(owner, CDlgBackgroundWait::PleaseWaitCaption(), LoadAppString(ImportingPageText));
     const std::optional<bool> converted = wait.Run<bool>(
-        [markup, base = GetUrlBase(url), imported, limits](BackgroundProgress& progress) {
-            return ConvertWebPage(markup, base, *imported, limits,
+        [markup, pageAddress = notes.pageAddress, imported, limits](BackgroundProgress& progress)
+        {
+            return ConvertWebPage(markup, pageAddress, *imported, limits,
                                   [&progress] { return progress.IsAborted(); });
         });
     if (!converted)

@@ -3,6 +3,7 @@
 #include "platform/ui/PageMarkupLoader.h"
 #include "webimport/ImportDownloads.h"
 #include "webimport/PageBodyLook.h"
+#include "webimport/PagePictures.h"
 
 #include <QString>
 
@@ -25,8 +26,8 @@ struct WebPageImportLimits
 {
     // Longer markup is refused whole rather than parsed.
     qsizetype maxMarkupLength{8 * 1024 * 1024};
-    // Distinct image addresses fetched; later images are dropped as if unreachable.
-    int maxImages{200};
+    // Distinct image addresses fetched; later images keep their web address and are named.
+    int maxImages{1000};
     // Bytes of style sheets and images together; once spent, nothing more is downloaded.
     qsizetype maxDownloadBytes{32 * 1024 * 1024};
     // Time for all downloads together: each request has the HTTP client's own time-out, but a
@@ -43,6 +44,8 @@ struct PageLoadNotes
     CPageMarkupLoader::Failure failure;
     // The page was still loading at the time-out: its markup is what had come, maybe not all.
     bool incomplete{false};
+    // Where the browser took the markup from, after the server's redirects.
+    QString pageAddress;
 };
 
 // What the import keeps of a page.
@@ -51,6 +54,10 @@ struct WebPageImportResult
     QString body;
     std::vector<std::unique_ptr<ndb::CNdbResource>> resources;
     std::vector<std::unique_ptr<ndb::CNdbStyle>> styles;
+    // In the order the page shows them, each address once.
+    std::vector<UntakenPicture> untakenPictures;
+    // The page showed more pictures than one import takes.
+    bool pictureBoundMet{false};
     // The look of the page's body, for the newsletter's page.
     PageBodyLook bodyLook;
     // The page's rules that hold only in some windows (a phone's), for the newsletter's head.
@@ -66,11 +73,12 @@ struct WebPageImportResult
 std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& markup,
                                       const WebPageImportLimits& limits = {}, PageLoadNotes* notes = nullptr);
 
-// Reduces the page to the editor's element set, downloads its style sheets and images (relative
-// references resolved against the base) and turns its simple CSS rules into named styles. False,
-// with nothing to take, for markup that cannot be read to its end or holds no body. Once stopped
-// answers true, the download that runs ends and nothing more is fetched.
-bool ConvertWebPage(const QString& html, const QString& base, WebPageImportResult& result,
+// Reduces the page to the editor's element set, downloads its style sheets and images (references
+// resolved against the page's address, as a browser resolves them) and turns its simple CSS rules
+// into named styles. False, with nothing to take, for markup that cannot be read to its end or
+// holds no body. Once stopped answers true, the download that runs ends and nothing more is
+// fetched.
+bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImportResult& result,
                     const WebPageImportLimits& limits = {}, const std::function<bool()>& stopped = {});
 
 // Gives the layout what the import keeps of the page besides its body and pictures: its text

@@ -12,19 +12,21 @@
 namespace
 {
 // The url() of an address: bare where a reader takes it so, else quoted with its quotes and
-// backslashes escaped.
+// backslashes escaped, and "<" and ">" too, which would end the style element it may stand in.
 QString UrlToken(const QString& address)
 {
     const bool bare = std::none_of(address.begin(), address.end(),
-                                   [](QChar c) {
+                                   [](QChar c)
+                                   {
                                        return c.unicode() <= 0x20 || c == u'"' || c == u'\'' || c == u'(' ||
-                                              c == u')' || c == u'\\';
+                                              c == u')' || c == u'\\' || c == u'<' || c == u'>';
                                    });
     if (bare)
         return QLatin1String("url(") + address + QLatin1Char(')');
     QString quoted = address;
     quoted.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
     quoted.replace(u'\n', QLatin1String("\\a ")).replace(u'\r', QLatin1String("\\d "));
+    quoted.replace(u'<', QLatin1String("\\3c ")).replace(u'>', QLatin1String("\\3e "));
     return QLatin1String("url(\"") + quoted + QLatin1String("\")");
 }
 } // namespace

@@ -4,6 +4,8 @@
 #include "x2/NameMetadata.h"
 #include "x2/X2Validator.h"
 
+#include <QStringList>
+
 namespace
 {
 bool EndsReference(const QString& text, qsizetype at)
@@ -88,4 +90,33 @@ bool SeparateSharedPicturePaths(ndb::CNdbNewsletter& newsletter)
     if (document.WriteHtml(written))
         layout.SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(written));
     return true;
+}
+
+namespace
+{
+QString PlainPathPart(const QString& part)
+{
+    QString plain;
+    for (const QChar c : part)
+        if (c.category() != QChar::Other_Control && c != u'?' && c != u'#' && c != u'%')
+            plain += c;
+    return plain.trimmed();
+}
+} // namespace
+
+QString PlainPicturePath(const QString& path)
+{
+    QStringList parts;
+    for (const QString& part : QString(path).replace(u'\\', u'/').split(u'/'))
+    {
+        const QString plain = PlainPathPart(part);
+        if (plain == QLatin1String(".."))
+        {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        }
+        else if (!plain.isEmpty() && plain != QLatin1String("."))
+            parts << plain;
+    }
+    return parts.join(u'/');
 }

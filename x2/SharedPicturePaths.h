@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace ndb
 {
 class CNdbNewsletter;
@@ -11,3 +13,10 @@ class CNdbNewsletter;
 // or a box, table or cell with it as background) follows it to the new path; an element that
 // names no picture keeps the address it has. True when anything moved.
 bool SeparateSharedPicturePaths(ndb::CNdbNewsletter& newsletter);
+
+// A picture's stored name made plain from the decoded path a server knows it by: "\" read as
+// "/" as a browser reads it, "." and ".." resolved within the name and never above it, and
+// control characters, "?", "#" and "%" dropped and blanks trimmed from each part, so that the
+// name stays inside the newsletter's folder and reads back as itself from an address. Empty when
+// nothing is left.
+QString PlainPicturePath(const QString& path);

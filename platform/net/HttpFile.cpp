@@ -143,17 +143,16 @@ bool CHttpFile::SendRequest(const QByteArray& body)
         Curl().easySetopt(curl, CURLOPT_XFERINFODATA, &m_stopped);
         Curl().easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
     }
-    if (Curl().easyPerform(curl) != CURLE_OK)
-    {
+    const bool performed = Curl().easyPerform(curl) == CURLE_OK;
+    if (!performed)
         m_body.clear();
-        return false;
-    }
+    // A transfer stopped once its head had come still tells the status of that head.
     long status = 0;
     Curl().easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status < 100 || status > 999)
         return false;
     m_statusCode = static_cast<int>(status);
-    return true;
+    return performed;
 }
 
 QByteArray CHttpFile::QueryInfo(const QByteArray& name, bool* found) const

@@ -44,7 +44,8 @@ public:
     // time-out, a reply without a readable status line, a body beyond the limit, or a stop.
     bool SendRequest(const QByteArray& body);
 
-    // The status of the final response; 0 before a response.
+    // The status of the final response; 0 before a response. A request stopped after the
+    // response's head keeps its status.
     int GetStatusCode() const { return m_statusCode; }
     // The value of a header of the final response, compared without regard to case; found tells
     // whether it was present.

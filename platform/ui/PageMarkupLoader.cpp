@@ -88,6 +88,7 @@ bool CPageMarkupLoader::Start(const QString& url, int timeoutMs, qsizetype maxLe
         return false;
     m_failure = {};
     m_incomplete = false;
+    m_pageAddress.clear();
     m_window->onComplete = [this, maxLength, done](bool lastTry)
     {
         // An error page of the server (404 and its text) is no page to take.
@@ -148,8 +149,10 @@ std::optional<QString> CPageMarkupLoader::ReadMarkup(const CHtmlDocument& docume
     if (type != QLatin1String("text/html") && type != QLatin1String("application/xhtml+xml"))
         return std::nullopt;
     QString markup;
-    if (document.GetHtmlInnerHtml(markup, maxLength) || document.GetBodyInnerHtml(markup, maxLength) ||
-        document.GetSource(markup, maxLength))
-        return markup;
-    return std::nullopt;
+    if (!document.GetHtmlInnerHtml(markup, maxLength) && !document.GetBodyInnerHtml(markup, maxLength) &&
+        !document.GetSource(markup, maxLength))
+        return std::nullopt;
+    if (!document.GetUrl(m_pageAddress))
+        return std::nullopt;
+    return markup;
 }

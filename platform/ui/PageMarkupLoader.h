@@ -42,10 +42,13 @@ public:
     const Failure& GetFailure() const { return m_failure; }
     // Whether the markup done was handed is what had come when the time-out ended the load.
     bool IsIncomplete() const { return m_incomplete; }
+    // The address of the document whose markup done was handed: where the browser ended after
+    // the server's redirects, against which the page's own references resolve.
+    const QString& GetPageAddress() const { return m_pageAddress; }
 
 private:
     class Window;
-    static std::optional<QString> ReadMarkup(const CHtmlDocument& document, qsizetype maxLength);
+    std::optional<QString> ReadMarkup(const CHtmlDocument& document, qsizetype maxLength);
 
     std::optional<QString> ReadLoadedPart(qsizetype maxLength);
 
@@ -53,4 +56,5 @@ private:
     std::unique_ptr<CIEBrowser> m_browser;
     Failure m_failure;
     bool m_incomplete{false};
+    QString m_pageAddress;
 };

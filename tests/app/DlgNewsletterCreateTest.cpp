@@ -5,6 +5,7 @@
 #include "support/ScriptedHttpServer.h"
 
 #include "app/DlgNewsletterCreate.h"
+#include "ndb/NdbNewsletter.h"
 #include "services/GalleryPage.h"
 #include "services/TemplateCatalogue.h"
 
@@ -134,7 +135,7 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
     ScriptedHttpServer::Route page;
     page.type = "text/html; charset=utf-8";
     page.body = "<html><head><style>p { color: #1d5fb4; }</style></head><body><h1>Harbour news</h1>"
-                "<p>From the web</p></body></html>";
+                "<p>From the web</p><img src=\"/pics/gone.png\"><img src=\"{{logo}}\"></body></html>";
     site.SetRoute("/page.htm", page);
     // The typed address sends the preview on to the page: the dialog then imports that page.
     ScriptedHttpServer::Route moved;
@@ -202,11 +203,31 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
             EXPECT_TRUE(AwaitPaintedPage(preview));
             SavePicture(*dialog, "DlgNewsletterCreate-webpage.png");
 
+            // A page that cannot come leaves the dialog and the address there to try again.
+            const QString gone = site.Url("/gone.htm");
+            address->selectAll();
+            QTest::keyClicks(address, gone);
+            ModalScript failed;
+            failed.Box("OK").Start();
+            ClickButton(*dialog, IDOK);
+            ASSERT_EQ(failed.boxTexts.size(), 1);
+            EXPECT_TRUE(failed.boxTexts.front().contains(gone + " could not be imported"))
+                << failed.boxTexts.front().toStdString();
+            EXPECT_TRUE(dialog->IsWindowVisible());
+            EXPECT_EQ(address->text(), gone);
+
+            // The note comes once the page is in, naming each picture that could not be taken.
+            address->selectAll();
+            QTest::keyClicks(address, site.Url("/page.htm"));
             ModalScript answers;
             answers.Box("OK").Start();
             ClickButton(*dialog, IDOK);
-            EXPECT_EQ(answers.boxTexts,
-                      QStringList{"Note! The appearence of the web page could be adjusted."});
+            ASSERT_EQ(answers.boxTexts.size(), 1);
+            const QString note = answers.boxTexts.front();
+            EXPECT_TRUE(note.startsWith("Note! The appearance of the web page could be adjusted."))
+                << note.toStdString();
+            EXPECT_TRUE(note.contains("/pics/gone.png: not found on its server")) << note.toStdString();
+            EXPECT_TRUE(note.contains("{{logo}}: a template's field")) << note.toStdString();
             checked = true;
         });
     CDlgNewsletterCreate dialog(m_app->GetContext(), &m_catalogue, false, &window);
@@ -216,4 +237,6 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
     EXPECT_EQ(dialog.m_webAddress, site.Url("/page.htm"));
     EXPECT_EQ(dialog.m_projectName, "My Newsletter 3");
     EXPECT_EQ(dialog.m_location, Document(""));
+    ASSERT_NE(dialog.m_imported, nullptr);
+    EXPECT_TRUE(dialog.m_imported->Layout().GetString(ndb::LayoutHtml).contains(site.Url("/pics/gone.png")));
 }

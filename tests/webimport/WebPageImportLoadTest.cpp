@@ -82,12 +82,20 @@ TEST(WebPageImportLoad, AFailureOfNoKnownKindNamesWhatTheBrowserReported)
     EXPECT_TRUE(message.contains("the browser reported net::ERR_BLOCKED_BY_CLIENT")) << message.toStdString();
 }
 
-TEST(WebPageImportLoad, APageStillLoadingAtItsTimeIsTakenAsFarAsItCameWithANote)
+// The browser does not tell the status of a page still loading, so the import asks the server
+// for it: an error page still coming at the time is no page to take. The head alone answers.
+TEST(WebPageImportLoad, APageStillLoadingAtItsTimeIsTakenAsFarAsItCameWithANoteUnlessItIsAnErrorPage)
 {
     ScriptedHttpServer server;
     // More than a browser looks at before it shows anything.
     const QByteArray start = "<html><body><p>First part</p><!--" + QByteArray(4096, 'x') + "-->";
     server.SetRoute("/slow.html", TrickleRoute(RawAnswer("text/html", start)));
+    server.SetRoute(
+        "/failing.html",
+        TrickleRoute("HTTP/1.0 500 Internal Server Error\r\nContent-Type: text/html\r\n\r\n" + start));
+    EXPECT_EQ(PageAnswerStatus(server.Url("/failing.html"), EngineMilliseconds, {}), 500);
+    EXPECT_EQ(PageAnswerStatus(server.Url("/slow.html"), EngineMilliseconds, {}), 200);
+
     // The page never ends: its time must be long enough for a slow machine to start the engine
     // and show what came, and the case lasts that long.
     WebPageImportLimits limits;

@@ -4,6 +4,7 @@
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
 #include "platform/net/LocalServer.h"
+#include "webimport/PageLoadMessages.h"
 #include "webimport/WebPageImport.h"
 
 #include <QImage>
@@ -118,7 +119,8 @@ TEST_F(ImportedPictures, EveryPictureIsStoredOnceUnderItsDecodedNameAndTheBodyNa
         EXPECT_EQ(m_server.Requests().count(picture.requested), 1) << picture.requested;
     }
     EXPECT_EQ(result.resources.size(), std::size(ShownPictures)) << "an HTML or SVG answer is no picture";
-    EXPECT_TRUE(body.contains(R"(src="img/page.png")")) << "a reference that gave no picture stays";
+    EXPECT_TRUE(body.contains("src=\"" + m_server.Url("/news/img/page.png") + "\""))
+        << "a reference that gave no picture keeps its whole address";
     for (const char* gone : {"%20", "../", "url(img/from"})
         EXPECT_FALSE(body.contains(gone)) << gone;
     // The elements the editor shows a picture of are tied to their files, backgrounds too.
@@ -154,4 +156,93 @@ TEST_F(ImportedPictures, OwnServerKeyGoesOnlyWithThePagesOfTheProgramsOwnServer)
     ASSERT_TRUE(ConvertWebPage(page, Base(), ownPage));
     ASSERT_EQ(own.ReceivedRequests().size(), 2);
     EXPECT_EQ(own.ReceivedRequests().last().Header(LocalServer::KeyHeader()), LocalServer::Key());
+}
+
+// A page the server sends on twice: its pictures come from where the browser ended, a
+// root-relative one from the server's root, a protocol-relative one with the page's scheme, and an
+// escaped "../" never climbs out of the stored name. What cannot be taken keeps its whole address
+// and is named with why; no picture of the body is left to a stored name that does not exist.
+TEST_F(ImportedPictures, PicturesComeFromWhereTheBrowserTookThemAndTheUntakenAreNamed)
+{
+    ScriptedHttpServer::Route first;
+    first.raw = "HTTP/1.0 302 Found\r\nLocation: /moved/on\r\n\r\n";
+    m_server.SetRoute("/start", first);
+    ScriptedHttpServer::Route second;
+    second.raw = "HTTP/1.0 301 Moved\r\nLocation: /letters/spring/issue.html\r\n\r\n";
+    m_server.SetRoute("/moved/on", second);
+    const QString page =
+        QStringLiteral("<html><body><img src=\"pic/near.png\"><img src=\"/root/abs.png\">"
+                       "<div style=\"background:url(//127.0.0.1:%1/proto/far.png)\">protocol-relative</div>"
+                       "<img src=\"pic/..%2F..%2F..%2Fescaped.png\"><img src=\"pic/missing.png\">"
+                       "<img src=\"pic/page.png\"><img src=\"{{logo_url}}\"></body></html>")
+            .arg(m_server.Port());
+    Serve("/letters/spring/issue.html", page.toUtf8(), "text/html");
+    Serve("/letters/spring/pic/near.png", NumberedPicture(1), "image/png");
+    Serve("/root/abs.png", NumberedPicture(2), "image/png");
+    Serve("/proto/far.png", NumberedPicture(3), "image/png");
+    Serve("/letters/spring/pic/..%2F..%2F..%2Fescaped.png", NumberedPicture(4), "image/png");
+    Serve("/letters/spring/pic/page.png", "<html><body>a page</body></html>", "image/png");
+
+    WebPageImportResult result;
+    ASSERT_EQ(ImportWebPage(nullptr, m_server.Url("/start"), result), WebPageImportOutcome::Imported);
+    EXPECT_EQ(result.load.pageAddress, m_server.Url("/letters/spring/issue.html"));
+    const struct
+    {
+        int number;
+        const char* stored;
+    } taken[] = {{1, "pic/near.png"}, {2, "img/abs.png"}, {3, "img/far.png"}, {4, "escaped.png"}};
+    ASSERT_EQ(result.resources.size(), std::size(taken)) << result.body.toStdString();
+    for (const auto& picture : taken)
+    {
+        const auto stored = std::find_if(
+            result.resources.begin(), result.resources.end(),
+            [&](const auto& resource) { return resource->GetPayload() == NumberedPicture(picture.number); });
+        ASSERT_NE(stored, result.resources.end()) << picture.stored;
+        EXPECT_EQ((*stored)->GetString(ndb::ResourcePath), picture.stored);
+        EXPECT_TRUE(result.body.contains(picture.stored)) << picture.stored << "\n"
+                                                          << result.body.toStdString();
+    }
+
+    const QString missing = m_server.Url("/letters/spring/pic/missing.png");
+    const QString notAPicture = m_server.Url("/letters/spring/pic/page.png");
+    using Reason = UntakenPicture::Reason;
+    const std::vector<std::pair<QString, Reason>> untaken{{"pic/missing.png", Reason::NotFound},
+                                                          {"pic/page.png", Reason::NotAPicture},
+                                                          {"{{logo_url}}", Reason::Placeholder}};
+    ASSERT_EQ(result.untakenPictures.size(), untaken.size());
+    for (size_t i = 0; i < untaken.size(); ++i)
+    {
+        EXPECT_EQ(result.untakenPictures[i].address, untaken[i].first);
+        EXPECT_EQ(result.untakenPictures[i].reason, untaken[i].second) << untaken[i].first.toStdString();
+    }
+    EXPECT_TRUE(result.body.contains("src=\"" + missing + "\"")) << result.body.toStdString();
+    EXPECT_TRUE(result.body.contains("src=\"" + notAPicture + "\""));
+    EXPECT_TRUE(result.body.contains(m_server.Url("/letters/spring/%7B%7Blogo_url%7D%7D")));
+    EXPECT_FALSE(result.body.contains("..")) << result.body.toStdString();
+
+    const QString note = ImportedPageNote(result, WebPageImportLimits());
+    for (const QString& line :
+         {QStringLiteral("pic/missing.png: not found on its server"),
+          QStringLiteral("pic/page.png: not a picture"), QStringLiteral("{{logo_url}}: a template's field")})
+        EXPECT_TRUE(note.contains(line)) << note.toStdString();
+}
+
+// The bound of pictures per page is met: the pictures after it keep their web address, and the
+// note says so.
+TEST_F(ImportedPictures, PicturesOverTheBoundAreNamedAndTheNoteSaysTheBoundWasMet)
+{
+    WebPageImportLimits limits;
+    limits.maxImages = 1;
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(
+        QStringLiteral("<html><body><img src=\"img/plain.png\"><img src=\"img/table.png\"></body></html>"),
+        Base(), result, limits));
+    ASSERT_EQ(result.resources.size(), 1u);
+    ASSERT_EQ(result.untakenPictures.size(), 1u);
+    EXPECT_EQ(result.untakenPictures[0].reason, UntakenPicture::Reason::OverBound);
+    EXPECT_TRUE(result.pictureBoundMet);
+    EXPECT_TRUE(result.body.contains(m_server.Url("/news/img/table.png")));
+    EXPECT_TRUE(ImportedPageNote(result, limits).contains("more than 1 pictures"))
+        << ImportedPageNote(result, limits).toStdString();
+    EXPECT_GE(WebPageImportLimits().maxImages, 1000);
 }

@@ -123,6 +123,8 @@ TEST_P(WebPageImport, ImagesBecomeResourcesDownloadedOnceEach)
     EXPECT_EQ(requested.count("/news/img/logo.png"), 1);
     EXPECT_EQ(requested.count("/news/img/pattern.gif"), 1);
     EXPECT_EQ(requested.count("/news/img/missing.png"), 1);
+    EXPECT_EQ(requested.count("/img/logo.png"), 1)
+        << "a root-relative address is taken from the server's root";
 
     std::map<QByteArray, const ndb::CNdbResource*> byName;
     for (const auto& resource : m_result.resources)
@@ -135,10 +137,10 @@ TEST_P(WebPageImport, ImagesBecomeResourcesDownloadedOnceEach)
     EXPECT_EQ(logo->GetInt(ndb::ResourceSize), int(NewsletterSite::Logo().size()));
     EXPECT_EQ(byName.at(NewsletterSite::Pattern())->GetString(ndb::ResourceFileName), "pattern.gif");
 
-    // Both logo images, and the patterned box, are tied to their resource; nothing of the
+    // The logo image, and the patterned box, are tied to their resource; nothing of the
     // import's own bookkeeping reaches the page.
     const QString logoName = "name=\"src_ResID:" + logo->GetString(ndb::ResourceId) + ";\"";
-    EXPECT_EQ(m_result.body.count(logoName), 2) << m_result.body.toStdString();
+    EXPECT_EQ(m_result.body.count(logoName), 1) << m_result.body.toStdString();
     EXPECT_TRUE(m_result.body.contains(
         "name=\"src_ResID:" + byName.at(NewsletterSite::Pattern())->GetString(ndb::ResourceId) + ";\""));
     EXPECT_FALSE(m_result.body.contains("__src"));
@@ -300,8 +302,10 @@ TEST(WebPageImportUrls, BaseAndResolution)
         const char* path;
     } references[] = {
         {"img/a.png", true, "host", 8080, "/news/img/a.png"},
-        {"/img/a.png", true, "host", 8080, "/news/img/a.png"},
-        {"", true, "host", 8080, "/news/"},
+        {"/img/a.png", true, "host", 8080, "/img/a.png"},
+        {"//other/x.png", true, "other", 80, "/x.png"},
+        {"../a.png", true, "host", 8080, "/a.png"},
+        {"", true, "host", 8080, "/news/issue.html"},
         {"http://other/x.png?s=1", true, "other", 80, "/x.png?s=1"},
         {"https://other/x.png", false, "", 0, ""},
         {"ftp://other/x.png", false, "", 0, ""},
@@ -309,7 +313,7 @@ TEST(WebPageImportUrls, BaseAndResolution)
     for (const auto& c : references)
     {
         ImportRequest request;
-        ASSERT_EQ(ResolveImportUrl(c.reference, "http://host:8080/news/", request), c.resolves)
+        ASSERT_EQ(ResolveImportUrl(c.reference, "http://host:8080/news/issue.html", request), c.resolves)
             << c.reference;
         if (!c.resolves)
             continue;

@@ -43,3 +43,14 @@ TEST(PageAddresses, UrlFormsOfStyleSheetsAndStyleAttributes)
     }
 }
 } // namespace
+
+// A stored name written into a style stays one address of one url(), also in a style element.
+TEST(PageAddresses, AnAddressWrittenIntoAStyleIsEscaped)
+{
+    const QString written =
+        ReplaceCssUrls("p { background: url(a.png) }", [](const QString&) { return "x\")</style><b>.png"; });
+    EXPECT_FALSE(written.contains("</style")) << written.toStdString();
+    const QStringList read = CssUrlAddresses(written);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read.first(), "x\")</style><b>.png");
+}

@@ -53,3 +53,25 @@ TEST(SharedPicturePaths, ElementsFollowThePictureTheyName)
     EXPECT_FALSE(SeparateSharedPicturePaths(newsletter));
     EXPECT_EQ(newsletter.Layout().GetString(ndb::LayoutHtml).toStdString(), expected.toStdString());
 }
+
+// A name a server gives a picture, decoded, never leads out of the newsletter's folder nor holds
+// what an address or a file system reads otherwise.
+TEST(SharedPicturePaths, AStoredNameIsAPlainRelativePath)
+{
+    const struct
+    {
+        QString decoded;
+        const char* plain;
+    } cases[] = {
+        {"img/../../../etc/passwd", "etc/passwd"},
+        {"..\\..\\win.ini", "win.ini"},
+        {"pics/./a b.png ", "pics/a b.png"},
+        {QStringLiteral("bad") + QChar(0) + "name\r\n.png", "badname.png"},
+        {"what?v=1#top.png", "whatv=1top.png"},
+        {"100%.png", "100.png"},
+        {"caf\u00e9/\u65e5.png", "caf\u00e9/\u65e5.png"},
+        {"../..", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlainPicturePath(c.decoded), QString::fromUtf8(c.plain)) << c.decoded.toStdString();
+}
