@@ -1,5 +1,6 @@
 #include "ScreenPicture.h"
 #include "ShellTestSupport.h"
+#include "app/NewsletterCreation.h"
 #include "controls/DlgBackgroundWait.h"
 #include "dialogs/DialogTestSupport.h"
 #include "mail/DirectDeliveryTest.h"
@@ -15,6 +16,7 @@
 #include "peers/BounceReports.h"
 #include "peers/DnsmasqServer.h"
 #include "peers/DovecotServer.h"
+#include "peers/ParsedMail.h"
 #include "peers/SmtpSinkServer.h"
 #include "peers/StrictMailCheck.h"
 #include "platform/net/DnsQuery.h"
@@ -29,13 +31,16 @@
 #include "servicesui/DlgUpdate.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/NoProxy.h"
+#include "support/PngPicture.h"
 #include "support/RecordingListener.h"
+#include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
 #include "support/WindowThreadWatch.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
 #include "webserver/PageServerSupport.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QWebEnginePage>
@@ -1324,4 +1329,83 @@ TEST_F(SendCommands, TestSendFetchesItsPicturesPastAnyProxy)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().contains("Content-Type: image/png")) << "the picture went along";
     EXPECT_TRUE(proxy.Lines().isEmpty()) << proxy.Lines().join(" | ").toStdString();
+}
+
+// A page reached through two redirects, with a picture beside it, one from the server's root, one
+// protocol-relative, one named with an escaped "../", one missing and a template's field: imported
+// as the Create dialog imports it, each picture taken is stored under a plain name, the note names
+// the two not taken, and Test Send mails the newsletter with the taken pictures inside it and the
+// others by their web address.
+TEST_F(SendCommands, AnImportedPageWithPicturesItCouldNotTakeIsTestSent)
+{
+    ScriptedHttpServer site;
+    const auto serve = [&](const QString& path, const QByteArray& bytes, const QString& type)
+    {
+        ScriptedHttpServer::Route route;
+        route.file = Path(QString::number(qHash(path)));
+        QFile file(route.file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        route.type = type;
+        site.SetRoute(path, route);
+    };
+    ScriptedHttpServer::Route first;
+    first.raw = "HTTP/1.0 302 Found\r\nLocation: /moved/on\r\n\r\n";
+    site.SetRoute("/start", first);
+    ScriptedHttpServer::Route second;
+    second.raw = "HTTP/1.0 301 Moved\r\nLocation: /letters/spring/issue.html\r\n\r\n";
+    site.SetRoute("/moved/on", second);
+    serve("/letters/spring/issue.html",
+          QStringLiteral(
+              "<html><body><p>Spring is here</p><img src=\"pic/near.png\"><img src=\"/root/abs.png\">"
+              "<img src=\"//127.0.0.1:%1/proto/far.png\"><img src=\"pic/..%2F..%2F..%2Fescaped.png\">"
+              "<img src=\"pic/missing.png\"><img src=\"{{logo_url}}\"></body></html>")
+              .arg(site.Port())
+              .toUtf8(),
+          "text/html");
+    const QByteArrayList pictures{PngBytes(3, 1, Qt::red), PngBytes(4, 1, Qt::green),
+                                  PngBytes(5, 1, Qt::blue), PngBytes(6, 1, Qt::yellow)};
+    const QStringList requested{"/letters/spring/pic/near.png", "/root/abs.png", "/proto/far.png",
+                                "/letters/spring/pic/..%2F..%2F..%2Fescaped.png"};
+    for (int i = 0; i < requested.size(); ++i)
+        serve(requested[i], pictures[i], "image/png");
+
+    auto letter = MakeLetter();
+    QString note;
+    ASSERT_TRUE(NewsletterCreation::ImportPage(nullptr, *letter, site.Url("/start"), &note));
+    QStringList stored;
+    for (const auto& resource : letter->Layout().Resources())
+        stored << resource->GetString(ndb::ResourcePath);
+    EXPECT_EQ(stored, (QStringList{"pic/near.png", "img/abs.png", "img/far.png", "escaped.png"}));
+    EXPECT_TRUE(note.contains("pic/missing.png: not found on its server")) << note.toStdString();
+    EXPECT_TRUE(note.contains("{{logo_url}}: a template's field")) << note.toStdString();
+
+    CMainWnd& window = Open(*letter);
+    ModalScript script;
+    TypeTestRecipient(script, QStringLiteral("tester@example.org"));
+    Box(script, QStringLiteral("Do you wish to test send"), QStringLiteral("Yes"))
+        .Then(IsSendDialog, [](QWidget* w) { ClickButton(w, QStringLiteral("Send")); })
+        .Then(IsStatusDialog, CloseWhenFinished);
+    Run(window, TestSendItem, script);
+    const QByteArrayList messages = m_relay.Messages();
+    ASSERT_EQ(messages.size(), 1);
+    const QJsonObject parsed = ParseStoredMail(messages.front());
+    QString html;
+    QByteArrayList inside;
+    for (const QJsonValue& value : parsed[QStringLiteral("parts")].toArray())
+    {
+        const QJsonObject part = value.toObject();
+        const QByteArray bytes =
+            QByteArray::fromBase64(part[QStringLiteral("payload")].toString().toLatin1());
+        if (part[QStringLiteral("type")].toString() == QLatin1String("text/html"))
+            html = QString::fromUtf8(bytes);
+        else if (!part[QStringLiteral("content_id")].toString().isEmpty())
+            inside << bytes;
+    }
+    std::sort(inside.begin(), inside.end());
+    QByteArrayList expected = pictures;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(inside, expected);
+    EXPECT_TRUE(html.contains(site.Url("/letters/spring/pic/missing.png"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(site.Url("/letters/spring/%7B%7Blogo_url%7D%7D"))) << html.toStdString();
 }
