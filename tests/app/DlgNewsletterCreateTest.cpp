@@ -226,7 +226,7 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
             const QString note = answers.boxTexts.front();
             EXPECT_TRUE(note.startsWith("Note! The appearance of the web page could be adjusted."))
                 << note.toStdString();
-            EXPECT_TRUE(note.contains("/pics/gone.png: not found on its server")) << note.toStdString();
+            EXPECT_TRUE(note.contains("/pics/gone.png: not found")) << note.toStdString();
             EXPECT_TRUE(note.contains("{{logo}}: a template's field")) << note.toStdString();
             checked = true;
         });

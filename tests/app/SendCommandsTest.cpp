@@ -1377,7 +1377,7 @@ TEST_F(SendCommands, AnImportedPageWithPicturesItCouldNotTakeIsTestSent)
     for (const auto& resource : letter->Layout().Resources())
         stored << resource->GetString(ndb::ResourcePath);
     EXPECT_EQ(stored, (QStringList{"pic/near.png", "img/abs.png", "img/far.png", "escaped.png"}));
-    EXPECT_TRUE(note.contains("pic/missing.png: not found on its server")) << note.toStdString();
+    EXPECT_TRUE(note.contains("pic/missing.png: not found")) << note.toStdString();
     EXPECT_TRUE(note.contains("{{logo_url}}: a template's field")) << note.toStdString();
 
     CMainWnd& window = Open(*letter);

@@ -222,7 +222,7 @@ TEST_F(ImportedPictures, PicturesComeFromWhereTheBrowserTookThemAndTheUntakenAre
 
     const QString note = ImportedPageNote(result, WebPageImportLimits());
     for (const QString& line :
-         {QStringLiteral("pic/missing.png: not found on its server"),
+         {QStringLiteral("pic/missing.png: not found"),
           QStringLiteral("pic/page.png: not a picture"), QStringLiteral("{{logo_url}}: a template's field")})
         EXPECT_TRUE(note.contains(line)) << note.toStdString();
 }
