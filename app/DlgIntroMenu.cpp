@@ -14,7 +14,13 @@
 #include "platform/ui/MessagePoint.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/PaintDC.h"
+#include "platform/ui/ScreenArea.h"
 #include "res/dialogs/IntroMenu.h"
+
+#include <QApplication>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace
 {
@@ -26,6 +32,8 @@ constexpr DWORD RecentButtonStyle = 0x21;
 constexpr int RecentLeft = 49;
 constexpr int RecentTop = 309;
 constexpr int VisitCommand = 1;
+// How far one notch of the mouse wheel scrolls the picture.
+constexpr int WheelStep = 40;
 
 struct FixedButton
 {
@@ -42,6 +50,25 @@ constexpr FixedButton FixedButtons[] = {
     {ID_HELP_TUTORIAL, 265, 438, 254},
     {ID_HELP_VISIT, 261, 438, 352},
     {IDCANCEL, 262, 597, 504},
+};
+
+// The window's wheel, over its picture or its buttons, which pass it on, scrolls the menu.
+class CWheelScroll : public QObject
+{
+public:
+    explicit CWheelScroll(CDlgIntroMenu& menu) : QObject(menu.GetSafeHwnd()), m_menu(menu) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        const QPoint notches = static_cast<QWheelEvent*>(event)->angleDelta() / 120;
+        m_menu.ScrollBy(-notches.x() * WheelStep, -notches.y() * WheelStep);
+        return true;
+    }
+
+private:
+    CDlgIntroMenu& m_menu;
 };
 
 CPoint ScreenPoint(CWnd& window, LPARAM lParam)
@@ -100,6 +127,7 @@ bool CDlgIntroMenu::OnInitDialog()
     {
         MoveWindow(0, 0, m_background.GetWidth(), m_background.GetHeight());
         CenterWindow();
+        FitIntoScreen();
         BringWindowToTop();
     }
     // Layered: only what the menu paints shows; the rounded corners and the shadow let the
@@ -108,7 +136,68 @@ bool CDlgIntroMenu::OnInitDialog()
     AddFixedButtons();
     AddRecentButtons();
     EnableToolTips(true);
+    QWidget* window = GetSafeHwnd();
+    window->installEventFilter(new CWheelScroll(*this));
+    QObject::connect(qApp, &QApplication::focusChanged, window,
+                     [this](QWidget*, QWidget* now)
+                     {
+                         for (std::size_t i = 0; i < m_buttons.size(); ++i)
+                         {
+                             if (m_buttons[i]->GetSafeHwnd() == now)
+                                 ScrollToShow(m_places[i]);
+                         }
+                     });
     return true;
+}
+
+void CDlgIntroMenu::AddButton(std::unique_ptr<CKVImageButton> button, const CRect& place)
+{
+    m_buttons.push_back(std::move(button));
+    m_places.push_back(place);
+    PlaceButton(m_buttons.size() - 1);
+}
+
+void CDlgIntroMenu::PlaceButton(std::size_t index)
+{
+    CRect shown = m_places[index];
+    shown.OffsetRect(-m_scroll.x, -m_scroll.y);
+    m_buttons[index]->MoveWindow(shown);
+}
+
+void CDlgIntroMenu::FitIntoScreen()
+{
+    CRect window;
+    GetWindowRect(&window);
+    MoveWindow(CRect::FromQRect(FitOnScreen(window.ToQRect())));
+}
+
+void CDlgIntroMenu::ScrollBy(int dx, int dy)
+{
+    ScrollTo(CPoint(m_scroll.x + dx, m_scroll.y + dy));
+}
+
+void CDlgIntroMenu::ScrollToShow(const CRect& part)
+{
+    CRect client;
+    GetClientRect(&client);
+    CPoint scroll = m_scroll;
+    scroll.x = std::min(std::max(scroll.x, part.right - client.Width()), part.left);
+    scroll.y = std::min(std::max(scroll.y, part.bottom - client.Height()), part.top);
+    ScrollTo(scroll);
+}
+
+void CDlgIntroMenu::ScrollTo(CPoint scroll)
+{
+    CRect client;
+    GetClientRect(&client);
+    scroll.x = std::clamp(scroll.x, 0, std::max(0, m_background.GetWidth() - client.Width()));
+    scroll.y = std::clamp(scroll.y, 0, std::max(0, m_background.GetHeight() - client.Height()));
+    if (scroll == m_scroll)
+        return;
+    m_scroll = scroll;
+    for (std::size_t i = 0; i < m_buttons.size(); ++i)
+        PlaceButton(i);
+    Invalidate();
 }
 
 void CDlgIntroMenu::AddFixedButtons()
@@ -117,8 +206,7 @@ void CDlgIntroMenu::AddFixedButtons()
     {
         auto button = std::make_unique<CKVImageButton>(fixed.image, this, fixed.command);
         const CSize size = button->GetPreferredSize();
-        button->MoveWindow(fixed.x, fixed.y, size.cx, size.cy);
-        m_buttons.push_back(std::move(button));
+        AddButton(std::move(button), CRect(fixed.x, fixed.y, fixed.x + size.cx, fixed.y + size.cy));
     }
 }
 
@@ -142,7 +230,7 @@ void CDlgIntroMenu::AddRecentButtons()
                        ID_FILE_MRU_FIRST + UINT(position), this, ButtonBackground);
         button->m_textOffset = CPoint(0, -1);
         top = rect.bottom + 1;
-        m_buttons.push_back(std::move(button));
+        AddButton(std::move(button), rect);
     }
 }
 
@@ -167,7 +255,9 @@ LRESULT CDlgIntroMenu::OnPaint(WPARAM, LPARAM)
     CPaintDC dc(this);
     Gdiplus::Graphics graphics(&dc);
     const CRect whole(0, 0, m_background.GetWidth(), m_background.GetHeight());
-    m_background.DrawStretched(graphics, whole, whole);
+    CRect shown = whole;
+    shown.OffsetRect(-m_scroll.x, -m_scroll.y);
+    m_background.DrawStretched(graphics, shown, whole);
     return 0;
 }
 

@@ -13,7 +13,9 @@ class CKVImageButton;
 // from one picture, with picture buttons to create or open a newsletter, for the intro movie,
 // the tutorials and the web site, to close, and one button per recent document. It ends with
 // the command the main window then runs: create, open, a recent document, or IDCANCEL. The user
-// moves it by dragging anywhere outside its buttons.
+// moves it by dragging anywhere outside its buttons. On a screen too small for its picture at the
+// desktop's scale it opens as large as the screen's free area and its picture scrolls: by the
+// mouse wheel, and to show each button that takes the focus.
 class CDlgIntroMenu : public CDialog
 {
 public:
@@ -29,6 +31,10 @@ public:
 
     const std::vector<std::unique_ptr<CKVImageButton>>& GetButtons() const { return m_buttons; }
     bool IsDragging() const { return m_dragging; }
+    // How far the picture is scrolled, (0, 0) while the whole menu shows.
+    CPoint GetScroll() const { return m_scroll; }
+    // Scrolls the picture by the distance, as far as it goes.
+    void ScrollBy(int dx, int dy);
 
 protected:
     bool OnInitDialog() override;
@@ -49,6 +55,13 @@ protected:
 private:
     void AddFixedButtons();
     void AddRecentButtons();
+    void AddButton(std::unique_ptr<CKVImageButton> button, const CRect& place);
+    void PlaceButton(std::size_t index);
+    // Makes the window no larger than the free area of its screen, and moves it into that area.
+    void FitIntoScreen();
+    // Scrolls, as far as it goes, so that the part of the picture shows.
+    void ScrollToShow(const CRect& part);
+    void ScrollTo(CPoint scroll);
     // Puts the window where the drag began, shifted as far as the cursor (screen point) moved.
     void MoveWithCursor(const CPoint& cursor);
 
@@ -59,4 +72,7 @@ private:
     CRect m_dragStartRect;
     CPoint m_dragStartCursor;
     std::vector<std::unique_ptr<CKVImageButton>> m_buttons;
+    // Where each button lies on the picture, whose top left corner shows at -m_scroll.
+    std::vector<CRect> m_places;
+    CPoint m_scroll;
 };

@@ -22,3 +22,8 @@ QRect FitInto(const QRect& rect, const QRect& area)
     fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() + 1 - fitted.height()));
     return fitted;
 }
+
+QRect FitOnScreen(const QRect& window)
+{
+    return FitInto(window, ScreenArea::At(window.center()).available);
+}

@@ -19,3 +19,6 @@ struct ScreenArea
 // The rectangle within the area: kept where it fits, else shrunk to the area's size where it is
 // larger and moved in where it lies out.
 QRect FitInto(const QRect& rect, const QRect& area);
+
+// The window's rectangle within the free area of the screen that holds its centre.
+QRect FitOnScreen(const QRect& window);
