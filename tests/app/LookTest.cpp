@@ -32,6 +32,8 @@ using DialogTest::ModalScript;
 namespace
 {
 constexpr int PageWidth = 800;
+// A phone's window, where a letter's phone rules hold.
+constexpr int PhoneWidth = 375;
 // A picture stands in place when each edge of its box is off by this many pixels at the most.
 constexpr double Tolerance = 3;
 
@@ -408,19 +410,21 @@ struct LookRow
     int inView;
     int inMail;
     int stored;
+    int inMailOnAPhone;
 };
 
 QString Table(const std::vector<LookRow>& rows)
 {
     QString table = QStringLiteral("letter | pictures in place in the program's view | in the sent mail | "
-                                   "pictures stored of those the page names\n");
+                                   "pictures stored of those the page names | in the sent mail at 375 px\n");
     for (const LookRow& row : rows)
-        table += QStringLiteral("%1 | %2 of %5 | %3 of %5 | %4 of %5\n")
+        table += QStringLiteral("%1 | %2 of %5 | %3 of %5 | %4 of %5 | %6 of %5\n")
                      .arg(row.letter)
                      .arg(row.inView)
                      .arg(row.inMail)
                      .arg(row.stored)
-                     .arg(row.pictures);
+                     .arg(row.pictures)
+                     .arg(row.inMailOnAPhone);
     return table;
 }
 } // namespace
@@ -461,7 +465,9 @@ TEST_F(ImportedLook, EveryPictureStandsInTheViewAndTheSentMailWhereTheOriginalHa
                 EXPECT_TRUE(text.startsWith(QStringLiteral("Do you want to save"))) << text.toStdString();
         }
         ASSERT_TRUE(IsOpen(letter.name));
-        LookRow row{QLatin1String(letter.name), int(pictures.size()), 0, 0, Stored(site, pictures)};
+        LookRow row{QLatin1String(letter.name), int(pictures.size()), 0, 0, Stored(site, pictures), 0};
+        RenderedPage originalOnAPhone(PhoneWidth);
+        ASSERT_TRUE(originalOnAPhone.Load(QUrl(site.PageAddress())));
 
         QStringList viewFaults;
         RenderedPage view(PageWidth, &key);
@@ -500,9 +506,18 @@ TEST_F(ImportedLook, EveryPictureStandsInTheViewAndTheSentMailWhereTheOriginalHa
         if (stopped.isEmpty())
         {
             QTemporaryDir mailFolder;
+            const QUrl mailPage = MailPage(NewMessage(before), mailFolder.path());
             RenderedPage mail(PageWidth);
-            EXPECT_TRUE(mail.Load(MailPage(NewMessage(before), mailFolder.path())));
+            EXPECT_TRUE(mail.Load(mailPage));
             row.inMail = InPlace(pictures, mail.Pictures(), mailFaults);
+            // On a phone the mail stacks its columns as the original does.
+            RenderedPage mailOnAPhone(PhoneWidth);
+            EXPECT_TRUE(mailOnAPhone.Load(mailPage));
+            QStringList phoneFaults;
+            row.inMailOnAPhone =
+                InPlace(Shown(originalOnAPhone.Pictures()), mailOnAPhone.Pictures(), phoneFaults);
+            EXPECT_EQ(row.inMailOnAPhone, row.pictures)
+                << "the sent mail at 375 px: " << phoneFaults.join(QStringLiteral("; ")).toStdString();
         }
         else
             mailFaults << QStringLiteral("the send stopped: ") + stopped;
