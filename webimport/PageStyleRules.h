@@ -56,7 +56,8 @@ private:
 
     void ReadLinkedSheet(const CX2Element& link, const SheetFetch& fetch);
     void AddRules(const QString& css, const QString& media = QString());
-    void NoteValuesWithoutWidthRules(const CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting);
+    void NoteValuesWithoutWidthRules(const CX2Element& element,
+                                     const std::vector<const CX2StyleSheet*>& selecting);
 
     X2StyleSheetList m_rules;
     X2StyleSheetList m_keptRules;
