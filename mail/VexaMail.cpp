@@ -1094,19 +1094,24 @@ int CVexaMail::AuthLogin(CMailSocket& socket, const QString& userName, const QSt
 }
 
 int CVexaMail::TestServer(const QString& userName, const QString& password, bool recipientStep,
-                          const std::function<void(const QString&)>& heard, CConnectionCut* cut)
+                          const std::function<void(const QString&)>& heard, CConnectionCut* cut,
+                          Reason* failure)
 {
     CMailSocket socket;
     int result = 0;
+    Reason reason;
+    Reason::Stage stage = Reason::Stage::Connecting;
     try
     {
         Connect(socket, m_server, m_port);
+        stage = Reason::Stage::Greeting;
         if (cut)
             cut->Attach(socket.GetHandle());
         if (heard)
             heard(QString());
         std::vector<QString> greeting;
         socket.ReadReply(greeting);
+        stage = Reason::Stage::Command;
         if (heard)
             heard(socket.GetLastReply());
         std::vector<QString> ehloReply;
@@ -1116,7 +1121,12 @@ int CVexaMail::TestServer(const QString& userName, const QString& password, bool
             socket.ReadReply(ehloReply);
         }
         if (LastReplyNumber(ehloReply) != 250)
+        {
             result = 1;
+            reason = {.kind = Reason::Kind::ServerReply,
+                      .reply = LastReplyNumber(ehloReply.empty() ? greeting : ehloReply),
+                      .text = socket.GetLastReply()};
+        }
         else if (!userName.isEmpty() && Authenticate(socket, ehloReply, userName, password) != 235)
             result = 2;
         else if (socket.SendCommand(QStringLiteral("MAIL FROM:<%1>\r\n").arg(QLatin1String(TestSender))) !=
@@ -1130,11 +1140,14 @@ int CVexaMail::TestServer(const QString& userName, const QString& password, bool
     }
     catch (CBlockingSocketException* error)
     {
+        reason = FailureReason::OfSocket(*error, stage);
         delete error;
         result = 1;
     }
     if (cut)
         cut->Detach();
     CloseQuietly(socket);
+    if (failure)
+        *failure = reason;
     return result;
 }

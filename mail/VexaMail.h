@@ -61,9 +61,11 @@ public:
     // 0 success, 1 connection, greeting or EHLO failed, 2 authentication failed, 3 sender or
     // recipient refused. Never throws; a server that answered hears QUIT at the end. heard, when
     // given, learns how far the server got: an empty text once the connection stands, then the
-    // last line of its greeting. cut, when given, ends the test from another thread.
+    // last line of its greeting. cut, when given, ends the test from another thread. failure,
+    // when given, learns why a result 1 came: the network's reason or the server's reply.
     int TestServer(const QString& userName, const QString& password, bool recipientStep,
-                   const std::function<void(const QString&)>& heard = {}, CConnectionCut* cut = nullptr);
+                   const std::function<void(const QString&)>& heard = {}, CConnectionCut* cut = nullptr,
+                   Reason* failure = nullptr);
     // Told of every stage of the deliveries of Send from now on; null for none. Not copied.
     void SetSessionWatch(ISessionWatch* watch) { m_watch = watch; }
 

@@ -2,10 +2,12 @@
 
 #include "base/TextHelpers.h"
 #include "mail/Base64Encode.h"
+#include "mail/FailureReason.h"
 #include "mail/NtlmHelper.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <iterator>
 
 namespace
@@ -22,8 +24,10 @@ QString Base64Line(const QByteArray& bytes)
     return text + QStringLiteral("\r\n");
 }
 
-// Runs a reading operation: a socket failure is result 1, anything else unexpected 999.
-template <typename Operation> int Guarded(Operation operation)
+// Runs a reading operation: a socket failure is result 1, told to the watcher when given, anything
+// else unexpected 999.
+template <typename Operation>
+int Guarded(Operation operation, const std::function<void(const CBlockingSocketException&)>& watch = {})
 {
     try
     {
@@ -31,6 +35,8 @@ template <typename Operation> int Guarded(Operation operation)
     }
     catch (CBlockingSocketException* error)
     {
+        if (watch)
+            watch(*error);
         delete error;
         return CVexaPop3::SocketFailure;
     }
@@ -102,14 +108,21 @@ int CVexaPop3::Command(const QString& text, QString& reply)
 int CVexaPop3::Login(const QString& server, const QString& domain, const QString& user,
                      const QString& password, int method, int port)
 {
+    m_loginFailure = {};
+    Reason::Stage stage = Reason::Stage::Connecting;
     return Guarded(
         [&]() -> int
         {
             m_socket.Create(SOCK_STREAM);
             m_socket.Connect(CBlockingSocket::GetHostByName(server, static_cast<unsigned short>(port)));
-            const int greeting = ReadStatus();
-            if (greeting != Success)
-                return greeting;
+            stage = Reason::Stage::Greeting;
+            const QString greeting = m_socket.ReadLine();
+            if (!IsOk(greeting))
+            {
+                m_loginFailure = {.kind = Reason::Kind::ServerReply, .text = greeting};
+                return NotOk;
+            }
+            stage = Reason::Stage::Command;
             int result;
             switch (method)
             {
@@ -128,7 +141,9 @@ int CVexaPop3::Login(const QString& server, const QString& domain, const QString
                 return LoginRefused;
             }
             return result == Success ? Success : LoginRefused;
-        });
+        },
+        [&](const CBlockingSocketException& error)
+        { m_loginFailure = FailureReason::OfSocket(error, stage); });
 }
 
 int CVexaPop3::LoginUserPass(const QString& user, const QString& password)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Reason.h"
 #include "mail/MailSocket.h"
 
 #include <QMap>
@@ -45,6 +46,9 @@ public:
 
     int Login(const QString& server, const QString& domain, const QString& user, const QString& password,
               int method, int port);
+    // Why the last Login could not reach a mailbox that greets: the network's reason or the
+    // server's greeting; none after a login the server refused.
+    const Reason& GetLoginFailure() const { return m_loginFailure; }
     int ListUniqueIds(QMap<int, QString>& ids);
     // Appends the message, its lines ending in CR LF, to text.
     int Retrieve(int number, QString& text);
@@ -68,4 +72,5 @@ private:
     int CancelExchange();
 
     CMailSocket m_socket;
+    Reason m_loginFailure;
 };

@@ -3,6 +3,7 @@
 #include "mailui/SenderValueCombo.h"
 
 #include "base/TextHelpers.h"
+#include "controls/ReasonText.h"
 #include "dialogs/ShowHelp.h"
 #include "mail/DirectDeliveryTest.h"
 #include "mail/MailDomains.h"
@@ -42,6 +43,8 @@ constexpr quint32 InvalidLogin = 13411;
 constexpr SenderImportTexts DeliveryImportTexts{13412, 13413, 13414, 13415};
 constexpr quint32 NothingToCheck = 13416;
 constexpr quint32 DirectUnproven = 13417;
+constexpr quint32 SmtpCannotConnect = 13418;
+constexpr quint32 Pop3CannotConnect = 13419;
 
 constexpr int SmtpServerListPage = 3;
 
@@ -61,6 +64,20 @@ QString UnitText(quint32 format, quint32 plural, int count)
 void Tell(quint32 text, UINT icon)
 {
     AfxMessageBox(LoadAppString(text), MB_OK | icon);
+}
+
+// "Can't connect to server." with the server and port tried, why it failed and where the port is
+// set: a wrong port looks like a server that refuses or never answers.
+void TellCannotConnect(quint32 text, const QString& server, int port, const Reason& reason)
+{
+    if (reason.IsEmpty())
+    {
+        Tell(CannotConnect, MB_ICONEXCLAMATION);
+        return;
+    }
+    AfxMessageBox(LoadAppString(text).arg(LoadAppString(CannotConnect), server, QString::number(port),
+                                          ReasonText(reason)),
+                  MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CopyOptional(CNdbSender& target, const CNdbSender& source, int id)
@@ -288,21 +305,26 @@ LRESULT CPageSenderSendOptions::OnCheckRelay(WPARAM, LPARAM)
     const QString user = m_authentication ? m_relayUser : QString();
     const QString password = m_authentication ? m_relayPassword : QString();
     const bool authentication = m_authentication != 0;
-    CVexaMail mail(CheckEhloDomain(*m_sender), m_relayServer,
-                   m_sender->GetInt(SenderRelayPort, SenderPageDefault(SenderRelayPort)), user, password);
+    const int port = m_sender->GetInt(SenderRelayPort, SenderPageDefault(SenderRelayPort));
+    CVexaMail mail(CheckEhloDomain(*m_sender), m_relayServer, port, user, password);
     EnableItems({IDC_CHECK_RELAY}, false);
-    m_relayCheck.Start<int>(
-        [mail, user, password]() mutable { return mail.TestServer(user, password, true); },
-        [this, authentication](int result)
+    m_relayCheck.Start<std::pair<int, Reason>>(
+        [mail, user, password]() mutable
+        {
+            Reason failure;
+            const int result = mail.TestServer(user, password, true, {}, nullptr, &failure);
+            return std::pair{result, failure};
+        },
+        [this, authentication, server = m_relayServer, port](const std::pair<int, Reason>& outcome)
         {
             EnableItems({IDC_CHECK_RELAY}, IsRelay());
-            switch (result)
+            switch (outcome.first)
             {
             case 0:
                 Tell(Connected, MB_ICONINFORMATION);
                 break;
             case 1:
-                Tell(CannotConnect, MB_ICONEXCLAMATION);
+                TellCannotConnect(SmtpCannotConnect, server, port, outcome.second);
                 break;
             case 2:
                 Tell(CannotLogin, MB_ICONEXCLAMATION);
@@ -322,19 +344,22 @@ LRESULT CPageSenderSendOptions::OnCheckPop3(WPARAM, LPARAM)
     UpdateData(true);
     const int port = m_sender->GetInt(SenderPop3Port, SenderPageDefault(SenderPop3Port));
     EnableItems({IDC_CHECK_POP3}, false);
-    m_pop3Check.Start<int>(
+    m_pop3Check.Start<std::pair<int, Reason>>(
         [server = m_pop3Server, user = m_pop3User, password = m_pop3Password, port]
         {
             CVexaPop3 client;
-            return client.Login(server, QString(), user, password, CVexaPop3::Automatic, port);
+            const int result = client.Login(server, QString(), user, password, CVexaPop3::Automatic, port);
+            return std::pair{result, client.GetLoginFailure()};
         },
-        [this](int result)
+        [this, server = m_pop3Server, port](const std::pair<int, Reason>& outcome)
         {
             EnableItems({IDC_CHECK_POP3}, m_bounces != 0);
-            if (result == CVexaPop3::Success)
+            if (outcome.first == CVexaPop3::Success)
                 Tell(Connected, MB_ICONINFORMATION);
+            else if (outcome.first == CVexaPop3::LoginRefused)
+                Tell(InvalidLogin, MB_ICONEXCLAMATION);
             else
-                Tell(result == CVexaPop3::LoginRefused ? InvalidLogin : CannotConnect, MB_ICONEXCLAMATION);
+                TellCannotConnect(Pop3CannotConnect, server, port, outcome.second);
         });
     return 0;
 }

@@ -1,0 +1,102 @@
+// What the Delivery page's relay and POP3 checks say when they cannot connect: the server and
+// port tried, why, and where the port is changed.
+#include "EmailSettingsSupport.h"
+
+#include "mail/MailTestSupport.h"
+#include "mailui/EmailSettingsSheet.h"
+#include "res/dialogs/PageSenderSendOptions.h"
+#include "support/AnsweringApp.h"
+#include "support/FreeLoopbackPort.h"
+#include "support/SilentPeer.h"
+
+#include <QElapsedTimer>
+
+using namespace ndb;
+using namespace EmailSettingsTest;
+using DialogTest::ModalScript;
+using ServicesUi::Click;
+
+namespace
+{
+const QString UnknownHost = QStringLiteral("kelvora-check.invalid");
+
+class ServerCheckReasons : public EmailSettingsFixture
+{
+protected:
+    // Clicks the check on the Delivery page and gives the message it shows.
+    QString Check(int button)
+    {
+        m_app.messages.clear();
+        EmailSettingsSheet sheet(m_context, m_newsletter);
+        ModalScript script;
+        script.Then(IsSheet(sheet),
+                    [&](QWidget*)
+                    {
+                        Click(sheet.Delivery(), button);
+                        QElapsedTimer waited;
+                        waited.start();
+                        while (m_app.messages.isEmpty() && waited.elapsed() < 30000)
+                            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                        Click(sheet.Sheet(), IDCANCEL);
+                    });
+        script.Start();
+        sheet.Run(EmailSettingsSheet::DeliveryPage);
+        EXPECT_TRUE(script.Finished());
+        return m_app.messages.value(0);
+    }
+
+    AnsweringApp m_app;
+};
+} // namespace
+
+TEST_F(ServerCheckReasons, ACheckThatCannotConnectSaysWhyAndWhereThePortIsSet)
+{
+    // A silent server is given up on after two seconds.
+    const ShortMailWaits waits(2000, 2000);
+    const SilentPeer silent;
+    const int nothing = FreeLoopbackPort();
+    CNdbSender& sender = m_newsletter.Sender();
+    sender.SetField(SenderDelivery, CNdbFieldValue(NdbValueSenderKind, 1));
+    sender.SetField(SenderBounceEnabled, CNdbFieldValue(NdbValueBool, true));
+    const struct
+    {
+        const char* name;
+        QString host;
+        int port;
+        const char* why;
+    } servers[] = {
+        {"nothing listening", QStringLiteral("127.0.0.1"), nothing, "the server refused the connection"},
+        {"no such host", UnknownHost, 2525,
+         "the server name \"kelvora-check.invalid\" was not found (DNS says so)"},
+        {"silent", QStringLiteral("127.0.0.1"), silent.Port(), "the server did not greet in 2 seconds"},
+    };
+    const struct
+    {
+        const char* name;
+        int button;
+        int hostField;
+        int portField;
+        const char* portLabel;
+    } checks[] = {{"relay", IDC_CHECK_RELAY, SenderRelayServer, SenderRelayPort, "SMTP Port"},
+                  {"POP3", IDC_CHECK_POP3, SenderPop3Server, SenderPop3Port, "POP3 Port"}};
+    QString heard;
+    for (const auto& check : checks)
+    {
+        for (const auto& server : servers)
+        {
+            SCOPED_TRACE(std::string(check.name) + ", " + server.name);
+            sender.SetField(check.hostField, CNdbFieldValue(server.host));
+            sender.SetField(check.portField, CNdbFieldValue(NdbValueInt, server.port));
+            const QString said = Check(check.button);
+            heard += QStringLiteral("%1, %2:\n%3\n\n")
+                         .arg(QLatin1String(check.name), QLatin1String(server.name), said);
+            EXPECT_EQ(said,
+                      QStringLiteral("Can't connect to server.\n\n%1, port %2: %3.\n\nTo use another port, "
+                                     "change \"%4\" under More Settings on this page.")
+                          .arg(server.host)
+                          .arg(server.port)
+                          .arg(QString::fromUtf8(server.why), QLatin1String(check.portLabel)));
+        }
+    }
+    DialogTest::WriteTextArtifact(QStringLiteral("server-check-reasons.txt"), heard);
+}
