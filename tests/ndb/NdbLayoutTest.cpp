@@ -242,6 +242,8 @@ TEST(NdbLayout, LoadingReplacesListsWithTheArchivedOnesInOrder)
     CNdbLayout layout;
     layout.SetField(LayoutHtml, CNdbFieldValue(u"<p>Hello</p>"));
     layout.SetField(LayoutPlainText, CNdbFieldValue(u"Hello"));
+    layout.SetField(LayoutPageSheet, CNdbFieldValue(u"@media (max-width:480px) { .col { width:100% } }"));
+    layout.SetField(LayoutPageTextLook, CNdbFieldValue(NdbValueBool, 1));
     layout.AddResource(Resource("{A}", "img/a.png", "aaaa"));
     layout.AddResource(Resource("{B}", "files/b.pdf", "bb"));
     layout.Attachments().push_back(Resource("{T}", "files/terms.pdf", "terms"));
@@ -259,6 +261,9 @@ TEST(NdbLayout, LoadingReplacesListsWithTheArchivedOnesInOrder)
     ASSERT_EQ(read.Attachments().size(), 1u);
     EXPECT_EQ(read.Attachments()[0]->GetPayload(), "terms");
     EXPECT_EQ(read.GetString(LayoutHtml), "<p>Hello</p>");
+    EXPECT_EQ(read.GetString(LayoutPageSheet), "@media (max-width:480px) { .col { width:100% } }");
+    CNdbFieldValue textLook;
+    EXPECT_TRUE(read.GetField(LayoutPageTextLook, textLook) && textLook.GetBool());
     EXPECT_EQ(read.PageStyle().GetFields().at(StyleMarginTop).FormatLength(), "12px");
     EXPECT_EQ(NdbTest::WriteRoot(read), bytes);
 }
@@ -271,6 +276,8 @@ TEST(NdbLayout, TypeCheckTakesTimesUnder150And160AndTextElsewhere)
     EXPECT_TRUE(layout.SetField(LayoutTime160, CNdbFieldValue(now)));
     EXPECT_FALSE(layout.SetField(LayoutTime150, CNdbFieldValue(u"now")));
     EXPECT_FALSE(layout.SetField(LayoutHtml, CNdbFieldValue(now)));
+    EXPECT_TRUE(layout.SetField(LayoutPageTextLook, CNdbFieldValue(NdbValueBool, 1)));
+    EXPECT_FALSE(layout.SetField(LayoutPageTextLook, CNdbFieldValue(u"yes")));
     EXPECT_TRUE(layout.SetField(LayoutName, CNdbFieldValue(u"Spring")));
     EXPECT_EQ(layout.GetName(), "Spring");
 }
