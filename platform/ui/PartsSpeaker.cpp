@@ -29,7 +29,8 @@ void CPartsSpeaker::TellNow()
 void CPartsSpeaker::Tell()
 {
     m_sinceTold.start();
-    if (!m_window)
+    // Without assistive technology nobody listens, and nothing need be described.
+    if (!m_window || !QAccessible::isActive())
         return;
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(m_window.data());
     if (!window)
