@@ -127,7 +127,7 @@ bool CDlgIntroMenu::OnInitDialog()
     {
         MoveWindow(0, 0, m_background.GetWidth(), m_background.GetHeight());
         CenterWindow();
-        FitIntoScreen();
+        FitOnScreen(*this);
         BringWindowToTop();
     }
     // Layered: only what the menu paints shows; the rounded corners and the shadow let the
@@ -162,13 +162,6 @@ void CDlgIntroMenu::PlaceButton(std::size_t index)
     CRect shown = m_places[index];
     shown.OffsetRect(-m_scroll.x, -m_scroll.y);
     m_buttons[index]->MoveWindow(shown);
-}
-
-void CDlgIntroMenu::FitIntoScreen()
-{
-    CRect window;
-    GetWindowRect(&window);
-    MoveWindow(CRect::FromQRect(FitOnScreen(window.ToQRect())));
 }
 
 void CDlgIntroMenu::ScrollBy(int dx, int dy)

@@ -57,8 +57,6 @@ private:
     void AddRecentButtons();
     void AddButton(std::unique_ptr<CKVImageButton> button, const CRect& place);
     void PlaceButton(std::size_t index);
-    // Makes the window no larger than the free area of its screen, and moves it into that area.
-    void FitIntoScreen();
     // Scrolls, as far as it goes, so that the part of the picture shows.
     void ScrollToShow(const CRect& part);
     void ScrollTo(CPoint scroll);

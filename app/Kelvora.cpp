@@ -210,9 +210,7 @@ bool CKelvora::CreateMainWindow()
     }
     // At a larger scale the window may need more room than its saved placement gave it, and grew
     // out of the screen.
-    CRect created;
-    m_mainWnd->GetWindowRect(&created);
-    m_mainWnd->MoveWindow(CRect::FromQRect(FitOnScreen(created.ToQRect())));
+    FitOnScreen(*m_mainWnd);
     if (placement.showCommand)
         m_mainWnd->ShowWindow(placement.ShowCommandToApply());
     m_mainWnd->ShowWindow(SW_SHOW);

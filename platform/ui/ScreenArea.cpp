@@ -1,7 +1,10 @@
 #include "platform/ui/ScreenArea.h"
 
+#include "platform/ui/Wnd.h"
+
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -23,7 +26,14 @@ QRect FitInto(const QRect& rect, const QRect& area)
     return fitted;
 }
 
-QRect FitOnScreen(const QRect& window)
+void FitOnScreen(CWnd& window)
 {
-    return FitInto(window, ScreenArea::At(window.center()).available);
+    const QWidget* widget = window.GetSafeHwnd();
+    const QRect frame = widget->frameGeometry();
+    const QRect fitted = FitInto(frame, ScreenArea::At(frame.center()).available);
+    if (fitted == frame)
+        return;
+    window.MoveWindow(CRect::FromQRect(
+        widget->geometry().adjusted(fitted.left() - frame.left(), fitted.top() - frame.top(),
+                                    fitted.right() - frame.right(), fitted.bottom() - frame.bottom())));
 }

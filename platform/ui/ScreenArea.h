@@ -20,5 +20,8 @@ struct ScreenArea
 // larger and moved in where it lies out.
 QRect FitInto(const QRect& rect, const QRect& area);
 
-// The window's rectangle within the free area of the screen that holds its centre.
-QRect FitOnScreen(const QRect& window);
+class CWnd;
+
+// Moves the top-level window, its frame included, into the free area of the screen that holds
+// its centre, shrinking it where it is larger; a window that lies within is left alone.
+void FitOnScreen(CWnd& window);
