@@ -45,6 +45,7 @@ constexpr quint32 NothingToCheck = 13416;
 constexpr quint32 DirectUnproven = 13417;
 constexpr quint32 SmtpCannotConnect = 13418;
 constexpr quint32 Pop3CannotConnect = 13419;
+constexpr quint32 NoServerName = 13420;
 
 constexpr int SmtpServerListPage = 3;
 
@@ -78,6 +79,17 @@ void TellCannotConnect(quint32 text, const QString& server, int port, const Reas
     AfxMessageBox(LoadAppString(text).arg(LoadAppString(CannotConnect), server, QString::number(port),
                                           ReasonText(reason)),
                   MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Without a server's name there is nothing to connect to, which the name look-up would call a
+// name that does not exist.
+bool SaidServerMissing(const QString& server)
+{
+    if (!server.trimmed().isEmpty())
+        return false;
+    AfxMessageBox(LoadAppString(CannotConnect) + QStringLiteral("\n\n") + LoadAppString(NoServerName),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
 void CopyOptional(CNdbSender& target, const CNdbSender& source, int id)
@@ -302,6 +314,8 @@ void CPageSenderSendOptions::OnDirectChecked(DirectDeliveryTest::Verdict verdict
 LRESULT CPageSenderSendOptions::OnCheckRelay(WPARAM, LPARAM)
 {
     UpdateData(true);
+    if (SaidServerMissing(m_relayServer))
+        return 0;
     const QString user = m_authentication ? m_relayUser : QString();
     const QString password = m_authentication ? m_relayPassword : QString();
     const bool authentication = m_authentication != 0;
@@ -342,6 +356,8 @@ LRESULT CPageSenderSendOptions::OnCheckRelay(WPARAM, LPARAM)
 LRESULT CPageSenderSendOptions::OnCheckPop3(WPARAM, LPARAM)
 {
     UpdateData(true);
+    if (SaidServerMissing(m_pop3Server))
+        return 0;
     const int port = m_sender->GetInt(SenderPop3Port, SenderPageDefault(SenderPop3Port));
     EnableItems({IDC_CHECK_POP3}, false);
     m_pop3Check.Start<std::pair<int, Reason>>(

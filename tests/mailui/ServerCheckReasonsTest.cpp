@@ -100,3 +100,15 @@ TEST_F(ServerCheckReasons, ACheckThatCannotConnectSaysWhyAndWhereThePortIsSet)
     }
     DialogTest::WriteTextArtifact(QStringLiteral("server-check-reasons.txt"), heard);
 }
+
+TEST_F(ServerCheckReasons, ACheckWithoutAServerNameAsksForOne)
+{
+    CNdbSender& sender = m_newsletter.Sender();
+    sender.SetField(SenderDelivery, CNdbFieldValue(NdbValueSenderKind, 1));
+    sender.SetField(SenderBounceEnabled, CNdbFieldValue(NdbValueBool, true));
+    sender.SetField(SenderRelayServer, CNdbFieldValue(QStringLiteral(" ")));
+    sender.SetField(SenderPop3Server, CNdbFieldValue(QString()));
+    for (const int button : {IDC_CHECK_RELAY, IDC_CHECK_POP3})
+        EXPECT_EQ(Check(button), QStringLiteral("Can't connect to server.\n\nEnter the server's name first."))
+            << button;
+}
