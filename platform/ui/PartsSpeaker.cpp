@@ -6,6 +6,8 @@
 CPartsSpeaker::CPartsSpeaker(QWidget* window) : m_window(window)
 {
     m_pending.setSingleShot(true);
+    // A coarse timer may fire a little early, and two tells would come closer than a second.
+    m_pending.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_pending, &QTimer::timeout, [this] { Tell(); });
 }
 
