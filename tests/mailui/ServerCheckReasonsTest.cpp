@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 
+#include <netdb.h>
+
 using namespace ndb;
 using namespace EmailSettingsTest;
 using DialogTest::ModalScript;
@@ -19,6 +21,23 @@ using ServicesUi::Click;
 namespace
 {
 const QString UnknownHost = QStringLiteral("kelvora-check.invalid");
+
+// The reserved .invalid domain has no such name wherever the resolver can ask a name server; a
+// computer without one cannot say so, and the check's words then say that instead.
+QString UnknownHostWords()
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    const int result = getaddrinfo(UnknownHost.toLatin1().constData(), nullptr, &hints, &found);
+    if (found)
+        freeaddrinfo(found);
+    if (result == EAI_AGAIN)
+        return QStringLiteral("the name server did not answer about %1").arg(UnknownHost);
+    if (result != EAI_NONAME && result != EAI_NODATA)
+        return QStringLiteral("the server name \"%1\" could not be looked up").arg(UnknownHost);
+    return QStringLiteral("the server name \"%1\" was not found (DNS says so)").arg(UnknownHost);
+}
 
 class ServerCheckReasons : public EmailSettingsFixture
 {
@@ -63,12 +82,13 @@ TEST_F(ServerCheckReasons, ACheckThatCannotConnectSaysWhyAndWhereThePortIsSet)
         const char* name;
         QString host;
         int port;
-        const char* why;
+        QString why;
     } servers[] = {
-        {"nothing listening", QStringLiteral("127.0.0.1"), nothing, "the server refused the connection"},
-        {"no such host", UnknownHost, 2525,
-         "the server name \"kelvora-check.invalid\" was not found (DNS says so)"},
-        {"silent", QStringLiteral("127.0.0.1"), silent.Port(), "the server did not greet in 2 seconds"},
+        {"nothing listening", QStringLiteral("127.0.0.1"), nothing,
+         QStringLiteral("the server refused the connection")},
+        {"no such host", UnknownHost, 2525, UnknownHostWords()},
+        {"silent", QStringLiteral("127.0.0.1"), silent.Port(),
+         QStringLiteral("the server did not greet in 2 seconds")},
     };
     const struct
     {
@@ -95,7 +115,7 @@ TEST_F(ServerCheckReasons, ACheckThatCannotConnectSaysWhyAndWhereThePortIsSet)
                                      "change \"%4\" under More Settings on this page.")
                           .arg(server.host)
                           .arg(server.port)
-                          .arg(QString::fromUtf8(server.why), QLatin1String(check.portLabel)));
+                          .arg(server.why, QLatin1String(check.portLabel)));
         }
     }
     DialogTest::WriteTextArtifact(QStringLiteral("server-check-reasons.txt"), heard);
