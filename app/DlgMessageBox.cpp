@@ -78,11 +78,11 @@ void CDlgMessageBox::DoDataExchange(CDataExchange* dx)
 bool CDlgMessageBox::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetUpButtons();
+    const bool focused = SetUpButtons();
     SetUpIcon();
     DescribeToScreenReaders();
     FitText();
-    return true;
+    return !focused;
 }
 
 void CDlgMessageBox::DescribeToScreenReaders()
@@ -94,7 +94,7 @@ void CDlgMessageBox::DescribeToScreenReaders()
     GetSafeHwnd()->setAccessibleDescription(m_text);
 }
 
-void CDlgMessageBox::SetUpButtons()
+bool CDlgMessageBox::SetUpButtons()
 {
     const ButtonSet set = ButtonSetFor(m_type);
     CButton* const buttons[] = {&m_button1, &m_button2, &m_button3};
@@ -111,6 +111,13 @@ void CDlgMessageBox::SetUpButtons()
     m_escapeEnds = set.escapeEnds;
     if (set.firstIsDefault)
         SetDefID(IDC_BUTTON1);
+    // Where the caller knows which answer is the usual one, it waits under Enter.
+    const UINT chosen = (m_type & MB_DEFMASK) >> 8;
+    if (chosen == 0 || chosen > 2 || set.captions[chosen] == 0)
+        return false;
+    SetDefID(buttons[chosen]->GetDlgCtrlID());
+    buttons[chosen]->SetFocus();
+    return true;
 }
 
 void CDlgMessageBox::SetUpIcon()

@@ -6,7 +6,8 @@
 
 // The program's message box: an icon, a text drawn by the dialog itself, and up to three buttons
 // chosen by the usual MB_ style flags. It grows to fit the text and returns IDOK, IDCANCEL, IDYES
-// or IDNO.
+// or IDNO. Its buttons count from the right: MB_DEFBUTTON2 makes the second (Yes of a Yes/No
+// question) the default, which has the focus when the box opens.
 class CDlgMessageBox : public CDialog
 {
 public:
@@ -28,7 +29,8 @@ protected:
     LRESULT OnButton3(WPARAM, LPARAM);
 
 private:
-    void SetUpButtons();
+    // True when it put the focus on a default button the caller chose.
+    bool SetUpButtons();
     void SetUpIcon();
     void FitText();
     void DescribeToScreenReaders();

@@ -9,6 +9,7 @@
 #include "ndb/NdbNewsletter.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndClass.h"
@@ -19,6 +20,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QUrl>
@@ -53,6 +55,7 @@ const MessageMap* CDlgNewsletterCreate::GetMessageMap() const
         OnCommand(WebPageCommand, &CDlgNewsletterCreate::OnTabCommand),
         OnCommand(IDC_CHANGE_LOCATION, &CDlgNewsletterCreate::OnChangeLocation),
         OnCommand(IDC_LOAD, &CDlgNewsletterCreate::OnLoadWebPage),
+        OnControl(EN_CHANGE, IDC_ADDRESS, &CDlgNewsletterCreate::OnAddressChange),
         OnCommand(IDC_HELP, &CDlgNewsletterCreate::OnHelp),
         OnMessage(WM_PAINT, &CDlgNewsletterCreate::OnPaint),
     };
@@ -274,6 +277,32 @@ void CDlgNewsletterCreate::UpdateMode()
     }
     if (CWnd* create = GetDlgItem(IDOK))
         create->EnableWindow(m_webPageMode ? !m_webAddress.isEmpty() : m_selectedTemplate != nullptr);
+    ChooseEnterButton();
+}
+
+void CDlgNewsletterCreate::ChooseEnterButton()
+{
+    CWnd* address = GetDlgItem(IDC_ADDRESS);
+    const bool loaded = address && !m_shownAddress.isEmpty() && address->GetWindowText() == m_shownAddress;
+    SetDefID(m_webPageMode && !loaded ? IDC_LOAD : IDOK);
+}
+
+bool CDlgNewsletterCreate::PreTranslateMessage(MSG* msg)
+{
+    const int step = msg->message == WM_KEYDOWN && msg->event && msg->event->type() == QEvent::KeyPress
+                         ? TabSwitchStep(*static_cast<const QKeyEvent*>(msg->event))
+                         : 0;
+    const int count = m_tabs.GetTabCount();
+    if (step == 0 || count < 2)
+        return CDialog::PreTranslateMessage(msg);
+    int current = 0;
+    while (current < count && m_tabs.GetTab(current) != m_tabs.m_currentTab)
+        ++current;
+    m_tabs.ChooseTab((current + step + count) % count);
+    // The focus waits on the tabs, where the next Ctrl+Tab or an arrow goes on, rather than in a
+    // field the other tab hides.
+    m_tabs.SetFocus();
+    return true;
 }
 
 QString CDlgNewsletterCreate::PictureAddress(const QString& catalogueUrl)
@@ -353,9 +382,21 @@ LRESULT CDlgNewsletterCreate::OnNavigateComplete(WPARAM id, LPARAM url)
         return 0;
     UpdateData(true);
     m_webAddress = address;
+    m_shownAddress = address;
     UpdateData(false);
     if (CWnd* create = GetDlgItem(IDOK))
         create->EnableWindow(m_webPageMode);
+    ChooseEnterButton();
+    return 0;
+}
+
+LRESULT CDlgNewsletterCreate::OnAddressChange(WPARAM, LPARAM)
+{
+    CWnd* address = GetDlgItem(IDC_ADDRESS);
+    CWnd* create = GetDlgItem(IDOK);
+    if (m_webPageMode && address && create)
+        create->EnableWindow(!address->GetWindowText().isEmpty());
+    ChooseEnterButton();
     return 0;
 }
 
@@ -404,17 +445,13 @@ LRESULT CDlgNewsletterCreate::OnPaint(WPARAM, LPARAM)
 
 void CDlgNewsletterCreate::OnOK()
 {
+    // Enter reaches here also while Create is greyed.
+    if (CWnd* create = GetDlgItem(IDOK); create && !create->IsWindowEnabled())
+        return;
     UpdateData(true);
     if (m_webPageMode && m_webAddress.isEmpty())
     {
         AfxMessageBox(LoadAppString(11606));
-        return;
-    }
-    // A name with a folder separator would put the file somewhere else than the location shown.
-    if (!m_projectName.isEmpty() && (m_projectName.contains(u'/') || m_projectName.contains(u'\\')))
-    {
-        AfxMessageBox(LoadAppString(NewsletterCreation::CantCreateText) + m_location + m_projectName,
-                      MB_ICONERROR);
         return;
     }
     if (m_projectName.isEmpty())
@@ -423,6 +460,13 @@ void CDlgNewsletterCreate::OnOK()
         return;
     }
     const QString path = m_location + m_projectName + QStringLiteral(".kvnl");
+    if (const QString refused = NewsletterCreation::RefusedCharacterReason(m_projectName); !refused.isEmpty())
+    {
+        AfxMessageBox(LoadAppString(NewsletterCreation::CantCreateText) + path + QStringLiteral("\n\n") +
+                          refused,
+                      MB_ICONERROR);
+        return;
+    }
     if (!DocumentOverwrite::MayWriteOver(path, m_context ? m_context->GetCurrentDocument() : nullptr, 16100,
                                          MB_YESNOCANCEL))
         return;

@@ -50,12 +50,15 @@ protected:
     bool OnInitDialog() override;
     void OnOK() override;
     void DoDataExchange(CDataExchange* dx) override;
+    // Ctrl+Tab and Ctrl+Shift+Tab go along the tabs.
+    bool PreTranslateMessage(MSG* msg) override;
     const MessageMap* GetMessageMap() const override;
     LRESULT OnBeforeNavigate(WPARAM id, LPARAM url);
     LRESULT OnNavigateComplete(WPARAM id, LPARAM url);
     LRESULT OnTabCommand(WPARAM command, LPARAM);
     LRESULT OnChangeLocation(WPARAM, LPARAM);
     LRESULT OnLoadWebPage(WPARAM, LPARAM);
+    LRESULT OnAddressChange(WPARAM, LPARAM);
     LRESULT OnHelp(WPARAM, LPARAM);
     LRESULT OnPaint(WPARAM, LPARAM);
 
@@ -66,6 +69,8 @@ private:
     void ShowGallery(const CConceptTemplateFolder& folder);
     QString PictureAddress(const QString& catalogueUrl);
     UINT SelectedCommand() const;
+    // Enter loads the typed address until the preview shows it, and creates from then on.
+    void ChooseEnterButton();
 
     CKVContext* m_context;
     CConceptTemplateFolder* m_catalogue;
@@ -74,5 +79,7 @@ private:
     CIEBrowser m_galleryBrowser;
     CIEBrowser m_webBrowser;
     CRect m_webRect;
+    // The web page the preview shows, once one has come.
+    QString m_shownAddress;
     int m_pictureCount{0};
 };

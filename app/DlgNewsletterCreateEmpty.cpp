@@ -50,7 +50,7 @@ QString CDlgNewsletterCreateEmpty::ProposeName(const QString& folder)
 
 bool CDlgNewsletterCreateEmpty::IsUsableName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\');
+    return !name.isEmpty() && NewsletterCreation::RefusedCharacterReason(name).isEmpty();
 }
 
 void CDlgNewsletterCreateEmpty::DoDataExchange(CDataExchange* dx)
@@ -82,14 +82,16 @@ void CDlgNewsletterCreateEmpty::OnOK()
 {
     if (!UpdateData(true))
         return;
-    // A name with a folder separator would put the file somewhere else than the location shown.
-    if (!IsUsableName(m_name))
+    if (m_name.isEmpty())
     {
-        AfxMessageBox(LoadAppString(NewsletterCreation::CantCreateText) + m_location + m_name, MB_ICONERROR);
+        AfxMessageBox(LoadAppString(NewsletterCreation::CantCreateText) + m_location, MB_ICONERROR);
         return;
     }
     const QString path = m_location + m_name + QStringLiteral(".kvnl");
-    if (const QString problem = CreateFileProblem(path); !problem.isEmpty())
+    QString problem = NewsletterCreation::RefusedCharacterReason(m_name);
+    if (problem.isEmpty())
+        problem = CreateFileProblem(path);
+    if (!problem.isEmpty())
     {
         AfxMessageBox(LoadAppString(NewsletterCreation::CantCreateText) + path + QStringLiteral("\n\n") +
                           problem,

@@ -24,6 +24,7 @@ constexpr quint32 CantDownloadTemplate3Text = 12911;
 constexpr quint32 CantLoadTemplateText = 12912;
 constexpr quint32 NewsletterFolderText = 12927;
 constexpr quint32 TimeIdentifierFormatText = 9961;
+constexpr quint32 RefusedCharacterText = 40169;
 
 constexpr int SenderWebViewFolder = 440;
 constexpr int SenderUploadFields[] = {800, 810, 811, 812, 820};
@@ -86,6 +87,22 @@ quint32 ReadTemplate(ndb::CNdbNewsletter& newsletter, const QString& path)
 
 namespace NewsletterCreation
 {
+QString RefusedCharacterReason(const QString& name)
+{
+    for (const QChar c : name)
+    {
+        // The folder separators would put the file elsewhere than the location shown, and a
+        // control character is no part of a name a person can see.
+        if (c != u'/' && c != u'\\' && c.category() != QChar::Other_Control)
+            continue;
+        const QString shown = c.isPrint()
+                                  ? QStringLiteral("\"%1\"").arg(c)
+                                  : QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QChar(u'0')).toUpper();
+        return FormatResourceText(LoadAppString(RefusedCharacterText), {shown});
+    }
+    return {};
+}
+
 FetchedTemplate FetchTemplate(CConceptTemplateFile& file)
 {
     FetchedTemplate fetched;

@@ -37,6 +37,9 @@ namespace NewsletterCreation
 inline const QString FolderSetting = QStringLiteral("SavePath_Create");
 // The message that a newsletter file could not be created; the path follows it.
 constexpr quint32 CantCreateText = 12915;
+// Why a newsletter cannot be named so: the first character of the name that a file name here
+// cannot hold, worded; empty when every character can stand in a file name.
+QString RefusedCharacterReason(const QString& name);
 // Downloads are bounded: a template is a few megabytes at most.
 constexpr qint64 MaxTemplateSize = qint64(64) * 1024 * 1024;
 

@@ -231,7 +231,7 @@ LRESULT CViewNewsletter::OnTestSend(WPARAM, LPARAM)
         if (!address.isEmpty())
         {
             if (AfxMessageBox(FormatResourceText(LoadAppString(TestSendQuestion), {address}),
-                              MB_YESNO | MB_ICONQUESTION) == IDYES)
+                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
             {
                 // The message goes to the address offered, without the blanks around it.
                 user.SetField(ndb::UserEmail, ndb::CNdbFieldValue(address));
@@ -274,7 +274,7 @@ LRESULT CViewNewsletter::OnBounceCheckDone(WPARAM, LPARAM)
     if (changes.empty())
         return 0;
     if (!newsletter->IsModified() &&
-        AfxMessageBox(LoadAppString(NewStatusQuestion), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        AfxMessageBox(LoadAppString(NewStatusQuestion), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return 0;
     CBorrowedUserList bounced;
     {

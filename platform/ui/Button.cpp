@@ -33,6 +33,31 @@ private:
     static constexpr int FrameInset = 3;
 };
 
+// A group box's letter moves the focus to the first control after it that takes the focus: in
+// a dialog the controls it frames are its siblings, where Qt's own group box looks for children.
+class KeyedGroupBox : public QGroupBox
+{
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return QGroupBox::event(event);
+        for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain())
+        {
+            if (next->window() == window() && (next->focusPolicy() & Qt::TabFocus) && next->isVisible() &&
+                next->isEnabled() && !next->focusProxy())
+            {
+                next->setFocus(Qt::ShortcutFocusReason);
+                break;
+            }
+        }
+        return true;
+    }
+};
+
 void NotifyClicks(QAbstractButton* button)
 {
     QObject::connect(button, &QAbstractButton::clicked, button,
@@ -60,7 +85,7 @@ QWidget* CButton::CreateHostWidget(QWidget* parent, DWORD style, DWORD)
 {
     const DWORD type = style & BS_TYPEMASK;
     if (type == BS_GROUPBOX)
-        return new CWndHost<QGroupBox>(this, parent);
+        return new CWndHost<KeyedGroupBox>(this, parent);
     if (type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON)
         return MakeCheckable(this, parent, type, style);
     auto* button = new CWndHost<FocusFramedPushButton>(this, parent);

@@ -59,6 +59,21 @@ std::int16_t GetAsyncKeyState(WPARAM virtualKey)
     return StateIn(QGuiApplication::queryKeyboardModifiers(), virtualKey);
 }
 
+int TabSwitchStep(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
+    if (!(held & Qt::ControlModifier) || (held & Qt::AltModifier))
+        return 0;
+    const bool shift = held & Qt::ShiftModifier;
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)
+        return shift || key.key() == Qt::Key_Backtab ? -1 : 1;
+    if (!shift && key.key() == Qt::Key_PageDown)
+        return 1;
+    if (!shift && key.key() == Qt::Key_PageUp)
+        return -1;
+    return 0;
+}
+
 bool IsContextMenuKey(const QKeyEvent& key)
 {
     const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;

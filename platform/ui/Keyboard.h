@@ -22,5 +22,9 @@ WPARAM VirtualKeyFromQt(int qtKey);
 // Shift+F10.
 bool IsContextMenuKey(const QKeyEvent& key);
 
+// Where the key moves along a row of tabs, as tabs of other programs go: 1 for Ctrl+Tab and
+// Ctrl+Page Down, -1 for Ctrl+Shift+Tab and Ctrl+Page Up, 0 for any other key.
+int TabSwitchStep(const QKeyEvent& key);
+
 // The window layer notes the modifiers of the key event it is dispatching.
 void SetDispatchedKeyModifiers(Qt::KeyboardModifiers modifiers);

@@ -1,6 +1,7 @@
 #include "platform/ui/PropertySheet.h"
 
 #include "platform/core/AppStrings.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/SystemParameters.h"
 
@@ -213,17 +214,7 @@ bool CPropertySheet::PreTranslateMessage(MSG* msg)
     if (IsWizard() || !m_tabs || msg->message != WM_KEYDOWN || !msg->event ||
         msg->event->type() != QEvent::KeyPress)
         return CDialog::PreTranslateMessage(msg);
-    const auto* key = static_cast<const QKeyEvent*>(msg->event);
-    if (!(key->modifiers() & Qt::ControlModifier) || (key->modifiers() & Qt::AltModifier))
-        return CDialog::PreTranslateMessage(msg);
-    const bool shift = key->modifiers() & Qt::ShiftModifier;
-    int step = 0;
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-        step = shift || key->key() == Qt::Key_Backtab ? -1 : 1;
-    else if (!shift && key->key() == Qt::Key_PageDown)
-        step = 1;
-    else if (!shift && key->key() == Qt::Key_PageUp)
-        step = -1;
+    const int step = TabSwitchStep(*static_cast<const QKeyEvent*>(msg->event));
     if (step == 0 || GetPageCount() < 2)
         return CDialog::PreTranslateMessage(msg);
     // Round the row of tabs, as tabs of other programs go. The focus waits on the tabs, where

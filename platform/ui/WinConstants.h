@@ -142,6 +142,11 @@ constexpr UINT MB_ICONQUESTION = 0x20;
 constexpr UINT MB_ICONEXCLAMATION = 0x30;
 constexpr UINT MB_ICONASTERISK = 0x40;
 constexpr UINT MB_ICONINFORMATION = 0x40;
+// The button that is the default and has the focus when the box opens, where the box says how it
+// counts its buttons.
+constexpr UINT MB_DEFBUTTON2 = 0x100;
+constexpr UINT MB_DEFBUTTON3 = 0x200;
+constexpr UINT MB_DEFMASK = 0xF00;
 
 constexpr int IDI_HAND = 32513;
 constexpr int IDI_QUESTION = 32514;
