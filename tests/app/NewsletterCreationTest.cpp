@@ -331,7 +331,9 @@ TEST_F(NewsletterCreationTest, EmptyNewsletterDialogProposesAFreeNameAndRefusesU
         .Start();
     window.SendMessage(WM_COMMAND, ID_FILE_CREATE_EMPTY_NEWSLETTER);
     EXPECT_TRUE(refused.Finished());
-    EXPECT_EQ(refused.boxTexts, QStringList{"Can't create newsletter file:\n" + folder + "bad/name"});
+    EXPECT_EQ(refused.boxTexts, QStringList{"Can't create newsletter file:\n" + folder +
+                                            "bad/name.kvnl\n\nThe name cannot hold the character \"/\". "
+                                            "Choose a name without it."});
     EXPECT_EQ(Open(), nullptr);
 
     ModalScript accepted;
