@@ -80,17 +80,26 @@ const Letter& NightMarketLetter()
 }
 
 // A hybrid template's body, in a page of its own as its sender's site would serve it.
-const Letter& LibraryLetter()
+Letter HybridLetter(const char* name, const char* file)
 {
-    static const Letter letter{
-        "Library (hybrid)",
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Library</title></head>"
-        "<body style=\"margin:0; padding:0;\">\n" +
-            SourceFile("tests/app/data/hybrid/library.html") + "</body></html>\n",
-        {{QStringLiteral("img/logo.png"), QSize(200, 50)},
-         {QStringLiteral("img/hero.png"), QSize(600, 300)},
-         {QStringLiteral("img/photo.png"), QSize(280, 180)}}};
-    return letter;
+    return {name,
+            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + QByteArray(name) +
+                "</title></head><body style=\"margin:0; padding:0;\">\n" +
+                SourceFile((QByteArrayLiteral("tests/app/data/hybrid/") + file).constData()) +
+                "</body></html>\n",
+            {{QStringLiteral("img/logo.png"), QSize(200, 50)},
+             {QStringLiteral("img/hero.png"), QSize(600, 300)},
+             {QStringLiteral("img/photo.png"), QSize(280, 180)}}};
+}
+
+const std::vector<Letter>& HybridLetters()
+{
+    static const std::vector<Letter> letters{
+        HybridLetter("Bakery (hybrid)", "bakery.html"),   HybridLetter("Concert (hybrid)", "concert.html"),
+        HybridLetter("Cycling (hybrid)", "cycling.html"), HybridLetter("Garden (hybrid)", "garden.html"),
+        HybridLetter("Library (hybrid)", "library.html"),
+    };
+    return letters;
 }
 
 // The two-column e-mail as MJML writes it: its desktop widths only in a min-width media block.
@@ -105,23 +114,36 @@ const Letter& MarketLetter()
     return letter;
 }
 
+// The second MJML e-mail: a full-width picture, a third-and-two-thirds row and a row of halves.
+const Letter& TrailLetter()
+{
+    static const Letter letter{"Trail (MJML)",
+                               SourceFile("tests/app/data/mjml/trail.html"),
+                               {{QStringLiteral("img/Gipfelblick über Tal.jpg"), QSize(600, 260)},
+                                {QStringLiteral("img/trail map.png"), QSize(150, 150)},
+                                {QStringLiteral("img/boots.png"), QSize(250, 160)},
+                                {QStringLiteral("img/tent.jpg"), QSize(250, 170)}}};
+    return letter;
+}
+
 // The letter imported from its site into a newsletter of its own, as File > Create Newsletter
-// keeps it.
+// keeps it. The letters of a case share one site, each in a folder of its name.
 class ImportedLetter
 {
 public:
-    explicit ImportedLetter(const Letter& letter)
+    ImportedLetter(const Letter& letter, NewsletterSite& site)
+        : m_site(site), m_folder(QLatin1String(letter.name))
     {
         for (std::size_t i = 0; i < letter.pictures.size(); ++i)
         {
             const auto& [path, size] = letter.pictures[i];
             QImage picture(size, QImage::Format_RGB32);
             picture.fill(QColor::fromHsv(int(i * 97 % 360), 160, 120));
-            const QString file = m_site.Folder() + QStringLiteral("/letter/") + path;
+            const QString file = m_site.Folder() + u'/' + m_folder + u'/' + path;
             QDir().mkpath(QFileInfo(file).path());
             EXPECT_TRUE(picture.save(file)) << path.toStdString();
         }
-        m_site.Write(QStringLiteral("letter/letter.html"), letter.page);
+        m_site.Write(m_folder + QStringLiteral("/letter.html"), letter.page);
         WebPageImportResult result;
         EXPECT_TRUE(ConvertWebPage(QString::fromUtf8(letter.page), OriginalAddress(), result));
         m_newsletter.EnsureDefaultStyles();
@@ -146,7 +168,7 @@ public:
         }
     }
 
-    QString OriginalAddress() const { return m_site.Url(QStringLiteral("letter/letter.html")); }
+    QString OriginalAddress() const { return m_site.Url(m_folder + QStringLiteral("/letter.html")); }
 
     // The program's view, and the mail body with its pictures inside, written beside the pictures.
     QUrl View() { return Page(Preview); }
@@ -172,7 +194,8 @@ private:
         return QUrl::fromLocalFile(path);
     }
 
-    NewsletterSite m_site;
+    NewsletterSite& m_site;
+    const QString m_folder;
     QTemporaryDir m_pages;
     ndb::CNdbNewsletter m_newsletter;
 };
@@ -206,11 +229,17 @@ QString LookText(const QJsonValue& look)
     return parts.join(QStringLiteral(" | "));
 }
 
-std::unique_ptr<RenderedPage> Rendered(const QUrl& address, int width)
+// One window of the width given for all the pages of a case: each page is loaded into it in turn.
+std::unique_ptr<RenderedPage> Window(int width)
 {
     auto page = std::make_unique<RenderedPage>(width);
     page->View().settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    EXPECT_TRUE(page->Load(address)) << address.toString().toStdString();
+    return page;
+}
+
+RenderedPage& Loaded(RenderedPage& page, const QUrl& address)
+{
+    EXPECT_TRUE(page.Load(address)) << address.toString().toStdString();
     return page;
 }
 } // namespace
@@ -220,14 +249,19 @@ std::unique_ptr<RenderedPage> Rendered(const QUrl& address, int width)
 TEST(ImportedTextLook, EveryParagraphHeadingAndTheBodyLookAsInTheOriginal)
 {
     QString table = QStringLiteral("letter | element | original | view | mail\n");
-    for (const Letter* letter : {&NightMarketLetter(), &LibraryLetter(), &MarketLetter()})
+    std::vector<const Letter*> letters{&NightMarketLetter(), &MarketLetter(), &TrailLetter()};
+    for (const Letter& hybrid : HybridLetters())
+        letters.push_back(&hybrid);
+    NewsletterSite site;
+    const std::unique_ptr<RenderedPage> window = Window(DesktopWidth);
+    for (const Letter* letter : letters)
     {
         SCOPED_TRACE(letter->name);
-        ImportedLetter imported(*letter);
-        const QJsonObject original = Looks(*Rendered(QUrl(imported.OriginalAddress()), DesktopWidth));
-        const QJsonObject view = Looks(*Rendered(imported.View(), DesktopWidth));
-        const QJsonObject mail = Looks(*Rendered(imported.Mail(), DesktopWidth));
-        ASSERT_GE(original.size(), 4) << "the body and texts";
+        ImportedLetter imported(*letter, site);
+        const QJsonObject original = Looks(Loaded(*window, QUrl(imported.OriginalAddress())));
+        const QJsonObject view = Looks(Loaded(*window, imported.View()));
+        const QJsonObject mail = Looks(Loaded(*window, imported.Mail()));
+        ASSERT_GE(original.size(), 3) << "the body and two texts at least";
         for (auto text = original.begin(); text != original.end(); ++text)
         {
             const QString look = LookText(text.value());
@@ -242,18 +276,20 @@ TEST(ImportedTextLook, EveryParagraphHeadingAndTheBodyLookAsInTheOriginal)
     RecordProperty("look", table.toStdString());
 }
 
-// At a phone's width the MJML e-mail stacks its columns, and the dark e-mail's phone rule stacks
+// At a phone's width the MJML e-mails stack their columns, and the dark e-mail's phone rule stacks
 // its own: each picture of the mail stands where the original has it.
 TEST(ImportedTextLook, AtAPhonesWidthTheMailStacksAsTheOriginalDoes)
 {
     QString table = QStringLiteral("letter | picture | original at 375 px | mail at 375 px\n");
-    for (const Letter* letter : {&MarketLetter(), &NightMarketLetter()})
+    NewsletterSite site;
+    const std::unique_ptr<RenderedPage> window = Window(PhoneWidth);
+    for (const Letter* letter : {&MarketLetter(), &TrailLetter(), &NightMarketLetter()})
     {
         SCOPED_TRACE(letter->name);
-        ImportedLetter imported(*letter);
+        ImportedLetter imported(*letter, site);
         const std::vector<DrawnPicture> original =
-            Rendered(QUrl(imported.OriginalAddress()), PhoneWidth)->Pictures();
-        const std::vector<DrawnPicture> mail = Rendered(imported.Mail(), PhoneWidth)->Pictures();
+            Loaded(*window, QUrl(imported.OriginalAddress())).Pictures();
+        const std::vector<DrawnPicture> mail = Loaded(*window, imported.Mail()).Pictures();
         ASSERT_EQ(mail.size(), original.size());
         for (std::size_t i = 0; i < original.size(); ++i)
         {
