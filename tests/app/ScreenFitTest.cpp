@@ -59,7 +59,7 @@ bool Shows(const std::vector<ShownWindow>& windows, const QString& title)
                        [&](const ShownWindow& w) { return w.title == title; });
 }
 
-QString Line(const QString& run, const ShownWindow& window)
+QString TableLine(const QString& run, const ShownWindow& window)
 {
     const QRect& g = window.geometry;
     return QStringLiteral("| %1 | %2 | %3, %4 | %5 x %6 |")
@@ -122,9 +122,9 @@ TEST_F(ScreenFit, EveryWindowOpensWithinTheScreenWhenTheScaleChanges)
             QStringLiteral(KV_ARTIFACT_DIR "/screen-fit-%1.png").arg(mainWindow.size() + 1);
         for (const ShownWindow& window : RunAtScale(run.scale, picture))
         {
-            table << Line(QLatin1String(run.name), window);
+            table << TableLine(QLatin1String(run.name), window);
             EXPECT_TRUE(screen.contains(window.geometry))
-                << Line(QLatin1String(run.name), window).toStdString();
+                << TableLine(QLatin1String(run.name), window).toStdString();
             if (window.title != QLatin1String("Intro Menu"))
                 mainWindow.push_back(window.geometry);
         }

@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr int WindowWidth = 800;
+constexpr int ViewWidth = 800;
 
 QString Pasted(const QString& html)
 {
@@ -50,7 +50,7 @@ Shown Render(const QString& html, const QStringList& ids)
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(html.toUtf8());
     file.close();
-    RenderedPage page(WindowWidth);
+    RenderedPage page(ViewWidth);
     page.View().settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     EXPECT_TRUE(page.Load(QUrl::fromLocalFile(path)));
     const QString script =
@@ -87,7 +87,7 @@ TEST(PastedCenter, StandsCentredInTheSentMailAsInTheView)
         const Shown mail = Render(fixture::GeneratedPage(newsletter, MailEmbedded), ids);
         ASSERT_EQ(view.boxes.size(), 2u);
         ASSERT_EQ(mail.boxes.size(), 2u);
-        EXPECT_LE(mail.pageWidth, WindowWidth);
+        EXPECT_LE(mail.pageWidth, ViewWidth);
         for (size_t i = 0; i < ids.size(); ++i)
         {
             SCOPED_TRACE(ids[qsizetype(i)].toStdString());
