@@ -17,7 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace
 {
@@ -30,14 +31,43 @@ const QString Finished = QStringLiteral("Finished: 5 sent, 1 failed, 1 deferred"
 // held recipient's message while it is told to hold (at most half a minute).
 struct Relay
 {
-    std::shared_ptr<std::atomic<bool>> hold{std::make_shared<std::atomic<bool>>(false)};
-    std::shared_ptr<std::atomic<bool>> holding{std::make_shared<std::atomic<bool>>(false)};
-    ScriptedMailServer server{Script(hold, holding)};
+    // Whether the answer is to be held; the relay waits on it until the test lets go.
+    class Gate
+    {
+    public:
+        void Hold(bool hold)
+        {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_held = hold;
+            }
+            m_changed.notify_all();
+        }
+        bool IsHeld()
+        {
+            const std::lock_guard lock(m_mutex);
+            return m_held;
+        }
+        void WaitUntilLetGo()
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return !m_held; });
+        }
 
-    static ScriptedMailServer::Script Script(std::shared_ptr<std::atomic<bool>> hold,
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        bool m_held{false};
+    };
+
+    std::shared_ptr<Gate> gate{std::make_shared<Gate>()};
+    std::shared_ptr<std::atomic<bool>> holding{std::make_shared<std::atomic<bool>>(false)};
+    ScriptedMailServer server{Script(gate, holding)};
+
+    static ScriptedMailServer::Script Script(std::shared_ptr<Gate> gate,
                                              std::shared_ptr<std::atomic<bool>> holding)
     {
-        return [hold, holding](ScriptedConnection& connection)
+        return [gate, holding](ScriptedConnection& connection)
         {
             connection.Send("220 relay ESMTP\r\n");
             QByteArray recipient;
@@ -58,10 +88,12 @@ struct Relay
                     connection.Send("354 go ahead\r\n");
                     if (!connection.ReadData())
                         return;
-                    *holding = recipient.contains(HeldRecipient) && *hold;
-                    for (int waited = 0; *holding && *hold && waited < 30000; waited += 10)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    *holding = false;
+                    if (recipient.contains(HeldRecipient) && gate->IsHeld())
+                    {
+                        *holding = true;
+                        gate->WaitUntilLetGo();
+                        *holding = false;
+                    }
                     connection.Send("250 queued\r\n");
                 }
                 else if (command.startsWith("QUIT"))
@@ -200,7 +232,7 @@ protected:
     }
     void TearDown() override
     {
-        *m_relay.hold = false;
+        m_relay.gate->Hold(false);
         CKVSmtpServer::SetTakePauseForTesting(500);
     }
 
@@ -213,7 +245,7 @@ protected:
 TEST_F(SendStatusHeard, ThePanelsBarLinesAndCountersArePartsWithNamesAndValues)
 {
     CKVSmtpServer::SetTakePauseForTesting(1);
-    *m_relay.hold = true;
+    m_relay.gate->Hold(true);
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
     ASSERT_TRUE(WaitFor([&] { return *m_relay.holding && dialog.GetSentCount() == 1; }));
@@ -225,7 +257,7 @@ TEST_F(SendStatusHeard, ThePanelsBarLinesAndCountersArePartsWithNamesAndValues)
                      "StaticText \"\" (invisible)",
                      "Notification \"1 of 7 done: 1 sent, 0 failed, 0 deferred\"", "Button \"Abort\""}));
 
-    *m_relay.hold = false;
+    m_relay.gate->Hold(false);
     ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }));
     EXPECT_EQ(Parts(dialog.GetSafeHwnd()),
               (QStringList{"ProgressBar \"Status\" = 7 of 7", "StatusBar \"Finished...\"",
@@ -245,7 +277,7 @@ TEST_F(SendStatusHeard, AScreenReaderFollowsTheSendAndHearsItsOutcome)
         << "the program on the accessibility bus";
     // Slow enough that the counts change several times a second.
     CKVSmtpServer::SetTakePauseForTesting(250);
-    *m_relay.hold = true;
+    m_relay.gate->Hold(true);
     CDlgSendStatus dialog(&m_context, nullptr, false);
     QElapsedTimer sending;
     sending.start();
@@ -261,7 +293,7 @@ TEST_F(SendStatusHeard, AScreenReaderFollowsTheSendAndHearsItsOutcome)
         EXPECT_TRUE(during.join(u'\n').contains(QString::fromUtf8(item))) << item << " in\n"
                                                                           << during.join(u'\n').toStdString();
 
-    *m_relay.hold = false;
+    m_relay.gate->Hold(false);
     ASSERT_TRUE(listener.Hears(
         [](const QJsonObject& event)
         { return IsAnnouncement(event) && event.value(QLatin1String("name")).toString() == Finished; }));
