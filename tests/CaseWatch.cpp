@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <exception>
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
@@ -285,6 +287,38 @@ private:
     std::thread m_thread;
 };
 
+// A fatal failure ends the case where it happens, also inside a helper: the helper's caller would
+// otherwise go on, and its next steps fail one after another with messages that mislead. Only on
+// the case's own stack: an exception must not pass through the dispatch of an event (the event
+// loop is C code that keeps its own state), leave a thread of a peer, or start while another
+// unwinds. A failure inside an event's handler ends the wait around it instead (support/CaseWait.h).
+class FailureEndsCase : public testing::EmptyTestEventListener
+{
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        m_caseThread = std::this_thread::get_id();
+        m_caseDepth = DispatchDepth();
+    }
+    void OnTestPartResult(const testing::TestPartResult& result) override
+    {
+        if (result.fatally_failed() && std::this_thread::get_id() == m_caseThread &&
+            std::uncaught_exceptions() == 0 && DispatchDepth() == m_caseDepth)
+            throw testing::AssertionException(result);
+    }
+
+    // How deep in the dispatch of events the thread is; Qt's loop runs on GLib's where the
+    // program has it, found at run time so that programs without it need nothing.
+    static unsigned DispatchDepth()
+    {
+        using Depth = int (*)();
+        static const auto depth = reinterpret_cast<Depth>(::dlsym(RTLD_DEFAULT, "g_main_depth"));
+        return depth ? unsigned(depth()) : 0;
+    }
+
+    std::thread::id m_caseThread;
+    unsigned m_caseDepth = 0;
+};
+
 struct CaseWatch
 {
     CaseWatch()
@@ -294,6 +328,7 @@ struct CaseWatch
         // Listeners are deleted by gtest at its end, and the thread with them.
         testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
         listeners.Append(new BoundWatch);
+        listeners.Append(new FailureEndsCase);
         if (std::getenv("KV_CASE_TIMEOUT"))
         {
             const auto timeout =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/CaseWait.h"
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
@@ -14,7 +16,7 @@ inline void AwaitQueuedEvents()
     const auto reached = std::make_shared<bool>(false);
     QMetaObject::invokeMethod(
         qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return *reached; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return *reached; }, 10000));
 }
 
 // Waits until a timer of that period, started now, has fired: a running timer of that period or a
@@ -24,5 +26,5 @@ inline void AwaitTimerPeriod(int milliseconds)
     QTimer later;
     later.setSingleShot(true);
     later.start(milliseconds);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !later.isActive(); }, 10000 + milliseconds));
+    EXPECT_TRUE(WaitFor([&] { return !later.isActive(); }, 10000 + milliseconds));
 }

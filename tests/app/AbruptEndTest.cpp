@@ -4,6 +4,7 @@
 #include "peers/DnsmasqServer.h"
 #include "peers/HoldingSmtpServer.h"
 #include "peers/SmtpSinkServer.h"
+#include "support/CaseWait.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/OwnXServer.h"
 
@@ -132,7 +133,7 @@ TEST_P(RelayedSendEnded, TheNextSendAsksAboutTheRecipientInDoubtAndMailsNobodyTw
         PeerGroupGuard group;
         ASSERT_TRUE(StartSending(program, group, path));
         ASSERT_TRUE(LeaveOutThoseInDoubt(program.processId()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return CopiesOn({&relay}).size() == size_t(Recipients); }, 120000));
+        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&relay}).size() == size_t(Recipients); }, 120000));
         ASSERT_TRUE(EndBySignal(program));
     }
     const std::map<QString, int> copies = CopiesOn({&relay});
@@ -226,7 +227,7 @@ TEST_F(DirectSendCrashed, TheNextSendMailsNobodyTwice)
         PeerGroupGuard group;
         ASSERT_TRUE(StartSending(program, group, path, QStringLiteral(KV_PROGRAM_ON_TEST_NETWORK)));
         ASSERT_TRUE(LeaveOutThoseInDoubt(program.processId()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return copies().size() == Recipients - neverArrived; }, 240000));
+        ASSERT_TRUE(WaitFor([&] { return copies().size() == Recipients - neverArrived; }, 240000));
         ASSERT_TRUE(EndBySignal(program));
     }
     const std::map<QString, int> after = copies();

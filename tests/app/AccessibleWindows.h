@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 #include "app/DlgIntroMenu.h"
 #include "dialogs/DialogTestSupport.h"
+#include "support/CaseWait.h"
 
 #include <functional>
 
@@ -52,8 +53,7 @@ inline void ReadEach(CMainWnd& window, const Reader& read)
                     });
         script.Start();
         ASSERT_TRUE(ShellTest::ChooseMenuItem(window, dialog.menu));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 120000));
+        ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 120000));
         EXPECT_TRUE(shownToReader) << dialog.name;
     }
 }

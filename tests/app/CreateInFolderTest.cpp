@@ -3,6 +3,7 @@
 #include "res/dialogs/MailGroupCreate.h"
 #include "res/dialogs/NewsletterCreate.h"
 #include "res/dialogs/NewsletterCreateEmpty.h"
+#include "support/CaseWait.h"
 
 #include <QStandardPaths>
 
@@ -23,8 +24,7 @@ protected:
             {
                 ran = true;
                 ASSERT_TRUE(ClickElement(dialog.GetGalleryBrowser(), "fileid0_imgdiv"));
-                ASSERT_TRUE(
-                    QTest::qWaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
+                ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
                 DialogTest::TypeOver(dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd(), name);
                 after(dialog);
             });
@@ -106,7 +106,7 @@ TEST_F(CreateInFolder, AnEmptyNewsletterFromTheFileMenu)
                       });
     script.Start();
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&File", "Create Empty &Newsletter..."}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return script.Finished(); }, 30000));
     EXPECT_TRUE(asked);
     const QString path = Document("Blank Page.kvnl");
     ASSERT_NE(m_app->GetContext()->GetCurrentNewsletter(), nullptr);
@@ -144,8 +144,7 @@ TEST_F(CreateInFolder, ALongFolderIsShownWithoutItsMiddleAndWholeAsTooltip)
                       });
     script.Start();
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&File", "Create &Mailing List..."}));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
     EXPECT_EQ(tip, folder);
     EXPECT_LT(height, 2 * lineHeight) << "one line";
 }

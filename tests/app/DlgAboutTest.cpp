@@ -6,6 +6,7 @@
 #include "controls/ControlArtifacts.h"
 #include "platform/ui/HtmlDocument.h"
 #include "res/dialogs/EasterEgg.h"
+#include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 #include "support/ModalScript.h"
 
@@ -40,8 +41,8 @@ public:
 
     bool WaitForPage()
     {
-        return QTest::qWaitFor(
-            [&] { return !completed.isEmpty() && completed.last().endsWith("dlgabout.htm"); }, LoadTimeoutMs);
+        return WaitFor([&] { return !completed.isEmpty() && completed.last().endsWith("dlgabout.htm"); },
+                       LoadTimeoutMs);
     }
 
     QString BodyText()
@@ -263,13 +264,13 @@ TEST(DlgAbout, ThePageShowsNoMenuUnlessShiftAndCtrlAreHeld)
         QWidget* page = dialog.Browser()->GetSafeHwnd()->focusProxy();
         ASSERT_NE(page, nullptr);
         QTest::mouseClick(page, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.menuReplies.empty(); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return !dialog.menuReplies.empty(); }, 10000));
         // The engine's menu would come up in the same step as the reply.
         EXPECT_EQ(dialog.menuReplies, std::vector<LRESULT>{0});
         EXPECT_EQ(engineMenus, 0);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         QTest::mouseClick(page, Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(100, 100));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return engineMenus == 1; }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return engineMenus == 1; }, 10000));
     };
     about.DoModal();
 }

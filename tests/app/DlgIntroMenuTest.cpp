@@ -7,6 +7,7 @@
 #include "ndb/NdbShortcutLink.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/WndClass.h"
+#include "support/CaseWait.h"
 
 #include <QToolTip>
 
@@ -241,8 +242,7 @@ TEST_F(DlgIntroMenuTest, MainWindowShowsTheMenuAfterTheSplashAndRunsTheChosenRec
         });
     MakeProgram();
     StartProgram();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return m_app->GetContext()->GetCurrentNewsletter() != nullptr; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return m_app->GetContext()->GetCurrentNewsletter() != nullptr; }, 10000));
     EXPECT_TRUE(shown);
     ASSERT_NE(m_app->GetContext()->GetCurrentNewsletter(), nullptr);
     EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter()->GetPath(), path);

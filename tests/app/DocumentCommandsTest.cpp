@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/DocumentLock.h"
+#include "support/CaseWait.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,7 +49,7 @@ TEST_F(DocumentCommands, SaveAsWritesACopyWithAnIdentityOfItsOwnAndOpensIt)
         ModalScript answers;
         answers.File(copy).Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
     }
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(Open()->GetPath(), copy);
@@ -77,7 +78,7 @@ TEST_F(DocumentCommands, SaveAsATemplateLeavesTheOpenDocumentAsItWas)
         ModalScript answers;
         answers.File(templatePath).Box("No").File(templatePath).Box("Yes").Box("OK").Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
         EXPECT_EQ(answers.boxTexts,
                   QStringList({"A file already exists with the same filename.\n\nDo you want to "
                                "overwrite the file?",
@@ -159,7 +160,7 @@ TEST_F(DocumentCommands, OpenRecentOnTheOpenNewsletterShowsIt)
     EXPECT_EQ(window.GetWindowText(), title);
     EXPECT_TRUE(window.GetDocumentLock().IsHeld());
     EXPECT_TRUE(ShownPageText(window).contains(LetterText));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.GetSafeHwnd(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window.GetSafeHwnd(); }, 10000));
 }
 
 TEST_F(DocumentCommands, NewDocumentsAreNamedFilesOfTheirFolder)

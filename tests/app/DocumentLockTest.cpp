@@ -4,6 +4,7 @@
 #include "app/KVContext.h"
 #include "base/FileHelpers.h"
 #include "ndb/NdbSendJournal.h"
+#include "support/CaseWait.h"
 #include "support/GuardedFifo.h"
 #include "support/OtherAccount.h"
 #include "support/PeerGroups.h"
@@ -252,7 +253,7 @@ TEST_F(DocumentLockInTheProgram, WhatStandsInTheLockFilesPlaceIsNamedAndLeftAsIt
             ModalScript answers;
             answers.File(path).Box("OK").Start();
             ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Open..."}));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
+            EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
             EXPECT_EQ(answers.boxTexts,
                       QStringList{
                           QStringLiteral("The lock file %1 is %2, so it was left as it is.\nThe document is "
@@ -279,7 +280,7 @@ TEST_F(DocumentLockInTheProgram, AnotherProgramsDocumentIsInUseUntilThatProgramE
     ASSERT_TRUE(StartProgramProcess(first, firstGroup, Path("first"), {path}));
     QString owner;
     QString computer;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 60000));
 
     CMainWnd& window = StartProgram();
     {
@@ -340,7 +341,7 @@ TEST_F(DocumentLockInTheProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsT
     holderGroup.Guard(holder);
     QString owner;
     QString computer;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 30000));
 
     CMainWnd& window = StartProgram();
     {

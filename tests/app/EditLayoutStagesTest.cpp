@@ -3,6 +3,7 @@
 #include "editor/WndLayout.h"
 #include "services/ConceptTemplateFile.h"
 #include "services/ConceptTemplateFolder.h"
+#include "support/CaseWait.h"
 #include "support/PageScript.h"
 
 #include <functional>
@@ -69,7 +70,7 @@ TEST_F(EditLayoutStages, EditLayoutAtEveryStageOfALoadGivesAnEditablePage)
                  return start.selectedTemplate != nullptr;
              };
              ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Create Newsletter..."}));
-             ASSERT_TRUE(QTest::qWaitFor([&] { return m_app->GetContext()->GetCurrentNewsletter(); }, 30000));
+             ASSERT_TRUE(WaitFor([&] { return m_app->GetContext()->GetCurrentNewsletter(); }, 30000));
          }},
     };
     for (const Stage& stage : stages)
@@ -86,8 +87,7 @@ TEST_F(EditLayoutStages, EditLayoutAtEveryStageOfALoadGivesAnEditablePage)
         messages.EveryBox("OK").Start();
         stage.reach(window, document);
         SendEditLayout(window, stage.byMenu);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return layout.IsEditing() || !messages.boxTexts.isEmpty(); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return layout.IsEditing() || !messages.boxTexts.isEmpty(); }, 60000));
         ASSERT_TRUE(layout.IsEditing()) << messages.boxTexts.join('\n').toStdString();
         EXPECT_EQ(layout.GetToolbar().m_currentSet, 1);
         EXPECT_TRUE(RunInPage(browser, "document.body.isContentEditable").toBool());
@@ -100,15 +100,14 @@ TEST_F(EditLayoutStages, EditLayoutAtEveryStageOfALoadGivesAnEditablePage)
                 .toList();
         // Typing follows once the page has taken the click and has the focus, as a person sees the caret.
         ClickAndAwaitReports(browser, QPoint(point.value(0).toInt(), point.value(1).toInt()));
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return RunInPage(browser, "document.hasFocus()").toBool(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return RunInPage(browser, "document.hasFocus()").toBool(); }, 10000));
         QTest::keyClicks(page, "Qz");
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(WaitFor(
             [&] { return RunInPage(browser, "document.body.textContent").toString().contains("Qz"); }, 10000))
             << "the page takes typing";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return browser.IsCommandEnabled(IDM_UNDO); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return browser.IsCommandEnabled(IDM_UNDO); }, 10000));
         PressKey(window, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(WaitFor(
             [&] { return !RunInPage(browser, "document.body.textContent").toString().contains("Qz"); },
             10000))
             << "Undo takes the typing away";

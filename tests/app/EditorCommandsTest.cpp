@@ -1,4 +1,5 @@
 #include "EditorSession.h"
+#include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 #include "support/PageMouse.h"
 #include "support/ToolbarMouse.h"
@@ -128,7 +129,7 @@ protected:
         const int index = combo->findText(name);
         ASSERT_GE(index, 0) << name.toStdString();
         QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }, 5000))
+        ASSERT_TRUE(WaitFor([&] { return combo->view()->isVisible(); }, 5000))
             << combo->isVisible() << combo->isEnabled() << " popup "
             << (QApplication::activePopupWidget() ? 1 : 0);
         QAbstractItemView* list = combo->view();
@@ -136,9 +137,9 @@ protected:
         // The pointer marks the item, Enter takes it: a release right after the press that opened
         // the list would be taken for the end of that press.
         QTest::mouseMove(list->viewport(), item.center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->currentIndex().row() == index; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return list->currentIndex().row() == index; }, 5000));
         QTest::keyClick(list, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return !list->isVisible(); }, 5000));
     }
 
     // Selects the word in the paragraphs the person works in (indenting splits the paragraph, and

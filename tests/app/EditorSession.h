@@ -4,6 +4,7 @@
 #include "dialogs/DialogTestSupport.h"
 #include "editor/PageClicks.h"
 #include "editor/WndLayout.h"
+#include "support/CaseWait.h"
 #include "support/PageScript.h"
 #include "support/WindowManager.h"
 #include "webserver/PageServerSupport.h"
@@ -189,7 +190,7 @@ protected:
         ASSERT_NE(main, windows.end());
         ASSERT_TRUE(WindowManager::Activate(main->id));
         Page()->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Page()->hasFocus(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return Page()->hasFocus(); }, 5000));
     }
 
     CMainWnd* m_window = nullptr;

@@ -13,6 +13,7 @@
 #include "res/dialogs/HtmlTableCellProperties.h"
 #include "res/dialogs/HtmlTableProperties.h"
 #include "res/dialogs/PageHtmlBox1.h"
+#include "support/CaseWait.h"
 #include "support/PageScript.h"
 #include "support/ToolbarMouse.h"
 #include "webserver/PageServerSupport.h"
@@ -385,7 +386,7 @@ TEST_P(ElementDialogFidelity, UntouchedOkKeepsTheLayoutAndOneChangeChangesOnePro
 
     PressKey(*m_window, Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(m_layout->IsEditing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PicturesLoaded(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return PicturesLoaded(); }, 10000));
     for (const DialogCase& dialog : layout.dialogs)
     {
         const QString before = Body();
@@ -424,16 +425,15 @@ TEST_F(DialogFidelity, LayoutPropertiesIsOneUndoStepForPageAndNewsletter)
     EXPECT_EQ(UndoTitles().value(0), "Layout Properties");
 
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Undo\tCtrl+Z"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return PageMarginTop() == margin; }, 10000))
-        << PageMarginTop().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return PageMarginTop() == margin; }, 10000)) << PageMarginTop().toStdString();
     EXPECT_EQ(RecordMarginTop(), recorded);
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Redo\tCtrl+Y"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return PageMarginTop() == "20px"; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return PageMarginTop() == "20px"; }, 10000));
     EXPECT_EQ(RecordMarginTop(), "20px");
 
     // Undone again and saved: the newsletter keeps the page as the editor showed it.
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Undo\tCtrl+Z"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return PageMarginTop() == margin; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return PageMarginTop() == margin; }, 10000));
     PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
     ASSERT_FALSE(m_layout->IsEditing());
     PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
@@ -498,7 +498,7 @@ TEST_F(DialogFidelity, ANewRuleWithABorderColourStaysVisible)
     ChangeSelection(Browser(),
                     QStringLiteral("getSelection().collapse(document.querySelector('p').firstChild, 3)"));
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Insert", "Horizontal Line"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Body().contains(QLatin1String("<hr")); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Body().contains(QLatin1String("<hr")); }, 10000));
     EXPECT_FALSE(Run(QStringLiteral("document.querySelector('hr').hasAttribute('id')")).toBool())
         << Body().toStdString();
 

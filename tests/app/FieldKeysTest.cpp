@@ -7,6 +7,7 @@
 #include "dialogs/DialogTestSupport.h"
 #include "editor/WndLayout.h"
 #include "recipients/WndUsers.h"
+#include "support/CaseWait.h"
 #include "support/PageMouse.h"
 #include "support/PageScript.h"
 #include "support/ParagraphClick.h"
@@ -30,11 +31,11 @@ bool FocusOnX(QWidget* widget)
     QWidget* window = widget->window();
     if (!WindowManager::Activate(QString::number(window->winId())))
         return false;
-    if (!QTest::qWaitFor([&] { return window->isActiveWindow(); }, 10000))
+    if (!WaitFor([&] { return window->isActiveWindow(); }, 10000))
         return false;
     widget->setFocus(Qt::OtherFocusReason);
     // The edit field of a combo box gives its focus to the box.
-    return QTest::qWaitFor([&] { return widget->hasFocus(); }, 10000);
+    return WaitFor([&] { return widget->hasFocus(); }, 10000);
 }
 
 // The text fields a person can type into, in the window.
@@ -155,13 +156,13 @@ void TypeTheTableInto(QWidget* field, const std::function<QString()>& outside)
     for (const Step& step : IsNumberField(field) ? number : text)
     {
         ASSERT_TRUE(WindowManager::Key(QString::fromLatin1(step.key)));
-        const bool reached = QTest::qWaitFor([&] { return StateOf(field) == step.after; }, 5000);
+        const bool reached = WaitFor([&] { return StateOf(field) == step.after; }, 5000);
         const FieldState now = StateOf(field);
         ASSERT_TRUE(reached) << step.key << ": \"" << now.text.toStdString() << "\" caret " << now.cursor
                              << " selected \"" << now.selected.toStdString() << "\"";
         if (std::string(step.key) == "ctrl+c")
         {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == rest; }, 5000))
+            EXPECT_TRUE(WaitFor([&] { return QApplication::clipboard()->text() == rest; }, 5000))
                 << "copied from the field: " << QApplication::clipboard()->text().toStdString();
         }
     }
@@ -254,8 +255,8 @@ TEST_F(FieldKeys, EveryFieldOfTheMainAndHelpWindowsKeepsItsKeys)
     ASSERT_FALSE(HasFatalFailure());
 
     PressKey(window, Qt::Key_F1);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window.GetHelpWindow() && window.GetHelpWindow()->IsWindowVisible(); }, 10000));
+    ASSERT_TRUE(
+        WaitFor([&] { return window.GetHelpWindow() && window.GetHelpWindow()->IsWindowVisible(); }, 10000));
     const int helpFields = TypeIntoEveryField(window.GetHelpWindow()->GetSafeHwnd());
     EXPECT_GE(helpFields, 1) << "the help window's search";
     fields += helpFields;
@@ -274,22 +275,22 @@ TEST_F(FieldKeys, DeleteInTheRecipientFilterIsTheFieldsOwn)
     // Both recipients selected, as before the mistaken Delete that the field must keep.
     ASSERT_TRUE(FocusOnX(list.GetSafeHwnd()));
     ASSERT_TRUE(WindowManager::Key("ctrl+a"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetCheckedCount() == 2; }, 5000)) << "Ctrl+A in the list";
+    ASSERT_TRUE(WaitFor([&] { return list.GetCheckedCount() == 2; }, 5000)) << "Ctrl+A in the list";
 
     auto* filter = qobject_cast<QLineEdit*>(Users().GetToolbar().GetFilterField()->GetSafeHwnd());
     {
         ASSERT_TRUE(FocusOnX(filter));
         ASSERT_TRUE(WindowManager::Key("e"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return filter->text() == "e"; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return filter->text() == "e"; }, 5000));
         ASSERT_TRUE(WindowManager::Key("Home"));
         ASSERT_TRUE(WindowManager::Key("Delete"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return filter->text().isEmpty(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return filter->text().isEmpty(); }, 5000));
         // Keys arrive in order: once a later key has reached the field, a question the Delete
         // had raised would be up already.
         ASSERT_TRUE(WindowManager::Key("x"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return filter->text() == "x"; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return filter->text() == "x"; }, 5000));
         ASSERT_TRUE(WindowManager::Key("BackSpace"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return filter->text().isEmpty(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return filter->text().isEmpty(); }, 5000));
     }
     EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter()->Users().GetCount(), 2);
 
@@ -298,7 +299,7 @@ TEST_F(FieldKeys, DeleteInTheRecipientFilterIsTheFieldsOwn)
     answers.Box(QStringLiteral("No")).Start();
     ASSERT_TRUE(FocusOnX(list.GetSafeHwnd()));
     ASSERT_TRUE(WindowManager::Key("Delete"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000)) << "the question to delete";
+    ASSERT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000)) << "the question to delete";
     EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter()->Users().GetCount(), 2);
 }
 
@@ -316,13 +317,12 @@ TEST_F(FieldKeys, TheSameKeysInThePageRunTheProgramsCommands)
     QApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
     ASSERT_TRUE(WindowManager::Key("ctrl+a"));
     ASSERT_TRUE(WindowManager::Key("ctrl+c"));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return QApplication::clipboard()->text().contains(LetterText); }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return QApplication::clipboard()->text().contains(LetterText); }, 10000))
         << QApplication::clipboard()->text().toStdString();
     ASSERT_TRUE(WindowManager::Key("Delete"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !PageBody(browser).contains(LetterText); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !PageBody(browser).contains(LetterText); }, 10000));
     ASSERT_TRUE(WindowManager::Key("ctrl+z"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return PageBody(browser) == before; }, 10000)) << "Undo";
+    EXPECT_TRUE(WaitFor([&] { return PageBody(browser) == before; }, 10000)) << "Undo";
 }
 
 // Five dialogs opened from their menu items: every field keeps its keys while the dialog is up,
@@ -361,14 +361,14 @@ TEST_F(FieldKeys, EveryFieldOfFiveDialogsKeepsItsKeys)
                         QPointer<QWidget> shown = modal;
                         EXPECT_TRUE(FocusOnX(TextFields(modal).empty() ? modal : TextFields(modal).front()));
                         EXPECT_TRUE(WindowManager::Key("Escape"));
-                        closed = QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 10000);
+                        closed = WaitFor([&] { return !shown || !shown->isVisible(); }, 10000);
                         if (shown && shown->isVisible())
                             QMetaObject::invokeMethod(shown, "reject", Qt::QueuedConnection);
                     });
         script.Start();
         ASSERT_TRUE(ChooseMenuItem(window, dialog.menu));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 30000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return script.Finished(); }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 10000));
         EXPECT_GE(fields, 1);
         EXPECT_TRUE(closed) << "Escape cancels";
         ASSERT_FALSE(HasFatalFailure());

@@ -4,6 +4,7 @@
 #include "base/AppSettings.h"
 #include "platform/core/Shell.h"
 #include "platform/ui/HtmlDocument.h"
+#include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 
 #include <QApplication>
@@ -157,6 +158,6 @@ struct ShownHelp
         // Keys reach the window as typed only while it is the active one.
         help.BringWindowToTop();
         EXPECT_TRUE(QTest::qWaitForWindowActive(help.GetSafeHwnd()));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return help.PageWidget() != nullptr; }, HelpLoadTimeoutMs));
+        EXPECT_TRUE(WaitFor([this] { return help.PageWidget() != nullptr; }, HelpLoadTimeoutMs));
     }
 };

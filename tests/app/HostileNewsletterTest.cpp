@@ -1,6 +1,7 @@
 #include "EditorSession.h"
 
 #include "support/ActiveContentOracle.h"
+#include "support/CaseWait.h"
 #include "support/HostileContent.h"
 #include "support/ScriptedHttpServer.h"
 
@@ -64,8 +65,8 @@ TEST_F(HostileNewsletter, ViewAndEditRunNothingOfItAndTheSavedFileHoldsNoneOfIt)
     EXPECT_FALSE(opened.contains(Listener()));
 
     // View mode.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Body().contains(Marker); }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return LastPictureRequested(); }, 30000))
+    ASSERT_TRUE(WaitFor([&] { return Body().contains(Marker); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return LastPictureRequested(); }, 30000))
         << m_listener.Requests().join(' ').toStdString();
     EXPECT_THAT(HostileRequests(), testing::IsEmpty());
     EXPECT_THAT(ActiveContentOracle::Findings(Body()), testing::IsEmpty());
@@ -74,8 +75,8 @@ TEST_F(HostileNewsletter, ViewAndEditRunNothingOfItAndTheSavedFileHoldsNoneOfIt)
     m_listener.ClearRequests();
     PressKey(window, Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(m_layout->IsEditing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Body().contains(Marker); }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(WaitFor([&] { return Body().contains(Marker); }, 30000));
+    ASSERT_TRUE(WaitFor(
         [&] { return Run(QStringLiteral("Array.from(document.images).every((i) => i.complete)")).toBool(); },
         30000));
     EXPECT_THAT(ActiveContentOracle::Findings(Body()), testing::IsEmpty());
@@ -83,7 +84,7 @@ TEST_F(HostileNewsletter, ViewAndEditRunNothingOfItAndTheSavedFileHoldsNoneOfIt)
     QTest::mouseClick(Page(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::keyClick(Page(), Qt::Key_End);
     QTest::keyClicks(Page(), QStringLiteral(" typed"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Body().contains(QStringLiteral(" typed")); }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return Body().contains(QStringLiteral(" typed")); }, 10000))
         << Body().toStdString();
     EXPECT_THAT(HostileRequests(), testing::IsEmpty());
 

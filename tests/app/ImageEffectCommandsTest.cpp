@@ -8,6 +8,7 @@
 #include "ndb/NdbResource.h"
 #include "res/dialogs/ImageEffectSetText.h"
 #include "res/dialogs/PipelineProperties.h"
+#include "support/CaseWait.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
 #include "support/WindowThreadWatch.h"
@@ -384,7 +385,7 @@ TEST_F(ImageEffectCommands, SilentStoreLeavesTheEditorAnsweringAndAbortGivesUpTh
                   sinceAbort.start();
                   QPointer<QWidget> shown(window);
                   EXPECT_TRUE(DialogTest::ClickButton(window, QStringLiteral("Abort")));
-                  EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 5000));
+                  EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }, 5000));
                   closedAfter = sinceAbort.elapsed();
               });
     DoubleClickPicture(Qt::NoModifier, wait);

@@ -1,5 +1,6 @@
 #include "ProgramSend.h"
 #include "peers/AiosmtpdServer.h"
+#include "support/CaseWait.h"
 
 using namespace ProgramSend;
 
@@ -31,7 +32,7 @@ TEST_F(InterruptedSend, SigtermDuringARelayedSendMailsNobodyTwice)
         QProcess program;
         PeerGroupGuard group;
         ASSERT_TRUE(StartSending(program, group, path));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.Messages().size() >= 10; }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return relay.Messages().size() >= 10; }, 60000));
         ASSERT_TRUE(EndBySignal(program));
         for (const auto& [address, count] : CopiesOn({&relay}))
             mailedBefore << address;
@@ -49,7 +50,7 @@ TEST_F(InterruptedSend, SigtermDuringARelayedSendMailsNobodyTwice)
         QProcess program;
         PeerGroupGuard group;
         ASSERT_TRUE(StartSending(program, group, path));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return CopiesOn({&relay}).size() == size_t(Recipients); }, 120000));
+        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&relay}).size() == size_t(Recipients); }, 120000));
         ASSERT_TRUE(EndBySignal(program));
     }
     const std::map<QString, int> copies = CopiesOn({&relay});

@@ -11,6 +11,7 @@
 #include "platform/ui/IEBrowser.h"
 #include "platform/ui/PropertySheet.h"
 #include "res/dialogs/PageSenderSendOptions.h"
+#include "support/CaseWait.h"
 #include "support/PageScript.h"
 #include "support/PopupMenus.h"
 #include "support/WindowManager.h"
@@ -97,7 +98,7 @@ Walk WalkWithTab(QWidget* window, const QString& pictures)
     {
         if (!WindowManager::Key(QStringLiteral("Tab")))
             break;
-        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != previous; }, 3000))
+        if (!WaitFor([&] { return QApplication::focusWidget() != previous; }, 3000))
             break;
         QWidget* now = QApplication::focusWidget();
         if (previous && Look(previous) == previousLook)
@@ -163,10 +164,10 @@ int PressAltLetters(QWidget* window)
         auto* button = qobject_cast<QAbstractButton*>(target);
         const bool checked = button && button->isChecked();
         EXPECT_TRUE(WindowManager::Key(QStringLiteral("alt+") + letter));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }, 5000))
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == target; }, 5000))
             << "alt+" << letter.toStdString() << " for " << Name(target).toStdString();
         if (button && button->isCheckable() && !(qobject_cast<QRadioButton*>(button) && checked))
-            EXPECT_TRUE(QTest::qWaitFor([&] { return button->isChecked() != checked; }, 5000))
+            EXPECT_TRUE(WaitFor([&] { return button->isChecked() != checked; }, 5000))
                 << "alt+" << letter.toStdString() << " clicks " << button->text().toStdString();
     }
     return letters;
@@ -257,7 +258,7 @@ protected:
     {
         QWidget* before = QApplication::focusWidget();
         ASSERT_TRUE(WindowManager::Key(key));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 10000))
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != before; }, 10000))
             << key.toStdString() << " left the focus where it was";
         ExpectFocusShown(key);
     }
@@ -267,7 +268,7 @@ protected:
     {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << step.toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return FocusMarkShows(focus); }, 5000))
+        EXPECT_TRUE(WaitFor([&] { return FocusMarkShows(focus); }, 5000))
             << "no focus mark on " << focus->metaObject()->className() << " after " << step.toStdString();
         QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
         focus->window()->grab().save(QStringLiteral(KV_ARTIFACT_DIR "/keyboard-only-%1-%2.png")
@@ -291,7 +292,7 @@ protected:
         for (int step = 0; step < 40 && !button->GetSafeHwnd()->hasFocus(); ++step)
             KeyMovingFocus(arrow);
         ASSERT_TRUE(button->GetSafeHwnd()->hasFocus()) << "the arrows never reached " << command;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return button->IsWindowEnabled(); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return button->IsWindowEnabled(); }, 10000));
         ASSERT_TRUE(WindowManager::Key(QStringLiteral("space")));
     }
 
@@ -332,8 +333,7 @@ protected:
                     });
         script.Start();
         ASSERT_TRUE(ChooseMenuItem(*m_window, menu));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 60000));
         EXPECT_TRUE(ran);
     }
 
@@ -351,7 +351,7 @@ protected:
     {
         QPointer<QWidget> shown = dialog;
         return WindowManager::Key(QStringLiteral("Escape")) &&
-               QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 10000);
+               WaitFor([&] { return !shown || !shown->isVisible(); }, 10000);
     }
 };
 } // namespace
@@ -363,33 +363,33 @@ TEST_F(KeyboardWalk, EmailSettingsSheet)
 {
     const QByteArray before = SavedCopy(QStringLiteral("before.kvnl"));
     ASSERT_FALSE(before.isEmpty());
-    WithDialog({"&Edit", "&Newsletter", "&Email", "E&mail Settings..."},
-               [&](QWidget* dialog)
-               {
-                   auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
-                   ASSERT_NE(sheet, nullptr);
-                   ASSERT_GE(sheet->GetPageCount(), 2);
-                   const int pages = sheet->GetPageCount();
-                   int letters = 0;
-                   for (int page = 0; page < pages; ++page)
-                   {
-                       ASSERT_EQ(sheet->GetActiveIndex(), page);
-                       ExpectEveryStopReachedAndSeen(
-                           dialog, WalkWithTab(dialog, QStringLiteral("email-settings-page%1").arg(page)));
-                       letters += PressAltLetters(dialog);
-                       ASSERT_TRUE(WindowManager::Key(page % 2 ? QStringLiteral("ctrl+Next")
-                                                               : QStringLiteral("ctrl+Tab")));
-                       ASSERT_TRUE(QTest::qWaitFor(
-                           [&] { return sheet->GetActiveIndex() == (page + 1) % pages; }, 5000))
-                           << "the next page after " << page;
-                   }
-                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+shift+Tab")));
-                   EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == pages - 1; }, 5000));
-                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Prior")));
-                   EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == pages - 2; }, 5000));
-                   EXPECT_GT(letters, 0) << "the pages have Alt letters";
-                   EXPECT_TRUE(EscapeCloses(dialog));
-               });
+    WithDialog(
+        {"&Edit", "&Newsletter", "&Email", "E&mail Settings..."},
+        [&](QWidget* dialog)
+        {
+            auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_GE(sheet->GetPageCount(), 2);
+            const int pages = sheet->GetPageCount();
+            int letters = 0;
+            for (int page = 0; page < pages; ++page)
+            {
+                ASSERT_EQ(sheet->GetActiveIndex(), page);
+                ExpectEveryStopReachedAndSeen(
+                    dialog, WalkWithTab(dialog, QStringLiteral("email-settings-page%1").arg(page)));
+                letters += PressAltLetters(dialog);
+                ASSERT_TRUE(
+                    WindowManager::Key(page % 2 ? QStringLiteral("ctrl+Next") : QStringLiteral("ctrl+Tab")));
+                ASSERT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == (page + 1) % pages; }, 5000))
+                    << "the next page after " << page;
+            }
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+shift+Tab")));
+            EXPECT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == pages - 1; }, 5000));
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Prior")));
+            EXPECT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == pages - 2; }, 5000));
+            EXPECT_GT(letters, 0) << "the pages have Alt letters";
+            EXPECT_TRUE(EscapeCloses(dialog));
+        });
     EXPECT_FALSE(m_app->GetContext()->GetCurrentNewsletter()->IsModified());
     EXPECT_TRUE(SavedCopy(QStringLiteral("after.kvnl")) == before) << "the newsletter as it would be saved";
 }
@@ -399,68 +399,65 @@ TEST_F(KeyboardWalk, EmailSettingsSheet)
 // back a focus the person has moved on.
 TEST_F(KeyboardWalk, ArrowKeysKeepTheFocusMarks)
 {
-    WithDialog({"&Edit", "&Newsletter", "&Email", "E&mail Settings..."},
-               [&](QWidget* dialog)
-               {
-                   auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
-                   ASSERT_NE(sheet, nullptr);
-                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Tab")));
-                   ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->GetActiveIndex() == 1; }, 5000));
-                   CPropertyPage* delivery = sheet->GetActivePage();
-                   QWidget* direct = delivery->GetDlgItem(IDC_DIRECT)->GetSafeHwnd();
-                   QWidget* relay = delivery->GetDlgItem(IDC_RELAY)->GetSafeHwnd();
-                   QWidget* server = delivery->GetDlgItem(IDC_RELAY_SERVER)->GetSafeHwnd();
-                   // A bound fit for a busy machine; a failure names the control that has the focus.
-                   const auto reaches = [](QWidget* control) -> testing::AssertionResult
-                   {
-                       if (QTest::qWaitFor([&] { return control->hasFocus(); }, 20000))
-                           return testing::AssertionSuccess();
-                       const QWidget* focused = QApplication::focusWidget();
-                       const CWnd* wnd = focused ? CWnd::FromHandle(focused) : nullptr;
-                       return testing::AssertionFailure()
-                              << "the focus is on "
-                              << (focused ? focused->metaObject()->className() : "nothing") << " "
-                              << (wnd ? wnd->GetDlgCtrlID() : 0);
-                   };
-                   // The look with the focus differs from the look after Tab took it away.
-                   const auto focusShows = [&](QWidget* control, const char* keys)
-                   {
-                       ASSERT_TRUE(reaches(control)) << keys;
-                       const QImage focused = Look(control);
-                       ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
-                       ASSERT_TRUE(QTest::qWaitFor([&] { return !control->hasFocus(); }, 5000)) << keys;
-                       EXPECT_NE(Look(control), focused)
-                           << "the focus mark of the radio button after " << keys;
-                   };
-                   // A mnemonic's click comes a moment after its key: the relay is chosen once
-                   // it is checked and its server's field is ready.
-                   auto* relayButton = qobject_cast<QAbstractButton*>(relay);
-                   ASSERT_NE(relayButton, nullptr);
-                   const auto relayChosen = [&] {
-                       return QTest::qWaitFor([&] { return relayButton->isChecked() && server->isEnabled(); },
-                                              20000);
-                   };
-                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
-                   ASSERT_TRUE(reaches(relay));
-                   ASSERT_TRUE(relayChosen());
-                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("Up")));
-                   focusShows(direct, "Up");
+    WithDialog(
+        {"&Edit", "&Newsletter", "&Email", "E&mail Settings..."},
+        [&](QWidget* dialog)
+        {
+            auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Tab")));
+            ASSERT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == 1; }, 5000));
+            CPropertyPage* delivery = sheet->GetActivePage();
+            QWidget* direct = delivery->GetDlgItem(IDC_DIRECT)->GetSafeHwnd();
+            QWidget* relay = delivery->GetDlgItem(IDC_RELAY)->GetSafeHwnd();
+            QWidget* server = delivery->GetDlgItem(IDC_RELAY_SERVER)->GetSafeHwnd();
+            // A bound fit for a busy machine; a failure names the control that has the focus.
+            const auto reaches = [](QWidget* control) -> testing::AssertionResult
+            {
+                if (WaitFor([&] { return control->hasFocus(); }, 20000))
+                    return testing::AssertionSuccess();
+                const QWidget* focused = QApplication::focusWidget();
+                const CWnd* wnd = focused ? CWnd::FromHandle(focused) : nullptr;
+                return testing::AssertionFailure()
+                       << "the focus is on " << (focused ? focused->metaObject()->className() : "nothing")
+                       << " " << (wnd ? wnd->GetDlgCtrlID() : 0);
+            };
+            // The look with the focus differs from the look after Tab took it away.
+            const auto focusShows = [&](QWidget* control, const char* keys)
+            {
+                ASSERT_TRUE(reaches(control)) << keys;
+                const QImage focused = Look(control);
+                ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
+                ASSERT_TRUE(WaitFor([&] { return !control->hasFocus(); }, 5000)) << keys;
+                EXPECT_NE(Look(control), focused) << "the focus mark of the radio button after " << keys;
+            };
+            // A mnemonic's click comes a moment after its key: the relay is chosen once
+            // it is checked and its server's field is ready.
+            auto* relayButton = qobject_cast<QAbstractButton*>(relay);
+            ASSERT_NE(relayButton, nullptr);
+            const auto relayChosen = [&]
+            { return WaitFor([&] { return relayButton->isChecked() && server->isEnabled(); }, 20000); };
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
+            ASSERT_TRUE(reaches(relay));
+            ASSERT_TRUE(relayChosen());
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Up")));
+            focusShows(direct, "Up");
 
-                   // Alt+M, then Alt+O before Alt+M's click: the focus stays in the server's
-                   // field, where the person put it last.
-                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
-                   ASSERT_TRUE(relayChosen());
-                   QSignalSpy clicks(relayButton, &QAbstractButton::clicked);
-                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
-                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+o")));
-                   ASSERT_TRUE(reaches(server));
-                   ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.count() == 1; }, 20000));
-                   EXPECT_TRUE(server->hasFocus()) << "after the click of Alt+M";
-                   for (const char* key : {"Left", "Right", "Up", "Down"})
-                       ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
-                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
-                   focusShows(relay, "arrows in the text field, then Shift+Tab");
-               });
+            // Alt+M, then Alt+O before Alt+M's click: the focus stays in the server's
+            // field, where the person put it last.
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
+            ASSERT_TRUE(relayChosen());
+            QSignalSpy clicks(relayButton, &QAbstractButton::clicked);
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+o")));
+            ASSERT_TRUE(reaches(server));
+            ASSERT_TRUE(WaitFor([&] { return clicks.count() == 1; }, 20000));
+            EXPECT_TRUE(server->hasFocus()) << "after the click of Alt+M";
+            for (const char* key : {"Left", "Right", "Up", "Down"})
+                ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
+            focusShows(relay, "arrows in the text field, then Shift+Tab");
+        });
 }
 
 // Insert Table: every control by Tab, every Alt letter, and Escape cancels without a table in the
@@ -485,28 +482,27 @@ TEST_F(KeyboardWalk, InsertTable)
 // seen, and Escape cancels wherever the focus is, in the summary page too.
 TEST_F(KeyboardWalk, SendDialog)
 {
-    WithDialog(
-        {"&Tools", "&Send..."},
-        [&](QWidget* dialog)
-        {
-            auto* summary = dialog->findChild<QWebEngineView*>();
-            auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(dialog));
-            ASSERT_NE(summary, nullptr) << "the Send dialog with its summary, not "
-                                        << (box ? box->m_text.toStdString() : std::string());
-            // The pictures show the summary as a person reads it: its text in the page
-            // and drawn.
-            auto* browser = dynamic_cast<CIEBrowser*>(CWnd::FromHandle(summary));
-            ASSERT_NE(browser, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return PageBody(*browser).contains(QLatin1String("news@example.org")); }, 30000))
-                << "the summary page loaded";
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !IsOneColour(summary->grab().toImage()); }, 30000))
-                << "the summary page drawn";
-            ExpectEveryStopReachedAndSeen(dialog, WalkWithTab(dialog, QStringLiteral("send")));
-            summary->setFocus();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return summary->hasFocus(); }, 5000));
-            EXPECT_TRUE(EscapeCloses(dialog));
-        });
+    WithDialog({"&Tools", "&Send..."},
+               [&](QWidget* dialog)
+               {
+                   auto* summary = dialog->findChild<QWebEngineView*>();
+                   auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(dialog));
+                   ASSERT_NE(summary, nullptr) << "the Send dialog with its summary, not "
+                                               << (box ? box->m_text.toStdString() : std::string());
+                   // The pictures show the summary as a person reads it: its text in the page
+                   // and drawn.
+                   auto* browser = dynamic_cast<CIEBrowser*>(CWnd::FromHandle(summary));
+                   ASSERT_NE(browser, nullptr);
+                   ASSERT_TRUE(WaitFor(
+                       [&] { return PageBody(*browser).contains(QLatin1String("news@example.org")); }, 30000))
+                       << "the summary page loaded";
+                   ASSERT_TRUE(WaitFor([&] { return !IsOneColour(summary->grab().toImage()); }, 30000))
+                       << "the summary page drawn";
+                   ExpectEveryStopReachedAndSeen(dialog, WalkWithTab(dialog, QStringLiteral("send")));
+                   summary->setFocus();
+                   ASSERT_TRUE(WaitFor([&] { return summary->hasFocus(); }, 5000));
+                   EXPECT_TRUE(EscapeCloses(dialog));
+               });
 }
 
 // The Send dialog's own Alt letter closes it as its Close button does.
@@ -519,7 +515,7 @@ TEST_F(KeyboardWalk, SendDialogClosesWithItsAltLetter)
                        << "the Send dialog with its summary";
                    QPointer<QWidget> shown = dialog;
                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+c")));
-                   EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 10000));
+                   EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }, 10000));
                });
 }
 
@@ -532,7 +528,7 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
     // File > Open... by its menu's keys, and the path typed into the file dialog.
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+f")));
     QMenu* file = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(WaitFor(
         [&]
         {
             file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -550,7 +546,7 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
     {
         QAction* before = file->activeAction();
         ASSERT_TRUE(WindowManager::Key(QStringLiteral("Down")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return file->activeAction() != before; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return file->activeAction() != before; }, 5000));
     }
     ASSERT_EQ(file->activeAction(), open);
     // The dialogs run loops of their own: what is typed into them runs from there.
@@ -564,7 +560,7 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
                     });
     fileDialog.Start();
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(WaitFor(
         [&] { return fileDialog.Finished() && m_app->GetContext()->GetCurrentNewsletter() != nullptr; },
         30000));
 
@@ -574,23 +570,23 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
     CIEBrowser& page = layout.GetBrowser();
     PaneKeysTo(toolbar, true);
     PressByKeys(toolbar, ID_LAYOUT_EDIT, QStringLiteral("Right"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return layout.IsEditing(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return layout.IsEditing(); }, 30000));
 
     // The last line selected in the page, and Bold pressed on the toolbar.
     PaneKeysTo(page, true);
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+End")));
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Home")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Selection() == QLatin1String("Text"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Selection() == QLatin1String("Text"); }, 10000));
     PaneKeysTo(toolbar, false);
     PressByKeys(toolbar, ID_BOLD, QStringLiteral("Left"));
     const QRegularExpression bold(QStringLiteral("<(b|strong)>Text</\\1>"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(page).contains(bold); }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return PageBody(page).contains(bold); }, 10000))
         << PageBody(page).toStdString();
 
     // A table after the text: the caret to the end of the line, then Insert Table and its OK.
     PaneKeysTo(page, true);
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Selection().isEmpty(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Selection().isEmpty(); }, 10000));
     PaneKeysTo(toolbar, false);
     DialogTest::ModalScript tableDialog;
     tableDialog.Then([](QWidget*) { return true; },
@@ -601,20 +597,19 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
                      });
     tableDialog.Start();
     PressByKeys(toolbar, ID_INSERT_TABLE, QStringLiteral("Right"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return tableDialog.Finished() && !QApplication::activeModalWidget(); }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PageBody(page).contains(QLatin1String("<table")); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return tableDialog.Finished() && !QApplication::activeModalWidget(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return PageBody(page).contains(QLatin1String("<table")); }, 10000));
 
     // Save on the toolbar, then the file with Ctrl+S.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Holds(toolbar, QApplication::focusWidget()); }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return Holds(toolbar, QApplication::focusWidget()); }, 10000))
         << "the focus back on the toolbar after the dialog";
     PressByKeys(toolbar, ID_LAYOUT_SAVE, QStringLiteral("Left"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !layout.IsEditing(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !layout.IsEditing(); }, 30000));
     EXPECT_TRUE(Holds(toolbar, QApplication::focusWidget()))
         << "Space on Save leaves the focus on the toolbar";
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+s")));
     ndb::CNdbNewsletter* newsletter = m_app->GetContext()->GetCurrentNewsletter();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !newsletter->IsModified(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !newsletter->IsModified(); }, 30000));
     const QString saved = newsletter->Layout().GetString(ndb::LayoutHtml);
     EXPECT_TRUE(saved.contains(bold) && saved.contains(QLatin1String("<table"))) << saved.toStdString();
 
@@ -628,7 +623,7 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
             auto* summary = dialog->findChild<QWebEngineView*>();
             auto* browser = dynamic_cast<CIEBrowser*>(CWnd::FromHandle(summary));
             ASSERT_NE(browser, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor(
+            ASSERT_TRUE(WaitFor(
                 [&] { return PageBody(*browser).contains(QLatin1String("news@example.org")); }, 30000))
                 << "the summary page loaded";
             for (int step = 0; step < 20 && !summary->isAncestorOf(QApplication::focusWidget()) &&
@@ -640,8 +635,7 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
         });
     sendDialog.Start();
     PressByKeys(toolbar, ID_SEND, QStringLiteral("Right"));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return sendDialog.Finished() && !QApplication::activeModalWidget(); }, 60000))
+    EXPECT_TRUE(WaitFor([&] { return sendDialog.Finished() && !QApplication::activeModalWidget(); }, 60000))
         << "the Send dialog with its summary, closed by Escape";
 }
 
@@ -772,10 +766,10 @@ TEST_F(KeyboardOnly, RightGoesAlongTheEditToolbarThroughItsBoxesAndRoundItsEnds)
         KeyMovingFocus(QStringLiteral("Right"));
     ASSERT_EQ(QApplication::focusWidget(), size);
     ASSERT_TRUE(WindowManager::Type(QStringLiteral("14")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return size->currentText() == QLatin1String("14"); }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return size->currentText() == QLatin1String("14"); }, 10000))
         << size->currentText().toStdString();
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("Left")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return size->lineEdit()->cursorPosition() == 1; }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return size->lineEdit()->cursorPosition() == 1; }, 10000))
         << "Left moves the caret in the text typed";
     EXPECT_EQ(QApplication::focusWidget(), size);
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
@@ -818,11 +812,11 @@ TEST_F(KeyboardOnly, MenuKeysInThePanesListOpenTheRightClicksMenu)
     const QStringList rightClick =
         menuOpenedBy([&] { return WindowManager::Click(tree.GetSafeHwnd(), onRow, 3); });
     ASSERT_GT(rightClick.size(), 1) << "a right click on the row opens its menu";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == tree.GetSafeHwnd(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == tree.GetSafeHwnd(); }, 10000));
     for (const QString key : {QStringLiteral("Menu"), QStringLiteral("shift+F10")})
     {
         EXPECT_EQ(menuOpenedBy([&] { return WindowManager::Key(key); }), rightClick) << key.toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == tree.GetSafeHwnd(); }, 10000))
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == tree.GetSafeHwnd(); }, 10000))
             << "Escape gives the focus back to the list after " << key.toStdString();
     }
 }

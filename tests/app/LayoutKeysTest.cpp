@@ -8,6 +8,7 @@
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbResource.h"
 #include "res/dialogs/HtmlTableProperties.h"
+#include "support/CaseWait.h"
 #include "support/PopupMenus.h"
 #include "support/WindowManager.h"
 
@@ -51,7 +52,7 @@ protected:
     void ClickInto(const QString& selector)
     {
         ASSERT_TRUE(WindowManager::Click(Page(), SettledCentreOf(selector)));
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(WaitFor(
             [&]
             {
                 return Run(QStringLiteral("document.querySelector('%1').contains("
@@ -103,12 +104,12 @@ TEST_F(LayoutKeys, FirstSaveAfterOneKeyStoresOnlyThatKey)
     ClickInto(QStringLiteral("p.typed"));
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
     ASSERT_TRUE(WindowManager::Type(QStringLiteral("X")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Body().contains(QLatin1String("Hello worldX")); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Body().contains(QLatin1String("Hello worldX")); }, 10000));
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Newsletter", "&Email", "&Save"}));
     ASSERT_FALSE(m_layout->IsEditing());
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+s")));
     ndb::CNdbNewsletter* open = m_app->GetContext()->GetCurrentNewsletter();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !open->IsModified(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !open->IsModified(); }, 30000));
 
     ndb::CNdbNewsletter saved;
     ASSERT_TRUE(saved.Load(Document("Keys.kvnl")));
@@ -145,13 +146,13 @@ TEST_F(LayoutKeys, BorderWidthWithoutAColourDrawsALine)
     const QString border = QStringLiteral(
         "(function () { const s = getComputedStyle(document.querySelector('td.one'));"
         " return [s.borderBottomStyle, s.borderBottomWidth, s.borderBottomColor].join(' '); })()");
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return Run(border).toString() == QLatin1String("solid 1px rgb(0, 0, 0)"); }, 10000))
+    EXPECT_TRUE(
+        WaitFor([&] { return Run(border).toString() == QLatin1String("solid 1px rgb(0, 0, 0)"); }, 10000))
         << Run(border).toString().toStdString();
 
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Newsletter", "&Email", "&Save"}));
     ASSERT_FALSE(m_layout->IsEditing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Body().contains(QLatin1String("Basic")); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return Body().contains(QLatin1String("Basic")); }, 30000));
     EXPECT_EQ(Run(border).toString(), QStringLiteral("solid 1px rgb(0, 0, 0)")) << "in the saved page";
     // The line under the first cell, as the screen shows the window.
     const QVariantList edge = Run(QStringLiteral("(function () { const r = document.querySelector('td.one')"
@@ -191,15 +192,15 @@ TEST_F(LayoutKeys, MenuKeysInACellReachTableProperties)
 
     bool reached = false;
     DialogTest::ModalScript script;
-    script.ThenTitled(
-        QStringLiteral("Table Properties"),
-        [&](QWidget* dialog)
-        {
-            reached = true;
-            QPointer<QWidget> shownDialog = dialog;
-            EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !shownDialog || !shownDialog->isVisible(); }, 10000));
-        });
+    script.ThenTitled(QStringLiteral("Table Properties"),
+                      [&](QWidget* dialog)
+                      {
+                          reached = true;
+                          QPointer<QWidget> shownDialog = dialog;
+                          EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                          EXPECT_TRUE(
+                              WaitFor([&] { return !shownDialog || !shownDialog->isVisible(); }, 10000));
+                      });
     script.Start();
     const QStringList chosenFrom = MenuOpenedBy(
         QStringLiteral("shift+F10"),
@@ -212,7 +213,7 @@ TEST_F(LayoutKeys, MenuKeysInACellReachTableProperties)
             {
                 QAction* before = menu->activeAction();
                 ASSERT_TRUE(WindowManager::Key(QStringLiteral("Down")));
-                ASSERT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != before; }, 5000));
+                ASSERT_TRUE(WaitFor([&] { return menu->activeAction() != before; }, 5000));
             }
             EXPECT_TRUE(WindowManager::Key(QStringLiteral("Return")));
         });

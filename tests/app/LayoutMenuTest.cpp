@@ -3,6 +3,7 @@
 #include "editor/LayoutCommandIds.h"
 #include "editor/PageClicks.h"
 #include "editor/WndLayout.h"
+#include "support/CaseWait.h"
 #include "support/PageAnswer.h"
 
 #include <QGuiApplication>
@@ -63,8 +64,7 @@ protected:
         window.MoveWindow(0, 0, 1024, 700);
         EXPECT_TRUE(window.OpenNewsletter(Document("June.kvnl")));
         CWndLayout& layout = window.GetNewsletterView().GetLayout();
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return PageBody(layout.GetBrowser()).contains("Goodbye"); }, 30000));
+        EXPECT_TRUE(WaitFor([&] { return PageBody(layout.GetBrowser()).contains("Goodbye"); }, 30000));
         return layout;
     }
 
@@ -170,7 +170,7 @@ TEST_F(LayoutMenus, PicturesOfTheViewAndTheEditor)
                           // The menu's item texts drawn over the window.
                           const QRect items = menu->geometry().translated(-area.topLeft());
                           QImage picture;
-                          EXPECT_TRUE(QTest::qWaitFor(
+                          EXPECT_TRUE(WaitFor(
                               [&]
                               {
                                   picture =

@@ -18,6 +18,7 @@
 #include "services/QorxReplies.h"
 #include "servicesui/SiteAccounts.h"
 #include "support/AnsweringApp.h"
+#include "support/CaseWait.h"
 #include "support/NoProxy.h"
 #include "support/ScriptedHttpServer.h"
 
@@ -315,8 +316,7 @@ TEST_F(MailGroupSettings, ADynamicListGoesBackToNormalWithNoServiceReachable)
                           EXPECT_TRUE(ClickButtonMark(w, QStringLiteral("Normal Mailing List")));
                           QPointer<QWidget> shown = w;
                           ClickButton(w, QStringLiteral("OK"));
-                          stayed =
-                              QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 5000) == false;
+                          stayed = WaitFor([&] { return !shown || !shown->isVisible(); }, 5000) == false;
                           if (shown && shown->isVisible())
                               ClickButton(w, QStringLiteral("Cancel"));
                       });

@@ -10,6 +10,7 @@
 #include "res/dialogs/SendOptionsMoreSettings.h"
 #include "res/dialogs/UserAdd.h"
 #include "servicesui/ServicesUiSupport.h"
+#include "support/CaseWait.h"
 #include "support/ToolbarMouse.h"
 #include "support/WindowManager.h"
 
@@ -98,7 +99,7 @@ bool ClickWithScript(UINT command, ModalScript& script)
     script.Start();
     if (!ToolbarMouse::ClickCommand(command))
         return false;
-    return QTest::qWaitFor([&] { return script.Finished(); }, 60000);
+    return WaitFor([&] { return script.Finished(); }, 60000);
 }
 
 class MainRoad : public InstalledLibraryProgram
@@ -126,8 +127,7 @@ protected:
             [&](CDlgNewsletterCreate& dialog)
             {
                 ASSERT_TRUE(ClickElement(dialog.GetGalleryBrowser(), "fileid0_imgdiv"));
-                ASSERT_TRUE(
-                    QTest::qWaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
+                ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
                 auto* name = dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd();
                 DialogTest::TypeOver(name, QStringLiteral("Harbour News"));
                 ShellTest::ClickButton(dialog, IDOK);
@@ -212,7 +212,7 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
 
     // Edit Layout, then a sentence typed at the end of the introduction.
     ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_LAYOUT_EDIT));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Layout().IsEditing(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Layout().IsEditing(); }, 10000));
     ClickBehind(QStringLiteral("weeks ahead."));
     WaitForTypingInThePage();
     QWidget* page = PageWidget(Browser());
@@ -256,11 +256,11 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
     WaitForBody(QStringLiteral(">Quay<"));
 
     ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_LAYOUT_SAVE));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Layout().IsEditing(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !Layout().IsEditing(); }, 10000));
 
     // One recipient, typed into the Add dialog of the recipients page.
     ClickTab(m_window->GetNewsletterView().GetTabStrip(), ID_VIEW_SUBSCRIBERS);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 2; }, 10000));
     ModalScript add;
     add.Then([](QWidget* w) { return Is<CDlgUserAdd>(w); },
              [](QWidget* w)
@@ -272,7 +272,7 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
     ASSERT_TRUE(ClickWithScript(ID_RECIPIENTS_ADD, add));
 
     ClickTab(m_window->GetNewsletterView().GetTabStrip(), ID_VIEW_EMAIL);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 1; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 1; }, 10000));
     SetUpEmailSettings();
 
     ModalScript send;
@@ -282,7 +282,7 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
               [](QWidget* w)
               {
                   auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
-                  EXPECT_TRUE(QTest::qWaitFor(
+                  EXPECT_TRUE(WaitFor(
                       [&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 30000));
                   DialogTest::ClickButton(w, QStringLiteral("Close"));
               });

@@ -6,6 +6,7 @@
 #include "editor/LayoutCommandIds.h"
 #include "ndb/NdbShortcuts.h"
 #include "platform/ui/CmdUI.h"
+#include "support/CaseWait.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -59,7 +60,7 @@ QStringList RecentItems(CMainWnd& window)
         file->setActiveAction(action);
         QTest::keyClick(file, Qt::Key_Right);
         // An empty pop-up does not open, but it has been filled.
-        (void)QTest::qWaitFor([&] { return action->menu()->isVisible(); }, 500);
+        (void)WaitFor([&] { return action->menu()->isVisible(); }, 500);
         for (QAction* item : action->menu()->actions())
             items << item->text();
     }
@@ -235,7 +236,7 @@ TEST_F(MainWindow, TheToolsMenuRunsItsDialogsAndAnUpdateMayEndTheProgram)
     EXPECT_TRUE(window.IsWindow()) << "an update that needs no end keeps the program";
     endProgram = true;
     ASSERT_TRUE(ChooseMenuItem(window, {"&Tools", "Check for &Updates"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_app->GetMainWnd()->IsWindow(); }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return !m_app->GetMainWnd()->IsWindow(); }, 5000))
         << "the update ends the program";
     const std::vector<CWnd*> manual(2, &window);
     EXPECT_EQ(updates, manual) << "a manual check with the main window as parent";
@@ -346,7 +347,7 @@ TEST_F(MainWindow, HelpOpensOnF1AndJoinsTheCommandRouteWhileItIsOpen)
 
     // Closing it destroys only the window; the next request makes a new one.
     help->SendMessage(WM_CLOSE);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !help->IsWindow(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !help->IsWindow(); }, 5000));
     EXPECT_EQ(Update(window, ID_HELP_BACK).enabled, std::nullopt);
     ASSERT_TRUE(ChooseMenuItem(window, {"&Help", "View Tutorial..."}));
     ASSERT_NE(window.GetHelpWindow(), nullptr);

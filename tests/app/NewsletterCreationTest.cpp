@@ -1,5 +1,6 @@
 #include "CreateDialogSupport.h"
 #include "support/ActiveContentOracle.h"
+#include "support/CaseWait.h"
 #include "support/HostileContent.h"
 #include "support/Html5Text.h"
 #include "support/ScriptedHttpServer.h"
@@ -126,19 +127,19 @@ protected:
         WindowThreadWatch watch(silent);
         qint64 answeredAfter = -1;
         DialogTest::ModalScript script;
-        script.ThenShowing(
-            status,
-            [&](QWidget* w)
-            {
-                QPointer<QWidget> waiting = w;
-                EXPECT_EQ(w->parentWidget(), window.GetSafeHwnd());
-                EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the main window keeps answering";
-                QElapsedTimer sinceAbort;
-                sinceAbort.start();
-                EXPECT_TRUE(DialogTest::ClickButton(w, QStringLiteral("Abort")));
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !waiting || !waiting->isVisible(); }, 5000));
-                answeredAfter = sinceAbort.elapsed();
-            });
+        script.ThenShowing(status,
+                           [&](QWidget* w)
+                           {
+                               QPointer<QWidget> waiting = w;
+                               EXPECT_EQ(w->parentWidget(), window.GetSafeHwnd());
+                               EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent())
+                                   << "the main window keeps answering";
+                               QElapsedTimer sinceAbort;
+                               sinceAbort.start();
+                               EXPECT_TRUE(DialogTest::ClickButton(w, QStringLiteral("Abort")));
+                               EXPECT_TRUE(WaitFor([&] { return !waiting || !waiting->isVisible(); }, 5000));
+                               answeredAfter = sinceAbort.elapsed();
+                           });
         script.Start();
         window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
         EXPECT_TRUE(script.Finished());
@@ -497,7 +498,7 @@ TEST_F(NewsletterCreationTest, SilentPictureServerLeavesTheWindowAnsweringAndAbo
     CreateFromThePageAndAbortTheWait(silent, m_store.Url("/page.html"),
                                      QStringLiteral("Downloading the page's style sheets and pictures..."));
     // Abort ends the download too: nothing keeps waiting on the picture behind the window.
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(WaitFor(
         [&]
         {
             const std::vector<SilentPeer::Connection> connections = silent.Connections();

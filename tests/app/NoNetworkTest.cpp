@@ -1,4 +1,5 @@
 #include "CreateDialogSupport.h"
+#include "support/CaseWait.h"
 #include "support/NoProxy.h"
 #include "support/RecordingListener.h"
 
@@ -51,7 +52,7 @@ TEST_F(NoNetwork, WithoutAStoreAddressNothingLeavesTheMachine)
     const auto driver = WhenModal<CDlgNewsletterCreate>(
         [&](CDlgNewsletterCreate& dialog)
         {
-            EXPECT_TRUE(QTest::qWaitFor(
+            EXPECT_TRUE(WaitFor(
                 [&]
                 {
                     return RunInPage(dialog.GetGalleryBrowser(), "document.images.length > 0",
@@ -70,7 +71,7 @@ TEST_F(NoNetwork, WithoutAStoreAddressNothingLeavesTheMachine)
         ModalScript answers;
         answers.Box(QStringLiteral("OK")).Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&Tools", "Check for &Updates"}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
         ASSERT_EQ(answers.boxTexts.size(), 1);
         EXPECT_TRUE(answers.boxTexts[0].startsWith("No update source is set."))
             << answers.boxTexts[0].toStdString();
@@ -85,5 +86,5 @@ TEST_F(NoNetwork, WithoutAStoreAddressNothingLeavesTheMachine)
     ModalScript answers;
     answers.Leave().Box(QStringLiteral("OK")).Start();
     ASSERT_TRUE(ChooseMenuItem(window, {"&Tools", "Check for &Updates"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !outside.Calls().isEmpty() && answers.Finished(); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return !outside.Calls().isEmpty() && answers.Finished(); }, 30000));
 }

@@ -7,6 +7,7 @@
 #include "res/dialogs/MailGroupCreate.h"
 #include "res/dialogs/NewsletterCreate.h"
 #include "res/dialogs/NewsletterCreateEmpty.h"
+#include "support/CaseWait.h"
 
 using namespace ShellTest;
 
@@ -61,7 +62,7 @@ protected:
             ModalScript answers;
             answers.File(path).Box("OK").File(QString()).Start();
             EXPECT_TRUE(ChooseMenuItem(*m_window, {"&File", "Save &As..."}));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 30000));
+            EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 30000));
             return answers.boxTexts;
         }
         }
@@ -82,7 +83,7 @@ protected:
             .Box("OK")
             .Start();
         EXPECT_TRUE(ChooseMenuItem(*m_window, {"&File", item}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 30000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 30000));
         return answers.boxTexts;
     }
 
@@ -96,8 +97,7 @@ protected:
             [&](CDlgNewsletterCreate& dialog)
             {
                 ASSERT_TRUE(ClickElement(dialog.GetGalleryBrowser(), "fileid0_imgdiv"));
-                ASSERT_TRUE(
-                    QTest::qWaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
+                ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
                 DialogTest::TypeOver(dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd(), name);
                 ModalScript answers;
                 answers.Box("OK").Start();
@@ -223,25 +223,24 @@ TEST_F(OpenNewsletterOnX, CreateEmptyNewsletterUnderItsNameIsRefusedAndItsFileSt
     ASSERT_TRUE(WindowManager::TypeInto(mainId, "alt+f"));
     ASSERT_TRUE(WindowManager::Key("n"));
     std::optional<WindowManager::Window> dialog;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(WaitFor(
         [&] { return (dialog = ProgramSend::WindowTitled(pid, "Create Newsletter")).has_value(); }, 30000));
     ASSERT_TRUE(WindowManager::TypeInto(dialog->id, "ctrl+a"));
     ASSERT_TRUE(WindowManager::Type("Spring"));
     ASSERT_TRUE(WindowManager::Key("Return"));
 
     std::optional<WindowManager::Window> box;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(WaitFor(
         [&] { return (box = ProgramSend::WindowTitled(pid, ProgramSend::BoxCaption)).has_value(); }, 30000));
     QImage picture;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsText(picture = PictureOfXWindow(box->id)); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return ShowsText(picture = PictureOfXWindow(box->id)); }, 10000));
     QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
     EXPECT_TRUE(picture.save(QStringLiteral(KV_ARTIFACT_DIR "/create-empty-newsletter-open-refused.png")));
     EXPECT_TRUE(ShowsErrorIcon(picture)) << "the first window after the name is the refusal, not a question";
     EXPECT_EQ(ReadFile(path), before);
 
     ASSERT_TRUE(WindowManager::TypeInto(box->id, "Return"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !ProgramSend::WindowTitled(pid, ProgramSend::BoxCaption); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !ProgramSend::WindowTitled(pid, ProgramSend::BoxCaption); }, 30000));
     EXPECT_EQ(ReadFile(path), before);
     ASSERT_TRUE(WindowManager::Close(mainId));
     ASSERT_TRUE(program.waitForFinished(60000)) << "the close asked something";

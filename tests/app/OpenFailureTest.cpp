@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 #include "base/PSArchive.h"
 #include "dialogs/DialogTestSupport.h"
+#include "support/CaseWait.h"
 #include "support/GuardedFifo.h"
 
 #include <QStandardPaths>
@@ -96,7 +97,7 @@ TEST_F(OpenFailure, OpeningABadFileNamesTheReason)
         ModalScript answers;
         answers.Box(QStringLiteral("OK")).Start();
         EXPECT_FALSE(window.OpenNewsletter(path)) << bad.name;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Finished(); }, 10000)) << bad.name;
+        ASSERT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000)) << bad.name;
         EXPECT_EQ(answers.boxTexts.value(0).toStdString(),
                   ("Can't open file " + path + "\n\n" + bad.reason).toStdString());
         EXPECT_EQ(m_app->GetContext()->GetCurrentDocument()->GetPath(), good) << bad.name;
@@ -123,7 +124,7 @@ TEST_F(OpenFailure, OpenStartsInTheDocumentsFolderMadeWhenMissing)
                 });
     script.Start();
     ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Open..."}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return script.Finished(); }, 10000));
     EXPECT_EQ(shown, QDir(documents).absolutePath());
     EXPECT_TRUE(QFileInfo(documents).isDir());
 }

@@ -7,6 +7,7 @@
 #include "ndb/NdbResource.h"
 #include "peers/AiosmtpdServer.h"
 #include "peers/ParsedMail.h"
+#include "support/CaseWait.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -109,7 +110,7 @@ protected:
     void ExpectDrawn(const QList<QColor>& expected, const char* where)
     {
         QList<QColor> drawn;
-        const bool shown = QTest::qWaitFor(
+        const bool shown = WaitFor(
             [&]
             {
                 if (!PicturesLoaded())
@@ -138,7 +139,7 @@ protected:
                   [](QWidget* w)
                   {
                       auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
-                      EXPECT_TRUE(QTest::qWaitFor(
+                      EXPECT_TRUE(WaitFor(
                           [&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 30000));
                       DialogTest::ClickButton(w, QStringLiteral("Close"));
                   });

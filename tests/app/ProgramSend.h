@@ -5,6 +5,7 @@
 #include "mail/SendTestSupport.h"
 #include "ndb/NdbLogEntry.h"
 #include "peers/StoringSmtpServer.h"
+#include "support/CaseWait.h"
 #include "support/WindowManager.h"
 
 #include <csignal>
@@ -73,12 +74,11 @@ inline testing::AssertionResult StartSend(qint64 pid, const QString& mainId)
         !WindowManager::Key(QStringLiteral("Return")))
         return testing::AssertionFailure() << "the keys did not reach the main window";
     std::optional<WindowManager::Window> send;
-    if (!QTest::qWaitFor([&] { return (send = WindowTitled(pid, QStringLiteral("Send"))).has_value(); },
-                         30000))
+    if (!WaitFor([&] { return (send = WindowTitled(pid, QStringLiteral("Send"))).has_value(); }, 30000))
         return testing::AssertionFailure() << "no Send window";
     if (!WindowManager::TypeInto(send->id, QStringLiteral("alt+s")))
         return testing::AssertionFailure() << "the key did not reach the Send window";
-    if (!QTest::qWaitFor([&] { return WindowTitled(pid, QStringLiteral("Send Status")).has_value(); }, 60000))
+    if (!WaitFor([&] { return WindowTitled(pid, QStringLiteral("Send Status")).has_value(); }, 60000))
         return testing::AssertionFailure() << "no Send Status window";
     return testing::AssertionSuccess();
 }
@@ -90,8 +90,7 @@ inline const QString BoxCaption = QStringLiteral("Fennick");
 inline std::optional<QString> AnswerBox(qint64 pid, const QString& key, const QString& otherThan = QString())
 {
     std::optional<WindowManager::Window> box;
-    if (!QTest::qWaitFor([&] { return (box = WindowTitled(pid, BoxCaption, otherThan)).has_value(); },
-                         60000) ||
+    if (!WaitFor([&] { return (box = WindowTitled(pid, BoxCaption, otherThan)).has_value(); }, 60000) ||
         !WindowManager::TypeInto(box->id, key))
         return std::nullopt;
     return box->id;
@@ -127,11 +126,11 @@ protected:
         // managed, wmctrl fails on the empty client list.
         QString owner;
         QString computer;
-        if (!QTest::qWaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 60000))
+        if (!WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 60000))
             return testing::AssertionFailure() << "the program never opened the newsletter";
         const qint64 pid = program.processId();
         std::optional<WindowManager::Window> main;
-        if (!QTest::qWaitFor(
+        if (!WaitFor(
                 [&]
                 {
                     for (const WindowManager::Window& window : WindowManager::WindowsOf(pid))

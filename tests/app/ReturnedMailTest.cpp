@@ -3,6 +3,7 @@
 #include "mail/BounceChecker.h"
 #include "peers/BounceReports.h"
 #include "peers/DovecotServer.h"
+#include "support/CaseWait.h"
 #include "support/PageAnswer.h"
 
 #include <QWebEngineView>
@@ -87,7 +88,7 @@ protected:
             [](QWidget* w) { EXPECT_TRUE(ClickButton(w, QStringLiteral("Yes"))); });
         script.Start();
         PressKey(window, Qt::Key_3, Qt::ControlModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return script.Finished(); }, 30000));
     }
 
     // The tooltip of the recipient's Status cell, as the list gives it to the pointer.
@@ -113,7 +114,7 @@ protected:
         auto* view = qobject_cast<QWebEngineView*>(
             window.GetNewsletterView().GetReportWindow().GetBrowser().GetSafeHwnd());
         QString text;
-        QTest::qWaitFor(
+        WaitFor(
             [&]
             {
                 text =
@@ -185,7 +186,7 @@ TEST_F(ReturnedMail, ReasonsShowInTheListAndTheReportAndAreNotOfferedAgain)
     CMainWnd& window = OpenLetter();
     CBounceChecker& checker = window.GetNewsletterView().GetBounceChecker();
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker.IsRunning(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !checker.IsRunning(); }, 30000));
     // Read under the worker's lock: its word to the view is posted by now.
     EXPECT_TRUE(checker.GetResults().empty()) << "the messages taken in are passed over";
     QCoreApplication::sendPostedEvents();

@@ -10,6 +10,7 @@
 #include "res/dialogs/NewsletterCreate.h"
 #include "res/dialogs/UserAdd.h"
 #include "services/ConceptTemplateFolder.h"
+#include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/WindowManager.h"
@@ -25,7 +26,7 @@ namespace
 bool TakesKeys(QWidget* dialog)
 {
     return WindowManager::Activate(QString::number(dialog->winId())) &&
-           QTest::qWaitFor([&] { return dialog->isActiveWindow(); }, 10000);
+           WaitFor([&] { return dialog->isActiveWindow(); }, 10000);
 }
 
 testing::AssertionResult KeyFocuses(const QString& key, QWidget* control)

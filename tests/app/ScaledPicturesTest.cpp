@@ -13,6 +13,7 @@
 #include "platform/ui/KeyMarks.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/WndClass.h"
+#include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 #include "support/LayoutCheck.h"
 #include "support/PageMouse.h"
@@ -51,7 +52,7 @@ CToolbarLayout* EditToolbarOnTheWholeScreen(CMainWnd& window, const QString& pat
     CWndLayout& layout = window.GetNewsletterView().GetLayout();
     QWidget* bar = layout.GetToolbar().GetSafeHwnd();
     const bool shown =
-        layout.IsEditing() && QTest::qWaitFor([&] { return bar->isVisible() && bar->width() > 0; }, 10000);
+        layout.IsEditing() && WaitFor([&] { return bar->isVisible() && bar->width() > 0; }, 10000);
     return shown ? &layout.GetToolbar() : nullptr;
 }
 
@@ -212,7 +213,7 @@ TEST_F(ScaledPictures, ScaledSmallScreenOffersEveryEditCommandAndFitsTheReport)
                            [&]
                            {
                                QMenu* menu = nullptr;
-                               EXPECT_TRUE(QTest::qWaitFor(
+                               EXPECT_TRUE(WaitFor(
                                    [&]
                                    {
                                        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

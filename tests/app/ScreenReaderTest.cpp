@@ -5,6 +5,7 @@
 #include "app/DlgMessageBox.h"
 #include "app/WndHelp.h"
 #include "editor/WndLayout.h"
+#include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 
 #include <QJsonArray>
@@ -194,7 +195,7 @@ TEST_F(ShellProgram, AScreenReaderReadsTheNewsletterTheHelpAndTheReport)
 
     PressKey(window, Qt::Key_E, Qt::ControlModifier);
     CWndLayout& layout = window.GetNewsletterView().GetLayout();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return layout.IsEditing(); }, 60000)) << "Ctrl+E edits the layout";
+    ASSERT_TRUE(WaitFor([&] { return layout.IsEditing(); }, 60000)) << "Ctrl+E edits the layout";
     // While editing, the body that takes the focus is heard as the text being edited, by the
     // view's name, with the newsletter's items inside it.
     std::vector<PageItem> editedItems = LetterItems;
@@ -208,8 +209,8 @@ TEST_F(ShellProgram, AScreenReaderReadsTheNewsletterTheHelpAndTheReport)
                    QStringLiteral("screen-reader-report.txt"));
 
     PressKey(window, Qt::Key_F1);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window.GetHelpWindow() && window.GetHelpWindow()->IsWindowVisible(); }, 10000))
+    ASSERT_TRUE(
+        WaitFor([&] { return window.GetHelpWindow() && window.GetHelpWindow()->IsWindowVisible(); }, 10000))
         << "F1 shows the help";
     QWidget* help = window.GetHelpWindow()->GetSafeHwnd();
     ExpectPageRead(help, help->windowTitle(),
@@ -281,8 +282,7 @@ TEST_F(ShellProgram, AScreenReaderHearsTheTextOfEveryMessageBox)
                     });
         script.Start();
         ASSERT_TRUE(ChooseMenuItem(window, box.menu));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 120000));
+        ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 120000));
         EXPECT_TRUE(read) << box.artefact;
     }
 }

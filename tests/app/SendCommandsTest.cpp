@@ -29,6 +29,7 @@
 #include "res/dialogs/SiteAccounts.h"
 #include "res/dialogs/UserAdd.h"
 #include "servicesui/DlgUpdate.h"
+#include "support/CaseWait.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/NoProxy.h"
 #include "support/PngPicture.h"
@@ -102,8 +103,7 @@ QString SummaryValue(const QString& page, const QString& title)
 void CloseWhenFinished(QWidget* window)
 {
     auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(window));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 30000));
     ClickButton(window, QStringLiteral("Close"));
 }
 
@@ -180,7 +180,7 @@ protected:
     {
         script.Start();
         EXPECT_TRUE(ChooseMenuItem(window, {QStringLiteral("&Tools"), item}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 30000));
+        EXPECT_TRUE(WaitFor([&] { return script.Finished(); }, 30000));
     }
 
     // A message box that starts with the text, answered with the button.
@@ -400,7 +400,7 @@ TEST_F(SendCommands, SendInDirectModeNeverWaitsOnASilentExchanger)
                     EXPECT_TRUE(ClickButton(w, QStringLiteral("Cancel")));
                 });
     Run(window, SendItem, script);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
     EXPECT_LT(sinceClose.elapsed(), 1000);
     EXPECT_TRUE(m_relay.Messages().isEmpty());
     EXPECT_EQ(Shown().Log().FindEntry(QStringLiteral("ann@one.test")), nullptr);
@@ -629,7 +629,7 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
                 EXPECT_TRUE(ClickButton(w, action.cancel));
                 if (action.question.isEmpty())
                 {
-                    EXPECT_TRUE(QTest::qWaitFor([&] { return !waiting || !waiting->isVisible(); }, 5000));
+                    EXPECT_TRUE(WaitFor([&] { return !waiting || !waiting->isVisible(); }, 5000));
                     answeredAfter = sinceCancel.elapsed();
                 }
             });
@@ -651,8 +651,7 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
         action.leave(script);
         script.Start();
         EXPECT_TRUE(ChooseMenuItem(window, action.menu));
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
+        EXPECT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
         EXPECT_GE(answeredAfter, 0);
         EXPECT_LT(answeredAfter, 1000) << "the window answers its " << action.cancel.toStdString();
         EXPECT_TRUE(m_relay.Messages().isEmpty());
@@ -746,7 +745,7 @@ TEST_F(SendCommands, SummaryComesFromTheLocalServerAndStaysPut)
                     ASSERT_NE(view, nullptr);
                     QSignalSpy loads(view->page(), &QWebEnginePage::loadFinished);
                     dialog.GetBrowser().Navigate(QStringLiteral("file:///etc/hostname"));
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return !loads.isEmpty(); }, 10000));
+                    ASSERT_TRUE(WaitFor([&] { return !loads.isEmpty(); }, 10000));
                     EXPECT_FALSE(loads.first().first().toBool());
                     EXPECT_TRUE(ShownSummary(dialog).contains(QLatin1String("Number of emails")));
                     ClickButton(w, QStringLiteral("Close"));
@@ -814,7 +813,7 @@ TEST_F(SendCommands, ChecksBeforeTheDialogLeadToWhatNeedsFixing)
                   [&](QWidget* w)
                   {
                       QWidget* field = nullptr;
-                      EXPECT_TRUE(QTest::qWaitFor(
+                      EXPECT_TRUE(WaitFor(
                           [&]
                           {
                               field = QApplication::focusWidget();
@@ -966,7 +965,7 @@ TEST_F(SendCommands, RecipientListShowsTheStatusOfAFinishedBounceCheck)
         window.GetNewsletterView().GetUsersWindow().GetToolbar().GetFilterField()->GetSafeHwnd());
     ASSERT_NE(filter, nullptr);
     QTest::keyClicks(filter, "bo@");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetRowCount() == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return list.GetRowCount() == 1; }, 5000));
 
     // The check starts with the statistics page and ends with the list in front again.
     ModalScript script;
@@ -974,13 +973,13 @@ TEST_F(SendCommands, RecipientListShowsTheStatusOfAFinishedBounceCheck)
     script.Start();
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
     PressKey(window, Qt::Key_2, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return script.Finished(); }, 20000));
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 2);
     const QString boPending = QStringLiteral("Pending: Returned by the receiving server with status 4.2.2");
     EXPECT_TRUE(rowOf("bo@one.test").contains(boPending));
     filter->selectAll();
     QTest::keyClick(filter, Qt::Key_Backspace);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetRowCount() == 3; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return list.GetRowCount() == 3; }, 5000));
     EXPECT_TRUE(rowOf("ann@one.test")
                     .contains(QStringLiteral("Failed: Returned by the receiving server with status 5.1.1")));
     EXPECT_TRUE(rowOf("bo@one.test").contains(boPending));
@@ -1030,7 +1029,7 @@ TEST_F(SendCommands, StatisticsPageTakesInReturnedCopies)
         PressKey(window, Qt::Key_1, Qt::ControlModifier);
         PressKey(window, Qt::Key_3, Qt::ControlModifier);
         EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 3);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 20000)) << answer.toStdString();
+        EXPECT_TRUE(WaitFor([&] { return script.Finished(); }, 20000)) << answer.toStdString();
         if (answer == QLatin1String("No"))
         {
             EXPECT_EQ(status("ann@one.test"), 0);
@@ -1253,8 +1252,7 @@ TEST_F(SendCommands, SilentAndRefusingExchangersDeferTheirOwnRecipientsOnly)
                   const QString waiting = QStringLiteral(
                       "Checking direct delivery: waiting for the mail server of silent.test (127.0.0.7); "
                       "2 of 3 servers answered");
-                  EXPECT_TRUE(
-                      QTest::qWaitFor([&] { return checkLine(dialog)->GetWindowText() == waiting; }, 5000))
+                  EXPECT_TRUE(WaitFor([&] { return checkLine(dialog)->GetWindowText() == waiting; }, 5000))
                       << checkLine(dialog)->GetWindowText().toStdString();
                   // The summary drawn above, and the line's second row: the first text, while
                   // the names were looked up, takes one row only.

@@ -19,6 +19,7 @@
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/KeyMarks.h"
 #include "support/ButtonCaption.h"
+#include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 #include "support/ModalScript.h"
 #include "support/PeerGroups.h"
@@ -341,8 +342,8 @@ protected:
         // The splash's time runs out at once: the tests need not wait for it.
         if (CWndSplash* splash = window->GetSplash(); splash && splash->IsWindow())
             splash->SendMessage(WM_TIMER, CWndSplash::TimerId);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return introMenuRan || app.GetContext()->GetCurrentDocument() != nullptr; }, 30000));
+        EXPECT_TRUE(WaitFor([&] { return introMenuRan || app.GetContext()->GetCurrentDocument() != nullptr; },
+                            30000));
         ShellHooks::Get().runIntroMenu = introMenu;
         return *window;
     }

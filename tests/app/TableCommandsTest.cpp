@@ -2,6 +2,7 @@
 #include "editor/LayoutCommandIds.h"
 #include "editor/PageClicks.h"
 #include "editor/WndLayout.h"
+#include "support/CaseWait.h"
 #include "support/PageScript.h"
 
 using namespace ShellTest;
@@ -83,7 +84,7 @@ bool ChooseAndAwaitUndo(CIEBrowser& browser, const QPoint& point, const QString&
 {
     const QStringList before = PageUndoTitles(browser);
     return ChooseContextItem(browser, point, item) &&
-           QTest::qWaitFor([&] { return PageUndoTitles(browser) != before; }, 10000);
+           WaitFor([&] { return PageUndoTitles(browser) != before; }, 10000);
 }
 
 struct CommandCase
@@ -187,7 +188,7 @@ void ClickInto(CIEBrowser& browser, const QString& text)
         const cell = n && (n.nodeType === 1 ? n : n.parentElement).closest('td');
         return cell ? cell.textContent.trim() : '';
     })())");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return RunInPage(browser, caretCell).toString() == text; }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return RunInPage(browser, caretCell).toString() == text; }, 10000))
         << text.toStdString();
 }
 
@@ -276,15 +277,13 @@ TEST_F(TableCommands, PropertiesConfirmedUnchangedLeaveTheTableAsItWas)
     auto table = confirm("Table Properties");
     // No undo step comes to wait for: the menu's item runs the dialog before it returns.
     ASSERT_TRUE(ChooseContextItem(browser, CentreOfCell(browser, "b"), "Table Properties..."));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return table->Finished() && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return table->Finished() && !QApplication::activeModalWidget(); }, 10000));
     EXPECT_EQ(TableMarkup(browser).toStdString(), before.toStdString());
     EXPECT_EQ(document->GetUndoTitles(), titles);
 
     auto cell = confirm("Table Cell Properties");
     ASSERT_TRUE(ChooseContextItem(browser, CentreOfCell(browser, "a"), "Table Cell properties..."));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return cell->Finished() && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return cell->Finished() && !QApplication::activeModalWidget(); }, 10000));
     EXPECT_EQ(TableMarkup(browser).toStdString(), before.toStdString());
     EXPECT_EQ(document->GetUndoTitles(), titles);
 }

@@ -1,6 +1,7 @@
 #include "CreateDialogSupport.h"
 #include "ScreenPicture.h"
 #include "res/dialogs/NewsletterCreate.h"
+#include "support/CaseWait.h"
 #include "support/ScriptedHttpServer.h"
 
 #include "base/TextHelpers.h"
@@ -133,10 +134,10 @@ TEST_F(TemplateLibraryTest, NewsletterFromAGalleryClickIsCreatedOpenedClosedAndR
         [&](CDlgNewsletterCreate& dialog)
         {
             ASSERT_TRUE(ClickElement(dialog.GetGalleryBrowser(), "fileid0_imgdiv"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
+            ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
             EXPECT_EQ(dialog.m_selectedTemplate->GetId(), "KV_BUSINESS_HARBOUR");
             // The selection frame scrolls into view.
-            EXPECT_TRUE(QTest::qWaitFor(
+            EXPECT_TRUE(WaitFor(
                 [&]
                 {
                     return RunInPage(
@@ -247,12 +248,11 @@ TEST_P(TemplateLibraryShare, EveryTemplateShowsItsLocalisedTextsAsWritten)
                     }
                     // The gallery loads the folder's page anew: until then the cell shows another
                     // folder's template.
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return GalleryCellName(dialog, i) == file->GetName(); },
-                                                15000));
+                    ASSERT_TRUE(
+                        WaitFor([&] { return GalleryCellName(dialog, i) == file->GetName(); }, 15000));
                     ASSERT_TRUE(
                         ClickElement(dialog.GetGalleryBrowser(), QStringLiteral("fileid%1_imgdiv").arg(i)));
-                    ASSERT_TRUE(
-                        QTest::qWaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
+                    ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
                     ASSERT_EQ(dialog.m_selectedTemplate->GetId(), file->GetId());
                     ClickButton(dialog, IDOK);
                     chosen = true;

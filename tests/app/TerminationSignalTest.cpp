@@ -4,6 +4,7 @@
 #include "ndb/NdbLogEntry.h"
 #include "ndb/NdbSendJournal.h"
 #include "platform/core/SettingsFile.h"
+#include "support/CaseWait.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ protected:
             return testing::AssertionFailure() << "the program did not start";
         QString owner;
         QString computer;
-        if (!QTest::qWaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 60000))
+        if (!WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 60000))
             return testing::AssertionFailure() << "the program never opened the newsletter";
         return testing::AssertionSuccess();
     }

@@ -1,6 +1,7 @@
 #include "CreateDialogSupport.h"
 #include "HelpTestSupport.h"
 #include "ShellTestSupport.h"
+#include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 #include "support/PageMouse.h"
 #include "support/ScriptedHttpServer.h"
@@ -247,7 +248,7 @@ protected:
     {
         if (HelpShown())
             m_window->GetHelpWindow()->GetSafeHwnd()->close();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !HelpShown(); }, 5000)) << "the help window closes";
+        EXPECT_TRUE(WaitFor([&] { return !HelpShown(); }, 5000)) << "the help window closes";
     }
 
     // Clicks the shown buttons of the window's toolbars in the order they are shown and checks

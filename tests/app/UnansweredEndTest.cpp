@@ -2,6 +2,7 @@
 #include "ndb/NdbSendJournal.h"
 #include "peers/DnsmasqServer.h"
 #include "peers/UnansweringSmtpServer.h"
+#include "support/CaseWait.h"
 #include "support/FreeLoopbackPort.h"
 
 #include <QFile>
@@ -58,7 +59,7 @@ int JournalLinesAbout(const QString& newsletterPath, const QString& address)
 // The journal holds the outcome of the message to each address, once more than it held before.
 bool WaitForOutcomes(const QString& newsletterPath, const QStringList& addresses)
 {
-    return QTest::qWaitFor(
+    return WaitFor(
         [&]
         {
             return std::ranges::all_of(addresses, [&](const QString& address)

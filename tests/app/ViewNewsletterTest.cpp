@@ -4,6 +4,7 @@
 #include "controls/CommandIds.h"
 #include "editor/LayoutCommandIds.h"
 #include "mailui/DlgSpamCheck.h"
+#include "support/CaseWait.h"
 
 #include <QTimer>
 
@@ -170,7 +171,7 @@ TEST_F(ViewNewsletter, SpamCheckOfTheEditedNewsletter)
     ASSERT_TRUE(window.GetNewsletterView().IsEditing());
     SpamCheckWatch watch;
     ASSERT_TRUE(ChooseMenuItem(window, {"F&ormat", "Spam Check..."}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.shown == 1; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return watch.shown == 1; }, 10000));
     EXPECT_EQ(watch.caption, "Spam Check (content screening)");
 }
 

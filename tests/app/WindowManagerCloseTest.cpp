@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 #include "support/PeerGroups.h"
 #include "support/WindowManager.h"
@@ -86,8 +87,8 @@ TEST_F(WindowManagerClose, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram
     PeerGroupGuard programGroup;
     ASSERT_TRUE(StartProgramProcess(program, programGroup, Path("program"), {path}));
     const qint64 pid = program.processId();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path + "~") && HasWindowTitled(pid, "June"); },
-                                60000));
+    ASSERT_TRUE(
+        WaitFor([&] { return QFileInfo::exists(path + "~") && HasWindowTitled(pid, "June"); }, 60000));
     const QList<qint64> children = DescendantsOf(pid);
     EXPECT_TRUE(std::any_of(children.begin(), children.end(),
                             [](qint64 child)
@@ -110,7 +111,7 @@ TEST_F(WindowManagerClose, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram
         if (!WindowManager::Close(main))
             return question;
         // No question within the time leaves it empty, which the caller checks.
-        std::ignore = QTest::qWaitFor(
+        std::ignore = WaitFor(
             [&]
             {
                 for (const WindowManager::Window& window : WindowManager::WindowsOf(pid))
@@ -145,11 +146,9 @@ TEST_F(WindowManagerClose, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram
     ASSERT_TRUE(WindowManager::TypeInto(question, QStringLiteral("shift+Tab")));
     ASSERT_TRUE(WindowManager::TypeInto(question, QStringLiteral("Return"))) << "Yes saves it";
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 5000))
-        << "the program ends";
+    EXPECT_TRUE(WaitFor([&] { return program.state() == QProcess::NotRunning; }, 5000)) << "the program ends";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return std::none_of(children.begin(), children.end(), IsRunning); }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return std::none_of(children.begin(), children.end(), IsRunning); }, 5000))
         << "and its web engine processes with it";
     EXPECT_FALSE(QFileInfo::exists(path + "~")) << "no lock file is left";
     EXPECT_FALSE(QFileInfo::exists(ndb::CNdbSendJournal::PathFor(path))) << "the answer saved the newsletter";

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppStrings.h"
 #include "platform/ui/Wnd.h"
+#include "support/CaseWait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -134,7 +135,7 @@ inline QImage Grab(CWnd& wnd)
 inline QString ToolTipAt(QWidget* window, const QPoint& point)
 {
     QToolTip::hideText();
-    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+    if (!WaitFor([] { return !QToolTip::isVisible(); }))
         return QStringLiteral("(an earlier tooltip stays)");
     QWidget* target = window->childAt(point) ? window->childAt(point) : window;
     const QPoint at = target->mapFrom(window, point);

@@ -1,6 +1,7 @@
 #include "controls/KVTreeCtrl.h"
 #include "ControlArtifacts.h"
 #include "TreeOwner.h"
+#include "support/CaseWait.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,7 @@ TEST_F(TreeCtrl, KeysWalkTheRowsAndActAsClicks)
     ASSERT_TRUE(QTest::qWaitForWindowActive(owner.GetSafeHwnd()));
     EXPECT_TRUE(Widget()->focusPolicy() & Qt::TabFocus) << "Tab reaches the list";
     Widget()->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Widget()->hasFocus(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Widget()->hasFocus(); }, 5000));
 
     struct Step
     {

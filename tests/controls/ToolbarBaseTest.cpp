@@ -4,6 +4,7 @@
 #include "controls/ToolbarLabel.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/ComboBox.h"
+#include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 
 #include <QAbstractItemView>
@@ -158,7 +159,7 @@ protected:
             [&]
             {
                 QMenu* menu = nullptr;
-                EXPECT_TRUE(QTest::qWaitFor(
+                EXPECT_TRUE(WaitFor(
                     [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000));
                 if (!menu)
                     return;
@@ -277,7 +278,7 @@ TEST_F(Toolbar, ArrowsGoAlongTheButtonsAndSpacePressesOne)
     mainWnd.GetSafeHwnd()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainWnd.GetSafeHwnd()));
     buttons[0]->GetSafeHwnd()->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return buttons[0]->GetSafeHwnd()->hasFocus(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return buttons[0]->GetSafeHwnd()->hasFocus(); }, 5000));
     struct Step
     {
         Qt::Key key;
@@ -321,7 +322,7 @@ TEST_F(Toolbar, ArrowsGoPastATextFieldUntilItIsTypedIn)
     mainWnd.GetSafeHwnd()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainWnd.GetSafeHwnd()));
     buttons[0]->GetSafeHwnd()->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return buttons[0]->GetSafeHwnd()->hasFocus(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return buttons[0]->GetSafeHwnd()->hasFocus(); }, 5000));
     const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
 
     press(Qt::Key_Right);
@@ -369,7 +370,7 @@ TEST_F(Toolbar, TabReachesTheToolbarOnceAtTheLastButtonUsed)
     mainWnd.GetSafeHwnd()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainWnd.GetSafeHwnd()));
     before->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return before->hasFocus(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return before->hasFocus(); }, 5000));
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     { QTest::keyClick(QApplication::focusWidget(), key, modifiers); };
     const auto focused = [&](QWidget* widget) { return QApplication::focusWidget() == widget; };
@@ -414,10 +415,10 @@ TEST_F(Toolbar, TheMoreMenuOpensAHiddenBox)
     auto* combo = qobject_cast<QComboBox*>(box->GetSafeHwnd());
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(ChooseFromMoreMenu(0), QStringList{QStringLiteral("Copy")}) << "one entry, named as the box";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }, 5000)) << "the box's list";
+    ASSERT_TRUE(WaitFor([&] { return combo->view()->isVisible(); }, 5000)) << "the box's list";
     QTest::keyClick(combo->view(), Qt::Key_Down);
     QTest::keyClick(combo->view(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->view()->isVisible(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !combo->view()->isVisible(); }, 5000));
     EXPECT_EQ(box->GetCurSel(), 1);
 }
 

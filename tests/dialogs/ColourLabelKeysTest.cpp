@@ -8,6 +8,7 @@
 #include "ndb/NdbStyle.h"
 #include "platform/ui/KeyMarks.h"
 #include "res/dialogs/HtmlHrProperties.h"
+#include "support/CaseWait.h"
 #include "support/WindowManager.h"
 
 #include <QGuiApplication>
@@ -99,7 +100,7 @@ TEST(ColourLabelKeys, AltLetterOfAColourLabelPutsTheFocusOnItsBox)
         [&](QWidget* window)
         {
             ASSERT_TRUE(WindowManager::Activate(QString::number(window->winId())));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 10000));
+            ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }, 10000));
             for (const ColourLabel& colour : labels)
             {
                 const QString key = QStringLiteral("alt+") + QKeySequence(colour.letter).toString().toLower();
@@ -116,7 +117,7 @@ TEST(ColourLabelKeys, AltLetterOfAColourLabelPutsTheFocusOnItsBox)
                 EXPECT_TRUE(LetterPlace(label).contains(mark)) << "a mark elsewhere than under the letter";
 
                 ASSERT_TRUE(WindowManager::Key(key));
-                ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 10000))
+                ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }, 10000))
                     << "the focus is on "
                     << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                                     : "nothing");
@@ -127,7 +128,7 @@ TEST(ColourLabelKeys, AltLetterOfAColourLabelPutsTheFocusOnItsBox)
 
                 ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
                 QWidget* next = nullptr;
-                ASSERT_TRUE(QTest::qWaitFor(
+                ASSERT_TRUE(WaitFor(
                     [&]
                     {
                         next = QApplication::focusWidget();

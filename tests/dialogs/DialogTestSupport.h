@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialog.h"
 #include "support/ButtonCaption.h"
+#include "support/CaseWait.h"
 #include "support/ModalScript.h"
 
 #include <QAbstractButton>
@@ -52,7 +53,7 @@ inline CWnd* DialogItem(QWidget* window, int id)
 inline bool Focus(QWidget* control)
 {
     control->activateWindow();
-    return QTest::qWaitFor(
+    return WaitFor(
         [control]
         {
             control->setFocus(Qt::MouseFocusReason);
@@ -139,8 +140,7 @@ inline void WhenModal(std::function<void()> action)
     QTimer::singleShot(0,
                        [action = std::move(action), awaiting = std::make_shared<UnansweredModal::Awaiting>()]
                        {
-                           ASSERT_TRUE(
-                               QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+                           ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
                            EXPECT_TRUE(QTest::qWaitForWindowActive(QApplication::activeModalWidget()));
                            UnansweredModal::Take(QApplication::activeModalWidget());
                            action();
@@ -155,7 +155,7 @@ inline void WhenModalAfter(QWidget* current, std::function<void()> action)
         0,
         [current, action = std::move(action), awaiting = std::make_shared<UnansweredModal::Awaiting>()]
         {
-            ASSERT_TRUE(QTest::qWaitFor(
+            ASSERT_TRUE(WaitFor(
                 [current]
                 {
                     QWidget* modal = QApplication::activeModalWidget();

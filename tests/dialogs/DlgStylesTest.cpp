@@ -8,6 +8,7 @@
 #include "res/dialogs/StyleAdd.h"
 #include "res/dialogs/StyleRename.h"
 #include "res/dialogs/Styles.h"
+#include "support/CaseWait.h"
 #include "support/LocalServerKey.h"
 #include "webserver/CssWriters.h"
 #include "webserver/NewsletterPageSource.h"
@@ -109,7 +110,7 @@ TEST_F(Styles, AddCloneRenameRefuseAndDelete)
                 Click(window, IDC_STYLES_DELETE);
                 afterDelete = SelectedRow(window);
                 closing = StyleRows(window);
-                EXPECT_TRUE(QTest::qWaitFor(
+                EXPECT_TRUE(WaitFor(
                     [&] { return !Evaluate(PreviewPage(window), ParagraphStyleScript).isEmpty(); }, 10000));
                 EXPECT_TRUE(AwaitPaintedPage(Widget(Control(window, IdPreview))));
                 SaveArtifact(*CWnd::FromHandle(window), QStringLiteral("dialog_224.png"));
@@ -241,7 +242,7 @@ TEST_F(Styles, EditedNormalStyleReachesThePreviewAndTheServedPage)
     bool loaded = false;
     QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
     page.load(QUrl(context.MakeServerUrl(FileName)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return loaded; }, 60000));
     const QString css = Evaluate(&page, QStringLiteral("document.querySelector('style').textContent"));
     for (const char* declaration :
          {".normal, p {", "color:#0000FF;", "font-size:14pt;", "border-bottom-width:3px;",
@@ -316,7 +317,7 @@ TEST_F(Styles, AnArrowKeyMovesTheSelectionAndThePreviewFollowsIt)
                           pageContext.SetCurrentNewsletter(&source);
                           WriteRecordCss(css, heading2, &pageContext);
                           css.replace(QLatin1Char('"'), QLatin1Char('\''));
-                          std::ignore = QTest::qWaitFor(
+                          std::ignore = WaitFor(
                               [&]
                               {
                                   previewed = Evaluate(PreviewPage(window), script);

@@ -7,6 +7,7 @@
 #include "res/dialogs/PageStyle2.h"
 #include "res/dialogs/PageStyle3.h"
 #include "res/dialogs/PageStyle4.h"
+#include "support/CaseWait.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -286,7 +287,7 @@ TEST_F(StylePages, PicturesOfTheFourPagesWithTheirPreviews)
                  {
                      if (!view->isVisible())
                          continue;
-                     EXPECT_TRUE(QTest::qWaitFor(
+                     EXPECT_TRUE(WaitFor(
                          [view] { return !Evaluate(view->page(), ParagraphStyleScript).isEmpty(); }, 10000));
                      previews.push_back(AreaInWindow(view));
                  }

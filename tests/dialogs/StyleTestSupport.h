@@ -6,6 +6,7 @@
 #include "dialogs/DialogContext.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/ui/PropertyPage.h"
+#include "support/CaseWait.h"
 #include "support/ContextStandIn.h"
 #include "support/PageAnswer.h"
 
@@ -196,7 +197,7 @@ inline const QString ParagraphStyleScript =
 inline QString WaitForParagraphStyle(QWebEnginePage* page, const QString& wanted)
 {
     QString style;
-    std::ignore = QTest::qWaitFor(
+    std::ignore = WaitFor(
         [&]
         {
             style = Evaluate(page, ParagraphStyleScript);

@@ -2,6 +2,7 @@
 
 #include "editor/ClipboardPaste.h"
 #include "support/ActiveContentOracle.h"
+#include "support/CaseWait.h"
 #include "support/HostileContent.h"
 #include "x2/PasteCleanup.h"
 
@@ -28,7 +29,7 @@ TEST(ClipboardPasteActiveContent, NoPastedCaseLeavesAnythingActiveInThePage)
         return LRESULT(0);
     };
     ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>start</p></body></html>")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
     QWidget* page = host.PageWidget();
     page->setFocus();
     host.SelectText("start", "start");

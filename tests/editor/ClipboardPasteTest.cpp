@@ -4,6 +4,7 @@
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinApp.h"
 #include "support/AnsweringApp.h"
+#include "support/CaseWait.h"
 #include "x2/PasteCleanup.h"
 
 #include <QApplication>
@@ -157,7 +158,7 @@ TEST(ClipboardPaste, TheEnginesOwnPasteIsHandedToTheParent)
         return LRESULT(0);
     };
     ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>x</p></body></html>")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
     PutOnClipboard("<p>foreign <script>alert(1)</script></p>", "foreign");
     QWidget* page = host.PageWidget();
     page->setFocus();
@@ -171,7 +172,7 @@ TEST(ClipboardPaste, TheEnginesOwnPasteIsHandedToTheParent)
     const auto pastes = host.Sent(UM_BROWSER_PASTE);
     EXPECT_EQ(pastes[0].number, 0);
     EXPECT_EQ(pastes[1].number, 1) << "as plain text";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.Body().contains("foreign"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.Body().contains("foreign"); }, 10000));
     EXPECT_EQ(host.Body(), "<p id=\"a\"></p><p>foreign</p>\n<p></p>") << "only the program's paste went in";
     EXPECT_EQ(host.Document()->GetUndoTitles(), QStringList{"Edit Paste as text"});
 }

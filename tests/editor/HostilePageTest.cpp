@@ -4,6 +4,7 @@
 #include "BrowserHost.h"
 
 #include "platform/core/Shell.h"
+#include "support/CaseWait.h"
 #include "support/RecordingListener.h"
 
 namespace
@@ -64,10 +65,10 @@ TEST(HostilePage, NoScriptOfThePageRunsAndNothingButAPictureReachesAnotherHost)
         return LRESULT(1);
     };
     ASSERT_TRUE(host.NavigateAndWait(address));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.Lines().isEmpty(); }, 20000)) << "the picture loads";
+    ASSERT_TRUE(WaitFor([&] { return !listener.Lines().isEmpty(); }, 20000)) << "the picture loads";
     // The refresh comes once the page has loaded: wait for it, then for everything the page had
     // begun by then.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !asked.isEmpty(); }, 20000));
     AwaitPageReports(host.browser);
 
     EXPECT_EQ(host.Run(QStringLiteral("document.title")).toString(), "Calm") << "no script of the page ran";
@@ -77,10 +78,10 @@ TEST(HostilePage, NoScriptOfThePageRunsAndNothingButAPictureReachesAnotherHost)
     EXPECT_TRUE(host.Texts(UM_BROWSER_NEW_WINDOW).isEmpty());
 
     // A click on the script link runs nothing; a click on the web link is a person's.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
     QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, host.CenterOf("script"));
     QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, host.CenterOf("out"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return asked.size() == 2; }, 10000));
     EXPECT_EQ(asked.back(), qMakePair(QStringLiteral("https://example.org/news"), true));
 
     // The same page edited: typing, bold, undo and a table work through the program's library.
@@ -89,7 +90,7 @@ TEST(HostilePage, NoScriptOfThePageRunsAndNothingButAPictureReachesAnotherHost)
     ChangeSelection(host.browser,
                     QStringLiteral("getSelection().collapse(document.getElementById('text'), 1)"));
     QTest::keyClicks(host.PageWidget(), QStringLiteral(" today"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.Body().contains("Harbour news today"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.Body().contains("Harbour news today"); }, 10000));
     ChangeSelection(host.browser,
                     QStringLiteral("getSelection().selectAllChildren(document.getElementById('text'))"));
     EXPECT_EQ(host.browser.ExecCommand(IDM_BOLD, OLECMDEXECOPT_DODEFAULT), S_OK);

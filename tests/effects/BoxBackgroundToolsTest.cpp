@@ -5,6 +5,7 @@
 #include "effects/BackgroundImageToolsInstall.h"
 #include "ndb/NdbResource.h"
 #include "res/dialogs/PageHtmlBox3.h"
+#include "support/CaseWait.h"
 
 #include <QFile>
 #include <QImage>
@@ -77,7 +78,7 @@ TEST_F(BoxBackgroundTools, BrowseAndImageEffects)
                                 Click(sheet, IDC_BACKGROUND_BROWSE);
                                 AwaitQueuedEvents();
                             }
-                            EXPECT_TRUE(QTest::qWaitFor([&] { return steps.Finished(); }, 10000));
+                            EXPECT_TRUE(WaitFor([&] { return steps.Finished(); }, 10000));
                             AwaitQueuedEvents();
                             shown = Control(sheet, IDC_BACKGROUND_IMAGE_NAME)->GetWindowText();
                             effectsEnabled = Control(sheet, IDC_BACKGROUND_IMAGE_EFFECTS)->IsWindowEnabled();
@@ -105,7 +106,7 @@ TEST_F(BoxBackgroundTools, BrowseAndImageEffects)
                                                  { ClickButton(w, QLatin1String(button)); });
                                 steps.Start();
                                 Click(sheet, IDC_BACKGROUND_IMAGE_EFFECTS);
-                                EXPECT_TRUE(QTest::qWaitFor([&] { return steps.Finished(); }, 10000));
+                                EXPECT_TRUE(WaitFor([&] { return steps.Finished(); }, 10000));
                                 AwaitQueuedEvents();
                                 if (key.isEmpty())
                                     key = box.GetString(StyleBackgroundPipeline);

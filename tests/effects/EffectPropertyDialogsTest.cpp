@@ -12,6 +12,7 @@
 #include "base/Md5Digest.h"
 #include "effects/GreEffectCommands.h"
 #include "ndb/NdbPalette.h"
+#include "support/CaseWait.h"
 
 using namespace DialogTest;
 using namespace EffectsTest;
@@ -249,7 +250,7 @@ TEST(LayerDialogs, ImageLayerTakesItsOwnPictureOnlyThroughBrowse)
                 script.Then(IsFileDialog, [&](QWidget* w) { ChooseFiles(w, {file}); });
                 script.Start();
                 Click(window, IDC_BROWSE);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !layer->IsUseSource(); }));
+                EXPECT_TRUE(WaitFor([&] { return !layer->IsUseSource(); }));
             },
             IDOK);
         EXPECT_FALSE(layer->IsUseSource());

@@ -3,6 +3,7 @@
 #include "ndb/NdbNewsletter.h"
 #include "peers/BounceReports.h"
 #include "peers/DovecotServer.h"
+#include "support/CaseWait.h"
 #include "support/QStringPrinter.h"
 #include "support/WaitForServer.h"
 
@@ -68,10 +69,7 @@ bool RunCheck(CBounceChecker& checker, ndb::CNdbNewsletter& newsletter, COwner& 
     const int before = owner.done;
     if (!checker.Start(newsletter, owner.Done()))
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (owner.done == before && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitFor([&] { return owner.done != before; }, 20000);
     return owner.done == before + 1 && !checker.IsRunning();
 }
 

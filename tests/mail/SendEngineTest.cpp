@@ -9,6 +9,7 @@
 #include "peers/DnsmasqServer.h"
 #include "peers/SmtpSinkServer.h"
 #include "platform/net/DnsQuery.h"
+#include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/QStringPrinter.h"
@@ -555,12 +556,9 @@ TEST(SendEngine, StopEndsAPauseAtOnceAndLeavesTheRestWaiting)
     const auto engine = std::make_shared<CKVSmtpServer>();
     ASSERT_TRUE(engine->Start(MakeMessage(), newsletter.get(), QString(), &recorder, AllUsers(*newsletter),
                               FieldCodes));
+    ASSERT_TRUE(WaitFor([&] { return recorder.pauses.size() >= 2; }, 10000));
     QElapsedTimer timer;
     timer.start();
-    while (recorder.pauses.size() < 2 && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_GE(recorder.pauses.size(), 2u);
-    timer.restart();
     EXPECT_TRUE(engine->Stop(60));
     EXPECT_LT(timer.elapsed(), 2000);
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "MailDecoding.h"
 #include "mail/KVSmtpServer.h"
 #include "ndb/NdbNewsletter.h"
+#include "support/CaseWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,7 +66,8 @@ inline void MakeMessageLarge(ndb::CNdbNewsletter& newsletter)
 {
     newsletter.Layout().SetField(
         ndb::LayoutPlainText,
-        ndb::CNdbFieldValue(QStringLiteral("A line of the plain-text part, one of many.\r\n").repeated(200000)));
+        ndb::CNdbFieldValue(
+            QStringLiteral("A line of the plain-text part, one of many.\r\n").repeated(200000)));
 }
 
 inline void UseRelay(ndb::CNdbNewsletter& newsletter, int port)
@@ -95,14 +97,7 @@ inline const std::map<int, bool> FieldCodes{{130, true}, {150, true}, {170, fals
 // Waits for the engine's workers to end; false when they are still running after the seconds.
 inline bool WaitForWorkers(CKVSmtpServer& engine, int seconds = 60)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (engine.GetRunningWorkers() > 0 && timer.elapsed() < seconds * 1000)
-    {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return engine.GetRunningWorkers() == 0;
+    return WaitFor([&] { return engine.GetRunningWorkers() == 0; }, seconds * 1000);
 }
 
 // Starts a send of the recipients and waits for its workers to end.

@@ -10,6 +10,7 @@
 #include "peers/SmtpSinkServer.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/net/DnsQuery.h"
+#include "support/CaseWait.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/SilentPeer.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
@@ -288,9 +289,9 @@ TEST(DirectDeliveryTest, CheckClosesItsConnectionsWhenItDecides)
         plan.ehloDomain = QStringLiteral("sender.test");
         EXPECT_EQ(DirectDeliveryTest::Check(plan), c.verdict) << c.domains.join(u' ').toStdString();
         ++connections;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return silent.Connections().size() == connections; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return silent.Connections().size() == connections; }, 5000));
         // Well within the socket's own waits, which are minutes long.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !silent.Connections().back().open; }, 5000))
+        EXPECT_TRUE(WaitFor([&] { return !silent.Connections().back().open; }, 5000))
             << c.domains.join(u' ').toStdString();
     }
     DirectDeliveryTest::SetGreetingLimitForTesting({});

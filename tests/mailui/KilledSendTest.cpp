@@ -9,6 +9,7 @@
 #include "ndb/NdbSendJournal.h"
 #include "peers/AiosmtpdServer.h"
 #include "res/dialogs/SendStatus.h"
+#include "support/CaseWait.h"
 #include "support/PeerGroups.h"
 
 #include <QCoreApplication>
@@ -91,7 +92,7 @@ TEST(KilledSend, JournalOfTheWindowBringsBackWhatWasSent)
     QProcess sender;
     PeerGroupGuard senderGroup;
     ASSERT_TRUE(StartSending(sender, senderGroup, path));
-    const bool underWay = QTest::qWaitFor([&] { return server.Messages().size() >= 15; }, 60000);
+    const bool underWay = WaitFor([&] { return server.Messages().size() >= 15; }, 60000);
     sender.kill();
     ASSERT_TRUE(sender.waitForFinished(30000));
     ASSERT_TRUE(underWay) << "the killed program sent too little";
@@ -251,7 +252,7 @@ TEST(KilledSend, AtEachStageOfADeliveryTheJournalKnowsWhatMayHaveArrived)
         PeerGroupGuard senderGroup;
         ASSERT_TRUE(StartSending(sender, senderGroup, path));
         const QString journal = ndb::CNdbSendJournal::PathFor(path);
-        const bool reached = QTest::qWaitFor(
+        const bool reached = WaitFor(
             [&] { return c.stage == Stage::BeforeConnecting ? QFileInfo(journal).size() > 0 : held == 1; },
             60000);
         sender.kill();

@@ -10,6 +10,7 @@
 #include "platform/ui/WinApp.h"
 #include "res/dialogs/SendStatus.h"
 #include "support/AnsweringApp.h"
+#include "support/CaseWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,9 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <source_location>
 #include <utility>
 #include <vector>
 
@@ -53,13 +56,12 @@ public:
     std::shared_mutex documentMutex;
 };
 
-template <typename Done> bool WaitFor(Done done, int milliseconds = 20000)
+// A send takes longer than most states: its waits default to 20 s.
+template <typename Done>
+bool WaitFor(Done done, int milliseconds = 20000,
+             std::source_location where = std::source_location::current())
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return ::WaitFor(std::function<bool()>(done), milliseconds, where);
 }
 
 // A newsletter of the recipients r0000@one.test ... to send through the relay at the port.

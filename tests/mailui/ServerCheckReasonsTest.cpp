@@ -6,6 +6,7 @@
 #include "mailui/EmailSettingsSheet.h"
 #include "res/dialogs/PageSenderSendOptions.h"
 #include "support/AnsweringApp.h"
+#include "support/CaseWait.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/SilentPeer.h"
 
@@ -52,10 +53,7 @@ protected:
                     [&](QWidget*)
                     {
                         Click(sheet.Delivery(), button);
-                        QElapsedTimer waited;
-                        waited.start();
-                        while (m_app.messages.isEmpty() && waited.elapsed() < 30000)
-                            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                        WaitFor([&] { return !m_app.messages.isEmpty(); }, 30000);
                         Click(sheet.Sheet(), IDCANCEL);
                     });
         script.Start();

@@ -13,6 +13,7 @@
 #include "res/dialogs/UserAdd.h"
 #include "res/dialogs/UserImportCsvDelimiter.h"
 #include "res/dialogs/UserImportMap.h"
+#include "support/CaseWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -496,7 +497,7 @@ TEST_F(ImportDialogs, MappingListShowsSampleColumnsAndUnboundOnes)
                       });
     script.Start();
     Click(dialog.GetSafeHwnd(), QStringLiteral("Edit (bind)"));
-    EXPECT_TRUE(QTest::qWaitFor([&script] { return script.Finished(); }));
+    EXPECT_TRUE(WaitFor([&script] { return script.Finished(); }));
     EXPECT_EQ(profile.FindColumn(110), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral(" 3   (Ann)"));
 }

@@ -1,5 +1,6 @@
 #include "ndb/NdbUserList.h"
 #include "recipients/UserClipboard.h"
+#include "support/CaseWait.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,7 +26,7 @@ QByteArray RunXclip(const QStringList& arguments, const QByteArray& input = {})
         xclip.closeWriteChannel();
     }
     // xclip -i leaves a child behind that owns the selection; the parent ends at once.
-    EXPECT_TRUE(QTest::qWaitFor([&xclip] { return xclip.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_TRUE(WaitFor([&xclip] { return xclip.state() == QProcess::NotRunning; }, 10000));
     return xclip.readAllStandardOutput();
 }
 
@@ -63,7 +64,7 @@ TEST(UserClipboardOnX, XclipReadsOurFormatsAndWhatItPutsPastes)
     TextRows table;
     ndb::CNdbUserList pasted;
     // Our own copy above holds HTML too: only once xclip owns the clipboard is the HTML its.
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(WaitFor(
         []
         {
             const QClipboard* clipboard = QGuiApplication::clipboard();
@@ -74,7 +75,7 @@ TEST(UserClipboardOnX, XclipReadsOurFormatsAndWhatItPutsPastes)
     EXPECT_EQ(table, TextRows({{"c@x.com", "K&K \u00E4"}}));
 
     RunXclip({QStringLiteral("-i")}, "d@x.com;\"Dee; D\"\ne@x.com;\xC3\x89ve\n");
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->mimeData()->hasHtml(); }, 5000));
+    ASSERT_TRUE(WaitFor([] { return !QGuiApplication::clipboard()->mimeData()->hasHtml(); }, 5000));
     ReadUsersFromClipboard(table, pasted, semicolon);
     EXPECT_EQ(table, TextRows({{"d@x.com", "Dee; D"}, {"e@x.com", "\u00C9ve"}}));
     EXPECT_EQ(pasted.GetCount(), 0);

@@ -4,6 +4,7 @@
 #include "platform/core/AppStrings.h"
 #include "recipients/RecipientFields.h"
 #include "res/dialogs/UserAdd.h"
+#include "support/CaseWait.h"
 
 #include <QClipboard>
 #include <QCollator>
@@ -451,7 +452,7 @@ TEST_F(WndUsers, DeleteKeyAsksAndTabMovesToTheFilter)
     CWndUsers& window = MakeWindow(context, 0);
     QWidget* list = window.GetList().GetSafeHwnd();
     list->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(WaitFor(
         [list]
         {
             list->setFocus();
@@ -465,7 +466,7 @@ TEST_F(WndUsers, DeleteKeyAsksAndTabMovesToTheFilter)
     window.GetList().GetRow(1)->m_checked = true;
     app.answers = {IDYES};
     QTest::keyClick(list, Qt::Key_Delete);
-    EXPECT_TRUE(QTest::qWaitFor([&app = app] { return !app.messages.isEmpty(); }, 2000));
+    EXPECT_TRUE(WaitFor([&app = app] { return !app.messages.isEmpty(); }, 2000));
     EXPECT_EQ(app.messages, QStringList({LoadAppString(15336)}));
     ASSERT_EQ(newsletter.Users().GetCount(), 1);
     EXPECT_EQ(newsletter.Users().GetUserAt(0)->GetString(ndb::UserEmail), QStringLiteral("a@x.com"));

@@ -2,6 +2,7 @@
 // may hold, how the list shows packages, and which downloads are installed and recorded.
 #include "ServicesUiSupport.h"
 #include "res/dialogs/Update.h"
+#include "support/CaseWait.h"
 #include "support/PhpServer.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedHttpServer.h"
@@ -68,7 +69,7 @@ void ExpectQuietAtStartUpAndTold(const QString& told)
     CBackgroundCall call;
     bool mustEnd = false;
     CDlgUpdate::CheckOnStart(nullptr, call, [&mustEnd] { mustEnd = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !call.IsRunning(); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return !call.IsRunning(); }, 30000));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
     EXPECT_FALSE(mustEnd);
 
@@ -314,7 +315,7 @@ TEST_F(Updater, APatchWithANewProgramHandsOverToIt)
     EXPECT_EQ(RecordedId(), 12u);
     EXPECT_EQ(ReadFile(m_settings.Folder("program/lang/de.rcc")), "x");
     const QString started = m_settings.Folder("program/started");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(started).size() > 0; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo(started).size() > 0; }, 10000));
     EXPECT_EQ(ReadFile(started).trimmed(), "-restart:\"" + program.toUtf8() + "\"");
 }
 
@@ -531,7 +532,7 @@ TEST_F(Updater, SilentPackageServerLeavesTheWindowAnsweringAndAbortGivesUpTheDow
                   sinceAbort.start();
                   const QPointer<QWidget> shown(wait);
                   ClickButton(wait, "Abort");
-                  EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 5000));
+                  EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }, 5000));
                   closedAfter = sinceAbort.elapsed();
               })
         .ThenAgain(UpdatesListed,

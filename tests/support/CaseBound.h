@@ -43,11 +43,19 @@ inline QString& LastPageAnswer()
     return answer;
 }
 
+// Whether a wait already failed the case at its bound: the waits after it end without a message.
+inline bool& BoundReported()
+{
+    static bool reported = false;
+    return reported;
+}
+
 // Called as each case starts.
 inline void Start()
 {
     Deadline() = QDeadlineTimer(Bound());
     LastPageAnswer().clear();
+    BoundReported() = false;
 }
 
 // What is left of the bound in milliseconds, 0 once it passed.

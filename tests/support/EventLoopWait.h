@@ -18,6 +18,8 @@
 // own time or at the case's bound, whichever comes first.
 inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs)
 {
+    if (testing::Test::HasFatalFailure())
+        return false;
     if (state())
         return true;
     QEventLoop loop;
@@ -25,7 +27,8 @@ inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs)
     QObject::connect(&poll, &QTimer::timeout,
                      [&]
                      {
-                         if (state())
+                         // A failure in the handler of an event ends the wait with the case.
+                         if (testing::Test::HasFatalFailure() || state())
                              loop.quit();
                      });
     QTimer::singleShot(CaseBound::Share(timeoutMs), &loop,
@@ -36,7 +39,7 @@ inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs)
                        });
     poll.start(20);
     loop.exec();
-    return state();
+    return !testing::Test::HasFatalFailure() && state();
 }
 
 // The wait of a case: the state within the time, or a failure that names what never came and
@@ -45,6 +48,8 @@ inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs)
 inline testing::AssertionResult Eventually(const std::function<bool()>& state, int timeoutMs,
                                            const std::string& what)
 {
+    if (testing::Test::HasFatalFailure() || CaseBound::BoundReported())
+        return testing::AssertionFailure() << what << " was not awaited: the case had already failed";
     QElapsedTimer waited;
     waited.start();
     if (WaitInEventLoop(state, timeoutMs))
@@ -52,7 +57,10 @@ inline testing::AssertionResult Eventually(const std::function<bool()>& state, i
     testing::AssertionResult failure = testing::AssertionFailure();
     failure << what << " never came in " << waited.elapsed() << " ms";
     if (CaseBound::RemainingMs() == 0)
+    {
         failure << ", the end of the case's bound";
+        CaseBound::BoundReported() = true;
+    }
     if (!CaseBound::LastPageAnswer().isEmpty())
         failure << "; the page last answered " << CaseBound::LastPageAnswer().toStdString();
     return failure;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/CaseBound.h"
+#include "support/CaseWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,8 +36,7 @@ inline QStringList PopupMenuOpenedBy(const std::function<bool()>& open,
                      });
     poll.start(50);
     EXPECT_TRUE(open());
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, CaseBound::Share(20000)))
+    EXPECT_TRUE(WaitFor([&] { return seen && !QApplication::activePopupWidget(); }, CaseBound::Share(20000)))
         << "no menu opened, or it stayed open";
     return texts;
 }

@@ -169,6 +169,8 @@ private:
                 continue;
             if (level > shown.ownLoopLevel)
                 waiting.push_back(shown);
+            else if (CaseBound::RemainingMs() == 0)
+                FailAndClose(shown.window, "a modal window came after the case's bound");
             else if (!Expected(shown.window))
                 FailAndClose(shown.window, "a modal window the case did not expect came");
         }

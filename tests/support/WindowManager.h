@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "support/CaseBound.h"
+#include "support/CaseWait.h"
 #include "support/PeerGroups.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ public:
         m_group.Guard(m_process);
         s_running = this;
         // Until openbox manages the display, wmctrl fails: that is what the wait is for.
-        return QTest::qWaitFor(
+        return WaitFor(
             []
             {
                 QProcess process;

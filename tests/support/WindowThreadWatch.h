@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/CaseWait.h"
 #include "support/SilentPeer.h"
 
 #include <QCoreApplication>
@@ -54,13 +55,14 @@ public:
     // before it since the request arrived.
     testing::AssertionResult AnsweredWhileThePeerKeptSilent()
     {
-        const Clock::time_point giveUp = Clock::now() + std::chrono::minutes(1);
         std::optional<Clock::time_point> arrived;
-        while (Clock::now() < giveUp && !(arrived && Clock::now() >= *arrived + Watched))
-        {
-            arrived = m_wait.arrival();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        WaitFor(
+            [&]
+            {
+                arrived = m_wait.arrival();
+                return arrived && Clock::now() >= *arrived + Watched;
+            },
+            60000);
         if (!arrived)
             return testing::AssertionFailure() << "no request reached the peer";
         const Clock::time_point end = Clock::now();

@@ -1,4 +1,5 @@
 #include "PageServerSupport.h"
+#include "support/CaseWait.h"
 #include "support/LocalServerKey.h"
 #include "support/PageAnswer.h"
 
@@ -65,7 +66,7 @@ TEST_F(PageServer, BrowserLoadsTheNewsletterPageAndReadsItsTitle)
             QStringLiteral("(function () { const i = document.getElementById('chart');"
                            " return i.complete ? String(i.naturalWidth > 0) : ''; })()");
         QString loaded;
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(WaitFor(
             [&]
             {
                 loaded = PageAnswer(&page, chartLoaded, 30000).value_or(QVariant()).toString();

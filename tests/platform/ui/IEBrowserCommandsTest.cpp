@@ -1,6 +1,7 @@
 #include "platform/ui/HtmlDocument.h"
 #include "platform/ui/IEBrowser.h"
 #include "platform/ui/WinConstants.h"
+#include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 #include "support/ModalScript.h"
 #include "support/PngPicture.h"
@@ -89,8 +90,7 @@ public:
     bool NavigateAndWait(const QString& url)
     {
         const qsizetype before = completed.size();
-        return browser.Navigate(url) &&
-               QTest::qWaitFor([&] { return completed.size() > before; }, LoadTimeoutMs);
+        return browser.Navigate(url) && WaitFor([&] { return completed.size() > before; }, LoadTimeoutMs);
     }
 
     QString BodyText()
@@ -288,7 +288,7 @@ TEST(IEBrowserCommands, TheParentDecidesOnEachTopLevelNavigation)
                      &QWebEnginePage::loadFinished);
     ASSERT_TRUE(host.browser.Navigate(pages.Url("b.htm")));
     // The engine ends the refused load; its messages would have come before.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !loads.isEmpty(); }, LoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return !loads.isEmpty(); }, LoadTimeoutMs));
     EXPECT_FALSE(loads.first().first().toBool());
     EXPECT_EQ(host.beforeNavigate, QStringList{pages.Url("b.htm")});
     EXPECT_FALSE(host.completed.contains(pages.Url("b.htm")));
@@ -308,13 +308,13 @@ TEST(IEBrowserCommands, ContextMenuReplyDecidesWhetherTheEnginesMenuShows)
     Pages pages;
     CBrowserHost host;
     ASSERT_TRUE(host.NavigateAndWait(pages.Url("text.htm")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.PageWidget() != nullptr; }, LoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, LoadTimeoutMs));
     EXPECT_EQ(host.browser.GetEvent(), nullptr) << "no event outside a message";
 
     const QPoint click(60, 20);
     host.contextMenuReply = 0;
     QTest::mouseClick(host.PageWidget(), Qt::RightButton, Qt::NoModifier, click);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.contextMenus == 1; }, LoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return host.contextMenus == 1; }, LoadTimeoutMs));
     ASSERT_NE(host.contextEvent, nullptr);
     const QPoint screen = host.browser.GetSafeHwnd()->mapToGlobal(click);
     EXPECT_EQ(QPoint(host.contextEvent->GetScreenX(), host.contextEvent->GetScreenY()), screen);
@@ -324,8 +324,7 @@ TEST(IEBrowserCommands, ContextMenuReplyDecidesWhetherTheEnginesMenuShows)
 
     host.contextMenuReply = 1;
     QTest::mouseClick(host.PageWidget(), Qt::RightButton, Qt::NoModifier, click);
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 10000));
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 10000));
     QApplication::activePopupWidget()->close();
     EXPECT_EQ(host.contextMenus, 2);
 }
@@ -342,15 +341,14 @@ TEST(IEBrowserCommands, CopyIsEnabledWithASelectionAndCopiesIt)
     EXPECT_EQ(host.browser.ExecCommand(9999, OLECMDEXECOPT_DODEFAULT), E_NOTIMPL);
 
     // Ctrl+A in the page selects all its text.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.PageWidget() != nullptr; }, LoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, LoadTimeoutMs));
     host.PageWidget()->setFocus();
     QTest::keyClick(host.PageWidget(), Qt::Key_A, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(WaitFor(
         [&] { return host.browser.QueryStatus(IDM_COPY) == (OLECMDF_SUPPORTED | OLECMDF_ENABLED); }, 10000));
     QApplication::clipboard()->clear();
     EXPECT_EQ(host.browser.ExecCommand(IDM_COPY, OLECMDEXECOPT_DODEFAULT), S_OK);
-    EXPECT_TRUE(
-        QTest::qWaitFor([] { return QApplication::clipboard()->text().startsWith("Copy me"); }, 10000))
+    EXPECT_TRUE(WaitFor([] { return QApplication::clipboard()->text().startsWith("Copy me"); }, 10000))
         << QApplication::clipboard()->text().toStdString();
 }
 
@@ -368,11 +366,11 @@ TEST(IEBrowserCommands, BackAndForwardFollowTheHistory)
 
     const qsizetype loads = host.completed.size();
     EXPECT_TRUE(host.browser.GoBack());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.completed.size() > loads; }, LoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return host.completed.size() > loads; }, LoadTimeoutMs));
     EXPECT_EQ(host.completed.last(), pages.Url("a.htm"));
     EXPECT_TRUE(host.browser.CanGoForward());
     EXPECT_TRUE(host.browser.GoForward());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.completed.size() > loads + 1; }, LoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return host.completed.size() > loads + 1; }, LoadTimeoutMs));
     EXPECT_EQ(host.completed.last(), pages.Url("b.htm"));
 }
 
@@ -595,7 +593,7 @@ TEST(IEBrowserCommands, PrintAsksForThePrinterAndPreviewShowsThePages)
         [&](QPrintPreviewDialog* dialog)
         {
             auto* preview = dialog->findChild<QPrintPreviewWidget*>();
-            if (preview && QTest::qWaitFor([&] { return preview->pageCount() > 0; }, LoadTimeoutMs))
+            if (preview && WaitFor([&] { return preview->pageCount() > 0; }, LoadTimeoutMs))
                 previewPages = preview->pageCount();
             dialog->reject();
         }));

@@ -1,5 +1,6 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
+#include "support/CaseWait.h"
 
 #include <QListWidget>
 #include <QMouseEvent>
@@ -141,8 +142,7 @@ TEST_F(ListControls, ColumnsSizedToAListViewsClientAreaNeedNoScrollBar)
         for (int i = 0; i < rows; ++i)
             view.InsertItem(i, QStringLiteral("Style %1").arg(i));
         // The view lays its rows out a moment later.
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return tree->verticalScrollBar()->isVisible() == (rows > 3); }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return tree->verticalScrollBar()->isVisible() == (rows > 3); }, 2000));
 
         CRect client;
         view.GetClientRect(&client);
@@ -150,7 +150,7 @@ TEST_F(ListControls, ColumnsSizedToAListViewsClientAreaNeedNoScrollBar)
             << "the frame and a shown scroll bar are left out";
         view.SetColumnWidth(0, client.Width() - 60);
         view.SetColumnWidth(1, 60);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->horizontalScrollBar()->isVisible(); }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return !tree->horizontalScrollBar()->isVisible(); }, 2000));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/NestedWait.h"
 #include "platform/ui/IdleLoop.h"
 #include "platform/ui/Wnd.h"
+#include "support/CaseWait.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -77,8 +78,7 @@ TEST(NestedWait, HoldsInputMessagesTimersAndReportsUntilItIsOver)
     EXPECT_TRUE(wnd.seen.isEmpty()) << wnd.seen.join(' ').toStdString();
     EXPECT_FALSE(CNestedWait::IsActive());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wnd.seen.size() == 6; }, 5000))
-        << wnd.seen.join(' ').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return wnd.seen.size() == 6; }, 5000)) << wnd.seen.join(' ').toStdString();
     EXPECT_EQ(wnd.seen, (QStringList{"a", "b", "posted 1", "timer", "report", "c"}));
     EXPECT_FALSE(wnd.reachedInsideWait);
     EXPECT_EQ(passesInside, 0);

@@ -1,5 +1,6 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Wnd.h"
+#include "support/CaseWait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -83,7 +84,7 @@ struct Windows
         widget->window()->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(widget->window()));
         widget->setFocus();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == widget; }));
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == widget; }));
         log.clear();
         return widget;
     }

@@ -3,6 +3,7 @@
 #include "platform/ui/PaintDC.h"
 
 #include "QueuedEvents.h"
+#include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 
 #include <QCoreApplication>
@@ -186,7 +187,7 @@ TEST(Wnd, CloseOnlyClosesThroughTheDefaultHandling)
     EXPECT_TRUE(wnd.GetSafeHwnd()->close());
     EXPECT_FALSE(wnd.IsWindowVisible());
     EXPECT_EQ(wnd.received.size(), 2u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !wnd.IsWindow(); }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return !wnd.IsWindow(); }, 5000))
         << "a window closed from outside is destroyed, not only hidden";
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "support/CaseBound.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <source_location>
+#include <utility>
+
+// The wait of every case for a state: the program's events run until the state holds, the wait's
+// own time ends or the case's bound ends, whichever comes first. At the bound the case fails
+// once, naming the wait it was in, and ends there (support/CaseBound.h); a case that already
+// failed fatally waits for nothing, so the loop around a failed helper ends at once instead of
+// failing step after step.
+inline bool WaitFor(const std::function<bool()>& state, int timeoutMs = 5000,
+                    std::source_location where = std::source_location::current())
+{
+    if (testing::Test::HasFatalFailure())
+        return false;
+    const bool cut = CaseBound::RemainingMs() < timeoutMs;
+    const bool reached = QTest::qWaitFor([&] { return testing::Test::HasFatalFailure() || state(); },
+                                         CaseBound::Share(timeoutMs));
+    if (reached)
+        return !testing::Test::HasFatalFailure();
+    if (cut && CaseBound::RemainingMs() == 0 && !std::exchange(CaseBound::BoundReported(), true))
+    {
+        CaseBound::TimeUp();
+        GTEST_FAIL_AT(where.file_name(), int(where.line()))
+            << "the case's bound of " << CaseBound::Bound().count() / 1000 << " s passed while waiting here";
+    }
+    return false;
+}
