@@ -4,6 +4,7 @@
 #include "ndb/NdbFieldValue.h"
 #include "ndb/NdbStyle.h"
 #include "x2/CssRuleMatch.h"
+#include "x2/DocumentMode.h"
 #include "x2/X2Validator.h"
 
 #include <QRegularExpression>
@@ -499,5 +500,5 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
         if (!style.isEmpty())
             element.SetAttribute(QStringLiteral("style"), style);
     };
-    CCssRuleMatch(std::move(rules)).ForEachSelected(root, writeStyle, stopped);
+    CCssRuleMatch(std::move(rules), DocumentModeOf(root)).ForEachSelected(root, writeStyle, stopped);
 }

@@ -38,8 +38,8 @@ public:
 
     // Writes the rules into the style attributes of the elements under the root that they select,
     // as a browser's cascade sets each property: by importance, the element's own style,
-    // specificity and the order of the page. Once stopped answers true, no further element is
-    // written.
+    // specificity and the order of the page. Classes and ids match as the mode of the page under
+    // the root has a browser match them. Once stopped answers true, no further element is written.
     void ApplyTo(CX2Element& root, const std::function<bool()>& stopped = {});
 
     // The page's rules that hold only in some windows, as a sheet for the newsletter's head: those

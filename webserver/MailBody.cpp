@@ -385,11 +385,13 @@ std::optional<LinkLook> NewsletterLinkLook(const IPageNewsletter& newsletter)
 // The class rules of the style sheets that the program's page is shown with: the newsletter's
 // styles and palette colours, which a mail does not carry, and the page's own style elements. A
 // rule of one part with classes counts; one of a media block may not hold where the mail is read.
+// The program's page has a document type: classes match in their letter case, as it shows them.
 class CClassRules
 {
 public:
     CClassRules(const QString& newsletterCss, const QList<CX2Element*>& styleElements)
-        : m_sheets(ReadSheets(newsletterCss, styleElements)), m_match(ClassRules(m_sheets))
+        : m_sheets(ReadSheets(newsletterCss, styleElements)),
+          m_match(ClassRules(m_sheets), DocumentMode::Standards)
     {
     }
 

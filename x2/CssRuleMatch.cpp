@@ -1,17 +1,12 @@
 #include "x2/CssRuleMatch.h"
 
 #include "x2/X2Element.h"
+#include "x2/X2TextHelpers.h"
 
 #include <algorithm>
 
 namespace
 {
-CCssRuleMatch::Subject SubjectOf(const CX2Element& element)
-{
-    return {element.GetName(), element.GetAttributeValue(QStringLiteral("id")).toLower(),
-            ClassNames(element.GetAttributeValue(QStringLiteral("class")).toLower())};
-}
-
 // The reader of selectors keeps all that stands before a "#" as the part's element: a part with
 // an id selects by the id alone.
 bool PartSelects(const CCssRuleMatch::Part& part, const CCssRuleMatch::Subject& subject)
@@ -58,7 +53,7 @@ bool HasClassName(const QString& value, const QString& name)
     return value == name || ClassNames(value).contains(name);
 }
 
-CCssRuleMatch::CCssRuleMatch(std::vector<const CX2StyleSheet*> rules)
+CCssRuleMatch::CCssRuleMatch(std::vector<const CX2StyleSheet*> rules, DocumentMode mode) : m_mode(mode)
 {
     std::vector<std::pair<int, const CX2StyleSheet*>> ordered;
     for (const CX2StyleSheet* rule : rules)
@@ -71,8 +66,8 @@ CCssRuleMatch::CCssRuleMatch(std::vector<const CX2StyleSheet*> rules)
             continue;
         Rule rule{sheet, {}};
         for (int i = 0; i < sheet->GetSelectorPartCount(); ++i)
-            rule.parts.push_back({sheet->GetSelectorElement(i), sheet->GetSelectorId(i),
-                                  sheet->GetSelectorClass(i).split(u'.', Qt::SkipEmptyParts)});
+            rule.parts.push_back({sheet->GetSelectorElement(i), Comparable(sheet->GetSelectorId(i)),
+                                  Comparable(sheet->GetSelectorClass(i)).split(u'.', Qt::SkipEmptyParts)});
         const Part& last = rule.parts.back();
         const int position = int(m_rules.size());
         if (!last.id.isEmpty())
@@ -85,6 +80,18 @@ CCssRuleMatch::CCssRuleMatch(std::vector<const CX2StyleSheet*> rules)
             m_anyElement.push_back(position);
         m_rules.push_back(std::move(rule));
     }
+}
+
+CCssRuleMatch::Subject CCssRuleMatch::SubjectOf(const CX2Element& element) const
+{
+    return {element.GetName(), Comparable(element.GetAttributeValue(QStringLiteral("id"))),
+            ClassNames(Comparable(element.GetAttributeValue(QStringLiteral("class"))))};
+}
+
+QString CCssRuleMatch::Comparable(const QString& name) const
+{
+    // Quirks mode compares ASCII letters only without their case, as the names of markup.
+    return m_mode == DocumentMode::Quirks ? AsciiLower(name) : name;
 }
 
 std::vector<int> CCssRuleMatch::Candidates(const Subject& subject) const

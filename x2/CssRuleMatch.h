@@ -1,5 +1,6 @@
 #pragma once
 
+#include "x2/DocumentMode.h"
 #include "x2/X2StyleSheet.h"
 
 #include <QHash>
@@ -19,12 +20,14 @@ bool HasClassName(const QString& value, const QString& name);
 // cascade decides it: the more specific rule wins, of equally specific ones the later in the
 // sheets. A selector's parts stand for the element (the last) and ancestors of it at any depth
 // (the others); a part names an element, an id or classes, which the element's class list must
-// all hold. Letter case does not count, as in the pages browsers read in quirks mode.
+// all hold. Classes and ids match in their letter case in a page of standards mode, in any case
+// in one of quirks mode, as browsers match them; element names in any case.
 class CCssRuleMatch
 {
 public:
-    // The rules stay the caller's; they are kept in the order in which they win.
-    explicit CCssRuleMatch(std::vector<const CX2StyleSheet*> rules);
+    // The rules stay the caller's; they are kept in the order in which they win. The mode is the
+    // one of the page whose elements are matched.
+    CCssRuleMatch(std::vector<const CX2StyleSheet*> rules, DocumentMode mode);
 
     // Calls back each element under the root that rules select, in the order of the page, with
     // the rules that select it in the order in which they win. Once stopped answers true, no
@@ -62,12 +65,16 @@ private:
         std::vector<Part> parts;
     };
 
+    Subject SubjectOf(const CX2Element& element) const;
+    // A class or id as it is compared: in quirks mode without its letter case.
+    QString Comparable(const QString& name) const;
     // The rules that may select the subject, by their positions in the order in which they win.
     std::vector<int> Candidates(const Subject& subject) const;
     bool Selects(const Rule& rule, const Subject& subject, const std::vector<Subject>& ancestors) const;
     bool SelectUnder(CX2Element& node, std::vector<Subject>& ancestors, const SelectedElement& selected,
                      const std::function<bool()>& stopped) const;
 
+    const DocumentMode m_mode;
     std::vector<Rule> m_rules;
     // Each rule by what its last part asks first, as browsers file them: its id, else one of its
     // classes, else its element name; a last part that asks nothing may select any element. An

@@ -172,8 +172,11 @@ bool CX2CssParser::ParseStyleSheet(const QString& css, X2StyleSheetList& rules) 
         const qsizetype close = nextClose.From(open + 1);
         if (close < 0)
             break;
-        const QString selectors =
-            WithoutAtRuleStatements(QStringView(text).sliced(position, open - position)).toString().toLower();
+        // Classes and ids keep their letter case, which a page in standards mode matches.
+        QString selectors =
+            WithoutAtRuleStatements(QStringView(text).sliced(position, open - position)).toString();
+        if (selectors.startsWith(u'@'))
+            selectors = selectors.toLower();
         // An at-rule whose block holds blocks (@media, @supports) groups rules: they are read
         // one by one and carry its prelude.
         const qsizetype inner = nextOpen.From(open + 1);
@@ -250,12 +253,14 @@ bool CX2CssParser::ParseSelector(CX2StyleSheet& rule, const QString& selector) c
             continue;
         const qsizetype hash = piece.indexOf(QLatin1Char('#'));
         const qsizetype dot = piece.indexOf(QLatin1Char('.'));
+        // Element names are HTML's, in any letter case.
         if (hash >= 0)
-            rule.AddSelectorPart(piece.left(hash), QString(), piece.mid(hash).remove(QLatin1Char('#')));
+            rule.AddSelectorPart(piece.left(hash).toLower(), QString(),
+                                 piece.mid(hash).remove(QLatin1Char('#')));
         else if (dot >= 0)
-            rule.AddSelectorPart(piece.left(dot), piece.mid(dot + 1), QString());
+            rule.AddSelectorPart(piece.left(dot).toLower(), piece.mid(dot + 1), QString());
         else
-            rule.AddSelectorPart(piece, QString(), QString());
+            rule.AddSelectorPart(piece.toLower(), QString(), QString());
     }
     return true;
 }

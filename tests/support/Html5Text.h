@@ -34,6 +34,8 @@ struct Reading
     QStringList words;
     // The words inside links, in order.
     QStringList linked;
+    // "no quirks", "limited quirks" or "quirks", as the page's document type gives it.
+    QString mode;
 };
 
 // One run of the parser for all the pages.
@@ -64,6 +66,7 @@ inline QList<Reading> Read(const QStringList& pages)
             reading.words << word.toString();
         for (const QJsonValue& word : object.value(QLatin1String("linked")).toArray())
             reading.linked << word.toString();
+        reading.mode = object.value(QLatin1String("mode")).toString();
         readings << reading;
     }
     return readings;

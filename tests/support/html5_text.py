@@ -7,7 +7,8 @@ style, script, template, title, frames and the other elements that hold text rat
 (see HIDDEN), joined, with every run of blanks made one blank; "marked", the attributes (name and
 value pairs, in document order) of the elements that open between a text holding "BEFORE" and
 one holding "AFTER"; "comments", the texts of the comments of the body; "words", the words a
-reader sees, blocks and line breaks separating them; "linked", the words inside links."""
+reader sees, blocks and line breaks separating them; "linked", the words inside links; "mode", the
+mode its document type gives it ("no quirks", "limited quirks" or "quirks")."""
 import json
 import re
 import sys
@@ -75,7 +76,8 @@ class Reading:
 
 
 def read(html):
-    document = html5lib.parse(html, namespaceHTMLElements=False)
+    parser = html5lib.HTMLParser(namespaceHTMLElements=False)
+    document = parser.parse(html)
     body = document.find("body")
     reading = Reading()
     if body is not None:
@@ -88,6 +90,7 @@ def read(html):
         "comments": reading.comments,
         "words": "".join(reading.spaced).split(),
         "linked": " ".join(reading.linked).split(),
+        "mode": parser.compatMode,
     }
 
 

@@ -196,11 +196,15 @@ TEST(CssStyleSheet, OneRulePerSelectorOfEveryBlock)
     const X2StyleSheetList rules = StyleSheet(
         QStringLiteral("H1, h2 ,, {color:red}\n p.Note {} td { COLOR: blue; background-attachment:fixed }"));
     ASSERT_EQ(rules.size(), 4u);
-    EXPECT_EQ(rules[0]->GetSelector(), QStringLiteral("h1"));
+    // A selector stays as written; its element names are read in lower case, its classes and ids
+    // in their own, which a page in standards mode matches.
+    EXPECT_EQ(rules[0]->GetSelector(), QStringLiteral("H1"));
+    EXPECT_EQ(rules[0]->GetSelectorElement(0), QStringLiteral("h1"));
     EXPECT_EQ(rules[1]->GetSelector(), QStringLiteral("h2"));
     EXPECT_EQ(rules[0]->FormatDeclarations(false), QStringLiteral("color:red;"));
     EXPECT_EQ(rules[1]->FormatDeclarations(false), QStringLiteral("color:red;"));
-    EXPECT_EQ(rules[2]->GetSelector(), QStringLiteral("p.note"));
+    EXPECT_EQ(rules[2]->GetSelector(), QStringLiteral("p.Note"));
+    EXPECT_EQ(rules[2]->GetSelectorClass(0), QStringLiteral("Note"));
     EXPECT_EQ(rules[2]->GetDeclarationCount(), 0);
     EXPECT_EQ(rules[3]->FormatDeclarations(false), QStringLiteral("color:blue;background-attachment:fixed;"));
     EXPECT_TRUE(StyleSheet(QStringLiteral("p color:red")).empty());

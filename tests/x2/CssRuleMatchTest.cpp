@@ -1,5 +1,6 @@
 #include "x2/CssRuleMatch.h"
 #include "x2/CssProperties.h"
+#include "x2/DocumentMode.h"
 #include "x2/X2CssParser.h"
 
 #include "x2/X2TestSupport.h"
@@ -17,7 +18,7 @@ std::vector<const CX2StyleSheet*> Rules(const X2StyleSheetList& sheet)
 }
 
 // The rules that select the element titled "t", each as "selector{declarations}", in the order
-// in which they win.
+// in which they win, in the mode that the page's document type gives.
 QStringList SelectingRules(const char* css, const char* html)
 {
     X2StyleSheetList sheet;
@@ -25,7 +26,7 @@ QStringList SelectingRules(const char* css, const char* html)
     CX2Validator document;
     EXPECT_TRUE(document.ParseHtml(QString::fromLatin1(html)));
     QStringList found;
-    CCssRuleMatch(Rules(sheet))
+    CCssRuleMatch(Rules(sheet), DocumentModeOf(document.GetRoot()))
         .ForEachSelected(document.GetRoot(),
                          [&](CX2Element& element, const std::vector<const CX2StyleSheet*>& rules)
                          {
@@ -55,7 +56,16 @@ TEST(CssRuleMatch, SelectsByNameIdClassListAndAncestors)
          "p.big.note{a:1} .note.small{b:1} span.note{c:1} p{d:1}",
          "<p title=\"t\" class=\"note big\">x</p>",
          {"p{d:1;}", "p.big.note{a:1;}"}},
-        {"an id in any case", "#Main{a:1} #other{b:1}", "<p title=\"t\" id=\"main\">x</p>", {"#main{a:1;}"}},
+        {"an id in any case", "#Main{a:1} #other{b:1}", "<p title=\"t\" id=\"main\">x</p>", {"#Main{a:1;}"}},
+        {"classes and ids in their own case under a document type, element names in any",
+         ".Big{a:1} .big{b:1} #Top{c:1} #top{d:1} P.big{e:1}",
+         "<!DOCTYPE html><p title=\"t\" class=\"big\" id=\"top\">x</p>",
+         {".big{b:1;}", "P.big{e:1;}", "#top{d:1;}"}},
+        {"an old document type reads in quirks mode",
+         ".Big{a:1} #Top{b:1}",
+         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><p title=\"t\" class=\"big\" "
+         "id=\"top\">x</p>",
+         {".Big{a:1;}", "#Top{b:1;}"}},
         {"ancestors at any depth, in order",
          "table b{a:1} div b{b:1} td td b{c:1} td table td b{d:1} b td{e:1}",
          "<table><tr><td><table><tr><td><b title=\"t\">x</b></td></tr></table></td></tr></table>",
@@ -95,7 +105,8 @@ TEST(CssRuleMatch, TheWinningRuleOfOnePartGivesTheValue)
     {
         X2StyleSheetList sheet;
         CX2CssParser().ParseStyleSheet(QString::fromLatin1(c.css), sheet);
-        EXPECT_EQ(CCssRuleMatch(Rules(sheet)).ValueFor(*link, CssPropertyIdFromName(QStringLiteral("color"))),
+        EXPECT_EQ(CCssRuleMatch(Rules(sheet), DocumentMode::Standards)
+                      .ValueFor(*link, CssPropertyIdFromName(QStringLiteral("color"))),
                   QString::fromLatin1(c.value))
             << c.css;
     }
@@ -121,7 +132,7 @@ TEST(CssRuleMatch, StopsWhereItIsStopped)
                                                   "<p title=\"3\" class=\"late\">c</p></div>")));
     QStringList called;
     bool aborted = false;
-    CCssRuleMatch(Rules(sheet))
+    CCssRuleMatch(Rules(sheet), DocumentMode::Standards)
         .ForEachSelected(
             document.GetRoot(),
             [&](CX2Element& element, const std::vector<const CX2StyleSheet*>&)

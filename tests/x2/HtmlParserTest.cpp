@@ -324,8 +324,8 @@ TEST(HtmlParser, OnlyTheFirstStyleElementBecomesRules)
                                                   "{COLOR:Red} td{}</style><style>p{}</style></head>")));
     const X2StyleSheetList& rules = document.GetStyleSheets();
     ASSERT_EQ(rules.size(), 3u);
-    EXPECT_EQ(rules[0]->GetSelector(), QStringLiteral("h1"));
-    EXPECT_EQ(rules[1]->GetSelectorClass(0), QStringLiteral("note"));
+    EXPECT_EQ(rules[0]->GetSelectorElement(0), QStringLiteral("h1"));
+    EXPECT_EQ(rules[1]->GetSelectorClass(0), QStringLiteral("Note"));
     EXPECT_EQ(rules[1]->FormatDeclarations(false), QStringLiteral("color:Red;"));
     EXPECT_EQ(rules[2]->GetSelector(), QStringLiteral("td"));
 
