@@ -677,17 +677,22 @@ TEST_F(SendCommands, StatisticsPageAgainstASilentSiteAndMailboxLeavesTheMainWind
     sender.SetField(ndb::SenderPop3Password, ndb::CNdbFieldValue(QStringLiteral("pa55word")));
     CMainWnd& window = Open(*letter);
     window.ShowWindow(SW_SHOW);
+    // A window that waited for the silent site or mailbox would have given up on a request first.
+    const auto everyRequestHeld = [&silent]
+    {
+        const std::vector<SilentPeer::Connection> requests = silent.Connections();
+        return std::all_of(requests.begin(), requests.end(),
+                           [](const SilentPeer::Connection& request) { return request.open; });
+    };
     WindowThreadWatch watch(silent);
-    QElapsedTimer since;
-    since.start();
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 3);
-    EXPECT_LT(since.elapsed(), 1000) << "the page shows without waiting for the site";
+    EXPECT_TRUE(everyRequestHeld()) << "the page shows only after giving up on the site";
     EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the main window keeps answering";
-    since.start();
     PressKey(window, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 2);
-    EXPECT_LT(since.elapsed(), 1000);
+    EXPECT_TRUE(everyRequestHeld()) << "the list shows only after giving up on the site";
+    EXPECT_FALSE(silent.Connections().empty());
 }
 
 // The summary is a page of the local server: fetched over HTTP it is the expected page of the

@@ -149,7 +149,8 @@ public:
 private:
     // The output of the command; a command that fails fails the case, with what it said, rather
     // than passing for an empty answer (no windows). A window that closes while the command reads
-    // it fails the command with BadWindow: that one is asked again.
+    // it fails the command with BadWindow, or BadDrawable where its picture was asked for: that one
+    // is asked again.
     static QString Run(const QStringList& command)
     {
         for (int attempt = 1;; ++attempt)
@@ -161,7 +162,7 @@ private:
             if (ran && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
                 return output;
             const QByteArray error = process.readAllStandardError();
-            if (attempt < 5 && error.contains("BadWindow"))
+            if (attempt < 5 && (error.contains("BadWindow") || error.contains("BadDrawable")))
                 continue;
             ADD_FAILURE() << command.join(u' ').toStdString() << " failed (exit code " << process.exitCode()
                           << "): " << error.toStdString();
