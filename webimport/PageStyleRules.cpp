@@ -138,8 +138,10 @@ QString CascadedStyle(const CX2Element& element, const std::vector<const CX2Styl
 }
 
 // The window the import reads a page in: a desktop browser's, wide enough for an e-mail's
-// 600 px frame and its margins. Its media queries decide which of a page's rules hold.
+// 600 px frame and its margins, and wider than high, as desktop windows are. Its media queries
+// decide which of a page's rules hold.
 constexpr int WindowWidth = 800;
+constexpr int WindowHeight = 600;
 
 // A length of a media feature in pixels, an em being the browser's default 16 px; none for
 // other units.
@@ -156,23 +158,28 @@ std::optional<double> MediaLength(const QString& value)
     return unit == QLatin1String("px") ? number : number * 16;
 }
 
-// "(min-width: 480px)": the window's width is all the import knows of its window, and that the
-// screen is at least as wide; any other feature does not hold.
-bool MediaFeatureHolds(const QString& condition)
+// Whether "(min-width: 480px)" holds in the import's window; none for a feature or a value that
+// the import cannot judge. Of its screen the import knows only that it is at least as wide as
+// the window.
+std::optional<bool> MediaFeatureHolds(const QString& condition)
 {
     const QString inner = condition.mid(1, condition.size() - 2);
     const qsizetype colon = inner.indexOf(u':');
     if (colon < 0)
-        return false;
+        return std::nullopt;
     const QString feature = inner.left(colon).trimmed();
-    const std::optional<double> pixels = MediaLength(inner.mid(colon + 1).trimmed());
+    const QString value = inner.mid(colon + 1).trimmed();
+    if (feature == QLatin1String("orientation") &&
+        (value == QLatin1String("landscape") || value == QLatin1String("portrait")))
+        return (value == QLatin1String("landscape")) == (WindowWidth >= WindowHeight);
+    const std::optional<double> pixels = MediaLength(value);
     if (!pixels)
-        return false;
+        return std::nullopt;
     if (feature == QLatin1String("min-width") || feature == QLatin1String("min-device-width"))
         return WindowWidth >= *pixels;
     if (feature == QLatin1String("max-width"))
         return WindowWidth <= *pixels;
-    return false;
+    return std::nullopt;
 }
 
 // "only screen and (min-width:480px)" as words and parenthesised conditions; nothing for a
@@ -206,36 +213,51 @@ QStringList MediaTokens(const QString& query)
     return tokens;
 }
 
-// One query of a media list: an optional "only", a media type ("screen" and "all" hold) and
-// conditions joined by "and". A "not", "or" or anything else unknown does not hold.
+// Whether a query without its "not" or "only" holds: a media type ("screen" and "all" hold,
+// "print" and the others do not) and conditions joined by "and", or conditions alone. None for a
+// query that the import cannot read or judge.
+std::optional<bool> MediaConditionsHold(const QStringList& tokens, qsizetype at, bool typeRequired)
+{
+    bool holds = true;
+    bool needsAnd = false;
+    if (at < tokens.size() && !tokens.at(at).startsWith(u'('))
+    {
+        static const QStringList reserved{"and", "not", "only", "or"};
+        if (reserved.contains(tokens.at(at)))
+            return std::nullopt;
+        holds = tokens.at(at) == QLatin1String("screen") || tokens.at(at) == QLatin1String("all");
+        ++at;
+        needsAnd = true;
+    }
+    else if (typeRequired || at == tokens.size())
+        return std::nullopt;
+    for (; at < tokens.size(); ++at)
+    {
+        if (needsAnd && (tokens.at(at) != QLatin1String("and") || ++at == tokens.size()))
+            return std::nullopt;
+        if (!tokens.at(at).startsWith(u'('))
+            return std::nullopt;
+        const std::optional<bool> feature = MediaFeatureHolds(tokens.at(at));
+        if (!feature)
+            return std::nullopt;
+        holds = holds && *feature;
+        needsAnd = true;
+    }
+    return holds;
+}
+
+// One query of a media list: "only" hides it from old browsers and changes nothing, "not" turns
+// the whole query round. A query the import cannot judge does not hold: its rules then go to the
+// newsletter's head, where the reader's browser judges them.
 bool MediaQueryHolds(const QString& query)
 {
     const QStringList tokens = MediaTokens(query);
     if (tokens.isEmpty())
         return false;
+    const bool negated = tokens.first() == QLatin1String("not");
     const bool only = tokens.first() == QLatin1String("only");
-    qsizetype at = only ? 1 : 0;
-    bool needsAnd = false;
-    if (at < tokens.size() && !tokens.at(at).startsWith(u'('))
-    {
-        if (tokens.at(at) != QLatin1String("screen") && tokens.at(at) != QLatin1String("all"))
-            return false;
-        ++at;
-        needsAnd = true;
-    }
-    else if (only)
-        return false;
-    for (; at < tokens.size(); ++at)
-    {
-        if (needsAnd && tokens.at(at) != QLatin1String("and"))
-            return false;
-        if (needsAnd && ++at == tokens.size())
-            return false;
-        if (!tokens.at(at).startsWith(u'(') || !MediaFeatureHolds(tokens.at(at)))
-            return false;
-        needsAnd = true;
-    }
-    return true;
+    const std::optional<bool> holds = MediaConditionsHold(tokens, negated || only ? 1 : 0, only);
+    return holds.has_value() && *holds != negated;
 }
 
 // A comma-separated list of queries holds when one of them does; an empty list always holds.
@@ -270,26 +292,32 @@ bool HoldsInWindow(const CX2StyleSheet& rule)
                        { return IsMediaBlock(prelude) && MediaListHolds(prelude.mid(6)); });
 }
 
-// A rule that holds in the import's window only because the window is wide enough: below the
-// width its media block names, the page shows its elements without it.
-bool HoldsByWidth(const CX2StyleSheet& rule)
+// A rule that holds in the import's window only because of the window's size: in a window of
+// another width or shape than its media block names, the page shows its elements without it.
+bool HoldsByWindowSize(const CX2StyleSheet& rule)
 {
     const QStringList& atRules = rule.GetAtRules();
     return std::any_of(atRules.begin(), atRules.end(),
-                       [](const QString& prelude) { return prelude.contains(QLatin1String("width")); });
+                       [](const QString& prelude) {
+                           return prelude.contains(QLatin1String("width")) ||
+                                  prelude.contains(QLatin1String("orientation"));
+                       });
 }
 
 // The media block where the rule's one block does not hold: "@media only screen and
-// (min-width:480px)" gives "@media not screen and (min-width:480px)". None for a list of queries,
-// a negated query or nested blocks, which one query cannot turn round.
+// (min-width:480px)" gives "@media not screen and (min-width:480px)", "@media not screen and
+// (max-width:600px)" gives "@media screen and (max-width:600px)". None for a list of queries or
+// nested blocks, which one query cannot turn round.
 std::optional<QString> NegatedMedia(const QStringList& atRules)
 {
     static const QLatin1String media("@media");
     if (atRules.size() != 1 || !atRules.first().startsWith(media))
         return std::nullopt;
     QString query = atRules.first().mid(media.size()).trimmed();
-    if (query.isEmpty() || query.contains(u',') || query.startsWith(QLatin1String("not")))
+    if (query.isEmpty() || query.contains(u','))
         return std::nullopt;
+    if (query.startsWith(QLatin1String("not ")))
+        return QStringLiteral("@media ") + query.mid(4).trimmed();
     if (query.startsWith(QLatin1String("only ")))
         query = query.mid(5).trimmed();
     if (query.startsWith(u'('))
@@ -395,20 +423,20 @@ void CPageStyleRules::AddRules(const QString& css, const QString& media)
     }
 }
 
-void CPageStyleRules::NoteValuesWithoutWidthRules(const CX2Element& element,
-                                                  const std::vector<const CX2StyleSheet*>& selecting)
+void CPageStyleRules::NoteValuesWithoutWindowSizeRules(const CX2Element& element,
+                                                       const std::vector<const CX2StyleSheet*>& selecting)
 {
     std::vector<const CX2StyleSheet*> others;
     std::copy_if(selecting.begin(), selecting.end(), std::back_inserter(others),
-                 [](const CX2StyleSheet* rule) { return !HoldsByWidth(*rule); });
+                 [](const CX2StyleSheet* rule) { return !HoldsByWindowSize(*rule); });
     if (others.size() == selecting.size())
         return;
     const std::vector<CX2CssDeclaration> without = Declarations(CascadedDeclarations(element, others));
     for (const CX2StyleSheet* rule : selecting)
     {
-        if (!HoldsByWidth(*rule))
+        if (!HoldsByWindowSize(*rule))
             continue;
-        PropertyValues& values = m_valuesWithoutWidthRules[rule];
+        PropertyValues& values = m_valuesWithoutWindowSizeRules[rule];
         for (const CX2CssDeclaration& declaration : Declarations(*rule))
         {
             const CX2CssDeclaration* found = FindDeclaration(without, declaration);
@@ -428,9 +456,9 @@ QString CPageStyleRules::KeptSheet() const
     QString sheet;
     for (const auto& rule : m_rules)
     {
-        const auto noted = m_valuesWithoutWidthRules.find(rule.get());
+        const auto noted = m_valuesWithoutWindowSizeRules.find(rule.get());
         const std::optional<QString> narrower = NegatedMedia(rule->GetAtRules());
-        if (noted == m_valuesWithoutWidthRules.end() || !narrower)
+        if (noted == m_valuesWithoutWindowSizeRules.end() || !narrower)
             continue;
         // Marked, to win over what the import wrote into the elements.
         QString declarations;
@@ -495,7 +523,7 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
         rules.push_back(rule.get());
     const auto writeStyle = [this](CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting)
     {
-        NoteValuesWithoutWidthRules(element, selecting);
+        NoteValuesWithoutWindowSizeRules(element, selecting);
         const QString style = CascadedStyle(element, selecting);
         if (!style.isEmpty())
             element.SetAttribute(QStringLiteral("style"), style);

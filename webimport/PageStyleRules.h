@@ -44,22 +44,23 @@ public:
 
     // The page's rules that hold only in some windows, as a sheet for the newsletter's head: those
     // of media blocks that a desktop window does not meet (a phone's, print, a dark scheme), and
-    // where ApplyTo wrote a rule into elements because the window is wide (a media block's
-    // min-width), what the elements have without it below that width. A phone then shows what
-    // the page shows it: columns that the page stacks stack.
+    // where ApplyTo wrote a rule into elements because of the window's size (a media block's
+    // min-width, its orientation), what the elements have without it in a window that does not
+    // meet the block. A phone then shows what the page shows it: columns that the page stacks
+    // stack.
     QString KeptSheet() const;
 
 private:
-    // Each property that a rule holding only by the window's width sets, and what the elements it
+    // Each property that a rule holding only by the window's size sets, and what the elements it
     // selects have of it without the rule; none where they differ.
     using PropertyValues = std::vector<std::pair<QString, std::optional<QString>>>;
 
     void ReadLinkedSheet(const CX2Element& link, const SheetFetch& fetch);
     void AddRules(const QString& css, const QString& media = QString());
-    void NoteValuesWithoutWidthRules(const CX2Element& element,
-                                     const std::vector<const CX2StyleSheet*>& selecting);
+    void NoteValuesWithoutWindowSizeRules(const CX2Element& element,
+                                          const std::vector<const CX2StyleSheet*>& selecting);
 
     X2StyleSheetList m_rules;
     X2StyleSheetList m_keptRules;
-    std::map<const CX2StyleSheet*, PropertyValues> m_valuesWithoutWidthRules;
+    std::map<const CX2StyleSheet*, PropertyValues> m_valuesWithoutWindowSizeRules;
 };

@@ -73,8 +73,9 @@ const char* const TwoColumnMail = R"html(<!doctype html>
 </body></html>
 )html";
 
-// The width of the desktop window the import reads a page in.
+// The size of the desktop window the import reads a page in.
 constexpr int WindowWidth = 800;
+constexpr int WindowHeight = 600;
 
 // What of a picture's place a comparison holds to: its place, or only how far across it stands.
 enum class Placing
@@ -211,7 +212,7 @@ TEST(WebPageImportStyle, PicturesStandWhereTheOriginalHasThem)
     }
 }
 
-TEST(WebPageImportStyle, SheetsAndMediaBlocksApplyAsInADesktopWindow)
+TEST(WebPageImportStyle, SheetsApplyAsInADesktopWindow)
 {
     const struct
     {
@@ -226,29 +227,7 @@ TEST(WebPageImportStyle, SheetsAndMediaBlocksApplyAsInADesktopWindow)
         {"style for print", "<style media=\"print\">.note { color:#123456 }</style>", false},
         {"style for wide screens",
          "<style media=\"screen and (min-width:480px)\">.note { color:#123456 }</style>", true},
-        {"min-width met",
-         "<style>@media only screen and (min-width:480px) { .note { color:#123456 } }</style>", true},
-        {"min-width in em", "<style>@media (min-width:30em) { .note { color:#123456 } }</style>", true},
-        {"min-width wider than the window",
-         "<style>@media (min-width:900px) { .note { color:#123456 } }</style>", false},
-        {"phone's max-width",
-         "<style>@media screen and (max-width:600px) { .note { color:#123456 } }</style>", false},
-        {"max-width above the window", "<style>@media (max-width:1000px) { .note { color:#123456 } }</style>",
-         true},
-        {"screen", "<style>@media screen { .note { color:#123456 } }</style>", true},
-        {"all", "<style>@media all { .note { color:#123456 } }</style>", true},
-        {"print", "<style>@media print { .note { color:#123456 } }</style>", false},
-        {"not print", "<style>@media not print { .note { color:#123456 } }</style>", false},
-        {"list with one met",
-         "<style>@media print, screen and (min-width:480px) { .note { color:#123456 } }</style>", true},
-        {"dark scheme", "<style>@media (prefers-color-scheme: dark) { .note { color:#123456 } }</style>",
-         false},
-        {"unknown feature",
-         "<style>@media screen and (orientation:landscape) { .note { color:#123456 } }</style>", false},
-        {"phone device",
-         "<style>@media only screen and (max-device-width:480px) { .note { color:#123456 } }</style>", false},
-        {"desktop screen",
-         "<style>@media only screen and (min-device-width:601px) { .note { color:#123456 } }</style>", true},
+        {"style for all but print", "<style media=\"not print\">.note { color:#123456 }</style>", true},
         {"supports block", "<style>@supports (display:grid) { .note { color:#123456 } }</style>", false},
         {"one class of two", "<style>.big { color:#123456 }</style>", true},
         {"both classes", "<style>p.big.note { color:#123456 }</style>", true},
@@ -257,10 +236,108 @@ TEST(WebPageImportStyle, SheetsAndMediaBlocksApplyAsInADesktopWindow)
     for (const auto& c : cases)
     {
         const QString body = Converted(
-            QStringLiteral("<html><head>%1</head><body><p class=\"note big\">Noted</p></body></html>")
+            QStringLiteral(
+                "<!DOCTYPE html><html><head>%1</head><body><p class=\"note big\">Noted</p></body></html>")
                 .arg(QString::fromLatin1(c.head)));
         EXPECT_EQ(HoldingTag(body, "Noted").contains("color:#123456"), c.applies)
             << c.name << ": " << body.toStdString();
+    }
+}
+
+// A media block's rules are written into the page's elements when its query holds in a desktop
+// browser's window of the import's size, which is wider than high; the engine's window of that
+// size answers each query as the table does.
+TEST(WebPageImportStyle, MediaQueriesHoldAsInADesktopWindow)
+{
+    const struct
+    {
+        const char* query;
+        bool holds;
+    } cases[] = {
+        {"screen", true},
+        {"all", true},
+        {"only screen", true},
+        {"print", false},
+        {"only print", false},
+        {"not print", true},
+        {"not screen", false},
+        {"not all", false},
+        {"(orientation: landscape)", true},
+        {"(orientation: portrait)", false},
+        {"screen and (orientation:landscape)", true},
+        {"not screen and (orientation:landscape)", false},
+        {"not all and (orientation: portrait)", true},
+        {"(min-width:480px)", true},
+        {"only screen and (min-width:480px)", true},
+        {"(min-width:30em)", true},
+        {"(min-width:800px)", true},
+        {"(min-width:801px)", false},
+        {"(max-width:479px)", false},
+        {"screen and (max-width:600px)", false},
+        {"(max-width:799px)", false},
+        {"(max-width:800px)", true},
+        {"(max-width:1000px)", true},
+        {"not screen and (max-width:600px)", true},
+        {"not all and (min-width:480px)", false},
+        {"print, screen and (min-width:480px)", true},
+        {"print, not screen", false},
+        {"print and (min-width:480px)", false},
+        {"(prefers-color-scheme: dark)", false},
+        {"only screen and (max-device-width:480px)", false},
+        {"only screen and (min-device-width:601px)", true},
+    };
+    QStringList queries;
+    for (const auto& c : cases)
+        queries << QStringLiteral("'%1'").arg(QLatin1String(c.query));
+
+    NewsletterSite site;
+    site.Write("blank.html", "<!DOCTYPE html><html><body>Blank</body></html>");
+    RenderedPage browser(WindowWidth);
+    browser.View().resize(WindowWidth, WindowHeight);
+    ASSERT_TRUE(browser.Load(QUrl(site.Url("blank.html"))));
+    const QVariantList answers =
+        browser.Answer(QStringLiteral("[%1].map((q) => matchMedia(q).matches)").arg(queries.join(u',')))
+            .toList();
+    ASSERT_EQ(answers.size(), queries.size());
+
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& c = cases[i];
+        EXPECT_EQ(answers[qsizetype(i)].toBool(), c.holds) << c.query << " in the engine's window";
+        const QString body = Converted(QStringLiteral("<!DOCTYPE html><html><head><style>@media %1 { .note { "
+                                                      "color:#123456 } }</style></head><body><p "
+                                                      "class=\"note\">Noted</p></body></html>")
+                                           .arg(QLatin1String(c.query)));
+        EXPECT_EQ(HoldingTag(body, "Noted").contains("color:#123456"), c.holds)
+            << c.query << ": " << body.toStdString();
+    }
+}
+
+// What a media block that holds by the window's width or shape wrote into the elements is taken
+// back in the head for the windows where the block does not hold, as on a phone held upright.
+TEST(WebPageImportStyle, BlocksHoldingByTheWindowsSizeAreUndoneInOtherWindows)
+{
+    const struct
+    {
+        const char* block;
+        const char* kept;
+    } cases[] = {
+        {"@media (orientation: landscape)", "@media not all and (orientation: landscape)"},
+        {"@media not screen and (max-width:600px)", "@media screen and (max-width:600px)"},
+        {"@media only screen and (min-width:480px)", "@media not screen and (min-width:480px)"},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(
+            QStringLiteral("<!DOCTYPE html><html><head><style>%1 { .col { width:50% } "
+                           "}</style></head><body><div class=\"col\">Column</div></body></html>")
+                .arg(QLatin1String(c.block)),
+            NoServer, result));
+        EXPECT_TRUE(HoldingTag(result.body, "Column").contains("width:50%")) << c.block;
+        EXPECT_EQ(result.pageSheet,
+                  QStringLiteral("%1 { .col { width:unset !important; } }\n").arg(QLatin1String(c.kept)))
+            << c.block;
     }
 }
 
