@@ -812,6 +812,7 @@ TEST_F(JournalledSend, EachHandOverLineIsOnDiskBeforeItsMessageEnds)
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
     qint64 lineEnd = 0;
     int handedOver = 0;
+    std::vector<int> lateOnDisk;
     for (const QByteArray& line : journal.readAll().split('\n'))
     {
         lineEnd += line.size() + 1;
@@ -821,11 +822,12 @@ TEST_F(JournalledSend, EachHandOverLineIsOnDiskBeforeItsMessageEnds)
         const bool syncedInTime =
             std::ranges::any_of(SyncWatch::syncs, [&](const std::pair<qint64, int>& sync)
                                 { return sync.first >= lineEnd && sync.second == handedOver; });
-        EXPECT_TRUE(syncedInTime) << "hand-over line " << handedOver
-                                  << " was not on disk before its message ended";
+        if (!syncedInTime)
+            lateOnDisk.push_back(handedOver);
         ++handedOver;
     }
     EXPECT_EQ(handedOver, 3);
+    EXPECT_EQ(lateOnDisk, std::vector<int>{}) << "the hand-over lines not on disk before their message ended";
 }
 
 TEST(SendEngine, ARelayUnreachableSeveralTimesInARowStopsTheJob)
