@@ -57,9 +57,11 @@ struct SiteLetter
 const std::vector<PictureFile> HybridPictures = {
     {"logo.png", 200, 50}, {"hero.png", 600, 300}, {"photo.png", 280, 180}};
 
-// The hybrid templates of the editing cases, and two e-mails as MJML writes them: desktop widths
+// The hybrid templates of the editing cases, and three e-mails as MJML writes them: desktop widths
 // only in media queries, columns side by side, a button, picture names with blanks, escapes and
-// letters beyond ASCII.
+// letters beyond ASCII. The third draws most of its pictures behind its content: a hero cell's and a
+// section's background, each as an attribute and in CSS, a cell's attribute alone and a class's
+// picture in the style sheet.
 const SiteLetter Letters[] = {
     {"Bakery", "hybrid/bakery.html", true, HybridPictures},
     {"Concert", "hybrid/concert.html", true, HybridPictures},
@@ -80,6 +82,14 @@ const SiteLetter Letters[] = {
       {"trail map.png", 150, 150},
       {"boots.png", 250, 160},
       {"tent.jpg", 250, 170}}},
+    {"Harbour",
+     "mjml/harbour.html",
+     false,
+     {{"harbour logo.png", 180, 45},
+      {"harbour at dusk.jpg", 600, 260},
+      {"sail pattern.png", 48, 48},
+      {"rope knot.png", 250, 120},
+      {"möwe stamp.png", 96, 96}}},
 };
 const SiteLetter& Market = Letters[5];
 
@@ -144,6 +154,16 @@ bool Near(const QRectF& a, const QRectF& b)
 {
     return std::abs(a.left() - b.left()) <= Tolerance && std::abs(a.top() - b.top()) <= Tolerance &&
            std::abs(a.right() - b.right()) <= Tolerance && std::abs(a.bottom() - b.bottom()) <= Tolerance;
+}
+
+// Every picture the page draws: its img elements, then the pictures behind its elements, from a
+// "background" attribute or from CSS.
+std::vector<DrawnPicture> Drawn(RenderedPage& page)
+{
+    std::vector<DrawnPicture> pictures = page.Pictures();
+    const std::vector<DrawnPicture> behind = page.BackgroundPictures();
+    pictures.insert(pictures.end(), behind.begin(), behind.end());
+    return pictures;
 }
 
 // The pictures of a page that came, as the original page shows them.
@@ -299,6 +319,12 @@ void ChooseByKeys(const QString& menu, const QString& item)
     ASSERT_TRUE(WindowManager::Key(item));
 }
 
+void SaveLookPicture(const QImage& picture, const char* name)
+{
+    QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+    picture.save(QStringLiteral(KV_ARTIFACT_DIR "/") + QLatin1String(name));
+}
+
 // The colour of the middle of the box in the picture.
 QRgb MiddleColour(const QImage& picture, const QRectF& box)
 {
@@ -432,20 +458,25 @@ QString Table(const std::vector<LookRow>& rows)
 // Each letter imported as File > Create Newsletter takes a web page, then shown by the program's
 // local server and test-sent through a relay: the view page and the received mail draw every
 // picture where the original draws it, and the newsletter holds every picture the page names.
+// Each window of a width serves every letter in turn.
 TEST_F(ImportedLook, EveryPictureStandsInTheViewAndTheSentMailWhereTheOriginalHasIt)
 {
     CMainWnd& window = StartProgram();
     std::vector<LookRow> rows;
     CLocalServerKeyInterceptor key;
+    RenderedPage desktop(PageWidth);
+    RenderedPage phone(PhoneWidth);
+    RenderedPage view(PageWidth, &key);
     for (const SiteLetter& letter : Letters)
     {
         SCOPED_TRACE(letter.name);
         LetterSite site(letter);
-        RenderedPage original(PageWidth);
-        ASSERT_TRUE(original.Load(QUrl(site.PageAddress())));
-        const std::vector<DrawnPicture> named = original.Pictures();
+        ASSERT_TRUE(desktop.LoadFromSite(QUrl(site.PageAddress())));
+        const std::vector<DrawnPicture> named = Drawn(desktop);
         const std::vector<DrawnPicture> pictures = Shown(named);
         ASSERT_EQ(pictures.size(), named.size()) << "every picture of the site came";
+        ASSERT_TRUE(phone.LoadFromSite(QUrl(site.PageAddress())));
+        const std::vector<DrawnPicture> picturesOnAPhone = Shown(Drawn(phone));
 
         ShellHooks::Get().chooseNewsletterStart =
             [&](CWnd*, CConceptTemplateFolder&, bool, NewsletterStart& start)
@@ -466,13 +497,10 @@ TEST_F(ImportedLook, EveryPictureStandsInTheViewAndTheSentMailWhereTheOriginalHa
         }
         ASSERT_TRUE(IsOpen(letter.name));
         LookRow row{QLatin1String(letter.name), int(pictures.size()), 0, 0, Stored(site, pictures), 0};
-        RenderedPage originalOnAPhone(PhoneWidth);
-        ASSERT_TRUE(originalOnAPhone.Load(QUrl(site.PageAddress())));
 
         QStringList viewFaults;
-        RenderedPage view(PageWidth, &key);
         EXPECT_TRUE(view.Load(ViewAddress()));
-        row.inView = InPlace(pictures, view.Pictures(), viewFaults);
+        row.inView = InPlace(pictures, Drawn(view), viewFaults);
 
         SendThroughTheRelay();
         const QByteArrayList before = m_relay.Messages();
@@ -507,15 +535,12 @@ TEST_F(ImportedLook, EveryPictureStandsInTheViewAndTheSentMailWhereTheOriginalHa
         {
             QTemporaryDir mailFolder;
             const QUrl mailPage = MailPage(NewMessage(before), mailFolder.path());
-            RenderedPage mail(PageWidth);
-            EXPECT_TRUE(mail.Load(mailPage));
-            row.inMail = InPlace(pictures, mail.Pictures(), mailFaults);
+            EXPECT_TRUE(desktop.Load(mailPage));
+            row.inMail = InPlace(pictures, Drawn(desktop), mailFaults);
             // On a phone the mail stacks its columns as the original does.
-            RenderedPage mailOnAPhone(PhoneWidth);
-            EXPECT_TRUE(mailOnAPhone.Load(mailPage));
+            EXPECT_TRUE(phone.Load(mailPage));
             QStringList phoneFaults;
-            row.inMailOnAPhone =
-                InPlace(Shown(originalOnAPhone.Pictures()), mailOnAPhone.Pictures(), phoneFaults);
+            row.inMailOnAPhone = InPlace(picturesOnAPhone, Drawn(phone), phoneFaults);
             EXPECT_EQ(row.inMailOnAPhone, row.pictures)
                 << "the sent mail at 375 px: " << phoneFaults.join(QStringLiteral("; ")).toStdString();
         }
@@ -548,8 +573,8 @@ TEST_F(ImportedLook, TwoColumnMailImportedAndTestSentOnXStandsInTwoColumns)
     std::vector<DrawnPicture> pictures;
     {
         RenderedPage original(PageWidth);
-        ASSERT_TRUE(original.Load(QUrl(site.PageAddress())));
-        pictures = original.Pictures();
+        ASSERT_TRUE(original.LoadFromSite(QUrl(site.PageAddress())));
+        pictures = Drawn(original);
     }
     ASSERT_EQ(pictures.size(), Market.pictures.size());
     // The columns' pictures stand side by side in the original.
@@ -579,8 +604,11 @@ TEST_F(ImportedLook, TwoColumnMailImportedAndTestSentOnXStandsInTwoColumns)
     EXPECT_TRUE(note.startsWith(QStringLiteral("Note!"))) << note.toStdString();
     CIEBrowser& browser = window.GetNewsletterView().GetLayout().GetBrowser();
     ASSERT_TRUE(ShownPageText(window).contains(QStringLiteral("Find the stalls")));
-    ASSERT_TRUE(AwaitPaintedPage(browser.GetSafeHwnd()));
-    SavePicture(window, "ImportedLook-program-view.png");
+    QImage programView;
+    const testing::AssertionResult viewPainted = GrabPainted(
+        *qobject_cast<QWebEngineView*>(browser.GetSafeHwnd()), *window.GetSafeHwnd(), programView);
+    SaveLookPicture(programView, "ImportedLook-program-view.png");
+    ASSERT_TRUE(viewPainted);
 
     SendThroughTheRelay();
     const QByteArrayList before = m_relay.Messages();
@@ -633,13 +661,13 @@ TEST_F(ImportedLook, TwoColumnMailImportedAndTestSentOnXStandsInTwoColumns)
     QTemporaryDir mailFolder;
     RenderedPage mail(PageWidth);
     ASSERT_TRUE(mail.Load(MailPage(message, mailFolder.path())));
-    ASSERT_TRUE(AwaitPaintedPage(&mail.View()));
-    QImage sent = mail.View().grab().toImage();
-    QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
-    sent.save(QStringLiteral(KV_ARTIFACT_DIR "/ImportedLook-sent-mail.png"));
+    QImage sent;
+    const testing::AssertionResult mailPainted = GrabPainted(mail.View(), mail.View(), sent);
+    SaveLookPicture(sent, "ImportedLook-sent-mail.png");
+    ASSERT_TRUE(mailPainted);
 
     QStringList faults;
-    EXPECT_EQ(InPlace(pictures, mail.Pictures(), faults), int(pictures.size()))
+    EXPECT_EQ(InPlace(pictures, Drawn(mail), faults), int(pictures.size()))
         << faults.join(QStringLiteral("; ")).toStdString();
     for (const DrawnPicture* column : {&left, &right})
     {
