@@ -91,6 +91,11 @@ bool CHtmlDocument::GetReadyState(QString& state) const
     return ReadText(QStringLiteral("document.readyState"), state, 64);
 }
 
+bool CHtmlDocument::GetCompatMode(QString& mode) const
+{
+    return ReadText(QStringLiteral("document.compatMode"), mode, 64);
+}
+
 bool CHtmlDocument::GetHtmlInnerHtml(QString& markup, qsizetype maxLength) const
 {
     return ReadText(QStringLiteral("(function () { var e = document.getElementsByTagName('html')[0]; "

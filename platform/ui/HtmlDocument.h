@@ -29,6 +29,8 @@ public:
     bool GetUrl(QString& url) const;
     // "loading", "interactive" or "complete".
     bool GetReadyState(QString& state) const;
+    // "CSS1Compat" for a page read in standards mode, "BackCompat" for one read in quirks mode.
+    bool GetCompatMode(QString& mode) const;
     // The markup inside the document's first "html" element.
     bool GetHtmlInnerHtml(QString& markup, qsizetype maxLength) const;
     // The markup inside the document's body. What the editing library adds to a page in edit

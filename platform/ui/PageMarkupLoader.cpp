@@ -149,8 +149,15 @@ std::optional<QString> CPageMarkupLoader::ReadMarkup(const CHtmlDocument& docume
     if (type != QLatin1String("text/html") && type != QLatin1String("application/xhtml+xml"))
         return std::nullopt;
     QString markup;
-    if (!document.GetHtmlInnerHtml(markup, maxLength) && !document.GetBodyInnerHtml(markup, maxLength) &&
-        !document.GetSource(markup, maxLength))
+    if (document.GetHtmlInnerHtml(markup, maxLength) || document.GetBodyInnerHtml(markup, maxLength))
+    {
+        // The inner markup has lost the page's document type: one that gives the mode the engine
+        // read the page in goes in front, so that the page's style is matched as it was shown.
+        QString mode;
+        if (document.GetCompatMode(mode) && mode == QLatin1String("CSS1Compat"))
+            markup.prepend(QLatin1String("<!DOCTYPE html>"));
+    }
+    else if (!document.GetSource(markup, maxLength))
         return std::nullopt;
     if (!document.GetUrl(m_pageAddress))
         return std::nullopt;

@@ -341,6 +341,77 @@ TEST(WebPageImportStyle, BlocksHoldingByTheWindowsSizeAreUndoneInOtherWindows)
     }
 }
 
+// The rules of a page select classes and ids as the browser selects them: in their letter case
+// under a document type, in any case without one; element and attribute names in any case. The
+// engine's own matching of the page answers each row, and the import gives each row its look both
+// from the page's file and through the hidden browser that loads the page.
+TEST(WebPageImportStyle, ClassesAndIdsMatchInTheLetterCaseOfThePagesMode)
+{
+    const struct
+    {
+        const char* selector;
+        const char* attributes;
+        bool inStandardsMode;
+        bool inQuirksMode;
+    } cases[] = {
+        {".Big", "class=\"big\"", false, true},    {"#Top", "id=\"top\"", false, true},
+        {"p.wide", "class=\"WIDE\"", false, true}, {".lead", "CLASS=\"lead\"", true, true},
+        {"#Head", "id=\"Head\"", true, true},      {"P.Note", "class=\"small Note\"", true, true},
+    };
+    const struct
+    {
+        const char* name;
+        const char* documentType;
+        bool standards;
+    } modes[] = {{"standards mode", "<!DOCTYPE html>", true}, {"quirks mode", "", false}};
+    QString sheet;
+    QString rows;
+    QStringList matches;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        sheet += QStringLiteral("%1 { color:#10000%2 }\n").arg(QLatin1String(cases[i].selector)).arg(i);
+        rows +=
+            QStringLiteral("<p title=\"r%1\" %2>Row %1</p>").arg(i).arg(QLatin1String(cases[i].attributes));
+        matches << QStringLiteral("document.querySelector('[title=r%1]').matches('%2')")
+                       .arg(i)
+                       .arg(QLatin1String(cases[i].selector));
+    }
+    for (const auto& mode : modes)
+    {
+        SCOPED_TRACE(mode.name);
+        const QString page = QStringLiteral("%1<html><head><style>%2</style></head><body>%3</body></html>")
+                                 .arg(QLatin1String(mode.documentType), sheet, rows);
+        NewsletterSite site;
+        site.Write("mail/issue.html", page.toUtf8());
+        const QString url = site.Url("mail/issue.html");
+
+        RenderedPage browser(WindowWidth);
+        ASSERT_TRUE(browser.Load(QUrl(url)));
+        const QVariantList selected = browser.Answer(QStringLiteral("[%1]").arg(matches.join(u','))).toList();
+        ASSERT_EQ(selected.size(), qsizetype(std::size(cases)));
+
+        WebPageImportLimits limits;
+        limits.loadMilliseconds = 60000; // a slow machine starting the engine
+        QString loaded;
+        ASSERT_EQ(LoadWebPageMarkup(nullptr, url, loaded, limits), true);
+        const QString fromFile = Converted(page, GetUrlBase(url));
+        const QString throughBrowser = Converted(loaded, GetUrlBase(url));
+
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            const auto& c = cases[i];
+            const bool expected = mode.standards ? c.inStandardsMode : c.inQuirksMode;
+            const QString row = QStringLiteral("Row %1").arg(i);
+            const QString color = QStringLiteral("color:#10000%1").arg(i);
+            EXPECT_EQ(selected[qsizetype(i)].toBool(), expected) << c.selector << " in the engine";
+            EXPECT_EQ(HoldingTag(fromFile, row).contains(color), expected)
+                << c.selector << " from the file: " << fromFile.toStdString();
+            EXPECT_EQ(HoldingTag(throughBrowser, row).contains(color), expected)
+                << c.selector << " through the browser: " << throughBrowser.toStdString();
+        }
+    }
+}
+
 TEST(WebPageImportStyle, TheCascadeDecidesAsABrowsersDoes)
 {
     const struct
