@@ -12,6 +12,7 @@
 #include "peers/SmtpSinkServer.h"
 #include "peers/StrictMailCheck.h"
 #include "support/QStringPrinter.h"
+#include "support/WaitForServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -320,20 +321,25 @@ SmtpSinkServer* MessageRoundTrip::s_sink = nullptr;
 // not wait for the reply to QUIT, so the peer may still be writing it.
 QByteArray NewestMessage(const StoringSmtpServer& peer, QByteArrayList& seen)
 {
-    for (int attempt = 0; attempt < 200; ++attempt)
-    {
-        for (const QByteArray& message : peer.Messages())
+    QByteArray newest;
+    WaitForState(
+        [&]
         {
-            // A whole message ends with the closing delimiter of its outer boundary.
-            if (!seen.contains(message) && message.trimmed().endsWith("--"))
+            for (const QByteArray& message : peer.Messages())
             {
-                seen.append(message);
-                return message;
+                // A whole message ends with the closing delimiter of its outer boundary.
+                if (!seen.contains(message) && message.trimmed().endsWith("--"))
+                {
+                    newest = message;
+                    return true;
+                }
             }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return {};
+            return false;
+        },
+        std::chrono::seconds(10));
+    if (!newest.isEmpty())
+        seen.append(newest);
+    return newest;
 }
 
 TEST_F(MessageRoundTrip, ServersStoreAndPythonReadsWhatWasBuilt)

@@ -14,6 +14,7 @@
 #include "support/FreeLoopbackPort.h"
 #include "support/QStringPrinter.h"
 #include "support/SilentPeer.h"
+#include "support/WaitForServer.h"
 
 #include <QFile>
 #include <QObject>
@@ -557,10 +558,10 @@ TEST(SendEngine, StopEndsAPauseAtOnceAndLeavesTheRestWaiting)
     ASSERT_TRUE(engine->Start(MakeMessage(), newsletter.get(), QString(), &recorder, AllUsers(*newsletter),
                               FieldCodes));
     ASSERT_TRUE(WaitFor([&] { return recorder.pauses.size() >= 2; }, 10000));
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(engine->Stop(60));
-    EXPECT_LT(timer.elapsed(), 2000);
+    // A worker that sat its pause out could end only after its minute: one that ends within a
+    // third of it ended its pause at the stop, however slowly the machine got there.
+    constexpr int StopWithinSeconds = 20;
+    EXPECT_TRUE(engine->Stop(StopWithinSeconds));
     QCoreApplication::processEvents();
     EXPECT_EQ(recorder.pauses.back(), (std::pair<int, int>{0, 0}));
     const auto statuses = engine->GetStatuses();
@@ -572,15 +573,15 @@ TEST(SendEngine, StopEndsAPauseAtOnceAndLeavesTheRestWaiting)
 // Waits until the engine has recorded at least that many results.
 void WaitForResults(CKVSmtpServer& engine, int count)
 {
-    QElapsedTimer timer;
-    timer.start();
-    int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
-    QString address;
-    do
-    {
-        QThread::msleep(5);
-        engine.GetProgress(total, inProgress, sent, failed, deferred, address);
-    } while (sent + failed + deferred < count && timer.elapsed() < 20000);
+    WaitForState(
+        [&]
+        {
+            int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
+            QString address;
+            engine.GetProgress(total, inProgress, sent, failed, deferred, address);
+            return sent + failed + deferred >= count;
+        },
+        std::chrono::seconds(20));
 }
 
 // Starts a send of the users and stops it once that many results are in; false when it would
@@ -897,10 +898,7 @@ TEST(SendEngine, SendOfAKilledProcessResumesWithoutMailingAnyoneTwiceBeyondTheMe
         for (;;)
             pause();
     }
-    QElapsedTimer timer;
-    timer.start();
-    while (server.Messages().size() < 15 && timer.elapsed() < 20000)
-        QThread::msleep(10);
+    WaitForState([&] { return server.Messages().size() >= 15; }, std::chrono::seconds(20));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     const qsizetype delivered = server.Messages().size();

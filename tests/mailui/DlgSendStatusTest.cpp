@@ -15,12 +15,12 @@
 #include "support/PhpServer.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
+#include "support/WaitForServer.h"
 #include "support/WindowThreadWatch.h"
 #include "x2/PageAddresses.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -463,11 +463,10 @@ TEST_F(WebViewUpload, SilentFtpServerLeavesTheWindowPaintingAndAbortEndsTheUploa
     QWidget* abort = dialog.GetDlgItem(IDCANCEL)->GetSafeHwnd();
     EXPECT_TRUE(abort->isVisible() && abort->isEnabled());
     SendTest::SavePanel(dialog, QStringLiteral("uploading-silent"));
-    QElapsedTimer sinceAbort;
-    sinceAbort.start();
     QTest::mouseClick(abort, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !dialog.IsWindowVisible(); }, 5000));
-    EXPECT_LT(sinceAbort.elapsed(), 1000);
+    EXPECT_TRUE(silent.HoldsEveryConnectionSince(watch.Begun()))
+        << "the window closed only once the upload had given up on the server";
     EXPECT_EQ(app.messages,
               QStringList{"Stop sending? The recipients not mailed yet stay pending for the next Send."});
     EXPECT_TRUE(m_newsletter->Log().GetEntries().empty()) << "nobody was mailed";
@@ -507,9 +506,8 @@ protected:
 
     bool WaitForEngine(CDlgSendStatus& dialog)
     {
-        for (int i = 0; i < 2000 && dialog.GetEngine().GetRunningWorkers() > 0; ++i)
-            QThread::msleep(5);
-        return dialog.GetEngine().GetRunningWorkers() == 0;
+        return WaitForState([&] { return dialog.GetEngine().GetRunningWorkers() == 0; },
+                            std::chrono::seconds(10));
     }
 
     AiosmtpdServer m_relay;

@@ -5,6 +5,7 @@
 #include "support/ActiveContentOracle.h"
 #include "support/HostileContent.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/WaitForServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -57,8 +58,7 @@ TEST(SendActiveContent, TheSentMailCarriesNothingActiveAndFetchesOnlyPictures)
     CKVSmtpServer::SetTakePauseForTesting(1);
     CDlgSendStatus dialog(&context, nullptr, false);
     ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
-    for (int i = 0; i < 2000 && dialog.GetEngine().GetRunningWorkers() > 0; ++i)
-        QThread::msleep(5);
+    WaitForState([&] { return dialog.GetEngine().GetRunningWorkers() == 0; }, std::chrono::seconds(10));
     CKVSmtpServer::SetTakePauseForTesting(500);
     ASSERT_EQ(dialog.GetEngine().GetRunningWorkers(), 0);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/CaseBound.h"
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -7,11 +9,12 @@
 // Waits, without turning an event loop, until state() holds; false after the time. For a state
 // that sends no signal when it comes (a server in another process starts listening, a thread
 // enters a system call), so it is looked at again and again; the pause between looks only
-// spares the processor and decides nothing.
+// spares the processor and decides nothing. The wait ends with the case's bound at the latest.
 inline bool WaitForState(const std::function<bool()>& state, std::chrono::milliseconds limit)
 {
     constexpr std::chrono::milliseconds PauseBetweenLooks{20};
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(CaseBound::Share(int(limit.count())));
     while (std::chrono::steady_clock::now() < end)
     {
         if (state())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/WaitForServer.h"
 #include "webserver/WebServerBase.h"
 
 #include <QByteArray>
@@ -71,8 +72,7 @@ inline QByteArray ReadUntilClosed(int handle, int guardSeconds = 70)
 // Waits until the server counts the number of open connections; returns the last count seen.
 inline int WaitForActiveConnections(const CWebServerBase& server, int count)
 {
-    for (int i = 0; i < 1000 && server.ActiveConnectionCount() != count; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitForState([&] { return server.ActiveConnectionCount() == count; }, std::chrono::seconds(10));
     return server.ActiveConnectionCount();
 }
 
