@@ -364,7 +364,7 @@ void CMainWnd::ShowSplash()
     m_splash->SetEndCommand(this, ID_SPLASH_ENDED);
     m_splash->ShowWindow(SW_SHOW);
     m_splash->UpdateWindow();
-    m_splash->SetTimer(CWndSplash::TimerId, CWndSplash::TimerElapse);
+    m_splash->SetTimer(CWndSplash::TimerId, CWndSplash::GetElapse());
 }
 
 LRESULT CMainWnd::OnPaint(WPARAM, LPARAM)

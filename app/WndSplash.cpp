@@ -6,6 +6,8 @@
 
 namespace
 {
+UINT s_elapseMs = 4000;
+
 // Colour times alpha over 255, truncated, as the layered window expects its pixels.
 QImage Premultiplied(const QImage& picture)
 {
@@ -36,6 +38,16 @@ const MessageMap* CWndSplash::GetMessageMap() const
     };
     static const MessageMap map{CWnd::GetMessageMap(), entries};
     return &map;
+}
+
+UINT CWndSplash::GetElapse()
+{
+    return s_elapseMs;
+}
+
+void CWndSplash::SetElapseForTesting(UINT milliseconds)
+{
+    s_elapseMs = milliseconds;
 }
 
 CWndSplash::~CWndSplash()

@@ -9,13 +9,17 @@
 // whichever comes second: it closes and posts the end command to the owner, once.
 //
 // The owner creates it, names itself and the end command, starts the timer TimerId with
-// TimerElapse ms on it, and calls SetReady when its own creation is complete.
+// GetElapse() ms on it, and calls SetReady when its own creation is complete.
 class CWndSplash : public CWnd
 {
 public:
     static constexpr UINT_PTR TimerId = 4111;
-    static constexpr UINT TimerElapse = 4000;
     static constexpr UINT PictureId = 322;
+
+    // How long the picture shows at least: 4 s, unless a test program that starts the program
+    // as a process asked for less.
+    static UINT GetElapse();
+    static void SetElapseForTesting(UINT milliseconds);
 
     CWndSplash() = default;
     ~CWndSplash() override;

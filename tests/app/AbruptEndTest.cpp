@@ -87,6 +87,8 @@ TEST_P(RelayedSendEnded, TheNextSendAsksAboutTheRecipientInDoubtAndMailsNobodyTw
         << "needs a window manager on an X display: registered on X only";
     constexpr int Recipients = 40;
     constexpr int Held = 12;
+    // The relay holds its answer, not the program's pause: the end finds the send where it stands.
+    PauseBeforeEachRecipient(1);
     HoldingSmtpServer relay(AddressOf(Held));
     ASSERT_TRUE(relay.IsRunning());
     const QString path = Document(QStringLiteral("Spring.kvnl"));
@@ -179,6 +181,9 @@ TEST_F(DirectSendCrashed, TheNextSendMailsNobodyTwice)
     ASSERT_TRUE(dns.IsRunning()) << dns.Log().toStdString();
     qputenv("KV_TEST_NAME_SERVER_PORT", QByteArray::number(dns.Port()));
     qputenv("KV_TEST_MAIL_PORT", QByteArray::number(port));
+    // Short enough that the pauses do not make the case's time, long enough that the half not
+    // yet mailed stays behind the kill that follows the held answer.
+    PauseBeforeEachRecipient(50);
     const QString path = Document(QStringLiteral("Spring.kvnl"));
     ASSERT_TRUE(WriteNewsletter(
         path, addresses,
@@ -194,7 +199,7 @@ TEST_F(DirectSendCrashed, TheNextSendMailsNobodyTwice)
         ASSERT_TRUE(manager.Start());
         QProcess program;
         PeerGroupGuard group;
-        ASSERT_TRUE(StartSending(program, group, path, QStringLiteral(KV_PROGRAM_ON_TEST_NETWORK)));
+        ASSERT_TRUE(StartSending(program, group, path));
         ASSERT_TRUE(two.WaitUntilHeld(180000)) << "the message to hold never came";
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
         ASSERT_TRUE(program.waitForFinished(60000));
@@ -225,7 +230,7 @@ TEST_F(DirectSendCrashed, TheNextSendMailsNobodyTwice)
         ASSERT_TRUE(manager.Start());
         QProcess program;
         PeerGroupGuard group;
-        ASSERT_TRUE(StartSending(program, group, path, QStringLiteral(KV_PROGRAM_ON_TEST_NETWORK)));
+        ASSERT_TRUE(StartSending(program, group, path));
         ASSERT_TRUE(LeaveOutThoseInDoubt(program.processId()));
         ASSERT_TRUE(WaitFor([&] { return copies().size() == Recipients - neverArrived; }, 240000));
         ASSERT_TRUE(EndBySignal(program));

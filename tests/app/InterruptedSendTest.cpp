@@ -24,6 +24,9 @@ TEST_F(InterruptedSend, SigtermDuringARelayedSendMailsNobodyTwice)
     ASSERT_TRUE(manager.Start());
     AiosmtpdServer relay;
     ASSERT_TRUE(relay.IsRunning());
+    // Two seconds of pauses still to come when the signal follows the tenth message: the send is
+    // in the middle when it ends.
+    PauseBeforeEachRecipient(100);
     const QString path = Document(QStringLiteral("Spring.kvnl"));
     ASSERT_TRUE(WriteRelayedNewsletter(path, relay.Port(), Recipients));
 

@@ -116,11 +116,13 @@ inline int StatusIn(const ndb::CNdbNewsletter& newsletter, const QString& addres
 class ProgramCase : public ShellTest::ShellProgram
 {
 protected:
-    // The program on the newsletter, its main window shown; false when it did not come up.
+    // The program on the newsletter, its main window shown; false when it did not come up. It is
+    // the program on the test's network, whose start-up picture does not hold the case up.
     testing::AssertionResult Start(QProcess& program, PeerGroupGuard& group, const QString& path,
-                                   QString& mainId, const QString& programFile = QStringLiteral(KV_PROGRAM))
+                                   QString& mainId)
     {
-        if (!ShellTest::StartProgramProcess(program, group, Path("program"), {path}, programFile))
+        if (!ShellTest::StartProgramProcess(program, group, Path("program"), {path},
+                                            QStringLiteral(KV_PROGRAM_ON_TEST_NETWORK)))
             return testing::AssertionFailure() << "the program did not start";
         // The document is opened once the main window shows. Asked before any window is
         // managed, wmctrl fails on the empty client list.
@@ -145,13 +147,19 @@ protected:
     }
 
     // The program on the newsletter, and Send through its menu and its summary.
-    testing::AssertionResult StartSending(QProcess& program, PeerGroupGuard& group, const QString& path,
-                                          const QString& programFile = QStringLiteral(KV_PROGRAM))
+    testing::AssertionResult StartSending(QProcess& program, PeerGroupGuard& group, const QString& path)
     {
         QString mainId;
-        if (testing::AssertionResult started = Start(program, group, path, mainId, programFile); !started)
+        if (testing::AssertionResult started = Start(program, group, path, mainId); !started)
             return started;
         return StartSend(program.processId(), mainId);
+    }
+
+    // The program's pause before it takes each recipient, 500 ms of its own: the cases that only
+    // need the send to stand somewhere in the middle take it short.
+    static void PauseBeforeEachRecipient(int milliseconds)
+    {
+        qputenv("KV_TEST_TAKE_PAUSE_MS", QByteArray::number(milliseconds));
     }
 
     // The send asks whether to mail the recipients in doubt again: No, and the word of who was

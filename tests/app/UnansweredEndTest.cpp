@@ -99,6 +99,8 @@ TEST_P(UnansweredEnd, OnlyAnAnswerAfterTheMessageSettlesItsRecipient)
     }
     // The silent server is given up on within the case's time.
     qputenv("KV_TEST_REPLY_WAIT_MS", "3000");
+    // Every message comes to its end before the program is ended: the pause only takes time.
+    PauseBeforeEachRecipient(1);
     QStringList addresses;
     for (const AfterTheMessage& peer : Peers)
         addresses << AddressAsking(peer.server);
@@ -112,12 +114,11 @@ TEST_P(UnansweredEnd, OnlyAnAnswerAfterTheMessageSettlesItsRecipient)
             sender.SetField(ndb::SenderRelayPort, ndb::CNdbFieldValue(ndb::NdbValueInt, server.Port()));
             sender.SetField(ndb::SenderThreads, ndb::CNdbFieldValue(ndb::NdbValueInt, 6));
         }));
-    const QString program = QStringLiteral(KV_PROGRAM_ON_TEST_NETWORK);
 
     {
         QProcess sending;
         PeerGroupGuard group;
-        ASSERT_TRUE(StartSending(sending, group, path, program));
+        ASSERT_TRUE(StartSending(sending, group, path));
         ASSERT_TRUE(server.WaitUntilEnded(addresses, 120000)) << "not every message came to its end";
         ASSERT_TRUE(WaitForOutcomes(path, addresses)) << "an outcome never reached the journal";
         ASSERT_TRUE(EndBySignal(sending));
@@ -138,7 +139,7 @@ TEST_P(UnansweredEnd, OnlyAnAnswerAfterTheMessageSettlesItsRecipient)
     {
         QProcess sending;
         PeerGroupGuard group;
-        ASSERT_TRUE(StartSending(sending, group, path, program));
+        ASSERT_TRUE(StartSending(sending, group, path));
         ASSERT_TRUE(LeaveOutThoseInDoubt(sending.processId()));
         const QStringList retried{AddressAsking("answer451")};
         ASSERT_TRUE(server.WaitUntilEnded(retried, 60000)) << "the deferred recipient was not tried again";
