@@ -41,3 +41,10 @@ QWebEngineScript EditingLibraryScript()
     script.setRunsOnSubFrames(false);
     return script;
 }
+
+QString EditingLibraryCall(const char* function)
+{
+    return QStringLiteral("(function () { return typeof kvEditing === 'object' ?"
+                          " kvEditing.call('%1', []) : null; })()")
+        .arg(QLatin1String(function));
+}

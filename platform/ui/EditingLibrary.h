@@ -13,3 +13,7 @@ const QString& EditingLibrarySource();
 // The library for a page: it is set up once the page has loaded, so that a page shows without
 // waiting for it; a call that comes first sets it up itself (CHtmlDocument::Call).
 QWebEngineScript EditingLibraryScript();
+
+// The script of a call of the library without arguments; it answers null on a page without the
+// library.
+QString EditingLibraryCall(const char* function);

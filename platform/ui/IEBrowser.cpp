@@ -38,14 +38,6 @@
 
 namespace
 {
-// A call of the editing library without arguments; null on a page without the library.
-QString LibraryCallScript(const char* function)
-{
-    return QStringLiteral("(function () { return typeof kvEditing === 'object' ?"
-                          " kvEditing.call('%1', []) : null; })()")
-        .arg(QLatin1String(function));
-}
-
 // The kind of a failed load: the engine's network error codes, which its domains only group
 // coarsely, taken together as a person can be told them.
 PageLoadFailureKind LoadFailureKind(const QWebEngineLoadingInfo& info)
@@ -458,7 +450,7 @@ void CIEBrowser::OnContextMenuRequested(const QPoint& position)
     // The engine asks for the menu after the page's menu event has run, so the page's answer names
     // what was clicked and the keys held then. A report over the channel could come after the
     // engine's request, or wait for a channel still connecting right after a load.
-    WhenPageSettles(LibraryCallScript("takeMenuEvent"),
+    WhenPageSettles(EditingLibraryCall("takeMenuEvent"),
                     [this, position](const QVariant& answer)
                     {
                         const QVariantMap event = answer.toMap();
@@ -503,7 +495,7 @@ bool CIEBrowser::PreTranslateMessage(MSG* msg)
 
 void CIEBrowser::OpenMenuAtCaret()
 {
-    WhenPageSettles(LibraryCallScript("caretMenuTarget"),
+    WhenPageSettles(EditingLibraryCall("caretMenuTarget"),
                     [this](const QVariant& answer)
                     {
                         const QVariantMap target = answer.toMap();

@@ -1,7 +1,11 @@
 #include "platform/ui/PageAccessible.h"
 
+#include "platform/ui/EditingLibrary.h"
+
 #include <QApplication>
 #include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 namespace
@@ -104,12 +108,18 @@ QAccessibleInterface* DescribeView(const QString&, QObject* object)
     return view ? new CPageAccessible(view) : nullptr;
 }
 
+// The engine keeps the focus of the page's element while another control has the keys, and
+// describes the element, and every item inside it, as focused all the while: the page gives the
+// element's focus up until its view has the keys again.
+void LendPageFocus(QWebEngineView* view, bool viewHasFocus)
+{
+    view->page()->runJavaScript(EditingLibraryCall(viewHasFocus ? "regainFocus" : "leaveFocus"),
+                                QWebEngineScript::ApplicationWorld);
+}
+
 // Tells assistive technology that the document's focus changed with its view's.
 void ReportDocumentFocus(QWebEngineView* view)
 {
-    // A view that is going gives its focus away as a plain widget: no page is left to report.
-    if (!qobject_cast<QWebEngineView*>(view))
-        return;
     QAccessibleInterface* document = QAccessible::queryAccessibleInterface(view)->child(0);
     if (!document)
         return;
@@ -126,8 +136,13 @@ void CPageAccessible::Describe(QWebEngineView* view)
     QObject::connect(qApp, &QApplication::focusChanged, view,
                      [view](QWidget* before, QWidget* now)
                      {
-                         if (IsWithin(before, view) != IsWithin(now, view))
-                             ReportDocumentFocus(view);
+                         const bool viewHasFocus = IsWithin(now, view);
+                         // A view that is going gives its focus away as a plain widget: no page
+                         // is left to tell.
+                         if (viewHasFocus == IsWithin(before, view) || !qobject_cast<QWebEngineView*>(view))
+                             return;
+                         LendPageFocus(view, viewHasFocus);
+                         ReportDocumentFocus(view);
                      });
 }
 

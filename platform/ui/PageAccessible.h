@@ -10,7 +10,9 @@ class QWebEngineView;
 // reader would hear the page focused beside the list or the toolbar button that really is. This
 // one describes the view as the engine does, its one child the page's document as the engine
 // describes it, but the document is focused only while the view has the keyboard focus, and a
-// screen reader is told each time that changes.
+// screen reader is told each time that changes. The items inside the document are the engine's
+// own: the page's focused element (the body being edited) gives its focus up while the view has
+// none and takes it back, with the selection as it was, when the view has the keys again.
 class CPageAccessible : public QAccessibleWidget
 {
 public:

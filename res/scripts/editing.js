@@ -1628,6 +1628,33 @@
             target.removeAttribute('style');
     }
 
+    // ---- The view's keyboard focus ------------------------------------------------------------
+    // The engine keeps the page's focused element while another control of the window has the
+    // keys, and tells assistive technology that the element has the focus beside that control.
+    // So the element gives its focus up while the view has none, and takes it back after. Neither
+    // touches the selection: an editable element takes the focus back only with the selection in
+    // it, which it then keeps, caret and all.
+    let focusedBeforeLeaving = null;
+
+    function leaveFocus() {
+        const focused = document.activeElement;
+        if (!focused || focused === document.documentElement)
+            return;
+        focusedBeforeLeaving = focused;
+        focused.blur();
+    }
+
+    function regainFocus() {
+        const element = focusedBeforeLeaving;
+        focusedBeforeLeaving = null;
+        if (!element || !element.isConnected || document.activeElement !== body())
+            return;
+        const selection = document.getSelection();
+        if (element.isContentEditable && !(selection.rangeCount && element.contains(selection.anchorNode)))
+            return;
+        element.focus({ preventScroll: true });
+    }
+
     // ---- Element access -----------------------------------------------------------------------
     const operations = {
         status,
@@ -1639,6 +1666,8 @@
         undoTitles,
         redoTitles,
         edits: () => ({ changes, keyPresses, keyReleases }),
+        leaveFocus,
+        regainFocus,
         body: () => ref(body()),
         byTag: (tag) => Array.from(document.getElementsByTagName(tag)).map(ref),
         byId: (id) => ref(document.getElementById(id)),

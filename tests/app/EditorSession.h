@@ -180,6 +180,20 @@ protected:
 
     bool OnX() const { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
+    // Leaves the editor by its Save command and saves the newsletter by Ctrl+S on the X keyboard;
+    // the layout that the newsletter's file then holds.
+    void SaveOnX(const QString& path, QString& storedLayout)
+    {
+        ASSERT_TRUE(ShellTest::ChooseMenuItem(*m_window, {"&Edit", "&Newsletter", "&Email", "&Save"}));
+        ASSERT_FALSE(m_layout->IsEditing());
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+s")));
+        ndb::CNdbNewsletter* open = m_app->GetContext()->GetCurrentNewsletter();
+        ASSERT_TRUE(WaitFor([&] { return !open->IsModified(); }, 30000));
+        ndb::CNdbNewsletter saved;
+        ASSERT_TRUE(saved.Load(path));
+        storedLayout = saved.Layout().GetString(ndb::LayoutHtml);
+    }
+
     // Raises the program's window and gives the page the focus of the X display.
     void ActivateOnX()
     {

@@ -105,17 +105,11 @@ TEST_F(LayoutKeys, FirstSaveAfterOneKeyStoresOnlyThatKey)
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
     ASSERT_TRUE(WindowManager::Type(QStringLiteral("X")));
     ASSERT_TRUE(WaitFor([&] { return Body().contains(QLatin1String("Hello worldX")); }, 10000));
-    ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Newsletter", "&Email", "&Save"}));
-    ASSERT_FALSE(m_layout->IsEditing());
-    ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+s")));
-    ndb::CNdbNewsletter* open = m_app->GetContext()->GetCurrentNewsletter();
-    ASSERT_TRUE(WaitFor([&] { return !open->IsModified(); }, 30000));
-
-    ndb::CNdbNewsletter saved;
-    ASSERT_TRUE(saved.Load(Document("Keys.kvnl")));
+    QString stored;
+    SaveOnX(Document("Keys.kvnl"), stored);
     QString expected = original;
     expected.replace(QLatin1String("Hello world"), QLatin1String("Hello worldX"));
-    EXPECT_EQ(saved.Layout().GetString(ndb::LayoutHtml).toStdString(), expected.toStdString());
+    EXPECT_EQ(stored.toStdString(), expected.toStdString());
 }
 
 // A table without a border: Border 1 with no colour chosen draws a black line around its cells,

@@ -2,16 +2,12 @@
 // desktop's accessibility bus with the desktop's own client library, as assistive technology
 // does, while the program answers from its event loop. Each window's tree is kept as an artefact.
 #include "AccessibleWindows.h"
+#include "ScreenReading.h"
 #include "app/DlgMessageBox.h"
 #include "app/WndHelp.h"
 #include "editor/WndLayout.h"
 #include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 
 #include <algorithm>
 #include <functional>
@@ -20,53 +16,22 @@ using namespace ShellTest;
 
 namespace
 {
-struct Heard
-{
-    bool found = false;
-    int items = 0;
-    QStringList problems;
-    // One item a line, indented by its depth: role "name" [states] actions: ... description: "..."
-    QStringList lines;
-};
-
-// One reading of the window titled so; not found while the window is not on the bus yet.
-Heard ReadOnce(const QString& title, const QString& dump)
-{
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(KV_SOURCE_DIR "/tests/support/accessible_tree.py"),
-                  QString::number(QCoreApplication::applicationPid()), title, dump});
-    // The program answers each of the reader's questions from its loop: a loop that sleeps
-    // between turns would make every question wait.
-    const bool ended = WaitInEventLoop([&] { return reader.state() == QProcess::NotRunning; }, 120000);
-    EXPECT_TRUE(ended && reader.exitCode() == 0) << reader.readAllStandardError().toStdString();
-    const QJsonObject answer = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-    Heard heard;
-    heard.found = answer.value(QLatin1String("found")).toBool();
-    heard.items = answer.value(QLatin1String("items")).toInt();
-    for (const QJsonValue& problem : answer.value(QLatin1String("problems")).toArray())
-        heard.problems << problem.toString();
-    QFile file(dump);
-    if (heard.found && file.open(QIODevice::ReadOnly))
-        heard.lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    return heard;
-}
-
-using Complete = std::function<bool(const Heard&)>;
+using Complete = std::function<bool(const ScreenReading::Heard&)>;
 
 // Reads the window as soon as it is on the bus, and again until the reading is complete (a page's
 // content comes after the page has loaded). Fails on every item heard without a name although
 // it takes the focus or offers an action, shown or not, and on every filler but a named web
 // view.
-Heard ExpectEveryItemNamed(QWidget* window, const QString& artefact, const Complete& complete = {})
+ScreenReading::Heard ExpectEveryItemNamed(QWidget* window, const QString& artefact,
+                                          const Complete& complete = {})
 {
     QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
     const QString dump = QStringLiteral(KV_ARTIFACT_DIR "/") + artefact;
-    Heard heard;
+    ScreenReading::Heard heard;
     EXPECT_TRUE(Eventually(
         [&]
         {
-            heard = ReadOnce(window->windowTitle(), dump);
+            heard = ScreenReading::ReadOnce(window->windowTitle(), dump);
             return heard.found && (!complete || complete(heard));
         },
         90000,
@@ -79,13 +44,8 @@ Heard ExpectEveryItemNamed(QWidget* window, const QString& artefact, const Compl
     return heard;
 }
 
-int Depth(const QString& line)
-{
-    return int(line.size() - QStringView(line).trimmed().size()) / 2;
-}
-
 // The items of the page in the web view of that name: the lines under the view's document.
-QStringList PageItems(const Heard& heard, const QString& view)
+QStringList PageItems(const ScreenReading::Heard& heard, const QString& view)
 {
     const QString viewLine = QStringLiteral("filler \"%1\"").arg(view);
     QStringList items;
@@ -95,19 +55,20 @@ QStringList PageItems(const Heard& heard, const QString& view)
         if (viewDepth < 0)
         {
             if (line.trimmed().startsWith(viewLine))
-                viewDepth = Depth(line);
+                viewDepth = ScreenReading::Depth(line);
             continue;
         }
-        if (Depth(line) <= viewDepth)
+        if (ScreenReading::Depth(line) <= viewDepth)
             break;
-        if (Depth(line) > viewDepth + 1)
+        if (ScreenReading::Depth(line) > viewDepth + 1)
             items << line.trimmed();
     }
     return items;
 }
 
 // Whether the page in the view holds an item of the role whose name holds the text.
-bool PageHolds(const Heard& heard, const QString& view, const QString& role, const QString& text)
+bool PageHolds(const ScreenReading::Heard& heard, const QString& view, const QString& role,
+               const QString& text)
 {
     const QString start = role + QStringLiteral(" \"");
     for (const QString& item : PageItems(heard, view))
@@ -129,13 +90,13 @@ struct PageItem
 void ExpectPageRead(QWidget* window, const QString& view, const std::vector<PageItem>& items,
                     const QString& artefact)
 {
-    const auto holds = [&](const Heard& heard, const PageItem& item)
+    const auto holds = [&](const ScreenReading::Heard& heard, const PageItem& item)
     { return PageHolds(heard, view, QLatin1String(item.role), QString::fromUtf8(item.text)); };
-    const auto holdsEvery = [&](const Heard& heard) {
+    const auto holdsEvery = [&](const ScreenReading::Heard& heard) {
         return std::all_of(items.begin(), items.end(),
                            [&](const PageItem& item) { return holds(heard, item); });
     };
-    const Heard heard = ExpectEveryItemNamed(window, artefact, holdsEvery);
+    const ScreenReading::Heard heard = ExpectEveryItemNamed(window, artefact, holdsEvery);
     for (const PageItem& item : items)
         EXPECT_TRUE(holds(heard, item))
             << artefact.toStdString() << ": no " << item.role << " \"" << item.text
@@ -265,7 +226,7 @@ TEST_F(ShellProgram, AScreenReaderHearsTheTextOfEveryMessageBox)
                     [&](QWidget* shown)
                     {
                         const QString artefact = QString::fromLatin1(box.artefact);
-                        const Heard heard = ExpectEveryItemNamed(shown, artefact);
+                        const ScreenReading::Heard heard = ExpectEveryItemNamed(shown, artefact);
                         ASSERT_FALSE(heard.lines.isEmpty()) << box.artefact;
                         const QString top = heard.lines.first();
                         EXPECT_TRUE(top.startsWith(QStringLiteral("alert \"Fennick\"")) &&
