@@ -366,7 +366,7 @@ TEST_F(ImageEffectCommands, EffectFromTheLibraryByDoubleClickThenSave)
 
 // A store that takes the connection and never answers: the double click shows a small window
 // over the editor while the gallery is asked for, the editor keeps answering, and Abort
-// closes it within a second and leaves the page as it was.
+// closes it while the request still waits on the store, and leaves the page as it was.
 TEST_F(ImageEffectCommands, SilentStoreLeavesTheEditorAnsweringAndAbortGivesUpTheGallery)
 {
     const SilentPeer silent;
@@ -375,22 +375,19 @@ TEST_F(ImageEffectCommands, SilentStoreLeavesTheEditorAnsweringAndAbortGivesUpTh
                           QStringLiteral("http://127.0.0.1:%1").arg(silent.Port()));
     const QString page = Body();
     WindowThreadWatch watch(silent);
-    qint64 closedAfter = -1;
+    bool closedHolding = false;
     DialogTest::ModalScript wait;
     wait.Then([](QWidget* w) { return dynamic_cast<CDlgBackgroundWait*>(CWnd::FromHandle(w)) != nullptr; },
               [&](QWidget* window)
               {
                   EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the editor keeps answering";
-                  QElapsedTimer sinceAbort;
-                  sinceAbort.start();
                   QPointer<QWidget> shown(window);
                   EXPECT_TRUE(DialogTest::ClickButton(window, QStringLiteral("Abort")));
                   EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }, 5000));
-                  closedAfter = sinceAbort.elapsed();
+                  closedHolding = silent.HoldsEveryConnectionSince(watch.Begun());
               });
     DoubleClickPicture(Qt::NoModifier, wait);
-    EXPECT_GE(closedAfter, 0);
-    EXPECT_LT(closedAfter, 1000);
+    EXPECT_TRUE(closedHolding) << "the window closed only once the program had given up on the store";
     EXPECT_EQ(Body(), page);
     EXPECT_EQ(Keys(Newsletter().Project()), QStringList{m_startKey});
     EXPECT_TRUE(UndoTitles().isEmpty());

@@ -387,7 +387,6 @@ TEST_F(SendCommands, SendInDirectModeNeverWaitsOnASilentExchanger)
     letter->Sender().RemoveField(ndb::SenderDelivery);
     CMainWnd& window = Open(*letter);
     WindowThreadWatch watch(silent);
-    QElapsedTimer sinceClose;
     ModalScript script;
     script.Then(IsSendDialog,
                 [&](QWidget* w)
@@ -396,12 +395,12 @@ TEST_F(SendCommands, SendInDirectModeNeverWaitsOnASilentExchanger)
                     CDlgSend& dialog = *SendDialogOf(w);
                     EXPECT_FALSE(dialog.GetDlgItem(IDOK)->GetSafeHwnd()->isEnabled()) << "off while checking";
                     EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the dialog keeps answering";
-                    sinceClose.start();
                     EXPECT_TRUE(ClickButton(w, QStringLiteral("Cancel")));
                 });
     Run(window, SendItem, script);
     EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
-    EXPECT_LT(sinceClose.elapsed(), 1000);
+    EXPECT_TRUE(silent.HoldsEveryConnectionSince(watch.Begun()))
+        << "the dialog closed only once the check had given up on the exchanger";
     EXPECT_TRUE(m_relay.Messages().isEmpty());
     EXPECT_EQ(Shown().Log().FindEntry(QStringLiteral("ann@one.test")), nullptr);
 }
@@ -409,8 +408,9 @@ TEST_F(SendCommands, SendInDirectModeNeverWaitsOnASilentExchanger)
 // Every network action a person can start, each against a server that takes the connection and
 // never says a word, reached through the control a person uses (Check for Updates with nothing
 // open, as its menu item wants): while it waits, the window's
-// thread keeps answering, and the window's Cancel, Close or Abort answers within a second (it
-// closes, or asks first where a send would stop).
+// thread keeps answering, and the window's Cancel, Close or Abort answers (it closes, or asks first
+// where a send would stop) while the program still holds its requests to the server: a window that
+// waited for them would answer only after the program had given up on the server.
 TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswering)
 {
     const SilentPeer silent;
@@ -613,26 +613,26 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
             EXPECT_TRUE(window.OpenNewsletter(path));
         }
         WindowThreadWatch watch(silent);
-        qint64 answeredAfter = -1;
-        QElapsedTimer sinceCancel;
+        bool answered = false;
+        // Whether the program still held its requests to the server as the window answered.
+        bool answeredHolding = false;
         QPointer<QWidget> waiting;
         ModalScript script;
         action.reach(script);
         // The window that waits may be the one the last step clicked in.
-        script.ThenAgain(
-            action.waits,
-            [&](QWidget* w)
-            {
-                waiting = w;
-                EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the window keeps answering";
-                sinceCancel.start();
-                EXPECT_TRUE(ClickButton(w, action.cancel));
-                if (action.question.isEmpty())
-                {
-                    EXPECT_TRUE(WaitFor([&] { return !waiting || !waiting->isVisible(); }, 5000));
-                    answeredAfter = sinceCancel.elapsed();
-                }
-            });
+        script.ThenAgain(action.waits,
+                         [&](QWidget* w)
+                         {
+                             waiting = w;
+                             EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent())
+                                 << "the window keeps answering";
+                             EXPECT_TRUE(ClickButton(w, action.cancel));
+                             if (action.question.isEmpty())
+                             {
+                                 answered = WaitFor([&] { return !waiting || !waiting->isVisible(); }, 5000);
+                                 answeredHolding = silent.HoldsEveryConnectionSince(watch.Begun());
+                             }
+                         });
         if (!action.question.isEmpty())
         {
             script.Then(
@@ -643,7 +643,8 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
                 },
                 [&](QWidget* w)
                 {
-                    answeredAfter = sinceCancel.elapsed();
+                    answered = true;
+                    answeredHolding = silent.HoldsEveryConnectionSince(watch.Begun());
                     // The send, the upload or the registration ends with the answer.
                     ClickButton(w, QStringLiteral("Yes"));
                 });
@@ -652,8 +653,9 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
         script.Start();
         EXPECT_TRUE(ChooseMenuItem(window, action.menu));
         EXPECT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
-        EXPECT_GE(answeredAfter, 0);
-        EXPECT_LT(answeredAfter, 1000) << "the window answers its " << action.cancel.toStdString();
+        EXPECT_TRUE(answered) << "the window answers its " << action.cancel.toStdString();
+        EXPECT_TRUE(answeredHolding) << "the window answered its " << action.cancel.toStdString()
+                                     << " only once the program had given up on the server";
         EXPECT_TRUE(m_relay.Messages().isEmpty());
     }
 }
@@ -678,12 +680,7 @@ TEST_F(SendCommands, StatisticsPageAgainstASilentSiteAndMailboxLeavesTheMainWind
     CMainWnd& window = Open(*letter);
     window.ShowWindow(SW_SHOW);
     // A window that waited for the silent site or mailbox would have given up on a request first.
-    const auto everyRequestHeld = [&silent]
-    {
-        const std::vector<SilentPeer::Connection> requests = silent.Connections();
-        return std::all_of(requests.begin(), requests.end(),
-                           [](const SilentPeer::Connection& request) { return request.open; });
-    };
+    const auto everyRequestHeld = [&silent] { return silent.HoldsEveryConnectionSince(); };
     WindowThreadWatch watch(silent);
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 3);

@@ -19,7 +19,6 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 
 #include <atomic>
 
@@ -754,7 +753,7 @@ TEST_F(DeliveryPageTest, DirectCheckUsesTheFromTypedButNotYetSaved)
 }
 
 // Each Check button against a server that takes the connection and never says a word: the
-// settings keep answering, and Cancel closes them at once.
+// settings keep answering, and Cancel closes them while the check still waits on the server.
 TEST_F(DeliveryPageTest, EveryCheckAgainstASilentServerLeavesTheSettingsAnswering)
 {
     const SilentPeer silent;
@@ -780,7 +779,6 @@ TEST_F(DeliveryPageTest, EveryCheckAgainstASilentServerLeavesTheSettingsAnswerin
         SCOPED_TRACE(check.name);
         EmailSettingsSheet sheet(m_context, m_newsletter);
         WindowThreadWatch watch(silent);
-        QElapsedTimer sinceCancel;
         ModalScript script;
         script.Then(IsSheet(sheet),
                     [&](QWidget*)
@@ -790,12 +788,12 @@ TEST_F(DeliveryPageTest, EveryCheckAgainstASilentServerLeavesTheSettingsAnswerin
                         EXPECT_FALSE(Item(sheet.Delivery(), check.button)->isEnabled())
                             << "off until the answer";
                         EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the settings keep answering";
-                        sinceCancel.start();
                         Click(sheet.Sheet(), IDCANCEL);
                     });
         script.Start();
         EXPECT_FALSE(sheet.Run(EmailSettingsSheet::DeliveryPage));
-        EXPECT_LT(sinceCancel.elapsed(), 1000);
+        EXPECT_TRUE(silent.HoldsEveryConnectionSince(watch.Begun()))
+            << "the settings closed only once the check had given up on the server";
         EXPECT_TRUE(script.Finished());
     }
 }

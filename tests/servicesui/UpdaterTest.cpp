@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -479,7 +478,8 @@ TEST_F(Updater, NothingIsWrittenThroughALinkAndALinkInAPackageRefusesIt)
 }
 
 // Check for Updates asks the store on a thread: a store that takes the connection and never
-// answers leaves the window painting, and Cancel closes it at once.
+// answers leaves the window painting, and Cancel closes it while the request still waits on the
+// store.
 TEST_F(Updater, SilentStoreLeavesTheWindowAnsweringAndCancelClosesIt)
 {
     const SilentPeer silent;
@@ -487,7 +487,6 @@ TEST_F(Updater, SilentStoreLeavesTheWindowAnsweringAndCancelClosesIt)
                           QStringLiteral("http://127.0.0.1:%1").arg(silent.Port()));
     CDlgUpdate dialog;
     WindowThreadWatch watch(silent);
-    QElapsedTimer sinceCancel;
     ModalScript script;
     script.ThenTitled(
         "Update",
@@ -499,18 +498,19 @@ TEST_F(Updater, SilentStoreLeavesTheWindowAnsweringAndCancelClosesIt)
             EXPECT_FALSE(ServicesUi::Item(*CWnd::FromHandle(window), IDOK)->isEnabled());
             EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the dialog keeps answering";
             SaveArtifact(dialog, "dialog_209_checking.png");
-            sinceCancel.start();
             Click(*CWnd::FromHandle(window), IDCANCEL);
         });
     script.Start();
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_LT(sinceCancel.elapsed(), 1000);
+    EXPECT_TRUE(silent.HoldsEveryConnectionSince(watch.Begun()))
+        << "the window closed only once the program had given up on the store";
     EXPECT_TRUE(script.Finished());
 }
 
 // The package comes from a server that takes the connection and never sends a byte: the download
 // shows a small window over the list while the dialog keeps answering, and its Abort gives up
-// within a second, installs nothing, records nothing and leaves the list to try again.
+// while the request still waits on the server, installs nothing, records nothing and leaves the
+// list to try again.
 TEST_F(Updater, SilentPackageServerLeavesTheWindowAnsweringAndAbortGivesUpTheDownload)
 {
     const SilentPeer silent;
@@ -520,7 +520,7 @@ TEST_F(Updater, SilentPackageServerLeavesTheWindowAnsweringAndAbortGivesUpTheDow
                                           QStringLiteral("00"))));
     CDlgUpdate dialog;
     WindowThreadWatch watch(silent);
-    qint64 closedAfter = -1;
+    bool closedHolding = false;
     ModalScript script;
     script.Then(UpdatesListed, [](QWidget* window) { Click(*CWnd::FromHandle(window), IDOK); })
         .Then([](QWidget* w) { return w->windowTitle() == QLatin1String("Downloading an update"); },
@@ -528,12 +528,10 @@ TEST_F(Updater, SilentPackageServerLeavesTheWindowAnsweringAndAbortGivesUpTheDow
               {
                   EXPECT_TRUE(ShowsText(wait, "Downloading Templates"));
                   EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the dialog keeps answering";
-                  QElapsedTimer sinceAbort;
-                  sinceAbort.start();
                   const QPointer<QWidget> shown(wait);
                   ClickButton(wait, "Abort");
                   EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }, 5000));
-                  closedAfter = sinceAbort.elapsed();
+                  closedHolding = silent.HoldsEveryConnectionSince(watch.Begun());
               })
         .ThenAgain(UpdatesListed,
                    [](QWidget* window)
@@ -545,8 +543,7 @@ TEST_F(Updater, SilentPackageServerLeavesTheWindowAnsweringAndAbortGivesUpTheDow
     script.Start();
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(script.Finished());
-    EXPECT_GE(closedAfter, 0);
-    EXPECT_LT(closedAfter, 1000);
+    EXPECT_TRUE(closedHolding) << "the window closed only once the program had given up on the server";
     EXPECT_EQ(RecordedId(), 0u);
     EXPECT_EQ(QDir(Data("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"templates"});

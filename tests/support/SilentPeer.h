@@ -73,6 +73,23 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_connections;
     }
+    // Whether the program still holds every connection that came since the time. A window that
+    // has answered while this holds did not wait for the program to give up on the silence,
+    // however slow the machine: giving up lets go of the connection. Each socket is asked itself,
+    // so a connection let go a moment ago counts though the taker has not noted it yet.
+    bool HoldsEveryConnectionSince(Clock::time_point since = {}) const
+    {
+        const std::lock_guard lock(m_mutex);
+        for (size_t i = 0; i < m_connections.size(); ++i)
+        {
+            if (m_connections[i].arrived < since)
+                continue;
+            pollfd held{m_sockets[i], POLLRDHUP, 0};
+            if (!m_connections[i].open || poll(&held, 1, 0) != 0)
+                return false;
+        }
+        return true;
+    }
 
 private:
     // Waits for new connections and for the other side to let go of one; reads nothing, so a

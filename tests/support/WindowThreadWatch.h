@@ -91,6 +91,9 @@ public:
         return testing::AssertionSuccess();
     }
 
+    // When the watch began: the requests watched are those made since.
+    Clock::time_point Begun() const { return m_begun; }
+
 private:
     static constexpr int TickMs = 20;
     static constexpr int LeastServed = 3;
