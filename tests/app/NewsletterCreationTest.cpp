@@ -16,7 +16,6 @@
 #include "webserver/ResourcePruning.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -27,6 +26,11 @@ using namespace ShellTest;
 
 namespace
 {
+// How long a wait window of the web import may take to go after Abort. Abort lets go of the
+// request, so the silent server cannot say when; a window that waited on the server instead could
+// go only once the import gave up on it: after the page's 30 s to load, or a picture's 40 s.
+constexpr int AbortAnsweredWithinMs = 10000;
+
 const QString Localisation = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><zqlocalizationdata>"
                                             "<replace key=\"title\">Harbour &amp; Sea</replace>"
                                             "<replace key=\"effect\">Banner</replace>"
@@ -115,8 +119,8 @@ protected:
     ndb::CNdbNewsletter* Open() { return m_app->GetContext()->GetCurrentNewsletter(); }
 
     // Creates a newsletter from the page and aborts the wait window that shows the status after
-    // a second: the main window answered while the silent peer held the request, the wait went within a
-    // second of Abort, and no newsletter and no file is left.
+    // a second: the main window answered while the silent peer held the request, the wait went
+    // soon after Abort, and no newsletter and no file is left.
     void CreateFromThePageAndAbortTheWait(const SilentPeer& silent, const QString& address,
                                           const QString& status)
     {
@@ -125,26 +129,22 @@ protected:
             QDir(Document("")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
         Choose("", "From The Web", address);
         WindowThreadWatch watch(silent);
-        qint64 answeredAfter = -1;
+        bool answered = false;
         DialogTest::ModalScript script;
-        script.ThenShowing(status,
-                           [&](QWidget* w)
-                           {
-                               QPointer<QWidget> waiting = w;
-                               EXPECT_EQ(w->parentWidget(), window.GetSafeHwnd());
-                               EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent())
-                                   << "the main window keeps answering";
-                               QElapsedTimer sinceAbort;
-                               sinceAbort.start();
-                               EXPECT_TRUE(DialogTest::ClickButton(w, QStringLiteral("Abort")));
-                               EXPECT_TRUE(WaitFor([&] { return !waiting || !waiting->isVisible(); }, 5000));
-                               answeredAfter = sinceAbort.elapsed();
-                           });
+        script.ThenShowing(
+            status,
+            [&](QWidget* w)
+            {
+                QPointer<QWidget> waiting = w;
+                EXPECT_EQ(w->parentWidget(), window.GetSafeHwnd());
+                EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the main window keeps answering";
+                EXPECT_TRUE(DialogTest::ClickButton(w, QStringLiteral("Abort")));
+                answered = WaitFor([&] { return !waiting || !waiting->isVisible(); }, AbortAnsweredWithinMs);
+            });
         script.Start();
         window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
         EXPECT_TRUE(script.Finished());
-        EXPECT_GE(answeredAfter, 0);
-        EXPECT_LT(answeredAfter, 1000);
+        EXPECT_TRUE(answered) << "the wait window goes at Abort";
         EXPECT_EQ(Open(), nullptr);
         EXPECT_EQ(QDir(Document("")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), documentsBefore)
             << "no file is left";

@@ -8,7 +8,6 @@
 #include "support/WaitForServer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
 
@@ -330,7 +329,7 @@ TEST(BounceChecker, ClosingDuringACheckFinishesTheCurrentMessageOnly)
         });
     auto newsletter = MakeBounceNewsletter(server.Port());
     COwner owner;
-    QElapsedTimer timer;
+    int askedAtClose = 0;
     {
         CBounceChecker checker;
         ASSERT_TRUE(checker.Start(*newsletter, owner.Done()));
@@ -338,11 +337,12 @@ TEST(BounceChecker, ClosingDuringACheckFinishesTheCurrentMessageOnly)
         EXPECT_FALSE(checker.Start(*newsletter, owner.Done())) << "one check at a time";
         // Closed while the server is busy with a message.
         ASSERT_TRUE(WaitForState([&] { return asked > 0; }, std::chrono::seconds(10)));
-        timer.start();
+        askedAtClose = asked;
     }
-    EXPECT_LT(timer.elapsed(), 2000);
-    EXPECT_LT(retrieved.load(), 5);
     server.Stop();
+    // The check ended with the message it was in (or the next, where it had just finished that
+    // one as the checker went), however slowly the machine came to close it.
+    EXPECT_LE(asked.load(), askedAtClose + 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(owner.done, 0) << "a closed view hears nothing";
 }

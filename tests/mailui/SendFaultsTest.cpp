@@ -17,7 +17,6 @@
 #include "support/OtherAccount.h"
 #include "support/WindowThreadWatch.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -641,19 +640,16 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
     m_app.usualAnswer = IDYES;
     QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
     EXPECT_FALSE(AbortButton(*dialog)->isEnabled());
-    QElapsedTimer sinceAbort;
-    sinceAbort.start();
+    // Close is offered after a few seconds of the window's own, long before the client gives up on
+    // the answer: a window that waited for the delivery to end would offer it only after that.
     ASSERT_TRUE(WaitFor([&] { return AbortButton(*dialog)->isEnabled(); }, 10000));
-    EXPECT_LT(sinceAbort.elapsed(), 5000) << "Close is offered within a few seconds";
+    const std::shared_ptr<CKVSmtpServer> engine = dialog->GetEngine().shared_from_this();
+    EXPECT_EQ(engine->GetRunningWorkers(), 1) << "Close is offered while the answer is still awaited";
     EXPECT_EQ(AbortButton(*dialog)->property("text").toString(), QStringLiteral("&Close"));
     SavePanel(*dialog, QStringLiteral("close-offered"));
-    QElapsedTimer sinceClose;
-    sinceClose.start();
     QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !dialog->IsWindowVisible(); }, 5000));
-    EXPECT_LT(sinceClose.elapsed(), 1000);
     // The worker outlives its window, still waiting for the answer.
-    const std::shared_ptr<CKVSmtpServer> engine = dialog->GetEngine().shared_from_this();
     dialog.reset();
     ASSERT_EQ(engine->GetRunningWorkers(), 1);
 

@@ -208,8 +208,11 @@ TEST(IEBrowser, APageThatNeverAnswersFailsWithinTheTimeOutAndTheThreadStaysFree)
     clock.start();
     QString markup;
     // Long enough for the request to wait a whole second on the silence after the engine made it.
-    EXPECT_FALSE(LoadPageMarkup(url, markup, 3000, MaxMarkup));
-    EXPECT_LT(clock.elapsed(), 60000);
+    constexpr int LoadTimeoutMs = 3000;
+    EXPECT_FALSE(LoadPageMarkup(url, markup, LoadTimeoutMs, MaxMarkup));
+    // The time-out is the load's own promise. Twenty times it leaves a busy machine all the margin
+    // it could take and still tells the load apart from one that waits for the silence to end.
+    EXPECT_LT(clock.elapsed(), 20 * LoadTimeoutMs);
     EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the thread's timers tick while the page loads";
     EXPECT_TRUE(markup.isEmpty());
 
