@@ -116,13 +116,11 @@ inline int StatusIn(const ndb::CNdbNewsletter& newsletter, const QString& addres
 class ProgramCase : public ShellTest::ShellProgram
 {
 protected:
-    // The program on the newsletter, its main window shown; false when it did not come up. It is
-    // the program on the test's network, whose start-up picture does not hold the case up.
+    // The program on the newsletter, its main window shown; false when it did not come up.
     testing::AssertionResult Start(QProcess& program, PeerGroupGuard& group, const QString& path,
                                    QString& mainId)
     {
-        if (!ShellTest::StartProgramProcess(program, group, Path("program"), {path},
-                                            QStringLiteral(KV_PROGRAM_ON_TEST_NETWORK)))
+        if (!ShellTest::StartProgramProcess(program, group, Path("program"), {path}))
             return testing::AssertionFailure() << "the program did not start";
         // The document is opened once the main window shows. Asked before any window is
         // managed, wmctrl fails on the empty client list.

@@ -83,7 +83,9 @@ protected:
         qputenv("QT_SCALE_FACTOR", scale);
         QProcess program;
         PeerGroupGuard group;
-        const bool started = StartProgramProcess(program, group, Path(QStringLiteral("program")), {});
+        // The program as a person starts it, its start-up picture's time included.
+        const bool started = StartProgramProcess(program, group, Path(QStringLiteral("program")), {},
+                                                 QStringLiteral(KV_PROGRAM));
         qputenv("QT_SCALE_FACTOR", before);
         EXPECT_TRUE(started);
         std::vector<ShownWindow> windows;

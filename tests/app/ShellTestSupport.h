@@ -88,10 +88,11 @@ inline bool WriteMailingList(const QString& path, const QString& name, const QSt
 
 // Starts the program itself as a second process with the arguments, its home and settings in the
 // folder, leading a process group of its own that the guard stops at the end; false when it did
-// not start.
+// not start. Unless the case names the program file, it is the program on the test's network,
+// whose start-up picture lasts only as long as the main window takes to build.
 inline bool StartProgramProcess(QProcess& program, PeerGroupGuard& group, const QString& home,
                                 const QStringList& arguments,
-                                const QString& programFile = QStringLiteral(KV_PROGRAM))
+                                const QString& programFile = QStringLiteral(KV_PROGRAM_ON_TEST_NETWORK))
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
