@@ -11,7 +11,7 @@
 // the recipients cost); the progress read at those queue sizes; CPU of building one recipient's
 // message against a raw write of its bytes; CPU per delivered message of the engine with the
 // status window against smtp-source sending the same message into the same sink through a relay
-// (3,000 and 30,000 messages, into a sink that keeps nothing, the sink on one of the bench's
+// (300, 3,000 and 30,000 messages, into a sink that keeps nothing, the sink on one of the bench's
 // cores and both senders on the other) and directly (10 and 50 workers against as many sessions of
 // smtp-source). Compared sides alternate, each round starting with the other, and the median of
 // the rounds' ratios is reported. Messages per second of a whole send through the status window,
@@ -660,6 +660,7 @@ BENCHMARK(RefusedRelayThroughTheWindow)
 BENCHMARK(ProgressRead)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
 BENCHMARK(MessageBuiltAgainstARawWrite)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineThroughTheWindowAgainstSmtpSource)
+    ->Arg(300)
     ->Arg(3000)
     ->Arg(30000)
     ->UseManualTime()
