@@ -2,7 +2,6 @@
 // wide the browser engine draws every picture of the program's page and of the received mail
 // where it draws it in the original page.
 #include "CreateDialogSupport.h"
-#include "ScreenPicture.h"
 #include "dialogs/DialogTestSupport.h"
 #include "gre/FolderHttpServer.h"
 #include "mail/SendTestSupport.h"
@@ -25,6 +24,7 @@
 #include <QLineEdit>
 
 #include <iostream>
+#include <span>
 
 using namespace ShellTest;
 using DialogTest::ModalScript;
@@ -99,11 +99,31 @@ QColor ColourOf(std::size_t index)
     return QColor::fromHsv(int(index * 97 % 360), 160, 200);
 }
 
-// The letter's site in a folder of its own, served on 127.0.0.1.
-class LetterSite
+// The letters' sites, each in a folder named after its letter, served on 127.0.0.1 by one server:
+// a server takes seconds to start on a busy machine.
+class LetterSites
 {
 public:
-    explicit LetterSite(const SiteLetter& letter)
+    explicit LetterSites(std::span<const SiteLetter> letters)
+    {
+        for (const SiteLetter& letter : letters)
+            Write(letter);
+        m_server = std::make_unique<FolderHttpServer>(m_folder.path());
+    }
+
+    QString PageAddress(const SiteLetter& letter) const
+    {
+        return m_server->Url(QLatin1String(letter.name) + QStringLiteral("/letter.html"));
+    }
+
+    // The bytes of the file that the address on the site names.
+    QByteArray FileOf(const QString& address) const
+    {
+        return ReadFile(m_folder.path() + QUrl(address).path(QUrl::FullyDecoded));
+    }
+
+private:
+    void Write(const SiteLetter& letter)
     {
         const QByteArray source =
             ReadFile(QStringLiteral(KV_TEST_DATA_DIR "/") + QLatin1String(letter.source));
@@ -115,28 +135,19 @@ public:
                                           "<body style=\"margin:0; padding:0;\">\n" +
                                           source + "</body></html>\n"
                                     : source;
-        EXPECT_TRUE(WriteFile(m_folder.filePath(QStringLiteral("letter.html")), page));
+        const QDir folder(m_folder.filePath(QLatin1String(letter.name)));
+        QDir().mkpath(folder.filePath(QStringLiteral("img")));
+        EXPECT_TRUE(WriteFile(folder.filePath(QStringLiteral("letter.html")), page));
         for (std::size_t i = 0; i < letter.pictures.size(); ++i)
         {
             const PictureFile& file = letter.pictures[i];
             QImage picture(file.width, file.height, QImage::Format_RGB32);
             picture.fill(ColourOf(i));
-            const QString path = m_folder.filePath(QStringLiteral("img/") + QString::fromUtf8(file.name));
-            QDir().mkpath(QFileInfo(path).path());
-            EXPECT_TRUE(picture.save(path)) << file.name;
+            EXPECT_TRUE(picture.save(folder.filePath(QStringLiteral("img/") + QString::fromUtf8(file.name))))
+                << file.name;
         }
-        m_server = std::make_unique<FolderHttpServer>(m_folder.path());
     }
 
-    QString PageAddress() const { return m_server->Url(QStringLiteral("letter.html")); }
-
-    // The bytes of the file that the address on the site names.
-    QByteArray FileOf(const QString& address) const
-    {
-        return ReadFile(m_folder.path() + QUrl(address).path(QUrl::FullyDecoded));
-    }
-
-private:
     QTemporaryDir m_folder;
     std::unique_ptr<FolderHttpServer> m_server;
 };
@@ -415,7 +426,7 @@ protected:
     }
 
     // How many of the pictures the page named the newsletter holds, byte for byte.
-    int Stored(const LetterSite& site, const std::vector<DrawnPicture>& named)
+    int Stored(const LetterSites& site, const std::vector<DrawnPicture>& named)
     {
         QSet<QByteArray> files;
         for (const auto& resource : Open()->Layout().Resources())
@@ -458,7 +469,7 @@ QString Table(const std::vector<LookRow>& rows)
 // Each letter imported as File > Create Newsletter takes a web page, then shown by the program's
 // local server and test-sent through a relay: the view page and the received mail draw every
 // picture where the original draws it, and the newsletter holds every picture the page names.
-// Each window of a width serves every letter in turn.
+// One site and each window of a width serve every letter in turn.
 TEST_F(ImportedLook, EveryPictureStandsInTheViewAndTheSentMailWhereTheOriginalHasIt)
 {
     CMainWnd& window = StartProgram();
@@ -467,22 +478,22 @@ TEST_F(ImportedLook, EveryPictureStandsInTheViewAndTheSentMailWhereTheOriginalHa
     RenderedPage desktop(PageWidth);
     RenderedPage phone(PhoneWidth);
     RenderedPage view(PageWidth, &key);
+    const LetterSites site(Letters);
     for (const SiteLetter& letter : Letters)
     {
         SCOPED_TRACE(letter.name);
-        LetterSite site(letter);
-        ASSERT_TRUE(desktop.LoadFromSite(QUrl(site.PageAddress())));
+        ASSERT_TRUE(desktop.LoadFromSite(QUrl(site.PageAddress(letter))));
         const std::vector<DrawnPicture> named = Drawn(desktop);
         const std::vector<DrawnPicture> pictures = Shown(named);
         ASSERT_EQ(pictures.size(), named.size()) << "every picture of the site came";
-        ASSERT_TRUE(phone.LoadFromSite(QUrl(site.PageAddress())));
+        ASSERT_TRUE(phone.LoadFromSite(QUrl(site.PageAddress(letter))));
         const std::vector<DrawnPicture> picturesOnAPhone = Shown(Drawn(phone));
 
         ShellHooks::Get().chooseNewsletterStart =
             [&](CWnd*, CConceptTemplateFolder&, bool, NewsletterStart& start)
         {
             start.webPageMode = true;
-            start.webAddress = site.PageAddress();
+            start.webAddress = site.PageAddress(letter);
             start.projectName = QLatin1String(letter.name);
             start.location = Path(QStringLiteral("documents/"));
             return true;
@@ -569,11 +580,11 @@ TEST_F(ImportedLook, TwoColumnMailImportedAndTestSentOnXStandsInTwoColumns)
         << "uses the X mouse and keyboard under a window manager: registered on X only";
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
-    LetterSite site(Market);
+    const LetterSites site({&Market, 1});
     std::vector<DrawnPicture> pictures;
     {
         RenderedPage original(PageWidth);
-        ASSERT_TRUE(original.LoadFromSite(QUrl(site.PageAddress())));
+        ASSERT_TRUE(original.LoadFromSite(QUrl(site.PageAddress(Market))));
         pictures = Drawn(original);
     }
     ASSERT_EQ(pictures.size(), Market.pictures.size());
@@ -590,7 +601,7 @@ TEST_F(ImportedLook, TwoColumnMailImportedAndTestSentOnXStandsInTwoColumns)
     // The windows are answered by the X mouse and keyboard as they come.
     const auto dialog = WhenModal<CDlgNewsletterCreate>(
         [&](CDlgNewsletterCreate& shown)
-        { CreateFromThePageOnX(shown, site.PageAddress(), QLatin1String(Market.name)); });
+        { CreateFromThePageOnX(shown, site.PageAddress(Market), QLatin1String(Market.name)); });
     QString note;
     const auto noteBox = WhenModal<CDlgMessageBox>(
         [&](CDlgMessageBox& box)
