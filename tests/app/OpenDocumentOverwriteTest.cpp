@@ -232,11 +232,19 @@ TEST_F(OpenNewsletterOnX, CreateEmptyNewsletterUnderItsNameIsRefusedAndItsFileSt
     std::optional<WindowManager::Window> box;
     ASSERT_TRUE(WaitFor(
         [&] { return (box = ProgramSend::WindowTitled(pid, ProgramSend::BoxCaption)).has_value(); }, 30000));
+    // The box is listed once it is mapped, which may be before it has drawn itself: until then the
+    // X server shows what lies below it there, the dialog.
     QImage picture;
-    ASSERT_TRUE(WaitFor([&] { return ShowsText(picture = PictureOfXWindow(box->id)); }, 10000));
+    const bool refusal = WaitFor(
+        [&]
+        {
+            picture = PictureOfXWindow(box->id);
+            return ShowsText(picture) && ShowsErrorIcon(picture);
+        },
+        10000);
     QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
     EXPECT_TRUE(picture.save(QStringLiteral(KV_ARTIFACT_DIR "/create-empty-newsletter-open-refused.png")));
-    EXPECT_TRUE(ShowsErrorIcon(picture)) << "the first window after the name is the refusal, not a question";
+    EXPECT_TRUE(refusal) << "the first window after the name is the refusal, not a question";
     EXPECT_EQ(ReadFile(path), before);
 
     ASSERT_TRUE(WindowManager::TypeInto(box->id, "Return"));
