@@ -680,15 +680,14 @@ TEST_F(SendCommands, StatisticsPageAgainstASilentSiteAndMailboxLeavesTheMainWind
     CMainWnd& window = Open(*letter);
     window.ShowWindow(SW_SHOW);
     // A window that waited for the silent site or mailbox would have given up on a request first.
-    const auto everyRequestHeld = [&silent] { return silent.HoldsEveryConnectionSince(); };
     WindowThreadWatch watch(silent);
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 3);
-    EXPECT_TRUE(everyRequestHeld()) << "the page shows only after giving up on the site";
+    EXPECT_TRUE(silent.HoldsEveryConnectionSince()) << "the page shows only after giving up on the site";
     EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the main window keeps answering";
     PressKey(window, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 2);
-    EXPECT_TRUE(everyRequestHeld()) << "the list shows only after giving up on the site";
+    EXPECT_TRUE(silent.HoldsEveryConnectionSince()) << "the list shows only after giving up on the site";
     EXPECT_FALSE(silent.Connections().empty());
 }
 

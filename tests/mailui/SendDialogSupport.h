@@ -13,7 +13,6 @@
 #include "support/CaseWait.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
