@@ -17,15 +17,15 @@
 
 namespace
 {
-const QString NewsletterId = QStringLiteral("{0B9C4E21-7D3A-4F5B-8A61-2E4C9D7B3F10}");
+const QString BouncedNewsletterId = QStringLiteral("{0B9C4E21-7D3A-4F5B-8A61-2E4C9D7B3F10}");
 
-QByteArray TrackingHeader(const char* recipientId, const QString& newsletterId = NewsletterId)
+QByteArray TrackingHeader(const char* recipientId, const QString& newsletterId = BouncedNewsletterId)
 {
     return BounceReports::TrackingHeader(newsletterId, recipientId);
 }
 
 QByteArray Report(const char* recipientId, const QByteArray& statusLine,
-                  const QString& newsletterId = NewsletterId)
+                  const QString& newsletterId = BouncedNewsletterId)
 {
     return BounceReports::Report(newsletterId, recipientId, statusLine);
 }
@@ -53,7 +53,7 @@ private:
 std::unique_ptr<ndb::CNdbNewsletter> MakeBounceNewsletter(int port)
 {
     auto newsletter = std::make_unique<ndb::CNdbNewsletter>();
-    newsletter->SetField(ndb::NewsletterId, ndb::CNdbFieldValue(NewsletterId));
+    newsletter->SetField(ndb::NewsletterId, ndb::CNdbFieldValue(BouncedNewsletterId));
     ndb::CNdbSender& sender = newsletter->Sender();
     sender.SetField(ndb::SenderBounceEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
     sender.SetField(ndb::SenderPop3Server, ndb::CNdbFieldValue(QStringLiteral("127.0.0.1")));
@@ -119,7 +119,7 @@ TEST(BounceChecker, RealReportsGiveTheirStatusAndTheServersReply)
     const char* const ids[] = {"{U-ANN}", "{U-BO}", "{U-CY}", "{U-DEE}"};
     const char* const addresses[] = {"ann@one.test", "bo@two.test", "cy@three.test", "dee@four.test"};
     const QList<BounceReports::RealReport> reports =
-        BounceReports::FourRealReports(NewsletterId, ids, addresses);
+        BounceReports::FourRealReports(BouncedNewsletterId, ids, addresses);
     QList<QByteArray> messages;
     for (const BounceReports::RealReport& report : reports)
         messages << report.text;
@@ -159,9 +159,9 @@ TEST(BounceChecker, TheActionTellsAFailureFromADelay)
     {
         QString key;
         CBounceChecker::Bounce bounce;
-        CBounceChecker::ScanMessage(
-            QString::fromLatin1(BounceReports::Report(NewsletterId, "{U-1}", "Status: 4.4.7", c.action)),
-            NewsletterId, key, bounce);
+        CBounceChecker::ScanMessage(QString::fromLatin1(BounceReports::Report(BouncedNewsletterId, "{U-1}",
+                                                                              "Status: 4.4.7", c.action)),
+                                    BouncedNewsletterId, key, bounce);
         EXPECT_EQ(key, c.named ? "{U-1}" : "") << c.action.toStdString();
         EXPECT_EQ(bounce.IsDelayed(), c.delayed) << c.action.toStdString();
     }
@@ -169,7 +169,7 @@ TEST(BounceChecker, TheActionTellsAFailureFromADelay)
     withoutAction.replace("Action: failed\n", "");
     QString key;
     CBounceChecker::Bounce bounce;
-    CBounceChecker::ScanMessage(QString::fromLatin1(withoutAction), NewsletterId, key, bounce);
+    CBounceChecker::ScanMessage(QString::fromLatin1(withoutAction), BouncedNewsletterId, key, bounce);
     EXPECT_EQ(key, "{U-1}");
     EXPECT_FALSE(bounce.IsDelayed());
 }
@@ -183,7 +183,7 @@ TEST(BounceChecker, LongRepliesAreShortenedAndNumbersInTheTextStay)
         QString key;
         CBounceChecker::Bounce bounce;
         CBounceChecker::ScanMessage(QString::fromLatin1(Report("{U-1}", "Status: 5.2.2\n" + field)),
-                                    NewsletterId, key, bounce);
+                                    BouncedNewsletterId, key, bounce);
         return bounce.diagnostic;
     };
     EXPECT_EQ(diagnosticOf("Diagnostic-Code: smtp; 552 mailbox holds 552 messages"),
@@ -274,15 +274,16 @@ TEST(BounceChecker, ScanReadsTheRecipientAndTheStatusCode)
     };
     const QString other = QStringLiteral("{OTHER}");
     for (const Case& c : {
-             Case{Report("{U-1}", "Status: 5.1.1"), NewsletterId, "{U-1}", 5},
-             Case{Report("{U-1}", "Status:   4.4.7  "), NewsletterId, "{U-1}", 4},
-             Case{Report("{U-1}", "Status: +450 x"), NewsletterId, "{U-1}", 450},
-             Case{Report("{U-1}", "Status: 99999999999999999"), NewsletterId, "{U-1}", 999999999},
-             Case{Report("{U-1}", "Status: x"), NewsletterId, "{U-1}", 0},
+             Case{Report("{U-1}", "Status: 5.1.1"), BouncedNewsletterId, "{U-1}", 5},
+             Case{Report("{U-1}", "Status:   4.4.7  "), BouncedNewsletterId, "{U-1}", 4},
+             Case{Report("{U-1}", "Status: +450 x"), BouncedNewsletterId, "{U-1}", 450},
+             Case{Report("{U-1}", "Status: 99999999999999999"), BouncedNewsletterId, "{U-1}", 999999999},
+             Case{Report("{U-1}", "Status: x"), BouncedNewsletterId, "{U-1}", 0},
              Case{Report("{U-1}", "Status: 5.1.1"), QString(), "", 0},
              Case{Report("{U-1}", "Status: 5.1.1"), other, "", 0},
-             Case{TrackingHeader("{U-1}") + "no report", NewsletterId, "", 0},
-             Case{NewsletterId.toLatin1() + "___@x message/delivery-status", NewsletterId, "", 0},
+             Case{TrackingHeader("{U-1}") + "no report", BouncedNewsletterId, "", 0},
+             Case{BouncedNewsletterId.toLatin1() + "___@x message/delivery-status", BouncedNewsletterId, "",
+                  0},
          })
     {
         QString key = QStringLiteral("stale");
