@@ -28,6 +28,7 @@
 #include <QDeadlineTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -216,9 +217,18 @@ bool CWndLayout::NavigateAndWait(const QString& url)
     if (m_browser.Navigate(url))
     {
         // A load that the new one cut short completes too, and may even leave its document
-        // behind a moment: only the document of the address asked for ends the wait.
-        while (!shown && WaitForDocumentComplete(deadline))
-            shown = ShowsPage(url);
+        // behind a moment: only the document of the address asked for ends the wait. The engine
+        // may also report the end of a document that is still loading, and nothing more once it
+        // has loaded: after an end, the document itself is asked again every slice.
+        bool completed = false;
+        while (!shown && !deadline.hasExpired())
+        {
+            const QDeadlineTimer slice =
+                completed ? QDeadlineTimer(std::min<qint64>(WaitSliceMs, deadline.remainingTime()))
+                          : deadline;
+            completed = WaitForDocumentComplete(slice) || completed;
+            shown = completed && ShowsPage(url);
+        }
     }
     m_waiting = false;
     return shown;
