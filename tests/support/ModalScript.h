@@ -2,6 +2,7 @@
 
 #include "support/ButtonCaption.h"
 #include "support/UnansweredModal.h"
+#include "support/WindowManager.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -281,12 +282,20 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || (m_steps.empty() && m_every.empty()))
             return;
+        // A window that no step took by the case's bound would stay open for ever above the
+        // case, which opened it and waits in its loop.
+        if (CaseBound::RemainingMs() == 0 && !m_steps.empty() && !m_taken.contains(modal))
+        {
+            m_taken.append(modal);
+            return UnansweredModal::FailAndClose(modal, "the script's next step had not taken this window "
+                                                        "by the case's bound");
+        }
         // A window left on top when the modal window above it closed may not get the focus back.
         // Without a step left to take, the script leaves the focus where the case put it.
         if (!modal->isActiveWindow())
         {
             if (!m_steps.empty())
-                modal->activateWindow();
+                Activate(modal);
             return;
         }
         const bool taken = m_taken.contains(modal);
@@ -345,6 +354,20 @@ private:
         return true;
     }
 
+    // A window manager may keep the focus from a window that asks for it itself (one it mapped
+    // while starting, or one it judges to steal the focus); it gives the focus when asked for it
+    // as a person asks, once per window.
+    void Activate(QWidget* modal)
+    {
+        if (!WindowManager::Running() || m_activatedByManager.contains(modal))
+        {
+            modal->activateWindow();
+            return;
+        }
+        m_activatedByManager.append(modal);
+        WindowManager::Activate(QString::number(modal->winId()));
+    }
+
     void Take(QWidget* modal, Step step)
     {
         if (!m_taken.contains(modal))
@@ -368,6 +391,7 @@ private:
     std::vector<Pending> m_steps;
     std::vector<Pending> m_every;
     QList<QPointer<QWidget>> m_taken;
+    QList<QPointer<QWidget>> m_activatedByManager;
     QTimer m_timer;
     QElapsedTimer m_sinceStep;
     bool m_unfocusedFileDialog = false;

@@ -46,6 +46,9 @@ public:
         m_group.Stop();
     }
 
+    // Whether a test started a window manager that still runs.
+    static bool Running() { return s_running != nullptr; }
+
     // Starts openbox and waits until it manages the display.
     bool Start()
     {
