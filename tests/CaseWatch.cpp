@@ -205,9 +205,19 @@ class BoundWatch : public testing::EmptyTestEventListener
             return;
         if (!m_timer)
         {
+            // A coarse timer may fire up to a twentieth early, when the check still spares the
+            // windows a step awaits, and never again: it is started again for what is left.
             m_timer = new QTimer(QCoreApplication::instance());
             m_timer->setSingleShot(true);
-            QObject::connect(m_timer, &QTimer::timeout, [] { CaseBound::TimeUp(); });
+            m_timer->setTimerType(Qt::PreciseTimer);
+            QObject::connect(m_timer, &QTimer::timeout,
+                             [timer = m_timer.data()]
+                             {
+                                 if (CaseBound::RemainingMs() > 0)
+                                     timer->start(CaseBound::RemainingMs());
+                                 else
+                                     CaseBound::TimeUp();
+                             });
         }
         m_timer->start(CaseBound::RemainingMs());
     }

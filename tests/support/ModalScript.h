@@ -282,14 +282,6 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || (m_steps.empty() && m_every.empty()))
             return;
-        // A window that no step took by the case's bound would stay open for ever above the
-        // case, which opened it and waits in its loop.
-        if (CaseBound::RemainingMs() == 0 && !m_steps.empty() && !m_taken.contains(modal))
-        {
-            m_taken.append(modal);
-            return UnansweredModal::FailAndClose(modal, "the script's next step had not taken this window "
-                                                        "by the case's bound");
-        }
         // A window left on top when the modal window above it closed may not get the focus back.
         // Without a step left to take, the script leaves the focus where the case put it.
         if (!modal->isActiveWindow())
