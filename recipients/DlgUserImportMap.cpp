@@ -9,12 +9,14 @@
 #include "platform/ui/WinApp.h"
 #include "recipients/AddressCells.h"
 #include "recipients/DlgUserImportMapField.h"
+#include "recipients/ImportGuess.h"
 #include "recipients/RecipientFields.h"
 #include "recipients/UserImportProfile.h"
 #include "res/dialogs/UserImportMap.h"
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -116,10 +118,24 @@ void CDlgUserImportMap::FillMappingList()
 
 bool CDlgUserImportMap::EmailColumnHoldsAddresses() const
 {
-    const int column = m_profile.FindColumn(ndb::UserEmail);
+    const int bound = m_profile.FindColumn(ndb::UserEmail);
+    if (bound < 0)
+        return false;
+    std::vector<qsizetype> columns{bound};
+    // In an address book of Exchange contacts the bound column may hold none: each contact's
+    // address is in another of its e-mail columns.
+    if (IsFirstRowHeader() && !m_rows.isEmpty())
+    {
+        const std::vector<qsizetype> others = OtherEmailColumns(m_rows.front(), bound);
+        columns.insert(columns.end(), others.begin(), others.end());
+    }
     const qsizetype firstRow = IsFirstRowHeader() ? 1 : 0;
-    return m_allRows ? ColumnHoldsAddress(*m_allRows, column, firstRow)
-                     : ColumnHoldsAddress(m_rows, column, firstRow);
+    return std::any_of(columns.begin(), columns.end(),
+                       [&](qsizetype column)
+                       {
+                           return m_allRows ? ColumnHoldsAddress(*m_allRows, int(column), firstRow)
+                                            : ColumnHoldsAddress(m_rows, int(column), firstRow);
+                       });
 }
 
 void CDlgUserImportMap::OnOK()

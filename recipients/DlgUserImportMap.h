@@ -47,8 +47,8 @@ protected:
 
 private:
     void Reselect(int index);
-    // Whether a cell of the rows under the titles, in the column mapped to the e-mail field,
-    // holds an address (CellHoldsAddress).
+    // Whether a cell of the rows under the titles, in the column mapped to the e-mail field or
+    // another column the titles name for addresses, holds an address (CellHoldsAddress).
     bool EmailColumnHoldsAddresses() const;
 
     CUserImportProfile& m_profile;

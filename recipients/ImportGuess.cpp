@@ -388,3 +388,15 @@ bool MapColumnsByTitle(CUserImportProfile& profile, const QStringList& titles, c
     profile.SetMapping(mapping);
     return true;
 }
+
+std::vector<qsizetype> OtherEmailColumns(const QStringList& titles, qsizetype boundColumn)
+{
+    const std::map<QString, int> known = ColumnTitles();
+    std::vector<qsizetype> columns;
+    for (qsizetype column = 0; column < titles.size(); ++column)
+    {
+        if (column != boundColumn && FieldOfTitle(known, titles[column]).code == ndb::UserEmail)
+            columns.push_back(column);
+    }
+    return columns;
+}

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class CUserImportProfile;
 
 // The cell delimiter a text most likely uses: tab, semicolon or comma, whichever cuts its first
@@ -36,3 +38,8 @@ int FindFieldByColumnTitle(const QString& title);
 // titles looks like an address feeds it. False, profile unchanged, when nothing was mapped.
 bool MapColumnsByTitle(CUserImportProfile& profile, const QStringList& titles,
                        const QStringList& firstRow = {});
+
+// The columns, in their order, whose titles name the e-mail field ("E-mail 2 Address",
+// "Alternate Email 1", "Other Email"), but for the one bound to it: where a contact's bound cell
+// holds no address (an Exchange contact's is an X.500 path), the import reads these.
+std::vector<qsizetype> OtherEmailColumns(const QStringList& titles, qsizetype boundColumn);

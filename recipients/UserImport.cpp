@@ -32,8 +32,12 @@ struct ImportedColumn
 class CUserBuilder
 {
 public:
-    CUserBuilder(const CUserImportProfile& profile, ImportNotes& notes) : m_notes(notes)
+    // Titles, when the rows have them, name the other e-mail columns of a row.
+    CUserBuilder(const CUserImportProfile& profile, const QStringList& titles, ImportNotes& notes)
+        : m_notes(notes)
     {
+        if (const int email = profile.FindColumn(ndb::UserEmail); email >= 0 && !titles.isEmpty())
+            m_otherEmailColumns = OtherEmailColumns(titles, email);
         for (const auto& [code, column] : profile.GetMapping())
         {
             if (column >= 0 && code != ndb::UserColorLabel)
@@ -53,14 +57,43 @@ public:
         auto user = std::make_unique<ndb::CNdbUser>(int(fieldCount));
         for (const ImportedColumn& column : m_columns)
         {
-            if (inRow(column))
-                user->SetField(column.code,
-                               ValueOf(column.code, cells[decltype(cells.size())(column.column)], *user));
+            if (!inRow(column))
+                continue;
+            QStringView cell = cells[decltype(cells.size())(column.column)];
+            if (column.code == ndb::UserEmail)
+                cell = EmailCell(cells, cell);
+            user->SetField(column.code, ValueOf(column.code, cell, *user));
         }
         target.AddUser(std::move(user));
     }
 
 private:
+    // The bound cell, or where it holds no address the first of the row's other e-mail columns
+    // that does; with none, the first that holds any text, which the merge then calls no address.
+    template <class Cells> QStringView EmailCell(const Cells& cells, QStringView bound) const
+    {
+        if (m_otherEmailColumns.empty() || HoldsAddress(bound))
+            return bound;
+        QStringView text = bound;
+        for (const qsizetype column : m_otherEmailColumns)
+        {
+            if (column >= qsizetype(cells.size()))
+                continue;
+            const QStringView other = cells[decltype(cells.size())(column)];
+            if (HoldsAddress(other))
+                return other;
+            if (text.trimmed().isEmpty())
+                text = other;
+        }
+        return text;
+    }
+
+    static bool HoldsAddress(QStringView cell)
+    {
+        CellAddresses addresses;
+        return ReadCellAddresses(cell, addresses);
+    }
+
     ndb::CNdbFieldValue ValueOf(int code, QStringView cell, const ndb::CNdbUser& user) const
     {
         // A blocked column that says nothing clear must not block anyone.
@@ -87,6 +120,7 @@ private:
 
     ImportNotes& m_notes;
     std::vector<ImportedColumn> m_columns;
+    std::vector<qsizetype> m_otherEmailColumns;
     // A file of a hundred thousand rows makes as many recipients, each with its field array and
     // texts: they go into shared blocks, as a load puts them.
     const ndb::CNdbArena m_arena{ndb::CNdbArena::Pages::Small};
@@ -166,7 +200,8 @@ void CUserImport::Import(ndb::CNdbUserList& target, const CTextRowViews& rows, I
 void CUserImport::CreateUsers(const CUserImportProfile& profile, const TextRows& rows, bool firstRowIsHeader,
                               ndb::CNdbUserList& target, ImportNotes& notes)
 {
-    const CUserBuilder builder(profile, notes);
+    const CUserBuilder builder(profile, firstRowIsHeader && !rows.isEmpty() ? rows.front() : QStringList(),
+                               notes);
     for (qsizetype r = firstRowIsHeader ? 1 : 0; r < rows.size(); ++r)
         builder.Add(rows[r], target);
 }
@@ -174,7 +209,9 @@ void CUserImport::CreateUsers(const CUserImportProfile& profile, const TextRows&
 void CUserImport::CreateUsers(const CUserImportProfile& profile, const CTextRowViews& rows,
                               bool firstRowIsHeader, ndb::CNdbUserList& target, ImportNotes& notes)
 {
-    const CUserBuilder builder(profile, notes);
+    const CUserBuilder builder(
+        profile, firstRowIsHeader && rows.RowCount() != 0 ? rows.RowAt(0).ToStringList() : QStringList(),
+        notes);
     target.ReserveMore(int(rows.RowCount()));
     for (qsizetype r = firstRowIsHeader ? 1 : 0; r < rows.RowCount(); ++r)
         builder.Add(rows.RowAt(r), target);

@@ -22,7 +22,8 @@ public:
     // One recipient per row that has a cell for at least one mapped field, in row order. The
     // colour label (600) is never imported; flags read their cell with ParseImportBoolean. An
     // e-mail cell that holds several addresses, or one with a name, gives its first address
-    // (ReadCellAddresses); the notes count the further ones.
+    // (ReadCellAddresses); the notes count the further ones. Where it holds no address, the
+    // row's other e-mail columns that the titles name are read in their order (OtherEmailColumns).
     static void CreateUsers(const CUserImportProfile& profile, const TextRows& rows, bool firstRowIsHeader,
                             ndb::CNdbUserList& target, ImportNotes& notes);
     static void CreateUsers(const CUserImportProfile& profile, const CTextRowViews& rows,

@@ -18,6 +18,7 @@ constexpr quint32 FurtherAddressesText = 15351;
 constexpr quint32 UnreadLinesText = 15352;
 constexpr quint32 UnreadLineText = 15353;
 constexpr quint32 MoreUnreadLinesText = 15354;
+constexpr quint32 NoAddressText = 15355;
 // Enough lines to find them by in the pasted text, few enough for a message box.
 constexpr size_t UnreadLinesNamed = 10;
 constexpr qsizetype UnreadLineLength = 60;
@@ -156,6 +157,8 @@ struct Address
     QByteArrayView key;
     // The recipient stores another text: none at all, or one with white space around.
     bool restore{false};
+    // Nothing but white space: no address, rather than one that is not valid.
+    bool blank{false};
     // An earlier row of the file has the same address.
     bool laterRow{false};
     // Where the merge keeps what it knows of the address; -1 where the key is empty.
@@ -180,10 +183,10 @@ public:
         while (trim && !text.isEmpty() && IsAsciiSpace(text.back()))
             text.chop(1);
         if (stored && text.size() == utf8.size())
-            return {text, text};
+            return {text, text, false, text.isEmpty()};
         // The text goes out of the recipient when the trimmed one is stored.
         const QByteArrayView kept = Keep(text.toByteArray());
-        return {kept, kept, true};
+        return {kept, kept, true, text.isEmpty()};
     }
 
 private:
@@ -194,7 +197,7 @@ private:
         if (IsAsciiText(text))
         {
             const QByteArrayView kept = Keep(text.toLatin1());
-            return {kept, kept, true};
+            return {kept, kept, true, text.isEmpty()};
         }
         const QByteArray folded = text.toCaseFolded().toUtf8();
         return {{}, IsAsciiText(folded) ? Keep(folded) : QByteArrayView(), true};
@@ -279,7 +282,7 @@ void CUserMerge::Merge(ndb::CNdbUserList& imported, const ImportNotes& notes)
         }
         if (!valid)
         {
-            ++m_invalid;
+            ++(address.blank ? m_noAddress : m_invalid);
             continue;
         }
         // A valid address has a key, so it has a slot.
@@ -307,13 +310,15 @@ void CUserMerge::Merge(ndb::CNdbUserList& imported, const ImportNotes& notes)
 
 QString CUserMerge::GetSummaryText() const
 {
-    QString text = m_disable
-                       ? FormatResourceText(LoadAppString(15347),
-                                            {QString::number(m_total - m_invalid), QString::number(m_added),
-                                             QString::number(m_duplicates), QString::number(m_invalid)})
-                       : FormatResourceText(LoadAppString(15330),
-                                            {QString::number(m_added), QString::number(m_duplicates),
-                                             QString::number(m_invalid)});
+    QString text = m_disable ? FormatResourceText(LoadAppString(15347),
+                                                  {QString::number(m_total - m_invalid - m_noAddress),
+                                                   QString::number(m_added), QString::number(m_duplicates),
+                                                   QString::number(m_invalid)})
+                             : FormatResourceText(LoadAppString(15330),
+                                                  {QString::number(m_added), QString::number(m_duplicates),
+                                                   QString::number(m_invalid)});
+    if (m_noAddress != 0)
+        text += u'\n' + FormatResourceText(LoadAppString(NoAddressText), {QString::number(m_noAddress)});
     if (m_furtherAddresses != 0)
         text += QStringLiteral("\n\n") + FormatResourceText(LoadAppString(FurtherAddressesText),
                                                             {QString::number(m_furtherAddresses)});
@@ -324,8 +329,8 @@ QString CUserMerge::GetSummaryText() const
 
 UINT CUserMerge::GetSummaryIcon() const
 {
-    // A line that holds no address failed as an invalid address does.
-    const size_t failed = size_t(m_invalid) + m_unreadLines.size();
+    // A contact or line that holds no address failed as an invalid address does.
+    const size_t failed = size_t(m_invalid) + size_t(m_noAddress) + m_unreadLines.size();
     const bool warn = m_disable ? failed != 0 : m_added == 0 && failed != 0;
     return warn ? MB_ICONEXCLAMATION : MB_ICONINFORMATION;
 }

@@ -13,9 +13,10 @@ class CNdbUser;
 class CNdbUserList;
 } // namespace ndb
 
-// Moves imported recipients into a recipient list: invalid addresses are dropped, known addresses
-// (letter case aside) count as duplicates, the rest are appended. The imported recipients are
-// taken from the last to the first, so the new ones stand in the list in reverse order.
+// Moves imported recipients into a recipient list: those with no address or an invalid one are
+// dropped, known addresses (letter case aside) count as duplicates, the rest are appended. The
+// imported recipients are taken from the last to the first, so the new ones stand in the list in
+// reverse order.
 class CUserMerge
 {
 public:
@@ -29,7 +30,9 @@ public:
     int GetTotal() const { return m_total; }
     int GetAdded() const { return m_added; }
     int GetDuplicates() const { return m_duplicates; }
+    // Recipients whose address is not valid, and those with none at all.
     int GetInvalid() const { return m_invalid; }
+    int GetNoAddress() const { return m_noAddress; }
     // In the order they were appended.
     const std::vector<ndb::CNdbUser*>& GetAddedUsers() const { return m_addedUsers; }
     // Recipients of the list that the disable option changed.
@@ -37,8 +40,8 @@ public:
 
     int GetFurtherAddresses() const { return m_furtherAddresses; }
 
-    // The counts, then what the notes say was left out: further addresses and, by number and
-    // text, the first of the unread lines.
+    // The counts, those without an address apart from the invalid ones, then what the notes say
+    // was left out: further addresses and, by number and text, the first of the unread lines.
     QString GetSummaryText() const;
     UINT GetSummaryIcon() const;
 
@@ -49,6 +52,7 @@ private:
     int m_added = 0;
     int m_duplicates = 0;
     int m_invalid = 0;
+    int m_noAddress = 0;
     int m_furtherAddresses = 0;
     std::vector<ImportNotes::Line> m_unreadLines;
     std::vector<ndb::CNdbUser*> m_addedUsers;

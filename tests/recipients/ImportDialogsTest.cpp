@@ -119,7 +119,23 @@ QString WriteFile(const QTemporaryDir& folder, const QString& name, const QByteA
 }
 } // namespace
 
-using ImportDialogs = UsersWindowFixture;
+class ImportDialogs : public UsersWindowFixture
+{
+protected:
+    // The import command of a newsletter's recipient window on the text file, every dialog
+    // confirmed (ConfirmTextFileImport); the newsletter, or null when a dialog did not come.
+    ndb::CNdbNewsletter* ImportTextFile(FakeUsersContext& context, const QString& path,
+                                        QStringList* mapped = nullptr, QStringList* shown = nullptr)
+    {
+        ndb::CNdbNewsletter& newsletter = OpenNewsletter(context);
+        CWndUsers& window = MakeWindow(context, 0);
+        ModalScript script;
+        ConfirmTextFileImport(script, path, mapped, shown);
+        script.Start();
+        Command(window, ID_RECIPIENTS_IMPORT);
+        return script.Finished() ? &newsletter : nullptr;
+    }
+};
 
 // Each file has titles above its rows; the dialogs open with its delimiter and the titles that
 // name a field mapped to it, and the person only confirms.
@@ -362,14 +378,9 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
         QTemporaryDir folder;
         const QString path = WriteFile(folder, QStringLiteral("people.csv"), QByteArray(c.text));
         FakeUsersContext context;
-        ndb::CNdbNewsletter& newsletter = OpenNewsletter(context);
-        CWndUsers& window = MakeWindow(context, 0);
         QStringList mapped;
-        ModalScript script;
-        ConfirmTextFileImport(script, path, &mapped);
-        script.Start();
-        Command(window, ID_RECIPIENTS_IMPORT);
-        ASSERT_TRUE(script.Finished()) << app.messages.join("|").toStdString();
+        const ndb::CNdbNewsletter* newsletter = ImportTextFile(context, path, &mapped);
+        ASSERT_NE(newsletter, nullptr) << app.messages.join("|").toStdString();
 
         EXPECT_EQ(mapped.join(u'|').toStdString(), c.mapped.join(u'|').toStdString());
         ASSERT_FALSE(app.messages.isEmpty());
@@ -377,9 +388,9 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
                   FormatResourceText(LoadAppString(15330),
                                      {QString::number(c.summary[0]), QString::number(c.summary[1]),
                                       QString::number(c.summary[2])}));
-        ASSERT_EQ(newsletter.Users().GetCount(), int(c.people.size()));
+        ASSERT_EQ(newsletter->Users().GetCount(), int(c.people.size()));
         for (const Expected& person : c.people)
-            ExpectFields(newsletter.Users(), person.address,
+            ExpectFields(newsletter->Users(), person.address,
                          {{ndb::UserTitle, person.title},
                           {ndb::UserFirstName, person.firstName},
                           {ndb::UserLastName, person.lastName},
@@ -668,90 +679,154 @@ TEST_F(ImportDialogs, DocumentFilesAndAddressBookThroughTheImportCommand)
 
 // The CSV exports of mail programs and address books, headers as each writes them, each with a
 // first contact that has no address: every address and name comes in through every dialog, a
-// job title never becomes the salutation, and of a cell that holds two addresses the first is
-// the recipient's and the summary counts the other.
+// job title never becomes the salutation, of a cell that holds two addresses the first is the
+// recipient's and the summary counts the other, and a contact whose address stands in another of
+// its e-mail columns (an Exchange contact's own is an X.500 path, a Yahoo contact may have only an
+// alternate one) comes in with it. The summary tells a contact with no address from one whose
+// address is not one.
 TEST_F(ImportDialogs, EveryContactOfARealExportComesInWithItsNames)
 {
     struct Person
     {
         const char* address;
-        const char* title;
-        const char* firstName;
-        const char* middleName;
-        const char* lastName;
+        const char* title = "";
+        const char* firstName = "";
+        const char* middleName = "";
+        const char* lastName = "";
     };
     struct Case
     {
         const char* file;
-        // Contacts without an address, counted as invalid; addresses after the first of a cell.
-        int invalid;
+        // Addresses after the first of a cell.
         int leftOut;
-        // In file order, after the first contact, which has no address.
+        // Every contact in file order, by the address it comes with: one with "" or with what is
+        // not an address is not added.
         std::vector<Person> people;
+        // The summary as the person reads it, where the case spells it out.
+        const char* summary = nullptr;
     };
+    const char* const exchangeRoom = "/o=ExchangeLabs/ou=Exchange Administrative Group (FYDIBOHF23SPDLT)/"
+                                     "cn=Recipients/cn=9f8e7d6c5b4a43219f8e7d6c5b4a4321-ConfRoomB";
     const Case cases[] = {
         {"outlook-en.csv",
-         1,
          0,
-         {{"ann.lee@example.com", "Ms.", "Ann", "", "Lee"},
+         {{""},
+          {"ann.lee@example.com", "Ms.", "Ann", "", "Lee"},
           {"jose.garcia@example.es", "Dr.", "José", "María", "García"}}},
         {"outlook-de.csv",
-         1,
          0,
-         {{"anna.mueller@example.de", "Frau", "Jürgen-Anna", "", "Müller"},
+         {{""},
+          {"anna.mueller@example.de", "Frau", "Jürgen-Anna", "", "Müller"},
           {"joerg.gross@example.at", "Herr Dr.", "Jörg", "Peter", "Groß"}}},
         {"outlook-fr.csv",
-         1,
          0,
-         {{"helene.dubois@exemple.fr", "Mme", "Hélène", "", "Dubois"},
+         {{""},
+          {"helene.dubois@exemple.fr", "Mme", "Hélène", "", "Dubois"},
           {"francois.cote@exemple.ca", "M.", "François", "", "Côté"}}},
         {"thunderbird.csv",
-         1,
          0,
-         {{"bjorn.ek@example.se", "", "Björn", "", "Ek"}, {"mia.oneil@example.ie", "", "Mia", "", "O'Neil"}}},
+         {{""},
+          {"bjorn.ek@example.se", "", "Björn", "", "Ek"},
+          {"mia.oneil@example.ie", "", "Mia", "", "O'Neil"}}},
         {"google.csv",
          1,
-         1,
-         {{"priya.sharma@example.com", "Dr.", "Priya", "", "Sharma"},
+         {{""},
+          {"priya.sharma@example.com", "Dr.", "Priya", "", "Sharma"},
           {"lars@example.no", "", "Lars", "", "Nilsen"}}},
         {"yahoo.csv",
-         1,
          0,
-         {{"yuki.tanaka@example.jp", "", "Yuki", "", "Tanaka"},
+         {{""},
+          {"yuki.tanaka@example.jp", "", "Yuki", "", "Tanaka"},
           {"sam.rivera@example.com", "", "Sam", "J.", "Rivera"}}},
+        // Exchange contacts: the SMTP address in "E-mail 2 Address", or in "E-mail 3 Address" after
+        // a second X.500 path; a room that has only its X.500 path is not an address.
+        {"outlook-exchange.csv",
+         0,
+         {{""},
+          {"ann.lee@contoso.com", "Ms.", "Ann", "", "Lee"},
+          {"jose.garcia@example.es", "Dr.", "José", "María", "García"},
+          {"mark.chen@fabrikam.com", "", "Mark", "", "Chen"},
+          {exchangeRoom, "", "Conference Room B", "", ""}},
+         "3 recipients added\n\n0 recipients were duplicates (not added)\n1 failed (invalid email format)\n"
+         "1 had no email address (not added)"},
+        // Only "Alternate Email 1", only "Alternate Email 2", both an address and an alternate one,
+        // and a messenger name where the address belongs.
+        {"yahoo-alternate.csv",
+         0,
+         {{""},
+          {"maria.rossi@example.it", "", "Maria", "", "Rossi"},
+          {"tom.baker@example.co.uk", "", "Tom", "", "Baker"},
+          {"lena@example.de", "", "Lena", "", "Vogel"},
+          {"sam.rivera@example.com", "", "Sam", "J.", "Rivera"}},
+         "4 recipients added\n\n0 recipients were duplicates (not added)\n0 failed (invalid email format)\n"
+         "1 had no email address (not added)"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
         const QString path = QStringLiteral(KV_TEST_DATA_DIR "/exports/") + QString::fromLatin1(c.file);
         FakeUsersContext context;
-        ndb::CNdbNewsletter& newsletter = OpenNewsletter(context);
-        CWndUsers& window = MakeWindow(context, 0);
         QStringList shown;
-        ModalScript script;
-        ConfirmTextFileImport(script, path, nullptr, &shown);
-        script.Start();
-        Command(window, ID_RECIPIENTS_IMPORT);
-        ASSERT_TRUE(script.Finished()) << app.messages.join("|").toStdString();
+        const ndb::CNdbNewsletter* newsletter = ImportTextFile(context, path, nullptr, &shown);
+        ASSERT_NE(newsletter, nullptr) << app.messages.join("|").toStdString();
 
-        QStringList addresses{QString()};
+        QStringList addresses;
+        int added = 0;
+        int noAddress = 0;
         for (const Person& person : c.people)
+        {
             addresses << QString::fromUtf8(person.address);
+            added += IsValidEmailAddress(addresses.back()) ? 1 : 0;
+            noAddress += addresses.back().isEmpty() ? 1 : 0;
+        }
         EXPECT_EQ(shown, addresses) << "the person picks the addresses that will be added";
-        QString summary = FormatResourceText(
-            LoadAppString(15330), {QString::number(c.people.size()), "0", QString::number(c.invalid)});
+        QString summary =
+            FormatResourceText(LoadAppString(15330), {QString::number(added), "0",
+                                                      QString::number(c.people.size() - added - noAddress)});
+        if (noAddress != 0)
+            summary += "\n" + FormatResourceText(LoadAppString(15355), {QString::number(noAddress)});
         if (c.leftOut != 0)
             summary += "\n\n" + FormatResourceText(LoadAppString(15351), {QString::number(c.leftOut)});
         ASSERT_FALSE(app.messages.isEmpty());
         EXPECT_EQ(app.messages.back().toStdString(), summary.toStdString());
-        ASSERT_EQ(newsletter.Users().GetCount(), int(c.people.size()));
+        if (c.summary)
+        {
+            EXPECT_EQ(app.messages.back().toStdString(), c.summary);
+        }
+        ASSERT_EQ(newsletter->Users().GetCount(), added);
         for (const Person& person : c.people)
-            ExpectFields(newsletter.Users(), person.address,
-                         {{ndb::UserTitle, person.title},
-                          {ndb::UserFirstName, person.firstName},
-                          {ndb::UserMiddleName, person.middleName},
-                          {ndb::UserLastName, person.lastName}});
+        {
+            if (IsValidEmailAddress(QString::fromUtf8(person.address)))
+                ExpectFields(newsletter->Users(), person.address,
+                             {{ndb::UserTitle, person.title},
+                              {ndb::UserFirstName, person.firstName},
+                              {ndb::UserMiddleName, person.middleName},
+                              {ndb::UserLastName, person.lastName}});
+        }
     }
+}
+
+// An Outlook export in which every contact is an Exchange one: the bound column holds X.500 paths
+// only, and the mapping's OK goes on, since the contacts' other e-mail columns hold addresses.
+TEST_F(ImportDialogs, AnOutlookExportOfExchangeContactsOnlyComesIn)
+{
+    QFile source(QStringLiteral(KV_TEST_DATA_DIR "/exports/outlook-exchange.csv"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = source.readAll().split('\n');
+    // The titles, Ann Lee's and Mark Chen's contacts.
+    const QByteArray text = lines[0] + '\n' + lines[2] + '\n' + lines[4] + '\n';
+    ASSERT_TRUE(lines[2].contains("\"EX\"") && lines[4].contains("\"EX\"")) << "Exchange contacts";
+    QTemporaryDir folder;
+    const QString path = WriteFile(folder, QStringLiteral("exchange.csv"), text);
+    FakeUsersContext context;
+    QStringList mapped;
+    const ndb::CNdbNewsletter* newsletter = ImportTextFile(context, path, &mapped);
+    ASSERT_NE(newsletter, nullptr) << app.messages.join("|").toStdString();
+    EXPECT_TRUE(mapped.contains(QStringLiteral("Email <- 58   (E-mail Address)")))
+        << mapped.join(u'|').toStdString();
+    EXPECT_EQ(app.messages, QStringList{FormatResourceText(LoadAppString(15330), {"2", "0", "0"})});
+    ExpectFields(newsletter->Users(), "ann.lee@contoso.com", {{ndb::UserLastName, "Lee"}});
+    ExpectFields(newsletter->Users(), "mark.chen@fabrikam.com", {{ndb::UserLastName, "Chen"}});
 }
 
 // An address book whose first contacts have no address: the mapping's OK looks at every row for
@@ -765,15 +840,11 @@ TEST_F(ImportDialogs, AddressesOnlyAfterTheFirstHundredContactsImport)
     QTemporaryDir folder;
     const QString path = WriteFile(folder, QStringLiteral("late.csv"), text);
     FakeUsersContext context;
-    ndb::CNdbNewsletter& newsletter = OpenNewsletter(context);
-    CWndUsers& window = MakeWindow(context, 0);
-    ModalScript script;
-    ConfirmTextFileImport(script, path);
-    script.Start();
-    Command(window, ID_RECIPIENTS_IMPORT);
-    ASSERT_TRUE(script.Finished()) << app.messages.join("|").toStdString();
-    EXPECT_EQ(app.messages, QStringList{FormatResourceText(LoadAppString(15330), {"1", "0", "150"})});
-    ASSERT_EQ(newsletter.Users().GetCount(), 1);
-    EXPECT_EQ(newsletter.Users().GetUserAt(0)->GetString(ndb::UserEmail), QStringLiteral("ann@example.org"));
-    EXPECT_EQ(newsletter.Users().GetUserAt(0)->GetString(ndb::UserFirstName), QStringLiteral("Ann"));
+    const ndb::CNdbNewsletter* newsletter = ImportTextFile(context, path);
+    ASSERT_NE(newsletter, nullptr) << app.messages.join("|").toStdString();
+    EXPECT_EQ(app.messages, QStringList{FormatResourceText(LoadAppString(15330), {"1", "0", "0"}) + "\n" +
+                                        FormatResourceText(LoadAppString(15355), {"150"})});
+    ASSERT_EQ(newsletter->Users().GetCount(), 1);
+    EXPECT_EQ(newsletter->Users().GetUserAt(0)->GetString(ndb::UserEmail), QStringLiteral("ann@example.org"));
+    EXPECT_EQ(newsletter->Users().GetUserAt(0)->GetString(ndb::UserFirstName), QStringLiteral("Ann"));
 }

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <vector>
 
 namespace
 {
@@ -220,6 +221,63 @@ TEST(ImportGuess, TheTitleRowsOfAddressBookExportsMapTheirAddressAndNames)
         for (size_t i = 0; i < std::size(codes); ++i)
             EXPECT_EQ(profile.FindColumn(codes[i]), c.columns[i]) << c.program << ", field " << codes[i];
     }
+}
+
+// The e-mail columns of an export beside the one bound to the field, in their order, and none of
+// the columns that only describe an address (its type, its display name, its label).
+TEST(ImportGuess, TheOtherAddressColumnsOfAnExportAreTheOnesItsTitlesNameForAddresses)
+{
+    struct Case
+    {
+        const char* program;
+        const char* titles;
+        int bound;
+        std::vector<qsizetype> others;
+    };
+    const Case cases[] = {
+        {"Outlook, English",
+         "First Name,Last Name,E-mail Address,E-mail Type,E-mail Display Name,E-mail 2 Address,E-mail 2 Type,"
+         "E-mail 2 Display Name,E-mail 3 Address,E-mail 3 Type,E-mail 3 Display Name,Web Page",
+         2,
+         {5, 8}},
+        {"Outlook, German",
+         "Vorname,Nachname,E-Mail-Adresse,E-Mail-Typ,E-Mail: Angezeigter Name,E-Mail 2: Adresse,E-Mail 2: "
+         "Typ,"
+         "E-Mail 2: Angezeigter Name,E-Mail 3: Adresse,E-Mail 3: Typ,E-Mail 3: Angezeigter Name",
+         2,
+         {5, 8}},
+        {"Outlook, French",
+         "Prénom,Nom,Adresse de messagerie,Type de messagerie,Nom complet de l'adresse de messagerie,"
+         "Adresse de messagerie 2,Type de messagerie 2,Nom complet de l'adresse de messagerie 2,"
+         "Adresse de messagerie 3",
+         2,
+         {5, 8}},
+        {"Google Contacts",
+         "First Name,Last Name,E-mail 1 - Label,E-mail 1 - Value,E-mail 2 - Label,E-mail 2 - Value,"
+         "Phone 1 - Label,Phone 1 - Value",
+         3,
+         {5}},
+        {"Thunderbird", "First Name,Last Name,Display Name,Primary Email,Secondary Email,Work Phone", 3, {4}},
+        {"Yahoo",
+         "First,Middle,Last,Email,Home,Work,Other,Yahoo! Phone,Primary,Alternate Email 1,Alternate Email 2,"
+         "Personal Website",
+         3,
+         {9, 10}},
+        // No title stands alone: the first wins and the others follow it in their order.
+        {"an address book's own labels", "Name,Work Email,Home Email,Other Email,Other Phone", 1, {2, 3}},
+        {"one address column", "Email,Name,Company", 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const QStringList titles = QString::fromUtf8(c.titles).split(u',');
+        CUserImportProfile profile;
+        ASSERT_TRUE(MapColumnsByTitle(profile, titles)) << c.program;
+        EXPECT_EQ(profile.FindColumn(ndb::UserEmail), c.bound) << c.program;
+        EXPECT_EQ(OtherEmailColumns(titles, c.bound), c.others) << c.program;
+    }
+    // A person may bind another column: the titled ones left are the others.
+    EXPECT_EQ(OtherEmailColumns({"E-mail Address", "Notes", "E-mail 2 Address"}, 2),
+              std::vector<qsizetype>{0});
 }
 
 // A column of addresses under a title that names nothing feeds the e-mail field, unless a title

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recipients/TextRows.h"
+#include "support/CaseBound.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,7 +26,8 @@ print(json.dumps(list(csv.reader(io.StringIO(text, newline=''), delimiter=sys.ar
     QProcess python;
     python.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"), QString::fromLatin1(reader), path, delimiter});
-    EXPECT_TRUE(python.waitForFinished(20000));
+    // A machine beside busy cores may take long to start python3: the case's bound is the limit.
+    EXPECT_TRUE(python.waitForFinished(CaseBound::Share(120000))) << "python3 did not read the file in time";
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     TextRows rows;
     for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array())

@@ -35,6 +35,8 @@ TEST(UserMerge, CasesCountsAndSummaries)
         int added, duplicates, invalid;
         QStringList after;
         UINT icon;
+        // Imported with nothing but white space for an address.
+        int noAddress = 0;
     };
     const Case cases[] = {
         {"new addresses in reverse order",
@@ -67,7 +69,27 @@ TEST(UserMerge, CasesCountsAndSummaries)
          0,
          {"k@b.com (off)", "q@b.com (off)"},
          MB_ICONINFORMATION},
-        {"invalid only", {}, {"no address", ""}, false, 0, 0, 2, {}, MB_ICONEXCLAMATION},
+        {"invalid only", {}, {"no address", ""}, false, 0, 0, 1, {}, MB_ICONEXCLAMATION, 1},
+        {"no address beside added",
+         {},
+         {"", " \t", "\u00A0", "h@b.com"},
+         false,
+         1,
+         0,
+         0,
+         {"h@b.com"},
+         MB_ICONINFORMATION,
+         3},
+        {"no address and invalid with the disable option",
+         {"m@b.com"},
+         {"", "m@b.com", "/o=ExchangeLabs/ou=Exchange Administrative Group/cn=Recipients/cn=m", "p@b.com"},
+         true,
+         1,
+         1,
+         1,
+         {"m@b.com (off)", "p@b.com (off)"},
+         MB_ICONEXCLAMATION,
+         1},
         {"invalid beside added", {}, {"bad", "e@b.com"}, false, 1, 0, 1, {"e@b.com"}, MB_ICONINFORMATION},
         {"disable option",
          {"a@b.com", "k@b.com"},
@@ -131,16 +153,19 @@ TEST(UserMerge, CasesCountsAndSummaries)
         EXPECT_EQ(merge.GetAdded(), c.added) << c.name;
         EXPECT_EQ(merge.GetDuplicates(), c.duplicates) << c.name;
         EXPECT_EQ(merge.GetInvalid(), c.invalid) << c.name;
+        EXPECT_EQ(merge.GetNoAddress(), c.noAddress) << c.name;
         EXPECT_EQ(Addresses(target), c.after) << c.name;
         EXPECT_EQ(merge.GetSummaryIcon(), c.icon) << c.name;
         const QStringList numbers =
-            c.disable ? QStringList{QString::number(c.imported.size() - c.invalid), QString::number(c.added),
-                                    QString::number(c.duplicates), QString::number(c.invalid)}
+            c.disable ? QStringList{QString::number(c.imported.size() - c.invalid - c.noAddress),
+                                    QString::number(c.added), QString::number(c.duplicates),
+                                    QString::number(c.invalid)}
                       : QStringList{QString::number(c.added), QString::number(c.duplicates),
                                     QString::number(c.invalid)};
-        EXPECT_EQ(merge.GetSummaryText(),
-                  FormatResourceText(LoadAppString(c.disable ? 15347 : 15330), numbers))
-            << c.name;
+        QString summary = FormatResourceText(LoadAppString(c.disable ? 15347 : 15330), numbers);
+        if (c.noAddress != 0)
+            summary += "\n" + FormatResourceText(LoadAppString(15355), {QString::number(c.noAddress)});
+        EXPECT_EQ(merge.GetSummaryText(), summary) << c.name;
         EXPECT_EQ(int(merge.GetAddedUsers().size()), c.added) << c.name;
     }
 }
@@ -155,6 +180,15 @@ TEST(UserMerge, SummaryTextsReadAsWritten)
     merge.Merge(imported);
     EXPECT_EQ(merge.GetSummaryText(), QStringLiteral("1 recipients added\n\n0 recipients were duplicates "
                                                      "(not added)\n1 failed (invalid email format)"));
+
+    // A contact with no address is not called an invalid one.
+    AddUser(imported, QStringLiteral("c@b.com"));
+    AddUser(imported, QString());
+    CUserMerge missing(target, false);
+    missing.Merge(imported);
+    EXPECT_EQ(missing.GetSummaryText(),
+              QStringLiteral("1 recipients added\n\n0 recipients were duplicates (not added)\n0 failed "
+                             "(invalid email format)\n1 had no email address (not added)"));
 }
 
 // What an import or a paste left out stands after the counts: the further addresses of the cells
