@@ -172,6 +172,50 @@ TEST_F(OpenDocumentOverwrite, EveryCommandRefusesAnOpenDocumentBeforeAskingAndWr
     }
 }
 
+// The open document is one file under every spelling of its path: opened through a symbolic link
+// or a path through "..", it is refused as the one open in this window when a command names its
+// own path, with nothing written and the lock where it was taken.
+TEST_F(OpenDocumentOverwrite, ADocumentOpenedThroughALinkOrADotDotPathIsRefusedAsTheOpenOne)
+{
+    struct Case
+    {
+        const char* name;
+        Command command;
+        // The path the document is opened by.
+        QString opened;
+    };
+    m_window = &StartProgram();
+    const QString path = Document("June.kvnl");
+    ASSERT_TRUE(WriteNewsletter(path, "June"));
+    ASSERT_TRUE(QDir().mkpath(Path("elsewhere")));
+    const QString link = Path("elsewhere/June link.kvnl");
+    ASSERT_TRUE(QFile::link(path, link));
+    ASSERT_TRUE(QDir().mkpath(Document("drafts")));
+    const QString dotDot = Document("drafts/../June.kvnl");
+    const Case cases[] = {
+        {"Save As, opened through a link", Command::SaveAs, link},
+        {"Save As, opened through ..", Command::SaveAs, dotDot},
+        {"Create Empty Newsletter, opened through a link", Command::CreateEmptyNewsletter, link},
+        {"Create Empty Newsletter, opened through ..", Command::CreateEmptyNewsletter, dotDot},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_window->CloseDocument());
+        ASSERT_TRUE(m_window->OpenNewsletter(c.opened));
+        ASSERT_EQ(m_window->GetDocumentLock().GetLockPath(), CDocumentLock::LockPathOf(c.opened));
+        const ndb::CNdbBase* open = m_app->GetContext()->GetCurrentDocument();
+        const QByteArray before = ReadFile(path);
+        const QStringList folderBefore = QDir(Document("")).entryList(QDir::Files | QDir::Hidden);
+
+        EXPECT_EQ(Run(c.command, path), QStringList{RefusalText(Holder::ThisWindow, path)});
+        EXPECT_EQ(ReadFile(path), before);
+        EXPECT_EQ(QDir(Document("")).entryList(QDir::Files | QDir::Hidden), folderBefore);
+        EXPECT_EQ(m_app->GetContext()->GetCurrentDocument(), open);
+        EXPECT_EQ(m_window->GetDocumentLock().GetLockPath(), CDocumentLock::LockPathOf(c.opened));
+    }
+}
+
 namespace
 {
 // The client area of the X window, as the X server draws it.

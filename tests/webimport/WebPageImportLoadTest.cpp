@@ -83,7 +83,9 @@ TEST(WebPageImportLoad, AFailureOfNoKnownKindNamesWhatTheBrowserReported)
 }
 
 // The browser does not tell the status of a page still loading, so the import asks the server
-// for it: an error page still coming at the time is no page to take. The head alone answers.
+// for it: an error page still coming at the time is no page to take, and the import of it gives
+// no page, with the status, where the person would get a newsletter of the error's text. The head
+// alone answers.
 TEST(WebPageImportLoad, APageStillLoadingAtItsTimeIsTakenAsFarAsItCameWithANoteUnlessItIsAnErrorPage)
 {
     ScriptedHttpServer server;
@@ -106,6 +108,16 @@ TEST(WebPageImportLoad, APageStillLoadingAtItsTimeIsTakenAsFarAsItCameWithANoteU
     EXPECT_TRUE(result.load.incomplete);
     EXPECT_TRUE(result.body.contains("First part")) << result.body.toStdString();
     EXPECT_TRUE(IncompletePageMessage(url, limits).contains(url));
+
+    WebPageImportResult failing;
+    const QString failingUrl = server.Url("/failing.html");
+    ASSERT_EQ(ImportWebPage(nullptr, failingUrl, failing, limits), WebPageImportOutcome::NoPage);
+    EXPECT_TRUE(failing.body.isEmpty()) << failing.body.toStdString();
+    EXPECT_TRUE(failing.resources.empty());
+    EXPECT_FALSE(failing.load.incomplete) << "no page, not part of one";
+    const QString message = NoPageMessage(failingUrl, failing.load, limits);
+    EXPECT_TRUE(message.contains(failingUrl)) << message.toStdString();
+    EXPECT_TRUE(message.contains("the server had a fault")) << message.toStdString();
 }
 
 // An address the server sends on, as from http to https or from a folder to its slash, gives the
