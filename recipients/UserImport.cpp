@@ -69,7 +69,8 @@ public:
 
 private:
     // The bound cell, or where it holds no address the first of the row's other e-mail columns
-    // that does; with none, the first that holds any text, which the merge then calls no address.
+    // that does; with none, the first that holds any text, which the merge then counts as not an
+    // address (an Exchange contact with an X.500 path only), not as a contact without one.
     template <class Cells> QStringView EmailCell(const Cells& cells, QStringView bound) const
     {
         if (m_otherEmailColumns.empty() || HoldsAddress(bound))
