@@ -122,6 +122,8 @@ inline void WriteLog(CKVSmtpServer& engine, ndb::CNdbLog& log)
             log.SetStatus(ndb::NdbSendFailedPermanently, address);
         else if (status == SendQueueEntry::Deferred)
             log.SetStatus(ndb::NdbSendPending, address);
+        else if (status == SendQueueEntry::Unknown)
+            log.SetStatus(ndb::NdbSendUnknown, address);
     }
 }
 

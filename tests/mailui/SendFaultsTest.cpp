@@ -195,6 +195,13 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
          {Unknown, Unknown},
          false,
          ""},
+        {"words without a reply code after the whole message",
+         Scripted,
+         With(&SmtpReplies::endOfData, "hello there\r\n"),
+         false,
+         {Unknown, Unknown},
+         true,
+         ""},
         {"end-of-data reply later than the byte wait", Scripted, late, false, {Sent, Sent}, false, ""},
         {"454 at AUTH", Scripted, auth454, true, {Deferred, Deferred}, true, ""},
         // The job ends at the first refusal: the second recipient is left as it was.
