@@ -113,12 +113,10 @@ TEST(SendEngine, RelayDeliversOneMergedCopyToEveryRecipient)
         SetSender(*newsletter, ndb::SenderThreads, ndb::CNdbFieldValue(ndb::NdbValueInt, 50));
         const auto engine = std::make_shared<CKVSmtpServer>();
         ASSERT_TRUE(SendAndWait(*engine, *newsletter, AllUsers(*newsletter)));
-        int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
-        QString address;
-        engine->GetProgress(total, inProgress, sent, failed, deferred, address);
-        EXPECT_EQ(total, 1000);
-        EXPECT_EQ(sent, 1000);
-        EXPECT_EQ(failed, 0);
+        const CKVSmtpServer::Progress progress = engine->GetProgress();
+        EXPECT_EQ(progress.total, 1000);
+        EXPECT_EQ(progress.sent, 1000);
+        EXPECT_EQ(progress.failed, 0);
         ExpectOneMergedCopyEach(server->Messages(), AllUsers(*newsletter));
         ExpectLogReadBack(*engine, *newsletter, ndb::NdbSendSent);
     }
@@ -237,10 +235,11 @@ TEST(SendEngine, ExchangerThatClosesAfterTheWholeMessageLeavesItsRecipientInDoub
     EXPECT_EQ(outcomes[0].reason.stage, Reason::Stage::EndOfMessage);
     EXPECT_EQ(taken->size(), 1);
     EXPECT_TRUE(next.Messages().isEmpty()) << "the message went to a second exchanger";
-    int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
-    QString address;
-    engine->GetProgress(total, inProgress, sent, failed, deferred, address);
-    EXPECT_EQ(std::tuple(total, inProgress, sent, failed, deferred), std::tuple(1, 0, 0, 0, 1));
+    // In doubt is a figure of its own, not a deferral.
+    const CKVSmtpServer::Progress progress = engine->GetProgress();
+    EXPECT_EQ(std::tuple(progress.total, progress.inProgress, progress.sent, progress.failed,
+                         progress.deferred, progress.unknown),
+              std::tuple(1, 0, 0, 0, 0, 1));
 
     engine->DetachJournal();
     ndb::CNdbLog log;
@@ -618,15 +617,7 @@ TEST(SendEngine, StopEndsAPauseAtOnceAndLeavesTheRestWaiting)
 // Waits until the engine has recorded at least that many results.
 void WaitForResults(CKVSmtpServer& engine, int count)
 {
-    WaitForState(
-        [&]
-        {
-            int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
-            QString address;
-            engine.GetProgress(total, inProgress, sent, failed, deferred, address);
-            return sent + failed + deferred >= count;
-        },
-        std::chrono::seconds(20));
+    WaitForState([&] { return engine.GetProgress().Done() >= count; }, std::chrono::seconds(20));
 }
 
 // Starts a send of the users and stops it once that many results are in; false when it would
@@ -699,13 +690,11 @@ TEST(SendEngine, RestartedEngineTakesTheLeftoversAndTheNewcomersOnceAndCountsThe
                                            [&](const ndb::CNdbUser* user)
                                            { return user->GetString(ndb::UserEmail) == address; }));
     ExpectOneMergedCopyEach(server.Messages(), sentTo);
-    int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
-    QString address;
-    engine->GetProgress(total, inProgress, sent, failed, deferred, address);
-    EXPECT_EQ(total, 30);
-    EXPECT_GE(sent, 29);
-    EXPECT_EQ(sent + inProgress, 30);
-    EXPECT_EQ(failed + deferred, 0);
+    const CKVSmtpServer::Progress progress = engine->GetProgress();
+    EXPECT_EQ(progress.total, 30);
+    EXPECT_GE(progress.sent, 29);
+    EXPECT_EQ(progress.sent + progress.inProgress, 30);
+    EXPECT_EQ(progress.failed + progress.deferred + progress.unknown, 0);
 }
 
 namespace
