@@ -52,7 +52,7 @@ public:
     QList<QImage> pictures;
 };
 
-int StatusOf(const ndb::CNdbNewsletter& newsletter, const QString& address)
+int StatusOfAddress(const ndb::CNdbNewsletter& newsletter, const QString& address)
 {
     const ndb::CNdbLogEntry* entry = newsletter.Log().FindEntry(address);
     return entry ? entry->GetInt(ndb::LogEntryStatus) : 0;
@@ -117,7 +117,7 @@ protected:
             const int expected = i >= Handled                                  ? 0
                                  : QLatin1String(AfterTheMessage[i]) == "kept" ? ndb::NdbSendSent
                                                                                : ndb::NdbSendUnknown;
-            EXPECT_EQ(StatusOf(*m_newsletter, AddressOf(i)), expected) << AddressOf(i).toStdString();
+            EXPECT_EQ(StatusOfAddress(*m_newsletter, AddressOf(i)), expected) << AddressOf(i).toStdString();
         }
         const std::vector<ndb::CNdbUser*> users = AllUsers(*m_newsletter);
         const CDlgSendStatus next(&m_context, nullptr, false);
@@ -156,7 +156,7 @@ TEST_F(UnansweredEnds, ARelayThatNeverAnswersTheEndStopsTheSendNamingIt)
                      "again."}));
     EXPECT_EQ(int(m_server.Messages().size()), int(std::size(AfterTheMessage)));
     for (int i = 0; i < int(std::size(AfterTheMessage)); ++i)
-        EXPECT_EQ(StatusOf(*m_newsletter, AddressOf(i)),
+        EXPECT_EQ(StatusOfAddress(*m_newsletter, AddressOf(i)),
                   QLatin1String(AfterTheMessage[i]) == "kept" ? ndb::NdbSendSent : ndb::NdbSendUnknown)
             << AddressOf(i).toStdString();
 }
