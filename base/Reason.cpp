@@ -28,6 +28,7 @@ const std::pair<Kind, const char*> KindNames[] = {
     {Kind::Unreachable, "unreachable"},
     {Kind::Silent, "silent"},
     {Kind::Closed, "closed"},
+    {Kind::NotAReply, "not-a-reply"},
     {Kind::AnswerTooLong, "answer-too-long"},
     {Kind::NameNotFound, "name-not-found"},
     {Kind::NameLookUpFailed, "name-look-up-failed"},

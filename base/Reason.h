@@ -27,6 +27,9 @@ struct Reason
         // Silent for waitedMs at stage.
         Silent,
         Closed,
+        // After the whole message the server wrote a line without a reply code (text): no
+        // answer about the message, which may have arrived.
+        NotAReply,
         AnswerTooLong,
         // The look-up of a server's name (host).
         NameNotFound,

@@ -51,6 +51,7 @@ enum ReasonStringId : quint32
     StoppedBeforeHandOverText = 12456,
     JournalNotWrittenText = 12457,
     ClosedBeforeAnswerText = 12466,
+    NotAReplyText = 12467,
 };
 
 QString Text(quint32 id)
@@ -173,6 +174,8 @@ QString ReasonText(const Reason& reason)
         return SilenceWords(reason);
     case Kind::Closed:
         return ClosedWords(reason.stage);
+    case Kind::NotAReply:
+        return Text(NotAReplyText).arg(reason.text);
     case Kind::AnswerTooLong:
         return Text(AnswerTooLongText);
     case Kind::NameNotFound:

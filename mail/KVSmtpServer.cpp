@@ -35,21 +35,6 @@ void SleepMs(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-int LogStatusOf(int status)
-{
-    switch (status)
-    {
-    case SendQueueEntry::Sent:
-        return ndb::NdbSendSent;
-    case SendQueueEntry::Failed:
-        return ndb::NdbSendFailedPermanently;
-    case SendQueueEntry::Unknown:
-        return ndb::NdbSendUnknown;
-    default:
-        return ndb::NdbSendPending;
-    }
-}
-
 // A host that could not be reached, or would not talk at all: a refused connection, a name server
 // down, silence, a connection cut in the middle, a greeting or EHLO refused (RFC 5321 lets a host
 // answer 554 for "no service here": overload, a block list). It says nothing about the mailbox.
@@ -73,6 +58,16 @@ int OutcomeOf(const CMailError& error)
     if ((error.GetReply() >= 400 && error.GetReply() <= 499) || IsHostFailure(error))
         return SendQueueEntry::Deferred;
     return SendQueueEntry::Failed;
+}
+
+CKVSmtpServer::Outcome OutcomeOfEntry(const SendQueueEntry& entry)
+{
+    return {entry.recipient.GetString(ndb::UserEmail),
+            entry.status,
+            entry.reason,
+            entry.reachedServer,
+            entry.stage,
+            entry.host};
 }
 
 // Why a look-up found no address to deliver to. Exchangers without an IPv4 address leave the
@@ -152,6 +147,8 @@ bool CKVSmtpServer::Start(const CVexaMail& message, const ndb::CNdbNewsletter* n
     m_loginRefusal.reset();
     m_relayFailure.reset();
     m_relayFailures = 0;
+    m_unansweredEnds.clear();
+    m_unansweredServer.reset();
     m_journalFailure.reset();
 
     const int workers = CountWorkers();
@@ -201,17 +198,16 @@ bool CKVSmtpServer::Stop(int seconds)
     return GetRunningWorkers() <= 0;
 }
 
-void CKVSmtpServer::GetProgress(int& total, int& inProgress, int& sent, int& failed, int& deferred,
-                                QString& address)
+CKVSmtpServer::Progress CKVSmtpServer::GetProgress()
 {
     const std::lock_guard lock(m_queueMutex);
-    total = int(m_queue.size());
-    inProgress = m_statusCounts[SendQueueEntry::InProgress];
-    sent = m_statusCounts[SendQueueEntry::Sent];
-    failed = m_statusCounts[SendQueueEntry::Failed];
-    // Neither sent nor failed: like a deferred recipient, one in doubt is the next send's to settle.
-    deferred = m_statusCounts[SendQueueEntry::Deferred] + m_statusCounts[SendQueueEntry::Unknown];
-    address = m_currentAddress;
+    return {.total = int(m_queue.size()),
+            .inProgress = m_statusCounts[SendQueueEntry::InProgress],
+            .sent = m_statusCounts[SendQueueEntry::Sent],
+            .failed = m_statusCounts[SendQueueEntry::Failed],
+            .deferred = m_statusCounts[SendQueueEntry::Deferred],
+            .unknown = m_statusCounts[SendQueueEntry::Unknown],
+            .address = m_currentAddress};
 }
 
 std::optional<CKVSmtpServer::RelayFailure> CKVSmtpServer::GetRelayFailure()
@@ -229,10 +225,36 @@ void CKVSmtpServer::CountRelayFailure(bool failed, const Reason& reason)
         m_relayFailures = failed ? m_relayFailures + 1 : 0;
         if (m_relayFailures < RelayFailureLimit)
             return;
-        m_relayFailure =
-            RelayFailure{QStringLiteral("%1:%2").arg(m_template.m_server).arg(m_template.m_port), reason};
+        m_relayFailure = RelayFailure{RelayName(), reason};
     }
     m_stop = true;
+}
+
+QString CKVSmtpServer::RelayName() const
+{
+    return QStringLiteral("%1:%2").arg(m_template.m_server).arg(m_template.m_port);
+}
+
+void CKVSmtpServer::CountUnansweredEnd(const SendQueueEntry& entry)
+{
+    {
+        const std::lock_guard lock(m_queueMutex);
+        // Only the end of a message says whether its server answers it.
+        if (entry.stage != Reason::Stage::EndOfMessage || m_unansweredServer)
+            return;
+        int& unanswered = m_unansweredEnds[entry.host];
+        unanswered = entry.status == SendQueueEntry::Unknown ? unanswered + 1 : 0;
+        if (unanswered < UnansweredEndLimit)
+            return;
+        m_unansweredServer = IsRelay() ? RelayName() : entry.host;
+    }
+    m_stop = true;
+}
+
+std::optional<QString> CKVSmtpServer::GetUnansweredServer()
+{
+    const std::lock_guard lock(m_queueMutex);
+    return m_unansweredServer;
 }
 
 std::optional<int> CKVSmtpServer::GetLoginRefusal()
@@ -294,9 +316,38 @@ std::vector<CKVSmtpServer::Outcome> CKVSmtpServer::ReadOutcomes() const
     std::vector<Outcome> outcomes;
     outcomes.reserve(m_queue.size());
     for (const auto& entry : m_queue)
-        outcomes.push_back({entry->recipient.GetString(ndb::UserEmail), entry->status, entry->reason,
-                            entry->reachedServer, entry->stage, entry->host});
+        outcomes.push_back(OutcomeOfEntry(*entry));
     return outcomes;
+}
+
+CKVSmtpServer::Outcome::Logged CKVSmtpServer::Outcome::ForLog() const
+{
+    using Stage = Reason::Stage;
+    switch (status)
+    {
+    case SendQueueEntry::Sent:
+        return {ndb::NdbSendSent, {}};
+    case SendQueueEntry::Failed:
+        return {ndb::NdbSendFailedPermanently, reason};
+    case SendQueueEntry::Deferred:
+        return {ndb::NdbSendPending, reason};
+    case SendQueueEntry::Unknown:
+        return {ndb::NdbSendUnknown, reason};
+    case SendQueueEntry::InProgress:
+        break;
+    default:
+        return {};
+    }
+    // The message went over in full and its answer never came: nobody knows whether it arrived.
+    if (stage == Stage::EndOfMessage)
+        return {ndb::NdbSendUnknown, reason};
+    // Held back because the journal could not take its hand-over: that is why.
+    if (reason.kind == Reason::Kind::JournalNotWritten)
+        return {ndb::NdbSendPending, reason};
+    // Stopped before it turned to a server, it is as if never taken.
+    if (host.isEmpty())
+        return {};
+    return {ndb::NdbSendPending, {.kind = Reason::Kind::Stopped, .host = host, .stage = stage}};
 }
 
 std::vector<std::pair<QString, int>> CKVSmtpServer::GetStatuses()
@@ -375,6 +426,7 @@ void CKVSmtpServer::SetRecipientResult(SendQueueEntry* entry, int status, const 
         const std::shared_lock journalLock(m_journalMutex);
         QString address;
         bool attempt = false;
+        Outcome::Logged logged;
         {
             const std::lock_guard lock(m_queueMutex);
             SetStatus(*entry, status);
@@ -383,8 +435,9 @@ void CKVSmtpServer::SetRecipientResult(SendQueueEntry* entry, int status, const 
             address = entry->recipient.GetString(ndb::UserEmail);
             // A message's hand-over line counted its attempt already.
             attempt = entry->reachedServer && entry->stage != Reason::Stage::EndOfMessage;
+            logged = OutcomeOfEntry(*entry).ForLog();
         }
-        if (m_journal && !m_journal->Append(LogStatusOf(status), address, entry->reason, attempt))
+        if (m_journal && !m_journal->Append(logged.status, address, logged.reason, attempt))
             FailJournal(nullptr);
     }
     ReportProgress();
@@ -724,6 +777,7 @@ int SendWorker(std::shared_ptr<CKVSmtpServer> engine)
         }
         engine->CountRelayFailure(unreachable, reason);
         engine->SetRecipientResult(entry, status, reason, reachedServer);
+        engine->CountUnansweredEnd(*entry);
         engine->PauseAfter(taken, throttle);
     }
     engine->LeaveWorker();

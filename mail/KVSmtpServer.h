@@ -52,7 +52,21 @@ public:
     // journalled goes on to its end of data). Waits up to the seconds for the workers to end; true
     // when none runs.
     bool Stop(int seconds);
-    void GetProgress(int& total, int& inProgress, int& sent, int& failed, int& deferred, QString& address);
+    // Every entry counts in exactly one figure: the one of its status.
+    struct Progress
+    {
+        int total{0};
+        int inProgress{0};
+        int sent{0};
+        int failed{0};
+        int deferred{0};
+        int unknown{0};
+        // The address of the entry taken last.
+        QString address;
+
+        int Done() const { return sent + failed + deferred + unknown; }
+    };
+    Progress GetProgress();
     int GetRunningWorkers();
     // The addresses whose message went over in full and whose server's answer is awaited: once
     // the job is stopped, only these may still end as sent.
@@ -80,6 +94,17 @@ public:
         // Of an entry still in progress: how far its delivery came, and with which server.
         Reason::Stage stage{Reason::Stage::Connecting};
         QString host;
+
+        // What the send log and the journal keep of it: the log's status, 0 for none, and why.
+        struct Logged
+        {
+            int status{0};
+            Reason reason;
+        };
+        // One left in progress by a stop may have arrived when its message had gone over in full
+        // (unknown), has not when it was held back or stopped at a server (pending, and why), and
+        // is as if never taken when the stop came before it turned to a server.
+        Logged ForLog() const;
     };
     std::vector<Outcome> GetOutcomes();
     // The relay ("host:port") and the network error when the job stopped because the relay could
@@ -94,6 +119,12 @@ public:
     // row, each half a second or more after the one before, mean it is down, and going on would
     // only defer the rest of the list one by one.
     static constexpr int RelayFailureLimit = 3;
+    // The server ("host:port" of the relay, the name of an exchanger) that left this many
+    // messages in a row without an answer after their end: it takes them and then closes or
+    // keeps silent, and each may have arrived. Going on would leave the rest of the list in the
+    // same doubt, so the job stops.
+    std::optional<QString> GetUnansweredServer();
+    static constexpr int UnansweredEndLimit = 3;
     // Nothing is reported to the observer any more; a report under way has ended on return.
     void DetachObserver();
     // The journal of the job, opened (ndb::CNdbSendJournal::Open): each message's hand-over line
@@ -166,6 +197,10 @@ private:
     std::vector<Outcome> ReadOutcomes() const;
     // Counts a failure to reach the relay, or clears the count; stops the job at the limit.
     void CountRelayFailure(bool failed, const Reason& reason);
+    // Counts an end of message left without an answer by the entry's server, or clears the count
+    // when it answered; stops the job at the limit.
+    void CountUnansweredEnd(const SendQueueEntry& entry);
+    QString RelayName() const;
     void RefuseLogin(int reply);
     void EnterWorker();
     void LeaveWorker();
@@ -210,6 +245,8 @@ private:
     std::optional<int> m_loginRefusal;
     std::optional<RelayFailure> m_relayFailure;
     int m_relayFailures{0};
+    std::map<QString, int> m_unansweredEnds;
+    std::optional<QString> m_unansweredServer;
     std::mutex m_observerMutex;
     // Held shared from a result's status to its journal line and from a hand-over's check of the
     // stop to its line, and alone to change the journal; taken before the queue's lock.

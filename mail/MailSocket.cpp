@@ -3,6 +3,7 @@
 #include "base/AnsiCodePage.h"
 #include "base/TextHelpers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -47,6 +48,13 @@ void CMailSocket::SetWaits(std::chrono::milliseconds byteWait, std::chrono::mill
 void CMailSocket::ResetWaits()
 {
     SetWaits(DefaultByteWait, DefaultReplyWait);
+}
+
+int CMailSocket::DataWriteSeconds()
+{
+    const auto seconds =
+        std::chrono::ceil<std::chrono::seconds>(std::chrono::milliseconds(ReplyWait.load())).count();
+    return int(std::max<std::chrono::seconds::rep>(seconds, 1));
 }
 
 char CMailSocket::NextByte()

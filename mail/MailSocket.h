@@ -20,8 +20,12 @@ class CMailSocket : public CBlockingSocket
 public:
     static constexpr int MaxLineBytes = 64 * 1024;
     static constexpr int MaxReplyLines = 100;
-    // The longest a command or a piece of a message may take to go out.
+    // The longest a command may take to go out.
     static constexpr int SendSeconds = 10;
+    // The longest a piece of a message may wait to go out: a server that takes a message slowly
+    // holds each block of it as long as it may think over its end (RFC 5321 gives a client's
+    // wait for a data block minutes, not seconds). The reply wait, in whole seconds.
+    static int DataWriteSeconds();
 
     CMailSocket() = default;
     virtual ~CMailSocket() = default;

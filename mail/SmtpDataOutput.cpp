@@ -92,7 +92,7 @@ void CSmtpDataOutput::Flush()
         const QByteArray& source = piece.shared < 0 ? m_copies : m_shared[size_t(piece.shared)];
         views.emplace_back(source.constData() + piece.offset, piece.length);
     }
-    m_socket.SendBytes(views, CMailSocket::SendSeconds);
+    m_socket.SendBytes(views, CMailSocket::DataWriteSeconds());
     m_pieces.clear();
     m_shared.clear();
     m_copies.resize(0);

@@ -947,7 +947,7 @@ void CVexaMail::Send(const QString& fromAddress, const QString& fromName, const 
         output.Flush();
         // Without the end-of-data line the server drops what it has of the message.
         Reach(Stage::EndOfMessage);
-        socket.SendString(QStringLiteral("\r\n.\r\n"), CMailSocket::SendSeconds);
+        socket.SendString(QStringLiteral("\r\n.\r\n"), CMailSocket::DataWriteSeconds());
         stage = Stage::EndOfMessage;
         EndDialogue(socket);
         socket.Close();
@@ -1047,6 +1047,15 @@ void CVexaMail::EndDialogue(CMailSocket& socket)
     std::vector<QString> lines;
     socket.ReadReply(lines);
     const int reply = LastReplyNumber(lines);
+    // A line without a reply code says nothing about the message, which the server has in full:
+    // it may have arrived, as when the server had closed instead.
+    if (reply < 200 || reply > 599)
+    {
+        CMailError failure(CMailError::EndOfDataRefused, 0,
+                           Reason{.kind = Reason::Kind::NotAReply, .text = socket.GetLastReply()});
+        failure.SetWentOverUnanswered();
+        throw failure;
+    }
     // The reply travels with the error, so that a temporary refusal of the message itself
     // defers the recipient like one at RCPT does.
     if (reply != 250)

@@ -87,6 +87,10 @@ enum SendStatusTexts
     SpokenProgressText = 12122,
     SpokenFinishedText = 12123,
     SpokenUploadText = 12124,
+    UnknownLabel = 12150,
+    UnansweredEndsText = 12151,
+    UnansweredInDoubtText = 12152,
+    RetryQuestionText = 12153,
     RegisteringText = 40304,
     FailedStepText = 40305,
 };
@@ -150,6 +154,17 @@ QString WebViewDirectory(const ndb::CNdbSender& sender, QStringList& folders)
         folders << directory.left(slash);
     folders << directory;
     return directory;
+}
+
+// Whether the reason the log keeps of a recipient in doubt says that the server did not answer
+// after the whole message; without one, the send stopped while the message was under way (Abort,
+// an end of the program).
+bool IsUnansweredEnd(const Reason& reason)
+{
+    if (reason.kind == Reason::Kind::NotAReply)
+        return true;
+    return (reason.kind == Reason::Kind::Silent || reason.kind == Reason::Kind::Closed) &&
+           reason.stage == Reason::Stage::EndOfMessage;
 }
 
 // Whether one of the page's addresses names the file by its path or its name.
@@ -265,7 +280,10 @@ void CDlgSendStatus::SelectRecipients(const std::vector<ndb::CNdbUser*>& list)
         if (m_testSend || status == 0 || status == ndb::NdbSendPending)
             m_recipients.push_back(user);
         else if (status == ndb::NdbSendUnknown)
-            m_unknown.push_back(user);
+        {
+            m_inDoubt.push_back(user);
+            m_unansweredInDoubt += IsUnansweredEnd(Reason::FromStored(entry->GetString(ndb::LogEntryReason)));
+        }
     }
 }
 
@@ -310,7 +328,7 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
     ShowWindow(SW_SHOW);
     RepaintPanel();
     ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
-    if (!newsletter || (m_recipients.empty() && m_unknown.empty()))
+    if (!newsletter || (m_recipients.empty() && m_inDoubt.empty()))
     {
         AfxMessageBox(LoadAppString(NoRecipientsText), MB_ICONINFORMATION);
         EndDialog(IDCANCEL);
@@ -325,15 +343,14 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
         return 0;
     }
     // Those who may have the message already are mailed again only when the person says so.
-    if (!m_unknown.empty())
+    if (!m_inDoubt.empty())
     {
-        if (AfxMessageBox(LoadAppString(RetryUnknownText).arg(m_unknown.size()),
-                          MB_YESNO | MB_ICONQUESTION) == IDYES)
-            m_recipients.insert(m_recipients.end(), m_unknown.begin(), m_unknown.end());
+        if (AskAboutUnknown())
+            m_recipients.insert(m_recipients.end(), m_inDoubt.begin(), m_inDoubt.end());
         else
-            AfxMessageBox(LoadAppString(UnknownLeftText).arg(m_unknown.size()), MB_ICONINFORMATION);
+            AfxMessageBox(LoadAppString(UnknownLeftText).arg(m_inDoubt.size()), MB_ICONINFORMATION);
     }
-    m_unknown.clear();
+    m_inDoubt.clear();
     if (m_recipients.empty())
     {
         EndDialog(IDCANCEL);
@@ -369,6 +386,18 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
                                                             PublishAndSend();
                                                         });
     return 0;
+}
+
+bool CDlgSendStatus::AskAboutUnknown() const
+{
+    QStringList question;
+    if (m_unansweredInDoubt > 0)
+        question << LoadAppString(UnansweredInDoubtText).arg(m_unansweredInDoubt);
+    const int stopped = int(m_inDoubt.size()) - m_unansweredInDoubt;
+    if (stopped > 0)
+        question << LoadAppString(RetryUnknownText).arg(stopped);
+    question << LoadAppString(RetryQuestionText);
+    return AfxMessageBox(question.join(u' '), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void CDlgSendStatus::FailBeforeSending(const QString& step)
@@ -507,11 +536,13 @@ void CDlgSendStatus::ShowProgress()
         return;
     // Cleared before the read, so that a report made after it posts again.
     m_progressPending = false;
-    int total = 0, inProgress = 0;
-    QString address;
-    m_engine->GetProgress(total, inProgress, m_sent, m_failed, m_deferred, address);
-    m_processed = m_barDone = m_sent + m_failed + m_deferred;
-    m_barTotal = total;
+    const CKVSmtpServer::Progress progress = m_engine->GetProgress();
+    m_sent = progress.sent;
+    m_failed = progress.failed;
+    m_deferred = progress.deferred;
+    m_unknown = progress.unknown;
+    m_processed = m_barDone = progress.Done();
+    m_barTotal = progress.total;
     const bool workersEnded = m_engine->GetRunningWorkers() == 0;
     const std::vector<QString> handedOver =
         m_stopping ? m_engine->GetAddressesHandedOver() : std::vector<QString>();
@@ -519,9 +550,9 @@ void CDlgSendStatus::ShowProgress()
         m_currentLine = StoppingLine(handedOver);
     // A throttle pause keeps its own line.
     else if (!m_paused)
-        m_currentLine = m_waitLine.isEmpty() ? address : m_waitLine;
+        m_currentLine = m_waitLine.isEmpty() ? progress.address : m_waitLine;
     RepaintPanel();
-    if (m_processed >= total)
+    if (m_processed >= progress.total)
         ShowFinished();
     // A journal that cannot be written stops the send as Abort does.
     else if (!m_stopping && m_engine->GetJournalFailure())
@@ -530,6 +561,8 @@ void CDlgSendStatus::ShowProgress()
         EndAfterLoginRefusal();
     else if (workersEnded && m_engine->GetRelayFailure())
         EndAfterRelayFailure();
+    else if (workersEnded && m_engine->GetUnansweredServer())
+        EndAfterUnansweredEnds();
     // A delivery that has not handed its message over gives up at its next step: only the
     // answers about messages that went over in full are worth waiting for.
     else if (m_stopping && handedOver.empty())
@@ -638,6 +671,16 @@ void CDlgSendStatus::EndAfterRelayFailure()
     CloseWithLog();
 }
 
+void CDlgSendStatus::EndAfterUnansweredEnds()
+{
+    m_finished = true;
+    AfxMessageBox(
+        LoadAppString(UnansweredEndsText)
+            .arg(*m_engine->GetUnansweredServer(), QString::number(CKVSmtpServer::UnansweredEndLimit)),
+        MB_ICONERROR);
+    CloseWithLog();
+}
+
 void CDlgSendStatus::CloseWithLog()
 {
     m_engine->DetachObserver();
@@ -733,19 +776,7 @@ void CDlgSendStatus::WriteSendLog()
     for (const CKVSmtpServer::Outcome& outcome : m_engine->DetachJournal())
     {
         const QString& address = outcome.address;
-        int status = 0;
-        if (outcome.status == SendQueueEntry::Sent)
-            status = ndb::NdbSendSent;
-        else if (outcome.status == SendQueueEntry::Failed)
-            status = ndb::NdbSendFailedPermanently;
-        else if (outcome.status == SendQueueEntry::Deferred)
-            status = ndb::NdbSendPending;
-        else if (outcome.status == SendQueueEntry::Unknown)
-            status = ndb::NdbSendUnknown;
-        Reason reason = outcome.reason;
-        // The journal holds the hand-over line of a message that went over without an answer.
-        if (outcome.status == SendQueueEntry::InProgress)
-            status = InterruptedStatus(outcome, reason);
+        const auto [status, reason] = outcome.ForLog();
         // Only a try that reached a server is an attempt: not a recipient the send never came
         // to, nor one whose server could not be found or reached. A server that had greeted when
         // the window closed was reached.
@@ -759,25 +790,6 @@ void CDlgSendStatus::WriteSendLog()
         log.SetReason(address, reason);
     }
     newsletter->SetModified(true);
-}
-
-int CDlgSendStatus::InterruptedStatus(const CKVSmtpServer::Outcome& outcome, Reason& reason)
-{
-    using Stage = Reason::Stage;
-    // The message went over in full and its answer never came: nobody knows whether it arrived.
-    if (outcome.stage == Stage::EndOfMessage)
-        return ndb::NdbSendUnknown;
-    // Held back because the journal could not take its hand-over: that is why.
-    if (outcome.reason.kind == Reason::Kind::JournalNotWritten)
-        return ndb::NdbSendPending;
-    // Stopped before it turned to a server, it is as if never taken.
-    if (outcome.host.isEmpty())
-        return 0;
-    reason = Reason{};
-    reason.kind = Reason::Kind::Stopped;
-    reason.stage = outcome.stage;
-    reason.host = outcome.host;
-    return ndb::NdbSendPending;
 }
 
 void CDlgSendStatus::ShowSendingLayout()
@@ -1118,7 +1130,8 @@ std::vector<CSendCounterRow::Counter> CDlgSendStatus::GetCounters() const
     return {{LoadAppString(ProcessedLabel), m_processed},
             {LoadAppString(SentLabel), m_sent},
             {LoadAppString(FailedLabel), m_failed},
-            {LoadAppString(DeferredLabel), m_deferred}};
+            {LoadAppString(DeferredLabel), m_deferred},
+            {LoadAppString(UnknownLabel), m_unknown}};
 }
 
 QRect CDlgSendStatus::GetBarRect() const
@@ -1129,14 +1142,15 @@ QRect CDlgSendStatus::GetBarRect() const
 QString CDlgSendStatus::GetSpokenProgress() const
 {
     if (m_finished)
-        return LoadAppString(SpokenFinishedText).arg(m_sent).arg(m_failed).arg(m_deferred);
+        return LoadAppString(SpokenFinishedText).arg(m_sent).arg(m_failed).arg(m_deferred).arg(m_unknown);
     if (m_sendingLayout)
         return LoadAppString(SpokenProgressText)
             .arg(m_processed)
             .arg(m_recipients.size())
             .arg(m_sent)
             .arg(m_failed)
-            .arg(m_deferred);
+            .arg(m_deferred)
+            .arg(m_unknown);
     if (m_upload.IsRunning())
         return LoadAppString(SpokenUploadText).arg(m_barDone).arg(m_barTotal);
     return {};

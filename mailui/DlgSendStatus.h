@@ -135,7 +135,8 @@ public:
     int GetSentCount() const { return m_sent; }
     int GetFailedCount() const { return m_failed; }
     int GetDeferredCount() const { return m_deferred; }
-    // The four counters under the bar, each with its label; shown in the sending layout only.
+    int GetUnknownCount() const { return m_unknown; }
+    // The counters under the bar, each with its label; shown in the sending layout only.
     std::vector<CSendCounterRow::Counter> GetCounters() const;
     bool IsSendingLayout() const { return m_sendingLayout; }
     int GetBarDone() const { return m_barDone; }
@@ -183,8 +184,6 @@ private:
     // Stops the job as Abort does, gives the messages that went over in full a few seconds for
     // their answers and writes the log, when a job ran and its log is not written yet.
     void StopAndWriteLog();
-    // The status and the reason the log gives an entry the job left in progress; 0 for none.
-    static int InterruptedStatus(const CKVSmtpServer::Outcome& outcome, Reason& reason);
     QString StoppingLine(const std::vector<QString>& running);
     // What the send waits for, when a server has kept a delivery waiting a while; empty otherwise.
     QString WaitLine();
@@ -196,6 +195,10 @@ private:
     void EndStopped();
     void EndAfterLoginRefusal();
     void EndAfterRelayFailure();
+    void EndAfterUnansweredEnds();
+    // Whether to mail again those whose last delivery nobody knows the end of, saying why they
+    // are in doubt.
+    bool AskAboutUnknown() const;
     void ShowUploadLayout(int files);
     // Once the trackers are known: the web view, when it is on, and then the mail.
     void PublishAndSend();
@@ -218,7 +221,10 @@ private:
     ISendContext* m_context;
     std::vector<ndb::CNdbUser*> m_recipients;
     // Recipients whose last delivery nobody knows the end of; mailed again only when asked.
-    std::vector<ndb::CNdbUser*> m_unknown;
+    std::vector<ndb::CNdbUser*> m_inDoubt;
+    // Of them, those whose server did not answer after the whole message; the others' send was
+    // stopped while their message was under way.
+    int m_unansweredInDoubt{0};
     bool m_testSend;
     QString m_unsubscribeAddress;
     QString m_panelTitle;
@@ -234,6 +240,7 @@ private:
     int m_sent{0};
     int m_failed{0};
     int m_deferred{0};
+    int m_unknown{0};
     int m_barDone{0};
     int m_barTotal{100};
     CKVImage m_background;

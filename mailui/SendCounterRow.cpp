@@ -3,19 +3,28 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 std::vector<CSendCounterRow::Placed> CSendCounterRow::Place(const std::vector<Counter>& counters) const
 {
     const QFontMetrics regular(m_regular);
     const QFontMetrics bold(m_bold);
+    const int lineStep = std::max(regular.height(), bold.height()) + LineGap;
     std::vector<Placed> placed;
     int x = m_topLeft.x();
+    int y = m_topLeft.y();
     for (const Counter& counter : counters)
     {
+        if (!placed.empty() && placed.size() % ColumnsPerLine == 0)
+        {
+            x = m_topLeft.x();
+            y += lineStep;
+        }
         const QString label = counter.label + u' ';
-        const QRect labelRect(x, m_topLeft.y(), regular.horizontalAdvance(label), regular.height());
+        const QRect labelRect(x, y, regular.horizontalAdvance(label), regular.height());
         const QString number = QString::number(counter.value);
-        const QRect numberRect(labelRect.right() + 1 + NumberGap, m_topLeft.y(),
-                               bold.horizontalAdvance(number), bold.height());
+        const QRect numberRect(labelRect.right() + 1 + NumberGap, y, bold.horizontalAdvance(number),
+                               bold.height());
         placed.push_back({labelRect, numberRect});
         x = std::max(x + ColumnStep, numberRect.right() + 1 + ColumnGap);
     }

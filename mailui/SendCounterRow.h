@@ -8,9 +8,10 @@
 
 class QPainter;
 
-// The row of counters under the send status bar: each label in the regular font with its number
-// in bold after it, in columns a fixed step apart; a number too wide for its column moves the
-// columns after it to the right, so that no two counters run into each other at any count.
+// The counters under the send status bar, three to a line: each label in the regular font with its
+// number in bold after it, in columns a fixed step apart; a number too wide for its column moves
+// the columns after it on its line to the right, so that no two counters run into each other at
+// any count.
 class CSendCounterRow
 {
 public:
@@ -34,7 +35,9 @@ public:
     void Draw(QPainter& painter, const std::vector<Counter>& counters) const;
 
 private:
-    static constexpr int ColumnStep = 115;
+    static constexpr int ColumnsPerLine = 3;
+    static constexpr int ColumnStep = 132;
+    static constexpr int LineGap = 3;
     static constexpr int NumberGap = 5;
     static constexpr int ColumnGap = 10;
 

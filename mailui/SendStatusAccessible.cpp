@@ -10,7 +10,7 @@ using Part = CSendStatusAccessible::Part;
 
 bool IsCounter(int index)
 {
-    return index >= Part::Processed && index <= Part::Deferred;
+    return index >= Part::Processed && index <= Part::Unknown;
 }
 
 class CPanelPartAccessible : public CWndPartAccessible, public QAccessibleValueInterface

@@ -6,7 +6,7 @@ class CDlgSendStatus;
 
 // The Send Status window as a screen reader hears it. Its panel is painted, so what it shows is
 // given as parts of the window, ahead of its buttons: the bar as a progress bar named by the
-// panel's title, the current line as the status bar, the four counters and the last failure as
+// panel's title, the current line as the status bar, the counters and the last failure as
 // texts, each counter with its number as its value, and the progress in one sentence as a
 // notification, which is announced as it changes. A part the panel does not show at the moment
 // is there, invisible, so that the parts keep their places.
@@ -21,6 +21,7 @@ public:
         Sent,
         Failed,
         Deferred,
+        Unknown,
         LastFailure,
         Announcement,
         PartTotal

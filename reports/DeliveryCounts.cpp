@@ -3,20 +3,6 @@
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbUser.h"
 
-namespace
-{
-// A refusal or deferral counts as sent only when a server gave it; one of a host that never
-// answered leaves the recipient as unsent as before the send.
-void CountRefusal(const ndb::CNdbLogEntry& entry, int& kind, DeliveryCounts& counts)
-{
-    ++kind;
-    if (entry.GetAttempts() > 0)
-        ++counts.sent;
-    else
-        ++counts.notSent;
-}
-} // namespace
-
 void CountDeliveryStatus(const ndb::CNdbNewsletter& newsletter, DeliveryCounts& counts)
 {
     counts = DeliveryCounts();
@@ -37,16 +23,18 @@ void CountDeliveryStatus(const ndb::CNdbNewsletter& newsletter, DeliveryCounts& 
             break;
         case ndb::NdbSendSent:
             ++counts.delivered;
-            ++counts.sent;
             break;
         case ndb::NdbSendFailed:
-            CountRefusal(*entry, counts.failed, counts);
+            ++counts.failed;
+            ++counts.notSent;
             break;
         case ndb::NdbSendFailedPermanently:
-            CountRefusal(*entry, counts.failedPermanently, counts);
+            ++counts.failedPermanently;
+            ++counts.notSent;
             break;
         case ndb::NdbSendPending:
-            CountRefusal(*entry, counts.pending, counts);
+            ++counts.pending;
+            ++counts.notSent;
             break;
         case ndb::NdbSendUnknown:
             ++counts.unknown;

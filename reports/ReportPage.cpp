@@ -376,9 +376,10 @@ QString CReportPage::DateSentText() const
 
 QString CReportPage::RenderSummaryBox() const
 {
-    const QString sent = m_counts.sent >= 1
-                             ? QStringLiteral("%1 &nbsp; (%2)").arg(m_counts.sent).arg(LoadAppString(15235))
-                             : QString::number(m_counts.sent);
+    const QString sent =
+        m_counts.delivered >= 1
+            ? QStringLiteral("%1 &nbsp; (%2)").arg(m_counts.delivered).arg(LoadAppString(15235))
+            : QString::number(m_counts.delivered);
     const std::pair<QString, QString> pairs[] = {
         {LoadAppString(15229), ShortText(m_newsletter.GetString(ndb::NewsletterName), 40)},
         {LoadAppString(15230), SenderText()},

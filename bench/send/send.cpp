@@ -318,11 +318,10 @@ void ProgressRead(benchmark::State& state)
     if (!engine->Start(SendTest::MakeMessage(), newsletter.get(), QString(), nullptr,
                        SendTest::AllUsers(*newsletter), SendTest::FieldCodes))
         return Fail(state, "the send did not start");
-    int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
-    QString address;
+    int total = 0;
     for (auto _ : state)
     {
-        engine->GetProgress(total, inProgress, sent, failed, deferred, address);
+        total = engine->GetProgress().total;
         benchmark::DoNotOptimize(total);
     }
     if (total != recipients)

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <future>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -112,12 +113,10 @@ TEST(SendEngine, RelayDeliversOneMergedCopyToEveryRecipient)
         SetSender(*newsletter, ndb::SenderThreads, ndb::CNdbFieldValue(ndb::NdbValueInt, 50));
         const auto engine = std::make_shared<CKVSmtpServer>();
         ASSERT_TRUE(SendAndWait(*engine, *newsletter, AllUsers(*newsletter)));
-        int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
-        QString address;
-        engine->GetProgress(total, inProgress, sent, failed, deferred, address);
-        EXPECT_EQ(total, 1000);
-        EXPECT_EQ(sent, 1000);
-        EXPECT_EQ(failed, 0);
+        const CKVSmtpServer::Progress progress = engine->GetProgress();
+        EXPECT_EQ(progress.total, 1000);
+        EXPECT_EQ(progress.sent, 1000);
+        EXPECT_EQ(progress.failed, 0);
         ExpectOneMergedCopyEach(server->Messages(), AllUsers(*newsletter));
         ExpectLogReadBack(*engine, *newsletter, ndb::NdbSendSent);
     }
@@ -236,10 +235,11 @@ TEST(SendEngine, ExchangerThatClosesAfterTheWholeMessageLeavesItsRecipientInDoub
     EXPECT_EQ(outcomes[0].reason.stage, Reason::Stage::EndOfMessage);
     EXPECT_EQ(taken->size(), 1);
     EXPECT_TRUE(next.Messages().isEmpty()) << "the message went to a second exchanger";
-    int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
-    QString address;
-    engine->GetProgress(total, inProgress, sent, failed, deferred, address);
-    EXPECT_EQ(std::tuple(total, inProgress, sent, failed, deferred), std::tuple(1, 0, 0, 0, 1));
+    // In doubt is a figure of its own, not a deferral.
+    const CKVSmtpServer::Progress progress = engine->GetProgress();
+    EXPECT_EQ(std::tuple(progress.total, progress.inProgress, progress.sent, progress.failed,
+                         progress.deferred, progress.unknown),
+              std::tuple(1, 0, 0, 0, 0, 1));
 
     engine->DetachJournal();
     ndb::CNdbLog log;
@@ -398,12 +398,12 @@ ScriptedMailServer::Script DropMidData()
     };
 }
 
-TEST(SendEngine, FaultsOfTheServerGiveDeferredOrFailed)
+TEST(SendEngine, FaultsOfTheServerGiveDeferredFailedOrUnknown)
 {
     const ShortTakePause pause;
     const ShortMailWaits waits(500, 1500);
     SmtpReplies greeting421, greeting554, ehlo550, mail550, rcpt452, rcpt550, auth535, data452, data554,
-        mail452;
+        mail452, dataNoCode;
     greeting421.greeting = "421 busy, come back later\r\n";
     // A host that will not serve at all, overloaded or blocking: nothing about the mailbox.
     greeting554.greeting = "554 no SMTP service here\r\n";
@@ -415,6 +415,8 @@ TEST(SendEngine, FaultsOfTheServerGiveDeferredOrFailed)
     auth535.authPlain = auth535.authLogin = "535 authentication failed\r\n";
     data452.endOfData = "452 out of space\r\n";
     mail452.mail = "452 try later\r\n";
+    // Words without a reply code after the whole message: no answer about it.
+    dataNoCode.endOfData = "hello there\r\n";
     struct Case
     {
         const char* name;
@@ -437,6 +439,7 @@ TEST(SendEngine, FaultsOfTheServerGiveDeferredOrFailed)
         {"535 at AUTH", SmtpScript(auth535), true, SendQueueEntry::Deferred},
         {"452 at end of data", SmtpScript(data452), false, SendQueueEntry::Deferred},
         {"drop mid-DATA", DropMidData(), false, SendQueueEntry::Deferred, true},
+        {"no reply code after the whole message", SmtpScript(dataNoCode), false, SendQueueEntry::Unknown},
         {"hanging server", [](ScriptedConnection& connection) { ScriptedMailServer::ListenOnly(connection); },
          false, SendQueueEntry::Deferred},
         {"accepted", SmtpScript(SmtpReplies()), true, SendQueueEntry::Sent},
@@ -463,9 +466,50 @@ TEST(SendEngine, FaultsOfTheServerGiveDeferredOrFailed)
             newsletter->Log().FindEntry(QStringLiteral("r0000@one.test"))->GetInt(ndb::LogEntryStatus);
         EXPECT_EQ(logged, c.expected == SendQueueEntry::Sent       ? 10
                           : c.expected == SendQueueEntry::Deferred ? 40
+                          : c.expected == SendQueueEntry::Unknown  ? 50
                                                                    : 30)
             << c.name;
     }
+}
+
+// A server that stops reading in the middle of the message holds each block of it: the client
+// gives it as long as it gives the server to answer the end of the message, not the few seconds
+// of a command, before it defers the recipient.
+TEST(SendEngine, AServerThatStopsReadingTheMessageIsGivenTheReplyWait)
+{
+    const ShortTakePause pause;
+    const ShortMailWaits waits(300, 2000);
+    std::promise<void> clientGone;
+    ScriptedMailServer server(
+        [gone = clientGone.get_future().share()](ScriptedConnection& connection)
+        {
+            connection.LimitReceiveBuffer(16 * 1024);
+            connection.Send("220 scripted\r\n");
+            while (const auto line = connection.ReadLine())
+            {
+                if (!line->toUpper().startsWith("DATA"))
+                {
+                    connection.Send("250 ok\r\n");
+                    continue;
+                }
+                connection.Send("354 go ahead\r\n");
+                connection.ReadLine();
+                gone.wait_for(std::chrono::seconds(30));
+                return;
+            }
+        });
+    auto newsletter = MakeNewsletter(1, {QStringLiteral("one.test")});
+    UseRelay(*newsletter, server.Port());
+    MakeMessageLarge(*newsletter);
+    const auto engine = std::make_shared<CKVSmtpServer>();
+    const bool ended = SendAndWait(*engine, *newsletter, AllUsers(*newsletter), 30);
+    clientGone.set_value();
+    ASSERT_TRUE(ended);
+    const CKVSmtpServer::Outcome outcome = engine->GetOutcomes().front();
+    EXPECT_EQ(outcome.status, SendQueueEntry::Deferred);
+    EXPECT_EQ(outcome.reason.kind, Reason::Kind::Silent);
+    EXPECT_EQ(outcome.reason.stage, Reason::Stage::Message);
+    EXPECT_EQ(outcome.reason.waitedMs, 2000) << "the reply wait, not the wait of a command";
 }
 
 TEST(SendEngine, AnnouncesTheHeloFieldElseTheDomainOfTheFromAddress)
@@ -573,15 +617,7 @@ TEST(SendEngine, StopEndsAPauseAtOnceAndLeavesTheRestWaiting)
 // Waits until the engine has recorded at least that many results.
 void WaitForResults(CKVSmtpServer& engine, int count)
 {
-    WaitForState(
-        [&]
-        {
-            int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
-            QString address;
-            engine.GetProgress(total, inProgress, sent, failed, deferred, address);
-            return sent + failed + deferred >= count;
-        },
-        std::chrono::seconds(20));
+    WaitForState([&] { return engine.GetProgress().Done() >= count; }, std::chrono::seconds(20));
 }
 
 // Starts a send of the users and stops it once that many results are in; false when it would
@@ -654,13 +690,11 @@ TEST(SendEngine, RestartedEngineTakesTheLeftoversAndTheNewcomersOnceAndCountsThe
                                            [&](const ndb::CNdbUser* user)
                                            { return user->GetString(ndb::UserEmail) == address; }));
     ExpectOneMergedCopyEach(server.Messages(), sentTo);
-    int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
-    QString address;
-    engine->GetProgress(total, inProgress, sent, failed, deferred, address);
-    EXPECT_EQ(total, 30);
-    EXPECT_GE(sent, 29);
-    EXPECT_EQ(sent + inProgress, 30);
-    EXPECT_EQ(failed + deferred, 0);
+    const CKVSmtpServer::Progress progress = engine->GetProgress();
+    EXPECT_EQ(progress.total, 30);
+    EXPECT_GE(progress.sent, 29);
+    EXPECT_EQ(progress.sent + progress.inProgress, 30);
+    EXPECT_EQ(progress.failed + progress.deferred + progress.unknown, 0);
 }
 
 namespace

@@ -113,15 +113,11 @@ inline bool SendAndWait(CKVSmtpServer& engine, const ndb::CNdbNewsletter& newsle
 // The send log written from the engine's queue as the status dialog does.
 inline void WriteLog(CKVSmtpServer& engine, ndb::CNdbLog& log)
 {
-    for (const auto& [address, status] : engine.GetStatuses())
+    for (const CKVSmtpServer::Outcome& outcome : engine.GetOutcomes())
     {
-        log.CountAttempt(address);
-        if (status == SendQueueEntry::Sent)
-            log.SetStatus(ndb::NdbSendSent, address);
-        else if (status == SendQueueEntry::Failed)
-            log.SetStatus(ndb::NdbSendFailedPermanently, address);
-        else if (status == SendQueueEntry::Deferred)
-            log.SetStatus(ndb::NdbSendPending, address);
+        log.CountAttempt(outcome.address);
+        if (const int status = outcome.ForLog().status; status != 0)
+            log.SetStatus(status, outcome.address);
     }
 }
 

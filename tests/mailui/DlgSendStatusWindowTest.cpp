@@ -53,7 +53,7 @@ TEST_F(SendStatusWindow, SendsEveryoneShowsFinishedAndWritesTheLogOnClose)
     CRect client;
     dialog.GetClientRect(&client);
     EXPECT_EQ(client.Width(), 490);
-    EXPECT_EQ(client.Height(), 220);
+    EXPECT_EQ(client.Height(), 236);
     ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }));
     EXPECT_EQ(dialog.GetPanelTitle(), QStringLiteral("Status"));
     EXPECT_EQ(dialog.GetDlgItem(IDCANCEL)->GetSafeHwnd()->property("text").toString(),
@@ -76,14 +76,7 @@ TEST_F(SendStatusWindow, AbortStopsTheSendAndLogsWhatWasDone)
     CKVSmtpServer::SetTakePauseForTesting(40);
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
-    int total = 0, inProgress = 0, sent = 0, failed = 0, deferred = 0;
-    QString address;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            dialog.GetEngine().GetProgress(total, inProgress, sent, failed, deferred, address);
-            return sent >= 3;
-        }));
+    ASSERT_TRUE(WaitFor([&] { return dialog.GetEngine().GetProgress().sent >= 3; }));
     SendTest::SavePanel(dialog, QStringLiteral("sending"));
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
     // The window closes once the delivery under way has ended.

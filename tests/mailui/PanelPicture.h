@@ -11,7 +11,9 @@ namespace SendTest
 // The status panel as drawn, kept as a picture among the test artifacts.
 inline void SavePanel(const CDlgSendStatus& dialog, const QString& name)
 {
-    QImage image(490, 220, QImage::Format_ARGB32);
+    CKVImage background;
+    background.LoadFromResource(CDlgSendStatus::BackgroundImageId);
+    QImage image(background.GetBitmap()->Image().size(), QImage::Format_ARGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
     dialog.DrawStatusPanel(painter);

@@ -17,11 +17,11 @@ TEST(SendCounterRow, CountsOfAnyWidthStayApartOnThePanel)
     ASSERT_TRUE(background.LoadFromResource(CDlgSendStatus::BackgroundImageId));
     const QImage panel = background.GetBitmap()->Image();
     const CSendCounterRow row(CDlgSendStatus::PanelFont(), CDlgSendStatus::CounterRowAt);
-    const std::pair<const char*, std::array<int, 4>> cases[] = {
-        {"none", {0, 0, 0, 0}},
-        {"five-digits", {10003, 10003, 0, 0}},
-        {"all-five-digits", {99999, 88888, 77777, 66666}},
-        {"million", {1000000, 999998, 1, 1}},
+    const std::pair<const char*, std::array<int, 5>> cases[] = {
+        {"none", {0, 0, 0, 0, 0}},
+        {"five-digits", {10003, 10003, 0, 0, 0}},
+        {"all-five-digits", {99999, 88888, 77777, 66666, 55555}},
+        {"million", {1000000, 999998, 1, 0, 1}},
     };
     for (const auto& [name, values] : cases)
     {
@@ -29,7 +29,8 @@ TEST(SendCounterRow, CountsOfAnyWidthStayApartOnThePanel)
         const std::vector<CSendCounterRow::Counter> counters = {{LoadAppString(12108), values[0]},
                                                                 {LoadAppString(12109), values[1]},
                                                                 {LoadAppString(12110), values[2]},
-                                                                {LoadAppString(12112), values[3]}};
+                                                                {LoadAppString(12112), values[3]},
+                                                                {LoadAppString(12150), values[4]}};
         const std::vector<CSendCounterRow::Placed> placed = row.Place(counters);
         std::vector<QRect> texts;
         for (const CSendCounterRow::Placed& counter : placed)

@@ -79,7 +79,8 @@ protected:
             return false;
         if (m_app.messages.isEmpty())
             QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
-        counts = {dialog.GetSentCount(), dialog.GetFailedCount(), dialog.GetDeferredCount()};
+        counts = {dialog.GetSentCount(), dialog.GetFailedCount(), dialog.GetDeferredCount(),
+                  dialog.GetUnknownCount()};
         return !newsletter.Log().GetEntries().empty();
     }
 
@@ -88,6 +89,7 @@ protected:
         int sent{0};
         int failed{0};
         int deferred{0};
+        int unknown{0};
         bool operator==(const Counts&) const = default;
     } counts;
     AnsweringApp m_app{IDYES};
@@ -195,6 +197,13 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
          {Unknown, Unknown},
          false,
          ""},
+        {"words without a reply code after the whole message",
+         Scripted,
+         With(&SmtpReplies::endOfData, "hello there\r\n"),
+         false,
+         {Unknown, Unknown},
+         true,
+         ""},
         {"end-of-data reply later than the byte wait", Scripted, late, false, {Sent, Sent}, false, ""},
         {"454 at AUTH", Scripted, auth454, true, {Deferred, Deferred}, true, ""},
         // The job ends at the first refusal: the second recipient is left as it was.
@@ -244,8 +253,9 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
             statuses.push_back(StatusOf(*newsletter, user));
             logged.sent += statuses.back() == Sent;
             logged.failed += statuses.back() == Failed;
-            // The window counts a recipient in doubt with the deferred: neither is mailed yet for sure.
-            logged.deferred += statuses.back() == Deferred || statuses.back() == Unknown;
+            // One in doubt is neither deferred nor failed: a figure of its own.
+            logged.deferred += statuses.back() == Deferred;
+            logged.unknown += statuses.back() == Unknown;
         }
         EXPECT_EQ(statuses, c.statuses);
         // Every recipient that did not get the message keeps why: the reply or the network error.
@@ -747,7 +757,8 @@ TEST_F(SendFaults, DeadExchangerDefersItsOwnRecipientsOnly)
             dialog.GetReasonLine().endsWith(QStringLiteral("@dead.test: the server refused the connection")))
             << dialog.GetReasonLine().toStdString();
         SavePanel(dialog, QStringLiteral("finished-with-reason"));
-        counts = {dialog.GetSentCount(), dialog.GetFailedCount(), dialog.GetDeferredCount()};
+        counts = {dialog.GetSentCount(), dialog.GetFailedCount(), dialog.GetDeferredCount(),
+                  dialog.GetUnknownCount()};
         QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
     }
     EXPECT_TRUE(m_app.messages.isEmpty()) << m_app.messages.join(u'|').toStdString();

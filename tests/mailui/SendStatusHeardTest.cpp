@@ -25,10 +25,15 @@ namespace
 constexpr const char* FailingRecipient = "r0002@";
 constexpr const char* DeferredRecipient = "r0004@";
 constexpr const char* HeldRecipient = "r0001@";
-const QString Finished = QStringLiteral("Finished: 5 sent, 1 failed, 1 deferred");
+constexpr const char* UnansweredRecipient = "r0005@";
+const QString Finished = QStringLiteral("Finished: 4 sent, 1 failed, 1 deferred, 1 unknown");
+const QString LastReason =
+    QStringLiteral("r0005@one.test: the connection closed after the whole message went "
+                   "over, before the server answered: it may have arrived");
 
-// A relay that refuses one recipient for good and one for now, and keeps its answer about the
-// held recipient's message while it is told to hold (at most half a minute).
+// A relay that refuses one recipient for good and one for now, closes without an answer after
+// another's message, and keeps its answer about the held recipient's message while it is told to
+// hold (at most half a minute).
 struct Relay
 {
     // Whether the answer is to be held; the relay waits on it until the test lets go.
@@ -86,7 +91,7 @@ struct Relay
                 else if (command.startsWith("DATA"))
                 {
                     connection.Send("354 go ahead\r\n");
-                    if (!connection.ReadData())
+                    if (!connection.ReadData() || recipient.contains(UnansweredRecipient))
                         return;
                     if (recipient.contains(HeldRecipient) && gate->IsHeld())
                     {
@@ -249,21 +254,21 @@ TEST_F(SendStatusHeard, ThePanelsBarLinesAndCountersArePartsWithNamesAndValues)
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
     ASSERT_TRUE(WaitFor([&] { return *m_relay.holding && dialog.GetSentCount() == 1; }));
-    EXPECT_EQ(
-        Parts(dialog.GetSafeHwnd()),
-        (QStringList{"ProgressBar \"Status\" = 1 of 7", "StatusBar \"r0001@one.test\"",
-                     "StaticText \"Emails sent: 1\" = 1 of 7", "StaticText \"Successful: 1\" = 1 of 7",
-                     "StaticText \"Failed: 0\" = 0 of 7", "StaticText \"Deferred: 0\" = 0 of 7",
-                     "StaticText \"\" (invisible)",
-                     "Notification \"1 of 7 done: 1 sent, 0 failed, 0 deferred\"", "Button \"Abort\""}));
+    EXPECT_EQ(Parts(dialog.GetSafeHwnd()),
+              (QStringList{"ProgressBar \"Status\" = 1 of 7", "StatusBar \"r0001@one.test\"",
+                           "StaticText \"Emails sent: 1\" = 1 of 7", "StaticText \"Successful: 1\" = 1 of 7",
+                           "StaticText \"Failed: 0\" = 0 of 7", "StaticText \"Deferred: 0\" = 0 of 7",
+                           "StaticText \"Unknown: 0\" = 0 of 7", "StaticText \"\" (invisible)",
+                           "Notification \"1 of 7 done: 1 sent, 0 failed, 0 deferred, 0 unknown\"",
+                           "Button \"Abort\""}));
 
     m_relay.gate->Hold(false);
     ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }));
     EXPECT_EQ(Parts(dialog.GetSafeHwnd()),
               (QStringList{"ProgressBar \"Status\" = 7 of 7", "StatusBar \"Finished...\"",
-                           "StaticText \"Emails sent: 7\" = 7 of 7", "StaticText \"Successful: 5\" = 5 of 7",
+                           "StaticText \"Emails sent: 7\" = 7 of 7", "StaticText \"Successful: 4\" = 4 of 7",
                            "StaticText \"Failed: 1\" = 1 of 7", "StaticText \"Deferred: 1\" = 1 of 7",
-                           "StaticText \"r0004@one.test: 451 4.3.0 try again later\"",
+                           "StaticText \"Unknown: 1\" = 1 of 7", "StaticText \"" + LastReason + "\"",
                            "Notification \"" + Finished + "\"", "Button \"Close\""}));
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
 }
@@ -288,8 +293,8 @@ TEST_F(SendStatusHeard, AScreenReaderFollowsTheSendAndHearsItsOutcome)
     SaveArtifact(QStringLiteral("send-status-heard-during.txt"), during);
     for (const char* item :
          {"progress bar \"Status\" = 1", "status bar \"r0001@one.test\"", "label \"Successful: 1\" = 1",
-          "label \"Failed: 0\" = 0", "notification \"1 of 7 done: 1 sent, 0 failed, 0 deferred\"",
-          "push button \"Abort\""})
+          "label \"Failed: 0\" = 0", "label \"Unknown: 0\" = 0",
+          "notification \"1 of 7 done: 1 sent, 0 failed, 0 deferred, 0 unknown\"", "push button \"Abort\""})
         EXPECT_TRUE(during.join(u'\n').contains(QString::fromUtf8(item))) << item << " in\n"
                                                                           << during.join(u'\n').toStdString();
 
@@ -300,13 +305,14 @@ TEST_F(SendStatusHeard, AScreenReaderFollowsTheSendAndHearsItsOutcome)
     const qint64 sentFor = sending.elapsed();
     const QStringList after = listener.Tree();
     SaveArtifact(QStringLiteral("send-status-heard-after.txt"), after);
-    for (const char* item :
-         {"progress bar \"Status\" = 7", "status bar \"Finished...\"", "label \"Successful: 5\" = 5",
-          "label \"Failed: 1\" = 1", "label \"Deferred: 1\" = 1",
-          "label \"r0004@one.test: 451 4.3.0 try again later\"",
-          "notification \"Finished: 5 sent, 1 failed, 1 deferred\"", "push button \"Close\""})
-        EXPECT_TRUE(after.join(u'\n').contains(QString::fromUtf8(item))) << item << " in\n"
-                                                                         << after.join(u'\n').toStdString();
+    for (const QString& item :
+         {QStringLiteral("progress bar \"Status\" = 7"), QStringLiteral("status bar \"Finished...\""),
+          QStringLiteral("label \"Successful: 4\" = 4"), QStringLiteral("label \"Failed: 1\" = 1"),
+          QStringLiteral("label \"Deferred: 1\" = 1"), QStringLiteral("label \"Unknown: 1\" = 1"),
+          "label \"" + LastReason + "\"", "notification \"" + Finished + "\"",
+          QStringLiteral("push button \"Close\"")})
+        EXPECT_TRUE(after.join(u'\n').contains(item)) << item.toStdString() << " in\n"
+                                                      << after.join(u'\n').toStdString();
     QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
     dialog.GetSafeHwnd()->grab().save(QStringLiteral(KV_ARTIFACT_DIR "/send-status-heard.png"));
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);

@@ -51,10 +51,10 @@ TEST_F(ReportPageTest, OverviewWithoutStatisticsSummarisesTheSendLog)
     EXPECT_TRUE(html.contains(QStringLiteral("<title>Spring &amp; Summer News</title>")));
     EXPECT_TRUE(html.contains(QStringLiteral(">Eva &lt;Berg&gt;</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral(">03/29/2008 - 03/31/2008</td>")));
-    EXPECT_TRUE(html.contains(QStringLiteral(">5 &nbsp; (See Delivery Report)</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">2 &nbsp; (See Delivery Report)</td>")));
     EXPECT_TRUE(html.contains(
         QStringLiteral("Not sent</td>\r\n\t\t<td style=\"vertical-align:middle;padding:7px 12px 7px "
-                       "0px;width:100%;border-top:solid 1px #d6d7da;\">2</td>")));
+                       "0px;width:100%;border-top:solid 1px #d6d7da;\">5</td>")));
     // No statistics: no script, the activation message and the empty link report.
     EXPECT_FALSE(html.contains(QStringLiteral("RenderGraph(7)")));
     EXPECT_TRUE(html.contains(QStringLiteral("cmd=ACTIVATE_STATISTICS")));
@@ -121,7 +121,7 @@ TEST(ReportPageFigures, UnknownRecipientsAreAFigureOfTheirOwnAndTheFiguresAddUp)
     // The summary as a browser shows it.
     const QString text = Html5Text::VisibleTexts({html}).value(0);
     EXPECT_TRUE(
-        text.contains(QStringLiteral("Recipients 30 Not sent 2 Sent 25 (See Delivery Report) Unknown 3")))
+        text.contains(QStringLiteral("Recipients 30 Not sent 7 Sent 20 (See Delivery Report) Unknown 3")))
         << text.toStdString();
 
     // The delivery chart: delivered, pending, failed and unknown.
@@ -145,9 +145,10 @@ TEST(ReportPageFigures, UnknownRecipientsAreAFigureOfTheirOwnAndTheFiguresAddUp)
         EXPECT_TRUE(text.contains(QStringLiteral("%1 Unknown").arg(QLatin1String(unknown)))) << unknown;
 }
 
-// The summary's Sent counts the recipients a server answered; one whose mail server could not be
-// found or reached was not sent, though the delivery chart still shows it failed or pending.
-TEST(ReportPageFigures, SentCountsOnlyRecipientsAServerAnswered)
+// The summary's Sent counts only the recipients whose message a server took: one that a server
+// refused or deferred (a 452 at RCPT, a 421 greeting) was not sent, nor one whose mail server
+// could not be found or reached, though the delivery chart still shows it failed or pending.
+TEST(ReportPageFigures, SentCountsOnlyRecipientsWhoseMessageAServerTook)
 {
     struct Outcome
     {
@@ -176,7 +177,7 @@ TEST(ReportPageFigures, SentCountsOnlyRecipientsAServerAnswered)
     const QString html = report.Page().Render();
     const QString text = Html5Text::VisibleTexts({html}).value(0);
     EXPECT_TRUE(
-        text.contains(QStringLiteral("Recipients 9 Not sent 4 Sent 4 (See Delivery Report) Unknown 1")))
+        text.contains(QStringLiteral("Recipients 9 Not sent 7 Sent 1 (See Delivery Report) Unknown 1")))
         << text.toStdString();
 
     const QUrlQuery chart = DeliveryChart(html);

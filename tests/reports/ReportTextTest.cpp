@@ -39,9 +39,9 @@ TEST(ReportTextTest, LocalTimesFollowTheFormatAndTheZone)
     EXPECT_EQ(LocalMidnight(time), QDateTime(QDate(2008, 3, 30), QTime(0, 0)).toSecsSinceEpoch());
 }
 
-// Sent counts the recipients a server answered: it took the message, or greeted and then refused
-// or deferred it. A failure or deferral before any server greeted (the log then counts no
-// attempt) leaves the recipient not sent.
+// Sent counts only the recipients whose message a server took. A refusal or a deferral leaves the
+// recipient not sent, whether a server gave it after it greeted (a 452 at RCPT, the log counting
+// an attempt) or none was reached.
 TEST(ReportTextTest, DeliveryCountsFollowTheSendLog)
 {
     struct Outcome
@@ -83,11 +83,10 @@ TEST(ReportTextTest, DeliveryCountsFollowTheSendLog)
     DeliveryCounts counts;
     CountDeliveryStatus(newsletter, counts);
     EXPECT_EQ(counts.total, 13);
-    EXPECT_EQ(counts.sent, 5);
-    EXPECT_EQ(counts.notSent, 6);
+    EXPECT_EQ(counts.notSent, 9);
     EXPECT_EQ(counts.unknown, 1);
     EXPECT_EQ(counts.delivered, 2);
     EXPECT_EQ(counts.pending, 3) << "pending whether or not a server deferred it";
     EXPECT_EQ(counts.failed + counts.failedPermanently, 3);
-    EXPECT_EQ(counts.notSent + counts.sent + counts.unknown, counts.total - 1);
+    EXPECT_EQ(counts.notSent + counts.delivered + counts.unknown, counts.total - 1);
 }
