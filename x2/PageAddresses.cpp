@@ -44,6 +44,8 @@ QList<CssUrl> FindCssUrls(const QString& css)
             i = CssCommentEnd(css, i);
         else if (c == u'"' || c == u'\'')
             i = CssStringEnd(css, i);
+        else if (const qsizetype token = CssCdoCdcEnd(css, i); token > i)
+            i = token;
         else if (c == u'\\' || IsCssNameCharacter(c))
         {
             // The whole name is read, so that "x-url(" or "1url(" is no url().

@@ -26,6 +26,9 @@ TEST(CssUrlReading, AddressesAsAReaderReadsThem)
         {"background:x-url(a.png);b:1url(b.png)", {}},
         {"content:'url(a.png)';/* url(b.png) */", {}},
         {"background:url()", {}},
+        // "<!--" and "-->" are tokens of their own: a url() may follow either at once.
+        {"<!--url(a.png)-->url(b.png)<!---->", {"a.png", "b.png"}},
+        {"--url(a.png)", {}},
     };
     for (const auto& [css, addresses] : cases)
         EXPECT_EQ(CssUrlAddresses(QString::fromUtf8(css)), addresses) << css;
