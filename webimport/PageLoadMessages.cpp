@@ -53,7 +53,7 @@ constexpr KindText EngineReasonTexts[] = {
     {PageLoadFailureKind::NoAnswer, 40327},       {PageLoadFailureKind::ConnectionLost, 40328},
     {PageLoadFailureKind::Unreachable, 40329},    {PageLoadFailureKind::Offline, 40330},
     {PageLoadFailureKind::Certificate, 40331},    {PageLoadFailureKind::TooManyRedirects, 40332},
-    {PageLoadFailureKind::InvalidAddress, 40333},
+    {PageLoadFailureKind::InvalidAddress, 40333}, {PageLoadFailureKind::UnsafeRedirect, 40335},
 };
 
 constexpr quint32 UntakenReasonTexts[] = {40351, 40352, 40353, 40354};
