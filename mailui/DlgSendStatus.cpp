@@ -980,7 +980,8 @@ bool CDlgSendStatus::CollectRenderedImages(const QString& page, RenderedImageMap
 
 bool CDlgSendStatus::IsSafeRemoteName(const QString& name)
 {
-    if (name.contains(QLatin1String("..")) || name.startsWith(u'/') || name.contains(u'\\'))
+    // Only a ".." of its own leads out of a folder: "logo..png" is a name like any other.
+    if (name.split(u'/').contains(QLatin1String("..")) || name.startsWith(u'/') || name.contains(u'\\'))
         return false;
     return std::none_of(name.begin(), name.end(),
                         [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });

@@ -154,7 +154,7 @@ public:
     static constexpr QPoint BarAt{18, 46};
     static constexpr QPoint CounterRowAt{18, 138};
 
-    // A name a file may be stored under below the web-view folder: no "..", no leading "/", no
+    // A name a file may be stored under below the web-view folder: no ".." folder, no leading "/", no
     // "\" and no control character.
     static bool IsSafeRemoteName(const QString& name);
 

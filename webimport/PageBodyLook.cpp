@@ -57,11 +57,8 @@ CX2Element* AddBodyPictureStandIn(CX2Element& body)
     if (address.isEmpty())
         return nullptr;
     auto standIn = std::make_unique<CX2Element>(QStringLiteral("div"));
-    QString quoted = address;
-    quoted.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
-    standIn->SetAttribute(
-        QStringLiteral("style"),
-        (QLatin1String("background-image:url(\"") + quoted + QLatin1String("\")")).toHtmlEscaped());
+    standIn->SetAttribute(QStringLiteral("style"),
+                          (QLatin1String("background-image:") + CssUrlText(address)).toHtmlEscaped());
     return body.AppendChild(std::move(standIn));
 }
 

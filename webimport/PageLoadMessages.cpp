@@ -1,6 +1,7 @@
 #include "webimport/PageLoadMessages.h"
 
 #include "platform/core/AppStrings.h"
+#include "webimport/PageStyleRules.h"
 #include "webimport/WebPageImport.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ constexpr quint32 AppearanceAdjustedText = 11607;
 constexpr quint32 UntakenPicturesText = 40350;
 constexpr quint32 PictureBoundMetText = 40355;
 constexpr quint32 MorePicturesText = 40356;
+constexpr quint32 PageSheetCutText = 40358;
 // A message box taller than the screen helps no one: the rest are counted.
 constexpr int ListedPictures = 20;
 
@@ -51,7 +53,7 @@ constexpr KindText EngineReasonTexts[] = {
     {PageLoadFailureKind::NoAnswer, 40327},       {PageLoadFailureKind::ConnectionLost, 40328},
     {PageLoadFailureKind::Unreachable, 40329},    {PageLoadFailureKind::Offline, 40330},
     {PageLoadFailureKind::Certificate, 40331},    {PageLoadFailureKind::TooManyRedirects, 40332},
-    {PageLoadFailureKind::InvalidAddress, 40333},
+    {PageLoadFailureKind::InvalidAddress, 40333}, {PageLoadFailureKind::UnsafeRedirect, 40335},
 };
 
 constexpr quint32 UntakenReasonTexts[] = {40351, 40352, 40353, 40354};
@@ -94,6 +96,9 @@ QString IncompletePageMessage(const QString& url, const WebPageImportLimits& lim
 QString ImportedPageNote(const WebPageImportResult& result, const WebPageImportLimits& limits)
 {
     QString note = LoadAppString(AppearanceAdjustedText);
+    if (result.pageSheetCut)
+        note += QStringLiteral("\n\n") +
+                LoadAppString(PageSheetCutText).arg(CPageStyleRules::MaxKeptSheetLength / 1024);
     if (result.untakenPictures.empty())
         return note;
     note += QStringLiteral("\n\n") + LoadAppString(UntakenPicturesText);

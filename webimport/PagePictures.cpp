@@ -195,15 +195,16 @@ void ImportPagePictures(CX2Element& body, const QString& pageAddress, const WebP
     QList<std::pair<CX2Element*, QString>> shown;
     CollectShownPictures(body, shown);
     PictureFetcher pictures(pageAddress, limits, downloader, result);
+    const auto fileOrWebAddress = [&pictures](const QString& address)
+    {
+        const PictureOutcome outcome = pictures.Fetch(address);
+        return outcome.resource ? outcome.resource->GetString(ndb::ResourcePath) : outcome.webAddress;
+    };
     // Every picture the page shows, Outlook's half in conditional comments too, names its file,
-    // or where it could not be taken the whole address the mail can still show it from.
-    ReplacePictureAddresses(body,
-                            [&pictures](const QString& address)
-                            {
-                                const PictureOutcome outcome = pictures.Fetch(address);
-                                return outcome.resource ? outcome.resource->GetString(ndb::ResourcePath)
-                                                        : outcome.webAddress;
-                            });
+    // or where it could not be taken the whole address the mail can still show it from. So do
+    // the pictures of the phone's rules, which swap a hero or a background below a width.
+    ReplacePictureAddresses(body, fileOrWebAddress);
+    result.pageSheet = ReplaceCssUrls(result.pageSheet, fileOrWebAddress);
     // The element the editor shows a picture of is tied to its file.
     for (const auto& [element, address] : shown)
         if (const ndb::CNdbResource* resource = pictures.Fetch(address).resource)

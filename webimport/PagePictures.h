@@ -24,8 +24,10 @@ struct UntakenPicture
     Reason reason;
 };
 
-// Takes the pictures the page's body shows into the result as the newsletter's files, each
-// address fetched once, and ties the elements that show them to their files. The page's
-// references resolve against its address, as the browser resolved them.
+// Takes the pictures the page's body shows, and those that the result's sheet for the
+// newsletter's head names, into the result as the newsletter's files, each address fetched once,
+// and ties the elements that show them to their files. The page's references resolve against its
+// address, as the browser resolved them. Each picture then names its file, or where it could not
+// be taken its whole web address.
 void ImportPagePictures(CX2Element& body, const QString& pageAddress, const WebPageImportLimits& limits,
                         ImportDownloader& downloader, WebPageImportResult& result);

@@ -5,6 +5,7 @@
 #include "ndb/NdbStyle.h"
 #include "x2/CssRuleMatch.h"
 #include "x2/DocumentMode.h"
+#include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
 
 #include <QRegularExpression>
@@ -103,10 +104,10 @@ CX2CssDeclaration WithoutImportance(CX2CssDeclaration declaration)
 // that select it (in the order in which they win): the sheets' declarations come first and its own
 // after them, so that its own longhands and shorthands beat theirs; an important declaration of a
 // sheet beats its own unless that is important too, and comes last.
-CX2StyleSheet CascadedDeclarations(const CX2Element& element, const std::vector<const CX2StyleSheet*>& rules)
+CX2StyleSheet CascadedDeclarations(const QString& ownStyle, const std::vector<const CX2StyleSheet*>& rules)
 {
     CX2StyleSheet ownRule;
-    CX2CssParser().ParseDeclarations(element.GetAttributeValue(QStringLiteral("style")), ownRule);
+    CX2CssParser().ParseDeclarations(ownStyle, ownRule);
     std::vector<CX2CssDeclaration> own = Declarations(ownRule);
     std::vector<CX2CssDeclaration> normal;
     std::vector<CX2CssDeclaration> important;
@@ -132,9 +133,12 @@ CX2StyleSheet CascadedDeclarations(const CX2Element& element, const std::vector<
     return cascaded;
 }
 
+// Written back into the style attribute, the element's own declarations keep their character
+// references as the page wrote them.
 QString CascadedStyle(const CX2Element& element, const std::vector<const CX2StyleSheet*>& rules)
 {
-    return CascadedDeclarations(element, rules).FormatDeclarations(true);
+    return CascadedDeclarations(element.GetAttributeValue(QStringLiteral("style")), rules)
+        .FormatDeclarations(true);
 }
 
 // The window the import reads a page in: a desktop browser's, wide enough for an e-mail's
@@ -431,7 +435,9 @@ void CPageStyleRules::NoteValuesWithoutWindowSizeRules(const CX2Element& element
                  [](const CX2StyleSheet* rule) { return !HoldsByWindowSize(*rule); });
     if (others.size() == selecting.size())
         return;
-    const std::vector<CX2CssDeclaration> without = Declarations(CascadedDeclarations(element, others));
+    // Copied into a sheet, the element's own values are CSS as a browser reads the attribute.
+    const QString ownStyle = DecodeCharacterReferences(element.GetAttributeValue(QStringLiteral("style")));
+    const std::vector<CX2CssDeclaration> without = Declarations(CascadedDeclarations(ownStyle, others));
     for (const CX2StyleSheet* rule : selecting)
     {
         if (!HoldsByWindowSize(*rule))
@@ -451,9 +457,18 @@ void CPageStyleRules::NoteValuesWithoutWindowSizeRules(const CX2Element& element
     }
 }
 
-QString CPageStyleRules::KeptSheet() const
+QString CPageStyleRules::KeptSheet(bool& cut) const
 {
     QString sheet;
+    cut = false;
+    // The rules after one that does not fit go too: a later rule alone could win where the page
+    // lets the one left out win.
+    const auto add = [&](const QString& rule)
+    {
+        cut = cut || sheet.size() + rule.size() > MaxKeptSheetLength;
+        if (!cut)
+            sheet += rule;
+    };
     for (const auto& rule : m_rules)
     {
         const auto noted = m_valuesWithoutWindowSizeRules.find(rule.get());
@@ -468,10 +483,10 @@ QString CPageStyleRules::KeptSheet() const
                 declarations += name + u':' + *value + QLatin1String(" !important;");
         }
         if (!declarations.isEmpty())
-            sheet += RuleText(rule->GetSelector(), declarations, {*narrower});
+            add(RuleText(rule->GetSelector(), declarations, {*narrower}));
     }
     for (const auto& rule : m_keptRules)
-        sheet += RuleText(rule->GetSelector(), rule->FormatDeclarations(false), rule->GetAtRules());
+        add(RuleText(rule->GetSelector(), rule->FormatDeclarations(false), rule->GetAtRules()));
     return sheet;
 }
 

@@ -47,8 +47,11 @@ public:
     // where ApplyTo wrote a rule into elements because of the window's size (a media block's
     // min-width, its orientation), what the elements have without it in a window that does not
     // meet the block. A phone then shows what the page shows it: columns that the page stacks
-    // stack.
-    QString KeptSheet() const;
+    // stack. The sheet goes with every message: it takes whole rules up to the bound, and cut
+    // tells whether rules were left out.
+    QString KeptSheet(bool& cut) const;
+
+    static constexpr qsizetype MaxKeptSheetLength = 64 * 1024;
 
 private:
     // Each property that a rule holding only by the window's size sets, and what the elements it

@@ -83,9 +83,9 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         // are collected: an address that the filter refuses is not fetched.
         RemoveActiveContent(*body);
         CX2Element* bodyPicture = AddBodyPictureStandIn(*body);
+        result.pageSheet = styleRules.KeptSheet(result.pageSheetCut);
         ImportPagePictures(*body, pageAddress, limits, downloader, result);
         result.bodyLook = TakeBodyLook(*body, bodyPicture);
-        result.pageSheet = styleRules.KeptSheet();
 
         const CX2TransformIdentity identity;
         for (int i = 0; i < body->GetChildCount(); ++i)

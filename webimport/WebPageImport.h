@@ -62,6 +62,8 @@ struct WebPageImportResult
     PageBodyLook bodyLook;
     // The page's rules that hold only in some windows (a phone's), for the newsletter's head.
     QString pageSheet;
+    // The page had more of them than the head takes.
+    bool pageSheetCut{false};
     PageLoadNotes load;
 };
 

@@ -6,6 +6,7 @@
 #include "webserver/PageLineEnd.h"
 #include "webserver/PageSources.h"
 #include "x2/ActiveContentFilter.h"
+#include "x2/PageAddresses.h"
 
 using namespace ndb;
 
@@ -192,7 +193,7 @@ bool WriteFieldCss(const CNdbFieldValue& value, const CNdbStyle& record, QString
     {
         const QString address = BackgroundImageAddress(value, record, context);
         if (!address.isEmpty())
-            output += QLatin1String("background-image:url(") + address + QLatin1String(");");
+            output += QLatin1String("background-image:") + CssUrlText(address) + u';';
         return true;
     }
     case StyleZIndex:

@@ -516,7 +516,18 @@ QString OnSite(const QString& siteBase, const QString& address)
 {
     return siteBase + u'/' + (address.startsWith(u'/') ? address.mid(1) : address);
 }
+
+// The address on the site of a url() that names one of the newsletter's files; none for another.
+QString UrlOnSite(const QString& siteBase, const QString& address)
+{
+    return IsElsewhere(address) ? QString() : OnSite(siteBase, address);
+}
 } // namespace
+
+QString MakeCssAddressesAbsolute(const QString& css, const QString& siteBase)
+{
+    return ReplaceCssUrls(css, [&](const QString& address) { return UrlOnSite(siteBase, address); });
+}
 
 void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
 {
@@ -553,9 +564,8 @@ void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase)
                             !IsElsewhere(background->GetValue()))
                             background->SetValue(OnSite(siteBase, background->GetValue()));
                         if (CX2Attribute* style = node->FindAttribute(Style))
-                            ReplaceStyleUrls(
-                                *style, [&](const QString& address)
-                                { return IsElsewhere(address) ? QString() : OnSite(siteBase, address); });
+                            ReplaceStyleUrls(*style, [&](const QString& address)
+                                             { return UrlOnSite(siteBase, address); });
                     }
                 });
 }

@@ -16,6 +16,8 @@ class IPageNewsletter;
 // Image sources and style addresses that are relative become addresses on the user's site, also
 // in the markup of conditional comments.
 void MakeAddressesAbsolute(CX2Element* root, const QString& siteBase);
+// The same for the url() addresses of a style sheet.
+QString MakeCssAddressesAbsolute(const QString& css, const QString& siteBase);
 // Every div becomes a one-cell table; its vertical margins become spacer tables around it. The
 // visits share the walk and see the converted tree: a node's boxes are converted after its
 // before visits, so these must change no box, nor the children of a node they keep.

@@ -188,11 +188,33 @@ QString NameMetadataRules(CX2Element* root, const CNdbPalette* palette)
     return rules;
 }
 
-// The imported page's rules for the head, cleaned as every style text from a document is.
-QString PageSheetCss(const IPageNewsletter& newsletter)
+// The layout names a picture by the path its file is stored under ("img/a b.png", even
+// "img/a%20b.png"), while a browser and the mail's fetch read a source as an address, which the
+// local server decodes once: such a name is written as the address of its path. Empty for an
+// address that names no stored file, which stays as it is.
+QString StoredNameAsAddress(const IPageNewsletter& newsletter, const QString& address)
 {
-    const QString sheet = newsletter.GetPageSheet();
-    return sheet.isEmpty() ? QString() : CleanCss(sheet) + PageLineEnd;
+    const qsizetype query = address.indexOf(u'?');
+    const QString path = query < 0 ? address : address.left(query);
+    if (!newsletter.HoldsResourcePath(path))
+        return QString();
+    const QString written = AddressOfPath(path) + address.mid(path.size());
+    return written == address ? QString() : written;
+}
+
+// The imported page's rules for the head, cleaned as every style text from a document is. The
+// pictures they name are written as those of the body are in the page kind.
+QString PageSheetCss(const IPageNewsletter& newsletter, NewsletterPageKind kind)
+{
+    QString sheet = newsletter.GetPageSheet();
+    if (sheet.isEmpty())
+        return QString();
+    if (kind == MailLinked)
+        sheet = MakeCssAddressesAbsolute(sheet, GetSiteBaseAddress(newsletter));
+    else if (kind == Preview || kind == MailEmbedded)
+        sheet = ReplaceCssUrls(sheet, [&newsletter](const QString& address)
+                               { return StoredNameAsAddress(newsletter, address); });
+    return CleanCss(sheet) + PageLineEnd;
 }
 
 void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator, const IPageContext& context,
@@ -238,7 +260,7 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
     }
     // The page's phone, print and dark-scheme rules travel in every page, the mail too: a mail
     // program that reads media rules reads them in the head.
-    page += PageSheetCss(newsletter);
+    page += PageSheetCss(newsletter, kind);
     page += QLatin1String("</style>") + PageLineEnd;
     if (kind == Edit)
     {
@@ -316,22 +338,11 @@ NodeVisit SavedEditorStyleDrop()
     };
 }
 
-// The layout names a picture by the path its file is stored under ("img/a b.png", even
-// "img/a%20b.png"), while a browser and the mail's fetch read a source as an address, which the
-// local server decodes once: such a name is written as the address of its path. An address that
-// names no stored file stays as it is.
+// Every picture of the tree that names a stored file, by its address.
 void WriteStoredNamesAsAddresses(CX2Element& root, const IPageNewsletter& newsletter)
 {
-    ReplacePictureAddresses(root,
-                            [&newsletter](const QString& address)
-                            {
-                                const qsizetype query = address.indexOf(u'?');
-                                const QString path = query < 0 ? address : address.left(query);
-                                if (!newsletter.HoldsResourcePath(path))
-                                    return QString();
-                                const QString written = AddressOfPath(path) + address.mid(path.size());
-                                return written == address ? QString() : written;
-                            });
+    ReplacePictureAddresses(root, [&newsletter](const QString& address)
+                            { return StoredNameAsAddress(newsletter, address); });
 }
 
 // Parses the body and makes it what the page kind shows. Changes of a node that depend on no

@@ -33,6 +33,16 @@ qsizetype CssCommentEnd(const QString& css, qsizetype at)
     return close < 0 ? css.size() : close + 2;
 }
 
+qsizetype CssCdoCdcEnd(const QString& css, qsizetype at)
+{
+    const QStringView rest = QStringView(css).sliced(at);
+    if (rest.startsWith(QLatin1String("<!--")))
+        return at + 4;
+    if (rest.startsWith(QLatin1String("-->")))
+        return at + 3;
+    return at;
+}
+
 qsizetype CssStringEnd(const QString& css, qsizetype at, QString* text, bool* closed)
 {
     const QChar quote = css.at(at);

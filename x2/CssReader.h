@@ -14,6 +14,11 @@ bool IsCssNameCharacter(QChar c);
 // the text.
 qsizetype CssCommentEnd(const QString& css, qsizetype at);
 
+// Where the "<!--" or "-->" that starts at the position ends, as a reader's tokenizer takes them
+// for tokens of their own (CDO and CDC), which a sheet's top level skips: old pages hid their
+// sheets from browsers without CSS inside them. The position itself when neither starts there.
+qsizetype CssCdoCdcEnd(const QString& css, qsizetype at);
+
 // Where the string whose quote stands at the position ends: after its closing quote; or, unclosed,
 // at an unescaped line break or the end of the text. An escape belongs to the string, an escaped
 // line break continues it. When text is given, the string's characters are appended to it, escapes

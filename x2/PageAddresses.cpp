@@ -9,11 +9,7 @@
 
 #include <algorithm>
 
-namespace
-{
-// The url() of an address: bare where a reader takes it so, else quoted with its quotes and
-// backslashes escaped, and "<" and ">" too, which would end the style element it may stand in.
-QString UrlToken(const QString& address)
+QString CssUrlText(const QString& address)
 {
     const bool bare = std::none_of(address.begin(), address.end(),
                                    [](QChar c)
@@ -23,13 +19,14 @@ QString UrlToken(const QString& address)
                                    });
     if (bare)
         return QLatin1String("url(") + address + QLatin1Char(')');
+    // Quotes as escapes, so that the text may go into an attribute within either quote.
     QString quoted = address;
-    quoted.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
+    quoted.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\22 "));
+    quoted.replace(u'\'', QLatin1String("\\27 "));
     quoted.replace(u'\n', QLatin1String("\\a ")).replace(u'\r', QLatin1String("\\d "));
     quoted.replace(u'<', QLatin1String("\\3c ")).replace(u'>', QLatin1String("\\3e "));
     return QLatin1String("url(\"") + quoted + QLatin1String("\")");
 }
-} // namespace
 
 QList<CssUrl> FindCssUrls(const QString& css)
 {
@@ -44,6 +41,8 @@ QList<CssUrl> FindCssUrls(const QString& css)
             i = CssCommentEnd(css, i);
         else if (c == u'"' || c == u'\'')
             i = CssStringEnd(css, i);
+        else if (const qsizetype token = CssCdoCdcEnd(css, i); token > i)
+            i = token;
         else if (c == u'\\' || IsCssNameCharacter(c))
         {
             // The whole name is read, so that "x-url(" or "1url(" is no url().
@@ -86,7 +85,7 @@ QString ReplaceCssUrls(const QString& css, const std::function<QString(const QSt
         if (address.isEmpty())
             continue;
         result += QStringView(css).sliced(from, url.start - from);
-        result += UrlToken(address);
+        result += CssUrlText(address);
         from = url.end;
     }
     if (from == 0)

@@ -35,6 +35,10 @@ struct CssUrl
     qsizetype end{0};
     QString address;
 };
+// The address as a url() that a reader takes whole: bare where a reader takes it so, else quoted,
+// with the characters escaped that would end its string, an attribute it stands in (within either
+// quote) or the style element it stands in.
+QString CssUrlText(const QString& address);
 // Every url() of a style sheet or a declaration list as a reader's tokenizer finds it: quoted or
 // bare, its name or its address spelled with escapes, never inside a string or a comment. A url()
 // that a reader refuses (a bare address with a quote or a blank inside) or that is empty names

@@ -74,16 +74,21 @@ QString WrittenValue(const QString& text)
 }
 
 // The selector text before a block, without the statements that may stand in front of it:
-// "@import url(x);" and "@charset "utf-8";" end at their ";" and select nothing.
-QStringView WithoutAtRuleStatements(QStringView prelude)
+// "@import url(x);" and "@charset "utf-8";" end at their ";" and select nothing. At the sheet's
+// top level, the "<!--" and "-->" that wrap many an e-mail's sheet go as well.
+QString SelectorsBefore(const QString& text, qsizetype from, qsizetype to, bool topLevel)
 {
+    QString prelude = text.mid(from, to - from).trimmed();
     for (;;)
     {
-        const QStringView trimmed = prelude.trimmed();
-        const qsizetype semicolon = trimmed.indexOf(u';');
-        if (!trimmed.startsWith(u'@') || semicolon < 0)
-            return trimmed;
-        prelude = trimmed.sliced(semicolon + 1);
+        const qsizetype token = topLevel ? CssCdoCdcEnd(prelude, 0) : 0;
+        const qsizetype semicolon = prelude.indexOf(u';');
+        if (token > 0)
+            prelude = prelude.sliced(token).trimmed();
+        else if (prelude.startsWith(u'@') && semicolon >= 0)
+            prelude = prelude.sliced(semicolon + 1).trimmed();
+        else
+            return prelude;
     }
 }
 
@@ -173,8 +178,7 @@ bool CX2CssParser::ParseStyleSheet(const QString& css, X2StyleSheetList& rules) 
         if (close < 0)
             break;
         // Classes and ids keep their letter case, which a page in standards mode matches.
-        QString selectors =
-            WithoutAtRuleStatements(QStringView(text).sliced(position, open - position)).toString();
+        QString selectors = SelectorsBefore(text, position, open, groups.isEmpty());
         if (selectors.startsWith(u'@'))
             selectors = selectors.toLower();
         // An at-rule whose block holds blocks (@media, @supports) groups rules: they are read

@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a style sheet and as a style attribute, and writes the rules back.
 // Written declarations read back as no more declarations than were written, and as the same
 // ones where no value holds a quote, a parenthesis or a character reference that could join it
-// with the next.
+// with the next. A sheet wrapped in "<!--" and "-->", as e-mail templates wrap theirs, gives the
+// rules it gives without them.
 #include "x2/X2Attribute.h"
 #include "x2/X2CssParser.h"
 #include "x2/X2TextHelpers.h"
@@ -28,6 +29,15 @@ bool IsPlain(const CX2StyleSheet& rule)
     }
     return true;
 }
+
+QStringList RulesOf(const X2StyleSheetList& rules)
+{
+    QStringList written;
+    for (const auto& rule : rules)
+        written << rule->GetAtRules().join(u'|') + u'|' + rule->GetSelector() + u'{' +
+                       rule->FormatDeclarations(false);
+    return written;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -37,10 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     X2StyleSheetList rules;
     parser.ParseStyleSheet(text, rules);
     for (const auto& rule : rules)
-    {
-        rule->FormatDeclarations(false);
         rule->GetSpecificity();
-    }
+    X2StyleSheetList wrapped;
+    if (parser.ParseStyleSheet(QStringLiteral("<!--") + text + QStringLiteral("-->"), wrapped) &&
+        RulesOf(wrapped) != RulesOf(rules))
+        std::abort();
     CX2StyleSheet rule;
     parser.ParseDeclarations(text, rule);
     rule.FormatDeclarations(true);

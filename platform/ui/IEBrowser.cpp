@@ -71,6 +71,8 @@ PageLoadFailureKind LoadFailureKind(const QWebEngineLoadingInfo& info)
         return PageLoadFailureKind::Certificate;
     case -310:
         return PageLoadFailureKind::TooManyRedirects;
+    case -311: // unsafe redirect
+        return PageLoadFailureKind::UnsafeRedirect;
     case -108: // address invalid
     case -300: // invalid URL
     case -301: // disallowed scheme

@@ -14,6 +14,7 @@ enum class PageLoadFailureKind
     Offline,
     Certificate,
     TooManyRedirects,
+    UnsafeRedirect, // sent on to an address that is no web page's (a file, a script)
     InvalidAddress,
     Other,
 };

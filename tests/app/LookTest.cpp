@@ -93,6 +93,11 @@ const SiteLetter Letters[] = {
 };
 const SiteLetter& Market = Letters[5];
 
+// A responsive e-mail whose phone rule swaps its hero picture for one of a phone's size, in a sheet
+// wrapped in "<!--" and "-->" as many templates still wrap theirs.
+const SiteLetter HeroSwap{
+    "Seeds", "responsive/hero-swap.html", false, {{"hero-wide.png", 600, 240}, {"hero-phone.png", 375, 200}}};
+
 // Each picture of a letter in a colour of its own.
 QColor ColourOf(std::size_t index)
 {
@@ -425,6 +430,59 @@ protected:
         return received;
     }
 
+    // The letter imported as File > Create Newsletter takes a web page; the letter before is
+    // closed first, with the question whether to save it.
+    void Import(CMainWnd& window, const LetterSites& site, const SiteLetter& letter)
+    {
+        ShellHooks::Get().chooseNewsletterStart =
+            [&](CWnd*, CConceptTemplateFolder&, bool, NewsletterStart& start)
+        {
+            start.webPageMode = true;
+            start.webAddress = site.PageAddress(letter);
+            start.projectName = QLatin1String(letter.name);
+            start.location = Path(QStringLiteral("documents/"));
+            return true;
+        };
+        ModalScript saved;
+        saved.EveryBox("No").Start();
+        window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
+        for (const QString& text : saved.boxTexts)
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Do you want to save"))) << text.toStdString();
+    }
+
+    // The open newsletter test-sent through the relay by Tools > Test Send...: the message the
+    // relay received, or nothing with the text of the message box that stopped the send.
+    QByteArray TestSend(CMainWnd& window, QString& stopped)
+    {
+        SendThroughTheRelay();
+        const QByteArrayList before = m_relay.Messages();
+        ModalScript script;
+        script
+            .Then([](QWidget* w) { return IsBoxSaying(w, TestSendQuestion); },
+                  [](QWidget* w) { DialogTest::ClickButton(w, QStringLiteral("Yes")); })
+            .Then(IsSendDialog, [](QWidget* w) { DialogTest::ClickButton(w, QStringLiteral("Send")); })
+            .Then([](QWidget* w) { return IsSendStatus(w) || IsMessageBox(w); },
+                  [&stopped](QWidget* w)
+                  {
+                      if (IsMessageBox(w))
+                      {
+                          // The send stopped before it began; the status dialog goes with the box.
+                          stopped = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w))->m_text;
+                          DialogTest::ClickButton(w, QStringLiteral("OK"));
+                          return;
+                      }
+                      QPointer<QWidget> status = w;
+                      stopped = AwaitTheEndOfTheSend(w);
+                      if (status && status->isVisible())
+                          DialogTest::ClickButton(w, QStringLiteral("Close"));
+                  });
+        script.Start();
+        EXPECT_TRUE(ChooseMenuItem(window, {QStringLiteral("&Tools"), QStringLiteral("&Test Send...")}));
+        EXPECT_TRUE(Eventually([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 60000,
+                               "the test send's dialogs"));
+        return stopped.isEmpty() ? NewMessage(before) : QByteArray();
+    }
+
     // How many of the pictures the page named the newsletter holds, byte for byte.
     int Stored(const LetterSites& site, const std::vector<DrawnPicture>& named)
     {
@@ -489,23 +547,7 @@ TEST_F(ImportedLook, EveryPictureStandsInTheViewAndTheSentMailWhereTheOriginalHa
         ASSERT_TRUE(phone.LoadFromSite(QUrl(site.PageAddress(letter))));
         const std::vector<DrawnPicture> picturesOnAPhone = Shown(Drawn(phone));
 
-        ShellHooks::Get().chooseNewsletterStart =
-            [&](CWnd*, CConceptTemplateFolder&, bool, NewsletterStart& start)
-        {
-            start.webPageMode = true;
-            start.webAddress = site.PageAddress(letter);
-            start.projectName = QLatin1String(letter.name);
-            start.location = Path(QStringLiteral("documents/"));
-            return true;
-        };
-        {
-            // The letter before is closed first, with the question whether to save it.
-            ModalScript saved;
-            saved.EveryBox("No").Start();
-            window.SendMessage(WM_COMMAND, ID_FILE_CREATE_NEWSLETTER);
-            for (const QString& text : saved.boxTexts)
-                EXPECT_TRUE(text.startsWith(QStringLiteral("Do you want to save"))) << text.toStdString();
-        }
+        Import(window, site, letter);
         ASSERT_TRUE(IsOpen(letter.name));
         LookRow row{QLatin1String(letter.name), int(pictures.size()), 0, 0, Stored(site, pictures), 0};
 
@@ -513,39 +555,13 @@ TEST_F(ImportedLook, EveryPictureStandsInTheViewAndTheSentMailWhereTheOriginalHa
         EXPECT_TRUE(view.Load(ViewAddress()));
         row.inView = InPlace(pictures, Drawn(view), viewFaults);
 
-        SendThroughTheRelay();
-        const QByteArrayList before = m_relay.Messages();
         QString stopped;
-        ModalScript script;
-        script
-            .Then([](QWidget* w) { return IsBoxSaying(w, TestSendQuestion); },
-                  [](QWidget* w) { DialogTest::ClickButton(w, QStringLiteral("Yes")); })
-            .Then(IsSendDialog, [](QWidget* w) { DialogTest::ClickButton(w, QStringLiteral("Send")); })
-            .Then([](QWidget* w) { return IsSendStatus(w) || IsMessageBox(w); },
-                  [&stopped](QWidget* w)
-                  {
-                      if (IsMessageBox(w))
-                      {
-                          // The send stopped before it began; the status dialog goes with the box.
-                          stopped = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w))->m_text;
-                          DialogTest::ClickButton(w, QStringLiteral("OK"));
-                          return;
-                      }
-                      QPointer<QWidget> status = w;
-                      stopped = AwaitTheEndOfTheSend(w);
-                      if (status && status->isVisible())
-                          DialogTest::ClickButton(w, QStringLiteral("Close"));
-                  });
-        script.Start();
-        EXPECT_TRUE(ChooseMenuItem(window, {QStringLiteral("&Tools"), QStringLiteral("&Test Send...")}));
-        EXPECT_TRUE(Eventually([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 60000,
-                               "the test send's dialogs"));
-
+        const QByteArray message = TestSend(window, stopped);
         QStringList mailFaults;
         if (stopped.isEmpty())
         {
             QTemporaryDir mailFolder;
-            const QUrl mailPage = MailPage(NewMessage(before), mailFolder.path());
+            const QUrl mailPage = MailPage(message, mailFolder.path());
             EXPECT_TRUE(desktop.Load(mailPage));
             row.inMail = InPlace(pictures, Drawn(desktop), mailFaults);
             // On a phone the mail stacks its columns as the original does.
@@ -688,4 +704,69 @@ TEST_F(ImportedLook, TwoColumnMailImportedAndTestSentOnXStandsInTwoColumns)
             << " at " << BoxText(column->box).toStdString() << " where the original shows "
             << expected.name().toStdString();
     }
+}
+
+// The phone's hero picture of a responsive e-mail, named only in a rule of its sheet for narrow
+// windows, is taken in with the page as File > Create Newsletter takes a web page. The test send
+// through the relay goes through and carries it as a part that the mail's head names by its
+// content id: a reader's browser draws it in the mail at 375 px where the original draws it, and
+// the desktop's picture at 800 px.
+TEST_F(ImportedLook, APhoneRulesHeroPictureIsStoredSentByContentIdAndShownOnAPhone)
+{
+    CMainWnd& window = StartProgram();
+    const LetterSites site({&HeroSwap, 1});
+    RenderedPage desktop(PageWidth);
+    RenderedPage phone(PhoneWidth);
+    ASSERT_TRUE(desktop.LoadFromSite(QUrl(site.PageAddress(HeroSwap))));
+    const std::vector<DrawnPicture> onDesktop = Shown(Drawn(desktop));
+    ASSERT_TRUE(phone.LoadFromSite(QUrl(site.PageAddress(HeroSwap))));
+    const std::vector<DrawnPicture> onAPhone = Shown(Drawn(phone));
+    // Each window draws the one hero of its size.
+    ASSERT_EQ(onDesktop.size(), 1u);
+    ASSERT_EQ(onDesktop[0].natural, QSize(600, 240));
+    ASSERT_EQ(onAPhone.size(), 1u);
+    ASSERT_EQ(onAPhone[0].natural, QSize(375, 200));
+    const QByteArray phonePicture = site.FileOf(onAPhone[0].address);
+
+    Import(window, site, HeroSwap);
+    ASSERT_TRUE(IsOpen(HeroSwap.name));
+    const auto& resources = Open()->Layout().Resources();
+    EXPECT_TRUE(std::any_of(resources.begin(), resources.end(),
+                            [&](const auto& resource) { return resource->GetPayload() == phonePicture; }))
+        << "the phone's picture is one of the newsletter's";
+
+    QString stopped;
+    const QByteArray message = TestSend(window, stopped);
+    ASSERT_TRUE(stopped.isEmpty()) << "the send stopped: " << stopped.toStdString();
+    QString contentId;
+    QString html;
+    for (const QJsonValue& value : ParseStoredMail(message)[QStringLiteral("parts")].toArray())
+    {
+        const QJsonObject part = value.toObject();
+        const QByteArray bytes =
+            QByteArray::fromBase64(part[QStringLiteral("payload")].toString().toLatin1());
+        if (part[QStringLiteral("type")].toString() == QLatin1String("text/html"))
+            html = QString::fromLatin1(bytes);
+        else if (bytes == phonePicture)
+            contentId = part[QStringLiteral("content_id")].toString().remove(u'<').remove(u'>');
+    }
+    ASSERT_FALSE(contentId.isEmpty()) << "the phone's picture is a part of the message";
+    const QString head = html.section(QStringLiteral("</head>"), 0, 0);
+    EXPECT_TRUE(head.contains(QStringLiteral("url(cid:") + contentId + u')')) << head.toStdString();
+
+    QTemporaryDir mailFolder;
+    const QUrl mailPage = MailPage(message, mailFolder.path());
+    QStringList faults;
+    ASSERT_TRUE(phone.Load(mailPage));
+    const std::vector<DrawnPicture> mailOnAPhone = Shown(Drawn(phone));
+    EXPECT_EQ(mailOnAPhone.size(), 1u);
+    EXPECT_EQ(InPlace(onAPhone, mailOnAPhone, faults), 1) << faults.join(u';').toStdString();
+    QImage shown;
+    const testing::AssertionResult painted = GrabPainted(phone.View(), phone.View(), shown);
+    SaveLookPicture(shown, "ImportedLook-phone-hero.png");
+    EXPECT_TRUE(painted);
+    ASSERT_TRUE(desktop.Load(mailPage));
+    const std::vector<DrawnPicture> mailOnDesktop = Shown(Drawn(desktop));
+    EXPECT_EQ(mailOnDesktop.size(), 1u);
+    EXPECT_EQ(InPlace(onDesktop, mailOnDesktop, faults), 1) << faults.join(u';').toStdString();
 }

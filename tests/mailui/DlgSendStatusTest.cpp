@@ -270,6 +270,23 @@ TEST_F(WebViewUpload, NamesReachingOutsideTheWebViewFolderWriteNothingThere)
     }
 }
 
+// Two dots inside a name lead nowhere: the pictures are published under the names they are
+// stored under, beside the page that shows them.
+TEST_F(WebViewUpload, NamesWithTwoDotsInsideArePublishedAsStored)
+{
+    SetBody(QStringLiteral("<p><img src=\"img/logo..png\" /><img src=\"img/v1..2/a..b.png\" /></p>"));
+    AddResource(*m_newsletter, QStringLiteral("img/logo..png"), QStringLiteral("logo..png"), "LOGO");
+    AddResource(*m_newsletter, QStringLiteral("img/v1..2/a..b.png"), QStringLiteral("a..b.png"), "AB");
+    CDlgSendStatus dialog(&m_context, nullptr, false);
+    ASSERT_TRUE(dialog.UploadWebView(false)) << dialog.GetUploadFailure().toStdString() << "\n"
+                                             << m_ftp->Commands().join(u'\n').toStdString();
+    EXPECT_EQ(FilesBelow(SitePath(QString())),
+              (QStringList{"htdocs/news/img/logo..png", "htdocs/news/img/v1..2/a..b.png",
+                           "htdocs/news/spring-6c1d2a5e.php"}));
+    EXPECT_EQ(ReadAll(SitePath(QStringLiteral("htdocs/news/img/logo..png"))), "LOGO");
+    EXPECT_EQ(ReadAll(SitePath(QStringLiteral("htdocs/news/img/v1..2/a..b.png"))), "AB");
+}
+
 // What the site serves at the path, over HTTP.
 QByteArray Fetch(int port, const QString& path, int* status = nullptr)
 {

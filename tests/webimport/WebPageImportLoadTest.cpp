@@ -38,6 +38,13 @@ TEST(WebPageImportLoad, APageThatDoesNotComeGivesItsAddressAndWhyAndNoNewsletter
     ScriptedHttpServer::Route silent;
     silent.mode = QStringLiteral("silent");
     server.SetRoute("/silent.html", silent);
+    ScriptedHttpServer::Route toFile;
+    toFile.raw = "HTTP/1.0 302 Found\r\nLocation: file:///etc/passwd\r\n\r\n";
+    server.SetRoute("/to-file.html", toFile);
+    ScriptedHttpServer::Route toScript;
+    toScript.raw =
+        "HTTP/1.1 301 Moved Permanently\r\nLocation: javascript:alert(1)\r\nContent-Length: 0\r\n\r\n";
+    server.SetRoute("/to-script.html", toScript);
 
     const struct
     {
@@ -54,6 +61,11 @@ TEST(WebPageImportLoad, APageThatDoesNotComeGivesItsAddressAndWhyAndNoNewsletter
          "the server refused the connection"},
         {QStringLiteral("http://news.example.invalid/letter.html"), EngineMilliseconds,
          "no server of that name was found"},
+        // The engine refuses to follow the server to a file or a script, as soon as it is sent on.
+        {server.Url("/to-file.html"), EngineMilliseconds,
+         "the server sent the browser on to an address that is no web page"},
+        {server.Url("/to-script.html"), EngineMilliseconds,
+         "the server sent the browser on to an address that is no web page"},
     };
     for (const auto& c : cases)
     {

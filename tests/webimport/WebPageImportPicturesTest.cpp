@@ -246,3 +246,46 @@ TEST_F(ImportedPictures, PicturesOverTheBoundAreNamedAndTheNoteSaysTheBoundWasMe
         << ImportedPageNote(result, limits).toStdString();
     EXPECT_GE(WebPageImportLimits().maxImages, 1000);
 }
+
+// The pictures that the phone's and the opposite rules of the head name come in with the page
+// as the body's do: stored, named in the sheet by their files, and where they could not be taken
+// by their whole web address, "//host" ones with the page's scheme, each named in the note. A
+// picture of both the body and the head is fetched once.
+TEST_F(ImportedPictures, PicturesOfTheRulesKeptForTheHeadComeInWithThePage)
+{
+    const QString page =
+        QStringLiteral(
+            "<html><head><style>.hero { background:url(img/plain.png) }"
+            "@media (max-width:600px) { .hero { background:url(pic/small.png) !important }"
+            " .logo { background-image:url(//127.0.0.1:%1/far/logo.png) }"
+            " .gone { background-image:url('pic/missing.png') } }"
+            "@media (min-width:480px) { .col { background-image:url(\"img/wide%20one.png\") !important } }"
+            "</style></head><body><div class=\"hero\">Hero</div>"
+            "<div class=\"col\" style=\"background-image:url(img/narrow.png)\">Column</div></body></html>")
+            .arg(m_server.Port());
+    Serve("/news/pic/small.png", NumberedPicture(21), "image/png");
+    Serve("/news/img/wide%20one.png", NumberedPicture(22), "image/png");
+    Serve("/news/img/narrow.png", NumberedPicture(23), "image/png");
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(page, Base(), result));
+    QStringList stored;
+    for (const auto& resource : result.resources)
+        stored << resource->GetString(ndb::ResourcePath);
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{"img/narrow.png", "img/plain.png", "img/wide one.png", "pic/small.png"}));
+    EXPECT_EQ(
+        result.pageSheet,
+        QStringLiteral(
+            "@media not all and (min-width:480px) { .col { background-image:url(img/narrow.png) !important; "
+            "} }\n"
+            "@media (max-width:600px) { .hero { background:url(pic/small.png) !important; } }\n"
+            "@media (max-width:600px) { .logo { background-image:url(http://127.0.0.1:%1/far/logo.png); } }\n"
+            "@media (max-width:600px) { .gone { background-image:url(%2); } }\n")
+            .arg(m_server.Port())
+            .arg(m_server.Url("/news/pic/missing.png")));
+    EXPECT_EQ(m_server.Requests().count("/news/img/plain.png"), 1);
+    const QString note = ImportedPageNote(result, WebPageImportLimits());
+    for (const QString& line : {QStringLiteral("//127.0.0.1:%1/far/logo.png: not found").arg(m_server.Port()),
+                                QStringLiteral("pic/missing.png: not found")})
+        EXPECT_TRUE(note.contains(line)) << note.toStdString();
+}

@@ -4,6 +4,7 @@
 
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
+#include "webimport/PageLoadMessages.h"
 #include "webimport/WebPageImport.h"
 
 #include <gtest/gtest.h>
@@ -546,4 +547,71 @@ TEST(WebPageImportStyle, AbortEndsTheStyleStep)
         ASSERT_TRUE(ConvertWebPage(page, NoServer, result, {}, [aborted] { return aborted; }));
         EXPECT_EQ(result.body.contains(QLatin1String("width:50px")), !aborted) << result.body.toStdString();
     }
+}
+
+// A sheet wrapped in "<!--" and "-->", as many e-mail templates wrap theirs, counts whole: its
+// first rule goes into the elements and its phone rules to the head. The values the head's
+// opposite rules copy from an element's own style are CSS, not markup: its references are
+// decoded once.
+TEST(WebPageImportStyle, SheetsAreReadAsBrowsersReadThem)
+{
+    const struct
+    {
+        const char* sheet;
+        const char* style;
+        const char* inElement;
+        const char* kept;
+    } cases[] = {
+        {"<!-- .note { color:#123456 } @media (max-width:600px) { .note { color:#654321 } } -->", "",
+         "color:#123456;", "@media (max-width:600px) { .note { color:#654321; } }\n"},
+        {"\n<!--\n.note { color:#123456 }\n-->\n<!-- @media print { .note { color:#000000 } } -->", "",
+         "color:#123456;", "@media print { .note { color:#000000; } }\n"},
+        {"@media (min-width:480px) { .note { font-family:Arial !important } }",
+         "font-family:&quot;Nunito Sans&quot;, sans-serif", "font-family:Arial;",
+         "@media not all and (min-width:480px) { .note { font-family:\"Nunito Sans\", sans-serif !important; "
+         "} "
+         "}\n"},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(QStringLiteral("<!DOCTYPE html><html><head><style>%1</style></head><body>"
+                                                  "<p class=\"note\" style=\"%2\">Noted</p></body></html>")
+                                       .arg(QLatin1String(c.sheet), QLatin1String(c.style)),
+                                   NoServer, result));
+        EXPECT_TRUE(HoldingTag(result.body, "Noted").contains(QLatin1String(c.inElement)))
+            << c.sheet << "\n"
+            << result.body.toStdString();
+        EXPECT_EQ(result.pageSheet, QLatin1String(c.kept)) << c.sheet;
+        EXPECT_FALSE(result.pageSheetCut);
+    }
+}
+
+// Every message carries the head's sheet: a page of very many phone rules gives it whole rules up
+// to its bound, and the note closing the import says that the rest were left out.
+TEST(WebPageImportStyle, TheHeadsSheetIsBoundedAndTheNoteSaysWhenItWasCut)
+{
+    QString sheet;
+    for (int i = 0; i < 10000; ++i)
+        sheet += QStringLiteral("@media (max-width:600px) { .c%1 { width:100% !important } }\n").arg(i);
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(
+        QStringLiteral("<html><head><style>%1</style></head><body><p>Text</p></body></html>").arg(sheet),
+        NoServer, result));
+    EXPECT_TRUE(result.pageSheetCut);
+    EXPECT_LE(result.pageSheet.size(), 64 * 1024);
+    EXPECT_GE(result.pageSheet.size(), 63 * 1024);
+    EXPECT_TRUE(result.pageSheet.endsWith(QLatin1String("!important; } }\n")));
+    EXPECT_TRUE(result.pageSheet.startsWith(QLatin1String("@media (max-width:600px) { .c0 {")));
+    const QString note = ImportedPageNote(result, WebPageImportLimits());
+    EXPECT_TRUE(note.contains(QLatin1String("those after the first 64 KB were left out")))
+        << note.toStdString();
+
+    WebPageImportResult small;
+    ASSERT_TRUE(
+        ConvertWebPage(QStringLiteral("<html><head><style>%1</style></head><body><p>Text</p></body></html>")
+                           .arg(sheet.left(sheet.indexOf(u'\n', 1000))),
+                       NoServer, small));
+    EXPECT_FALSE(small.pageSheetCut);
+    EXPECT_FALSE(ImportedPageNote(small, WebPageImportLimits()).contains(QLatin1String("left out")));
 }

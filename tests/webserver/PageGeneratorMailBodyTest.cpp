@@ -2,6 +2,8 @@
 #include "webserver/NewsletterPage.h"
 
 #include "webserver/PageGeneratorFixture.h"
+#include "x2/PageAddresses.h"
+#include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
 
 #include <gtest/gtest.h>
@@ -495,3 +497,55 @@ TEST(PageGeneratorMailBody, LargeLayoutsKeepEveryBoxOnceAndInOrder)
     }
 }
 } // namespace
+
+// The page style's background picture and the pictures of the imported page's sheet in the head
+// name their stored files in every page kind, whatever their names hold: a quote, a parenthesis,
+// blanks. Linked, the mail names them on the site; a picture kept by its web address stays.
+TEST(PageGeneratorMailBody, PicturesOfThePageStyleAndTheHeadsSheetNameTheirFilesInEveryKind)
+{
+    const QString background = QStringLiteral("img/it's (1) a.png");
+    const QString phone = QStringLiteral("pic/small one).png");
+    const QString far = QStringLiteral("http://far.example/a.png");
+    CFixtureNewsletter newsletter;
+    newsletter.body = QStringLiteral("<p>Text</p>");
+    newsletter.resources = {{QStringLiteral("{BG}"), background}, {QStringLiteral("{PH}"), phone}};
+    newsletter.pageStyle = std::make_unique<CNdbStyle>();
+    newsletter.pageStyle->SetField(StyleBackgroundImage, CNdbFieldValue(QStringLiteral("{BG}")));
+    newsletter.pageSheet =
+        QStringLiteral("@media (max-width:600px) { .hero { background:url(\"pic/small one).png\") "
+                       "!important; } .far { background-image:url(%1); } }\n")
+            .arg(far);
+    newsletter.SetSenderText(SenderSiteUrlField, QStringLiteral("http://site.example/"));
+    newsletter.SetSenderText(SenderWebViewFolderField, QStringLiteral("news"));
+    CPageContext context;
+    context.SetServerPort(fixture::Port);
+    context.SetCurrentNewsletter(&newsletter);
+    for (const NewsletterPageKind kind : {Preview, WebView, MailEmbedded, MailLinked})
+    {
+        SCOPED_TRACE(kind);
+        QString page;
+        MergeFieldSet used;
+        ASSERT_TRUE(
+            GenerateNewsletterPage(QStringLiteral("g"), page, kind, context, newsletter, &used, nullptr));
+        CX2Validator document;
+        ASSERT_TRUE(document.ParseHtml(page));
+        const CX2Element* body = document.GetRoot().FindElementByName(QStringLiteral("body"));
+        ASSERT_TRUE(body);
+        const QStringList inBody =
+            CssUrlAddresses(DecodeCharacterReferences(body->GetAttributeValue(QStringLiteral("style"))));
+        ASSERT_EQ(inBody.size(), 1) << page.toStdString();
+        EXPECT_TRUE(AddressNamesFile(inBody[0], background)) << inBody[0].toStdString();
+        QString sheet;
+        QList<CX2Element*> styles;
+        document.FindElementsByName(styles, QStringLiteral("style"));
+        for (const CX2Element* style : styles)
+            style->AppendInnerText(sheet);
+        const QStringList inHead = CssUrlAddresses(sheet);
+        ASSERT_EQ(inHead.size(), 2) << sheet.toStdString();
+        EXPECT_TRUE(AddressNamesFile(inHead[0], phone)) << inHead[0].toStdString();
+        EXPECT_EQ(inHead[1], far);
+        if (kind == MailLinked)
+            EXPECT_TRUE(inHead[0].startsWith(QLatin1String("http://site.example/news/")))
+                << inHead[0].toStdString();
+    }
+}

@@ -21,6 +21,15 @@ X2StyleSheetList StyleSheet(const QString& css)
     EXPECT_TRUE(CX2CssParser().ParseStyleSheet(css, rules));
     return rules;
 }
+
+// Each rule's selector, with a "!" in front when it stands in an at-rule block.
+QStringList MarkedSelectors(const char* css)
+{
+    QStringList rules;
+    for (const auto& rule : StyleSheet(QString::fromLatin1(css)))
+        rules.append((rule->IsInsideAtRule() ? QStringLiteral("!") : QString()) + rule->GetSelector());
+    return rules;
+}
 } // namespace
 
 TEST(SplitText, PiecesBetweenSeparators)
@@ -231,7 +240,6 @@ TEST(CssStyleSheet, RulesInAtRuleBlocksAreMarkedAndStatementsSelectNothing)
     const struct
     {
         const char* css;
-        // Each rule's selector, with a "!" in front when it stands in an at-rule block.
         QStringList rules;
     } cases[] = {
         {"@media screen { p { color:red } .a, .b { color:blue } } td { width:1px }",
@@ -245,12 +253,33 @@ TEST(CssStyleSheet, RulesInAtRuleBlocksAreMarkedAndStatementsSelectNothing)
         {"@media screen { p {}", {"!p"}},
     };
     for (const auto& c : cases)
+        EXPECT_EQ(MarkedSelectors(c.css), c.rules) << c.css;
+}
+
+// E-mail templates still wrap their sheets in "<!--" and "-->", which a browser's tokenizer takes
+// as tokens of their own and skips at the sheet's top level; inside a block they spoil the rule
+// that follows, as they do there.
+TEST(CssStyleSheet, MarkupCommentTokensAtTheTopLevelAreSkipped)
+{
+    const struct
     {
+        const char* css;
         QStringList rules;
-        for (const auto& rule : StyleSheet(QString::fromLatin1(c.css)))
-            rules.append((rule->IsInsideAtRule() ? QStringLiteral("!") : QString()) + rule->GetSelector());
-        EXPECT_EQ(rules, c.rules) << c.css;
-    }
+    } cases[] = {
+        {"<!-- .hero { color:red } @media (max-width:600px) { .hero { color:blue } } -->",
+         {".hero", "!.hero"}},
+        {"\n<!--\n@charset \"utf-8\"; <!-- --> p {}\n-->\n-->td{}", {"p", "td"}},
+        {"p {} --><!--@media print { a {} }", {"p", "!a"}},
+        {"@media screen { <!-- a {} b {} }", {"!<!-- a", "!b"}},
+        {"p<!-- {} q {}", {"p<!--", "q"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MarkedSelectors(c.css), c.rules) << c.css;
+    const X2StyleSheetList rules =
+        StyleSheet(QStringLiteral("<!-- @media (max-width:600px) { .a { width:100% } } -->"));
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0]->GetAtRules(), QStringList{"@media (max-width:600px)"});
+    EXPECT_EQ(rules[0]->FormatDeclarations(false), QStringLiteral("width:100%;"));
 }
 
 TEST(CssStyleSheet, RulesCarryThePreludesOfTheirBlocks)

@@ -26,6 +26,9 @@ TEST(CssUrlReading, AddressesAsAReaderReadsThem)
         {"background:x-url(a.png);b:1url(b.png)", {}},
         {"content:'url(a.png)';/* url(b.png) */", {}},
         {"background:url()", {}},
+        // "<!--" and "-->" are tokens of their own: a url() may follow either at once.
+        {"<!--url(a.png)-->url(b.png)<!---->", {"a.png", "b.png"}},
+        {"--url(a.png)", {}},
     };
     for (const auto& [css, addresses] : cases)
         EXPECT_EQ(CssUrlAddresses(QString::fromUtf8(css)), addresses) << css;
@@ -46,7 +49,28 @@ TEST(CssUrlReading, ReplacingRewritesOnlyTheUrlsItMaps)
     const QString written =
         ReplaceCssUrls(QStringLiteral("a{background:url('e f.png')}"), [](const QString& address)
                        { return QStringLiteral("http://s/") + address + "\\\"(1)"; });
-    EXPECT_EQ(written, QStringLiteral("a{background:url(\"http://s/e f.png\\\\\\\"(1)\")}"));
+    EXPECT_EQ(written, QStringLiteral("a{background:url(\"http://s/e f.png\\\\\\22 (1)\")}"));
     EXPECT_EQ(CssUrlAddresses(written), QStringList{"http://s/e f.png\\\"(1)"});
+}
+
+// A url() written for an address holds no quote but its own two, so that it stands in an attribute
+// within either quote, and no "<" or ">" that could end its style element: each reads back whole.
+TEST(CssUrlReading, WrittenUrlsReadBackWholeInAnyQuotes)
+{
+    const char* const addresses[] = {
+        "img/plain-1.png?pid={P-1}", "img/it's (1).png",       "img/a b\"c\".png", "img/x\\y.png",
+        "img/</style>.png",          "img/tab\tline\nend.png", "img/9\"a.png"};
+    for (const char* address : addresses)
+    {
+        const QString written = CssUrlText(QString::fromUtf8(address));
+        EXPECT_EQ(CssUrlAddresses(written), QStringList{QString::fromUtf8(address)}) << written.toStdString();
+        EXPECT_LE(written.count(u'"'), 2) << written.toStdString();
+        EXPECT_FALSE(written.contains(u'\'') || written.contains(u'<') || written.contains(u'>'))
+            << written.toStdString();
+        // Quoted for an attribute as the page writes its style: double quotes become single ones.
+        QString single = written;
+        single.replace(u'"', u'\'');
+        EXPECT_EQ(CssUrlAddresses(single), QStringList{QString::fromUtf8(address)}) << single.toStdString();
+    }
 }
 } // namespace
