@@ -324,6 +324,7 @@ CMainWnd::~CMainWnd()
 
 bool CMainWnd::Create(const CRect& rect)
 {
+    m_placedRect = rect;
     return CreateEx(0, AfxRegisterWndClass(0), LoadAppString(TitleText),
                     WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect, nullptr, MenuId);
 }
@@ -474,7 +475,9 @@ void CMainWnd::WritePlacement()
 {
     WINDOWPLACEMENT placement;
     if (GetWindowPlacement(&placement))
-        MainWindowPlacement::Write(placement.showCmd, placement.rcNormalPosition);
+        MainWindowPlacement::Write(placement.showCmd,
+                                   MainWindowPlacement::Unforced(placement.rcNormalPosition, m_placedRect,
+                                                                 QSize(MinimumWidth, MinimumHeight)));
 }
 
 LRESULT CMainWnd::OnShowHelp(WPARAM topic, LPARAM)
