@@ -434,7 +434,13 @@ void CMainWnd::RebuildRecentItems(CMenu& popup) const
     {
         const ndb::CNdbBase* link = recent.GetItemAt(position);
         if (link && link->GetKind() == ndb::NdbKindShortcutLink && !link->GetPath().isEmpty())
-            popup.AppendMenu(MF_STRING, ID_FILE_MRU_FIRST + position, link->GetPath());
+        {
+            // The number is the item's letter; an "&" of the path is shown as itself.
+            const QString text = QStringLiteral("&%1 %2")
+                                     .arg(position + 1)
+                                     .arg(QString(link->GetPath()).replace(u'&', QStringLiteral("&&")));
+            popup.AppendMenu(MF_STRING, ID_FILE_MRU_FIRST + position, text);
+        }
     }
 }
 
