@@ -18,7 +18,7 @@ using namespace ndb;
 namespace
 {
 constexpr quint32 WindowTextId = 10002;
-constexpr quint32 NoColorTextId = 10501;
+constexpr quint32 NoColorNameId = 10501;
 constexpr COLORREF DisabledFrame = 0x808080;
 constexpr COLORREF NoColorLight = 0xC0C0C0;
 constexpr COLORREF NoColorDark = 0x808080;
@@ -72,7 +72,7 @@ bool CColorBoxCtrl::CreateFromPlaceholder(CWnd* placeholder, int flags)
 void CColorBoxCtrl::TellColor()
 {
     // A screen reader hears the colour the square shows beside the label that names it.
-    QString description = LoadAppString(NoColorTextId);
+    QString description = LoadAppString(NoColorNameId);
     const CNdbColor shown =
         m_color.GetKind() == NdbColorPalette && m_palette ? m_palette->ResolveColor(m_color) : m_color;
     if (shown.GetKind() == NdbColorFixed)
