@@ -14,7 +14,6 @@
 #include "platform/ui/MessagePoint.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/PaintDC.h"
-#include "platform/ui/ScreenArea.h"
 #include "res/dialogs/IntroMenu.h"
 
 #include <QApplication>
@@ -127,7 +126,6 @@ bool CDlgIntroMenu::OnInitDialog()
     {
         MoveWindow(0, 0, m_background.GetWidth(), m_background.GetHeight());
         CenterWindow();
-        FitOnScreen(*this);
         BringWindowToTop();
     }
     // Layered: only what the menu paints shows; the rounded corners and the shadow let the

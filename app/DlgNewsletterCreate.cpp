@@ -26,6 +26,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace
 {
 constexpr UINT TabImage = 276;
@@ -43,6 +45,8 @@ constexpr int WebRight = 690;
 constexpr int AreaLeft = 12;
 constexpr int AreaRight = 702;
 constexpr int Gap = 10;
+// How much lower the gallery may be made, where the screen is too low for the dialog.
+constexpr int MostGalleryCut = 250;
 
 } // namespace
 
@@ -137,13 +141,15 @@ void CDlgNewsletterCreate::DoDataExchange(CDataExchange* dx)
 bool CDlgNewsletterCreate::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    GetSafeHwnd()->setFixedSize(ClientWidth, ClientHeight);
+    m_galleryCut = std::clamp(ClientHeight - RoomOnScreen().height(), 0, MostGalleryCut);
+    GetSafeHwnd()->setFixedSize(ClientWidth, ClientHeight - m_galleryCut);
     CenterWindow();
     CreateTabs();
 
-    m_galleryBrowser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, GalleryBrowserRect, this,
+    m_galleryBrowser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, Lowered(GalleryBrowserRect), this,
                             GalleryBrowserId);
-    m_webBrowser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, GalleryArea, this, WebBrowserId);
+    m_webBrowser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, Lowered(GalleryArea), this,
+                        WebBrowserId);
     // The gallery is a page of ours that selects by its own scripts; a previewed web page is not.
     m_galleryBrowser.SetPageScripts(true);
     m_galleryBrowser.Navigate(QStringLiteral("about:blank"));
@@ -226,7 +232,7 @@ void CDlgNewsletterCreate::PlaceControls()
     const CSize preview = sizeOf(IDC_PREVIEW_LABEL);
     const int previewTop = addressTop + edit.cy + Gap;
     place(IDC_PREVIEW_LABEL, CRect(WebLeft, previewTop, WebLeft + preview.cx, previewTop + preview.cy));
-    m_webRect = CRect(WebLeft, previewTop + preview.cy + 2, WebRight, 438);
+    m_webRect = Lowered(CRect(WebLeft, previewTop + preview.cy + 2, WebRight, 438));
 
     const auto row = [&](int top, int labelId, int fieldId, int rightId)
     {
@@ -238,7 +244,7 @@ void CDlgNewsletterCreate::PlaceControls()
         place(fieldId, CRect(AreaLeft + left.cx + Gap, top, AreaRight - right.cx - Gap, top + field.cy));
         return top + field.cy;
     };
-    const int nameBottom = row(474, IDC_NAME_LABEL, IDC_NEWSLETTER_CREATE_NAME, IDC_REQUIRED);
+    const int nameBottom = row(474 - m_galleryCut, IDC_NAME_LABEL, IDC_NEWSLETTER_CREATE_NAME, IDC_REQUIRED);
     const int locationBottom = row(nameBottom + Gap, IDC_LOCATION_LABEL, IDC_LOCATION, IDC_CHANGE_LOCATION);
     const int separatorTop = locationBottom + 20;
     place(IDC_CREATE_SEPARATOR, CRect(AreaLeft, separatorTop, AreaRight, separatorTop + 2));
@@ -249,6 +255,11 @@ void CDlgNewsletterCreate::PlaceControls()
         place(id, CRect(right - button.cx, separatorTop + 30, right, separatorTop + 30 + button.cy));
         right -= button.cx + Gap;
     }
+}
+
+CRect CDlgNewsletterCreate::Lowered(const CRect& galleryPart) const
+{
+    return CRect(galleryPart.left, galleryPart.top, galleryPart.right, galleryPart.bottom - m_galleryCut);
 }
 
 UINT CDlgNewsletterCreate::SelectedCommand() const
@@ -266,7 +277,7 @@ void CDlgNewsletterCreate::UpdateMode()
         if (CWnd* item = GetDlgItem(id))
             item->ShowWindow(m_webPageMode ? SW_SHOW : SW_HIDE);
     }
-    m_galleryBrowser.MoveWindow(m_webPageMode ? CRect() : GalleryBrowserRect);
+    m_galleryBrowser.MoveWindow(m_webPageMode ? CRect() : Lowered(GalleryBrowserRect));
     m_webBrowser.MoveWindow(m_webPageMode ? m_webRect : CRect());
 
     if (!m_webPageMode && command >= FirstFolderCommand && m_catalogue)
@@ -439,7 +450,7 @@ LRESULT CDlgNewsletterCreate::OnPaint(WPARAM, LPARAM)
     QPainter& painter = *dc.Painter();
     painter.setPen(QColor(157, 157, 161));
     painter.setBrush(Qt::white);
-    painter.drawRect(QRect(12, 39, 702 - 12 - 1, 450 - 39 - 1));
+    painter.drawRect(QRect(12, 39, 702 - 12 - 1, 450 - m_galleryCut - 39 - 1));
     return 0;
 }
 

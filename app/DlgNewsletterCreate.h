@@ -69,6 +69,8 @@ private:
     void ShowGallery(const CConceptTemplateFolder& folder);
     QString PictureAddress(const QString& catalogueUrl);
     UINT SelectedCommand() const;
+    // A part of the gallery's area, as much lower as the screen makes the dialog.
+    CRect Lowered(const CRect& galleryPart) const;
     // Enter loads the typed address until the preview shows it, and creates from then on.
     void ChooseEnterButton();
 
@@ -79,6 +81,8 @@ private:
     CIEBrowser m_galleryBrowser;
     CIEBrowser m_webBrowser;
     CRect m_webRect;
+    // What a screen too low for the dialog takes off the gallery's height.
+    int m_galleryCut = 0;
     // The web page the preview shows, once one has come.
     QString m_shownAddress;
     int m_pictureCount{0};

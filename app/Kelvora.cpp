@@ -23,7 +23,6 @@
 #include "platform/ui/EndDuty.h"
 #include "platform/ui/IdleLoop.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/ScreenArea.h"
 #include "recipients/DlgMailGroupCreate.h"
 
 #include <QApplication>
@@ -208,9 +207,6 @@ bool CKelvora::CreateMainWindow()
         AfxSetMainWnd(nullptr);
         return false;
     }
-    // At a larger scale the window may need more room than its saved placement gave it, and grew
-    // out of the screen.
-    FitOnScreen(*m_mainWnd);
     if (placement.showCommand)
         m_mainWnd->ShowWindow(placement.ShowCommandToApply());
     m_mainWnd->ShowWindow(SW_SHOW);

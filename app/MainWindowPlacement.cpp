@@ -24,18 +24,6 @@ std::optional<QRect> ParseRect(const std::optional<QString>& text)
         .ToQRect();
 }
 
-QRect ToLogical(const QRect& device, qreal pixelRatio)
-{
-    return QRect(QPoint(qRound(device.left() / pixelRatio), qRound(device.top() / pixelRatio)),
-                 QSize(qRound(device.width() / pixelRatio), qRound(device.height() / pixelRatio)));
-}
-
-QRect ToDevice(const QRect& logical, qreal pixelRatio)
-{
-    return QRect(QPoint(qRound(logical.left() * pixelRatio), qRound(logical.top() * pixelRatio)),
-                 QSize(qRound(logical.width() * pixelRatio), qRound(logical.height() * pixelRatio)));
-}
-
 } // namespace
 
 MainWindowPlacement MainWindowPlacement::Compute(const ScreenArea& screen, bool shiftHeld,
@@ -47,7 +35,7 @@ MainWindowPlacement MainWindowPlacement::Compute(const ScreenArea& screen, bool 
     rect.moveCenter(screen.whole.center());
     const std::optional<QRect> saved = shiftHeld ? std::nullopt : ParseRect(normalRect);
     if (saved)
-        rect = ToLogical(*saved, screen.pixelRatio);
+        rect = screen.ToLogical(*saved);
     placement.rect = CRect::FromQRect(FitInto(rect, screen.available));
     if (showCommand && !shiftHeld)
         placement.showCommand = int(*showCommand);
@@ -66,14 +54,25 @@ MainWindowPlacement MainWindowPlacement::Read(bool shiftHeld)
     if (ReadRegDword(HKEY_CURRENT_USER, key, ShowCommandValue, number))
         showCommand = number;
     const std::optional<QRect> saved = ParseRect(normalRect);
-    const ScreenArea screen = ScreenArea::At(saved ? saved->center() : QPoint());
+    const ScreenArea screen = ScreenArea::AtDevicePoint(saved ? saved->center() : QPoint());
     return Compute(screen, shiftHeld, normalRect, showCommand);
+}
+
+CRect MainWindowPlacement::Unforced(const CRect& normalRect, const CRect& placedRect, const QSize& leastSize)
+{
+    QRect rect = normalRect.ToQRect();
+    const QSize placed = placedRect.ToQRect().size();
+    if (placed.width() < leastSize.width() && rect.width() <= leastSize.width())
+        rect.setWidth(placed.width());
+    if (placed.height() < leastSize.height() && rect.height() <= leastSize.height())
+        rect.setHeight(placed.height());
+    return CRect::FromQRect(rect);
 }
 
 void MainWindowPlacement::Write(int showCommand, const CRect& normalRect)
 {
     const ScreenArea screen = ScreenArea::At(normalRect.ToQRect().center());
-    const QRect rect = ToDevice(normalRect.ToQRect(), screen.pixelRatio);
+    const QRect rect = screen.ToDevice(normalRect.ToQRect());
     WriteAppSettingDword(HKEY_CURRENT_USER, ShowCommandValue, quint32(showCommand));
     WriteAppSettingString(HKEY_CURRENT_USER, NormalRectValue,
                           QStringLiteral("%1,%2,%3,%4")

@@ -3,6 +3,7 @@
 #include "platform/ui/Rect.h"
 #include "platform/ui/ScreenArea.h"
 
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -29,6 +30,10 @@ struct MainWindowPlacement
     static MainWindowPlacement Read(bool shiftHeld);
     // Writes the placement of a closing window (in logical pixels) to the user's settings.
     static void Write(int showCommand, const CRect& normalRect);
+    // The window's rectangle to keep for the next start: where the window's least size made it
+    // larger than it was placed, and the person did not make it larger still, the placed size,
+    // which another scale may leave room for.
+    static CRect Unforced(const CRect& normalRect, const CRect& placedRect, const QSize& leastSize);
 
     // A saved minimised window comes back normal.
     int ShowCommandToApply() const;

@@ -324,6 +324,7 @@ CMainWnd::~CMainWnd()
 
 bool CMainWnd::Create(const CRect& rect)
 {
+    m_placedRect = rect;
     return CreateEx(0, AfxRegisterWndClass(0), LoadAppString(TitleText),
                     WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect, nullptr, MenuId);
 }
@@ -433,7 +434,13 @@ void CMainWnd::RebuildRecentItems(CMenu& popup) const
     {
         const ndb::CNdbBase* link = recent.GetItemAt(position);
         if (link && link->GetKind() == ndb::NdbKindShortcutLink && !link->GetPath().isEmpty())
-            popup.AppendMenu(MF_STRING, ID_FILE_MRU_FIRST + position, link->GetPath());
+        {
+            // The number is the item's letter; an "&" of the path is shown as itself.
+            const QString text = QStringLiteral("&%1 %2")
+                                     .arg(position + 1)
+                                     .arg(QString(link->GetPath()).replace(u'&', QStringLiteral("&&")));
+            popup.AppendMenu(MF_STRING, ID_FILE_MRU_FIRST + position, text);
+        }
     }
 }
 
@@ -474,7 +481,9 @@ void CMainWnd::WritePlacement()
 {
     WINDOWPLACEMENT placement;
     if (GetWindowPlacement(&placement))
-        MainWindowPlacement::Write(placement.showCmd, placement.rcNormalPosition);
+        MainWindowPlacement::Write(placement.showCmd,
+                                   MainWindowPlacement::Unforced(placement.rcNormalPosition, m_placedRect,
+                                                                 QSize(MinimumWidth, MinimumHeight)));
 }
 
 LRESULT CMainWnd::OnShowHelp(WPARAM topic, LPARAM)

@@ -161,4 +161,7 @@ private:
     bool m_markedByPageOnly = false;
     // The File menu's "Open Recent" popup, found by its entries when the menu is new.
     CMenu* m_recentPopup = nullptr;
+    // Where the window was placed when it was made, before its least size and the screen had
+    // their say.
+    CRect m_placedRect;
 };

@@ -125,7 +125,8 @@ bool CViewNewsletter::RunSendChecks(const ndb::CNdbUserList& recipients, bool sa
     {
         if (!m_users.IsWindow() || m_users.IsWindowVisible())
             AfxMessageBox(LoadAppString(NoRecipientsEnabledText), MB_ICONINFORMATION);
-        else if (AfxMessageBox(LoadAppString(AddRecipientsQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES)
+        else if (AfxMessageBox(LoadAppString(AddRecipientsQuestion),
+                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
             ShowPage(2, ID_VIEW_SUBSCRIBERS);
         return false;
     }
@@ -136,16 +137,19 @@ bool CViewNewsletter::RunSendChecks(const ndb::CNdbUserList& recipients, bool sa
                       MB_ICONINFORMATION);
         return false;
     }
-    if (newsletter->Sender().GetString(ndb::SenderFromAddress).isEmpty())
+    // A from address that is none would be refused by every server, or taken for a local name.
+    const auto hasFromAddress = [newsletter] {
+        return IsValidEmailAddress(EmailAddressToAce(newsletter->Sender().GetString(ndb::SenderFromAddress)));
+    };
+    if (!hasFromAddress())
     {
         // The settings open in the field that is missing, and the send goes on once it is given.
         AfxMessageBox(LoadAppString(NoFromAddressText), MB_ICONINFORMATION);
-        if (!RunSettingsSheet(EmailSettingsSheet::GeneralPage, IDC_FROM_ADDRESS) ||
-            newsletter->Sender().GetString(ndb::SenderFromAddress).isEmpty())
+        if (!RunSettingsSheet(EmailSettingsSheet::GeneralPage, IDC_FROM_ADDRESS) || !hasFromAddress())
             return false;
     }
     if (newsletter->GetString(ndb::NewsletterName).isEmpty() &&
-        AfxMessageBox(LoadAppString(NoSubjectQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES)
+        AfxMessageBox(LoadAppString(NoSubjectQuestion), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
         OnEmailSettings(0, 0);
     if (IsEditing())
     {
@@ -241,7 +245,8 @@ LRESULT CViewNewsletter::OnTestSend(WPARAM, LPARAM)
             }
             return 0;
         }
-        if (AfxMessageBox(LoadAppString(NoTestAddressText), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK ||
+        if (AfxMessageBox(LoadAppString(NoTestAddressText),
+                          MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDOK ||
             !EditTestRecipient(user))
             return 0;
     }

@@ -66,6 +66,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QWindow>
@@ -380,6 +381,13 @@ bool CWndHelp::PreTranslateMessage(MSG* msg)
         return true;
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
         PostMessage(WM_COMMAND, ID_HELP_SEARCH);
+    // Escape closes the help as it closes a dialog: the person goes back to what he asked it about.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && msg->event &&
+        (static_cast<QKeyEvent*>(msg->event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+    {
+        PostMessage(WM_CLOSE);
+        return true;
+    }
     if (msg->message == WM_XBUTTONDOWN)
     {
         const bool back = HIWORD(msg->wParam) == XBUTTON1;

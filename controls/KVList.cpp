@@ -8,6 +8,7 @@
 #include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/WndClass.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -608,7 +609,7 @@ void CKVList::PaintRow(CDC& dc, int index)
     painter->restore();
 }
 
-void CKVList::DrawCellText(CDC& dc, const CRect& cell, const QString& text, bool marked)
+const QFont& CKVList::CellFont()
 {
     if (!m_font)
     {
@@ -618,8 +619,20 @@ void CKVList::DrawCellText(CDC& dc, const CRect& cell, const QString& text, bool
         m_font->setPixelSize(11);
         m_font->setStyleStrategy(QFont::NoAntialias);
     }
+    return *m_font;
+}
+
+int CKVList::CellTextWidth(const QString& text)
+{
+    // The grid line at the cell's right and a little air beside it.
+    constexpr int Margin = 6;
+    return QFontMetrics(CellFont()).horizontalAdvance(text) + Margin;
+}
+
+void CKVList::DrawCellText(CDC& dc, const CRect& cell, const QString& text, bool marked)
+{
     QPainter* painter = dc.Painter();
-    painter->setFont(*m_font);
+    painter->setFont(CellFont());
     painter->setPen(marked ? QColor(Qt::white) : QColor(Qt::black));
     painter->drawText(cell.ToQRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }

@@ -55,6 +55,9 @@ public:
     // The cell's rectangle in client coordinates, as it is scrolled now.
     CRect GetCellRect(int row, int column) const;
     int GetColumnWidth(int column) const;
+    // The font of the cells' texts, and the width a cell needs to show a text whole.
+    const QFont& CellFont();
+    int CellTextWidth(const QString& text);
     int GetSortColumn() const { return m_sortColumn; }
     bool IsSortAscending() const { return m_ascending; }
     int GetTotalColumnWidth() const;

@@ -11,11 +11,14 @@
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WndClass.h"
 
+#include <QColor>
+
 using namespace ndb;
 
 namespace
 {
 constexpr quint32 WindowTextId = 10002;
+constexpr quint32 NoColorNameId = 10501;
 constexpr COLORREF DisabledFrame = 0x808080;
 constexpr COLORREF NoColorLight = 0xC0C0C0;
 constexpr COLORREF NoColorDark = 0x808080;
@@ -62,7 +65,23 @@ bool CColorBoxCtrl::CreateFromPlaceholder(CWnd* placeholder, int flags)
     GetSafeHwnd()->setFocusPolicy(Qt::StrongFocus);
     CFocusFrame::Attach(GetSafeHwnd());
     TakeOverPlaceholder(placeholder->GetSafeHwnd(), GetSafeHwnd());
+    TellColor();
     return true;
+}
+
+void CColorBoxCtrl::TellColor()
+{
+    // A screen reader hears the colour the square shows beside the label that names it.
+    QString description = LoadAppString(NoColorNameId);
+    const CNdbColor shown =
+        m_color.GetKind() == NdbColorPalette && m_palette ? m_palette->ResolveColor(m_color) : m_color;
+    if (shown.GetKind() == NdbColorFixed)
+    {
+        const CNdbRgba& rgba = shown.GetRgba();
+        description = QColor(rgba.red, rgba.green, rgba.blue).name();
+    }
+    if (QWidget* widget = GetSafeHwnd())
+        widget->setAccessibleDescription(description);
 }
 
 void SetColorBoxColor(const CNdbColor& color, CColorBoxCtrl* box)
@@ -70,6 +89,7 @@ void SetColorBoxColor(const CNdbColor& color, CColorBoxCtrl* box)
     const bool unresolvable = color.GetKind() == NdbColorPalette && box->m_palette &&
                               !box->m_palette->FindColorByKey(color.GetKey());
     box->m_color = unresolvable ? CNdbColor(255, 255, 255) : color;
+    box->TellColor();
 }
 
 LRESULT CColorBoxCtrl::OnPaint(WPARAM, LPARAM)
@@ -138,6 +158,7 @@ LRESULT CColorBoxCtrl::OnLButtonDown(WPARAM, LPARAM lParam)
     if (popup.PopupAt(m_flags, m_palette, CPoint(rect.left, rect.bottom), m_color, &rect) != IDOK)
         return 0;
     m_color = popup.GetColor();
+    TellColor();
     Invalidate();
     if (CWnd* parent = GetParent())
         parent->SendMessage(UM_COLORBOX_CHANGED, GetDlgCtrlID(), 0);

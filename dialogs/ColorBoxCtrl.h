@@ -38,6 +38,7 @@ protected:
     LRESULT OnEnable(WPARAM, LPARAM);
 
 private:
+    void TellColor();
     void DrawShadedFill(CDC& dc, CRect rect, const ndb::CNdbColor& color);
     void DrawPaletteNumber(CDC& dc, const CRect& rect, const ndb::CNdbColor& shown);
 

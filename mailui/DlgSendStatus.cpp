@@ -620,6 +620,8 @@ void CDlgSendStatus::ShowFinished()
         if (!outcome->reason.IsEmpty())
         {
             m_reasonLine = LoadAppString(ReasonLineText).arg(outcome->address, ReasonText(outcome->reason));
+            // The panel cuts a long line; the whole of it shows where the mouse rests.
+            GetSafeHwnd()->setToolTip(m_reasonLine);
             break;
         }
     if (CWnd* abort = GetDlgItem(AbortButtonId))

@@ -28,6 +28,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <set>
 
 namespace
@@ -54,6 +55,9 @@ constexpr ColumnSpec Columns[] = {
     {280, 200, 15318},      {290, 200, 15319},      {300, 200, 15320}, {310, 200, 15321}, {320, 200, 15322},
     {700, 200, 15323},
 };
+
+// The send status column, keyed by a code of its own.
+constexpr int StatusColumnCode = 800;
 
 QString Counted(int count, quint32 one, quint32 many)
 {
@@ -166,7 +170,8 @@ bool CWndUsers::Create(CWnd* parent)
     m_status.Create(QString(), this, StatusId, 0x000000, BackgroundColor, BackgroundColor);
     for (const ColumnSpec& spec : Columns)
     {
-        m_columns.push_back({spec.code, spec.width, LoadAppString(spec.title), spec.picture});
+        const int width = spec.code == StatusColumnCode ? StatusColumnWidth(spec.width) : spec.width;
+        m_columns.push_back({spec.code, width, LoadAppString(spec.title), spec.picture});
         if (m_columns.size() == 1)
         {
             m_list.m_iconColumn = 0;
@@ -181,6 +186,18 @@ bool CWndUsers::Create(CWnd* parent)
     }
     AddColumnsToList();
     return true;
+}
+
+int CWndUsers::StatusColumnWidth(int least)
+{
+    // The longest status reads whole; a reason after it goes on beyond the column, in its tooltip.
+    const QString statuses[] = {LoadAppString(15326), LoadAppString(15327), LoadAppString(15345),
+                                FormatResourceText(LoadAppString(15344), {QStringLiteral("99")}),
+                                LoadAppString(15346)};
+    int width = least;
+    for (const QString& status : statuses)
+        width = std::max(width, m_list.CellTextWidth(status));
+    return width;
 }
 
 void CWndUsers::AddColumnsToList()

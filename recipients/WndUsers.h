@@ -85,6 +85,8 @@ protected:
     void OnUpdateDynamicUpdate(CCmdUI* cmdUI);
 
 private:
+    // The Status column's width: the least, or what its longest status needs.
+    int StatusColumnWidth(int least);
     void AddColumnsToList();
     CKVListRow* AddRow(ndb::CNdbUser* user, bool selected);
     void SetRowCells(CKVListRow& row) const;

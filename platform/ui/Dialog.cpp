@@ -13,6 +13,7 @@
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/Static.h"
 #include "platform/ui/TreeCtrl.h"
+#include "platform/ui/WindowFit.h"
 #include "platform/ui/WndHost.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -56,6 +58,31 @@ LOGFONT DialogFontDescription(const DialogTemplate& dialog)
     description.lfFaceName = dialog.fontFace;
     description.lfHeight = -int(std::lround(dialog.fontPointSize * dpi / 72.0));
     return description;
+}
+
+// The dialog font, smaller where the template at its own size would not fit the room it opens in:
+// a smaller layout keeps every control, the buttons too, on the screen.
+LOGFONT FittingFont(const DialogTemplate& dialog, const QSize& room)
+{
+    LOGFONT description = DialogFontDescription(dialog);
+    // A font much smaller than the template's is hard to read, and its texts no longer fit.
+    const int smallest = (std::abs(description.lfHeight) * 4 + 4) / 5;
+    for (; std::abs(description.lfHeight) > smallest; ++description.lfHeight)
+    {
+        CFont font;
+        font.CreateFontIndirect(&description);
+        const CDialogUnits units(font.ToQFont());
+        if (units.ToPixelsX(dialog.width) <= room.width() && units.ToPixelsY(dialog.height) <= room.height())
+            break;
+    }
+    return description;
+}
+
+// Where a dialog opens: over its owner, else on the primary screen.
+QPoint OpeningPoint(const CWnd* parent)
+{
+    const QWidget* owner = parent && parent->GetSafeHwnd() ? parent->GetSafeHwnd()->window() : nullptr;
+    return owner && owner->isVisible() ? owner->frameGeometry().center() : QPoint();
 }
 } // namespace
 
@@ -114,10 +141,11 @@ bool CDialog::CreateDialogWindow(UINT templateId, CWnd* parent)
     DialogTemplate dialog;
     if (!LoadDialogTemplate(templateId, &dialog))
         return false;
-    const LOGFONT font = DialogFontDescription(dialog);
+    const bool child = (dialog.style & WS_CHILD) && parent;
+    const LOGFONT font =
+        child ? DialogFontDescription(dialog) : FittingFont(dialog, CWindowFit::RoomAt(OpeningPoint(parent)));
     m_dialogFont.CreateFontIndirect(&font);
     const CDialogUnits units(m_dialogFont.ToQFont());
-    const bool child = (dialog.style & WS_CHILD) && parent;
     const DWORD style =
         child ? dialog.style & ~WS_VISIBLE : (dialog.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
     const CRect client(0, 0, units.ToPixelsX(dialog.width), units.ToPixelsY(dialog.height));
@@ -239,6 +267,11 @@ void CDialog::OnCancel()
 }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
+
+QSize CDialog::RoomOnScreen() const
+{
+    return CWindowFit::RoomAt(OpeningPoint(m_parentWnd));
+}
 
 LRESULT CDialog::OnInitDialogMessage(WPARAM, LPARAM)
 {

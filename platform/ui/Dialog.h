@@ -37,6 +37,9 @@ protected:
     virtual void OnOK();
     virtual void OnCancel();
     virtual void DoDataExchange(CDataExchange* dx);
+    // The room the dialog has on the screen it opens on, within its frame: for a dialog that
+    // lays itself out, to make its layout smaller where the screen is small.
+    QSize RoomOnScreen() const;
 
     const MessageMap* GetMessageMap() const override;
     QWidget* CreateHostWidget(QWidget* parent, DWORD style, DWORD exStyle) override;

@@ -34,9 +34,25 @@ void CDialogLabels::Add(QWidget* control, const QString& text, const QString& la
         m_radioWithoutText = static_cast<QAbstractButton*>(control);
 }
 
+namespace
+{
+// Whether the field lies beside the control before it, on its line to the right or on the line
+// under it: only there does a person read the two as one.
+bool LiesBeside(const QRect& field, const QRect& before)
+{
+    const bool sameLine = field.top() < before.bottom() && before.top() < field.bottom();
+    const bool lineUnder = field.top() >= before.bottom() && field.top() - before.bottom() <= before.height();
+    return field.left() >= before.left() && (sameLine || lineUnder);
+}
+} // namespace
+
 QString CDialogLabels::NameControl(QWidget* control, const QString& text, bool placeholder)
 {
-    const QString fieldLabel = std::exchange(m_fieldLabel, QString());
+    QString fieldLabel = std::exchange(m_fieldLabel, QString());
+    // A choice or field further away is another's: the field then opens its group or page.
+    if (!LiesBeside(control->geometry(), m_fieldPlace))
+        fieldLabel.clear();
+    m_fieldPlace = control->geometry();
     const QString frame = std::exchange(m_frame, QString());
     if (QLabel* label = std::exchange(m_label, nullptr))
     {

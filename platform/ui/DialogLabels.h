@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class QAbstractButton;
@@ -11,8 +12,8 @@ class QWidget;
 // its "&" marks; an empty static that the template hides holds the place of a control the dialog
 // makes later (TakeOverPlaceholder), which takes over the static text before it. A field with no
 // static text before it goes on with the field or the choice (a radio button, a check box) just
-// before it and is named by its label or text; else it is named by the caption of the group box
-// just before it, or, as the first control, by the page's or dialog's caption. A check box
+// before it, where it lies beside it, and is named by its label or text; else it is named by the caption of
+// the group box just before it, or, as the first control, by the page's or dialog's caption. A check box
 // without a text of its own says whether the field before it applies and is named by that
 // field's label; a radio button without a text chooses the field after it and is named as that
 // field is. The template's label of a control names it before all these.
@@ -30,6 +31,8 @@ private:
     QLabel* m_label = nullptr;
     QString m_labelText;
     QString m_fieldLabel;
+    // Where the field or choice lies whose label m_fieldLabel is.
+    QRect m_fieldPlace;
     QString m_frame;
     QAbstractButton* m_radioWithoutText = nullptr;
 };

@@ -14,14 +14,15 @@ struct ScreenArea
 
     // The screen that holds the point, else the primary one.
     static ScreenArea At(const QPoint& point);
+    // The same for a point in device pixels, such as a placement saved at another scale.
+    static ScreenArea AtDevicePoint(const QPoint& point);
+
+    // A rectangle on this screen between device and logical pixels. A screen keeps its corner
+    // where it is in device pixels at any scale; only the distances from that corner scale.
+    QRect ToLogical(const QRect& device) const;
+    QRect ToDevice(const QRect& logical) const;
 };
 
 // The rectangle within the area: kept where it fits, else shrunk to the area's size where it is
 // larger and moved in where it lies out.
 QRect FitInto(const QRect& rect, const QRect& area);
-
-class CWnd;
-
-// Moves the top-level window, its frame included, into the free area of the screen that holds
-// its centre, shrinking it where it is larger; a window that lies within is left alone.
-void FitOnScreen(CWnd& window);

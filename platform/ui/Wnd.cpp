@@ -7,6 +7,7 @@
 #include "platform/ui/Notify.h"
 #include "platform/ui/PreTranslateFilter.h"
 #include "platform/ui/ToolTipRequest.h"
+#include "platform/ui/WindowFit.h"
 #include "platform/ui/WndAccessible.h"
 #include "platform/ui/WndClientArea.h"
 #include "platform/ui/WndHost.h"
@@ -162,6 +163,7 @@ bool CWnd::CreateEx(DWORD exStyle, const QString&, const QString& windowName, DW
         return false;
     CPreTranslateFilter::Install();
     WndAccessible::Install();
+    CWindowFit::Install();
     const bool overlapped = !(style & (WS_CHILD | WS_POPUP));
     std::unique_ptr<CMenu> menu;
     if (overlapped && id != 0)

@@ -64,13 +64,18 @@ public:
     }
 };
 
-// A control its window hid, such as the unused buttons of a message box: a screen reader would
-// offer it although nobody can see or press it. A hidden page holds controls of its own.
+// A control its window hid, such as the unused buttons of a message box or a combo box the
+// dialog does not use: a screen reader would offer it although nobody can see or press it. A
+// hidden page, a plain window, holds controls of its own; the widgets inside a control (a combo
+// box's list, a list's view) are parts of it.
 bool IsHiddenControl(const QAccessibleInterface* child)
 {
     const QWidget* widget = qobject_cast<const QWidget*>(child->object());
-    return widget && widget->isHidden() &&
-           !widget->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!widget || !widget->isHidden())
+        return false;
+    const QLatin1String className(widget->metaObject()->className());
+    const bool plain = className == QLatin1String("QWidget") || className == QLatin1String("QDialog");
+    return !plain || !widget->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 // Only for the plain widgets of our windows, Qt's scrolled fields and combo boxes: every other

@@ -152,7 +152,7 @@ TEST_F(DocumentCommands, OpenRecentOnTheOpenNewsletterShowsIt)
     ASSERT_TRUE(title.startsWith("June.kvnl* - ")) << title.toStdString();
     {
         // A message box would be unexpected, and fail the test.
-        ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Open &Recent", m_path}));
+        ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Open &Recent", "&1 " + m_path}));
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(Open(), before);

@@ -26,6 +26,7 @@
 
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTabBar>
 
 using namespace ShellTest;
@@ -126,6 +127,7 @@ protected:
         const auto driver = WhenModal<CDlgNewsletterCreate>(
             [&](CDlgNewsletterCreate& dialog)
             {
+                Shown(dialog.GetSafeHwnd());
                 ASSERT_TRUE(ClickElement(dialog.GetGalleryBrowser(), "fileid0_imgdiv"));
                 ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
                 auto* name = dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd();
@@ -169,6 +171,7 @@ protected:
         script.ThenTitled(QStringLiteral("Email Settings"),
                           [this](QWidget* window)
                           {
+                              Shown(window);
                               auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(window));
                               ServicesUi::Type(*sheet->GetActivePage(), IDC_FROM_ADDRESS,
                                                QStringLiteral("news@harbour.test"));
@@ -183,6 +186,7 @@ protected:
         script.ThenTitled(QStringLiteral("Email Settings - Delivery - More Settings"),
                           [this](QWidget* window)
                           {
+                              Shown(window);
                               ServicesUi::Type(*CWnd::FromHandle(window), IDC_SMTP_PORT,
                                                QString::number(m_relay.Port()));
                               DialogTest::ClickButton(window, QStringLiteral("OK"));
@@ -192,8 +196,81 @@ protected:
         ASSERT_TRUE(ClickWithScript(ID_EMAIL_SETTINGS, script));
     }
 
+    // One recipient, typed into the Add dialog of the recipients page.
+    void AddRecipient()
+    {
+        ModalScript add;
+        add.Then([](QWidget* w) { return Is<CDlgUserAdd>(w); },
+                 [this](QWidget* w)
+                 {
+                     Shown(w);
+                     ServicesUi::Type(*CWnd::FromHandle(w), IDC_EMAIL, QStringLiteral("ann@reader.test"));
+                     ServicesUi::Type(*CWnd::FromHandle(w), IDC_FIRST, QStringLiteral("Ann"));
+                     DialogTest::ClickButton(w, QStringLiteral("OK"));
+                 });
+        ASSERT_TRUE(ClickWithScript(ID_RECIPIENTS_ADD, add));
+    }
+
+    void Send()
+    {
+        ModalScript send;
+        send.Then([](QWidget* w) { return Is<CDlgSend>(w); },
+                  [this](QWidget* w)
+                  {
+                      Shown(w);
+                      DialogTest::ClickButton(w, QStringLiteral("Send"));
+                  })
+            .Then([](QWidget* w) { return Is<CDlgSendStatus>(w); },
+                  [this](QWidget* w)
+                  {
+                      auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
+                      EXPECT_TRUE(WaitFor(
+                          [&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 30000));
+                      Shown(w);
+                      DialogTest::ClickButton(w, QStringLiteral("Close"));
+                  });
+        ASSERT_TRUE(ClickWithScript(ID_SEND, send));
+    }
+
+    // Where the case lists the windows of the road: each window, once the window manager has
+    // framed it, lies within the free area of the screen with its frame, which is listed in
+    // device pixels beside a picture of the screen.
+    void Shown(QWidget* window)
+    {
+        if (!m_listingWindows)
+            return;
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect area = screen->availableGeometry();
+        QRect frame;
+        EXPECT_TRUE(Eventually(
+            [&]
+            {
+                frame = window->frameGeometry();
+                return frame != window->geometry() && area.contains(frame);
+            },
+            10000, window->windowTitle().toStdString() + " framed within the screen"))
+            << "frame " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect device(frame.topLeft() * ratio, frame.size() * ratio);
+        const QString picture = QStringLiteral("road-fit-at-%1-%2.png")
+                                    .arg(qRound(ratio * 100))
+                                    .arg(m_windowListing.size() - 1, 2, 10, QLatin1Char('0'));
+        m_windowListing << QStringLiteral("| %1 | %2, %3 | %4 x %5 | %6 |")
+                               .arg(window->windowTitle())
+                               .arg(device.x())
+                               .arg(device.y())
+                               .arg(device.width())
+                               .arg(device.height())
+                               .arg(picture);
+        QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+        EXPECT_TRUE(screen->grabWindow(0).save(QStringLiteral(KV_ARTIFACT_DIR "/") + picture));
+    }
+
     AiosmtpdServer m_relay;
     CMainWnd* m_window = nullptr;
+    bool m_listingWindows = false;
+    QStringList m_windowListing{QStringLiteral("| window | frame position | frame size | picture |"),
+                                QStringLiteral("|---|---|---|---|")};
 };
 } // namespace
 
@@ -261,32 +338,13 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
     // One recipient, typed into the Add dialog of the recipients page.
     ClickTab(m_window->GetNewsletterView().GetTabStrip(), ID_VIEW_SUBSCRIBERS);
     ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 2; }, 10000));
-    ModalScript add;
-    add.Then([](QWidget* w) { return Is<CDlgUserAdd>(w); },
-             [](QWidget* w)
-             {
-                 ServicesUi::Type(*CWnd::FromHandle(w), IDC_EMAIL, QStringLiteral("ann@reader.test"));
-                 ServicesUi::Type(*CWnd::FromHandle(w), IDC_FIRST, QStringLiteral("Ann"));
-                 DialogTest::ClickButton(w, QStringLiteral("OK"));
-             });
-    ASSERT_TRUE(ClickWithScript(ID_RECIPIENTS_ADD, add));
+    AddRecipient();
 
     ClickTab(m_window->GetNewsletterView().GetTabStrip(), ID_VIEW_EMAIL);
     ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 1; }, 10000));
     SetUpEmailSettings();
 
-    ModalScript send;
-    send.Then([](QWidget* w) { return Is<CDlgSend>(w); },
-              [](QWidget* w) { DialogTest::ClickButton(w, QStringLiteral("Send")); })
-        .Then([](QWidget* w) { return Is<CDlgSendStatus>(w); },
-              [](QWidget* w)
-              {
-                  auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
-                  EXPECT_TRUE(WaitFor(
-                      [&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 30000));
-                  DialogTest::ClickButton(w, QStringLiteral("Close"));
-              });
-    ASSERT_TRUE(ClickWithScript(ID_SEND, send));
+    Send();
     SavePicture(*m_window, "MainRoad.png");
 
     const QByteArrayList messages = m_relay.Messages();
@@ -301,4 +359,52 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
         QStringLiteral("<font [^>]*%1[^>]*>%2</font>").arg(PickedColour, ColouredWord),
         QRegularExpression::CaseInsensitiveOption);
     EXPECT_TRUE(copy.html.contains(coloured)) << copy.html.toStdString();
+}
+
+// Each window of the road opens within the screen it opens on, its frame included, also where the
+// screen is small for it: the windows and their frames, in device pixels, are listed in
+// test-artifacts/road-fit-at-<percent>.txt, with a picture of the screen for each.
+TEST_F(MainRoad, EveryWindowOfTheRoadOpensWithinTheScreenWithItsFrame)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "needs a window manager on an X display: registered on X only";
+    WindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    m_listingWindows = true;
+    m_window = &StartProgram();
+    Shown(m_window->GetSafeHwnd());
+    CreateFromTheGallery();
+
+    ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_LAYOUT_EDIT));
+    ASSERT_TRUE(WaitFor([&] { return Layout().IsEditing(); }, 10000));
+    // On a small screen the word may lie below the part of the page that shows.
+    RunInPage(Browser(), QStringLiteral("window.scrollTo(0, 0)"), QWebEngineScript::ApplicationWorld);
+    const QRect word = TextRect(Browser(), QStringLiteral("busy"));
+    ASSERT_FALSE(word.isEmpty());
+    SystemDoubleClick(PageWidget(Browser()), word.center());
+    ASSERT_TRUE(WaitInEventLoop([&] { return !SelectedText(Browser()).trimmed().isEmpty(); }, 10000));
+    ModalScript link;
+    link.ThenTitled(QStringLiteral("Link Properties"),
+                    [this](QWidget* w)
+                    {
+                        Shown(w);
+                        DialogTest::ClickButton(w, QStringLiteral("Cancel"));
+                    });
+    ASSERT_TRUE(ClickWithScript(ID_INSERT_LINK, link));
+    ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_LAYOUT_SAVE));
+    ASSERT_TRUE(WaitFor([&] { return !Layout().IsEditing(); }, 10000));
+
+    ClickTab(m_window->GetNewsletterView().GetTabStrip(), ID_VIEW_SUBSCRIBERS);
+    ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 2; }, 10000));
+    AddRecipient();
+    ClickTab(m_window->GetNewsletterView().GetTabStrip(), ID_VIEW_EMAIL);
+    ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 1; }, 10000));
+    SetUpEmailSettings();
+    Send();
+
+    const int percent = qRound(QGuiApplication::primaryScreen()->devicePixelRatio() * 100);
+    QFile listing(QStringLiteral(KV_ARTIFACT_DIR "/road-fit-at-%1.txt").arg(percent));
+    ASSERT_TRUE(listing.open(QIODevice::WriteOnly));
+    listing.write(m_windowListing.join(u'\n').toUtf8() + '\n');
+    EXPECT_EQ(m_relay.Messages().size(), 1) << "the road ends in a sent message";
 }

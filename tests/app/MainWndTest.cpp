@@ -46,6 +46,15 @@ bool WriteTypedMailingList(const QString& path, std::optional<int> kind)
     return list.Save(path, QStringLiteral("Kelvora"), 2007, 1);
 }
 
+// The Open Recent items of the files, newest first, each with its number as its letter.
+QStringList Numbered(const QStringList& paths)
+{
+    QStringList items;
+    for (const QString& path : paths)
+        items << QStringLiteral("&%1 %2").arg(items.size() + 1).arg(QString(path).replace(u'&', "&&"));
+    return items;
+}
+
 QStringList RecentItems(CMainWnd& window)
 {
     QStringList items;
@@ -247,22 +256,25 @@ TEST_F(MainWindow, OpenRecentListsTheFiveNewestFilesNewestFirst)
     QStringList paths;
     for (int i = 1; i <= 6; ++i)
     {
-        paths << Document(QStringLiteral("Letter%1.kvnl").arg(i));
+        // An "&" in a name is shown, not taken for the item's letter.
+        paths << Document(
+            (i == 4 ? QStringLiteral("Fish & Chips %1.kvnl") : QStringLiteral("Letter%1.kvnl")).arg(i));
         ASSERT_TRUE(WriteNewsletter(paths.last(), QStringLiteral("Letter %1").arg(i)));
     }
     CMainWnd& window = StartProgram();
     EXPECT_TRUE(RecentItems(window).isEmpty());
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(window.OpenNewsletter(paths[i]));
-    EXPECT_EQ(RecentItems(window), QStringList({paths[2], paths[1], paths[0]}));
+    EXPECT_EQ(RecentItems(window), Numbered({paths[2], paths[1], paths[0]}));
     for (int i = 3; i < 6; ++i)
         ASSERT_TRUE(window.OpenNewsletter(paths[i]));
-    EXPECT_EQ(RecentItems(window), QStringList({paths[5], paths[4], paths[3], paths[2], paths[1]}));
+    const QStringList newest = Numbered({paths[5], paths[4], paths[3], paths[2], paths[1]});
+    EXPECT_EQ(RecentItems(window), newest);
 
     // Choosing the third newest moves it to the top without a second entry.
-    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Open &Recent", paths[3]}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Open &Recent", newest[2]}));
     EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter()->GetPath(), paths[3]);
-    EXPECT_EQ(RecentItems(window), QStringList({paths[3], paths[5], paths[4], paths[2], paths[1]}));
+    EXPECT_EQ(RecentItems(window), Numbered({paths[3], paths[5], paths[4], paths[2], paths[1]}));
     EXPECT_EQ(m_app->GetContext()->GetShortcuts().Newsletters().GetCount(), 6) << "one shortcut per document";
 
     // A file deleted on disk is gone at the next start, from the list and from the folders.
@@ -270,7 +282,7 @@ TEST_F(MainWindow, OpenRecentListsTheFiveNewestFilesNewestFirst)
     StopProgram();
     ASSERT_TRUE(QFile::remove(paths[4]));
     CMainWnd& again = StartProgram();
-    EXPECT_EQ(RecentItems(again), QStringList({paths[3], paths[5], paths[2], paths[1]}));
+    EXPECT_EQ(RecentItems(again), Numbered({paths[3], paths[5], paths[2], paths[1]}));
     EXPECT_EQ(
         ndb::CNdbShortcuts::FindLinkByTarget(paths[4], m_app->GetContext()->GetShortcuts().Newsletters()),
         nullptr);

@@ -1,8 +1,8 @@
 // The program on a screen of 1600 x 1000 device pixels, started three times in a row as a person
 // changes the desktop's scale: at 100 %, at 200 % and at 100 % again. Each time every window it
 // shows (the main window and the Intro Menu over it) lies within the screen, and the main window
-// covers the part of the screen it covered when it was closed. The windows and their geometry are listed in
-// test-artifacts/screen-fit.txt beside a picture of the screen at each step.
+// opens where it was closed, in the size it was placed at unless the person changed it. The windows and their
+// geometry are listed in test-artifacts/screen-fit.txt beside a picture of the screen at each step.
 #include "ShellTestSupport.h"
 
 #include "support/EventLoopWait.h"
@@ -135,5 +135,8 @@ TEST_F(ScreenFit, EveryWindowOpensWithinTheScreenWhenTheScaleChanges)
     ASSERT_TRUE(listing.open(QIODevice::WriteOnly));
     listing.write(table.join(u'\n').toUtf8() + '\n');
     ASSERT_EQ(mainWindow.size(), 3u);
-    EXPECT_EQ(mainWindow[2], mainWindow[1]) << "back at 100 % the window covers what it covered at 200 %";
+    // At 200 % the window's least size made it taller than its placement: back at 100 % it has
+    // the size it was placed at, where it was at 200 %.
+    EXPECT_EQ(mainWindow[2].topLeft(), mainWindow[1].topLeft()) << "where it was at 200 %";
+    EXPECT_EQ(mainWindow[2].size(), mainWindow[0].size()) << "the size it had at 100 % before";
 }

@@ -42,6 +42,7 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QWebEnginePage>
@@ -186,20 +187,36 @@ protected:
     // A message box that starts with the text, answered with the button.
     static ModalScript& Box(ModalScript& script, const QString& text, const QString& button)
     {
-        return script.Then(
-            [text](QWidget* w)
-            {
-                auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w));
-                return box && box->m_text.startsWith(text);
-            },
-            [button](QWidget* w) { EXPECT_TRUE(ClickButton(w, button)); });
+        return script.Then(IsBoxSaying(text), [button](QWidget* w) { EXPECT_TRUE(ClickButton(w, button)); });
+    }
+
+    // A question whose usual answer goes on: it opens with that button focused, and Enter answers.
+    static ModalScript& BoxOnTheRoad(ModalScript& script, const QString& text, const QString& button)
+    {
+        return script.Then(IsBoxSaying(text),
+                           [button](QWidget* w)
+                           {
+                               auto* focused = qobject_cast<QPushButton*>(w->focusWidget());
+                               EXPECT_EQ(focused ? focused->text().remove(u'&') : QString(), button);
+                               PressKey(*CWnd::FromHandle(w), Qt::Key_Return);
+                           });
+    }
+
+    static std::function<bool(QWidget*)> IsBoxSaying(const QString& text)
+    {
+        return [text](QWidget* w)
+        {
+            auto* box = dynamic_cast<CDlgMessageBox*>(CWnd::FromHandle(w));
+            return box && box->m_text.startsWith(text);
+        };
     }
 
     // No test recipient is set: the box says so and the address is typed into the Add Recipient
     // dialog that follows.
     static ModalScript& TypeTestRecipient(ModalScript& script, const QString& typed)
     {
-        return Box(script,
+        return BoxOnTheRoad(
+                   script,
                    QStringLiteral("The Email address for the test recipient has not been filled out."),
                    QStringLiteral("OK"))
             .Then([](QWidget* w) { return dynamic_cast<CDlgUserAdd*>(CWnd::FromHandle(w)) != nullptr; },
@@ -773,8 +790,9 @@ TEST_F(SendCommands, ChecksBeforeTheDialogLeadToWhatNeedsFixing)
         setEnabled(0, false);
         setEnabled(1, false);
         ModalScript hidden;
-        Box(hidden, QStringLiteral("No recipients are enabled.\n\nDo you wish to add recipients now?"),
-            QStringLiteral("Yes"));
+        BoxOnTheRoad(hidden,
+                     QStringLiteral("No recipients are enabled.\n\nDo you wish to add recipients now?"),
+                     QStringLiteral("Yes"));
         Run(window, SendItem, hidden);
         EXPECT_EQ(view.GetVisiblePage(), 2);
         ModalScript visible;
@@ -800,6 +818,16 @@ TEST_F(SendCommands, ChecksBeforeTheDialogLeadToWhatNeedsFixing)
     }
     {
         const QString from = shown.Sender().GetString(ndb::SenderFromAddress);
+        // A text that is no address stops the send as a missing address does.
+        for (const QString wrong : {QStringLiteral("r"), QStringLiteral("news@"), QStringLiteral("news@one")})
+        {
+            SCOPED_TRACE(wrong.toStdString());
+            shown.Sender().SetField(ndb::SenderFromAddress, ndb::CNdbFieldValue(wrong));
+            ModalScript script;
+            Box(script, QStringLiteral("You have to specify the from email-address"), QStringLiteral("OK"))
+                .Then(IsSettingsSheet, [](QWidget* w) { ClickButton(w, QStringLiteral("Cancel")); });
+            Run(window, SendItem, script);
+        }
         shown.Sender().RemoveField(ndb::SenderFromAddress);
         ModalScript script;
         Box(script, QStringLiteral("You have to specify the from email-address"), QStringLiteral("OK"))
@@ -835,8 +863,9 @@ TEST_F(SendCommands, ChecksBeforeTheDialogLeadToWhatNeedsFixing)
     {
         shown.RemoveField(ndb::NewsletterName);
         ModalScript script;
-        Box(script, QStringLiteral("The subject for this newsletter has not yet been specified."),
-            QStringLiteral("No"))
+        BoxOnTheRoad(script, QStringLiteral("The subject for this newsletter has not yet been specified."),
+                     QStringLiteral("Yes"))
+            .Then(IsSettingsSheet, [](QWidget* w) { ClickButton(w, QStringLiteral("Cancel")); })
             .Then(IsSendDialog, [](QWidget* w) { ClickButton(w, QStringLiteral("Email Settings...")); })
             .Then(IsSettingsSheet, [](QWidget* w) { ClickButton(w, QStringLiteral("Cancel")); })
             .Then(IsSendDialog, [](QWidget* w) { ClickButton(w, QStringLiteral("Close")); });

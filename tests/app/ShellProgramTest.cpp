@@ -56,7 +56,7 @@ TEST_F(ShellProgram, OpensShowsSavesClosesAndReopensANewsletter)
     EXPECT_EQ(window.GetWindowText(), Title);
     EXPECT_FALSE(QFileInfo::exists(path + "~")) << "closing removes the lock file";
 
-    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Open &Recent", path}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Open &Recent", "&1 " + path}));
     ASSERT_NE(context.GetCurrentNewsletter(), nullptr);
     EXPECT_EQ(context.GetCurrentNewsletter()->GetString(ndb::NewsletterName), "June, revised");
     EXPECT_TRUE(ShownPageText(window).contains(LetterText));
@@ -93,7 +93,7 @@ TEST_F(ShellProgram, OpensSavesClosesAndReopensAMailingList)
     EXPECT_TRUE(window.GetNewsletterView().IsWindowVisible())
         << "with nothing open the newsletter view shows";
 
-    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Open &Recent", path}));
+    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Open &Recent", "&1 " + path}));
     list = context.GetOpenMailingList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->Users().GetCount(), 3);

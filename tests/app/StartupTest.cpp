@@ -105,6 +105,48 @@ TEST(MainWindowPlacement, TheWindowOpensWithinTheScreenAtAnyScale)
     }
 }
 
+// A screen beside another keeps its corner where it is in device pixels at any scale, and only
+// the distances from it scale: a placement saved on it at one scale comes back on it at another.
+TEST(MainWindowPlacement, APlacementOnASecondScreenComesBackOnItAtAnyScale)
+{
+    // The second screen, 1600 x 1000 device pixels right of a first one as wide.
+    for (const qreal pixelRatio : {1.0, 1.25, 2.0})
+    {
+        SCOPED_TRACE(pixelRatio);
+        const QRect whole(1600, 0, qRound(1600 / pixelRatio), qRound(1000 / pixelRatio));
+        const ScreenArea second{whole, whole, pixelRatio};
+        const MainWindowPlacement placement =
+            MainWindowPlacement::Compute(second, false, QStringLiteral("1800,200,2800,900"), {});
+        EXPECT_TRUE(whole.contains(placement.rect.ToQRect()));
+        EXPECT_EQ(second.ToDevice(placement.rect.ToQRect()), QRect(1800, 200, 1000, 700));
+    }
+}
+
+// A window its least size made larger than its placement at a large scale keeps the placement
+// for the next start, where a smaller scale has room for it; a size the person gave it is kept.
+TEST(MainWindowPlacement, ASizeForcedByTheLeastSizeIsNotKept)
+{
+    const QSize least(400, 500);
+    const struct
+    {
+        const char* name;
+        CRect placed;
+        CRect closed;
+        CRect kept;
+    } cases[] = {
+        {"taller by the least size", {10, 20, 522, 404}, {10, 20, 522, 520}, {10, 20, 522, 404}},
+        {"taller, then fitted to the screen", {0, 0, 512, 384}, {0, 5, 512, 475}, {0, 5, 512, 389}},
+        {"made larger by the person", {0, 0, 512, 384}, {0, 0, 700, 600}, {0, 0, 700, 600}},
+        {"placed larger than the least size", {0, 0, 1024, 768}, {0, 0, 1024, 768}, {0, 0, 1024, 768}},
+        {"moved", {0, 0, 512, 384}, {100, 50, 612, 550}, {100, 50, 612, 434}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MainWindowPlacement::Unforced(c.closed, c.placed, least), c.kept);
+    }
+}
+
 TEST(MainWindowPlacement, AMinimisedWindowComesBackNormal)
 {
     const std::pair<quint32, int> cases[] = {{SW_SHOWMINIMIZED, SW_SHOWNORMAL},

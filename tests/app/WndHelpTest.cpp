@@ -286,6 +286,23 @@ TEST(WndHelp, ClosingDestroysTheWindowAndANewOneStartsAgain)
               "CreateNewsletter.htm");
 }
 
+// Escape closes the help, as it closes a dialog, whether the keys are in its search field or its page.
+TEST(WndHelp, EscapeClosesTheWindow)
+{
+    for (const bool inPage : {false, true})
+    {
+        SCOPED_TRACE(inPage ? "in the page" : "in the search field");
+        ShownHelp shown;
+        CRecordingHelp& help = shown.help;
+        QWidget* keys = inPage ? help.PageWidget() : SearchField(help);
+        ASSERT_NE(keys, nullptr);
+        keys->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return keys->hasFocus(); }, 10000));
+        QTest::keyClick(keys, Qt::Key_Escape);
+        EXPECT_TRUE(WaitFor([&] { return !help.IsWindow(); }, 10000));
+    }
+}
+
 namespace
 {
 // Right-clicks the page and hands the menu that pops up to the action; false when none came.

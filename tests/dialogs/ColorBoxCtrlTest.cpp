@@ -5,6 +5,9 @@
 #include "dialogs/DlgFastColorPicker.h"
 #include "platform/ui/Static.h"
 
+#include <QAccessible>
+#include <QColor>
+
 using namespace ColorTest;
 using namespace DialogTest;
 using namespace ndb;
@@ -120,6 +123,24 @@ TEST_F(ColorBox, APickChangesTheColourAndTellsTheParentEvenWhenItIsTheSame)
     ClickAndThen(*swatch, [](QWidget* popup) { SendMouse(popup, QEvent::MouseButtonPress, CellCentre(24)); });
     EXPECT_EQ(swatch->GetColor(), CNdbColor(0, 204, 0));
     EXPECT_EQ(host.changes.size(), 2u);
+}
+
+// A screen reader hears the colour a swatch shows: set by the dialog, a palette colour by its
+// value, and picked by the person.
+TEST_F(ColorBox, TheSwatchSaysItsColour)
+{
+    const auto heard = [](CColorBoxCtrl& swatch)
+    { return QAccessible::queryAccessibleInterface(swatch.GetSafeHwnd())->text(QAccessible::Description); };
+    auto none = MakeSwatch(10, 1001, CNdbColor());
+    auto fixed = MakeSwatch(40, 1002, CNdbColor(200, 30, 40));
+    auto reference = MakeSwatch(70, 1003, CNdbColor(SkyKey));
+    EXPECT_EQ(heard(*none), QStringLiteral("No Color"));
+    EXPECT_EQ(heard(*fixed), QStringLiteral("#c81e28"));
+    const CNdbRgba& sky = palette.ResolveColor(CNdbColor(SkyKey)).GetRgba();
+    EXPECT_EQ(heard(*reference), QColor(sky.red, sky.green, sky.blue).name());
+
+    ClickAndThen(*fixed, [](QWidget* popup) { SendMouse(popup, QEvent::MouseButtonPress, CellCentre(24)); });
+    EXPECT_EQ(heard(*fixed), QStringLiteral("#00cc00"));
 }
 
 TEST_F(ColorBox, HoveringThenEscapeOrRightButtonKeepsTheColourAndSaysNothing)

@@ -332,7 +332,7 @@ TEST_F(ToolbarTooltips, EveryLayoutButtonTellsItsCommand)
                     {ID_FORMAT_PALETTE, "Organize Color Palette"},
                     {ID_INSERT_TABLE, "Insert Table"},
                     {ID_INSERT_BOX, "Insert Box"},
-                    {ID_INSERT_RULE, "Insert Horzontal Line"},
+                    {ID_INSERT_RULE, "Insert Horizontal Line"},
                     {ID_OUTDENT, "Outdent"},
                     {ID_INDENT, "Increase Indent"},
                     {ID_ORDERED_LIST, "Ordered List"},

@@ -756,6 +756,8 @@ TEST_F(SendFaults, DeadExchangerDefersItsOwnRecipientsOnly)
         EXPECT_TRUE(
             dialog.GetReasonLine().endsWith(QStringLiteral("@dead.test: the server refused the connection")))
             << dialog.GetReasonLine().toStdString();
+        EXPECT_EQ(dialog.GetSafeHwnd()->toolTip(), dialog.GetReasonLine())
+            << "the whole line, also where it is cut";
         SavePanel(dialog, QStringLiteral("finished-with-reason"));
         counts = {dialog.GetSentCount(), dialog.GetFailedCount(), dialog.GetDeferredCount(),
                   dialog.GetUnknownCount()};

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QCollator>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -90,6 +91,11 @@ TEST_F(WndUsers, CellsShowSendStatusFlagsAndLabels)
     EXPECT_EQ(Column(window, EmailColumn).back(), QStringLiteral("new@x.com"));
     EXPECT_EQ(Column(window, StatusColumn), QStringList({"Sent", "Failed: 550 no such user", "Pending",
                                                          "Pending (3 attempts)", "Unknown", ""}));
+    // The column shows the longest status whole; a reason goes on beyond it.
+    for (const QString status : {QStringLiteral("Pending (3 attempts)"), QStringLiteral("Unknown")})
+        EXPECT_GE(window.GetList().GetColumnWidth(StatusColumn),
+                  QFontMetrics(window.GetList().CellFont()).horizontalAdvance(status))
+            << status.toStdString();
     SaveArtifact(window, QStringLiteral("recipients-list-window.png"));
 }
 

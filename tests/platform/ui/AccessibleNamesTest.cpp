@@ -1,6 +1,7 @@
 // What a screen reader names each control of every dialog and each item of every menu of the
 // program by: a control is named by what a person reads for it (its text, its label, its group),
-// never by the value it holds and never by nothing, and no two buttons of a dialog share a name;
+// never by the value it holds and never by nothing, never by a choice away from it, and no two buttons
+// of a dialog share a name, nor two fields unless each reads its own label;
 // a menu item is named by its text without the shortcut, which is its key binding. The names are
 // listed in test-artifacts/accessible-names-dialogs.txt and accessible-names-menus.txt.
 #include "ProgramTemplates.h"
@@ -12,12 +13,17 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaEnum>
+#include <QRadioButton>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -54,6 +60,70 @@ private:
 
 Listing* DialogListing = nullptr;
 
+// A field a person fills in or chooses from, which takes the focus where the dialog shows it.
+bool IsReachableField(const QWidget* control)
+{
+    return !qobject_cast<const QAbstractButton*>(control) && !qobject_cast<const QLabel*>(control) &&
+           !qobject_cast<const QGroupBox*>(control) && control->focusPolicy() != Qt::NoFocus &&
+           !control->isHidden();
+}
+
+QString NameOf(QWidget* control)
+{
+    return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+}
+
+// A person reads a choice and a field as one only where the field lies on the choice's line to
+// its right or on the line under it.
+bool LiesBesideTheChoice(const QRect& field, const QRect& choice)
+{
+    const bool sameLine = field.top() < choice.bottom() && choice.top() < field.bottom();
+    const bool lineUnder = field.top() >= choice.bottom() && field.top() - choice.bottom() <= choice.height();
+    return field.left() >= choice.left() && (sameLine || lineUnder);
+}
+
+bool ReadsItsOwnLabel(QWidget* field, const QString& name, const QList<QWidget*>& controls)
+{
+    return std::any_of(controls.begin(), controls.end(),
+                       [&](QWidget* control)
+                       {
+                           auto* label = qobject_cast<QLabel*>(control);
+                           return label && label->buddy() == field &&
+                                  WndAccessible::WithoutKeyMark(label->text()).trimmed() == name.trimmed();
+                       });
+}
+
+// Faults of the fields' names: a field named by a choice away from it, which belongs to another
+// field; two fields of one name, unless each reads it from a label of its own.
+QStringList FieldNameFaults(const QList<QWidget*>& controls)
+{
+    QStringList faults;
+    QMap<QString, QList<QWidget*>> fieldsByName;
+    for (QWidget* field : controls)
+    {
+        if (!IsReachableField(field))
+            continue;
+        const QString name = NameOf(field);
+        fieldsByName[name] << field;
+        for (QWidget* control : controls)
+        {
+            const bool choice = qobject_cast<QRadioButton*>(control) || qobject_cast<QCheckBox*>(control);
+            if (choice && !static_cast<QAbstractButton*>(control)->text().isEmpty() &&
+                NameOf(control) == name && !LiesBesideTheChoice(field->geometry(), control->geometry()))
+                faults << QStringLiteral("a field is named \"%1\" by a choice away from it").arg(name);
+        }
+    }
+    for (auto [name, fields] : fieldsByName.asKeyValueRange())
+    {
+        const bool ownLabels =
+            std::all_of(fields.begin(), fields.end(),
+                        [&](QWidget* field) { return ReadsItsOwnLabel(field, name, controls); });
+        if (fields.size() > 1 && !ownLabels)
+            faults << QStringLiteral("%1 fields share the name \"%2\"").arg(fields.size()).arg(name);
+    }
+    return faults;
+}
+
 // The faults of the names of the template's dialog, each control listed with its role and name.
 QStringList NameFaults(UINT id)
 {
@@ -64,7 +134,9 @@ QStringList NameFaults(UINT id)
     DialogListing->Add(QStringLiteral("dialog %1 \"%2\"").arg(id).arg(window->windowTitle()));
     QStringList faults;
     QSet<QString> buttonNames;
-    for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    faults << FieldNameFaults(controls);
+    for (QWidget* control : controls)
     {
         if (auto* combo = qobject_cast<QComboBox*>(control))
         {
@@ -98,6 +170,36 @@ TEST(AccessibleNames, EveryControlOfEveryDialogIsNamedByWhatAPersonReadsForIt)
     DialogListing = &listing;
     ExpectEveryTemplateWithout(NameFaults);
     DialogListing = nullptr;
+}
+
+// A control its dialog hides is not offered to assistive technology, a combo box as little as a
+// button, and is offered again once the dialog shows it.
+TEST(AccessibleNames, HiddenControlsAreOutOfTheTree)
+{
+    constexpr UINT LinkProperties = 168;
+    constexpr int ProtocolList = 1509;
+    CDialog dialog(LinkProperties);
+    ASSERT_TRUE(dialog.Create(LinkProperties));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(dialog.GetSafeHwnd());
+    const auto offered = [&](QWidget* control)
+    {
+        for (int i = 0; i < window->childCount(); ++i)
+        {
+            if (window->child(i)->object() == control)
+                return true;
+        }
+        return false;
+    };
+    for (const int id : {ProtocolList, int(IDOK)})
+    {
+        SCOPED_TRACE(id);
+        QWidget* control = dialog.GetDlgItem(id)->GetSafeHwnd();
+        ASSERT_TRUE(offered(control));
+        control->hide();
+        EXPECT_FALSE(offered(control));
+        control->show();
+        EXPECT_TRUE(offered(control));
+    }
 }
 
 namespace
