@@ -17,9 +17,12 @@
 #include "res/dialogs/IntroMenu.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <numeric>
+#include <tuple>
 
 namespace
 {
@@ -70,6 +73,27 @@ private:
     CDlgIntroMenu& m_menu;
 };
 
+// Once the menu is active the button takes the focus as a key gives it, its ring shown: the menu
+// is the first window a newcomer meets, and Enter waits on the button.
+class CFirstFocus : public QObject
+{
+public:
+    CFirstFocus(QWidget* window, QWidget* button) : QObject(window), m_button(button) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+        {
+            m_button->setFocus(Qt::ShortcutFocusReason);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_button;
+};
+
 CPoint ScreenPoint(CWnd& window, LPARAM lParam)
 {
     CPoint point = MessagePoint(lParam);
@@ -95,6 +119,9 @@ const MessageMap* CDlgIntroMenu::GetMessageMap() const
         OnCommand(ID_HELP_VISIT, &CDlgIntroMenu::OnVisit),
         OnNotify(TTN_NEEDTEXTW, &CDlgIntroMenu::OnToolTipText),
         OnNotify(TTN_NEEDTEXTA, &CDlgIntroMenu::OnToolTipText),
+        OnMessage(WM_SIZE, &CDlgIntroMenu::OnSize),
+        OnMessage(WM_VSCROLL, &CDlgIntroMenu::OnVScroll),
+        OnMessage(WM_HSCROLL, &CDlgIntroMenu::OnHScroll),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
@@ -126,6 +153,21 @@ bool CDlgIntroMenu::OnInitDialog()
     {
         MoveWindow(0, 0, m_background.GetWidth(), m_background.GetHeight());
         CenterWindow();
+        ShrinkToRoom();
+        UpdateScrollBars();
+        if (m_scrollBars.IsShown(SB_VERT))
+        {
+            // The bar goes beside the picture where the screen has room for it.
+            CRect client;
+            GetClientRect(&client);
+            CRect window;
+            GetWindowRect(&window);
+            window.right += client.Width() - m_scrollBars.GetClientRect().Width();
+            MoveWindow(window);
+            ShrinkToRoom();
+            m_scrollBars.Layout();
+            UpdateScrollBars();
+        }
         BringWindowToTop();
     }
     // Layered: only what the menu paints shows; the rounded corners and the shadow let the
@@ -133,6 +175,7 @@ bool CDlgIntroMenu::OnInitDialog()
     ModifyStyleEx(0, WS_EX_LAYERED);
     AddFixedButtons();
     AddRecentButtons();
+    TakeFocusByKeys();
     EnableToolTips(true);
     QWidget* window = GetSafeHwnd();
     window->installEventFilter(new CWheelScroll(*this));
@@ -145,7 +188,72 @@ bool CDlgIntroMenu::OnInitDialog()
                                  ScrollToShow(m_places[i]);
                          }
                      });
+    if (m_buttons.empty())
+        return true;
+    QWidget* create = KeyOrder().front()->GetSafeHwnd();
+    create->setFocus();
+    window->installEventFilter(new CFirstFocus(window, create));
+    return false;
+}
+
+std::vector<CKVImageButton*> CDlgIntroMenu::KeyOrder() const
+{
+    std::vector<std::size_t> order(m_buttons.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    const int middle = m_background.GetWidth() / 2;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b)
+                     {
+                         return std::tuple(m_places[a].left >= middle, m_places[a].top) <
+                                std::tuple(m_places[b].left >= middle, m_places[b].top);
+                     });
+    std::vector<CKVImageButton*> buttons;
+    for (const std::size_t index : order)
+        buttons.push_back(m_buttons[index].get());
+    return buttons;
+}
+
+void CDlgIntroMenu::TakeFocusByKeys()
+{
+    const std::vector<CKVImageButton*> buttons = KeyOrder();
+    for (CKVImageButton* button : buttons)
+        button->TakeFocusByKeys();
+    for (std::size_t i = 1; i < buttons.size(); ++i)
+        QWidget::setTabOrder(buttons[i - 1]->GetSafeHwnd(), buttons[i]->GetSafeHwnd());
+}
+
+bool CDlgIntroMenu::PreTranslateMessage(MSG* msg)
+{
+    const auto* key = msg->message == WM_KEYDOWN && msg->event && msg->event->type() == QEvent::KeyPress
+                          ? static_cast<const QKeyEvent*>(msg->event)
+                          : nullptr;
+    const bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
+    const bool forward = msg->wParam == VK_RIGHT || msg->wParam == VK_DOWN;
+    if (!key || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !(back || forward))
+        return CDialog::PreTranslateMessage(msg);
+    const std::vector<CKVImageButton*> buttons = KeyOrder();
+    const auto at = std::find_if(buttons.begin(), buttons.end(),
+                                 [](CKVImageButton* button)
+                                 { return button->GetSafeHwnd() == QApplication::focusWidget(); });
+    if (at == buttons.end())
+        return CDialog::PreTranslateMessage(msg);
+    const auto count = std::ptrdiff_t(buttons.size());
+    const std::ptrdiff_t next = (at - buttons.begin() + (back ? count - 1 : 1)) % count;
+    // A focus moved by a key shows its ring, as after Tab.
+    buttons[std::size_t(next)]->GetSafeHwnd()->setFocus(Qt::ShortcutFocusReason);
     return true;
+}
+
+void CDlgIntroMenu::OnOK()
+{
+    for (const auto& button : m_buttons)
+    {
+        if (button->GetSafeHwnd() == QApplication::focusWidget())
+        {
+            button->Click();
+            return;
+        }
+    }
 }
 
 void CDlgIntroMenu::AddButton(std::unique_ptr<CKVImageButton> button, const CRect& place)
@@ -169,8 +277,7 @@ void CDlgIntroMenu::ScrollBy(int dx, int dy)
 
 void CDlgIntroMenu::ScrollToShow(const CRect& part)
 {
-    CRect client;
-    GetClientRect(&client);
+    const CRect client = m_scrollBars.GetClientRect();
     CPoint scroll = m_scroll;
     scroll.x = std::min(std::max(scroll.x, part.right - client.Width()), part.left);
     scroll.y = std::min(std::max(scroll.y, part.bottom - client.Height()), part.top);
@@ -179,16 +286,80 @@ void CDlgIntroMenu::ScrollToShow(const CRect& part)
 
 void CDlgIntroMenu::ScrollTo(CPoint scroll)
 {
-    CRect client;
-    GetClientRect(&client);
+    const CRect client = m_scrollBars.GetClientRect();
     scroll.x = std::clamp(scroll.x, 0, std::max(0, m_background.GetWidth() - client.Width()));
     scroll.y = std::clamp(scroll.y, 0, std::max(0, m_background.GetHeight() - client.Height()));
     if (scroll == m_scroll)
         return;
     m_scroll = scroll;
+    m_scrollBars.SetScrollPos(SB_HORZ, scroll.x);
+    m_scrollBars.SetScrollPos(SB_VERT, scroll.y);
     for (std::size_t i = 0; i < m_buttons.size(); ++i)
         PlaceButton(i);
     Invalidate();
+}
+
+// The menu's size within the room of its screen, as the window fit gives it once shown: the scroll
+// bars it needs are known before.
+void CDlgIntroMenu::ShrinkToRoom()
+{
+    CRect window;
+    GetWindowRect(&window);
+    const QSize room = RoomOnScreen();
+    MoveWindow(window.left, window.top, std::min(window.Width(), room.width()),
+               std::min(window.Height(), room.height()));
+}
+
+void CDlgIntroMenu::UpdateScrollBars()
+{
+    // A bar takes room from the other direction, so the pair is settled twice.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const CRect view = m_scrollBars.GetClientRect();
+        for (const int bar : {SB_HORZ, SB_VERT})
+        {
+            const int picture = bar == SB_HORZ ? m_background.GetWidth() : m_background.GetHeight();
+            const int space = bar == SB_HORZ ? view.Width() : view.Height();
+            SCROLLINFO info;
+            info.fMask = SIF_ALL;
+            info.nMax = picture - 1;
+            info.nPage = UINT(std::max(space, 1));
+            info.nPos = bar == SB_HORZ ? m_scroll.x : m_scroll.y;
+            m_scrollBars.SetScrollInfo(bar, info);
+            m_scrollBars.ShowScrollBar(bar, picture > space);
+        }
+    }
+}
+
+void CDlgIntroMenu::ScrollByBar(int bar, UINT code)
+{
+    const CRect view = m_scrollBars.GetClientRect();
+    const bool across = bar == SB_HORZ;
+    const std::optional<int> pos =
+        m_scrollBars.Target(bar, code, WheelStep, across ? view.Width() : view.Height(),
+                            across ? m_background.GetWidth() : m_background.GetHeight());
+    if (pos)
+        ScrollTo(across ? CPoint(*pos, m_scroll.y) : CPoint(m_scroll.x, *pos));
+}
+
+LRESULT CDlgIntroMenu::OnSize(WPARAM, LPARAM)
+{
+    m_scrollBars.Layout();
+    UpdateScrollBars();
+    ScrollTo(m_scroll);
+    return Default();
+}
+
+LRESULT CDlgIntroMenu::OnVScroll(WPARAM code, LPARAM)
+{
+    ScrollByBar(SB_VERT, LOWORD(code));
+    return 0;
+}
+
+LRESULT CDlgIntroMenu::OnHScroll(WPARAM code, LPARAM)
+{
+    ScrollByBar(SB_HORZ, LOWORD(code));
+    return 0;
 }
 
 void CDlgIntroMenu::AddFixedButtons()

@@ -32,6 +32,8 @@ namespace
 {
 constexpr UINT TabImage = 276;
 constexpr UINT CategoryTabsName = 11619;
+constexpr UINT GalleryName = 11620;
+constexpr UINT PreviewName = 11621;
 constexpr int TemplatePageId = 244;
 const QString WebPagePrefix = QStringLiteral("fromwebpage:");
 
@@ -150,6 +152,8 @@ bool CDlgNewsletterCreate::OnInitDialog()
                             GalleryBrowserId);
     m_webBrowser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, Lowered(GalleryArea), this,
                         WebBrowserId);
+    m_galleryBrowser.GetSafeHwnd()->setAccessibleName(LoadAppString(GalleryName));
+    m_webBrowser.GetSafeHwnd()->setAccessibleName(LoadAppString(PreviewName));
     // The gallery is a page of ours that selects by its own scripts; a previewed web page is not.
     m_galleryBrowser.SetPageScripts(true);
     m_galleryBrowser.Navigate(QStringLiteral("about:blank"));
@@ -279,6 +283,9 @@ void CDlgNewsletterCreate::UpdateMode()
     }
     m_galleryBrowser.MoveWindow(m_webPageMode ? CRect() : Lowered(GalleryBrowserRect));
     m_webBrowser.MoveWindow(m_webPageMode ? m_webRect : CRect());
+    // The browser out of use takes no keys either: Tab passes it.
+    m_galleryBrowser.ShowWindow(m_webPageMode ? SW_HIDE : SW_SHOW);
+    m_webBrowser.ShowWindow(m_webPageMode ? SW_SHOW : SW_HIDE);
 
     if (!m_webPageMode && command >= FirstFolderCommand && m_catalogue)
     {
@@ -361,11 +368,13 @@ LRESULT CDlgNewsletterCreate::OnBeforeNavigate(WPARAM id, LPARAM url)
     if (id == WebBrowserId)
         return IsWebAddress(QUrl(address)) ? 0 : 1;
     QString fileId;
-    switch (GalleryPage::ParseLink(address, fileId))
+    const GalleryPage::LinkKind kind = GalleryPage::ParseLink(address, fileId);
+    switch (kind)
     {
     case GalleryPage::LinkKind::Empty:
         return 1;
     case GalleryPage::LinkKind::Template:
+    case GalleryPage::LinkKind::Choose:
     {
         m_selectedTemplate = nullptr;
         CConceptTemplateBase* entry =
@@ -374,6 +383,10 @@ LRESULT CDlgNewsletterCreate::OnBeforeNavigate(WPARAM id, LPARAM url)
             m_selectedTemplate = static_cast<CConceptTemplateFile*>(entry);
         if (CWnd* create = GetDlgItem(IDOK))
             create->EnableWindow(m_selectedTemplate != nullptr);
+        // Enter or a double click on a template presses Create, once the engine is done with
+        // the navigation: Create may ask questions.
+        if (kind == GalleryPage::LinkKind::Choose && m_selectedTemplate)
+            PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return 1;
     }
     case GalleryPage::LinkKind::Unclosed:

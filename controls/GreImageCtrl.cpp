@@ -276,34 +276,7 @@ void CGreImageCtrl::Scroll(int bar, UINT code)
     const int step = bar == SB_HORZ ? m_lineStepH : m_lineStepV;
     const int scaled = bar == SB_HORZ ? GetScaledWidth() : GetScaledHeight();
     const int current = m_scrollBars.GetScrollPos(bar);
-    int pos = current;
-    switch (code)
-    {
-    case SB_LINEUP:
-        pos -= step;
-        break;
-    case SB_LINEDOWN:
-        pos += step;
-        break;
-    case SB_PAGEUP:
-        pos -= 4 * step;
-        break;
-    case SB_PAGEDOWN:
-        pos += 4 * step;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        pos = m_scrollBars.GetTrackPos(bar);
-        break;
-    case SB_TOP:
-        pos = 0;
-        break;
-    case SB_BOTTOM:
-        pos = scaled - space;
-        break;
-    default:
-        break;
-    }
+    int pos = m_scrollBars.Target(bar, code, step, 4 * step, scaled - space).value_or(current);
     pos = std::max(std::min(pos, m_scrollBars.GetScrollInfo(bar).nMax), 0);
     if (pos != current)
         m_scrollBars.SetScrollPos(bar, pos);

@@ -857,39 +857,11 @@ void CKVList::ScrollByKey(UINT code, bool vertical)
 
 LRESULT CKVList::OnVScroll(WPARAM wParam, LPARAM)
 {
-    const int v = m_scrollBars.GetScrollPos(SB_VERT);
-    const int area = AreaHeight();
-    const int whole = area / RowHeight;
+    const int whole = AreaHeight() / RowHeight;
     const int page = whole < 3 ? RowHeight : (whole - 2) * RowHeight;
-    int pos = v;
-    switch (LOWORD(wParam))
-    {
-    case SB_LINEUP:
-        pos -= RowHeight;
-        break;
-    case SB_LINEDOWN:
-        pos += RowHeight;
-        break;
-    case SB_PAGEUP:
-        pos -= page;
-        break;
-    case SB_PAGEDOWN:
-        pos += page;
-        break;
-    case SB_TOP:
-        pos = 0;
-        break;
-    case SB_BOTTOM:
-        pos = GetRowCount() * RowHeight;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        pos = m_scrollBars.GetTrackPos(SB_VERT);
-        break;
-    default:
-        return 0;
-    }
-    ScrollVertTo(pos);
+    if (const std::optional<int> pos =
+            m_scrollBars.Target(SB_VERT, LOWORD(wParam), RowHeight, page, GetRowCount() * RowHeight))
+        ScrollVertTo(*pos);
     return 0;
 }
 

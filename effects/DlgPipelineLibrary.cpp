@@ -155,6 +155,7 @@ LRESULT CDlgPipelineLibrary::OnBeforeNavigate(WPARAM, LPARAM url)
     case GalleryPage::LinkKind::Empty:
         return 1;
     case GalleryPage::LinkKind::Template:
+    case GalleryPage::LinkKind::Choose:
     {
         CConceptTemplateBase* entry =
             fileId.isEmpty() || !m_catalogue ? nullptr : m_catalogue->FindById(fileId);

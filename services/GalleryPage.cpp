@@ -16,6 +16,8 @@ namespace
 constexpr int CellsPerRow = 3;
 constexpr qint64 NewForSeconds = qint64(90) * 86400;
 constexpr qint64 MaxPictureSize = 4 * 1024 * 1024;
+// Follows a template's link when the person goes on with it: Enter or a double click.
+const QLatin1String ChooseMark("CHOOSE__");
 
 QString Html(const QString& text)
 {
@@ -60,9 +62,9 @@ QString Cell(const CConceptTemplateFolder& folder, const CConceptTemplateFile& f
     QString cell = QStringLiteral("<div class=\"fileimg_container_div\" id=\"%1\">").arg(cellId);
     cell += QStringLiteral(
                 "\n<div id=\"%1_imgdiv\" class=\"fileimg_imgdiv\" onclick=\"SelectFile('%1', '%2', false)\">"
-                "<img alt=\"\" class=\"fileimg_img\" src=\"%3\"></div>")
+                "<img alt=\"%3\" class=\"fileimg_img\" src=\"%4\"></div>")
                 .arg(cellId, ScriptString(GalleryPage::MakeLink(folder.GetId(), file.GetId())),
-                     Html(picture(file.GetSmallIconUrl())));
+                     Html(file.GetName()), Html(picture(file.GetSmallIconUrl())));
 
     cell += QStringLiteral("<div class=\"file_textdiv\"><h1 class=\"file_h1\">") + Html(file.GetName());
     if (QDateTime::currentSecsSinceEpoch() - file.GetDateCreated() < NewForSeconds)
@@ -206,12 +208,12 @@ LinkKind ParseLink(const QString& url, QString& fileId)
     if (folderEnd < 0)
         return LinkKind::Unclosed;
     const qsizetype file = url.indexOf(QLatin1String("__FILE__"));
-    if (file >= 0)
-    {
-        const qsizetype fileEnd = url.indexOf(QLatin1String("__"), file + 8);
-        if (fileEnd >= 0)
-            fileId = QUrl::fromPercentEncoding(url.mid(file + 8, fileEnd - file - 8).toUtf8());
-    }
-    return LinkKind::Template;
+    if (file < 0)
+        return LinkKind::Template;
+    const qsizetype fileEnd = url.indexOf(QLatin1String("__"), file + 8);
+    if (fileEnd < 0)
+        return LinkKind::Template;
+    fileId = QUrl::fromPercentEncoding(url.mid(file + 8, fileEnd - file - 8).toUtf8());
+    return QStringView(url).mid(fileEnd + 2) == ChooseMark ? LinkKind::Choose : LinkKind::Template;
 }
 } // namespace GalleryPage

@@ -31,7 +31,8 @@ bool HidesOfflineNotice(bool online);
 QString Build(const QString& pageTemplate, const CConceptTemplateFolder& folder, bool hideAlert,
               const PictureAddress& picture);
 QString SizeText(int size);
-// "__FOLDER__" + folder id + "__A__FILE__" + file id + "__".
+// "__FOLDER__" + folder id + "__A__FILE__" + file id + "__"; the page of the gallery follows it
+// with "CHOOSE__" when the person goes on with the template.
 QString MakeLink(const QString& folderId, const QString& fileId);
 
 enum class LinkKind
@@ -40,6 +41,7 @@ enum class LinkKind
     Empty,    // the demo link's own address: nothing to do
     Unclosed, // "__FOLDER__" without a closing "__": the browser goes there
     Template, // a template cell: fileId is set (empty when the link names none)
+    Choose,   // a template cell the person goes on with (Enter, a double click): fileId is set
 };
 LinkKind ParseLink(const QString& url, QString& fileId);
 } // namespace GalleryPage

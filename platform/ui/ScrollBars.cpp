@@ -140,6 +140,31 @@ int CScrollBars::GetTrackPos(int bar) const
     return widget ? widget->sliderPosition() : GetScrollPos(bar);
 }
 
+std::optional<int> CScrollBars::Target(int bar, UINT code, int line, int page, int end) const
+{
+    const int pos = GetScrollPos(bar);
+    switch (code)
+    {
+    case SB_LINEUP:
+        return pos - line;
+    case SB_LINEDOWN:
+        return pos + line;
+    case SB_PAGEUP:
+        return pos - page;
+    case SB_PAGEDOWN:
+        return pos + page;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        return GetTrackPos(bar);
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return end;
+    default:
+        return std::nullopt;
+    }
+}
+
 int CScrollBars::SetScrollPos(int bar, int pos, bool redraw)
 {
     const int previous = GetScrollPos(bar);

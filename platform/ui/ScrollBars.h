@@ -4,6 +4,7 @@
 #include "platform/ui/WinConstants.h"
 
 #include <memory>
+#include <optional>
 
 class CWnd;
 class QScrollBar;
@@ -60,6 +61,9 @@ public:
     int GetScrollPos(int bar) const;
     // Where the user holds the thumb: the full position, which the message's 16 bits may cut.
     int GetTrackPos(int bar) const;
+    // Where the user's action (an SB_ code) takes the bar from its position: a line or a page up
+    // or down, to the thumb, the top or the end; nothing for the other codes. Not clamped.
+    std::optional<int> Target(int bar, UINT code, int line, int page, int end) const;
     // Clamped to the range less the page; returns the previous position.
     int SetScrollPos(int bar, int pos, bool redraw = true);
     void EnableScrollBar(int bar, bool enable);

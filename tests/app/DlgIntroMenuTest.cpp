@@ -170,6 +170,43 @@ TEST_F(DlgIntroMenuTest, RecentButtonsKeepTheirPositionsAndStackWithoutGaps)
         });
 }
 
+// The keys move the focus in reading order, the left column downwards with the recent documents,
+// then the right one, round from either end; Space and Enter press the button they reached. The
+// menu opens with the focus on Create.
+TEST_F(DlgIntroMenuTest, SpaceAndEnterPressTheButtonTheKeysReached)
+{
+    FillRecent();
+    const struct
+    {
+        std::vector<Qt::Key> moves;
+        Qt::Key press;
+        INT_PTR result;
+    } cases[] = {
+        {{}, Qt::Key_Return, ID_FILE_CREATE_NEWSLETTER},
+        {{Qt::Key_Tab}, Qt::Key_Space, ID_FILE_OPEN},
+        {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Right}, Qt::Key_Return, ID_FILE_MRU_FIRST + 2},
+        {{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab}, Qt::Key_Space, ID_FILE_MRU_LAST},
+        {{Qt::Key_Up}, Qt::Key_Return, IDCANCEL},
+        {{Qt::Key_Backtab}, Qt::Key_Space, IDCANCEL},
+    };
+    for (const auto& c : cases)
+    {
+        const INT_PTR result = RunMenu(
+            [&](CDlgIntroMenu& menu)
+            {
+                QWidget* create = Button(menu, ID_FILE_CREATE_NEWSLETTER)->GetSafeHwnd();
+                ASSERT_TRUE(WaitFor([&] { return create->hasFocus(); }))
+                    << "the menu opens with Create under Enter";
+                for (const Qt::Key key : c.moves)
+                    QTest::keyClick(QApplication::focusWidget(), key);
+                QTest::keyClick(QApplication::focusWidget(), c.press);
+                if (menu.GetSafeHwnd()->isVisible())
+                    menu.EndDialog(StillOpen);
+            });
+        EXPECT_EQ(result, c.result) << c.moves.size() << " moves, then " << c.press;
+    }
+}
+
 TEST_F(DlgIntroMenuTest, DraggingMovesTheMenuAndALostCaptureTakesItBack)
 {
     RunMenu(

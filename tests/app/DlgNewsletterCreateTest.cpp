@@ -66,6 +66,8 @@ TEST(GalleryPage, RowsCellsSizesAndEscaping)
     EXPECT_FALSE(page.contains("javascript:alert(2)")) << "only web addresses open as demos";
     EXPECT_TRUE(page.contains("window.open('https://example.org/it\\u0027s'"));
     EXPECT_EQ(page.count("alt=\"New\""), 1) << "new for 90 days";
+    EXPECT_TRUE(page.contains("<img alt=\"&lt;script&gt;alert(1)&lt;/script&gt;\" class=\"fileimg_img\""))
+        << "each picture is named by its template";
     EXPECT_TRUE(
         page.contains("SelectFile('fileid3', '__FOLDER__F%22%31__A__FILE__x%5F%5F%27y%3C__', false)"));
 
@@ -83,6 +85,9 @@ TEST(GalleryPage, LinkProtocol)
         {"http://localhost:1/webstore/__FOLDER__F__A__FILE__T%201__", GalleryPage::LinkKind::Template, "T 1"},
         {"http://x/" + GalleryPage::MakeLink("a__b", "c__d"), GalleryPage::LinkKind::Template, "c__d"},
         {"http://x/__FOLDER__F__A__", GalleryPage::LinkKind::Template, ""},
+        {"http://x/" + GalleryPage::MakeLink("F", "T__1") + "CHOOSE__", GalleryPage::LinkKind::Choose,
+         "T__1"},
+        {"http://x/__FOLDER__F__A__FILE__T__CHOOSE__more", GalleryPage::LinkKind::Template, "T"},
         {"http://x/__FOLDER__open", GalleryPage::LinkKind::Unclosed, ""},
         {"http://x/__EMTPY__", GalleryPage::LinkKind::Empty, ""},
         {"http://example.org/", GalleryPage::LinkKind::Other, ""},
@@ -125,6 +130,36 @@ protected:
 
     CConceptTemplateFolder m_catalogue;
 };
+
+// A double click on a template creates from it at once.
+TEST_F(DlgNewsletterCreateTest, DoubleClickOnATemplateCreatesFromIt)
+{
+    CMainWnd& window = StartProgram();
+    const auto driver = WhenModal<CDlgNewsletterCreate>(
+        [&](CDlgNewsletterCreate& dialog)
+        {
+            auto* view = qobject_cast<QWebEngineView*>(dialog.GetGalleryBrowser().GetSafeHwnd());
+            ASSERT_TRUE(PageMouse::WaitUntilShown(view));
+            const QList<QVariant> xy =
+                RunInPage(
+                    dialog.GetGalleryBrowser(),
+                    "(function(){var r=document.getElementById('fileid1_imgdiv').getBoundingClientRect();"
+                    "return [r.left+r.width/2, r.top+r.height/2];})()",
+                    QWebEngineScript::ApplicationWorld)
+                    .toList();
+            ASSERT_EQ(xy.size(), 2);
+            QWidget* input = PageMouse::InputWidget(view);
+            const QPoint point(int(xy[0].toDouble()), int(xy[1].toDouble()));
+            QWindow* shown = input->window()->windowHandle();
+            QTest::mouseMove(input, point);
+            QTest::mouseDClick(shown, Qt::LeftButton, {}, shown->mapFromGlobal(input->mapToGlobal(point)));
+        });
+    CDlgNewsletterCreate dialog(m_app->GetContext(), &m_catalogue, false, &window);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_NE(dialog.m_selectedTemplate, nullptr);
+    EXPECT_EQ(dialog.m_selectedTemplate->GetId(), "T2");
+    EXPECT_FALSE(dialog.m_webPageMode);
+}
 
 TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
 {

@@ -1,0 +1,272 @@
+// A newcomer's first road by the X keyboard alone, under a window manager, while a second process
+// reads the windows over the accessibility bus as a screen reader does: from the Intro Menu of the
+// first start through the gallery of the Create Newsletter dialog to a newsletter made from a
+// template. Pictures of the menu and the gallery with their focus rings are kept, named by the
+// desktop's scale.
+#include "CreateDialogSupport.h"
+#include "ScreenPicture.h"
+#include "ScreenReading.h"
+
+#include "app/DlgIntroMenu.h"
+#include "controls/KVImageButton.h"
+#include "res/dialogs/NewsletterCreate.h"
+#include "services/ConceptTemplateFile.h"
+
+#include <QFocusFrame>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+
+using namespace ShellTest;
+
+namespace
+{
+void SavePictureAtScale(QWidget* window, const char* name)
+{
+    const int percent = qRound(QGuiApplication::primaryScreen()->devicePixelRatio() * 100);
+    QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+    EXPECT_TRUE(GrabFromScreen(window).save(
+        QStringLiteral(KV_ARTIFACT_DIR "/%1-at-%2.png").arg(QLatin1String(name)).arg(percent)));
+}
+
+// Raises the window and waits until it takes the keys.
+bool TakesKeys(QWidget* window)
+{
+    return WindowManager::Activate(QString::number(window->winId())) &&
+           WaitFor([&] { return window->isActiveWindow(); }, 10000);
+}
+
+CKVImageButton* Button(CDlgIntroMenu& menu, UINT id)
+{
+    return dynamic_cast<CKVImageButton*>(menu.GetDlgItem(int(id)));
+}
+
+// The button has the keys, shows its ring and lies whole in the menu's part that the scroll
+// bars leave free.
+testing::AssertionResult HasFocusShown(CDlgIntroMenu& menu, UINT id)
+{
+    QWidget* button = Button(menu, id)->GetSafeHwnd();
+    QWidget* window = menu.GetSafeHwnd();
+    QRect view = window->rect();
+    for (const QScrollBar* bar : window->findChildren<QScrollBar*>())
+    {
+        if (bar->isVisible() && bar->orientation() == Qt::Vertical)
+            view.setRight(bar->x() - 1);
+        if (bar->isVisible() && bar->orientation() == Qt::Horizontal)
+            view.setBottom(bar->y() - 1);
+    }
+    const auto shown = [&]
+    {
+        const QFocusFrame* ring = button->findChild<QFocusFrame*>();
+        return button->hasFocus() && ring && ring->isVisible() && view.contains(button->geometry());
+    };
+    if (Eventually(shown, 10000, "button " + std::to_string(id) + " focused, ringed and in view"))
+        return testing::AssertionSuccess();
+    const QWidget* focus = QApplication::focusWidget();
+    const QFocusFrame* ring = button->findChild<QFocusFrame*>();
+    return testing::AssertionFailure()
+           << "the focus is on "
+           << (focus ? CWnd::FromHandle(focus) ? CWnd::FromHandle(focus)->GetDlgCtrlID() : 0u : 0u)
+           << ", the ring " << (ring && ring->isVisible() ? "shows" : "hidden") << ", the button at "
+           << button->geometry().y() << " in a view of height " << view.height() << " kfc "
+           << window->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+// One option of the gallery's list as the screen reader heard it.
+struct HeardOption
+{
+    QString name;
+    bool selected;
+    bool focused;
+    bool operator==(const HeardOption&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const HeardOption& option)
+{
+    return out << option.name.toStdString() << (option.selected ? " selected" : "")
+               << (option.focused ? " focused" : "");
+}
+
+// The items of the list named so, in their order; empty when the reading holds no such list. Only
+// the list's own items count, not the items of their content.
+std::vector<HeardOption> HeardList(const ScreenReading::Heard& heard, const QString& listName)
+{
+    std::vector<HeardOption> options;
+    int listDepth = -1;
+    for (const QString& line : heard.lines)
+    {
+        const QString item = line.trimmed();
+        if (listDepth < 0)
+        {
+            // The web engine hands a page's list box on to the desktop as a combo box.
+            const QString named = QStringLiteral(" \"%1\"").arg(listName);
+            if (item.startsWith(QLatin1String("list box") + named) ||
+                item.startsWith(QLatin1String("combo box") + named))
+                listDepth = ScreenReading::Depth(line);
+            continue;
+        }
+        if (ScreenReading::Depth(line) <= listDepth)
+            break;
+        if (ScreenReading::Depth(line) == listDepth + 1 && item.startsWith(QLatin1String("list item \"")))
+        {
+            const QString states = item.section(u'[', 1).section(u']', 0, 0).trimmed();
+            const QStringList each = states.split(u' ', Qt::SkipEmptyParts);
+            options.push_back({item.section(u'"', 1, 1), each.contains(QLatin1String("selected")),
+                               each.contains(QLatin1String("focused"))});
+        }
+    }
+    return options;
+}
+
+class RoadByKeysHeard : public InstalledLibraryProgram
+{
+protected:
+    void SetUp() override
+    {
+        InstalledLibraryProgram::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "types on the X keyboard and reads the accessibility bus: registered on X only";
+        ASSERT_TRUE(m_manager.Start());
+        ShellHooks::Get().runIntroMenu = &CDlgIntroMenu::Run;
+    }
+
+    // Reads the window over the bus until its gallery lists exactly the options.
+    testing::AssertionResult HeardGallery(QWidget* window, const std::vector<HeardOption>& expected,
+                                          const char* artefact)
+    {
+        QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+        const QString dump = QStringLiteral(KV_ARTIFACT_DIR "/") + QLatin1String(artefact);
+        std::vector<HeardOption> heard;
+        ScreenReading::Heard reading;
+        const bool came = WaitInEventLoop(
+            [&]
+            {
+                reading = ScreenReading::ReadOnce(window->windowTitle(), dump);
+                heard = HeardList(reading, QStringLiteral("Templates"));
+                return heard == expected;
+            },
+            60000);
+        if (!came)
+        {
+            testing::AssertionResult failure = testing::AssertionFailure();
+            failure << artefact << ": the gallery was heard as";
+            for (const HeardOption& option : heard)
+                failure << "\n  " << option;
+            return failure;
+        }
+        if (!reading.problems.isEmpty())
+            return testing::AssertionFailure() << artefact << ": heard without a name:\n"
+                                               << reading.problems.join(u'\n').toStdString();
+        return testing::AssertionSuccess();
+    }
+
+    WindowManager m_manager;
+};
+} // namespace
+
+// The menu opens with Create under Enter and its ring shown; Tab, Shift+Tab and the arrows go
+// round its buttons in reading order, each scrolled into view with its ring; Enter on Create opens
+// the Create Newsletter dialog. Shift+Tab takes the focus from the name field into the gallery,
+// where the first template takes it and is chosen, heard as the selected item of a list of the
+// templates by name; the right arrow goes on to the next, Enter creates the newsletter from it.
+TEST_F(RoadByKeysHeard, FromTheIntroMenuThroughTheGalleryToANewNewsletter)
+{
+    bool menuWalked = false;
+    const auto menuSteps = WhenModal<CDlgIntroMenu>(
+        [&](CDlgIntroMenu& menu)
+        {
+            QWidget* window = menu.GetSafeHwnd();
+            ASSERT_TRUE(TakesKeys(window));
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(window->frameGeometry()));
+            const QScrollBar* vertical = nullptr;
+            for (const QScrollBar* bar : window->findChildren<QScrollBar*>())
+            {
+                if (bar->orientation() == Qt::Vertical)
+                    vertical = bar;
+            }
+            const bool picturePassesTheScreen = screen.height() < 582;
+            EXPECT_EQ(vertical && vertical->isVisible(), picturePassesTheScreen)
+                << "a scroll bar shows exactly when the menu is cut";
+            ASSERT_TRUE(HasFocusShown(menu, ID_FILE_CREATE_NEWSLETTER));
+            SavePictureAtScale(window, "intro-menu-keys-create");
+
+            const struct
+            {
+                const char* key;
+                UINT reaches;
+            } walk[] = {
+                {"Tab", ID_FILE_OPEN},
+                {"Down", ID_HELP_INTRO_MOVIE},
+                {"Right", ID_HELP_TUTORIAL},
+                {"Tab", ID_HELP_VISIT},
+                {"Down", IDCANCEL},
+                {"Right", ID_FILE_CREATE_NEWSLETTER},
+                {"Up", IDCANCEL},
+                {"shift+Tab", ID_HELP_VISIT},
+                {"Left", ID_HELP_TUTORIAL},
+            };
+            for (const auto& step : walk)
+            {
+                ASSERT_TRUE(WindowManager::Key(QLatin1String(step.key)));
+                ASSERT_TRUE(HasFocusShown(menu, step.reaches)) << "after " << step.key;
+                if (step.reaches == IDCANCEL)
+                    SavePictureAtScale(window, "intro-menu-keys-close");
+            }
+            for (const char* key : {"Up", "Up", "Left"})
+                ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
+            ASSERT_TRUE(HasFocusShown(menu, ID_FILE_CREATE_NEWSLETTER)) << "back up to Create";
+            menuWalked = true;
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+        });
+
+    bool galleryHeard = false;
+    const auto dialogSteps = WhenModal<CDlgNewsletterCreate>(
+        [&](CDlgNewsletterCreate& dialog)
+        {
+            QWidget* window = dialog.GetSafeHwnd();
+            ASSERT_TRUE(TakesKeys(window));
+            CWnd* create = dialog.GetDlgItem(IDOK);
+            QWidget* name = dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd();
+            ASSERT_TRUE(Eventually([&] { return name->hasFocus(); }, 10000, "the name field has the keys"));
+            EXPECT_FALSE(create->IsWindowEnabled());
+            ASSERT_TRUE(HeardGallery(window,
+                                     {{"Harbour Report", false, false}, {"Quarterly Letter", false, false}},
+                                     "gallery-heard-before.txt"));
+
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
+            ASSERT_TRUE(Eventually([&] { return dialog.m_selectedTemplate != nullptr; }, 10000,
+                                   "the template that takes the focus is chosen"));
+            EXPECT_EQ(dialog.m_selectedTemplate->GetName(), "Harbour Report");
+            EXPECT_TRUE(create->IsWindowEnabled());
+            ASSERT_TRUE(HeardGallery(window,
+                                     {{"Harbour Report", true, true}, {"Quarterly Letter", false, false}},
+                                     "gallery-heard-first.txt"));
+
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Right")));
+            ASSERT_TRUE(HeardGallery(window,
+                                     {{"Harbour Report", false, false}, {"Quarterly Letter", true, true}},
+                                     "gallery-heard-second.txt"));
+            EXPECT_EQ(dialog.m_selectedTemplate->GetName(), "Quarterly Letter");
+            QImage picture;
+            const QRect cell = AreaInWindow(dialog.GetGalleryBrowser().GetSafeHwnd());
+            EXPECT_TRUE(GrabWhenShown(
+                window,
+                [&](const QImage& shown)
+                { return PixelsNear(shown, cell, qRgb(0x1d, 0x5f, 0xb4), 30) > 200; },
+                picture))
+                << "the ring of the focused template shows";
+            SavePictureAtScale(window, "gallery-keys");
+            galleryHeard = true;
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+        });
+
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(Eventually([&] { return m_app->GetContext()->GetCurrentNewsletter() != nullptr; }, 120000,
+                           "a newsletter opens"));
+    EXPECT_TRUE(menuWalked);
+    EXPECT_TRUE(galleryHeard);
+    EXPECT_TRUE(ShownPageText(window).contains("Growing steadily"))
+        << "the new newsletter of the second template";
+    EXPECT_TRUE(QFileInfo::exists(Document("My Newsletter.kvnl")));
+}
