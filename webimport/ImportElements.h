@@ -1,6 +1,7 @@
 #pragma once
 
 class CX2Element;
+class QString;
 
 // Before the content filter: an element the filter lets give way to its content (a page's own
 // element such as <webversion>) takes the form of a span or div first where it has a look of its
@@ -13,3 +14,8 @@ void KeepLookOfUnknownElements(CX2Element& node);
 // stand-in form or giving way to its content; style sheets, code, other comments, declarations
 // and server blocks go.
 void NormalizeImportElements(CX2Element& root);
+
+// A link of the page that names a page of its site by a relative address leads there from a
+// reader's mailbox too: it is written as the whole address it has from the base. Anchors within
+// the page, addresses with a scheme and a template's fields stay as they are.
+void MakeLinksAbsolute(CX2Element& node, const QString& base);

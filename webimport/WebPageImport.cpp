@@ -52,6 +52,7 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         if (!document.ParseHtml(text))
             return false;
 
+        const QString base = DocumentBaseAddress(document.GetRoot(), pageAddress);
         ImportDownloader downloader(limits.maxDownloadBytes, limits.maxDownloadMilliseconds, pageAddress,
                                     stopped);
         CPageStyleRules styleRules;
@@ -59,7 +60,7 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
                                    [&](const QString& reference, QString& sheet)
                                    {
                                        ImportRequest request;
-                                       if (!ResolveImportUrl(reference, pageAddress, request) ||
+                                       if (!ResolveImportUrl(reference, base, request) ||
                                            !downloader.GetText(request, sheet))
                                            return false;
                                        sheet = ResolvePictureUrlsOfSheet(sheet, request.Url());
@@ -83,7 +84,8 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         // are collected: an address that the filter refuses is not fetched.
         RemoveActiveContent(*body);
         CX2Element* bodyPicture = AddBodyPictureStandIn(*body);
-        ImportPagePictures(*body, pageAddress, limits, downloader, result);
+        ImportPagePictures(*body, base, limits, downloader, result);
+        MakeLinksAbsolute(*body, base);
         result.bodyLook = TakeBodyLook(*body, bodyPicture);
         result.pageSheet = styleRules.KeptSheet();
 
