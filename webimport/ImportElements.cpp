@@ -93,6 +93,11 @@ void KeepLookOfUnknownElements(CX2Element& node)
     }
 }
 
+QString ImportedElementName(const QString& name)
+{
+    return ImportElementNames().value(name);
+}
+
 void NormalizeImportElements(CX2Element& root)
 {
     AppendImportNodes(root.TakeChildren(), root);

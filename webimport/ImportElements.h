@@ -8,6 +8,10 @@ class QString;
 // own, so that its style and class stay on its content.
 void KeepLookOfUnknownElements(CX2Element& node);
 
+// The name the import gives an element of the page: its own for one the editor knows, another
+// for one it renames (a heading's "p"), none for one that takes a stand-in form or goes.
+QString ImportedElementName(const QString& name);
+
 // Reduces the tree to the editor's elements: known ones under the name the editor gives them
 // (a heading becomes a paragraph of the heading's class, with the size and weight a browser gives
 // the heading), conditional comments as the content filter left them, every other element in a

@@ -71,6 +71,7 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         styleRules.ApplyTo(document.GetRoot(), stopped);
         if (body && IsElement(body))
         {
+            styleRules.MarkRenamedElements(*body, ImportedElementName);
             KeepLookOfUnknownElements(*body);
             // First, as a browser would read the page: an element that a browser ends at once
             // (an embed) must not take the rest of the page along when the unknown ones go.
