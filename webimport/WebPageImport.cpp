@@ -87,7 +87,8 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         CX2Element* bodyPicture = AddBodyPictureStandIn(*body);
         ImportPagePictures(*body, base, limits, downloader, result);
         MakeLinksAbsolute(*body, base);
-        result.bodyLook = TakeBodyLook(*body, bodyPicture);
+        result.bodyLook =
+            TakeBodyLook(document.GetRoot().FindElementByName(QStringLiteral("html")), *body, bodyPicture);
         result.pageSheet = styleRules.KeptSheet();
 
         const CX2TransformIdentity identity;

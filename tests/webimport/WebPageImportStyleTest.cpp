@@ -616,3 +616,26 @@ TEST(WebPageImportStyle, KeptRulesReachTheElementsTheyReachedInThePage)
     }
 }
 
+// The direction of a page written right to left goes with the body's look, from the body or else
+// from the page's root.
+TEST(WebPageImportStyle, ThePagesDirectionGoesWithTheBody)
+{
+    const struct
+    {
+        const char* html;
+        const char* body;
+        const char* direction;
+    } cases[] = {{"dir=\"rtl\" lang=\"ar\"", "", "direction:rtl;"},
+                 {"dir=\"rtl\"", "dir=\"ltr\"", "direction:ltr;"},
+                 {"", "dir=\"RTL\"", "direction:rtl;"},
+                 {"", "", ""}};
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(
+            QStringLiteral("<!DOCTYPE html><html %1><head></head><body %2><p>Text</p></body></html>")
+                .arg(QLatin1String(c.html), QLatin1String(c.body)),
+            NoServer, result));
+        EXPECT_EQ(result.bodyLook.css, QLatin1String(c.direction)) << c.html << " " << c.body;
+    }
+}
