@@ -286,3 +286,14 @@ TEST_F(ImportedPictures, TheFirstBaseLeadsEveryPictureSheetAndLink)
         EXPECT_TRUE(result.body.contains("href=\"" + link + "\"")) << link.toStdString() << "\n"
                                                                    << result.body.toStdString();
 }
+
+// The body's old background attribute gives the page's picture as its style would.
+TEST_F(ImportedPictures, TheBodysBackgroundAttributeIsThePagesPicture)
+{
+    WebPageImportResult result;
+    ASSERT_TRUE(
+        ConvertWebPage(QStringLiteral("<html><body background=\"img/plain.png\"><p>Text</p></body></html>"),
+                       Base(), result));
+    ASSERT_EQ(result.resources.size(), 1u);
+    EXPECT_EQ(result.bodyLook.pictureId, result.resources.front()->GetString(ndb::ResourceId));
+}
