@@ -3,6 +3,8 @@
 #include "base/INetFile.h"
 #include "platform/net/LocalServer.h"
 #include "x2/PageAddresses.h"
+#include "x2/X2Element.h"
+#include "x2/X2TextHelpers.h"
 
 #include <QUrl>
 
@@ -31,6 +33,36 @@ QUrl ResolveWebAddress(const QString& reference, const QString& page)
     return QUrl(page, QUrl::TolerantMode)
         .resolved(QUrl(reference, QUrl::TolerantMode))
         .adjusted(QUrl::NormalizePathSegments);
+}
+
+namespace
+{
+const CX2Element* FirstBaseWithAddress(const CX2Element& node)
+{
+    if (node.GetKind() == CX2Element::Element && node.GetName() == QLatin1String("base") &&
+        node.FindAttribute(QStringLiteral("href")))
+        return &node;
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (const CX2Element* found = FirstBaseWithAddress(*node.GetChild(i)))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+QString DocumentBaseAddress(CX2Element& root, const QString& pageAddress)
+{
+    // A page names its base in its head; one in the body is content, which the content filter
+    // takes out as it takes out everything that would lead the page's addresses elsewhere.
+    const CX2Element* head = root.FindElementByName(QStringLiteral("head"));
+    const CX2Element* base = head ? FirstBaseWithAddress(*head) : nullptr;
+    if (!base)
+        return pageAddress;
+    const QString href = DecodeCharacterReferences(base->GetAttributeValue(QStringLiteral("href"))).trimmed();
+    const QUrl resolved = ResolveWebAddress(href, pageAddress).adjusted(QUrl::RemoveFragment);
+    // A base a browser cannot read leaves the references as the page's own.
+    if (!resolved.isValid() || resolved.host().isEmpty())
+        return pageAddress;
+    return resolved.toString(QUrl::FullyEncoded);
 }
 
 bool ResolveImportUrl(const QString& reference, const QString& page, ImportRequest& request)

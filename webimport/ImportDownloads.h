@@ -7,11 +7,18 @@
 
 #include <functional>
 
+class CX2Element;
+
 // The folder of the URL, ending in "/"; empty for a URL without "//".
 QString GetUrlBase(const QString& url);
 
 // The whole address a reference of the page at the address leads to, as a browser resolves it.
 QUrl ResolveWebAddress(const QString& reference, const QString& page);
+
+// The address the page's references resolve against: that of the first <base> with an address in
+// its head, itself resolved against the page's address, as a browser takes it; else the page's
+// address.
+QString DocumentBaseAddress(CX2Element& root, const QString& pageAddress);
 
 // The request a reference of the page at the address leads to (ResolveWebAddress). Only http
 // addresses resolve.

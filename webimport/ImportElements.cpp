@@ -1,11 +1,16 @@
 #include "webimport/ImportElements.h"
 
+#include "webimport/ImportDownloads.h"
+#include "webimport/PagePictures.h"
 #include "x2/ActiveContentFilter.h"
 #include "x2/ConditionalComment.h"
 #include "x2/StandInElements.h"
+#include "x2/X2Attribute.h"
 #include "x2/X2Element.h"
+#include "x2/X2TextHelpers.h"
 
 #include <QHash>
+#include <QUrl>
 
 namespace
 {
@@ -88,7 +93,33 @@ void KeepLookOfUnknownElements(CX2Element& node)
     }
 }
 
+QString ImportedElementName(const QString& name)
+{
+    return ImportElementNames().value(name);
+}
+
 void NormalizeImportElements(CX2Element& root)
 {
     AppendImportNodes(root.TakeChildren(), root);
+}
+
+void MakeLinksAbsolute(CX2Element& node, const QString& base)
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        CX2Element& child = *node.GetChild(i);
+        if (child.GetKind() != CX2Element::Element)
+            continue;
+        CX2Attribute* href =
+            child.GetName() == QLatin1String("a") ? child.FindAttribute(QStringLiteral("href")) : nullptr;
+        const QString link = href ? DecodeCharacterReferences(href->GetValue()).trimmed() : QString();
+        if (!link.isEmpty() && !link.startsWith(u'#') && !IsTemplateField(link) &&
+            QUrl(link, QUrl::TolerantMode).scheme().isEmpty())
+        {
+            const QUrl whole = ResolveWebAddress(link, base);
+            if (!whole.host().isEmpty())
+                href->SetValue(whole.toString(QUrl::FullyEncoded).toHtmlEscaped());
+        }
+        MakeLinksAbsolute(child, base);
+    }
 }

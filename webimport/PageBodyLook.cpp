@@ -62,13 +62,14 @@ CX2Element* AddBodyPictureStandIn(CX2Element& body)
     return body.AppendChild(std::move(standIn));
 }
 
-PageBodyLook TakeBodyLook(const CX2Element& body, CX2Element* standIn)
+PageBodyLook TakeBodyLook(const CX2Element* html, const CX2Element& body, CX2Element* standIn)
 {
     static const QStringList inherited{QStringLiteral("background-color"),
                                        QStringLiteral("background-repeat"),
                                        QStringLiteral("background-position"),
                                        QStringLiteral("background-size"),
                                        QStringLiteral("color"),
+                                       QStringLiteral("direction"),
                                        QStringLiteral("font"),
                                        QStringLiteral("font-family"),
                                        QStringLiteral("font-size"),
@@ -84,6 +85,13 @@ PageBodyLook TakeBodyLook(const CX2Element& body, CX2Element* standIn)
     const QString text = body.GetAttributeValue(QStringLiteral("text")).trimmed();
     if (IsColour(text))
         look.SetPropertyByName(QStringLiteral("color"), text);
+    for (const CX2Element* element : {html, &body})
+    {
+        const QString direction =
+            element ? element->GetAttributeValue(QStringLiteral("dir")).trimmed().toLower() : QString();
+        if (direction == QLatin1String("rtl") || direction == QLatin1String("ltr"))
+            look.SetPropertyByName(QStringLiteral("direction"), direction);
+    }
     CX2StyleSheet style;
     CX2CssParser().ParseDeclarations(StyleOf(body), style);
     for (int i = 0; i < style.GetDeclarationCount(); ++i)

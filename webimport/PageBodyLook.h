@@ -20,4 +20,6 @@ struct PageBodyLook
 CX2Element* AddBodyPictureStandIn(CX2Element& body);
 
 // The body's look once its pictures are taken; the stand-in, when there is one, leaves the page.
-PageBodyLook TakeBodyLook(const CX2Element& body, CX2Element* standIn);
+// The direction of the page's text, given by its body or else its root, goes with it: a page
+// written right to left runs so in the newsletter.
+PageBodyLook TakeBodyLook(const CX2Element* html, const CX2Element& body, CX2Element* standIn);

@@ -18,15 +18,14 @@
 #include <algorithm>
 #include <utility>
 
-namespace
-{
-// A template's field in place of an address ("{{logo}}", "*|IMAGE|*", "%%img%%", "${src}"): whatever
-// sent the page fills it, no server has a picture there.
-bool IsPlaceholder(const QString& address)
+bool IsTemplateField(const QString& address)
 {
     static const QRegularExpression Field(QStringLiteral(R"(\{\{|\{%|\*\|[^|]*\|\*|%%[^%]+%%|\[\[|\$\{)"));
     return QUrl::fromPercentEncoding(address.toUtf8()).contains(Field);
 }
+
+namespace
+{
 
 // What became of one address of the page: the newsletter's file of it, or the whole web address
 // it keeps because it could not be taken; both empty for an address that is none of a server's
@@ -74,7 +73,7 @@ public:
 private:
     PictureOutcome Take(const QString& address, const QUrl& url)
     {
-        if (IsPlaceholder(address))
+        if (IsTemplateField(address))
             return Untaken(address, UntakenPicture::Reason::Placeholder);
         if (m_fetchesLeft <= 0)
         {

@@ -24,6 +24,10 @@ struct UntakenPicture
     Reason reason;
 };
 
+// A template's field in place of an address ("{{logo}}", "*|IMAGE|*", "%%img%%", "${src}"): whatever
+// sent the page fills it, no server has a file there.
+bool IsTemplateField(const QString& address);
+
 // Takes the pictures the page's body shows, and those that the result's sheet for the
 // newsletter's head names, into the result as the newsletter's files, each address fetched once,
 // and ties the elements that show them to their files. The page's references resolve against its

@@ -365,6 +365,46 @@ bool IsStyleSheetLink(const CX2Element& link)
            !relations.contains(QLatin1String("alternate")) && IsCssType(link) &&
            MediaListHolds(link.GetAttributeValue(QStringLiteral("media")));
 }
+
+// A rule of a dark or light scheme's block: the page's choice of colours for the reader's scheme.
+bool IsInColorScheme(const CX2StyleSheet& rule)
+{
+    const QStringList& atRules = rule.GetAtRules();
+    return std::any_of(atRules.begin(), atRules.end(),
+                       [](const QString& prelude)
+                       { return prelude.contains(QLatin1String("prefers-color-scheme")); });
+}
+
+CX2CssDeclaration Important(CX2CssDeclaration declaration)
+{
+    if (!IsImportant(declaration))
+        declaration.value += QLatin1String(" !important");
+    return declaration;
+}
+
+void AddClassName(CX2Element& element, const QString& name)
+{
+    const QString classes = element.GetAttributeValue(QStringLiteral("class")).trimmed();
+    if (!HasClassName(classes, name))
+        element.SetAttribute(QStringLiteral("class"), classes.isEmpty() ? name : classes + u' ' + name);
+}
+
+// The class by which an element renamed by the import keeps its page name.
+QString RenamedClass(const QString& name)
+{
+    return QLatin1String("kv-") + name;
+}
+
+void ForEachElement(CX2Element& node, const std::function<void(CX2Element&)>& visit)
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        CX2Element& child = *node.GetChild(i);
+        if (child.GetKind() == CX2Element::Element)
+            visit(child);
+        ForEachElement(child, visit);
+    }
+}
 } // namespace
 
 void CPageStyleRules::ReadStyleSheets(CX2Validator& document, const SheetFetch& fetch)
@@ -427,7 +467,7 @@ void CPageStyleRules::AddRules(const QString& css, const QString& media)
     }
 }
 
-void CPageStyleRules::NoteValuesWithoutWindowSizeRules(const CX2Element& element,
+void CPageStyleRules::NoteValuesWithoutWindowSizeRules(CX2Element& element,
                                                        const std::vector<const CX2StyleSheet*>& selecting)
 {
     std::vector<const CX2StyleSheet*> others;
@@ -442,19 +482,93 @@ void CPageStyleRules::NoteValuesWithoutWindowSizeRules(const CX2Element& element
     {
         if (!HoldsByWindowSize(*rule))
             continue;
-        PropertyValues& values = m_valuesWithoutWindowSizeRules[rule];
+        PropertyValues values;
         for (const CX2CssDeclaration& declaration : Declarations(*rule))
         {
             const CX2CssDeclaration* found = FindDeclaration(without, declaration);
-            const QString value = found ? WithoutImportance(*found).value : QStringLiteral("unset");
-            const auto noted = std::find_if(values.begin(), values.end(),
-                                            [&](const auto& held) { return held.first == declaration.name; });
-            if (noted == values.end())
-                values.emplace_back(declaration.name, value);
-            else if (noted->second != value)
-                noted->second.reset();
+            values.emplace_back(declaration.name,
+                                found ? WithoutImportance(*found).value : QStringLiteral("unset"));
+        }
+        m_valuesWithoutWindowSizeRules[rule].emplace_back(&element, std::move(values));
+    }
+}
+
+void CPageStyleRules::GroupValuesWithoutWindowSizeRules()
+{
+    int groupNumber = 0;
+    for (const auto& rule : m_rules)
+    {
+        const auto noted = m_valuesWithoutWindowSizeRules.find(rule.get());
+        const std::optional<QString> narrower = NegatedMedia(rule->GetAtRules());
+        if (noted == m_valuesWithoutWindowSizeRules.end() || !narrower)
+            continue;
+        // The elements that agree, in the order of the page.
+        std::vector<std::pair<PropertyValues, std::vector<CX2Element*>>> groups;
+        for (const auto& [element, values] : noted->second)
+        {
+            auto group = std::find_if(groups.begin(), groups.end(),
+                                      [&values](const auto& listed) { return listed.first == values; });
+            if (group == groups.end())
+                group = groups.insert(groups.end(), {values, {}});
+            group->second.push_back(element);
+        }
+        if (groups.size() == 1)
+        {
+            m_narrowerRules.push_back({rule->GetSelector(), *narrower, groups.front().first});
+            continue;
+        }
+        for (const auto& [values, elements] : groups)
+        {
+            const QString name = QStringLiteral("kv-narrow-%1").arg(++groupNumber);
+            for (CX2Element* element : elements)
+                AddClassName(*element, name);
+            m_narrowerRules.push_back({u'.' + name, *narrower, values});
         }
     }
+    m_valuesWithoutWindowSizeRules.clear();
+}
+
+void CPageStyleRules::MarkRenamedElements(CX2Element& body,
+                                          const std::function<QString(const QString& name)>& importName)
+{
+    QSet<QString> named;
+    const auto collect = [&named](const QString& name)
+    {
+        named.insert(name);
+        return name;
+    };
+    for (const NarrowerRule& rule : m_narrowerRules)
+        ReplaceSelectorElementNames(rule.selector, collect);
+    for (const auto& rule : m_keptRules)
+        ReplaceSelectorElementNames(rule->GetSelector(), collect);
+    ForEachElement(body,
+                   [&](CX2Element& element)
+                   {
+                       const QString name = element.GetName();
+                       const QString imported = importName(name);
+                       if (imported == name || !(named.contains(name) || named.contains(imported)))
+                           return;
+                       AddClassName(element, RenamedClass(name));
+                       m_renamed.emplace(name, imported);
+                   });
+}
+
+QString CPageStyleRules::SelectorAfterImport(const QString& selector) const
+{
+    return ReplaceSelectorElementNames(selector,
+                                       [this](const QString& name)
+                                       {
+                                           if (m_renamed.contains(name))
+                                               return u'.' + RenamedClass(name);
+                                           QString passing = name;
+                                           for (const auto& [page, imported] : m_renamed)
+                                           {
+                                               if (imported == name)
+                                                   passing +=
+                                                       QLatin1String(":not(.") + RenamedClass(page) + u')';
+                                           }
+                                           return passing;
+                                       });
 }
 
 QString CPageStyleRules::KeptSheet(bool& cut) const
@@ -469,24 +583,27 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
         if (!cut)
             sheet += rule;
     };
-    for (const auto& rule : m_rules)
+    // Marked, to win over what the import wrote into the elements.
+    for (const NarrowerRule& rule : m_narrowerRules)
     {
-        const auto noted = m_valuesWithoutWindowSizeRules.find(rule.get());
-        const std::optional<QString> narrower = NegatedMedia(rule->GetAtRules());
-        if (noted == m_valuesWithoutWindowSizeRules.end() || !narrower)
-            continue;
-        // Marked, to win over what the import wrote into the elements.
         QString declarations;
-        for (const auto& [name, value] : noted->second)
-        {
-            if (value)
-                declarations += name + u':' + *value + QLatin1String(" !important;");
-        }
+        for (const auto& [name, value] : rule.values)
+            declarations += name + u':' + value + QLatin1String(" !important;");
         if (!declarations.isEmpty())
-            add(RuleText(rule->GetSelector(), declarations, {*narrower}));
+            add(RuleText(SelectorAfterImport(rule.selector), declarations, {rule.media}));
     }
     for (const auto& rule : m_keptRules)
-        add(RuleText(rule->GetSelector(), rule->FormatDeclarations(false), rule->GetAtRules()));
+    {
+        QString declarations = rule->FormatDeclarations(false);
+        if (IsInColorScheme(*rule))
+        {
+            CX2StyleSheet marked;
+            for (const CX2CssDeclaration& declaration : Declarations(*rule))
+                marked.SetDeclaration(Important(declaration));
+            declarations = marked.FormatDeclarations(false);
+        }
+        add(RuleText(SelectorAfterImport(rule->GetSelector()), declarations, rule->GetAtRules()));
+    }
     return sheet;
 }
 
@@ -544,4 +661,5 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
             element.SetAttribute(QStringLiteral("style"), style);
     };
     CCssRuleMatch(std::move(rules), DocumentModeOf(root)).ForEachSelected(root, writeStyle, stopped);
+    GroupValuesWithoutWindowSizeRules();
 }

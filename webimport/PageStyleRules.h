@@ -47,23 +47,48 @@ public:
     // where ApplyTo wrote a rule into elements because of the window's size (a media block's
     // min-width, its orientation), what the elements have without it in a window that does not
     // meet the block. A phone then shows what the page shows it: columns that the page stacks
-    // stack. The sheet goes with every message: it takes whole rules up to the bound, and cut
-    // tells whether rules were left out.
+    // stack.
+    // Where the elements such a rule selects have different values without it, each group of
+    // elements that agree gets a class and a rule of its own. The rules of a dark scheme are
+    // marked, so that they win over what ApplyTo wrote into the elements, as in the page. The sheet
+    // goes with every message: it takes whole rules up to the bound, and cut tells whether rules
+    // were left out.
     QString KeptSheet(bool& cut) const;
 
     static constexpr qsizetype MaxKeptSheetLength = 64 * 1024;
 
+    // The sheet's rules that name an element the import renames (a heading, center, a page's own
+    // element) reach it in the newsletter by a class of its page name that it gets here, and a rule
+    // for the name it takes (a heading's "p") passes over it. The import names each element of the
+    // page: the same name for one it keeps, another for one it renames, none for one that takes a
+    // stand-in form or goes. Before the elements are renamed.
+    void MarkRenamedElements(CX2Element& body, const std::function<QString(const QString& name)>& importName);
+
 private:
-    // Each property that a rule holding only by the window's size sets, and what the elements it
-    // selects have of it without the rule; none where they differ.
-    using PropertyValues = std::vector<std::pair<QString, std::optional<QString>>>;
+    // Each property that a rule holding only by the window's size sets, and what an element it
+    // selects has of it without the rule.
+    using PropertyValues = std::vector<std::pair<QString, QString>>;
+    struct NarrowerRule
+    {
+        QString selector;
+        QString media;
+        PropertyValues values;
+    };
 
     void ReadLinkedSheet(const CX2Element& link, const SheetFetch& fetch);
     void AddRules(const QString& css, const QString& media = QString());
-    void NoteValuesWithoutWindowSizeRules(const CX2Element& element,
+    void NoteValuesWithoutWindowSizeRules(CX2Element& element,
                                           const std::vector<const CX2StyleSheet*>& selecting);
+    void GroupValuesWithoutWindowSizeRules();
+    // The selector as it reaches in the newsletter the elements it reached in the page.
+    QString SelectorAfterImport(const QString& selector) const;
 
     X2StyleSheetList m_rules;
     X2StyleSheetList m_keptRules;
-    std::map<const CX2StyleSheet*, PropertyValues> m_valuesWithoutWindowSizeRules;
+    std::map<const CX2StyleSheet*, std::vector<std::pair<CX2Element*, PropertyValues>>>
+        m_valuesWithoutWindowSizeRules;
+    std::vector<NarrowerRule> m_narrowerRules;
+    // The page's name of each element name marked by MarkRenamedElements, and the name the import
+    // gives it (empty when it takes a stand-in form).
+    std::map<QString, QString> m_renamed;
 };

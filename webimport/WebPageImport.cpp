@@ -52,6 +52,7 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         if (!document.ParseHtml(text))
             return false;
 
+        const QString base = DocumentBaseAddress(document.GetRoot(), pageAddress);
         ImportDownloader downloader(limits.maxDownloadBytes, limits.maxDownloadMilliseconds, pageAddress,
                                     stopped);
         CPageStyleRules styleRules;
@@ -59,7 +60,7 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
                                    [&](const QString& reference, QString& sheet)
                                    {
                                        ImportRequest request;
-                                       if (!ResolveImportUrl(reference, pageAddress, request) ||
+                                       if (!ResolveImportUrl(reference, base, request) ||
                                            !downloader.GetText(request, sheet))
                                            return false;
                                        sheet = ResolvePictureUrlsOfSheet(sheet, request.Url());
@@ -70,6 +71,7 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         styleRules.ApplyTo(document.GetRoot(), stopped);
         if (body && IsElement(body))
         {
+            styleRules.MarkRenamedElements(*body, ImportedElementName);
             KeepLookOfUnknownElements(*body);
             // First, as a browser would read the page: an element that a browser ends at once
             // (an embed) must not take the rest of the page along when the unknown ones go.
@@ -83,9 +85,12 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         // are collected: an address that the filter refuses is not fetched.
         RemoveActiveContent(*body);
         CX2Element* bodyPicture = AddBodyPictureStandIn(*body);
+        // Before the pictures: the pictures its rules name come in with the body's.
         result.pageSheet = styleRules.KeptSheet(result.pageSheetCut);
-        ImportPagePictures(*body, pageAddress, limits, downloader, result);
-        result.bodyLook = TakeBodyLook(*body, bodyPicture);
+        ImportPagePictures(*body, base, limits, downloader, result);
+        MakeLinksAbsolute(*body, base);
+        result.bodyLook =
+            TakeBodyLook(document.GetRoot().FindElementByName(QStringLiteral("html")), *body, bodyPicture);
 
         const CX2TransformIdentity identity;
         for (int i = 0; i < body->GetChildCount(); ++i)

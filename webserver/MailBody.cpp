@@ -618,6 +618,9 @@ void InlineMailStyles(const StyledElements& styled, const IPageContext& context,
     std::map<QString, QString> cssOfClass;
     // A page's imported paragraphs keep the look their cells give them.
     const bool classLessAreNormal = !newsletter.KeepsPageTextLook();
+    // The imported page's phone and dark rules in the head name its classes: a paragraph keeps
+    // its class for them.
+    const bool classesNamedInHead = !newsletter.GetPageSheet().isEmpty();
     for (CX2Element* paragraph : styled.paragraphs)
     {
         QString className = paragraph->GetAttributeValue(QStringLiteral("class"));
@@ -632,7 +635,8 @@ void InlineMailStyles(const StyledElements& styled, const IPageContext& context,
         if (css.isEmpty())
             continue;
         PutFirstInStyle(paragraph, css);
-        if (const CX2Attribute* classAttribute = paragraph->FindAttribute(QStringLiteral("class")))
+        if (const CX2Attribute* classAttribute = paragraph->FindAttribute(QStringLiteral("class"));
+            classAttribute && !classesNamedInHead)
             paragraph->RemoveAttribute(classAttribute);
     }
     for (CX2Element* image : styled.images)

@@ -492,8 +492,8 @@ const QStringList* AddressCarriers(const QString& name, AddressUse& use)
 {
     static const QStringList images = {QStringLiteral("img")};
     static const QStringList backgrounds = {QStringLiteral("table"), QStringLiteral("tr"),
-                                            QStringLiteral("td"), QStringLiteral("th"),
-                                            QStringLiteral("div")};
+                                            QStringLiteral("td"),    QStringLiteral("th"),
+                                            QStringLiteral("div"),   QStringLiteral("body")};
     static const QStringList links = {QStringLiteral("a"), QStringLiteral("area")};
     static const QStringList quotes = {QStringLiteral("blockquote"), QStringLiteral("q"),
                                        QStringLiteral("del"), QStringLiteral("ins")};

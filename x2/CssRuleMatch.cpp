@@ -1,5 +1,6 @@
 #include "x2/CssRuleMatch.h"
 
+#include "x2/CssReader.h"
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
 
@@ -46,6 +47,53 @@ QStringList ClassNames(const QString& value)
         }
     }
     return names;
+}
+
+QString ReplaceSelectorElementNames(const QString& selector,
+                                    const std::function<QString(const QString& name)>& replacement)
+{
+    QString written;
+    // What the name that follows is: a class, an id, a pseudo-class or an attribute's name are
+    // not elements.
+    bool namesElement = true;
+    for (qsizetype at = 0; at < selector.size();)
+    {
+        const QChar c = selector.at(at);
+        qsizetype end = at + 1;
+        if (c == u'"' || c == u'\'')
+            end = CssStringEnd(selector, at);
+        else if (c == u'/' && selector.mid(at, 2) == QLatin1String("/*"))
+            end = CssCommentEnd(selector, at);
+        else if (c == u'[')
+        {
+            // An attribute selector's value may hold a "]" only inside a string.
+            while (end < selector.size() && selector.at(end) != u']')
+                end = selector.at(end) == u'"' || selector.at(end) == u'\'' ? CssStringEnd(selector, end)
+                                                                            : end + 1;
+            end = std::min(end + 1, selector.size());
+        }
+        else if (IsCssNameCharacter(c) || c == u'\\')
+        {
+            QString name;
+            end = CssNameEnd(selector, at, name);
+            // A run that begins with a digit is no name ("2n+1").
+            if (namesElement && !c.isDigit() && end > at)
+            {
+                const QString replaced = replacement(name.toLower());
+                written += replaced == name.toLower() ? selector.mid(at, end - at) : replaced;
+                at = end;
+                namesElement = false;
+                continue;
+            }
+            end = std::max(end, at + 1);
+        }
+        written += selector.mid(at, end - at);
+        // Blanks, combinators, "," and "(" begin a new compound, which may name an element.
+        namesElement =
+            !(c == u'.' || c == u'#' || c == u':' || c == u'[' || c == u'\\' || IsCssNameCharacter(c));
+        at = end;
+    }
+    return written;
 }
 
 bool HasClassName(const QString& value, const QString& name)

@@ -16,6 +16,13 @@ class CX2Element;
 QStringList ClassNames(const QString& value);
 bool HasClassName(const QString& value, const QString& name);
 
+// The selector with each element name it selects by ("center" in "table.body center", "h2" in
+// ":not(h2)") written as the function gives it, names in lower case, and everything else (classes,
+// ids, pseudo-classes, attribute selectors, strings) as it was. A function that gives the name
+// back changes nothing.
+QString ReplaceSelectorElementNames(const QString& selector,
+                                    const std::function<QString(const QString& name)>& replacement);
+
 // Which rules of parsed style sheets select an element, and which of them wins, as a browser's
 // cascade decides it: the more specific rule wins, of equally specific ones the later in the
 // sheets. A selector's parts stand for the element (the last) and ancestors of it at any depth

@@ -96,10 +96,10 @@ bool CHtmlDocument::GetCompatMode(QString& mode) const
     return ReadText(QStringLiteral("document.compatMode"), mode, 64);
 }
 
-bool CHtmlDocument::GetHtmlInnerHtml(QString& markup, qsizetype maxLength) const
+bool CHtmlDocument::GetHtmlOuterHtml(QString& markup, qsizetype maxLength) const
 {
     return ReadText(QStringLiteral("(function () { var e = document.getElementsByTagName('html')[0]; "
-                                   "return e ? e.innerHTML : null; })()"),
+                                   "return e ? e.outerHTML : null; })()"),
                     markup, maxLength);
 }
 

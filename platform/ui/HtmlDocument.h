@@ -31,8 +31,9 @@ public:
     bool GetReadyState(QString& state) const;
     // "CSS1Compat" for a page read in standards mode, "BackCompat" for one read in quirks mode.
     bool GetCompatMode(QString& mode) const;
-    // The markup inside the document's first "html" element.
-    bool GetHtmlInnerHtml(QString& markup, qsizetype maxLength) const;
+    // The markup of the document's first "html" element, its own attributes (the page's direction
+    // and language) included.
+    bool GetHtmlOuterHtml(QString& markup, qsizetype maxLength) const;
     // The markup inside the document's body. What the editing library adds to a page in edit
     // mode (the merge fields' atomic marks, the object handles) is not part of it.
     bool GetBodyInnerHtml(QString& markup, qsizetype maxLength) const;

@@ -149,9 +149,9 @@ std::optional<QString> CPageMarkupLoader::ReadMarkup(const CHtmlDocument& docume
     if (type != QLatin1String("text/html") && type != QLatin1String("application/xhtml+xml"))
         return std::nullopt;
     QString markup;
-    if (document.GetHtmlInnerHtml(markup, maxLength) || document.GetBodyInnerHtml(markup, maxLength))
+    if (document.GetHtmlOuterHtml(markup, maxLength) || document.GetBodyInnerHtml(markup, maxLength))
     {
-        // The inner markup has lost the page's document type: one that gives the mode the engine
+        // The element's markup has lost the page's document type: one that gives the mode the engine
         // read the page in goes in front, so that the page's style is matched as it was shown.
         QString mode;
         if (document.GetCompatMode(mode) && mode == QLatin1String("CSS1Compat"))

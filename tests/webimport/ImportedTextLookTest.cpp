@@ -11,10 +11,12 @@
 #include "webserver/NewsletterPageSource.h"
 #include "webserver/PageSources.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEngineSettings>
 
@@ -59,7 +61,8 @@ struct Letter
 {
     const char* name;
     QByteArray page;
-    std::vector<std::pair<QString, QSize>> pictures; // path on the site, size
+    std::vector<std::pair<QString, QSize>> pictures;     // path on the site, size
+    std::vector<std::pair<QString, QByteArray>> files{}; // path on the site, content
 };
 
 QByteArray SourceFile(const char* path)
@@ -126,6 +129,74 @@ const Letter& TrailLetter()
     return letter;
 }
 
+// A "view in browser" page of a mailer: its pictures, its style sheet and its links lie where its
+// <base> leads, a folder below the page.
+const Letter& BaseLetter()
+{
+    static const Letter letter{
+        "Harbour (base)",
+        SourceFile("tests/webimport/data/base.html"),
+        {{QStringLiteral("files/img/logo.png"), QSize(200, 50)},
+         {QStringLiteral("files/img/quay.png"), QSize(560, 200)},
+         {QStringLiteral("files/img/waves.png"), QSize(8, 8)}},
+        {{QStringLiteral("files/sheet.css"), SourceFile("tests/webimport/data/base-sheet.css")}}};
+    return letter;
+}
+
+// An MJML e-mail with a group of columns, which stays side by side on a phone, under a section of
+// two columns, which stacks: one desktop rule gives both kinds their width.
+const Letter& GroupLetter()
+{
+    static const Letter letter{"Worldly (MJML group)",
+                               SourceFile("tests/webimport/data/group.html"),
+                               {{QStringLiteral("img/header.png"), QSize(600, 200)},
+                                {QStringLiteral("img/city.png"), QSize(250, 160)},
+                                {QStringLiteral("img/coast.png"), QSize(250, 160)},
+                                {QStringLiteral("img/app store.png"), QSize(250, 80)},
+                                {QStringLiteral("img/play store.png"), QSize(250, 80)}}};
+    return letter;
+}
+
+// A Foundation 1 e-mail: its frame is a "center" 580 px wide, which its phone rule names.
+const Letter& CenterLetter()
+{
+    static const Letter letter{"Meow (Foundation 1)",
+                               SourceFile("tests/webimport/data/center.html"),
+                               {{QStringLiteral("img/meow.png"), QSize(200, 60)},
+                                {QStringLiteral("img/collar red.png"), QSize(280, 160)},
+                                {QStringLiteral("img/collar blue.png"), QSize(280, 160)}}};
+    return letter;
+}
+
+// A template with a dark scheme of its own, and a logo for each scheme.
+const Letter& DarkLetter()
+{
+    static const Letter letter{"Night owls (dark)",
+                               SourceFile("tests/webimport/data/dark.html"),
+                               {{QStringLiteral("img/owl light.png"), QSize(180, 60)},
+                                {QStringLiteral("img/owl dark.png"), QSize(180, 60)}}};
+    return letter;
+}
+
+// A page written right to left, with paragraphs directly in its body.
+const Letter& RightToLeftLetter()
+{
+    static const Letter letter{"Book week (right to left)",
+                               SourceFile("tests/webimport/data/rtl.html"),
+                               {{QStringLiteral("img/books.png"), QSize(280, 150)}}};
+    return letter;
+}
+
+// The mail's page as the send writes it in its Latin-1 body: each character beyond Latin-1 as a
+// character reference.
+QByteArray AsSent(const QString& html)
+{
+    QByteArray bytes;
+    for (const char32_t c : html.toUcs4())
+        bytes += c < 256 ? QByteArray(1, char(c)) : "&#" + QByteArray::number(quint32(c)) + ';';
+    return bytes;
+}
+
 // The letter imported from its site into a newsletter of its own, as File > Create Newsletter
 // keeps it. The letters of a case share one site, each in a folder of its name.
 class ImportedLetter
@@ -143,9 +214,13 @@ public:
             QDir().mkpath(QFileInfo(file).path());
             EXPECT_TRUE(picture.save(file)) << path.toStdString();
         }
+        for (const auto& [path, content] : letter.files)
+            m_site.Write(m_folder + u'/' + path, content);
         m_site.Write(m_folder + QStringLiteral("/letter.html"), letter.page);
+        // Through the whole import, the hidden browser's load of the page included.
         WebPageImportResult result;
-        EXPECT_TRUE(ConvertWebPage(QString::fromUtf8(letter.page), OriginalAddress(), result));
+        EXPECT_EQ(ImportWebPage(nullptr, OriginalAddress(), result), WebPageImportOutcome::Imported);
+        EXPECT_TRUE(result.untakenPictures.empty()) << letter.name;
         m_newsletter.EnsureDefaultStyles();
         for (auto& resource : result.resources)
             m_newsletter.Layout().AddResource(std::move(resource));
@@ -189,7 +264,7 @@ private:
         const QString path =
             m_pages.filePath(kind == Preview ? QStringLiteral("view.html") : QStringLiteral("mail.html"));
         QFile file(path);
-        const QByteArray bytes = kind == Preview ? html.toUtf8() : html.toLatin1();
+        const QByteArray bytes = kind == Preview ? html.toUtf8() : AsSent(html);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         return QUrl::fromLocalFile(path);
     }
@@ -204,7 +279,8 @@ private:
 // (the MJML e-mail writes its text into divs), by its text.
 const QString MeasureText = QStringLiteral(R"js(JSON.stringify((() => {
   const look = (e) => { const s = getComputedStyle(e);
-    return [s.fontFamily, s.fontSize, s.color, [s.marginTop, s.marginRight, s.marginBottom, s.marginLeft].join(' ')]; };
+    return [s.fontFamily, s.fontSize, s.color, [s.marginTop, s.marginRight, s.marginBottom, s.marginLeft].join(' '),
+      s.direction]; };
   const texts = {};
   const holdsText = (e) => e.matches('p, h1, h2, h3, h4, h5, h6') ||
     (e.childElementCount === 0 && !e.matches('style, script, title'));
@@ -242,70 +318,195 @@ RenderedPage& Loaded(RenderedPage& page, const QUrl& address)
     EXPECT_TRUE(page.Load(address)) << address.toString().toStdString();
     return page;
 }
+QString Box(const DrawnPicture& picture)
+{
+    const QRectF& r = picture.box;
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+void ExpectInPlace(const DrawnPicture& is, const DrawnPicture& was, const char* page)
+{
+    EXPECT_NEAR(is.box.left(), was.box.left(), Tolerance) << page << ": " << was.address.toStdString();
+    EXPECT_NEAR(is.box.top(), was.box.top(), Tolerance) << page << ": " << was.address.toStdString();
+    EXPECT_NEAR(is.box.width(), was.box.width(), Tolerance) << page << ": " << was.address.toStdString();
+    EXPECT_NEAR(is.box.height(), was.box.height(), Tolerance) << page << ": " << was.address.toStdString();
+}
+
+// The page as the window shows it, to be looked at beside the test's record.
+void SaveShot(RenderedPage& window, const char* letter, int width, const char* kind)
+{
+    QImage shot;
+    EXPECT_TRUE(GrabPainted(window.View(), window.View(), shot));
+    QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+    const QString name =
+        QStringLiteral("ImportedLook-%1-%2-%3.png")
+            .arg(QString::fromUtf8(letter).section(u' ', 0, 1).remove(QRegularExpression("[^A-Za-z]")))
+            .arg(width)
+            .arg(QLatin1String(kind));
+    shot.save(QStringLiteral(KV_ARTIFACT_DIR "/") + name);
+}
+// The letters whose pictures are measured, and all the letters whose text is.
+const std::vector<const Letter*>& PictureLetters()
+{
+    static const std::vector<const Letter*> letters{
+        &MarketLetter(), &TrailLetter(),  &NightMarketLetter(), &BaseLetter(),
+        &GroupLetter(),  &CenterLetter(), &DarkLetter(),        &RightToLeftLetter()};
+    return letters;
+}
+
+const std::vector<const Letter*>& AllLetters()
+{
+    static const std::vector<const Letter*> letters = []
+    {
+        std::vector<const Letter*> all = PictureLetters();
+        for (const Letter& hybrid : HybridLetters())
+            all.push_back(&hybrid);
+        return all;
+    }();
+    return letters;
+}
+
+// Each letter is a case of its own: its import and its pages in two windows take a while.
+std::string LetterCaseName(const testing::TestParamInfo<const Letter*>& info)
+{
+    return QString::fromUtf8(info.param->name)
+        .remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")))
+        .toStdString();
+}
+
+class ImportedLetterLook : public testing::TestWithParam<const Letter*>
+{
+};
+
+class ImportedLetterPictures : public testing::TestWithParam<const Letter*>
+{
+};
 } // namespace
 
-// For every paragraph, heading and the body of each letter, the view and the mail give the look
-// the original has; the table of it goes to the test's record.
-TEST(ImportedTextLook, EveryParagraphHeadingAndTheBodyLookAsInTheOriginal)
+// For every paragraph, heading and the body of the letter, the view and the mail give the look
+// and the direction the original has; the table of it goes to the test's record.
+TEST_P(ImportedLetterLook, EveryParagraphHeadingAndTheBodyLookAsInTheOriginal)
 {
+    const Letter& letter = *GetParam();
     QString table = QStringLiteral("letter | element | original | view | mail\n");
-    std::vector<const Letter*> letters{&NightMarketLetter(), &MarketLetter(), &TrailLetter()};
-    for (const Letter& hybrid : HybridLetters())
-        letters.push_back(&hybrid);
     NewsletterSite site;
     const std::unique_ptr<RenderedPage> window = Window(DesktopWidth);
-    for (const Letter* letter : letters)
+    ImportedLetter imported(letter, site);
+    const QJsonObject original = Looks(Loaded(*window, QUrl(imported.OriginalAddress())));
+    const QJsonObject view = Looks(Loaded(*window, imported.View()));
+    const QJsonObject mail = Looks(Loaded(*window, imported.Mail()));
+    ASSERT_GE(original.size(), 3) << "the body and two texts at least";
+    for (auto text = original.begin(); text != original.end(); ++text)
     {
-        SCOPED_TRACE(letter->name);
-        ImportedLetter imported(*letter, site);
-        const QJsonObject original = Looks(Loaded(*window, QUrl(imported.OriginalAddress())));
-        const QJsonObject view = Looks(Loaded(*window, imported.View()));
-        const QJsonObject mail = Looks(Loaded(*window, imported.Mail()));
-        ASSERT_GE(original.size(), 3) << "the body and two texts at least";
-        for (auto text = original.begin(); text != original.end(); ++text)
-        {
-            const QString look = LookText(text.value());
-            table += QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
-                         .arg(QLatin1String(letter->name), text.key(), look, LookText(view.value(text.key())),
-                              LookText(mail.value(text.key())));
-            EXPECT_EQ(LookText(view.value(text.key())), look) << "the view: " << text.key().toStdString();
-            EXPECT_EQ(LookText(mail.value(text.key())), look) << "the mail: " << text.key().toStdString();
-        }
+        const QString look = LookText(text.value());
+        table += QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
+                     .arg(QLatin1String(letter.name), text.key(), look, LookText(view.value(text.key())),
+                          LookText(mail.value(text.key())));
+        EXPECT_EQ(LookText(view.value(text.key())), look) << "the view: " << text.key().toStdString();
+        EXPECT_EQ(LookText(mail.value(text.key())), look) << "the mail: " << text.key().toStdString();
     }
     std::cout << table.toStdString();
     RecordProperty("look", table.toStdString());
 }
 
-// At a phone's width the MJML e-mails stack their columns, and the dark e-mail's phone rule stacks
-// its own: each picture of the mail stands where the original has it.
-TEST(ImportedTextLook, AtAPhonesWidthTheMailStacksAsTheOriginalDoes)
+INSTANTIATE_TEST_SUITE_P(Letters, ImportedLetterLook, testing::ValuesIn(AllLetters()), LetterCaseName);
+
+// On a desktop and at a phone's width each picture of the view and the mail stands where the
+// original has it: the MJML e-mails stack their columns but keep a group of columns side by side,
+// the Foundation e-mail's frame narrows, the dark e-mail's phone rule stacks its own, and the
+// pictures of a page with a <base> come. The table goes to the test's record, and each page's
+// picture beside it.
+TEST_P(ImportedLetterPictures, StandAsInTheOriginalOnADesktopAndAPhone)
 {
-    QString table = QStringLiteral("letter | picture | original at 375 px | mail at 375 px\n");
+    const Letter& letter = *GetParam();
+    QString table = QStringLiteral("letter | width | picture | original | view | mail\n");
     NewsletterSite site;
-    const std::unique_ptr<RenderedPage> window = Window(PhoneWidth);
-    for (const Letter* letter : {&MarketLetter(), &TrailLetter(), &NightMarketLetter()})
+    ImportedLetter imported(letter, site);
+    for (const int width : {DesktopWidth, PhoneWidth})
     {
-        SCOPED_TRACE(letter->name);
-        ImportedLetter imported(*letter, site);
-        const std::vector<DrawnPicture> original =
-            Loaded(*window, QUrl(imported.OriginalAddress())).Pictures();
-        const std::vector<DrawnPicture> mail = Loaded(*window, imported.Mail()).Pictures();
+        SCOPED_TRACE(testing::Message() << "at " << width << " px");
+        const std::unique_ptr<RenderedPage> window = Window(width);
+        const auto drawn = [&](const QUrl& address, const char* kind)
+        {
+            Loaded(*window, address);
+            SaveShot(*window, letter.name, width, kind);
+            return window->Pictures();
+        };
+        const std::vector<DrawnPicture> original = drawn(QUrl(imported.OriginalAddress()), "original");
+        const std::vector<DrawnPicture> view = drawn(imported.View(), "view");
+        const std::vector<DrawnPicture> mail = drawn(imported.Mail(), "mail");
+        ASSERT_EQ(view.size(), original.size());
         ASSERT_EQ(mail.size(), original.size());
         for (std::size_t i = 0; i < original.size(); ++i)
         {
-            const QRectF& was = original[i].box;
-            const QRectF& is = mail[i].box;
-            const auto box = [](const QRectF& r)
-            { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
-            table += QStringLiteral("%1 | %2 | %3 | %4\n")
-                         .arg(QLatin1String(letter->name), original[i].address.section(u'/', -1), box(was),
-                              box(is));
-            EXPECT_NEAR(is.left(), was.left(), Tolerance) << i;
-            EXPECT_NEAR(is.top(), was.top(), Tolerance) << i;
-            EXPECT_NEAR(is.width(), was.width(), Tolerance) << i;
-            EXPECT_NEAR(is.height(), was.height(), Tolerance) << i;
+            table +=
+                QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6\n")
+                    .arg(QLatin1String(letter.name))
+                    .arg(width)
+                    .arg(original[i].address.section(u'/', -1), Box(original[i]), Box(view[i]), Box(mail[i]));
+            ExpectInPlace(view[i], original[i], "the view");
+            ExpectInPlace(mail[i], original[i], "the mail");
         }
     }
     std::cout << table.toStdString();
-    RecordProperty("phone", table.toStdString());
+    RecordProperty("pictures", table.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, ImportedLetterPictures, testing::ValuesIn(PictureLetters()),
+                         LetterCaseName);
+
+// In a reader's dark scheme the view and the mail take the page's dark rules as the original
+// does: the same colours of the body, the card and the title, and the dark logo in place of the
+// light one. The engine reads the scheme once, when it starts: ctest runs each case in a process of
+// its own.
+TEST(ImportedTextLook, InADarkSchemeTheMailIsDarkAsTheOriginal)
+{
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --force-dark-mode");
+    QString table = QStringLiteral("letter | element | original | view | mail\n");
+    NewsletterSite site;
+    const std::unique_ptr<RenderedPage> window = Window(DesktopWidth);
+    for (const Letter* letter : {&DarkLetter(), &NightMarketLetter()})
+    {
+        SCOPED_TRACE(letter->name);
+        ImportedLetter imported(*letter, site);
+        Loaded(*window, QUrl(imported.OriginalAddress()));
+        if (!window->Answer(QStringLiteral("matchMedia('(prefers-color-scheme: dark)').matches")).toBool())
+            GTEST_SKIP() << "the engine of this process started in a light scheme";
+        std::vector<std::pair<QJsonObject, std::vector<DrawnPicture>>> pages;
+        for (const auto& [address, kind] :
+             {std::pair(QUrl(imported.OriginalAddress()), "original"), std::pair(imported.View(), "view"),
+              std::pair(imported.Mail(), "mail")})
+        {
+            Loaded(*window, address);
+            SaveShot(*window, letter->name, DesktopWidth, (QByteArray(kind) + "-dark").constData());
+            pages.emplace_back(Looks(*window), window->Pictures());
+        }
+        const auto& [original, originalPictures] = pages[0];
+        for (auto text = original.begin(); text != original.end(); ++text)
+        {
+            const QString look = LookText(text.value());
+            table += QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
+                         .arg(QLatin1String(letter->name), text.key(), look,
+                              LookText(pages[1].first.value(text.key())),
+                              LookText(pages[2].first.value(text.key())));
+            EXPECT_EQ(LookText(pages[1].first.value(text.key())), look)
+                << "the view: " << text.key().toStdString();
+            EXPECT_EQ(LookText(pages[2].first.value(text.key())), look)
+                << "the mail: " << text.key().toStdString();
+        }
+        for (std::size_t page = 1; page < pages.size(); ++page)
+        {
+            ASSERT_EQ(pages[page].second.size(), originalPictures.size());
+            for (std::size_t i = 0; i < originalPictures.size(); ++i)
+            {
+                table += QStringLiteral("%1 | %2 | %3 | %4\n")
+                             .arg(QLatin1String(letter->name), originalPictures[i].address.section(u'/', -1),
+                                  Box(originalPictures[i]), Box(pages[page].second[i]));
+                ExpectInPlace(pages[page].second[i], originalPictures[i],
+                              page == 1 ? "the view" : "the mail");
+            }
+        }
+    }
+    std::cout << table.toStdString();
+    RecordProperty("dark", table.toStdString());
 }

@@ -289,3 +289,54 @@ TEST_F(ImportedPictures, PicturesOfTheRulesKeptForTheHeadComeInWithThePage)
                                 QStringLiteral("pic/missing.png: not found")})
         EXPECT_TRUE(note.contains(line)) << note.toStdString();
 }
+
+// A "view in browser" page of a mailer names its files from its <base>: the first one, resolved
+// against where the browser ended, leads every picture, sheet and link, as in the browser; a link
+// to another page of the site is written whole, so that it leads there from a mailbox too.
+TEST_F(ImportedPictures, TheFirstBaseLeadsEveryPictureSheetAndLink)
+{
+    const QString page = QStringLiteral(
+        "<html><head><base href=\"../news/\"><base href=\"/elsewhere/\">"
+        "<link rel=\"stylesheet\" type=\"text/css\" href=\"css/sheet.css\"></head><body>"
+        "<img src=\"img/plain.png\"><div style=\"background:url(img/inline.png)\">inline</div>"
+        "<div class=\"linked\">linked sheet</div>"
+        "<a href=\"archive.html?issue=7&amp;from=mail\">archive</a><a href=\"/shop\">shop</a>"
+        "<a href=\"#top\">top</a><a href=\"mailto:editor@example.org\">write</a>"
+        "<a href=\"{{unsubscribe_url}}\">unsubscribe</a><a href=\"http://example.org/x\">far</a>"
+        "</body></html>");
+    Serve("/view/letter", page.toUtf8(), "text/html");
+
+    WebPageImportResult result;
+    ASSERT_EQ(ImportWebPage(nullptr, m_server.Url("/view/letter?id=7"), result),
+              WebPageImportOutcome::Imported);
+    EXPECT_TRUE(result.untakenPictures.empty())
+        << ImportedPageNote(result, WebPageImportLimits()).toStdString();
+    for (const char* stored : {"img/plain.png", "img/inline.png", "img/from sheet.png"})
+    {
+        EXPECT_TRUE(std::any_of(result.resources.begin(), result.resources.end(),
+                                [&](const auto& resource)
+                                { return resource->GetString(ndb::ResourcePath) == QLatin1String(stored); }))
+            << stored;
+        EXPECT_TRUE(result.body.contains(QString::fromUtf8(stored).toHtmlEscaped())) << stored;
+    }
+    const QString links[] = {m_server.Url("/news/archive.html?issue=7&amp;from=mail"),
+                             m_server.Url("/shop"),
+                             QStringLiteral("#top"),
+                             QStringLiteral("mailto:editor@example.org"),
+                             QStringLiteral("{{unsubscribe_url}}"),
+                             QStringLiteral("http://example.org/x")};
+    for (const QString& link : links)
+        EXPECT_TRUE(result.body.contains("href=\"" + link + "\"")) << link.toStdString() << "\n"
+                                                                   << result.body.toStdString();
+}
+
+// The body's old background attribute gives the page's picture as its style would.
+TEST_F(ImportedPictures, TheBodysBackgroundAttributeIsThePagesPicture)
+{
+    WebPageImportResult result;
+    ASSERT_TRUE(
+        ConvertWebPage(QStringLiteral("<html><body background=\"img/plain.png\"><p>Text</p></body></html>"),
+                       Base(), result));
+    ASSERT_EQ(result.resources.size(), 1u);
+    EXPECT_EQ(result.bodyLook.pictureId, result.resources.front()->GetString(ndb::ResourceId));
+}

@@ -615,3 +615,95 @@ TEST(WebPageImportStyle, TheHeadsSheetIsBoundedAndTheNoteSaysWhenItWasCut)
     EXPECT_FALSE(small.pageSheetCut);
     EXPECT_FALSE(ImportedPageNote(small, WebPageImportLimits()).contains(QLatin1String("left out")));
 }
+
+// The rules the head keeps reach in the newsletter the elements they reached in the page: where
+// the elements a desktop rule selected differ without it, each group gets a class and its own
+// value; an element the import renames keeps its page name as a class that the rules name
+// instead, and a rule for the name it takes passes over it; a dark scheme's rules are marked to
+// win over what the import wrote into the elements.
+TEST(WebPageImportStyle, KeptRulesReachTheElementsTheyReachedInThePage)
+{
+    const struct
+    {
+        const char* name;
+        const char* sheet;
+        const char* body;
+        const char* kept;
+        const char* tagged; // a text and the class its element has
+    } cases[] = {
+        {"columns that differ", "@media (min-width:480px) { .col { width:50% } }",
+         "<div class=\"col\" style=\"width:30%\">Left</div><div class=\"col\">Right</div>",
+         "@media not all and (min-width:480px) { .kv-narrow-1 { width:30% !important; } }\n"
+         "@media not all and (min-width:480px) { .kv-narrow-2 { width:unset !important; } }\n",
+         "Right|col kv-narrow-2"},
+        {"columns that agree", "@media (min-width:480px) { .col { width:50% } }",
+         "<div class=\"col\">Left</div><div class=\"col\">Right</div>",
+         "@media not all and (min-width:480px) { .col { width:unset !important; } }\n", "Right|col"},
+        {"center",
+         "@media only screen and (max-width:600px) { table[class=\"body\"] center { min-width:0 !important } "
+         "}",
+         "<table class=\"body\"><tr><td><center><p>Centred</p></center></td></tr></table>",
+         "@media only screen and (max-width:600px) { table[class=\"body\"] .kv-center { min-width:0 "
+         "!important; } }\n",
+         "Centred|"},
+        {"headings made paragraphs",
+         "@media (max-width:480px) { p { font-size:17px !important } h1 { font-size:25px !important } }",
+         "<h1>Heading</h1><p>Paragraph</p>",
+         "@media (max-width:480px) { p:not(.kv-h1) { font-size:17px !important; } }\n"
+         "@media (max-width:480px) { .kv-h1 { font-size:25px !important; } }\n",
+         "Heading|kv-h1"},
+        {"a page's own element", "@media (max-width:480px) { x-card { display:block !important } }",
+         "<x-card>Card</x-card>", "@media (max-width:480px) { .kv-x-card { display:block !important; } }\n",
+         "Card|kv-x-card"},
+        {"dark scheme",
+         "@media (prefers-color-scheme: dark) { .card { background:#111111; color:#eeeeee !important } }",
+         "<div class=\"card\">Card</div>",
+         "@media (prefers-color-scheme: dark) { .card { background:#111111 !important;color:#eeeeee "
+         "!important; } }\n",
+         "Card|card"},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(
+            QStringLiteral("<!DOCTYPE html><html><head><style>%1</style></head><body>%2</body></html>")
+                .arg(QLatin1String(c.sheet), QLatin1String(c.body)),
+            NoServer, result));
+        EXPECT_EQ(result.pageSheet, QLatin1String(c.kept)) << c.name;
+        const QStringList tagged = QString::fromLatin1(c.tagged).split(u'|');
+        const QString tag = HoldingTag(result.body, tagged[0]);
+        if (!tagged[1].isEmpty())
+        {
+            EXPECT_TRUE(tag.contains("class=\"" + tagged[1] + "\""))
+                << c.name << ": " << result.body.toStdString();
+        }
+        else
+        {
+            EXPECT_TRUE(result.body.contains("kv-center")) << c.name << ": " << result.body.toStdString();
+        }
+    }
+}
+
+// The direction of a page written right to left goes with the body's look, from the body or else
+// from the page's root.
+TEST(WebPageImportStyle, ThePagesDirectionGoesWithTheBody)
+{
+    const struct
+    {
+        const char* html;
+        const char* body;
+        const char* direction;
+    } cases[] = {{"dir=\"rtl\" lang=\"ar\"", "", "direction:rtl;"},
+                 {"dir=\"rtl\"", "dir=\"ltr\"", "direction:ltr;"},
+                 {"", "dir=\"RTL\"", "direction:rtl;"},
+                 {"", "", ""}};
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(
+            QStringLiteral("<!DOCTYPE html><html %1><head></head><body %2><p>Text</p></body></html>")
+                .arg(QLatin1String(c.html), QLatin1String(c.body)),
+            NoServer, result));
+        EXPECT_EQ(result.bodyLook.css, QLatin1String(c.direction)) << c.html << " " << c.body;
+    }
+}

@@ -143,3 +143,32 @@ TEST(CssRuleMatch, StopsWhereItIsStopped)
             [&] { return aborted; });
     EXPECT_EQ(called, QStringList({"1", "2"}));
 }
+
+// Only the names that select elements change: not classes, ids, pseudo-classes, attribute names
+// and values, strings, comments or the steps of nth-child.
+TEST(CssRuleMatch, ReplacesOnlyTheElementNamesOfASelector)
+{
+    const struct
+    {
+        const char* selector;
+        const char* replaced;
+    } cases[] = {
+        {"center", "[center]"},
+        {"table.body CENTER", "[table].body [center]"},
+        {"#center > .center:hover + center", "#center > .center:hover + [center]"},
+        {"table[class=\"body center\"] td[data-x='a]b']",
+         "[table][class=\"body center\"] [td][data-x='a]b']"},
+        {"p:not(h1):nth-child(2n+1)::first-line", "[p]:not([h1]):nth-child(2n+1)::first-line"},
+        {"*.x, h2~h3 /* center */", "*.x, [h2]~[h3] /* center */"},
+        {"x-card\\:wide .a", "[x-card:wide] .a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplaceSelectorElementNames(QLatin1String(c.selector),
+                                              [](const QString& name) { return u'[' + name + u']'; }),
+                  QLatin1String(c.replaced))
+            << c.selector;
+    // A name given back stays as written, escapes and letter case too.
+    EXPECT_EQ(ReplaceSelectorElementNames(QStringLiteral("X-Card\\:wide TD"),
+                                          [](const QString& name) { return name; }),
+              QStringLiteral("X-Card\\:wide TD"));
+}
