@@ -194,6 +194,9 @@ bool CNdbNewsletter::Load(const QString& path)
 
 bool CNdbNewsletter::MarkSendStarted(const QString& path)
 {
+    // Without a file the journal is the send's only record, and nothing can be moved without it.
+    if (!QFileInfo::exists(path))
+        return true;
     CNdbNewsletter stored;
     CPSStreamFile stream;
     if (!stream.Open(path, true, false) || !stored.LoadFromStream(stream))

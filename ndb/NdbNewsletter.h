@@ -75,7 +75,8 @@ class CNdbNewsletter : public CNdbFieldBase<NEWSLETTERFIELDS>
     bool Save(const QString& path, const QString& creator, int creatorMajor, int creatorMinor);
     // Marks the newsletter file at the path, as it is on disk, with the send that starts now, so
     // that the file tells of the send also when its journal is lost; a save of the newsletter
-    // with the send's log drops the mark. False when the file could not be rewritten.
+    // with the send's log drops the mark. A path without a file has nothing to mark. False when
+    // the file could not be read or rewritten.
     static bool MarkSendStarted(const QString& path);
     // The send whose mark this newsletter holds: its log is missing from the file, and so is the
     // journal that held it, or the newsletter would have taken it in and dropped the mark when it

@@ -712,6 +712,11 @@ TEST_F(NdbNewsletterFile, AFileWithoutTheMarkOpensAsBefore)
     EXPECT_FALSE(opened.IsModified());
     EXPECT_EQ(opened.Log().FindEntry(QStringLiteral("bob@example.com"))->GetInt(LogEntryStatus),
               NdbSendPending);
-    EXPECT_FALSE(CNdbNewsletter::MarkSendStarted(Path("missing.kvnl")));
+    // A newsletter not yet saved has no file to mark; none is made.
+    EXPECT_TRUE(CNdbNewsletter::MarkSendStarted(Path("missing.kvnl")));
     EXPECT_FALSE(QFile::exists(Path("missing.kvnl")));
+    // A file that is no newsletter is not marked, nor written over.
+    ASSERT_TRUE(NdbTest::WriteAll(Path("notes.kvnl"), "Call the printer on Monday.\n"));
+    EXPECT_FALSE(CNdbNewsletter::MarkSendStarted(Path("notes.kvnl")));
+    EXPECT_EQ(NdbTest::ReadAll(Path("notes.kvnl")), "Call the printer on Monday.\n");
 }
