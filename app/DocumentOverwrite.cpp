@@ -55,8 +55,14 @@ bool RefuseOpen(const QString& path, const ndb::CNdbBase* openHere)
 
 bool MayWriteOver(const QString& path, const ndb::CNdbBase* openHere, unsigned question, unsigned buttons)
 {
+    return MayWriteOver(path, openHere, LoadAppString(question), buttons);
+}
+
+bool MayWriteOver(const QString& path, const ndb::CNdbBase* openHere, const QString& question,
+                  unsigned buttons)
+{
     if (RefuseOpen(path, openHere))
         return false;
-    return !QFileInfo::exists(path) || AfxMessageBox(LoadAppString(question), buttons) == IDYES;
+    return !QFileInfo::exists(path) || AfxMessageBox(question, buttons) == IDYES;
 }
 } // namespace DocumentOverwrite

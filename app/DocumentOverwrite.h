@@ -21,4 +21,6 @@ bool RefuseOpen(const QString& path, const ndb::CNdbBase* openHere);
 // Whether the new file may go to the path: not refused as open, and, when a file is there
 // already, answered Yes to the question (a string id) asked with the buttons.
 bool MayWriteOver(const QString& path, const ndb::CNdbBase* openHere, unsigned question, unsigned buttons);
+bool MayWriteOver(const QString& path, const ndb::CNdbBase* openHere, const QString& question,
+                  unsigned buttons);
 } // namespace DocumentOverwrite

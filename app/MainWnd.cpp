@@ -18,6 +18,7 @@
 #include "controls/DlgBackgroundWait.h"
 #include "controls/OnlinePage.h"
 #include "controls/PaneFocus.h"
+#include "controls/ReasonText.h"
 #include "editor/LayoutCommandIds.h"
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
@@ -39,8 +40,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLocale>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -71,6 +75,10 @@ constexpr UINT ForeignLockText = 40100;
 constexpr UINT OtherAccountInUseText = 40140;
 constexpr UINT ForeignJournalText = 40141;
 constexpr UINT ForeignSaveText = 40142;
+constexpr UINT JournalMissingQuestion = 40148;
+constexpr UINT NotANewsletterQuestion = 40149;
+constexpr UINT FileNotSavedText = 40170;
+constexpr UINT FolderMissingText = 40171;
 constexpr UINT CantLoadCatalogueText = 12907;
 constexpr UINT LoadingGalleryText = 40306;
 constexpr UINT DownloadingTemplateText = 40307;
@@ -94,6 +102,28 @@ QString CreateFailureReason(const QString& path)
     return QStringLiteral("\n\n") + (problem.isEmpty() ? LoadAppString(FileNotWrittenText) : problem);
 }
 
+// The header of the archive file at the path; none when it is no archive of ours.
+std::optional<ArchiveFileHeader> HeaderOf(const QString& path)
+{
+    std::optional<ArchiveFileHeader> header;
+    ReadArchiveFile(
+        path,
+        [&header](const ArchiveFileHeader& read)
+        {
+            header = read;
+            return false;
+        },
+        [](CPSArchive&) {});
+    return header;
+}
+
+bool IsNewsletterFile(const QString& path)
+{
+    const std::optional<ArchiveFileHeader> header = HeaderOf(path);
+    return header && (header->typeTag == ndb::CNdbNewsletter::FileTypeTag ||
+                      header->typeTag == ndb::CNdbNewsletter::TemplateTypeTag);
+}
+
 QString OpenFailureReason(const QString& path)
 {
     FileKind kind = FileKind::Missing;
@@ -106,15 +136,7 @@ QString OpenFailureReason(const QString& path)
         return LoadAppString(FileNotReadableText);
     if (kind != FileKind::Regular)
         return FormatResourceText(LoadAppString(NotAFileText), {DescribeFileKind(kind)});
-    std::optional<ArchiveFileHeader> header;
-    ReadArchiveFile(
-        path,
-        [&header](const ArchiveFileHeader& read)
-        {
-            header = read;
-            return false;
-        },
-        [](CPSArchive&) {});
+    const std::optional<ArchiveFileHeader> header = HeaderOf(path);
     const QStringList ourTags = {ndb::CNdbNewsletter::FileTypeTag, ndb::CNdbNewsletter::TemplateTypeTag,
                                  ndb::CNdbMailGroup::FileTypeTag};
     if (!header || !ourTags.contains(header->typeTag))
@@ -228,12 +250,24 @@ void ShowError(const QString& text)
     AfxMessageBox(text, MB_ICONERROR);
 }
 
-// A save refused because a link or another account's file took the document's place says so.
-void ShowSaveError(UINT saveFailed, const QString& path)
+// Why the save to the path failed, the system's error number of the failure in hand.
+QString SaveFailureReason(const QString& path, int error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return FormatResourceText(LoadAppString(FolderMissingText), {folder});
+    if (error == 0)
+        return LoadAppString(FileNotWrittenText);
+    return FormatResourceText(LoadAppString(FileNotSavedText), {path, FileErrorText(error)});
+}
+
+// A save refused because a link or another account's file took the document's place says so;
+// any other names the file and the reason.
+void ShowSaveError(UINT saveFailed, const QString& path, int error)
 {
     ShowError(IsForeignFile(path)
                   ? FormatResourceText(LoadAppString(ForeignSaveText), {path, DescribeForeignFile(path)})
-                  : LoadAppString(saveFailed));
+                  : LoadAppString(saveFailed) + QStringLiteral("\n\n") + SaveFailureReason(path, error));
 }
 
 // A new document's name becomes its file name in the folder: it may not leave the folder.
@@ -254,9 +288,11 @@ bool AskToSave(Document& document, UINT question, int nameField, int pathField, 
         return false;
     if (answer == IDYES && finishEdits && !finishEdits())
         return false;
-    if (answer == IDYES && !document.Save(document.GetString(pathField), Creator, CreatorMajor, CreatorMinor))
+    const QString path = document.GetString(pathField);
+    errno = 0;
+    if (answer == IDYES && !document.Save(path, Creator, CreatorMajor, CreatorMinor))
     {
-        ShowSaveError(saveFailed, document.GetString(pathField));
+        ShowSaveError(saveFailed, path, errno);
         return false;
     }
     return true;
@@ -695,6 +731,9 @@ bool CMainWnd::OpenDocument(const QString& path, int kind)
                   OpenFailureReason(path));
         return false;
     }
+    if (auto* newsletter = dynamic_cast<ndb::CNdbNewsletter*>(record.get());
+        newsletter && !AcceptUnfinishedSend(*newsletter))
+        return false;
     const QString name = DocumentName(*record);
     const QString fileName = FileNameOf(path);
     // The web server's threads read the document: the context swaps it under its lock.
@@ -713,6 +752,20 @@ bool CMainWnd::OpenDocument(const QString& path, int kind)
     if (kind == ndb::NdbKindNewsletter && IsForeignFile(journal))
         ShowError(
             FormatResourceText(LoadAppString(ForeignJournalText), {journal, DescribeForeignFile(journal)}));
+    return true;
+}
+
+bool CMainWnd::AcceptUnfinishedSend(ndb::CNdbNewsletter& newsletter)
+{
+    const QString journal = newsletter.UnfinishedSendJournal();
+    if (journal.isEmpty())
+        return true;
+    const QString started = QLocale().toString(newsletter.UnfinishedSendStart(), QLocale::ShortFormat);
+    if (AfxMessageBox(FormatResourceText(LoadAppString(JournalMissingQuestion),
+                                         {newsletter.GetPath(), started, journal}),
+                      MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return false;
+    newsletter.TakeUnfinishedSendAsUnknown();
     return true;
 }
 
@@ -783,10 +836,13 @@ bool CMainWnd::OpenLink(const ndb::CNdbBase* link)
     }
 }
 
-bool CMainWnd::ConfirmOverwrite(const QString& path)
+bool CMainWnd::ConfirmOverwrite(const QString& path, bool newsletter)
 {
-    return DocumentOverwrite::MayWriteOver(path, m_context->GetCurrentDocument(), OverwriteQuestion,
-                                           MB_YESNO);
+    // A newsletter's place taken by anything else is named: the usual question would hide its loss.
+    const QString question = !newsletter || !QFileInfo(path).isFile() || IsNewsletterFile(path)
+                                 ? LoadAppString(OverwriteQuestion)
+                                 : FormatResourceText(LoadAppString(NotANewsletterQuestion), {path});
+    return DocumentOverwrite::MayWriteOver(path, m_context->GetCurrentDocument(), question, MB_YESNO);
 }
 
 void CMainWnd::SaveNewsletterAs(const QString& path)
@@ -804,9 +860,10 @@ void CMainWnd::SaveNewsletterAs(const QString& path)
     }
     // The open document keeps its lock until the copy is written and can be opened in its place.
     std::unique_ptr<ndb::CNdbNewsletter> copy = NewsletterCopies::MakeCopy(*newsletter);
+    errno = 0;
     if (!copy || !copy->Save(path, Creator, CreatorMajor, CreatorMinor))
     {
-        ShowSaveError(CantSaveNewsletterText, path);
+        ShowSaveError(CantSaveNewsletterText, path, errno);
         return;
     }
     const QString openPath = newsletter->GetString(ndb::NewsletterPath);
@@ -836,7 +893,7 @@ bool CMainWnd::CreateEmptyNewsletter(const QString& name, const QString& folder)
     newsletter.SetField(ndb::NewsletterCreated, ndb::CNdbFieldValue(QDateTime::currentDateTime()));
     newsletter.SetField(ndb::NewsletterPath, ndb::CNdbFieldValue(path));
     newsletter.SetField(ndb::NewsletterFileName, ndb::CNdbFieldValue(fileName));
-    if (!ConfirmOverwrite(path))
+    if (!ConfirmOverwrite(path, true))
         return false;
     if (!newsletter.Save(path, QString(), 0, 0))
     {
@@ -859,7 +916,7 @@ bool CMainWnd::CreateMailingList(const QString& name, const QString& folder)
     list.SetField(ndb::MailGroupId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
     list.SetField(ndb::MailGroupPath, ndb::CNdbFieldValue(path));
     list.SetField(ndb::MailGroupFileName, ndb::CNdbFieldValue(fileName));
-    if (!ConfirmOverwrite(path))
+    if (!ConfirmOverwrite(path, false))
         return false;
     if (!list.Save(path, Creator, CreatorMajor, CreatorMinor))
     {
@@ -1044,17 +1101,21 @@ LRESULT CMainWnd::OnFileSave(WPARAM, LPARAM)
     if (ndb::CNdbNewsletter* newsletter = m_context->GetCurrentNewsletter();
         newsletter && newsletter->IsModified())
     {
-        if (newsletter->Save(newsletter->GetString(ndb::NewsletterPath), QString(), 0, 0))
+        const QString path = newsletter->GetString(ndb::NewsletterPath);
+        errno = 0;
+        if (newsletter->Save(path, QString(), 0, 0))
             SetTitle(newsletter->GetString(ndb::NewsletterFileName), false);
         else
-            ShowSaveError(CantSaveNewsletterText, newsletter->GetString(ndb::NewsletterPath));
+            ShowSaveError(CantSaveNewsletterText, path, errno);
     }
     else if (ndb::CNdbMailGroup* list = m_context->GetOpenMailingList(); list && list->IsModified())
     {
-        if (list->Save(list->GetString(ndb::MailGroupPath), QString(), 0, 0))
+        const QString path = list->GetString(ndb::MailGroupPath);
+        errno = 0;
+        if (list->Save(path, QString(), 0, 0))
             SetTitle(list->GetString(ndb::MailGroupFileName), false);
         else
-            ShowSaveError(CantSaveMailingListText, list->GetString(ndb::MailGroupPath));
+            ShowSaveError(CantSaveMailingListText, path, errno);
     }
     else
     {
@@ -1083,7 +1144,7 @@ LRESULT CMainWnd::OnFileSaveAs(WPARAM, LPARAM)
         if (dialog.DoModal() != IDOK)
             return 0;
         path = dialog.GetPathName();
-        if (ConfirmOverwrite(path))
+        if (ConfirmOverwrite(path, true))
             break;
     }
     SaveNewsletterAs(path);

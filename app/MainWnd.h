@@ -134,7 +134,10 @@ private:
     bool IsHelpWindowOpen() const { return m_help && m_help->IsWindow(); }
     bool SaveTemplate(const QString& path);
     // An open document is refused at once; an existing file is written over only on Yes.
-    bool ConfirmOverwrite(const QString& path);
+    bool ConfirmOverwrite(const QString& path, bool newsletter);
+    // A newsletter whose file was marked by a send whose journal is gone is opened only when the
+    // person agrees to have that send's recipients taken as unknown.
+    bool AcceptUnfinishedSend(ndb::CNdbNewsletter& newsletter);
     void RebuildRecentItems(CMenu& popup) const;
     CMenu* FindRecentPopup() const;
     bool IsEnabledByTable(UINT id, bool& enabled) const;

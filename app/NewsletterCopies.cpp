@@ -2,13 +2,16 @@
 
 #include "base/ArchiveFile.h"
 #include "base/PSStreamMemory.h"
+#include "ndb/NdbLogEntry.h"
 #include "ndb/NdbNewsletter.h"
+#include "ndb/NdbSendJournal.h"
 
+#include <algorithm>
 #include <vector>
 
-namespace NewsletterCopies
+namespace
 {
-std::unique_ptr<ndb::CNdbNewsletter> MakeCopy(ndb::CNdbNewsletter& newsletter)
+std::unique_ptr<ndb::CNdbNewsletter> Duplicate(ndb::CNdbNewsletter& newsletter)
 {
     using ndb::CNdbNewsletter;
     CPSStreamMemory stream;
@@ -25,17 +28,48 @@ std::unique_ptr<ndb::CNdbNewsletter> MakeCopy(ndb::CNdbNewsletter& newsletter)
     auto copy = std::make_unique<CNdbNewsletter>();
     if (!copy->LoadFromStream(stream))
         return nullptr;
-    copy->SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
-    copy->Log().DeleteAllEntries();
-    copy->HandledBounces().clear();
+    return copy;
+}
+
+void StartNewIssue(ndb::CNdbNewsletter& copy)
+{
+    copy.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
+    copy.Log().DeleteAllEntries();
+    copy.HandledBounces().clear();
+}
+} // namespace
+
+namespace NewsletterCopies
+{
+bool HoldsUnfinishedSend(const ndb::CNdbNewsletter& newsletter)
+{
+    const auto& entries = newsletter.Log().GetEntries();
+    return std::ranges::any_of(entries,
+                               [](const auto& entry) {
+                                   return entry.second &&
+                                          entry.second->GetInt(ndb::LogEntryStatus) == ndb::NdbSendUnknown;
+                               }) ||
+           ndb::CNdbSendJournal::HoldsHandOver(newsletter.GetPath());
+}
+
+std::unique_ptr<ndb::CNdbNewsletter> MakeCopy(ndb::CNdbNewsletter& newsletter)
+{
+    auto copy = Duplicate(newsletter);
+    if (!copy)
+        return nullptr;
+    if (HoldsUnfinishedSend(newsletter))
+        ndb::CNdbSendJournal::ApplyTo(copy->Log(), newsletter.GetPath());
+    else
+        StartNewIssue(*copy);
     return copy;
 }
 
 std::unique_ptr<ndb::CNdbNewsletter> MakeTemplate(ndb::CNdbNewsletter& newsletter)
 {
-    auto copy = MakeCopy(newsletter);
+    auto copy = Duplicate(newsletter);
     if (!copy)
         return nullptr;
+    StartNewIssue(*copy);
     copy->SetField(ndb::NewsletterTemplateFlag, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
     for (const int id :
          {ndb::NewsletterPath, ndb::NewsletterImportance, ndb::NewsletterCreated, ndb::NewsletterTime200})

@@ -218,3 +218,8 @@ QString StoredReasonText(const QString& stored)
 {
     return ReasonText(Reason::FromStored(stored));
 }
+
+QString FileErrorText(int errorNumber)
+{
+    return FileErrorWords(errorNumber);
+}

@@ -9,3 +9,5 @@
 QString ReasonText(const Reason& reason);
 // A reason as the send log and the journal keep it; text not in the stored form as it stands.
 QString StoredReasonText(const QString& stored);
+// Why a file could not be written, for the system's error number: "the disk is full".
+QString FileErrorText(int errorNumber);

@@ -38,6 +38,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -84,6 +85,7 @@ enum SendStatusTexts
     JournalRefusedText = 12146,
     ForeignJournalText = 12147,
     JournalFailedText = 12148,
+    FileNotMarkedText = 12149,
     SpokenProgressText = 12122,
     SpokenFinishedText = 12123,
     SpokenUploadText = 12124,
@@ -201,6 +203,14 @@ bool MatchRenderedImage(const QString& value, QString& name, QString& extension,
     extension = value.mid(dot + 1, pid - dot - 1);
     pipeline = value.mid(pid + Pid.size());
     return true;
+}
+// Why the newsletter file could not be marked with the send that starts; empty when it was.
+QString MarkProblem(const QString& path)
+{
+    errno = 0;
+    if (ndb::CNdbNewsletter::MarkSendStarted(path))
+        return {};
+    return LoadAppString(FileNotMarkedText).arg(path, FileErrorText(errno != 0 ? errno : EIO));
 }
 } // namespace
 
@@ -334,11 +344,16 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
         EndDialog(IDCANCEL);
         return 0;
     }
-    // Every message is journalled as it goes: without a journal nothing is sent.
+    // Every message is journalled as it goes, and the file tells that a send began, so that a lost
+    // journal is noticed: without both nothing is sent.
+    QString refusal;
     if (m_journal && !m_journal->Open())
+        refusal = JournalProblem();
+    else if (m_journal)
+        refusal = MarkProblem(newsletter->GetPath());
+    if (!refusal.isEmpty())
     {
-        AfxMessageBox(LoadAppString(JournalRefusedText).arg(JournalProblem(), GetMyDocumentsFolder()),
-                      MB_ICONERROR);
+        AfxMessageBox(LoadAppString(JournalRefusedText).arg(refusal, GetMyDocumentsFolder()), MB_ICONERROR);
         EndDialog(IDCANCEL);
         return 0;
     }

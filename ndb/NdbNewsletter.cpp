@@ -3,7 +3,10 @@
 #include "base/ArchiveFile.h"
 #include "base/PSStreamFile.h"
 #include "ndb/NdbArchiveValues.h"
+#include "ndb/NdbLogEntry.h"
 #include "ndb/NdbSendJournal.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -113,6 +116,7 @@ bool CNdbNewsletter::IsValidFieldValue(int id, const CNdbFieldValue& value) cons
         return value.GetType() == NdbValueIntCode;
     case NewsletterCreated:
     case NewsletterTime200:
+    case NewsletterSendStarted:
         return value.GetType() == NdbValueTime;
     case NewsletterTemplateFlag:
     case NewsletterFlag510:
@@ -179,7 +183,59 @@ bool CNdbNewsletter::Load(const QString& path)
     // Statuses of a send that ended before the document was saved again.
     if (CNdbSendJournal::ApplyTo(m_log, path) > 0)
         SetModified(true);
+    // With its journal the send's record is whole again; the next save holds it and no mark.
+    if (!UnfinishedSendJournal().isEmpty() && QFileInfo::exists(CNdbSendJournal::PathFor(path)))
+    {
+        DropSendMark();
+        SetModified(true);
+    }
     return true;
+}
+
+bool CNdbNewsletter::MarkSendStarted(const QString& path)
+{
+    // Without a file the journal is the send's only record, and nothing can be moved without it.
+    if (!QFileInfo::exists(path))
+        return true;
+    CNdbNewsletter stored;
+    CPSStreamFile stream;
+    if (!stream.Open(path, true, false) || !stored.LoadFromStream(stream))
+        return false;
+    stream.Close();
+    stored.SetField(NewsletterSendJournal,
+                    CNdbFieldValue(QFileInfo(CNdbSendJournal::PathFor(path)).fileName()));
+    stored.SetField(NewsletterSendStarted, CNdbFieldValue(QDateTime::currentDateTime()));
+    return stored.WriteDocument(path, FileTypeTag, QString(), 0, 0, nullptr, nullptr);
+}
+
+QDateTime CNdbNewsletter::UnfinishedSendStart() const
+{
+    CNdbFieldValue started;
+    return GetField(NewsletterSendStarted, started) ? started.GetTime() : QDateTime();
+}
+
+int CNdbNewsletter::TakeUnfinishedSendAsUnknown()
+{
+    int unknown = 0;
+    for (const auto& user : m_users.GetUsers())
+    {
+        const QString address = user->GetString(UserEmail);
+        const CNdbLogEntry* entry = m_log.FindEntry(address);
+        const int status = entry ? entry->GetInt(LogEntryStatus) : 0;
+        if (user->IsBlocked() || address.isEmpty() || (status != 0 && status != NdbSendPending))
+            continue;
+        m_log.SetStatus(NdbSendUnknown, address);
+        ++unknown;
+    }
+    DropSendMark();
+    SetModified(true);
+    return unknown;
+}
+
+void CNdbNewsletter::DropSendMark()
+{
+    RemoveField(NewsletterSendJournal);
+    RemoveField(NewsletterSendStarted);
 }
 
 bool CNdbNewsletter::LoadTemplate(const QString& path, ObjectMap& objects, TextMap& texts)

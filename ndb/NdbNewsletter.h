@@ -9,6 +9,8 @@
 #include "ndb/NdbStyle.h"
 #include "ndb/NdbUserList.h"
 
+#include <QDateTime>
+
 #include <map>
 #include <memory>
 
@@ -28,6 +30,9 @@ enum NEWSLETTERFIELDS
     NewsletterTemplateFlag = 500,
     NewsletterFlag510 = 510,
     NewsletterHandledBounces = 530, // text: the handled bounce messages' ids, one a line
+    // While a send's log is not in the file: the file name of its journal and the send's start.
+    NewsletterSendJournal = 540,
+    NewsletterSendStarted = 550,
     NewsletterLastClassStyle = 999, // class styles are named "c" and this number plus 1
 };
 
@@ -68,6 +73,20 @@ class CNdbNewsletter : public CNdbFieldBase<NEWSLETTERFIELDS>
     // failure. Saved to its own path, the newsletter first takes in its send journal, which
     // then goes.
     bool Save(const QString& path, const QString& creator, int creatorMajor, int creatorMinor);
+    // Marks the newsletter file at the path, as it is on disk, with the send that starts now, so
+    // that the file tells of the send also when its journal is lost; a save of the newsletter
+    // with the send's log drops the mark. A path without a file has nothing to mark. False when
+    // the file could not be read or rewritten.
+    static bool MarkSendStarted(const QString& path);
+    // The send whose mark this newsletter holds: its log is missing from the file, and so is the
+    // journal that held it, or the newsletter would have taken it in and dropped the mark when it
+    // was loaded. Empty when there is none.
+    QString UnfinishedSendJournal() const { return GetString(NewsletterSendJournal); }
+    QDateTime UnfinishedSendStart() const;
+    // The recipients that the send of the mark could have mailed (neither blocked nor already
+    // answered for) become unknown, so that nobody of them is mailed again unasked; the mark goes.
+    // The number of them.
+    int TakeUnfinishedSendAsUnknown();
     // A template file: tag "KVNLT", format 2007.2 or older, field 500 true. Its extras are added
     // to objects and texts; keys already there keep their entries.
     bool LoadTemplate(const QString& path, ObjectMap& objects, TextMap& texts);
@@ -112,6 +131,7 @@ private:
     bool WriteDocument(const QString& path, const QString& typeTag, const QString& creator, int creatorMajor,
                        int creatorMinor, const ObjectMap* objects, const TextMap* texts);
     void TakeContentOf(CNdbNewsletter& other);
+    void DropSendMark();
 
     gre::CGreProject m_project;
     CNdbLayout m_layout;

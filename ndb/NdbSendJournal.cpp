@@ -292,12 +292,12 @@ QString CNdbSendJournal::PathFor(const QString& newsletterPath)
     return newsletterPath + QStringLiteral(".journal");
 }
 
-int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused)
+std::optional<CNdbSendJournal::Lines> CNdbSendJournal::ReadLines(const QString& newsletterPath, bool* refused)
 {
     if (refused)
         *refused = false;
     if (newsletterPath.isEmpty())
-        return 0;
+        return std::nullopt;
     // Opened as the lock is: never through a link, a FIFO does not block, only our own file.
     FileKind kind = FileKind::Missing;
     const int handle = OpenOwnRegularFile(PathFor(newsletterPath), O_RDONLY, &kind);
@@ -305,7 +305,7 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
     {
         if (refused)
             *refused = kind != FileKind::Missing && kind != FileKind::Unreadable;
-        return 0;
+        return std::nullopt;
     }
     struct stat info
     {
@@ -313,22 +313,41 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
     if (::fstat(handle, &info) != 0)
     {
         ::close(handle);
-        return 0;
+        return std::nullopt;
     }
     QFile file;
     if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
     {
         ::close(handle);
-        return 0;
+        return std::nullopt;
     }
     if (info.st_size > MaxJournalBytes)
+        return std::nullopt;
+    Lines read;
+    read.written =
+        QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
+    read.lines = file.readAll().split('\n');
+    // The piece after the last line end is empty, or a line the crash cut short.
+    read.lines.removeLast();
+    return read;
+}
+
+bool CNdbSendJournal::HoldsHandOver(const QString& newsletterPath)
+{
+    const QByteArray handOver = QByteArray::number(NdbSendUnknown) + '\t';
+    const std::optional<Lines> read = ReadLines(newsletterPath, nullptr);
+    return read && std::ranges::any_of(read->lines,
+                                       [&](const QByteArray& line) { return line.startsWith(handOver); });
+}
+
+int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused)
+{
+    const std::optional<Lines> read = ReadLines(newsletterPath, refused);
+    if (!read)
         return 0;
     // Lines without a time, from before the journal kept one, took place before its last change.
-    const QDateTime written =
-        QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
-    QList<QByteArray> lines = file.readAll().split('\n');
-    // The piece after the last line end is empty, or a line the crash cut short.
-    lines.removeLast();
+    const QDateTime& written = read->written;
+    const QList<QByteArray>& lines = read->lines;
     int applied = 0;
     // The last attempt of each address as the log had it before: one at a line's time or later,
     // to the second the log keeps, means that the log holds the line already (its send window

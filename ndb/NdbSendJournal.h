@@ -2,6 +2,8 @@
 
 #include "base/Reason.h"
 
+#include <QByteArrayList>
+#include <QDateTime>
 #include <QString>
 
 #include <chrono>
@@ -69,6 +71,10 @@ public:
     // another account is not read (anyone who can write the folder could have planted it to mark
     // recipients as sent): refused then tells so, and nothing is set.
     static int ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused = nullptr);
+    // Whether the journal beside the newsletter file has a hand-over line: a message of its send
+    // went over, so the send's record is in the journal until a save of the newsletter holds it.
+    // A journal that is not read (see ApplyTo) has none.
+    static bool HoldsHandOver(const QString& newsletterPath);
     static void Remove(const QString& newsletterPath);
 
     // Every sync of a journal's data to the disk goes through this function (fdatasync by
@@ -77,6 +83,16 @@ public:
     static void SetDataSyncForTesting(DataSync sync);
 
 private:
+    struct Lines
+    {
+        QList<QByteArray> lines;
+        // When the file was last changed.
+        QDateTime written;
+    };
+    // The whole lines of the journal beside the newsletter file; none when it is missing, too
+    // large or not ours to read (refused then tells which).
+    static std::optional<Lines> ReadLines(const QString& newsletterPath, bool* refused);
+
     bool OpenLocked();
     // Writes the line; its number in the order of writing, 0 when it was not written.
     quint64 Write(const QByteArray& line);

@@ -1,10 +1,14 @@
 #include "ShellTestSupport.h"
 
 #include "app/DocumentLock.h"
+#include "ndb/NdbFileHelpers.h"
+#include "ndb/NdbLogEntry.h"
+#include "ndb/NdbSendJournal.h"
 #include "support/CaseWait.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 using namespace ShellTest;
 
@@ -33,6 +37,11 @@ protected:
         ASSERT_TRUE(withRecipient.Save(m_path, "Kelvora", 2007, 1));
     }
     ndb::CNdbNewsletter* Open() { return m_app->GetContext()->GetCurrentNewsletter(); }
+    int StatusInOpen(const QString& address)
+    {
+        const ndb::CNdbLogEntry* entry = Open()->Log().FindEntry(address);
+        return entry ? entry->GetInt(ndb::LogEntryStatus) : 0;
+    }
 
     QString m_path;
 };
@@ -110,7 +119,8 @@ TEST_F(DocumentCommands, AFailedSaveAsKeepsTheDocumentOpenAndLocked)
     ModalScript answers;
     answers.Box("OK").Start();
     window.SaveNewsletterAs(Document("no such folder/June.kvnl"));
-    EXPECT_EQ(answers.boxTexts, QStringList{"Can't save newsletter!"});
+    EXPECT_EQ(answers.boxTexts, QStringList{"Can't save newsletter!\n\nThe folder " +
+                                            Document("no such folder") + " does not exist."});
     EXPECT_EQ(Open()->GetPath(), m_path);
     EXPECT_TRUE(InUse(m_path));
 }
@@ -214,4 +224,158 @@ TEST_F(DocumentCommands, NewDocumentsAreNamedFilesOfTheirFolder)
     EXPECT_EQ(list->GetPath(), Document("Club.kvmg"));
     EXPECT_EQ(HeaderOf(Document("Club.kvmg")).creator, "Kelvora");
     EXPECT_TRUE(window.GetMailGroupView().IsWindowVisible());
+}
+
+// A send whose record lives only in this newsletter (someone in doubt, or messages handed over in
+// the journal beside its file) goes on in the copy: same identifier, same log, so the copy's Send
+// mails nobody twice unasked. A send that is over and clean leaves a new issue with an empty log.
+TEST_F(DocumentCommands, SaveAsCarriesAnUnfinishedSendAndStartsANewIssueAfterAFinishedOne)
+{
+    const QString ann = QStringLiteral("ann@example.org");
+    enum class Record
+    {
+        Finished,
+        InDoubt,
+        InTheJournal,
+    };
+    const struct
+    {
+        const char* name;
+        Record record;
+        bool carried;
+        int annInCopy;
+    } cases[] = {
+        {"a finished send", Record::Finished, false, 0},
+        {"a recipient in doubt in the log", Record::InDoubt, true, ndb::NdbSendUnknown},
+        {"hand-overs in the journal", Record::InTheJournal, true, ndb::NdbSendSent},
+    };
+    CMainWnd& window = StartProgram();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString path = Document(QStringLiteral("%1.kvnl").arg(int(c.record)));
+        ASSERT_TRUE(QFile::copy(m_path, path));
+        {
+            ndb::CNdbNewsletter stored;
+            ASSERT_TRUE(stored.Load(path));
+            if (c.record != Record::InTheJournal)
+                stored.Log().SetStatus(c.record == Record::InDoubt ? ndb::NdbSendUnknown : ndb::NdbSendSent,
+                                       ann);
+            ASSERT_TRUE(stored.Save(path, "Kelvora", 2007, 1));
+        }
+        if (c.record == Record::InTheJournal)
+        {
+            ndb::CNdbSendJournal journal(path);
+            ASSERT_TRUE(journal.Open());
+            ASSERT_TRUE(journal.HandOver(ann));
+            ASSERT_TRUE(journal.Append(ndb::NdbSendSent, ann, {}, false));
+        }
+        ASSERT_TRUE(window.OpenNewsletter(path));
+        const QString id = Open()->GetString(ndb::NewsletterId);
+        const QString copy = Document(QStringLiteral("%1 copy.kvnl").arg(int(c.record)));
+        {
+            // The journal taken in changed the open newsletter: it is left unsaved as the copy opens.
+            ModalScript answers;
+            answers.File(copy);
+            if (c.record == Record::InTheJournal)
+                answers.Box("No");
+            answers.Start();
+            ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
+            EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        }
+        ASSERT_EQ(Open()->GetPath(), copy);
+        EXPECT_EQ(Open()->GetString(ndb::NewsletterId) == id, c.carried);
+        EXPECT_EQ(StatusInOpen(ann), c.annInCopy);
+        ndb::CNdbNewsletter saved;
+        ASSERT_TRUE(saved.Load(copy));
+        const ndb::CNdbLogEntry* entry = saved.Log().FindEntry(ann);
+        EXPECT_EQ(entry ? entry->GetInt(ndb::LogEntryStatus) : 0, c.annInCopy);
+        EXPECT_FALSE(QFile::exists(ndb::CNdbSendJournal::PathFor(copy)));
+    }
+}
+
+// A newsletter saved over a file of another kind would lose that file: the question names it. No
+// asks for another name; Yes replaces it.
+TEST_F(DocumentCommands, SaveAsOntoAFileThatIsNoNewsletterSaysSo)
+{
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(window.OpenNewsletter(m_path));
+    const QString notes = Document("notes.txt");
+    ASSERT_TRUE(WriteFile(notes, "Call the printer on Monday.\n"));
+    const QString question = "The file " + notes +
+                             " is not a Kelvora newsletter.\n\nDo you want to replace it with the "
+                             "newsletter? What the file holds now is lost.";
+    {
+        ModalScript answers;
+        answers.File(notes).Box("No").Escape().Start();
+        ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_EQ(answers.boxTexts, QStringList{question});
+    }
+    EXPECT_EQ(ReadFile(notes), "Call the printer on Monday.\n");
+    EXPECT_EQ(Open()->GetPath(), m_path);
+    {
+        ModalScript answers;
+        answers.File(notes).Box("Yes").Start();
+        ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_EQ(answers.boxTexts, QStringList{question});
+    }
+    EXPECT_EQ(HeaderOf(notes).typeTag, "KVN");
+    EXPECT_EQ(Open()->GetPath(), notes);
+}
+
+// Save says which file it could not write and why.
+TEST_F(DocumentCommands, AFailedSaveNamesTheFileAndTheReason)
+{
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(window.OpenNewsletter(m_path));
+    window.SendMessage(WM_COMMAND, ID_CURBASE_CHANGED);
+    ModalScript answers;
+    answers.Box("OK").Start();
+    {
+        const NdbTest::FileSizeLimit full(64);
+        ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Save"}));
+    }
+    EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+    EXPECT_EQ(answers.boxTexts, QStringList{"Can't save newsletter!\n\nThe file " + m_path +
+                                            " could not be written: the file is larger than this "
+                                            "account may write."});
+    EXPECT_TRUE(Open()->IsModified());
+}
+
+// A send marked the file, and its journal is gone (a copy without it, a sync tool that skips it):
+// nobody knows whom it mailed. The open says so; No leaves the file closed for the journal to be
+// put back, Yes takes the send's recipients as unknown, so that Send asks before mailing them.
+TEST_F(DocumentCommands, OpeningAMarkedFileWithoutItsJournalSaysSoAndAsks)
+{
+    ASSERT_TRUE(ndb::CNdbNewsletter::MarkSendStarted(m_path));
+    ndb::CNdbNewsletter marked;
+    ASSERT_TRUE(marked.Load(m_path));
+    const QString question =
+        QStringLiteral("A send from the newsletter %1 began on %2, but its send journal June.kvnl.journal is "
+                       "not beside the file, so nobody knows whom that send mailed.\n\nIf the newsletter was "
+                       "moved or copied without it, answer No, put the journal back beside the file and open "
+                       "it again.\n\nOpen it now? Every recipient whom the send log does not show as mailed "
+                       "or refused is then taken as \"unknown\", and Send asks before it mails any of them "
+                       "again.")
+            .arg(m_path, QLocale().toString(marked.UnfinishedSendStart(), QLocale::ShortFormat));
+    CMainWnd& window = StartProgram();
+    {
+        ModalScript answers;
+        answers.Box("No").Start();
+        EXPECT_FALSE(window.OpenNewsletter(m_path));
+        EXPECT_EQ(answers.boxTexts, QStringList{question});
+    }
+    EXPECT_EQ(Open(), nullptr);
+    EXPECT_FALSE(InUse(m_path));
+    {
+        ModalScript answers;
+        answers.Box("Yes").Start();
+        EXPECT_TRUE(window.OpenNewsletter(m_path));
+        EXPECT_EQ(answers.boxTexts, QStringList{question});
+    }
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(StatusInOpen(QStringLiteral("ann@example.org")), ndb::NdbSendUnknown);
+    EXPECT_TRUE(Open()->IsModified());
 }

@@ -120,8 +120,20 @@ protected:
     testing::AssertionResult Start(QProcess& program, PeerGroupGuard& group, const QString& path,
                                    QString& mainId)
     {
-        if (!ShellTest::StartProgramProcess(program, group, Path("program"), {path}))
+        if (!StartOn(program, group, path))
             return testing::AssertionFailure() << "the program did not start";
+        return Opened(program, path, mainId);
+    }
+
+    // The program started on the newsletter, before it opened it.
+    bool StartOn(QProcess& program, PeerGroupGuard& group, const QString& path)
+    {
+        return ShellTest::StartProgramProcess(program, group, Path("program"), {path});
+    }
+
+    // The program has opened the newsletter and shows it in its main window.
+    static testing::AssertionResult Opened(QProcess& program, const QString& path, QString& mainId)
+    {
         // The document is opened once the main window shows. Asked before any window is
         // managed, wmctrl fails on the empty client list.
         QString owner;

@@ -416,8 +416,9 @@ TEST_F(SendFaults, AJournalThatCannotBeWrittenRefusesTheSendAndSaysWhyAndWhereTo
     const QString advice =
         QStringLiteral(
             "\n\nA send notes each message in the journal beside the newsletter as it goes, so that "
-            "nobody is mailed twice after a crash. Save the newsletter in a folder you may write, "
-            "for example %1 (File > Save As), and send it from there.")
+            "nobody is mailed twice after a crash. Make room on the disk, or let the folder be written, "
+            "and send again; or move the newsletter file, together with its journal if it has one, to a "
+            "folder you may write, for example %1, open it there and send it.")
             .arg(GetMyDocumentsFolder());
     enum Obstacle
     {
@@ -532,10 +533,13 @@ TEST_F(SendFaults, AJournalThatFailsDuringTheSendStopsItAsAbortDoes)
                        "account may write")
             .arg(journal);
     EXPECT_EQ(m_app.messages,
-              QStringList{QStringLiteral("Sending stopped: %1.\nThe recipients not mailed yet stay "
-                                         "pending. Save the newsletter in a folder you may write, "
-                                         "for example %2 (File > Save As), and send the rest from "
-                                         "there.")
+              QStringList{QStringLiteral("Sending stopped: %1.\nThe send log keeps who was mailed, and the "
+                                         "recipients not mailed yet stay pending. To send the rest, make "
+                                         "room on the disk, or let the folder be written, then save the "
+                                         "newsletter (File > Save) and send again; or close the newsletter "
+                                         "without saving it, move the file together with its journal to a "
+                                         "folder you may write, for example %2, open it there and send "
+                                         "again.")
                               .arg(why, GetMyDocumentsFolder())});
     EXPECT_EQ(server.Received().count("."), 1) << "the second message is held back before its end";
     const auto users = AllUsers(*newsletter);

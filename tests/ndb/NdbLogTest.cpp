@@ -581,3 +581,38 @@ TEST(NdbSendJournal, ManyConnectionsHandOverAtOnce)
             EXPECT_EQ(entry->GetAttempts(), 1);
         }
 }
+
+// Only a message that went over leaves a record that the newsletter file may lack.
+TEST(NdbSendJournal, HoldsAHandOverOnlyWhenAMessageWentOver)
+{
+    const struct
+    {
+        const char* name;
+        const char* lines;
+        bool handOver;
+    } cases[] = {
+        {"no journal", nullptr, false},
+        {"only the start", "start\t1700000000000\n", false},
+        {"a deferral without a message", "start\t1700000000000\n40\tann%40example.com\t1700000000001\t\t0\n",
+         false},
+        {"a hand-over", "start\t1700000000000\n50\tann%40example.com\t1700000000001\n", true},
+        {"a hand-over and its answer",
+         "start\t1700000000000\n50\tann%40example.com\t1700000000001\n10\tann%40example."
+         "com\t1700000000002\t\t0\n",
+         true},
+        {"a hand-over cut short", "start\t1700000000000\n50\tann%40exa", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("news.kvnl"));
+        if (c.lines)
+        {
+            QFile journal(CNdbSendJournal::PathFor(path));
+            ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+            journal.write(c.lines);
+        }
+        EXPECT_EQ(CNdbSendJournal::HoldsHandOver(path), c.handOver);
+    }
+}

@@ -1,5 +1,8 @@
 #include "ndb/NdbNewsletter.h"
+#include "base/PSStreamFile.h"
+#include "ndb/NdbLogEntry.h"
 #include "ndb/NdbMailGroup.h"
+#include "ndb/NdbSendJournal.h"
 #include "ndb/NdbShortcuts.h"
 
 #include "gre/GreSamples.h"
@@ -604,4 +607,116 @@ TEST_F(NdbNewsletterFile, FuzzSeedsLoad)
     EXPECT_EQ(seeds.size(), 4);
     for (const QString& seed : seeds)
         EXPECT_TRUE(CNdbNewsletter().Load(corpus + seed)) << seed.toStdString();
+}
+
+// A send marks the file as it is on disk; opened with its journal, the newsletter takes the
+// send's statuses in and the next save leaves neither mark nor journal. The mark is a field of
+// the newsletter's own, so the file keeps its format and an older reader opens it.
+TEST_F(NdbNewsletterFile, AMarkedFileOpenedWithItsJournalTakesItInAndIsSavedUnmarked)
+{
+    const QString path = SavedSample("marked.kvnl");
+    const QString journalPath = CNdbSendJournal::PathFor(path);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    {
+        CNdbSendJournal journal(path);
+        ASSERT_TRUE(journal.Open());
+        ASSERT_TRUE(CNdbNewsletter::MarkSendStarted(path));
+        ASSERT_TRUE(journal.HandOver(QStringLiteral("bob@example.com")));
+        ASSERT_TRUE(journal.Append(NdbSendSent, QStringLiteral("bob@example.com"), {}, false));
+    }
+    EXPECT_TRUE(NdbTest::ReadAll(path).startsWith(NdbTest::Header("KVN", 2007, 2)));
+    {
+        CNdbNewsletter stored;
+        CPSStreamFile stream;
+        ASSERT_TRUE(stream.Open(path, true, false));
+        ASSERT_TRUE(stored.LoadFromStream(stream));
+        EXPECT_EQ(stored.UnfinishedSendJournal(), "marked.kvnl.journal");
+        EXPECT_GE(stored.UnfinishedSendStart(), before);
+        EXPECT_LE(stored.UnfinishedSendStart(), QDateTime::currentDateTime());
+        // Everything else stays as the file had it.
+        EXPECT_EQ(stored.Users().GetCount(), 2);
+        EXPECT_EQ(stored.Sender().GetString(SenderFromAddress), "news@example.com");
+    }
+
+    CNdbNewsletter reopened;
+    ASSERT_TRUE(reopened.Load(path));
+    EXPECT_EQ(reopened.UnfinishedSendJournal(), "");
+    EXPECT_TRUE(reopened.IsModified());
+    EXPECT_EQ(reopened.Log().FindEntry(QStringLiteral("bob@example.com"))->GetInt(LogEntryStatus),
+              NdbSendSent);
+    ASSERT_TRUE(reopened.Save(path, QStringLiteral("Kelvora"), 2007, 1));
+    EXPECT_FALSE(QFile::exists(journalPath));
+    CNdbNewsletter saved;
+    ASSERT_TRUE(saved.Load(path));
+    EXPECT_EQ(saved.UnfinishedSendJournal(), "");
+    EXPECT_FALSE(saved.IsModified());
+}
+
+// Without its journal a marked file keeps the mark when loaded: whom the send mailed is not known.
+// Taken as unknown are exactly the recipients the send could have mailed.
+TEST_F(NdbNewsletterFile, AMarkedFileWithoutItsJournalKeepsTheMarkUntilItsRecipientsAreTakenAsUnknown)
+{
+    const struct
+    {
+        const char* address;
+        int loggedStatus;
+        bool blocked;
+        int statusAfter;
+    } recipients[] = {
+        {"ann@example.com", 0, false, NdbSendUnknown},
+        {"bob@example.com", NdbSendPending, false, NdbSendUnknown},
+        {"cy@example.com", NdbSendSent, false, NdbSendSent},
+        {"dan@example.com", NdbSendFailedPermanently, false, NdbSendFailedPermanently},
+        {"eve@example.com", NdbSendUnknown, false, NdbSendUnknown},
+        {"fay@example.com", 0, true, 0},
+    };
+    const QString path = Path("moved.kvnl");
+    {
+        CNdbNewsletter newsletter(QStringLiteral("Moved"));
+        for (const auto& r : recipients)
+        {
+            auto user = std::make_unique<CNdbUser>();
+            user->SetField(UserEmail, CNdbFieldValue(QString::fromLatin1(r.address)));
+            user->SetField(UserBlocked, CNdbFieldValue(NdbValueBool, r.blocked));
+            newsletter.Users().AddUser(std::move(user));
+            if (r.loggedStatus != 0)
+                newsletter.Log().SetStatus(r.loggedStatus, QString::fromLatin1(r.address));
+        }
+        ASSERT_TRUE(newsletter.Save(path, QStringLiteral("Kelvora"), 2007, 1));
+    }
+    ASSERT_TRUE(CNdbNewsletter::MarkSendStarted(path));
+
+    CNdbNewsletter opened;
+    ASSERT_TRUE(opened.Load(path));
+    EXPECT_EQ(opened.UnfinishedSendJournal(), "moved.kvnl.journal");
+    EXPECT_TRUE(opened.UnfinishedSendStart().isValid());
+    EXPECT_FALSE(opened.IsModified());
+    EXPECT_EQ(opened.TakeUnfinishedSendAsUnknown(), 2);
+    EXPECT_EQ(opened.UnfinishedSendJournal(), "");
+    EXPECT_TRUE(opened.IsModified());
+    for (const auto& r : recipients)
+    {
+        const CNdbLogEntry* entry = opened.Log().FindEntry(QString::fromLatin1(r.address));
+        EXPECT_EQ(entry ? entry->GetInt(LogEntryStatus) : 0, r.statusAfter) << r.address;
+    }
+}
+
+// A file from before the mark, or one whose send's log was saved, opens as it always did.
+TEST_F(NdbNewsletterFile, AFileWithoutTheMarkOpensAsBefore)
+{
+    const QString path = SavedSample("plain.kvnl");
+    CNdbNewsletter opened;
+    ASSERT_TRUE(opened.Load(path));
+    EXPECT_EQ(opened.UnfinishedSendJournal(), "");
+    EXPECT_FALSE(opened.UnfinishedSendStart().isValid());
+    EXPECT_FALSE(opened.IsModified());
+    EXPECT_EQ(opened.Log().FindEntry(QStringLiteral("bob@example.com"))->GetInt(LogEntryStatus),
+              NdbSendPending);
+    // A newsletter not yet saved has no file to mark; none is made.
+    EXPECT_TRUE(CNdbNewsletter::MarkSendStarted(Path("missing.kvnl")));
+    EXPECT_FALSE(QFile::exists(Path("missing.kvnl")));
+    // A file that is no newsletter is not marked, nor written over.
+    ASSERT_TRUE(NdbTest::WriteAll(Path("notes.kvnl"), "Call the printer on Monday.\n"));
+    EXPECT_FALSE(CNdbNewsletter::MarkSendStarted(Path("notes.kvnl")));
+    EXPECT_EQ(NdbTest::ReadAll(Path("notes.kvnl")), "Call the printer on Monday.\n");
 }
