@@ -1552,8 +1552,10 @@ TEST_F(SendCommands, HostilePageRunsNowhereAndMailsPicturesOnly)
     QProcess phpRun;
     phpRun.start(QStringLiteral("/usr/bin/php"), {QStringLiteral("-f"), root.filePath(page)});
     ASSERT_TRUE(phpRun.waitForFinished(30000));
+    // What ran prints a marker whole ("RAN-TITLE"); the code kept as data shows its source.
+    static const QRegularExpression ran(QStringLiteral("RAN-[A-Z]"));
     const QString printed = QString::fromUtf8(phpRun.readAllStandardOutput());
-    EXPECT_FALSE(printed.contains(QLatin1String("RAN-"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(ran)) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QLatin1String("title"))) << printed.toStdString();
     // Served by PHP, as a site serves them, no file runs: the pictures come back as their bytes.
     const PhpServer phpSite(root.filePath("htdocs"));
@@ -1564,7 +1566,7 @@ TEST_F(SendCommands, HostilePageRunsNowhereAndMailsPicturesOnly)
                                         phpSite.Port()));
         request.ReadResponse();
         EXPECT_EQ(request.GetStatusCode(), 200) << file.toStdString();
-        EXPECT_FALSE(request.GetBody().contains("RAN-")) << file.toStdString();
+        EXPECT_FALSE(QString::fromLatin1(request.GetBody()).contains(ran)) << file.toStdString();
     }
 
     // Two messages, each with its HTML and the five pictures, nothing else; the addresses that gave
