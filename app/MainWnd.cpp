@@ -692,6 +692,7 @@ std::unique_ptr<ndb::CNdbBase> CMainWnd::LoadDocument(const QString& path, int k
         // A newsletter file may come from anyone; what it holds is data, never code.
         RemoveActiveContent(*newsletter);
         SeparateSharedPicturePaths(*newsletter);
+        NamePicturesByFormat(*newsletter);
         newsletter->SetField(ndb::NewsletterPath, pathValue);
         newsletter->SetField(ndb::NewsletterFileName, fileName);
         return newsletter;

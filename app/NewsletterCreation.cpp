@@ -81,6 +81,7 @@ quint32 ReadTemplate(ndb::CNdbNewsletter& newsletter, const QString& path)
     // A template comes from the catalogue or from anyone's disk: what it holds is data.
     RemoveActiveContent(newsletter);
     SeparateSharedPicturePaths(newsletter);
+    NamePicturesByFormat(newsletter);
     return 0;
 }
 } // namespace

@@ -34,7 +34,7 @@ bool IsPlainMailAddress(const QString& address)
     for (const QChar c : address)
     {
         const char16_t code = c.unicode();
-        if (code <= 32 || code >= 127 || code == '<' || code == '>')
+        if (code <= 32 || code >= 127 || code == '<' || code == '>' || code == ',' || code == ';')
             return false;
     }
     return true;

@@ -14,7 +14,7 @@ bool IsPrintableAscii(const QString& text);
 
 // True for an address that can stand on the wire as it is: something before and after its last
 // "@", and no control character, blank, "<", ">" or non-ASCII character that could end or start
-// a line or header.
+// a line or header, and no "," or ";" that would make it a list of addresses in To.
 bool IsPlainMailAddress(const QString& address);
 
 // Every character above 126 as "&#N;", one reference per code point; a surrogate without its

@@ -575,6 +575,13 @@ void CVexaMail::AddInlinePart(const QString& sourceAddress, const QString& name,
                      contentType.isEmpty() ? InlineContentType(bytes, extension) : contentType, contentId);
 }
 
+void CVexaMail::AddInlinePicture(const QByteArray& bytes, const ndb::PictureFormat& format,
+                                 const QString& name, const QString& contentId)
+{
+    AppendBase64Part(CMailPart::Base64Inline, name + u'.' + format.extension, bytes, format.mimeType,
+                     contentId);
+}
+
 void CVexaMail::AddAttachment(const QString& fileName, const QByteArray& bytes, const QString& contentType,
                               const QString& contentId)
 {

@@ -3,6 +3,7 @@
 #include "base/Reason.h"
 #include "mail/ConnectionCut.h"
 #include "mail/MailPart.h"
+#include "ndb/NdbImageResource.h"
 
 #include <QByteArray>
 #include <QString>
@@ -105,6 +106,10 @@ public:
     // CMailError 100, 200 or 201.
     void AddInlinePart(const QString& sourceAddress, const QString& name, const QString& contentId,
                        const QString& folder, const QString& contentType);
+    // Appends a picture the send's picture step fetched (FetchInlinePicture) as an inline part
+    // named name plus its format's extension, of its format's type.
+    void AddInlinePicture(const QByteArray& bytes, const ndb::PictureFormat& format, const QString& name,
+                          const QString& contentId);
     // Appends a file that travels as an attachment beside the content; a text file of 8-bit
     // bytes whose type names no charset gets one.
     void AddAttachment(const QString& fileName, const QByteArray& bytes, const QString& contentType,

@@ -6,6 +6,7 @@
 #include "base/TextHelpers.h"
 #include "controls/ReasonText.h"
 #include "mail/FailureReason.h"
+#include "mail/InlinePicture.h"
 #include "mail/MailDomains.h"
 #include "mail/MailError.h"
 #include "mail/MailerText.h"
@@ -13,6 +14,7 @@
 #include "mailui/SendCounterRow.h"
 #include "mailui/SendStatusAccessible.h"
 #include "ndb/NdbBase.h"
+#include "ndb/NdbImageResource.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbSendJournal.h"
@@ -29,6 +31,7 @@
 #include "webserver/NewsletterPageSource.h"
 #include "webserver/PageSources.h"
 #include "x2/PageAddresses.h"
+#include "x2/SharedPicturePaths.h"
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
@@ -74,6 +77,11 @@ enum SendStatusTexts
     CloseOfferedText = 12133,
     RetryUnknownText = 12134,
     ReasonLineText = 12135,
+    PictureNoAnswerText = 12160,
+    PictureStatusText = 12161,
+    NotAPictureText = 12162,
+    PictureOtherSchemeText = 12163,
+    PictureOwnServerText = 12164,
     ServerWithReasonText = 12434,
     LayoutUnreadableText = 12435,
     UnknownLeftText = 12140,
@@ -106,6 +114,25 @@ enum SenderFields
     FtpPort = 424,
     UnsubscribeAddress = 820,
 };
+
+// Why the mail keeps a picture's web address, in the person's words.
+QString PictureNote(const QString& address, const InlinePicture& picture)
+{
+    using Refusal = InlinePicture::Refusal;
+    switch (picture.refusal)
+    {
+    case Refusal::ErrorStatus:
+        return LoadAppString(PictureStatusText).arg(address).arg(picture.status);
+    case Refusal::NotAPicture:
+        return LoadAppString(NotAPictureText).arg(address);
+    case Refusal::OtherScheme:
+        return LoadAppString(PictureOtherSchemeText).arg(address, picture.target);
+    case Refusal::OwnServer:
+        return LoadAppString(PictureOwnServerText).arg(address);
+    default:
+        return LoadAppString(PictureNoAnswerText).arg(address);
+    }
+}
 
 const QString ChannelGroupId = QStringLiteral("{59D59837-C877-4968-A6AB-83ADB4D5A1E5}");
 const QString ChannelGroupName = QStringLiteral("Kelvora");
@@ -639,6 +666,9 @@ void CDlgSendStatus::ShowFinished()
             GetSafeHwnd()->setToolTip(m_reasonLine);
             break;
         }
+    // Else a picture the mail shows from the web instead of carrying it, and why.
+    if (m_reasonLine.isEmpty() && !m_pictureNotes.isEmpty())
+        m_reasonLine = m_pictureNotes.constFirst();
     if (CWnd* abort = GetDlgItem(AbortButtonId))
     {
         abort->SetWindowText(LoadAppString(CloseText));
@@ -821,9 +851,13 @@ void CDlgSendStatus::ShowSendingLayout()
 bool CDlgSendStatus::GeneratePage(NewsletterPageKind kind, QString& page, MergeFieldSet* fields,
                                   const LinkTrackerMap& trackers)
 {
-    const ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
+    ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
     if (!newsletter)
         return false;
+    // Nothing is published or sent under a name a web server runs: a picture of an older file
+    // takes its format's name first, and the layout's addresses follow it.
+    if (NamePicturesByFormat(*newsletter))
+        newsletter->SetModified(true);
     const CNewsletterPageSource source(*newsletter);
     CPageContext pageContext;
     pageContext.SetCurrentNewsletter(&source);
@@ -881,23 +915,33 @@ bool CDlgSendStatus::AddInlineParts(CVexaMail& message, QString& page)
     {
         if (address.isEmpty())
             continue;
-        const bool webAddress = address.contains(QLatin1String("//"));
-        const QString absolute = webAddress ? address : pageContext.MakeServerUrl(address);
-        try
+        const QString name = contentId.section(u'@', 0, 0);
+        // The newsletter's own files come from the program's own server, with its key.
+        if (!address.contains(QLatin1String("//")))
         {
-            message.AddInlinePart(absolute, contentId.section(u'@', 0, 0), contentId, QString(), QString());
-        }
-        catch (const CMailError&)
-        {
-            // A picture the newsletter keeps by its web address (one the import could not take)
-            // is shown from there; a message whose own pictures are missing is not sent at all.
-            if (!webAddress)
+            try
             {
+                message.AddInlinePart(pageContext.MakeServerUrl(address), name, contentId, QString(),
+                                      QString());
+            }
+            catch (const CMailError&)
+            {
+                // A message whose own pictures are missing is not sent at all.
                 m_unfetchedImage = address;
                 return false;
             }
-            page.replace(QLatin1String("cid:") + contentId, address.toHtmlEscaped());
+            continue;
         }
+        // A picture the newsletter keeps by its web address (one the import could not take) goes
+        // inside the mail only when it is one; else the mail shows it from there, and says why.
+        const InlinePicture picture = FetchInlinePicture(address);
+        if (picture.refusal == InlinePicture::Refusal::None)
+        {
+            message.AddInlinePicture(picture.bytes, picture.format, name, contentId);
+            continue;
+        }
+        m_pictureNotes << PictureNote(address, picture);
+        page.replace(QLatin1String("cid:") + contentId, address.toHtmlEscaped());
     }
     return true;
 }
@@ -1031,7 +1075,7 @@ bool CDlgSendStatus::PrepareWebViewUpload(WebViewUpload& upload)
     if (!GeneratePage(WebView, page, nullptr, m_trackers) || !CollectRenderedImages(page, images))
         return FailUpload(PageStep, documentName);
     for (const auto& [reference, fileName] : images)
-        if (!IsSafeRemoteName(fileName))
+        if (!IsSafeRemoteName(fileName) || ndb::IsServerFileName(fileName))
             return FailUpload(NameStep, fileName);
     const ndb::CNdbSender& sender = newsletter->Sender();
     upload.server = sender.GetString(FtpServer);
@@ -1052,8 +1096,10 @@ bool CDlgSendStatus::PrepareWebViewUpload(WebViewUpload& upload)
         const QString path = resource->GetString(ndb::ResourcePath);
         if (!NamesResource(addresses, path, name))
             continue;
-        // Nothing may land outside the web-view folder, whatever the document says.
-        if (!IsSafeRemoteName(path) || !IsSafeRemoteName(name) || name.contains(u'/'))
+        // Nothing may land outside the web-view folder, whatever the document says, nor under a
+        // name the site's server would run.
+        if (!IsSafeRemoteName(path) || !IsSafeRemoteName(name) || name.contains(u'/') ||
+            ndb::IsServerFileName(path.section(u'/', -1)))
             return FailUpload(NameStep, path);
         // The page links the picture by its path, which differs from its file name when two
         // pictures of one name share the layout.

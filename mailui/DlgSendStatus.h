@@ -131,6 +131,9 @@ public:
     QString GetCurrentLine() const { return m_currentLine; }
     // The last failed or deferred recipient and its reason, once the job has finished.
     QString GetReasonLine() const { return m_reasonLine; }
+    // Each picture the mail shows from its web address instead of carrying it, and why, in the
+    // person's words; the panel's last line names the first when no recipient failed.
+    QStringList GetPictureNotes() const { return m_pictureNotes; }
     // The counters the panel shows.
     int GetSentCount() const { return m_sent; }
     int GetFailedCount() const { return m_failed; }
@@ -235,6 +238,7 @@ private:
     QString m_uploadFailure;
     // The picture whose download stopped the message being built, for the error box.
     QString m_unfetchedImage;
+    QStringList m_pictureNotes;
     bool m_sendingLayout{false};
     int m_processed{0};
     int m_sent{0};

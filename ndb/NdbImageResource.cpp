@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace ndb
 {
@@ -182,26 +186,94 @@ bool DownloadImage(const QString& address, QByteArray& bytes)
 
 } // namespace
 
-QString PictureMimeType(const QByteArray& bytes)
+std::optional<PictureFormat> ReadPictureFormat(const QByteArray& bytes)
 {
+    static const std::pair<const char*, PictureFormat> formats[] = {
+        {"png", {QStringLiteral("image/png"), QStringLiteral("png")}},
+        {"gif", {QStringLiteral("image/gif"), QStringLiteral("gif")}},
+        {"jpeg", {QStringLiteral("image/jpeg"), QStringLiteral("jpg")}},
+        {"webp", {QStringLiteral("image/webp"), QStringLiteral("webp")}},
+        {"bmp", {QStringLiteral("image/bmp"), QStringLiteral("bmp")}},
+        {"ico", {QStringLiteral("image/x-icon"), QStringLiteral("ico")}},
+    };
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray format = QImageReader::imageFormat(&buffer).toLower();
-    QString mime;
-    if (format == "png")
-        mime = QStringLiteral("image/png");
-    else if (format == "jpeg" || format == "jpg")
-        mime = QStringLiteral("image/jpeg");
-    else if (format == "gif")
-        mime = QStringLiteral("image/gif");
+        return std::nullopt;
+    const QByteArray read = QImageReader::imageFormat(&buffer).toLower();
+    const auto known = std::find_if(std::begin(formats), std::end(formats),
+                                    [&read](const auto& format) { return read == format.first; });
     gre::CGreImage picture;
-    if (mime.isEmpty() || !picture.LoadFromBytes(bytes) || picture.GetWidth() <= 0 ||
+    if (known == std::end(formats) || !picture.LoadFromBytes(bytes) || picture.GetWidth() <= 0 ||
         picture.GetHeight() <= 0)
-        return {};
-    return mime;
+        return std::nullopt;
+    return known->second;
 }
+
+QString PictureMimeType(const QByteArray& bytes)
+{
+    const std::optional<PictureFormat> format = ReadPictureFormat(bytes);
+    return format ? format->mimeType : QString();
+}
+
+namespace
+{
+// What a web server runs, or reads as its settings, by a part of a file's name.
+bool IsServerExtension(const QString& part)
+{
+    static const QSet<QString> extensions = {
+        QStringLiteral("php"),      QStringLiteral("php3"),     QStringLiteral("php4"),
+        QStringLiteral("php5"),     QStringLiteral("php7"),     QStringLiteral("php8"),
+        QStringLiteral("phtml"),    QStringLiteral("phar"),     QStringLiteral("pht"),
+        QStringLiteral("asp"),      QStringLiteral("aspx"),     QStringLiteral("ashx"),
+        QStringLiteral("asmx"),     QStringLiteral("asa"),      QStringLiteral("cer"),
+        QStringLiteral("html"),     QStringLiteral("htm"),      QStringLiteral("xhtml"),
+        QStringLiteral("shtml"),    QStringLiteral("shtm"),     QStringLiteral("stm"),
+        QStringLiteral("htaccess"), QStringLiteral("htpasswd"), QStringLiteral("cgi"),
+        QStringLiteral("pl"),       QStringLiteral("py"),       QStringLiteral("rb"),
+        QStringLiteral("jsp"),      QStringLiteral("jspx"),     QStringLiteral("svg"),
+        QStringLiteral("svgz"),     QStringLiteral("config"),
+    };
+    return extensions.contains(part.trimmed().toLower());
+}
+} // namespace
+
+QString PictureFileName(const QString& name, const PictureFormat& format)
+{
+    QString plain = name;
+    while (plain.startsWith(u'.'))
+        plain.remove(0, 1);
+    QStringList parts = plain.split(u'.');
+    QString extension = format.extension;
+    if (parts.size() > 1)
+    {
+        // A name that already says its format keeps its own spelling of it ("a.JPEG").
+        const QString named = parts.takeLast();
+        if (named.compare(format.extension, Qt::CaseInsensitive) == 0 ||
+            (format.extension == QLatin1String("jpg") &&
+             named.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0))
+            extension = named;
+    }
+    QString stem;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        stem += (i == 0 ? QString() : QString(IsServerExtension(parts[i]) ? u'_' : u'.')) + parts[i];
+    if (stem.isEmpty())
+        stem = QStringLiteral("picture");
+    return stem + u'.' + extension;
+}
+
+bool IsServerFileName(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 || IsServerExtension(name.mid(dot + 1));
+}
+
+QString PicturePath(const QString& path, const PictureFormat& format)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return path.left(slash + 1) + PictureFileName(path.mid(slash + 1), format);
+}
+
 std::unique_ptr<ndb::CNdbResource> LoadImageResource(const QString& path)
 {
     QByteArray bytes;
@@ -257,9 +329,12 @@ std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, 
     }
     if (!read)
         return nullptr;
-    const QString mime = PictureMimeType(bytes);
-    if (mime.isEmpty())
+    // A paste keeps the name it was given, which says GIF, JPEG or PNG.
+    const std::optional<PictureFormat> format = ReadPictureFormat(bytes);
+    static const QStringList pasted{QStringLiteral("png"), QStringLiteral("gif"), QStringLiteral("jpg")};
+    if (!format || !pasted.contains(format->extension))
         return nullptr;
+    const QString mime = format->mimeType;
 
     auto resource = std::make_unique<ndb::CNdbResource>();
     resource->SetPayload(bytes);

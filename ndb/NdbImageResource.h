@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace ndb
 {
@@ -24,7 +25,28 @@ std::unique_ptr<ndb::CNdbResource> LoadImageResource(const QString& path);
 // calling thread, with the wait cursor up when the program has a GUI.
 std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, const QString& baseAddress);
 
-// The MIME type of GIF, JPEG or PNG bytes that decode into a picture; empty for anything else
-// (an HTML page, an SVG drawing), whatever the server or the file name called it.
+// A raster picture's format as its bytes tell it.
+struct PictureFormat
+{
+    QString mimeType;
+    // Without the dot: "png", "gif", "jpg", "webp", "bmp", "ico".
+    QString extension;
+};
+// The one reader of picture bytes, for the web-page import and the send alike: the format of
+// PNG, GIF, JPEG, WebP, BMP or ICO bytes that decode into a picture; none for anything else (an
+// HTML page, JSON, an SVG drawing), whatever the server or the file name called it.
+std::optional<PictureFormat> ReadPictureFormat(const QByteArray& bytes);
+// The MIME type of ReadPictureFormat; empty for bytes that are no picture.
 QString PictureMimeType(const QByteArray& bytes);
+
+// A picture's file name as it is stored and published: its extension is the format's, in place of
+// the one it had or added to a name without one, and no part of the name before it is one that a
+// web server runs or reads as its settings ("shell.php.png" becomes "shell_php.png", ".htaccess"
+// becomes "htaccess.png"), so that the file is served as the picture it is.
+QString PictureFileName(const QString& name, const PictureFormat& format);
+// Whether a web server would run a file of that name, or read it as its settings: its extension
+// is one of a server's (".php", ".aspx", ".html", ".htaccess", ".svg"...) or it has none.
+bool IsServerFileName(const QString& name);
+// The same for the last part of a stored path ("img/shell.php" -> "img/shell.png").
+QString PicturePath(const QString& path, const PictureFormat& format);
 } // namespace ndb

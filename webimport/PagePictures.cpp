@@ -87,10 +87,10 @@ private:
         if (!ResolveImportUrl(address, m_page, request) || !m_downloader.Get(request, body, contentType))
             return Untaken(address, UntakenPicture::Reason::NotFound);
         // What the server calls the answer does not count: only bytes that are a picture are one.
-        const QString mime = ndb::PictureMimeType(body);
-        if (mime.isEmpty())
+        const std::optional<ndb::PictureFormat> format = ndb::ReadPictureFormat(body);
+        if (!format)
             return Untaken(address, UntakenPicture::Reason::NotAPicture);
-        return {&Keep(address, url, body, mime), {}};
+        return {&Keep(address, url, body, *format), {}};
     }
 
     PictureOutcome Untaken(const QString& address, UntakenPicture::Reason reason)
@@ -99,13 +99,15 @@ private:
         return {};
     }
 
+    // The file is named by its format, whatever the page called it: a "picture" named shell.php
+    // is stored, and published, as shell.png.
     const ndb::CNdbResource& Keep(const QString& address, const QUrl& url, const QByteArray& body,
-                                  const QString& mime)
+                                  const ndb::PictureFormat& format)
     {
-        const QString path = UniquePath(StoredPath(address, url));
+        const QString path = UniquePath(ndb::PicturePath(StoredPath(address, url), format));
         auto made = std::make_unique<ndb::CNdbResource>();
         made->SetPayload(body);
-        made->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(mime));
+        made->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(format.mimeType));
         made->SetField(ndb::ResourceSize, ndb::CNdbFieldValue(ndb::NdbValueInt, qint32(body.size())));
         made->SetField(ndb::ResourcePath, ndb::CNdbFieldValue(path));
         made->SetField(ndb::ResourceFileName, ndb::CNdbFieldValue(path.section(u'/', -1)));

@@ -28,6 +28,12 @@ QString RecipientToken(NewsletterPageKind kind, const QString& siteType)
         return QStringLiteral("<?php print(urlencode(qv('u'))); ?>");
     return QStringLiteral("[[[USEREMAIL]]]");
 }
+// The site's address and a tracker's id as they may stand beside the script in a value that the
+// writer leaves as it is.
+QString WithoutMarkupSigns(const QString& text)
+{
+    return QString(text).replace(u'<', QLatin1String("&lt;")).replace(u'>', QLatin1String("&gt;"));
+}
 } // namespace
 
 QString WebViewPrologue(const QString& siteType)
@@ -154,16 +160,22 @@ NodeVisit LinkActionVisit(NewsletterPageKind kind, const IPageContext& context,
             if (tracker == linkTrackers->end())
                 return;
             node->SetAttribute(QStringLiteral("title"), target);
-            const QString recipient = RecipientToken(kind, siteType);
-            // "&amp;": the page is XHTML, where a bare "&" breaks the document.
-            if (siteType == Asp)
-                href->SetValue(siteRoot + QLatin1String("admin/v.asp?u=") + recipient +
-                               QLatin1String("&amp;t=") + tracker->second);
-            else if (siteType == Php)
-                href->SetValue(siteRoot + QLatin1String("admin/v.php?u=") + recipient +
-                               QLatin1String("&amp;t=") + tracker->second);
-            else
+            if (siteType != Asp && siteType != Php)
+            {
                 MakeEmptyText(node);
+                return;
+            }
+            // "&amp;": the page is XHTML, where a bare "&" breaks the document.
+            const QString address =
+                WithoutMarkupSigns(siteRoot + QLatin1String("admin/v.") + siteType + QLatin1String("?u=")) +
+                RecipientToken(kind, siteType) + QLatin1String("&amp;t=") +
+                WithoutMarkupSigns(tracker->second);
+            // The web view's link asks its own script for the recipient; nothing else in the page's
+            // values is code on the server.
+            if (kind == WebView)
+                href->SetServerCodeValue(address);
+            else
+                href->SetValue(address);
             return;
         }
         if (action == QLatin1String("webview"))

@@ -679,7 +679,9 @@ void FilterConditionalComment(CX2Element& comment, FilterPass& pass)
     CX2Validator document;
     const bool parsed = document.ParseHtml(flattened);
     QString markup = flattened;
-    if (FilterTree(document.GetRoot(), true) || !parsed)
+    // Markup written anew has every attribute value quoted with its "<" and ">" as references:
+    // nothing in it opens or closes a server's code.
+    if (FilterTree(document.GetRoot(), true) || !parsed || HoldsServerMarks(flattened))
     {
         markup.clear();
         document.WriteHtml(markup);
@@ -838,7 +840,8 @@ QString RemoveActiveContent(const QString& html)
     CX2Validator document;
     // Markup the parser gave up on is not handed on unread: only what it parsed is written.
     const bool parsed = document.ParseHtml(html);
-    if (!FilterTree(document.GetRoot(), false) && parsed)
+    // Written anew, a value's "<" and ">" become references: the markup opens no server's code.
+    if (!FilterTree(document.GetRoot(), false) && parsed && !HoldsServerMarks(html))
         return html;
     QString written;
     document.WriteHtml(written);

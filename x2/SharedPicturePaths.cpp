@@ -1,10 +1,15 @@
 #include "x2/SharedPicturePaths.h"
 
+#include "ndb/NdbImageResource.h"
 #include "ndb/NdbNewsletter.h"
 #include "x2/NameMetadata.h"
+#include "x2/PageAddresses.h"
 #include "x2/X2Validator.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <map>
 
 namespace
 {
@@ -89,6 +94,78 @@ bool SeparateSharedPicturePaths(ndb::CNdbNewsletter& newsletter)
     QString written;
     if (document.WriteHtml(written))
         layout.SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(written));
+    return true;
+}
+
+namespace
+{
+bool IsPathTaken(const ndb::CNdbLayout& layout, const QString& path)
+{
+    return std::any_of(
+        layout.Resources().begin(), layout.Resources().end(),
+        [&path](const auto& resource)
+        { return resource->GetString(ndb::ResourcePath).compare(path, Qt::CaseInsensitive) == 0; });
+}
+
+// The picture's path named by its format, told apart from the other files' paths by a number.
+QString FormatPath(const ndb::CNdbLayout& layout, const QString& path, const ndb::PictureFormat& format)
+{
+    const QString named = ndb::PicturePath(path, format);
+    QString unique = named;
+    const qsizetype dot = named.lastIndexOf(u'.');
+    for (int number = 2; IsPathTaken(layout, unique); ++number)
+        unique = named.left(dot) + QStringLiteral("_%1").arg(number) + named.mid(dot);
+    return unique;
+}
+
+// The address with its file's name made that of the new path; the query that picks a picture's
+// effect stays. Empty for an address that names another file.
+QString RenamedAddress(const QString& address, const std::map<QString, QString>& renamed)
+{
+    for (const auto& [oldPath, newPath] : renamed)
+    {
+        if (!AddressNamesFile(address, oldPath))
+            continue;
+        const qsizetype end = std::min(address.indexOf(u'?') < 0 ? address.size() : address.indexOf(u'?'),
+                                       address.indexOf(u'#') < 0 ? address.size() : address.indexOf(u'#'));
+        const qsizetype slash = address.lastIndexOf(u'/', end - 1);
+        return address.left(slash + 1) + AddressOfPath(newPath.section(u'/', -1)) + address.mid(end);
+    }
+    return QString();
+}
+} // namespace
+
+bool NamePicturesByFormat(ndb::CNdbNewsletter& newsletter)
+{
+    ndb::CNdbLayout& layout = newsletter.Layout();
+    // A layout that cannot be read to its end is neither shown nor sent: its names stay too, so
+    // that its addresses still find their files.
+    CX2Validator document;
+    if (!document.ParseHtml(layout.GetString(ndb::LayoutHtml)))
+        return false;
+    std::map<QString, QString> renamed;
+    for (const auto& resource : layout.Resources())
+    {
+        const QString path = resource->GetString(ndb::ResourcePath);
+        const std::optional<ndb::PictureFormat> format = ndb::ReadPictureFormat(resource->GetPayload());
+        if (!format || ndb::PicturePath(path, *format) == path)
+            continue;
+        const QString newPath = FormatPath(layout, path, *format);
+        resource->SetField(ndb::ResourcePath, ndb::CNdbFieldValue(newPath));
+        resource->SetField(ndb::ResourceFileName, ndb::CNdbFieldValue(newPath.section(u'/', -1)));
+        resource->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(format->mimeType));
+        renamed[path] = newPath;
+    }
+    if (renamed.empty())
+        return false;
+    const auto follow = [&renamed](const QString& address) { return RenamedAddress(address, renamed); };
+    ReplacePictureAddresses(document.GetRoot(), follow);
+    QString written;
+    document.WriteHtml(written);
+    layout.SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(written));
+    const QString sheet = layout.GetString(ndb::LayoutPageSheet);
+    if (!sheet.isEmpty())
+        layout.SetField(ndb::LayoutPageSheet, ndb::CNdbFieldValue(ReplaceCssUrls(sheet, follow)));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "x2/X2Element.h"
 
 #include "x2/X2HtmlParser.h"
+#include "x2/X2TextHelpers.h"
 #include "x2/X2TransformIdentity.h"
 
 #include <algorithm>
@@ -8,8 +9,26 @@
 
 namespace
 {
-// What a double quote inside an attribute value is written as.
+// What a double quote, "<" and ">" inside an attribute value are written as. A value is markup:
+// a browser reads the references back as the signs, while a server that runs the page never sees
+// its "<?", "<%", "?>" or "%>".
 constexpr QLatin1StringView QuotedQuote{"&quot;"};
+constexpr QLatin1StringView QuotedLess{"&lt;"};
+constexpr QLatin1StringView QuotedGreater{"&gt;"};
+
+// The signs a written value cannot hold as they are: a double quote left in it would end the
+// attribute early and break the element, whatever the transform did to the rest.
+bool NeedsQuoting(QChar c, bool serverCode)
+{
+    return c == QLatin1Char('"') || (!serverCode && (c == QLatin1Char('<') || c == QLatin1Char('>')));
+}
+
+QLatin1StringView QuotedForm(QChar c)
+{
+    if (c == QLatin1Char('<'))
+        return QuotedLess;
+    return c == QLatin1Char('>') ? QuotedGreater : QuotedQuote;
+}
 
 // Appends the markup to a text.
 class CTextSink
@@ -20,19 +39,18 @@ public:
     void Add(QChar c) { m_output += c; }
     void Add(QLatin1StringView text) { m_output += text; }
     void Add(const QString& text) { m_output += text; }
-    // A double quote left in the value would end the attribute early and break the element,
-    // whatever the transform did to the rest.
-    void AddQuotedValue(const QString& value)
+    void AddQuotedValue(const QString& value, bool serverCode)
     {
-        if (!value.contains(QLatin1Char('"')))
+        if (std::none_of(value.begin(), value.end(),
+                         [serverCode](QChar c) { return NeedsQuoting(c, serverCode); }))
         {
             m_output += value;
             return;
         }
         for (const QChar c : value)
         {
-            if (c == QLatin1Char('"'))
-                m_output += QuotedQuote;
+            if (NeedsQuoting(c, serverCode))
+                m_output += QuotedForm(c);
             else
                 m_output += c;
         }
@@ -49,15 +67,33 @@ public:
     void Add(QChar) { ++m_length; }
     void Add(QLatin1StringView text) { m_length += text.size(); }
     void Add(const QString& text) { m_length += text.size(); }
-    void AddQuotedValue(const QString& value)
+    void AddQuotedValue(const QString& value, bool serverCode)
     {
-        m_length += value.size() + (QuotedQuote.size() - 1) * value.count(QLatin1Char('"'));
+        m_length += value.size();
+        for (const QChar c : value)
+            if (NeedsQuoting(c, serverCode))
+                m_length += QuotedForm(c).size() - 1;
     }
     qsizetype GetLength() const { return m_length; }
 
 private:
     qsizetype m_length{0};
 };
+
+// A comment's text with the signs that open or close a server's code written as references: a
+// browser skips the comment whole and a mail program reading a condition decodes them, while a
+// server running the page would run what stood between them.
+QString WithoutServerMarks(const QString& text)
+{
+    if (!HoldsServerMarks(text))
+        return text;
+    QString written = text;
+    written.replace(QLatin1String("<?"), QLatin1String("&lt;?"));
+    written.replace(QLatin1String("<%"), QLatin1String("&lt;%"));
+    written.replace(QLatin1String("?>"), QLatin1String("?&gt;"));
+    written.replace(QLatin1String("%>"), QLatin1String("%&gt;"));
+    return written;
+}
 
 // A text as the transform writes it; the HTML transform leaves it as it is, so it is not copied.
 const QString& Escaped(const CX2TransformIdentity&, const QString& text)
@@ -108,7 +144,7 @@ void WriteNode(const CX2Element& node, Sink& sink, const Transform& transform)
                 sink.Add(QLatin1Char(' '));
                 sink.Add(Escaped(transform, attribute->GetName()));
                 sink.Add(QLatin1StringView("=\""));
-                sink.AddQuotedValue(Escaped(transform, attribute->GetValue()));
+                sink.AddQuotedValue(Escaped(transform, attribute->GetValue()), attribute->HoldsServerCode());
                 sink.Add(QLatin1Char('"'));
             }
             if (WrittenSelfClosed(node, transform))
@@ -135,7 +171,7 @@ void WriteNode(const CX2Element& node, Sink& sink, const Transform& transform)
         return;
     case CX2Element::Comment:
         sink.Add(QLatin1StringView("<!--"));
-        sink.Add(node.GetText());
+        sink.Add(WithoutServerMarks(node.GetText()));
         sink.Add(QLatin1StringView("-->"));
         return;
     case CX2Element::Doctype:

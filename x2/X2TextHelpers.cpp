@@ -164,3 +164,11 @@ QString AsciiLower(const QString& text)
     }
     return lower;
 }
+
+bool HoldsServerMarks(const QString& text)
+{
+    for (const char* mark : {"<?", "<%", "?>", "%>"})
+        if (text.contains(QLatin1String(mark)))
+            return true;
+    return false;
+}

@@ -31,3 +31,7 @@ bool FindDeclarationInText(const QString& key, const QString& text, QString& val
 // Letter case of ASCII letters only, so that the result keeps the length (and the positions) of
 // the input: markup names are ASCII, and a full Unicode mapping may change a text's length.
 QString AsciiLower(const QString& text);
+
+// Whether the text holds a sign that opens or closes a web server's code: "<?", "<%", "?>" or
+// "%>".
+bool HoldsServerMarks(const QString& text);

@@ -8,10 +8,13 @@
 // held against a model of the tokenizer written plainly, without the parser's limits, look-up caches and
 // nesting: the same text, character for character, and a failure exactly where the model finds the text cut
 // off inside a tag or an element holding text (a comment without its end runs to the end of the text, as in a
-// browser). A page read only in part as if whole fails the target.
+// browser). A page read only in part as if whole fails the target. Whatever the page held, a written
+// HTML page holds no "<" or ">" in any attribute value and no sign of a server's code in a comment:
+// published as a script on a web site, nothing of it runs.
 #include "tests/support/ActiveContentOracle.h"
 #include "x2/ActiveContentFilter.h"
 #include "x2/X2HtmlParser.h"
+#include "x2/X2TextHelpers.h"
 #include "x2/X2TransformIdentity.h"
 #include "x2/X2TransformXmlFennick.h"
 #include "x2/X2Validator.h"
@@ -284,6 +287,32 @@ struct Reading
     bool plainText{false};
 };
 
+// Whether a written page, read again, holds a value or a comment that a web server would run; with
+// names, an attribute's name too (the content filter keeps only names of its own).
+bool WritesServerCode(const CX2Element& node, bool names)
+{
+    if (node.GetKind() == CX2Element::Comment && HoldsServerMarks(node.GetText()))
+        return true;
+    for (int i = 0; i < node.GetAttributeCount(); ++i)
+    {
+        const QString& value = node.GetAttribute(i)->GetValue();
+        if (value.contains(u'<') || value.contains(u'>') ||
+            (names && HoldsServerMarks(node.GetAttribute(i)->GetName())))
+            return true;
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (WritesServerCode(*node.GetChild(i), names))
+            return true;
+    return false;
+}
+
+bool WritesServerCode(const QString& page, bool names)
+{
+    CX2Validator written;
+    written.ParseHtml(page);
+    return WritesServerCode(written.GetRoot(), names);
+}
+
 Reading ParseAndWrite(const QString& text, const CX2TransformBase& transform)
 {
     CX2Validator document;
@@ -318,9 +347,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (&transform == &identity)
     {
+        if (WritesServerCode(first.html, false))
+            std::abort();
         CompareWithModel(text);
         const QString filtered = RemoveActiveContent(text);
-        if (!ActiveContentOracle::Findings(filtered).isEmpty() || RemoveActiveContent(filtered) != filtered)
+        if (!ActiveContentOracle::Findings(filtered).isEmpty() || RemoveActiveContent(filtered) != filtered ||
+            WritesServerCode(filtered, true))
             std::abort();
     }
     return 0;

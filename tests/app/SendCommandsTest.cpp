@@ -1,6 +1,7 @@
 #include "ScreenPicture.h"
 #include "ShellTestSupport.h"
 #include "app/NewsletterCreation.h"
+#include "base/INetFile.h"
 #include "controls/DlgBackgroundWait.h"
 #include "dialogs/DialogTestSupport.h"
 #include "mail/DirectDeliveryTest.h"
@@ -11,6 +12,7 @@
 #include "mailui/EmailSettingsSheet.h"
 #include "mailui/EmailSettingsSupport.h"
 #include "mailui/SendSummaryFixture.h"
+#include "ndb/NdbImageResource.h"
 #include "ndb/NdbResource.h"
 #include "peers/AiosmtpdServer.h"
 #include "peers/BounceReports.h"
@@ -20,6 +22,7 @@
 #include "peers/SmtpSinkServer.h"
 #include "peers/StrictMailCheck.h"
 #include "platform/net/DnsQuery.h"
+#include "platform/net/LocalServer.h"
 #include "recipients/DlgUserAdd.h"
 #include "res/dialogs/FtpAdvanced.h"
 #include "res/dialogs/PageSenderGeneral.h"
@@ -31,7 +34,9 @@
 #include "servicesui/DlgUpdate.h"
 #include "support/CaseWait.h"
 #include "support/FreeLoopbackPort.h"
+#include "support/FtpServer.h"
 #include "support/NoProxy.h"
+#include "support/PhpServer.h"
 #include "support/PngPicture.h"
 #include "support/RecordingListener.h"
 #include "support/ScriptedHttpServer.h"
@@ -39,12 +44,16 @@
 #include "support/WindowThreadWatch.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
 #include "webserver/PageServerSupport.h"
+#include "x2/X2TextHelpers.h"
 
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -1436,4 +1445,209 @@ TEST_F(SendCommands, AnImportedPageWithPicturesItCouldNotTakeIsTestSent)
     EXPECT_EQ(inside, expected);
     EXPECT_TRUE(html.contains(site.Url("/letters/spring/pic/missing.png"))) << html.toStdString();
     EXPECT_TRUE(html.contains(site.Url("/letters/spring/%7B%7Blogo_url%7D%7D"))) << html.toStdString();
+}
+
+// A hostile page, imported as the Create dialog imports it and sent with the web view published
+// to a PHP site by FTP and its pictures embedded: code in attribute values, in a style value and
+// in a conditional comment; pictures named as scripts and server settings; answers that are no
+// picture; a picture missing at import that redirects at send; a picture on the program's own
+// port. Nothing of it runs on the site, every stored and uploaded picture is named by its format,
+// the mail carries pictures only, and no request of the import or the send carries the key of the
+// program's own server to a page's address.
+TEST_F(SendCommands, HostilePageRunsNowhereAndMailsPicturesOnly)
+{
+    ScriptedHttpServer site;
+    ScriptedHttpServer own; // stands for the program's own server: its port counts as the program's
+    LocalServer::AddPort(own.Port());
+    own.SetRoute("*", {403, QStringLiteral("no key"), QStringLiteral("text/plain")});
+    int served = 0;
+    const auto serve = [&](const QString& path, const QByteArray& bytes, const QString& type)
+    {
+        ScriptedHttpServer::Route route;
+        route.file = Path(QStringLiteral("served%1").arg(++served));
+        QFile file(route.file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        route.type = type;
+        site.SetRoute(path, route);
+    };
+    // Each marker shows only when PHP ran the code that names it.
+    const auto php = [](const char* marker)
+    { return QStringLiteral("<?php echo 'RAN-'.'%1'; ?>").arg(QLatin1String(marker)); };
+    const QString ownPicture = own.Url("/img/secret.png");
+    serve("/hostile/issue.html",
+          QStringLiteral(
+              "<html><body>"
+              "<p title=\"%1\" class=\"x\">title</p>"
+              "<p><img alt=\"<% Response.Write(1) %> %2\" src=\"pic/shell.php\"></p>"
+              "<p><a href=\"http://example.com/?q=%3\">query</a></p>"
+              "<p style=\"color:#123456;font-family:'%4'\">style</p>"
+              "<!--[if mso]><table title=\"%5\"><tr><td width=100%>mso</td></tr></table><![endif]-->"
+              "<img src=\"pic/.htaccess\"><img src=\"pic/index.html\"><img src=\"pic/x.aspx\">"
+              "<img src=\"pic/x.svg\"><img src=\"pic/data.png\"><img src=\"pic/page.png\">"
+              "<img src=\"pic/drawing.svg\"><img src=\"pic/later.png\"><img src=\"pic/elsewhere.png\">"
+              "<img src=\"%6\">"
+              "</body></html>")
+              .arg(php("TITLE"), php("ALT"), php("HREF"), php("STYLE"), php("MSO"), ownPicture)
+              .toUtf8(),
+          "text/html");
+    const QByteArray shell = PngBytes(3, 1, Qt::red) + php("SHELL").toUtf8();
+    const QByteArray settings = PngBytes(4, 1, Qt::green);
+    const QByteArray index = PngBytes(5, 1, Qt::blue);
+    const QByteArray aspx = EncodedPicture(QImage(6, 1, QImage::Format_RGB32), "JPEG");
+    const QByteArray svgNamed = EncodedPicture(QImage(7, 1, QImage::Format_RGB32), "BMP");
+    serve("/hostile/pic/shell.php", shell, "image/png");
+    serve("/hostile/pic/.htaccess", settings, "image/png");
+    serve("/hostile/pic/index.html", index, "text/html");
+    serve("/hostile/pic/x.aspx", aspx, "image/png");
+    serve("/hostile/pic/x.svg", svgNamed, "image/svg+xml");
+    serve("/hostile/pic/data.png", "{\"internal\": \"secret\"}", "image/png");
+    serve("/hostile/pic/page.png", "<html><body>" + php("PAGE").toUtf8() + "</body></html>", "image/png");
+    serve(
+        "/hostile/pic/drawing.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"9\"><script>alert(1)</script></svg>",
+        "image/svg+xml");
+    site.SetRoute("/hostile/pic/later.png", {404, QStringLiteral("not here"), QStringLiteral("text/plain")});
+    site.SetRoute("/hostile/pic/elsewhere.png",
+                  {404, QStringLiteral("not here"), QStringLiteral("text/plain")});
+
+    auto letter = MakeLetter();
+    QString note;
+    ASSERT_TRUE(NewsletterCreation::ImportPage(nullptr, *letter, site.Url("/hostile/issue.html"), &note));
+    QStringList stored;
+    for (const auto& resource : letter->Layout().Resources())
+        stored << resource->GetString(ndb::ResourcePath);
+    EXPECT_EQ(stored,
+              (QStringList{"pic/shell.png", "pic/htaccess.png", "pic/index.png", "pic/x.jpg", "pic/x.bmp"}))
+        << stored.join(u' ').toStdString();
+    for (const char* untaken : {"pic/data.png: not a picture", "pic/page.png: not a picture",
+                                "pic/drawing.svg: not a picture", "pic/later.png: not found"})
+        EXPECT_TRUE(note.contains(QLatin1String(untaken))) << untaken << "\n" << note.toStdString();
+
+    // At send, the missing picture leads to the program's own server and another to a file.
+    ScriptedHttpServer::Route toOwn;
+    toOwn.raw = "HTTP/1.0 302 Found\r\nLocation: " + own.Url("/img/later.png").toUtf8() + "\r\n\r\n";
+    site.SetRoute("/hostile/pic/later.png", toOwn);
+    ScriptedHttpServer::Route toFile;
+    toFile.raw = "HTTP/1.0 302 Found\r\nLocation: file:///etc/passwd\r\n\r\n";
+    site.SetRoute("/hostile/pic/elsewhere.png", toFile);
+
+    // The web view goes by FTP to a PHP site's "htdocs/news/"; the mail carries its pictures.
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("htdocs")));
+    FtpServer ftp(root.path());
+    ndb::CNdbSender& sender = letter->Sender();
+    sender.SetField(ndb::SenderFtpServer, ndb::CNdbFieldValue(QStringLiteral("127.0.0.1")));
+    sender.SetField(ndb::SenderSiteNumber424, ndb::CNdbFieldValue(ndb::NdbValueInt, ftp.Port()));
+    sender.SetField(ndb::SenderFtpUser, ndb::CNdbFieldValue(QString::fromLatin1(FtpServer::User)));
+    sender.SetField(ndb::SenderFtpPassword, ndb::CNdbFieldValue(QString::fromLatin1(FtpServer::Password)));
+    sender.SetField(ndb::SenderFtpFolder, ndb::CNdbFieldValue(QStringLiteral("htdocs")));
+    sender.SetField(ndb::SenderWebViewFolder, ndb::CNdbFieldValue(QStringLiteral("news")));
+    sender.SetField(ndb::SenderSiteType, ndb::CNdbFieldValue(QStringLiteral("php")));
+    sender.SetField(ndb::SenderWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    sender.SetField(ndb::SenderSiteWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    sender.SetField(ndb::SenderOption830, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+
+    CMainWnd& window = Open(*letter);
+    QStringList pictureNotes;
+    ModalScript script;
+    script.Then(IsSendDialog, [](QWidget* w) { ClickButton(w, QStringLiteral("Send")); })
+        .Then(IsStatusDialog,
+              [&](QWidget* w)
+              {
+                  auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
+                  EXPECT_TRUE(WaitFor(
+                      [&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 60000));
+                  pictureNotes = status->GetPictureNotes();
+                  ClickButton(w, QStringLiteral("Close"));
+              });
+    Run(window, SendItem, script);
+
+    // Uploaded: the page, a script, and the pictures under their formats' names.
+    QStringList uploaded;
+    QDirIterator files(root.filePath("htdocs"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        uploaded << QDir(root.path()).relativeFilePath(files.next());
+    uploaded.sort();
+    const QStringList pictures{"htdocs/news/pic/htaccess.png", "htdocs/news/pic/index.png",
+                               "htdocs/news/pic/shell.png", "htdocs/news/pic/x.bmp", "htdocs/news/pic/x.jpg"};
+    ASSERT_EQ(uploaded.size(), pictures.size() + 1) << uploaded.join(u' ').toStdString();
+    for (const QString& picture : pictures)
+        EXPECT_TRUE(uploaded.contains(picture)) << picture.toStdString();
+    const QString page = uploaded.filter(QRegularExpression(QStringLiteral("\\.php$"))).value(0);
+    ASSERT_FALSE(page.isEmpty()) << uploaded.join(u' ').toStdString();
+
+    // php -f of the page prints what the site would: none of the page's code ran.
+    QProcess phpRun;
+    phpRun.start(QStringLiteral("/usr/bin/php"), {QStringLiteral("-f"), root.filePath(page)});
+    ASSERT_TRUE(phpRun.waitForFinished(30000));
+    // What ran prints a marker whole ("RAN-TITLE"); the code kept as data shows its source.
+    static const QRegularExpression ran(QStringLiteral("RAN-[A-Z]"));
+    const QString printed = QString::fromUtf8(phpRun.readAllStandardOutput());
+    EXPECT_FALSE(printed.contains(ran)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QLatin1String("title"))) << printed.toStdString();
+    // Served by PHP, as a site serves them, no file runs: the pictures come back as their bytes.
+    const PhpServer phpSite(root.filePath("htdocs"));
+    for (const QString& file : uploaded)
+    {
+        CINetFile request;
+        ASSERT_TRUE(request.SendRequest(QStringLiteral("127.0.0.1"), u'/' + file.section(u'/', 1), QString(),
+                                        phpSite.Port()));
+        request.ReadResponse();
+        EXPECT_EQ(request.GetStatusCode(), 200) << file.toStdString();
+        EXPECT_FALSE(QString::fromLatin1(request.GetBody()).contains(ran)) << file.toStdString();
+    }
+
+    // Two messages, each with its HTML and the five pictures, nothing else; the addresses that gave
+    // no picture stay in the mail as they were, each named in the send's notes.
+    const QByteArrayList messages = m_relay.Messages();
+    ASSERT_EQ(messages.size(), 2);
+    QByteArrayList expected{shell, settings, index, aspx, svgNamed};
+    std::sort(expected.begin(), expected.end());
+    for (const QByteArray& message : messages)
+    {
+        const QJsonObject parsed = ParseStoredMail(message);
+        QString html;
+        QByteArrayList inside;
+        for (const QJsonValue& value : parsed[QStringLiteral("parts")].toArray())
+        {
+            const QJsonObject part = value.toObject();
+            const QString type = part[QStringLiteral("type")].toString();
+            const QByteArray bytes =
+                QByteArray::fromBase64(part[QStringLiteral("payload")].toString().toLatin1());
+            if (type == QLatin1String("text/html"))
+                html = QString::fromUtf8(bytes);
+            else if (type != QLatin1String("text/plain"))
+            {
+                EXPECT_TRUE(ndb::ReadPictureFormat(bytes).has_value()) << type.toStdString();
+                EXPECT_FALSE(ndb::IsServerFileName(part[QStringLiteral("filename")].toString()))
+                    << part[QStringLiteral("filename")].toString().toStdString();
+                inside << bytes;
+            }
+        }
+        std::sort(inside.begin(), inside.end());
+        EXPECT_EQ(inside, expected);
+        EXPECT_FALSE(HoldsServerMarks(html.section(QStringLiteral("<body"), 1))) << html.toStdString();
+        for (const char* kept : {"/hostile/pic/data.png", "/hostile/pic/page.png", "/hostile/pic/drawing.svg",
+                                 "/hostile/pic/later.png", "/hostile/pic/elsewhere.png"})
+            EXPECT_TRUE(html.contains(site.Url(QLatin1String(kept)))) << kept << "\n" << html.toStdString();
+        EXPECT_TRUE(html.contains(ownPicture)) << html.toStdString();
+    }
+    const QString notes = pictureNotes.join(u'\n');
+    for (const QString& said :
+         {QStringLiteral("The address %1 gave no picture").arg(site.Url("/hostile/pic/data.png")),
+          QStringLiteral("The address %1 gave no picture").arg(site.Url("/hostile/pic/drawing.svg")),
+          QStringLiteral("The picture %1 leads to this program's own server")
+              .arg(site.Url("/hostile/pic/later.png")),
+          QStringLiteral("The picture %1 leads to this program's own server").arg(ownPicture),
+          QStringLiteral("The picture %1 led to file:///etc/passwd")
+              .arg(site.Url("/hostile/pic/elsewhere.png"))})
+        EXPECT_TRUE(notes.contains(said)) << said.toStdString() << "\n" << notes.toStdString();
+    // The program's own server was asked by the import alone, without its key; the send never.
+    for (const ScriptedHttpServer::Request& request : own.ReceivedRequests())
+    {
+        EXPECT_TRUE(request.Header(LocalServer::KeyHeader()).isEmpty()) << request.target.toStdString();
+        EXPECT_EQ(request.target, QStringLiteral("/img/secret.png"));
+    }
+    LocalServer::RemovePort(own.Port());
 }

@@ -4,8 +4,12 @@
 #include "peers/AiosmtpdServer.h"
 #include "support/ActiveContentOracle.h"
 #include "support/HostileContent.h"
+#include "support/PngPicture.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/WaitForServer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,6 +29,16 @@ TEST(SendActiveContent, TheSentMailCarriesNothingActiveAndFetchesOnlyPictures)
     picture.body = QStringLiteral("PICTURE");
     picture.type = QStringLiteral("image/png");
     server.SetRoute(QStringLiteral("*"), picture);
+    // The picture the layout keeps by its web address goes inside the mail as the picture it is.
+    QTemporaryDir files;
+    ScriptedHttpServer::Route remote;
+    remote.type = QStringLiteral("image/png");
+    remote.file = files.filePath(QStringLiteral("remote.png"));
+    QFile remoteFile(remote.file);
+    ASSERT_TRUE(remoteFile.open(QIODevice::WriteOnly));
+    remoteFile.write(PngBytes(3, 2, Qt::blue));
+    remoteFile.close();
+    server.SetRoute(QStringLiteral("/pictures/remote.png"), remote);
     const QString listener = server.Url(QStringLiteral("/hostile"));
 
     QString layout = QStringLiteral("<p>Hi <img src=\"") +

@@ -6,10 +6,13 @@
 #include "peers/ParsedMail.h"
 #include "peers/StrictMailCheck.h"
 #include "res/dialogs/SendStatus.h"
+#include "support/PngPicture.h"
 #include "support/ScriptedHttpServer.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,10 +31,19 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_relay.IsRunning());
-        for (const char* name : {"logo", "bare", "escaped", "sheet", "bg", "remote", "outlook"})
+        for (const char* name : {"logo", "bare", "escaped", "sheet", "bg", "outlook"})
             m_server.SetRoute(
                 QStringLiteral("/img/%1.png").arg(QLatin1String(name)),
                 {200, QStringLiteral("PICTURE %1").arg(QLatin1String(name)), QStringLiteral("image/png")});
+        // A picture the newsletter keeps by its web address goes inside the mail only as a picture.
+        ScriptedHttpServer::Route remote;
+        remote.type = QStringLiteral("image/png");
+        remote.file = m_files.filePath(QStringLiteral("remote.png"));
+        QFile remoteFile(remote.file);
+        ASSERT_TRUE(remoteFile.open(QIODevice::WriteOnly));
+        remoteFile.write(RemotePicture());
+        remoteFile.close();
+        m_server.SetRoute(QStringLiteral("/img/remote.png"), remote);
         m_newsletter = SendTest::MakeNewsletter(1, {QStringLiteral("one.test")});
         SendTest::UseRelay(*m_newsletter, m_relay.Port());
 
@@ -69,6 +81,9 @@ protected:
         m_context.port = m_server.Port();
     }
 
+    static QByteArray RemotePicture() { return PngBytes(2, 3, Qt::magenta); }
+
+    QTemporaryDir m_files;
     AiosmtpdServer m_relay;
     ScriptedHttpServer m_server;
     std::unique_ptr<ndb::CNdbNewsletter> m_newsletter;
@@ -123,7 +138,8 @@ TEST_F(SendPictures, TestSendCarriesEachPictureOnceAsAPartTheHtmlNames)
             << bytes.toStdString() << " travels twice";
     }
     EXPECT_EQ(parts, named);
-    EXPECT_EQ(pictures, (std::set<QString>{"PICTURE bare", "PICTURE bg", "PICTURE escaped", "PICTURE logo",
-                                           "PICTURE outlook", "PICTURE remote", "PICTURE sheet"}));
+    EXPECT_EQ(pictures,
+              (std::set<QString>{"PICTURE bare", "PICTURE bg", "PICTURE escaped", "PICTURE logo",
+                                 "PICTURE outlook", QString::fromLatin1(RemotePicture()), "PICTURE sheet"}));
 }
 } // namespace

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -332,3 +333,78 @@ TEST(FetchImageResource, WaitCursorIsTakenDownAgain)
     EXPECT_FALSE(FetchImageResource(folder.FileUrl(QStringLiteral("fake.png")), QString()));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
+
+namespace
+{
+// The one reader of picture bytes takes the raster formats a mail program shows, and nothing a
+// server could call a picture: a page, JSON, a drawing with a script, a cut picture.
+TEST(PictureFormat, ReadFromTheBytesAlone)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* mime;
+        const char* extension;
+    };
+    const QByteArray png = Encoded("PNG");
+    const Case cases[] = {
+        {"png", png, "image/png", "png"},
+        {"gif", GifBytes(), "image/gif", "gif"},
+        {"jpeg", Encoded("JPEG"), "image/jpeg", "jpg"},
+        {"webp", Encoded("WEBP"), "image/webp", "webp"},
+        {"bmp", Encoded("BMP"), "image/bmp", "bmp"},
+        {"ico", Encoded("ICO"), "image/x-icon", "ico"},
+        {"json", "{\"secret\": \"internal\"}", "", ""},
+        {"html", "<html><body><?php echo 1; ?></body></html>", "", ""},
+        {"svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><script>alert(1)</script></svg>",
+         "", ""},
+        {"png cut short", png.left(png.size() / 2), "", ""},
+        {"png header alone", png.left(8), "", ""},
+        {"nothing", QByteArray(), "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const std::optional<ndb::PictureFormat> format = ndb::ReadPictureFormat(c.bytes);
+        EXPECT_EQ(format ? format->mimeType : QString(), QLatin1String(c.mime)) << c.what;
+        EXPECT_EQ(format ? format->extension : QString(), QLatin1String(c.extension)) << c.what;
+        EXPECT_EQ(ndb::PictureMimeType(c.bytes), QLatin1String(c.mime)) << c.what;
+    }
+}
+
+// A picture is named by its format whatever the page called it, and nothing before its extension
+// is one a server runs.
+TEST(PictureFormat, PictureNamesEndInTheirFormat)
+{
+    const ndb::PictureFormat png{QStringLiteral("image/png"), QStringLiteral("png")};
+    const ndb::PictureFormat jpeg{QStringLiteral("image/jpeg"), QStringLiteral("jpg")};
+    const std::tuple<const char*, ndb::PictureFormat, const char*> cases[] = {
+        {"logo.png", png, "logo.png"},
+        {"Logo.PNG", png, "Logo.PNG"},
+        {"photo.jpeg", jpeg, "photo.jpeg"},
+        {"shell.php", png, "shell.png"},
+        {"shell.PHP.png", png, "shell_PHP.png"},
+        {"x.phtml", png, "x.png"},
+        {"x.aspx", png, "x.png"},
+        {"index.html", png, "index.png"},
+        {".htaccess", png, "htaccess.png"},
+        {"x.svg", png, "x.png"},
+        {"picture", png, "picture.png"},
+        {"", png, "picture.png"},
+        {"a.b.cgi.gif", png, "a.b_cgi.png"},
+        {"banner.old.gif", png, "banner.old.png"},
+        {"logo..png", png, "logo..png"},
+    };
+    for (const auto& [name, format, named] : cases)
+    {
+        EXPECT_EQ(ndb::PictureFileName(QString::fromUtf8(name), format), QString::fromUtf8(named)) << name;
+        EXPECT_FALSE(ndb::IsServerFileName(ndb::PictureFileName(QString::fromUtf8(name), format))) << name;
+    }
+    EXPECT_EQ(ndb::PicturePath(QStringLiteral("pic/sub/shell.php"), png),
+              QStringLiteral("pic/sub/shell.png"));
+    for (const char* name : {"shell.php", "x.phtml", "x.aspx", "index.html", ".htaccess", "x.cgi", "x.pl",
+                             "x.py", "x.shtml", "x.svg", "x.asp", "README"})
+        EXPECT_TRUE(ndb::IsServerFileName(QString::fromUtf8(name))) << name;
+}
+} // namespace

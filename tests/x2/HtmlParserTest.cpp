@@ -66,7 +66,7 @@ TEST(HtmlParser, WritesBackWhatItReads)
         {"<P CLASS=intro Style='color:Red'>Hi</P>", "<p class=\"intro\" style=\"color:Red\">Hi</p>"},
         {"<BR><br/><Br />x<img src=x/>", "<br /><br /><br />x<img src=\"x/\" />"},
         {"<td nowrap width=>a</td>", "<td nowrap=\"\" width=\"\">a</td>"},
-        {"<a title='1 > 0 < 2 \"q\"'>x</a>", "<a title=\"1 > 0 < 2 &quot;q&quot;\">x</a>"},
+        {"<a title='1 > 0 < 2 \"q\"'>x</a>", "<a title=\"1 &gt; 0 &lt; 2 &quot;q&quot;\">x</a>"},
         {"<p class=a class=b>x", "<p class=\"a\" class=\"b\">x</p>"},
         {"<div></div><span/>x", "<div></div><span>x</span>"},
         {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD\"><html>",
@@ -189,7 +189,7 @@ TEST(HtmlParser, AttributesAreReadAsABrowserReadsThem)
         {"<p a=1 / >y", "<p a=\"1\">y</p>"},
         // An unquoted value ends at a blank or ">" only.
         {"<a href=http://x.com/>home</a>", "<a href=\"http://x.com/\">home</a>"},
-        {"<p title=a\"b'c<d=e>y</p>", "<p title=\"a&quot;b'c<d=e\">y</p>"},
+        {"<p title=a\"b'c<d=e>y</p>", "<p title=\"a&quot;b'c&lt;d=e\">y</p>"},
         {"<p\ttitle=\"b\"\fclass=c\n>y</p>", "<p title=\"b\" class=\"c\">y</p>"},
         // Server blocks are one node each, expressions too; what follows them is read on.
         {"<p>Hi <%= name %>!</p>", "<p>Hi <%= name %>!</p>"},
@@ -425,11 +425,12 @@ TEST(HtmlParser, ManyUnclosedBlocksStayText)
     const RoundTrip result = ParseAndWrite(text);
     EXPECT_TRUE(result.parsed);
     EXPECT_EQ(result.html.size(), text.size() + 3 * 20000 * 3);
-    // The first unclosed comment takes the rest, the other openings with it.
+    // The first unclosed comment takes the rest, the other openings with it; written, none of them
+    // opens a server's code.
     const RoundTrip comments = ParseAndWrite(QStringLiteral("<!-- <?php <% ").repeated(20000));
     EXPECT_TRUE(comments.parsed);
     EXPECT_EQ(comments.html, QStringLiteral("<!--") +
-                                 QStringLiteral("<!-- <?php <% ").repeated(20000).mid(4) +
+                                 QStringLiteral("<!-- &lt;?php &lt;% ").repeated(20000).mid(4) +
                                  QStringLiteral("-->"));
 }
 

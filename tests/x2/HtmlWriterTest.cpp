@@ -1,4 +1,5 @@
 #include "x2/X2Element.h"
+#include "x2/X2TextHelpers.h"
 #include "x2/X2TransformIdentity.h"
 #include "x2/X2TransformXmlFennick.h"
 #include "x2/X2Validator.h"
@@ -77,9 +78,65 @@ TEST(HtmlWriter, DoubleQuoteInAttributeValueIsEscapedWithEitherTransform)
     img.SetSelfClosing(true);
     img.SetAttribute(QStringLiteral("alt"), QStringLiteral("say \"hi\" & 'bye' <x>"));
     EXPECT_EQ(Written(img, CX2TransformIdentity()),
-              QStringLiteral("<img alt=\"say &quot;hi&quot; & 'bye' <x>\" />"));
+              QStringLiteral("<img alt=\"say &quot;hi&quot; & 'bye' &lt;x&gt;\" />"));
     EXPECT_EQ(Written(img, CX2TransformXmlFennick()),
               QStringLiteral("<img alt=\"say &quot;hi&quot; &amp; &apos;bye&apos; &lt;x&gt;\" />"));
+}
+
+// A web view is a script on the user's site: whatever a value held, the written page holds no
+// "<?", "<%", "?>" or "%>" of it, and a browser reads the value as it was.
+TEST(HtmlWriter, NoAttributeValueWritesServerCode)
+{
+    const char* values[] = {
+        "<?php echo 'X'; ?>",
+        "<?= $x ?>",
+        "<% Response.Write(1) %>",
+        "<%= 1 %>",
+        "http://example.com/?q=<?php system('id'); ?>&amp;r=1",
+        "color:red;font-family:'<?php echo 1; ?>'",
+        "a > b < c",
+    };
+    for (const char* value : values)
+    {
+        CX2Validator document;
+        CX2Element* p = document.GetRoot().AppendChild(std::make_unique<CX2Element>(QStringLiteral("p")));
+        p->SetAttribute(QStringLiteral("title"), QString::fromUtf8(value));
+        QString page;
+        document.WriteHtml(page);
+        EXPECT_FALSE(HoldsServerMarks(page)) << page.toStdString();
+        EXPECT_EQ(page.length(), document.WrittenHtmlLength()) << page.toStdString();
+        CX2Validator read;
+        ASSERT_TRUE(read.ParseHtml(page));
+        EXPECT_EQ(
+            DecodeCharacterReferences(read.GetRoot().GetChild(0)->GetAttributeValue(QStringLiteral("title"))),
+            DecodeCharacterReferences(QString::fromUtf8(value)))
+            << page.toStdString();
+    }
+}
+
+// The web view's own script in a tracked link stays code; a value set anew after it is data again.
+TEST(HtmlWriter, OwnServerCodeValueIsWrittenAsItStands)
+{
+    CX2Element a(QStringLiteral("a"));
+    CX2Attribute* href = a.SetAttribute(QStringLiteral("href"), QString());
+    const QString code = QStringLiteral("v.php?u=<?php print(urlencode(qv('u'))); ?>&amp;t=1");
+    href->SetServerCodeValue(code);
+    EXPECT_EQ(Written(a, CX2TransformIdentity()), QStringLiteral("<a href=\"") + code + "\"></a>");
+    href->SetValue(code);
+    EXPECT_FALSE(HoldsServerMarks(Written(a, CX2TransformIdentity())));
+}
+
+// A comment's text is skipped by a browser and read by a mail program that decodes references;
+// a server running the page would run it.
+TEST(HtmlWriter, CommentsWriteNoServerCode)
+{
+    CX2Element body(QStringLiteral("body"));
+    body.AppendChild(Node(CX2Element::Comment, " <?php echo 1; ?> and <% x %> "));
+    body.AppendChild(Node(CX2Element::Comment, "[if mso]><p>100%> <?= 2 ?></p><![endif]"));
+    const QString page = Written(body, CX2TransformIdentity());
+    EXPECT_FALSE(HoldsServerMarks(page)) << page.toStdString();
+    EXPECT_EQ(page, QStringLiteral("<body><!-- &lt;?php echo 1; ?&gt; and &lt;% x %&gt; -->"
+                                   "<!--[if mso]><p>100%&gt; &lt;?= 2 ?&gt;</p><![endif]--></body>"));
 }
 
 TEST(HtmlWriter, XmlTransformEscapesTextButNotSpecialNodes)

@@ -1,6 +1,9 @@
 #include "x2/SharedPicturePaths.h"
 #include "ndb/NdbNewsletter.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -74,4 +77,76 @@ TEST(SharedPicturePaths, AStoredNameIsAPlainRelativePath)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PlainPicturePath(c.decoded), QString::fromUtf8(c.plain)) << c.decoded.toStdString();
+}
+
+namespace
+{
+QByteArray Encoded(const char* format)
+{
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, format));
+    return bytes;
+}
+
+void AddFile(ndb::CNdbNewsletter& newsletter, const QString& path, const QByteArray& bytes)
+{
+    auto resource = std::make_unique<ndb::CNdbResource>();
+    resource->SetField(ndb::ResourcePath, ndb::CNdbFieldValue(path));
+    resource->SetField(ndb::ResourceFileName, ndb::CNdbFieldValue(path.section(u'/', -1)));
+    resource->SetPayload(bytes);
+    newsletter.Layout().AddResource(std::move(resource));
+}
+} // namespace
+
+// A newsletter of an older version holds pictures under names a web server runs: each takes the
+// name of its format, away from the names taken, and every address of the layout and of its kept
+// page sheet that names it follows, its effect and all. Files that are no picture, and pictures
+// named by their format already, keep their names.
+TEST(NamePicturesByFormat, PicturesOfOlderFilesTakeTheirFormatsNames)
+{
+    ndb::CNdbNewsletter newsletter;
+    AddFile(newsletter, "img/shell.php", Encoded("PNG"));
+    AddFile(newsletter, "img/shell.png", Encoded("PNG"));
+    AddFile(newsletter, "img/x.svg", Encoded("BMP"));
+    AddFile(newsletter, "img/.htaccess", Encoded("PNG"));
+    AddFile(newsletter, "img/a b.aspx", Encoded("JPEG"));
+    AddFile(newsletter, "files/notes.php", "<?php echo 1; ?>");
+    newsletter.Layout().SetField(
+        ndb::LayoutHtml,
+        ndb::CNdbFieldValue(QStringLiteral(
+            "<p><img src=\"img/shell.php?pid=7\" /><img src=\"img/shell.png\" />"
+            "<span style=\"background:url('img/x.svg')\">x</span><img src=\"img/a%20b.aspx\" /></p>"
+            "<table background=\"img/.htaccess\"><tr><td>t</td></tr></table>"
+            "<!--[if mso]><v:image src=\"img/x.svg\" /><![endif]--><p>img/shell.php as text</p>"
+            "<a href=\"files/notes.php\">notes</a>")));
+    newsletter.Layout().SetField(
+        ndb::LayoutPageSheet,
+        ndb::CNdbFieldValue(QStringLiteral("@media (max-width:600px){.a{background:url(img/x.svg)}}")));
+
+    ASSERT_TRUE(NamePicturesByFormat(newsletter));
+    QStringList paths;
+    QStringList names;
+    for (const auto& resource : newsletter.Layout().Resources())
+    {
+        paths << resource->GetString(ndb::ResourcePath);
+        names << resource->GetString(ndb::ResourceFileName);
+    }
+    EXPECT_EQ(paths, (QStringList{"img/shell_2.png", "img/shell.png", "img/x.bmp", "img/htaccess.png",
+                                  "img/a b.jpg", "files/notes.php"}));
+    EXPECT_EQ(names,
+              (QStringList{"shell_2.png", "shell.png", "x.bmp", "htaccess.png", "a b.jpg", "notes.php"}));
+    EXPECT_EQ(
+        newsletter.Layout().GetString(ndb::LayoutHtml),
+        QStringLiteral("<p><img src=\"img/shell_2.png?pid=7\" /><img src=\"img/shell.png\" />"
+                       "<span style=\"background:url(img/x.bmp)\">x</span><img src=\"img/a%20b.jpg\" /></p>"
+                       "<table background=\"img/htaccess.png\"><tr><td>t</td></tr></table>"
+                       "<!--[if mso]><v:image src=\"img/x.bmp\" /><![endif]--><p>img/shell.php as text</p>"
+                       "<a href=\"files/notes.php\">notes</a>"));
+    EXPECT_EQ(newsletter.Layout().GetString(ndb::LayoutPageSheet),
+              QStringLiteral("@media (max-width:600px){.a{background:url(img/x.bmp)}}"));
+    EXPECT_FALSE(NamePicturesByFormat(newsletter)) << "named once for all";
 }

@@ -12,6 +12,6 @@
 <table width="600"><tr>
 <td>Dear <% Response.Write(Server.HTMLEncode(u)) %>,</td>
 </tr></table>
-<img src="admin/i.asp?c=12&u=<% Response.Write(Server.URLEncode(u)) %>" width="1" height="1" />
+<img src="admin/i.asp?c=12&u=&lt;% Response.Write(Server.URLEncode(u)) %&gt;" width="1" height="1" />
 </body>
 </html>

@@ -13,12 +13,12 @@
 <?php if (isset($_GET['unsub'])) { ?>
 You have been removed from the list.
 <?php } else { ?>
-<a href="v.php?u=<?php echo urlencode($u); ?>&amp;t=1">Unsubscribe</a>
+<a href="v.php?u=&lt;?php echo urlencode($u); ?&gt;&amp;t=1">Unsubscribe</a>
 <?php } ?>
 </div>
 <table cellspacing="0" cellpadding="0" width="600">
 <tr><td class="sys_td" name="src_ResID:{6F1C2A9E-1D2B-4C3D-9E8F-0A1B2C3D4E5F};src_border_top:1px solid F{#336699FF};"><?php echo $greeting; ?></td></tr>
 </table>
-<img src="admin/i.php?c=12&amp;u=<?php echo urlencode($u); ?>" width="1" height="1" alt="" />
+<img src="admin/i.php?c=12&amp;u=&lt;?php echo urlencode($u); ?&gt;" width="1" height="1" alt="" />
 </body>
 </html>
