@@ -17,6 +17,9 @@ function(kv_add_library name)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
+# Put before the command of every test case: the case's clock starts before its X server, bus or program.
+set(KV_CASE_CLOCK ${CMAKE_SOURCE_DIR}/tests/case-clock)
+
 # kv_add_test_folder(name [NO_DISPLAY] LIBS...): one GoogleTest program from the sources of the
 # current test folder, registered with ctest case by case. Tests run with a pinned locale and zone
 # and offscreen Qt; every process makes a home of its own (tests/TestHome.cpp), the settings' machine
@@ -39,10 +42,10 @@ function(kv_add_test_folder name)
     KV_BUILD_DIR="${CMAKE_BINARY_DIR}")
   # ctest cannot hand a list of variables through discovered test properties, so every test
   # program starts under env with the pinned values instead; KV_CASE_TIMEOUT is ctest's time-out
-  # below, at whose half a case still running prints its stacks (tests/CaseWatch.cpp).
-  set(environment "env;LC_ALL=C.UTF-8;TZ=Europe/Berlin;KV_CASE_TIMEOUT=120;QT_QPA_PLATFORM=offscreen")
+  # below, whose clock tests/case-clock starts before anything of the case (tests/CaseWatch.cpp).
+  set(environment "${KV_CASE_CLOCK};env;LC_ALL=C.UTF-8;TZ=Europe/Berlin;KV_CASE_TIMEOUT=120;QT_QPA_PLATFORM=offscreen")
   if(TEST_NO_DISPLAY)
-    set(environment "env;-u;QT_QPA_PLATFORM;LC_ALL=C.UTF-8;TZ=Europe/Berlin;KV_CASE_TIMEOUT=120")
+    set(environment "${KV_CASE_CLOCK};env;-u;QT_QPA_PLATFORM;LC_ALL=C.UTF-8;TZ=Europe/Berlin;KV_CASE_TIMEOUT=120")
   endif()
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${environment}")
   # The cases are found once the folder's CMakeLists has been read, so that those registered on
@@ -147,7 +150,7 @@ function(kv_add_test_on_x program case)
   # on a busy machine after the server's repeat delay, and the key then came again: in the File
   # menu a second "c" went on to the next item of that letter.
   add_test(NAME ${name}
-    COMMAND ${bus} ${XVFB_RUN} -a -s "-r -screen 0 ${screen}x24"
+    COMMAND ${KV_CASE_CLOCK} ${bus} ${XVFB_RUN} -a -s "-r -screen 0 ${screen}x24"
             env LC_ALL=C.UTF-8 TZ=Europe/Berlin KV_CASE_TIMEOUT=${ON_X_TIMEOUT} QT_QPA_PLATFORM=xcb ${scale}
                 ${accessibility} $<TARGET_FILE:${program}> --gtest_filter=${case})
   # A case on X starts a display and a web engine and takes ten times as long as most: without

@@ -6,10 +6,10 @@
 //   program ends in any way (also killed by ctest at its time-out, where no destructor runs), the
 //   pipe closes and the watcher stops every group still listed.
 // - Each case gets one bound that its waits share (support/CaseBound.h), ending before ctest's
-//   time-out (KV_CASE_TIMEOUT, seconds, set where ctest's time-out is). At the bound a modal
-//   window still open fails the case and closes. A case still running halfway from its bound to
-//   the time-out, where its waits have all ended, prints the stacks of all threads of the program
-//   through gdb.
+//   time-out (KV_CASE_TIMEOUT, seconds, set where ctest's time-out is), counted from the start of
+//   the case's process tree (tests/case-clock). At the bound a modal window still open fails the
+//   case and closes. A thread of its own ends a program that never reached its case, or still
+//   runs near the time-out, with its message and the stacks of its threads (through gdb).
 // - Every process a test starts carries KV_TEST_SUITE (the build folder) in its environment, and
 //   every peer group has a file in <build folder>/test-peer-groups while it is listed, so that
 //   scripts/leftover-processes finds any that outlive the suite.
@@ -179,9 +179,8 @@ void Tell(char sign, pid_t group)
 }
 
 // Prints the stacks of the program's threads through gdb, on standard error where ctest shows it.
-void DumpStacks(const std::string& testName)
+void DumpStacks()
 {
-    std::fprintf(stderr, "\n*** %s still runs past its bound: the stacks of its threads\n", testName.c_str());
     std::fflush(stderr);
     const std::string pid = std::to_string(::getpid());
     const char* argv[] = {"gdb", "-p", pid.c_str(), "-batch", "-nx", "-ex", "thread apply all bt", nullptr};
@@ -230,16 +229,21 @@ class BoundWatch : public testing::EmptyTestEventListener
     QPointer<QTimer> m_timer;
 };
 
-class StackWatch : public testing::EmptyTestEventListener
+// Watches the case's clock from another thread, where a case that hangs outside every wait (or
+// before its body) cannot stop it: a program that has not reached its case by the bound says which
+// start-up step it waits on, prints its stacks and ends; a case still running halfway from its
+// bound to the time-out prints its stacks; and a program still running near the time-out ends, so
+// that ctest shows its messages as a failure instead of a time-out without them.
+class ClockWatch : public testing::EmptyTestEventListener
 {
 public:
-    explicit StackWatch(std::chrono::milliseconds after) : m_after(after)
+    explicit ClockWatch(std::chrono::milliseconds timeout) : m_timeout(timeout)
     {
         // gdb runs as our child, which a restricted ptrace scope lets attach only when asked.
         ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
         m_thread = std::thread([this] { Run(); });
     }
-    ~StackWatch() override
+    ~ClockWatch() override
     {
         {
             std::lock_guard lock(m_mutex);
@@ -250,18 +254,34 @@ public:
     }
 
 private:
+    enum class Phase
+    {
+        BeforeCase,
+        InCase,
+        StacksShown,
+        AfterCase,
+    };
+
+    void OnTestSuiteStart(const testing::TestSuite&) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_phase == Phase::BeforeCase)
+            CaseBound::StartupStep() = "the suite's set-up";
+    }
     void OnTestStart(const testing::TestInfo& info) override
     {
-        std::lock_guard lock(m_mutex);
-        m_name = std::string(info.test_suite_name()) + '.' + info.name();
-        m_deadline = std::chrono::steady_clock::now() + m_after;
-        m_running = true;
-        m_changed.notify_all();
+        SetPhase(Phase::InCase, std::string(info.test_suite_name()) + '.' + info.name());
     }
-    void OnTestEnd(const testing::TestInfo&) override
+    void OnTestEnd(const testing::TestInfo& info) override
+    {
+        SetPhase(Phase::AfterCase, std::string(info.test_suite_name()) + '.' + info.name());
+    }
+
+    void SetPhase(Phase phase, std::string name)
     {
         std::lock_guard lock(m_mutex);
-        m_running = false;
+        m_phase = phase;
+        m_name = std::move(name);
         m_changed.notify_all();
     }
 
@@ -270,31 +290,97 @@ private:
         std::unique_lock lock(m_mutex);
         while (!m_ending)
         {
-            if (!m_running)
-            {
-                m_changed.wait(lock);
-                continue;
-            }
-            if (m_changed.wait_until(lock, m_deadline) == std::cv_status::timeout && m_running &&
-                std::chrono::steady_clock::now() >= m_deadline)
-            {
-                m_running = false;
-                const std::string name = m_name;
-                lock.unlock();
-                DumpStacks(name);
-                lock.lock();
-            }
+            const auto at = CaseBound::ClockStart().load() + NextCheck();
+            if (m_changed.wait_until(lock, at) == std::cv_status::timeout && !m_ending &&
+                std::chrono::steady_clock::now() >= at)
+                Check(lock);
         }
     }
 
-    const std::chrono::milliseconds m_after;
+    // When the phase is looked at, from the start of the case's clock.
+    std::chrono::milliseconds NextCheck() const
+    {
+        const std::chrono::milliseconds bound = CaseBound::Bound();
+        switch (m_phase)
+        {
+        case Phase::BeforeCase:
+            return bound;
+        case Phase::InCase:
+            return bound + (m_timeout - bound) / 2;
+        case Phase::StacksShown:
+        case Phase::AfterCase:
+            break;
+        }
+        return m_timeout - (m_timeout - bound) / 4;
+    }
+
+    void Check(std::unique_lock<std::mutex>& lock)
+    {
+        const Phase phase = m_phase;
+        const std::string name = m_name;
+        const long seconds = long(NextCheck().count() / 1000);
+        lock.unlock();
+        switch (phase)
+        {
+        case Phase::BeforeCase:
+        {
+            const char* step = CaseBound::StartupStep();
+            std::fprintf(stderr, "\n*** No case started within the bound of %ld s: the program waits on %s\n",
+                         seconds, step ? step : "the case's start");
+            DumpStacks();
+            End();
+        }
+        case Phase::InCase:
+            std::fprintf(
+                stderr,
+                "\n*** %s still runs %ld s after its start, past its bound: the stacks of its threads\n",
+                name.c_str(), seconds);
+            DumpStacks();
+            break;
+        case Phase::StacksShown:
+        case Phase::AfterCase:
+            std::fprintf(stderr,
+                         "\n*** The program of %s still runs %ld s after the case's start: ended here, "
+                         "before ctest's time-out of %ld s\n",
+                         name.c_str(), seconds, long(m_timeout.count() / 1000));
+            End();
+        }
+        lock.lock();
+        if (m_phase == Phase::InCase)
+            m_phase = Phase::StacksShown;
+    }
+
+    // Ends the program where it stands: its peers go with it through the watcher's pipe.
+    [[noreturn]] static void End()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+
+    const std::chrono::milliseconds m_timeout;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::string m_name;
-    std::chrono::steady_clock::time_point m_deadline;
-    bool m_running = false;
+    Phase m_phase = Phase::BeforeCase;
     bool m_ending = false;
     std::thread m_thread;
+};
+
+// A case registered with ctest by its name runs alone; renamed or gone, it would pass without
+// running at all.
+class NoCaseRan : public testing::EmptyTestEventListener
+{
+    void OnTestProgramEnd(const testing::UnitTest& unitTest) override
+    {
+        const std::string filter = testing::GTEST_FLAG(filter);
+        if (unitTest.test_to_run_count() > 0 || filter == "*")
+            return;
+        std::fprintf(stderr, "\n*** No case of the program matches %s\n", filter.c_str());
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(1);
+    }
 };
 
 // A fatal failure ends the case where it happens, also inside a helper: the helper's caller would
@@ -339,11 +425,12 @@ struct CaseWatch
         testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
         listeners.Append(new BoundWatch);
         listeners.Append(new FailureEndsCase);
+        listeners.Append(new NoCaseRan);
         if (std::getenv("KV_CASE_TIMEOUT"))
         {
             const auto timeout =
                 std::chrono::duration_cast<std::chrono::milliseconds>(CaseBound::CaseTimeout());
-            listeners.Append(new StackWatch(CaseBound::Bound() + (timeout - CaseBound::Bound()) / 2));
+            listeners.Append(new ClockWatch(timeout));
         }
     }
 };

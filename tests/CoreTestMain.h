@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/CaseBound.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,9 @@
 // cases wait in, and no display platform at all.
 inline int RunCoreTests(int argc, char** argv)
 {
+    CaseBound::StartupStep() = "the application's start";
     QCoreApplication application(argc, argv);
+    CaseBound::StartupStep() = "the start of the cases";
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlReports.h"
+#include "support/CaseBound.h"
 #include "support/UnansweredModal.h"
 
 #include <QApplication>
@@ -30,7 +31,9 @@ inline int RunWebEngineTests(int argc, char** argv)
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    CaseBound::StartupStep() = "the application's start (its display, its accessibility bus)";
     QApplication application(argc, argv);
+    CaseBound::StartupStep() = "the start of the cases";
     FailOnMissingControls();
     UnansweredModal::Install();
     testing::InitGoogleTest(&argc, argv);

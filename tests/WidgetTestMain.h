@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlReports.h"
+#include "support/CaseBound.h"
 #include "support/UnansweredModal.h"
 
 #include <QApplication>
@@ -13,7 +14,9 @@ inline int RunWidgetTests(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    CaseBound::StartupStep() = "the application's start (its display, its accessibility bus)";
     QApplication app(argc, argv);
+    CaseBound::StartupStep() = "the start of the cases";
     FailOnMissingControls();
     UnansweredModal::Install();
     return RUN_ALL_TESTS();

@@ -18,6 +18,7 @@ enum class Ending
 {
     Crash,     // kill -9
     HangUp,    // SIGHUP: the terminal or the session that started the program went
+    Terminate, // SIGTERM: the desktop's session ends
     NoDisplay, // the X server ended under the program
 };
 
@@ -29,6 +30,8 @@ std::string EndingName(const testing::TestParamInfo<Ending>& ending)
         return "Crash";
     case Ending::HangUp:
         return "HangUp";
+    case Ending::Terminate:
+        return "Terminate";
     case Ending::NoDisplay:
         return "NoDisplay";
     }
@@ -57,8 +60,8 @@ testing::AssertionResult EndsAsAsked(QProcess& program, Ending ending, OwnXServe
     bool asked = false;
     if (ending == Ending::Crash)
         asked = ::kill(pid_t(program.processId()), SIGKILL) == 0;
-    else if (ending == Ending::HangUp)
-        asked = ::kill(pid_t(program.processId()), SIGHUP) == 0;
+    else if (ending == Ending::HangUp || ending == Ending::Terminate)
+        asked = ::kill(pid_t(program.processId()), ending == Ending::HangUp ? SIGHUP : SIGTERM) == 0;
     else
         asked = display->End();
     if (!asked)
@@ -77,10 +80,11 @@ class RelayedSendEnded : public ProgramCase, public testing::WithParamInterface<
 };
 
 // The relay has taken one recipient's message in full and keeps the answer back when the program
-// ends: by a crash, a hang-up or the loss of its display. Nobody knows whether that recipient has
-// the newsletter. Started again, the program asks before it mails them again; after No the
-// rest are mailed and nobody reaches the server twice. A hang-up and a lost display stop the send
-// as Abort does and save what it did; a crash leaves the journal, which the open takes in.
+// ends: by a crash, a hang-up, the end of the desktop's session or the loss of its display.
+// Nobody knows whether that recipient has the newsletter. Started again, the program asks before
+// it mails them again; after No the rest are mailed and nobody reaches the server twice. A
+// hang-up, a session's end and a lost display stop the send as Abort does and save what it did;
+// a crash leaves the journal, which the open takes in.
 TEST_P(RelayedSendEnded, TheNextSendAsksAboutTheRecipientInDoubtAndMailsNobodyTwice)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
@@ -151,7 +155,8 @@ TEST_P(RelayedSendEnded, TheNextSendAsksAboutTheRecipientInDoubtAndMailsNobodyTw
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, RelayedSendEnded,
-                         testing::Values(Ending::Crash, Ending::HangUp, Ending::NoDisplay), EndingName);
+                         testing::Values(Ending::Crash, Ending::HangUp, Ending::Terminate, Ending::NoDisplay),
+                         EndingName);
 
 class DirectSendCrashed : public ProgramCase
 {

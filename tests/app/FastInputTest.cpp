@@ -11,6 +11,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMimeData>
 #include <QTemporaryFile>
 
@@ -57,6 +59,26 @@ protected:
         const std::optional<QVariant> answer = PageAnswer(View(layout)->page(), script);
         EXPECT_TRUE(answer.has_value()) << CaseBound::LastPageAnswer().toStdString();
         return answer.value_or(QVariant()).toString();
+    }
+
+    // Whether the page's body holds the words, or is the text: asked of the page itself, since a
+    // megabyte of markup handed over each time it is asked takes long on a busy machine.
+    static bool BodyContains(CWndLayout& layout, const QString& words)
+    {
+        return PageText(
+                   layout,
+                   QStringLiteral("String(document.body.innerHTML.includes(%1[0]))").arg(Literal(words))) ==
+               QLatin1String("true");
+    }
+    static bool BodyIs(CWndLayout& layout, const QString& text)
+    {
+        return PageText(layout,
+                        QStringLiteral("String(document.body.innerHTML === %1[0])").arg(Literal(text))) ==
+               QLatin1String("true");
+    }
+    static QString Literal(const QString& text)
+    {
+        return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
     }
 
     static QStringList Undo(CWndLayout& layout) { return PageUndoTitles(layout.GetBrowser()); }
@@ -146,12 +168,12 @@ TEST_F(FastInput, OneMegabytePasteIsOneUndoStep)
 
     CIdleLoop::ResetDeepestNesting();
     PressKey(*m_window, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(Eventually([&] { return Body(layout).contains("End of the paste"); }, 60000,
+    ASSERT_TRUE(Eventually([&] { return BodyContains(layout, QStringLiteral("End of the paste")); }, 60000,
                            "the end of the paste in the page"));
-    EXPECT_TRUE(Body(layout).contains("Paragraph 1000 of the long paste"));
+    EXPECT_TRUE(BodyContains(layout, QStringLiteral("Paragraph 1000 of the long paste")));
     EXPECT_EQ(Undo(layout).value(0), "Edit Paste");
     EXPECT_LE(CIdleLoop::DeepestNesting(), 1);
 
     PressKey(*m_window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(Eventually([&] { return Body(layout) == before; }, 30000, "the page as before the paste"));
+    EXPECT_TRUE(Eventually([&] { return BodyIs(layout, before); }, 30000, "the page as before the paste"));
 }

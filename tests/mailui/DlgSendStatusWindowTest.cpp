@@ -4,6 +4,7 @@
 #include "mailui/DlgSendStatus.h"
 #include "mailui/SendContext.h"
 #include "peers/AiosmtpdServer.h"
+#include "peers/HoldingSmtpServer.h"
 #include "platform/ui/WinApp.h"
 #include "res/dialogs/SendStatus.h"
 
@@ -71,31 +72,38 @@ TEST_F(SendStatusWindow, SendsEveryoneShowsFinishedAndWritesTheLogOnClose)
         EXPECT_EQ(entry->GetAttempts(), 1);
 }
 
+// The relay holds its answer to the fourth recipient's message, so the Abort comes while exactly
+// three are done and one is under way, whatever the machine's speed.
 TEST_F(SendStatusWindow, AbortStopsTheSendAndLogsWhatWasDone)
 {
-    CKVSmtpServer::SetTakePauseForTesting(40);
+    CKVSmtpServer::SetTakePauseForTesting(1);
+    HoldingSmtpServer relay(QStringLiteral("r0003@one.test"));
+    ASSERT_TRUE(relay.IsRunning());
+    SendTest::UseRelay(*m_newsletter, relay.Port());
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
-    ASSERT_TRUE(WaitFor([&] { return dialog.GetEngine().GetProgress().sent >= 3; }));
+    // The relay keeps each message before it holds its answer; the window's own loop runs the send.
+    ASSERT_TRUE(WaitFor([&] { return relay.Messages().size() == 4; }, 60000))
+        << "the fourth message never came";
     SendTest::SavePanel(dialog, QStringLiteral("sending"));
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
-    // The window closes once the delivery under way has ended.
+    ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty(); }));
+    // The window closes once the delivery under way has its answer.
+    relay.Release();
     ASSERT_TRUE(WaitFor([&] { return m_app.messages.size() >= 2; }));
     EXPECT_EQ(m_app.messages,
               (QStringList{"Stop sending? The recipients not mailed yet stay pending for the next Send.",
                            "Aborted!"}));
-    const int delivered = int(m_relay.Messages().size());
-    EXPECT_LT(delivered, 10);
-    EXPECT_EQ(LoggedWith(ndb::NdbSendSent), delivered);
+    EXPECT_EQ(relay.Messages().size(), 4);
+    EXPECT_EQ(LoggedWith(ndb::NdbSendSent), 4);
     // Only the addresses that were tried count an attempt; those never taken leave no trace.
-    EXPECT_EQ(int(m_newsletter->Log().GetEntries().size()), delivered);
+    EXPECT_EQ(int(m_newsletter->Log().GetEntries().size()), 4);
     for (const auto& [logged, entry] : m_newsletter->Log().GetEntries())
         EXPECT_EQ(entry->GetAttempts(), 1);
 
     // The next send takes exactly the rest.
-    CKVSmtpServer::SetTakePauseForTesting(1);
     CDlgSendStatus resumed(&m_context, nullptr, false);
-    EXPECT_EQ(int(resumed.GetRecipients().size()), 10 - delivered);
+    EXPECT_EQ(int(resumed.GetRecipients().size()), 6);
 }
 
 TEST_F(SendStatusWindow, NothingToSendSaysSo)

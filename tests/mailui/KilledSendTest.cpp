@@ -7,7 +7,7 @@
 #include "mailui/DlgSendStatus.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbSendJournal.h"
-#include "peers/AiosmtpdServer.h"
+#include "peers/HoldingSmtpServer.h"
 #include "res/dialogs/SendStatus.h"
 #include "support/CaseWait.h"
 #include "support/PeerGroups.h"
@@ -74,13 +74,18 @@ TEST(KilledSend, DISABLED_SendsThroughTheWindowUntilKilled)
     QEventLoop().exec();
 }
 
+// The relay holds its answer to the sixteenth recipient's message when the program is killed:
+// fifteen are sent and one is in doubt, whatever the machine's speed. The next send asks about
+// that one, and after No mails exactly the rest.
 TEST(KilledSend, JournalOfTheWindowBringsBackWhatWasSent)
 {
-    AiosmtpdServer server;
+    constexpr int Recipients = 60;
+    constexpr int Held = 15;
+    const QString held = QStringLiteral("r%1@one.test").arg(Held, 4, 10, QLatin1Char('0'));
+    HoldingSmtpServer server(held);
     ASSERT_TRUE(server.IsRunning());
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Spring news.kvnl"));
-    constexpr int Recipients = 60;
     {
         auto newsletter = SendTest::MakeNewsletter(Recipients, {QStringLiteral("one.test")});
         SendTest::UseRelay(*newsletter, server.Port());
@@ -92,34 +97,31 @@ TEST(KilledSend, JournalOfTheWindowBringsBackWhatWasSent)
     QProcess sender;
     PeerGroupGuard senderGroup;
     ASSERT_TRUE(StartSending(sender, senderGroup, path));
-    const bool underWay = WaitFor([&] { return server.Messages().size() >= 15; }, 60000);
+    const bool underWay = server.WaitUntilHeld(CaseBound::Share(60000));
     sender.kill();
-    ASSERT_TRUE(sender.waitForFinished(30000));
-    ASSERT_TRUE(underWay) << "the killed program sent too little";
-    const int delivered = int(server.Messages().size());
-    ASSERT_LT(delivered, Recipients);
+    ASSERT_TRUE(sender.waitForFinished(CaseBound::Share(30000)));
+    ASSERT_TRUE(underWay) << "the message to hold never came";
+    ASSERT_EQ(server.Messages().size(), Held + 1);
 
     CKVSmtpServer::SetTakePauseForTesting(1);
     ndb::CNdbNewsletter reopened;
     ASSERT_TRUE(reopened.Load(path));
-    // The one message whose answer was in flight may be on the server without its line.
-    EXPECT_GE(LoggedSent(reopened), delivered - 1);
-    EXPECT_LE(LoggedSent(reopened), delivered);
+    EXPECT_EQ(LoggedSent(reopened), Held);
+    const ndb::CNdbLogEntry* inDoubt = reopened.Log().FindEntry(held);
+    EXPECT_EQ(inDoubt ? inDoubt->GetInt(ndb::LogEntryStatus) : 0, ndb::NdbSendUnknown);
+    AnsweringApp app{IDOK};
+    app.answers = {IDNO};
     ASSERT_TRUE(SendThroughTheWindow(reopened));
+    EXPECT_FALSE(app.messages.isEmpty()) << "nobody was asked about the recipient in doubt";
     CKVSmtpServer::SetTakePauseForTesting(500);
 
     std::map<QString, int> copies;
     for (const QByteArray& message : server.Messages())
         ++copies[SendTest::ReadCopy(message).to];
     EXPECT_EQ(copies.size(), size_t(Recipients)) << "nobody is lost";
-    int twice = 0;
     for (const auto& [address, count] : copies)
-    {
-        EXPECT_LE(count, 2) << address.toStdString();
-        twice += count == 2;
-    }
-    EXPECT_LE(twice, 1);
-    EXPECT_EQ(LoggedSent(reopened), Recipients);
+        EXPECT_EQ(count, 1) << address.toStdString() << " was mailed twice";
+    EXPECT_EQ(LoggedSent(reopened), Recipients - 1);
 }
 
 namespace

@@ -4,15 +4,18 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <utility>
 
 // The one bound of the running case, which every wait of the case takes its share of. It ends
 // before ctest's time-out of the case (KV_CASE_TIMEOUT, seconds), leaving a margin for the case to
 // end, so that a step that never comes fails at that step with its own message instead of the
-// case being killed; a wait nested in another (a state that reads the page) ends with it.
+// case being killed; a wait nested in another (a state that reads the page) ends with it. The
+// first case of a program counts from the start of its process tree, as ctest's clock does.
 namespace CaseBound
 {
 // ctest's time-out of the case; a program run by hand gets the one every test program gets.
@@ -27,6 +30,40 @@ inline std::chrono::seconds CaseTimeout()
 inline std::chrono::milliseconds Bound()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(CaseTimeout()) * 3 / 4;
+}
+
+// When the case's process tree started: tests/case-clock notes the time before the X server, the
+// session bus and this program start, which all take their time of ctest's clock. A program
+// started without it counts from the first call.
+inline std::chrono::steady_clock::time_point TreeStart()
+{
+    static const std::chrono::steady_clock::time_point start = []
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const char* noted = std::getenv("KV_CASE_STARTED");
+        if (!noted)
+            return now;
+        const auto since = std::chrono::system_clock::now().time_since_epoch() -
+                           std::chrono::milliseconds(std::atoll(noted));
+        return now - std::max(std::chrono::duration_cast<std::chrono::steady_clock::duration>(since),
+                              std::chrono::steady_clock::duration::zero());
+    }();
+    return start;
+}
+
+// Where the running case's clock started: the tree's start for the first case, its own start for
+// each case after it (cases run one to a program under ctest, several when run by hand).
+inline std::atomic<std::chrono::steady_clock::time_point>& ClockStart()
+{
+    static std::atomic<std::chrono::steady_clock::time_point> start{TreeStart()};
+    return start;
+}
+
+// What the program does before the case's body, for the message of a case that never reaches it.
+inline std::atomic<const char*>& StartupStep()
+{
+    static std::atomic<const char*> step{"the test program's start"};
+    return step;
 }
 
 inline QDeadlineTimer& Deadline()
@@ -53,7 +90,14 @@ inline bool& BoundReported()
 // Called as each case starts.
 inline void Start()
 {
-    Deadline() = QDeadlineTimer(Bound());
+    static bool first = true;
+    if (!std::exchange(first, false))
+        ClockStart() = std::chrono::steady_clock::now();
+    const auto left = ClockStart().load() + Bound() - std::chrono::steady_clock::now();
+    // A negative time would never expire.
+    Deadline() = QDeadlineTimer(
+        std::max<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count(), 0));
+    StartupStep() = nullptr;
     LastPageAnswer().clear();
     BoundReported() = false;
 }
