@@ -42,22 +42,12 @@ bool IsLetter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// Tag names compare in ASCII letters only, so that positions stay the same in both copies.
-QString AsciiLower(QString text)
-{
-    for (QChar& c : text)
-    {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(char16_t(c.unicode() + 32));
-    }
-    return text;
-}
-
 // The text nodes of a page as the tokenizer should give them, joined; false in complete when
 // the text ends inside a start tag, a quoted value or an element holding text.
 class TextModel
 {
 public:
+    // Tag names compare in ASCII letters only, so that positions stay the same in both copies.
     explicit TextModel(const QString& text) : m_text(text), m_lower(AsciiLower(text)) {}
 
     QString Read(bool& complete)

@@ -29,13 +29,6 @@ void SavePictureAtScale(QWidget* window, const char* name)
         QStringLiteral(KV_ARTIFACT_DIR "/%1-at-%2.png").arg(QLatin1String(name)).arg(percent)));
 }
 
-// Raises the window and waits until it takes the keys.
-bool TakesKeys(QWidget* window)
-{
-    return WindowManager::Activate(QString::number(window->winId())) &&
-           WaitFor([&] { return window->isActiveWindow(); }, 10000);
-}
-
 CKVImageButton* Button(CDlgIntroMenu& menu, UINT id)
 {
     return dynamic_cast<CKVImageButton*>(menu.GetDlgItem(int(id)));
@@ -176,7 +169,7 @@ TEST_F(RoadByKeysHeard, FromTheIntroMenuThroughTheGalleryToANewNewsletter)
         [&](CDlgIntroMenu& menu)
         {
             QWidget* window = menu.GetSafeHwnd();
-            ASSERT_TRUE(TakesKeys(window));
+            ASSERT_TRUE(WindowManager::TakesKeys(window));
             const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
             EXPECT_TRUE(screen.contains(window->frameGeometry()));
             const QScrollBar* vertical = nullptr;
@@ -225,7 +218,7 @@ TEST_F(RoadByKeysHeard, FromTheIntroMenuThroughTheGalleryToANewNewsletter)
         [&](CDlgNewsletterCreate& dialog)
         {
             QWidget* window = dialog.GetSafeHwnd();
-            ASSERT_TRUE(TakesKeys(window));
+            ASSERT_TRUE(WindowManager::TakesKeys(window));
             CWnd* create = dialog.GetDlgItem(IDOK);
             QWidget* name = dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd();
             ASSERT_TRUE(Eventually([&] { return name->hasFocus(); }, 10000, "the name field has the keys"));

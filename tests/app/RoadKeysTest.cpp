@@ -22,13 +22,6 @@ using namespace ShellTest;
 
 namespace
 {
-// Raises the dialog and waits until it takes the keys.
-bool TakesKeys(QWidget* dialog)
-{
-    return WindowManager::Activate(QString::number(dialog->winId())) &&
-           WaitFor([&] { return dialog->isActiveWindow(); }, 10000);
-}
-
 testing::AssertionResult KeyFocuses(const QString& key, QWidget* control)
 {
     if (!WindowManager::Key(key))
@@ -65,7 +58,7 @@ TEST_F(RoadKeys, CreateDialogFromTheTabsToTheNewNewsletter)
     const auto driver = WhenModal<CDlgNewsletterCreate>(
         [&](CDlgNewsletterCreate& dialog)
         {
-            ASSERT_TRUE(TakesKeys(dialog.GetSafeHwnd()));
+            ASSERT_TRUE(WindowManager::TakesKeys(dialog.GetSafeHwnd()));
             CKVTabButtonList& tabs = dialog.GetTabStrip();
             const auto shows = [&](const char* tab) {
                 return Eventually([&] { return tabs.m_currentTab && tabs.m_currentTab->text == tab; }, 10000,
@@ -130,7 +123,7 @@ TEST_F(RoadKeys, GroupBoxLettersReachTheirFirstFields)
     const auto driver = WhenModal<CDlgUserAdd>(
         [&](CDlgUserAdd& dialog)
         {
-            ASSERT_TRUE(TakesKeys(dialog.GetSafeHwnd()));
+            ASSERT_TRUE(WindowManager::TakesKeys(dialog.GetSafeHwnd()));
             for (const auto& [letter, id] : {std::pair{"n", IDC_TITLE},
                                              {"u", IDC_FIELD_1},
                                              {"a", IDC_USER_ADD_ADDRESS},
@@ -165,7 +158,7 @@ TEST_F(RoadKeys, TestSendQuestionWaitsWithYesUnderEnter)
         .Then(ModalWindows::IsMessageBox,
               [&](QWidget* box)
               {
-                  ASSERT_TRUE(TakesKeys(box));
+                  ASSERT_TRUE(WindowManager::TakesKeys(box));
                   auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
                   focused = button ? button->text().remove(u'&') : QString();
                   EXPECT_TRUE(button && button->isDefault());

@@ -111,6 +111,13 @@ public:
         return activated;
     }
 
+    // Raises the window and waits until it takes the keys.
+    static bool TakesKeys(QWidget* window)
+    {
+        return Activate(QString::number(window->winId())) &&
+               WaitFor([&] { return window->isActiveWindow(); }, 10000);
+    }
+
     // Raises the window and gives it the focus, then types the key (xdotool's names: "Return").
     static bool TypeInto(const QString& id, const QString& key) { return Activate(id) && Key(key); }
 
