@@ -10,6 +10,7 @@
 #include "res/dialogs/UserAdd.h"
 
 #include "support/CaseWait.h"
+#include "support/ProcessWait.h"
 #include "support/WindowManager.h"
 
 #include <QAccessible>
@@ -230,7 +231,7 @@ protected:
                      {QStringLiteral("--session"), QStringLiteral("--print-reply"),
                       QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                       QStringLiteral("org.a11y.Bus.GetAddress")});
-        ASSERT_TRUE(reader.waitForFinished(30000) && reader.exitCode() == 0)
+        ASSERT_TRUE(WaitForEnd(reader, 30000) && reader.exitCode() == 0)
             << "the accessibility bus started: " << reader.readAllStandardError().toStdString();
         ASSERT_TRUE(WaitFor([] { return QAccessible::isActive(); }, 30000))
             << "the program joined the accessibility bus";

@@ -9,6 +9,7 @@
 #include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 #include "support/ModalScript.h"
+#include "support/WindowWait.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -68,7 +69,7 @@ protected:
         m_up->Then([this](QWidget* modal) { return modal == GetSafeHwnd(); },
                    [this](QWidget*)
                    {
-                       EXPECT_TRUE(QTest::qWaitForWindowExposed(GetSafeHwnd()));
+                       EXPECT_TRUE(WaitForExposed(GetSafeHwnd()));
                        whileUp(*this);
                        if (IsWindowVisible())
                            EndDialog(IDOK);

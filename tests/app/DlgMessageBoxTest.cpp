@@ -5,6 +5,7 @@
 #include "platform/ui/StandardIcons.h"
 #include "platform/ui/SystemParameters.h"
 #include "res/dialogs/MessageBox.h"
+#include "support/WindowWait.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,7 +31,7 @@ int RunMessageBox(const QString& text, UINT type, const std::function<void(CDlgM
         .Then(ModalWindows::IsMessageBox,
               [&box, &act](QWidget*)
               {
-                  EXPECT_TRUE(QTest::qWaitForWindowExposed(box.GetSafeHwnd()));
+                  EXPECT_TRUE(WaitForExposed(box.GetSafeHwnd()));
                   act(box);
                   if (box.IsWindowVisible())
                       box.EndDialog(StillOpen);
@@ -251,7 +252,7 @@ TEST(DlgMessageBox, ShownAgainStartsFromItsTemplate)
     box.m_text = QStringLiteral("Really?");
     const auto pressEnter = [&box]
     {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(box.GetSafeHwnd()));
+        EXPECT_TRUE(WaitForExposed(box.GetSafeHwnd()));
         PressKey(box, Qt::Key_Return);
         if (box.IsWindowVisible())
             box.EndDialog(StillOpen);
@@ -265,7 +266,7 @@ TEST(DlgMessageBox, ShownAgainStartsFromItsTemplate)
     script.Then(ModalWindows::IsMessageBox,
                 [&](QWidget*)
                 {
-                    EXPECT_TRUE(QTest::qWaitForWindowExposed(box.GetSafeHwnd()));
+                    EXPECT_TRUE(WaitForExposed(box.GetSafeHwnd()));
                     defaultButton = box.SendMessage(DM_GETDEFID);
                     box.EndDialog(IDNO);
                 });

@@ -9,6 +9,7 @@
 #include "res/dialogs/OrganizeShortcuts.h"
 #include "support/EventLoopWait.h"
 #include "support/HelpRecorder.h"
+#include "support/WindowWait.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -150,7 +151,7 @@ int RunOrganizer(CNdbFolder& root, const std::function<void(Organizer&)>& act)
     QTimer::singleShot(0,
                        [&]
                        {
-                           EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.GetSafeHwnd()));
+                           EXPECT_TRUE(WaitForExposed(dialog.GetSafeHwnd()));
                            Organizer organizer{dialog};
                            act(organizer);
                            if (dialog.IsWindowVisible())

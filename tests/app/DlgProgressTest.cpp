@@ -1,6 +1,7 @@
 #include "controls/DlgProgress.h"
 #include "controls/ControlTestSupport.h"
 #include "res/dialogs/Progress.h"
+#include "support/WindowWait.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -18,7 +19,7 @@ protected:
         dialog->m_caption = QStringLiteral("Updating the mailing list");
         ASSERT_TRUE(dialog->Create(IDD_PROGRESS, &owner));
         dialog->ShowWindow(SW_SHOW);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetSafeHwnd()));
+        ASSERT_TRUE(WaitForExposed(dialog->GetSafeHwnd()));
     }
     QProgressBar* Bar()
     {

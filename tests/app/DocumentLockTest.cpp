@@ -8,6 +8,7 @@
 #include "support/GuardedFifo.h"
 #include "support/OtherAccount.h"
 #include "support/PeerGroups.h"
+#include "support/ProcessWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -294,7 +295,7 @@ TEST_F(DocumentLockInTheProgram, AnotherProgramsDocumentIsInUseUntilThatProgramE
     EXPECT_EQ(m_app->GetContext()->GetCurrentDocument(), nullptr);
 
     first.kill();
-    ASSERT_TRUE(first.waitForFinished(30000));
+    ASSERT_TRUE(WaitForEnd(first, 30000));
     EXPECT_TRUE(QFileInfo::exists(path + "~")) << "a killed program leaves its lock file";
     ASSERT_TRUE(window.OpenNewsletter(path)) << "but not its lock";
     EXPECT_TRUE(CDocumentLock::IsInUse(path, owner, computer));
@@ -335,7 +336,7 @@ TEST_F(DocumentLockInTheProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsT
     const QStringList command = OtherAccount::Command(
         QStringLiteral("flock"), {lockPath, QStringLiteral("sleep"), QStringLiteral("120")});
     holder.start(command.first(), command.mid(1));
-    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(WaitForStart(holder));
     // Stopping the first program alone would leave flock and its sleep holding the lock.
     PeerGroupGuard holderGroup;
     holderGroup.Guard(holder);

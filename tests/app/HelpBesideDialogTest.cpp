@@ -6,6 +6,7 @@
 #include "support/CaseWait.h"
 #include "support/PageScript.h"
 #include "support/WindowManager.h"
+#include "support/WindowWait.h"
 
 #include <QGuiApplication>
 #include <QWebEngineView>
@@ -62,7 +63,7 @@ TEST_F(HelpBesideDialog, HelpFromADialogIsReadWhileTheDialogWaits)
             [&] { return window.GetHelpWindow() && window.GetHelpWindow()->IsWindowVisible(); }, 10000));
         CWndHelp& help = *window.GetHelpWindow();
         QWidget* helpWidget = help.GetSafeHwnd();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(helpWidget));
+        ASSERT_TRUE(WaitForExposed(helpWidget));
         ASSERT_TRUE(
             WaitFor([&] { return PageAddress(help).endsWith(".htm") || PageAddress(help).contains(".htm#"); },
                     30000));

@@ -6,6 +6,7 @@
 #include "platform/ui/HtmlDocument.h"
 #include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
+#include "support/WindowWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -154,7 +155,7 @@ struct ShownHelp
     {
         startPage = help.LoadAfter([this] { help.CreateHelpWindow(); });
         help.ShowWindow(SW_SHOW);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(help.GetSafeHwnd()));
+        EXPECT_TRUE(WaitForExposed(help.GetSafeHwnd()));
         // Keys reach the window as typed only while it is the active one.
         help.BringWindowToTop();
         EXPECT_TRUE(QTest::qWaitForWindowActive(help.GetSafeHwnd()));

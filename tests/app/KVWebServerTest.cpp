@@ -1,5 +1,6 @@
 #include "app/KVWebServer.h"
 #include "app/KVContext.h"
+#include "support/ProcessWait.h"
 
 #include <QProcess>
 
@@ -11,7 +12,7 @@ int CurlExitCode(const QString& url)
 {
     QProcess curl;
     curl.start("curl", {"--silent", "--output", "/dev/null", "--max-time", "30", url});
-    curl.waitForFinished(60000);
+    WaitForEnd(curl, 60000);
     return curl.exitStatus() == QProcess::NormalExit ? curl.exitCode() : -1;
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "ndb/NdbShortcuts.h"
 #include "platform/ui/CmdUI.h"
 #include "support/CaseWait.h"
+#include "support/WindowWait.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +62,7 @@ QStringList RecentItems(CMainWnd& window)
     auto* bar = window.GetSafeHwnd()->findChild<QMenuBar*>();
     QMenu* file = bar->actions().first()->menu();
     file->popup(bar->mapToGlobal(QPoint(0, bar->height())));
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(file));
+    EXPECT_TRUE(WaitForExposed(file));
     for (QAction* action : file->actions())
     {
         if (action->text() != "Open &Recent")
@@ -352,7 +353,7 @@ TEST_F(MainWindow, HelpOpensOnF1AndJoinsTheCommandRouteWhileItIsOpen)
     CWndHelp* help = window.GetHelpWindow();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(help->IsWindow());
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(help->GetSafeHwnd()));
+    EXPECT_TRUE(WaitForExposed(help->GetSafeHwnd()));
     EXPECT_EQ(help->GetWindowText(), "Kelvora Help");
     EXPECT_EQ(Update(window, ID_HELP_BACK).enabled, std::optional<bool>(false))
         << "the help window cannot go back yet";

@@ -8,6 +8,7 @@
 #include "res/dialogs/NewsletterCreate.h"
 #include "res/dialogs/NewsletterCreateEmpty.h"
 #include "support/CaseWait.h"
+#include "support/ProcessWait.h"
 
 using namespace ShellTest;
 
@@ -295,6 +296,6 @@ TEST_F(OpenNewsletterOnX, CreateEmptyNewsletterUnderItsNameIsRefusedAndItsFileSt
     ASSERT_TRUE(WaitFor([&] { return !ProgramSend::WindowTitled(pid, ProgramSend::BoxCaption); }, 30000));
     EXPECT_EQ(ReadFile(path), before);
     ASSERT_TRUE(WindowManager::Close(mainId));
-    ASSERT_TRUE(program.waitForFinished(60000)) << "the close asked something";
+    ASSERT_TRUE(WaitForEnd(program, 60000)) << "the close asked something";
     EXPECT_EQ(ReadFile(path), before);
 }

@@ -6,6 +6,7 @@
 #include "ndb/NdbLogEntry.h"
 #include "peers/StoringSmtpServer.h"
 #include "support/CaseWait.h"
+#include "support/ProcessWait.h"
 #include "support/WindowManager.h"
 
 #include <csignal>
@@ -188,7 +189,7 @@ protected:
     {
         if (::kill(pid_t(program.processId()), signal) != 0)
             return testing::AssertionFailure() << "no signal sent";
-        if (!program.waitForFinished(60000))
+        if (!WaitForEnd(program, 60000))
             return testing::AssertionFailure() << "the program did not end";
         if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
             return testing::AssertionFailure() << "the signal ended the program where it stood";

@@ -6,6 +6,7 @@
 #include "ShellTestSupport.h"
 
 #include "support/EventLoopWait.h"
+#include "support/ProcessWait.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -27,7 +28,7 @@ QString Xdotool(const QStringList& arguments)
 {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), arguments);
-    xdotool.waitForFinished(10000);
+    WaitForEnd(xdotool, 10000);
     return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).trimmed();
 }
 
@@ -99,7 +100,7 @@ protected:
         QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
         EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(picture));
         ::kill(pid_t(program.processId()), SIGTERM);
-        EXPECT_TRUE(program.waitForFinished(30000)) << "the program ends";
+        EXPECT_TRUE(WaitForEnd(program, 30000)) << "the program ends";
         return windows;
     }
 };

@@ -23,7 +23,9 @@
 #include "support/EventLoopWait.h"
 #include "support/ModalScript.h"
 #include "support/PeerGroups.h"
+#include "support/ProcessWait.h"
 #include "support/WindowManager.h"
+#include "support/WindowWait.h"
 #include "x2/X2TestSupport.h"
 
 #include <QApplication>
@@ -101,7 +103,7 @@ inline bool StartProgramProcess(QProcess& program, PeerGroupGuard& group, const 
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     PeerGroups::StartInOwnGroup(program);
     program.start(programFile, arguments);
-    if (!program.waitForStarted())
+    if (!WaitForStart(program))
         return false;
     group.Guard(program);
     return true;
@@ -139,7 +141,7 @@ inline bool ChooseMenuItem(CWnd& window, const QStringList& texts)
     if (!menu)
         return false;
     menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
-    if (!QTest::qWaitForWindowExposed(menu))
+    if (!WaitForExposed(menu))
         return false;
     for (qsizetype i = 1; i < texts.size(); ++i)
     {
@@ -160,7 +162,7 @@ inline bool ChooseMenuItem(CWnd& window, const QStringList& texts)
             menu->setActiveAction(found);
             QTest::keyClick(menu, Qt::Key_Right);
             menu = found->menu();
-            if (!menu || !QTest::qWaitForWindowExposed(menu))
+            if (!menu || !WaitForExposed(menu))
                 return false;
             continue;
         }
@@ -179,7 +181,7 @@ inline std::vector<MenuItemState> OpenMenuItems(CWnd& window, const QString& tit
             continue;
         QMenu* menu = action->menu();
         menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        EXPECT_TRUE(WaitForExposed(menu));
         for (QAction* item : menu->actions())
         {
             if (!item->isSeparator())
@@ -339,7 +341,7 @@ protected:
         EXPECT_TRUE(app.InitInstance());
         CMainWnd* window = app.GetMainWnd();
         EXPECT_NE(window, nullptr);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window->GetSafeHwnd()));
+        EXPECT_TRUE(WaitForExposed(window->GetSafeHwnd()));
         // The splash's time runs out at once: the tests need not wait for it.
         if (CWndSplash* splash = window->GetSplash(); splash && splash->IsWindow())
             splash->SendMessage(WM_TIMER, CWndSplash::TimerId);

@@ -5,6 +5,7 @@
 #include "ndb/NdbSendJournal.h"
 #include "platform/core/SettingsFile.h"
 #include "support/CaseWait.h"
+#include "support/ProcessWait.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +54,7 @@ TEST_P(TerminationSignal, EndsTheProgramAsExitDoesWithoutAQuestion)
         << "the window's place is written only as the program ends";
 
     ASSERT_EQ(::kill(pid_t(program.processId()), GetParam()), 0);
-    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+    ASSERT_TRUE(WaitForEnd(program, 30000)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the signal did not end it where it stood";
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(CDocumentLock::LockPathOf(path))) << "the lock file is left behind";
@@ -115,6 +116,6 @@ TEST_F(HangUpIgnored, TheProgramKeepsIgnoringIt)
     EXPECT_TRUE(InMask(SignalMask(pid, "SigCgt"), SIGTERM));
     EXPECT_TRUE(InMask(SignalMask(pid, "SigCgt"), SIGINT));
     ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+    ASSERT_TRUE(WaitForEnd(program, 30000)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }

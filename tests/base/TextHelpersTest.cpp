@@ -4,13 +4,12 @@
 #include "platform/core/Shell.h"
 
 #include "ScopedEnvironment.h"
+#include "support/WaitForServer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <climits>
 #include <ctime>
@@ -375,9 +374,6 @@ TEST_F(Launchers, IntroMovieStartsTheLanguagesIntroProgram)
     program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
 
     EXPECT_TRUE(RunIntroMovie("en"));
-    QDeadlineTimer deadline(10000);
-    while (!QFile::exists(marker) && !deadline.hasExpired())
-        QThread::msleep(10);
-    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_TRUE(WaitForState([&] { return QFile::exists(marker); }, std::chrono::seconds(10)));
     EXPECT_FALSE(RunIntroMovie("de"));
 }

@@ -3,6 +3,8 @@
 #include "platform/core/AppStrings.h"
 #include "platform/ui/Wnd.h"
 #include "support/CaseWait.h"
+#include "support/ProcessWait.h"
+#include "support/WindowWait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -28,7 +30,7 @@ public:
     {
         if (!Create(QString(), QString(), WS_VISIBLE, CRect(0, 0, width, height), nullptr, 0))
             return false;
-        return QTest::qWaitForWindowExposed(GetSafeHwnd());
+        return WaitForExposed(GetSafeHwnd());
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -86,7 +88,7 @@ public:
         rcc.setWorkingDirectory(m_dir.filePath(QStringLiteral("source")));
         rcc.start(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc"),
                   {QStringLiteral("-binary"), QStringLiteral("module.qrc"), QStringLiteral("-o"), output});
-        return rcc.waitForFinished(30000) && rcc.exitCode() == 0;
+        return WaitForEnd(rcc, 30000) && rcc.exitCode() == 0;
     }
 
 private:

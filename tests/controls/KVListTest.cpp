@@ -1,6 +1,7 @@
 #include "controls/KVList.h"
 #include "ControlArtifacts.h"
 #include "platform/ui/ScrollBars.h"
+#include "support/WindowWait.h"
 
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -56,7 +57,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(owner.Create(QString(), QString(), WS_VISIBLE, CRect(0, 0, 500, 300), nullptr, 0));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(owner.GetSafeHwnd()));
+        ASSERT_TRUE(WaitForExposed(owner.GetSafeHwnd()));
         ASSERT_TRUE(list.Create(CRect(0, 0, 480, 20 + 10 * 20), &owner));
         list.AddColumn(QString(), 19);
         list.AddColumn(QString(), 19);

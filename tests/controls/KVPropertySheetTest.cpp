@@ -1,5 +1,6 @@
 #include "controls/KVPropertySheet.h"
 #include "ControlTestSupport.h"
+#include "support/WindowWait.h"
 
 #include <QPushButton>
 #include <QTabBar>
@@ -59,7 +60,7 @@ protected:
     {
         ASSERT_TRUE(sheet.Create(0, nullptr));
         sheet.ShowWindow(SW_SHOW);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.GetSafeHwnd()));
+        ASSERT_TRUE(WaitForExposed(sheet.GetSafeHwnd()));
     }
     QTabBar* Tabs() { return sheet.GetSafeHwnd()->findChild<QTabBar*>(); }
     void ClickTab(int index)

@@ -2,6 +2,7 @@
 #include "ControlArtifacts.h"
 #include "TreeOwner.h"
 #include "support/CaseWait.h"
+#include "support/WindowWait.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(owner.Create(QString(), QString(), WS_VISIBLE, CRect(0, 0, 260, 300), nullptr, 0));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(owner.GetSafeHwnd()));
+        ASSERT_TRUE(WaitForExposed(owner.GetSafeHwnd()));
         ASSERT_TRUE(tree.Create(CRect(0, 0, 240, 200), &owner, TreeId));
         ASSERT_TRUE(tree.LoadIcons());
         owner.tree = &tree;

@@ -1,6 +1,7 @@
 #include "controls/NumberEditCtrl.h"
 #include "ControlTestSupport.h"
 #include "platform/ui/Dialog.h"
+#include "support/WindowWait.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -50,7 +51,7 @@ protected:
         dialog = std::make_unique<CNumberDialog>(minimum, maximum, value);
         ASSERT_TRUE(dialog->Create(DialogId));
         dialog->ShowWindow(SW_SHOW);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetSafeHwnd()));
+        ASSERT_TRUE(WaitForExposed(dialog->GetSafeHwnd()));
     }
     QLineEdit* Edit() { return qobject_cast<QLineEdit*>(dialog->m_number.GetSafeHwnd()); }
     CWnd* Spin() { return dialog->GetDlgItem(int(CNumberEditCtrl::SpinId)); }

@@ -4,6 +4,7 @@
 #include "controls/ToolbarLabel.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/ComboBox.h"
+#include "support/CaseBound.h"
 #include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 
@@ -626,7 +627,7 @@ TEST_F(Toolbar, RealIdlePassesAfterAClickUpdateOnceThenRest)
         });
     auto runIdle = [&]
     {
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(CaseBound::Share(5000), &loop, &QEventLoop::quit);
         loop.exec();
     };
     runIdle();

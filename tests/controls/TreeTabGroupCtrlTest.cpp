@@ -1,5 +1,6 @@
 #include "controls/TreeTabGroupCtrl.h"
 #include "ControlArtifacts.h"
+#include "support/WindowWait.h"
 
 #include <QFile>
 #include <QPainter>
@@ -63,7 +64,7 @@ protected:
     {
         ASSERT_TRUE(images.Load());
         ASSERT_TRUE(pane.Create(QString(), QString(), WS_VISIBLE, CRect(0, 0, 300, 600), nullptr, 0));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.GetSafeHwnd()));
+        ASSERT_TRUE(WaitForExposed(pane.GetSafeHwnd()));
         group = new CTreeTabGroupCtrl;
         ASSERT_TRUE(group->Create(&pane));
         for (int i = 0; i < 2; ++i)

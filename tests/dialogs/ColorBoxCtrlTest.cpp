@@ -4,6 +4,7 @@
 #include "QueuedEvents.h"
 #include "dialogs/DlgFastColorPicker.h"
 #include "platform/ui/Static.h"
+#include "support/WindowWait.h"
 
 #include <QAccessible>
 #include <QColor>
@@ -38,7 +39,7 @@ protected:
     {
         FillPalette(palette);
         ASSERT_TRUE(host.Create(QString(), QString(), WS_VISIBLE, CRect(100, 100, 400, 160), nullptr, 0));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.GetSafeHwnd()));
+        ASSERT_TRUE(WaitForExposed(host.GetSafeHwnd()));
     }
     // A swatch over a hidden placeholder 30 wide and 20 high at x.
     std::unique_ptr<CColorBoxCtrl> MakeSwatch(int x, UINT id, const CNdbColor& color, int flags = 0)

@@ -4,6 +4,7 @@
 #include "support/ButtonCaption.h"
 #include "support/CaseWait.h"
 #include "support/ModalScript.h"
+#include "support/WindowWait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,7 +36,7 @@ inline bool ShowActive(CDialog& dialog)
     dialog.ShowWindow(SW_SHOW);
     QWidget* window = dialog.GetSafeHwnd();
     window->activateWindow();
-    return QTest::qWaitForWindowExposed(window) && QTest::qWaitForWindowActive(window);
+    return WaitForExposed(window) && QTest::qWaitForWindowActive(window);
 }
 
 inline QWidget* Widget(const CWnd* wnd)

@@ -3,6 +3,7 @@
 #include "DialogTestSupport.h"
 #include "dialogs/DlgColorPicker.h"
 #include "res/dialogs/ColorPicker.h"
+#include "support/WindowWait.h"
 
 #include <QListWidget>
 
@@ -176,7 +177,7 @@ TEST_F(FastColorPicker, TheEyedropperSamplesTheScreenAndMatchesThePalette)
     target.setPalette(colors);
     target.setGeometry(500, 400, 60, 60);
     target.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    ASSERT_TRUE(WaitForExposed(&target));
     const QPoint targetCentre(530, 430);
 
     struct Case

@@ -6,6 +6,7 @@
 #include "platform/ui/WinConstants.h"
 #include "support/ContextStandIn.h"
 #include "support/PageScript.h"
+#include "support/WindowWait.h"
 
 #include <QTest>
 #include <QWebEnginePage>
@@ -65,7 +66,7 @@ public:
     {
         Create(QString(), QString(), WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 480), nullptr, 0);
         browser.Create(QString(), 0, CRect(0, 0, 640, 480), this, BrowserId);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(GetSafeHwnd()));
+        EXPECT_TRUE(WaitForExposed(GetSafeHwnd()));
     }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override

@@ -3,6 +3,7 @@
 #include "PanelPicture.h"
 #include "SendDialogSupport.h"
 #include "mail/ScriptedMailServer.h"
+#include "support/ProcessWait.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -156,7 +157,7 @@ public:
     ~Listener()
     {
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
+        if (!WaitForEnd(m_process, 5000))
             m_process.kill();
     }
 

@@ -4,10 +4,10 @@
 #include "ndb/NdbSender.h"
 
 #include "ndb/NdbArchiveHelpers.h"
+#include "support/WaitForServer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <atomic>
 #include <cerrno>
@@ -66,7 +66,7 @@ TEST(NdbLog, CountAttemptKeepsFirstTimeAndMovesLatest)
     EXPECT_EQ(TimeOf(*entry, LogEntryFirstAttempt), first);
     EXPECT_GE(second, first);
 
-    QThread::msleep(5);
+    ASSERT_TRUE(WaitForState([&] { return QDateTime::currentDateTime() > second; }, std::chrono::seconds(5)));
     log.CountAttempt(Ann);
     EXPECT_EQ(entry->GetAttempts(), 3);
     EXPECT_EQ(TimeOf(*entry, LogEntryFirstAttempt), first);

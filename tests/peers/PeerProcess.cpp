@@ -1,5 +1,6 @@
 #include "peers/PeerProcess.h"
 
+#include "support/BoundFailure.h"
 #include "support/FreeLoopbackPort.h"
 
 #include <arpa/inet.h>
@@ -118,16 +119,21 @@ bool PeerProcess::WriteLine(const QByteArray& line)
     return written == bytes.size();
 }
 
-QByteArray PeerProcess::ReadLine(int milliseconds)
+QByteArray PeerProcess::ReadLine(int milliseconds, std::source_location where)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const bool cut = CaseBound::RemainingMs() < milliseconds;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(CaseBound::Share(milliseconds));
     while (!m_pending.contains('\n') && m_output >= 0)
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         pollfd entry{m_output, POLLIN, 0};
         if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+        {
+            CaseBound::FailAtBound(cut, where);
             return {};
+        }
         char buffer[4096];
         const ssize_t received = read(m_output, buffer, sizeof(buffer));
         if (received <= 0)

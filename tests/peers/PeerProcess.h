@@ -6,6 +6,7 @@
 
 #include "support/PeerGroups.h"
 
+#include <source_location>
 #include <sys/types.h>
 
 // A real server or tool that a test talks to, run as a child process: started with its own
@@ -27,8 +28,9 @@ public:
 
     bool WriteLine(const QByteArray& line);
     // The next line of the peer's standard output without its line end; empty after the time-out
-    // or when the peer closed its output.
-    QByteArray ReadLine(int milliseconds);
+    // or when the peer closed its output. The wait ends with the case's bound, failing the case
+    // there.
+    QByteArray ReadLine(int milliseconds, std::source_location where = std::source_location::current());
 
     // Whether the process is gone; it is reaped then, so that Stop() never signals a pid that
     // was given to another process since.

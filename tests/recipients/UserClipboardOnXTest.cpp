@@ -1,6 +1,7 @@
 #include "ndb/NdbUserList.h"
 #include "recipients/UserClipboard.h"
 #include "support/CaseWait.h"
+#include "support/ProcessWait.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,7 +19,7 @@ QByteArray RunXclip(const QStringList& arguments, const QByteArray& input = {})
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"),
                 QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + arguments);
-    if (!xclip.waitForStarted(5000))
+    if (!WaitForStart(xclip, 5000))
         return {};
     if (!input.isNull())
     {

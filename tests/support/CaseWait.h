@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/CaseBound.h"
+#include "support/BoundFailure.h"
 
 #include <QTest>
 
@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <source_location>
-#include <utility>
 
 // The wait of every case for a state: the program's events run until the state holds, the wait's
 // own time ends or the case's bound ends, whichever comes first. At the bound the case fails
@@ -25,11 +24,6 @@ inline bool WaitFor(const std::function<bool()>& state, int timeoutMs = 5000,
                                          CaseBound::Share(timeoutMs));
     if (reached)
         return !testing::Test::HasFatalFailure();
-    if (cut && CaseBound::RemainingMs() == 0 && !std::exchange(CaseBound::BoundReported(), true))
-    {
-        CaseBound::TimeUp();
-        GTEST_FAIL_AT(where.file_name(), int(where.line()))
-            << "the case's bound of " << CaseBound::Bound().count() / 1000 << " s passed while waiting here";
-    }
+    CaseBound::FailAtBound(cut, where);
     return false;
 }

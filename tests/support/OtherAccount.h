@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ProcessWait.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -90,7 +92,7 @@ inline QString Unavailable()
             .arg(QString::fromLatin1(ScratchName()));
     QProcess id;
     id.start(probe.first(), probe.mid(1));
-    id.waitForFinished(10000);
+    WaitForEnd(id, 10000);
     const QByteArray seen = id.readAllStandardOutput().trimmed();
     if (id.exitCode() != 0 || seen.isEmpty() || seen.toUInt() == ::geteuid())
         return QStringLiteral("this account cannot act as another: %1 (a user namespace needs a range of "

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "support/PeerGroups.h"
+#include "support/ProcessWait.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 
@@ -23,13 +23,10 @@ public:
                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                          QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                          QStringLiteral("tcp"), QStringLiteral("-r")});
-        if (!m_process.waitForStarted())
+        if (!WaitForStart(m_process))
             return;
         m_group.Guard(m_process);
-        const QDeadlineTimer deadline(30000);
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(int(deadline.remainingTime())))
-        {
-        }
+        WaitForLine(m_process);
         const QByteArray number = m_process.readLine().trimmed();
         if (!number.isEmpty())
             m_display = QStringLiteral(":") + QString::fromLatin1(number);
@@ -45,7 +42,7 @@ public:
     {
         if (m_process.state() == QProcess::NotRunning || ::kill(pid_t(m_process.processId()), SIGKILL) != 0)
             return false;
-        const bool ended = m_process.waitForFinished(30000);
+        const bool ended = WaitForEnd(m_process);
         m_group.Release();
         return ended;
     }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/BoundFailure.h"
 #include "support/PeerGroups.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <source_location>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +34,8 @@ public:
     ~ServerProcess() { Stop(); }
 
     // Starts the program; with readPort, waits for its "PORT <n>" line.
-    bool Start(const QStringList& arguments, const QString& errorLog, bool readPort)
+    bool Start(const QStringList& arguments, const QString& errorLog, bool readPort,
+               std::source_location where = std::source_location::current())
     {
         int output[2];
         if (pipe2(output, O_CLOEXEC) != 0)
@@ -65,7 +68,10 @@ public:
         if (readPort && m_pid > 0)
         {
             // A program that never says its port fails the start instead of holding the case up.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            constexpr int PortWaitMs = 30000;
+            const bool cut = CaseBound::RemainingMs() < PortWaitMs;
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(CaseBound::Share(PortWaitMs));
             QByteArray line;
             char c = 0;
             pollfd entry{output[0], POLLIN, 0};
@@ -74,6 +80,8 @@ public:
                 line += c;
             if (line.startsWith("PORT "))
                 m_port = line.mid(5).trimmed().toInt();
+            else
+                CaseBound::FailAtBound(cut, where);
         }
         close(output[0]);
         return m_pid > 0 && (!readPort || m_port > 0);

@@ -10,6 +10,7 @@
 #include "support/CaseBound.h"
 #include "support/CaseWait.h"
 #include "support/PeerGroups.h"
+#include "support/ProcessWait.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ public:
         for (QProcess* xdotool : {&m_input, &m_activation})
         {
             xdotool->closeWriteChannel();
-            xdotool->waitForFinished(5000);
+            xdotool->waitForFinished(CaseBound::Share(5000));
         }
         m_group.Stop();
     }
@@ -55,7 +56,7 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         PeerGroups::StartInOwnGroup(m_process);
         m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!m_process.waitForStarted())
+        if (!WaitForStart(m_process))
             return false;
         m_group.Guard(m_process);
         s_running = this;
@@ -208,7 +209,7 @@ private:
         {
             xdotool.setProcessChannelMode(QProcess::MergedChannels);
             xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("-")});
-            if (!xdotool.waitForStarted())
+            if (!WaitForStart(xdotool))
                 return std::nullopt;
         }
         xdotool.write((command + QStringLiteral("\nversion\n")).toUtf8());
@@ -227,7 +228,7 @@ private:
         // Commands that never ended (a window that never became active) end their xdotool; the
         // next command starts another.
         xdotool.kill();
-        xdotool.waitForFinished();
+        WaitForEnd(xdotool);
         return std::nullopt;
     }
     static bool Succeeds(const QStringList& command)

@@ -1,4 +1,5 @@
 #include "PageServerSupport.h"
+#include "support/CaseBound.h"
 #include "support/CaseWait.h"
 #include "support/LocalServerKey.h"
 #include "support/PageAnswer.h"
@@ -33,7 +34,7 @@ TEST_F(PageServer, BrowserLoadsTheNewsletterPageAndReadsItsTitle)
                              finished = true;
                              loop.quit();
                          });
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(CaseBound::Share(60000), &loop, &QEventLoop::quit);
         page.load(QUrl(m_context.MakeServerUrl(FileName)));
         loop.exec();
         ASSERT_TRUE(finished);

@@ -1,3 +1,4 @@
+#include "support/ProcessWait.h"
 #include "webserver/HttpServiceBase.h"
 #include "webserver/HttpServiceError.h"
 #include "webserver/WebServerBase.h"
@@ -159,7 +160,7 @@ ProcessResult RunProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(90000);
+    WaitForEnd(process, 90000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput()};
 }

@@ -1,3 +1,4 @@
+#include "support/CaseBound.h"
 #include "webserver/NewsletterPage.h"
 
 #include "support/PageAnswer.h"
@@ -31,7 +32,7 @@ RenderedFont RenderFirstParagraph(const QString& html)
                          loaded = ok;
                          loop.quit();
                      });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(CaseBound::Share(60000), &loop, &QEventLoop::quit);
     page.setHtml(html);
     loop.exec();
     EXPECT_TRUE(loaded);

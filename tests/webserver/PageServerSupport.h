@@ -6,6 +6,7 @@
 #include "platform/net/LocalServer.h"
 #include "support/ContextStandIn.h"
 #include "support/PngPicture.h"
+#include "support/ProcessWait.h"
 #include "webserver/HttpResponseText.h"
 
 #include <QDeadlineTimer>
@@ -74,7 +75,7 @@ inline Fetched Fetch(int port, const QString& path, const QStringList& extra = {
     const QStringList key = withKey ? QStringList{"--header", KeyHeaderLine()} : QStringList();
     curl.start("curl", QStringList{"--silent", "--include", "--max-time", "60"} + key + extra +
                            QStringList{QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
-    curl.waitForFinished(90000);
+    WaitForEnd(curl, 90000);
     Fetched fetched;
     fetched.exitCode = curl.exitStatus() == QProcess::NormalExit ? curl.exitCode() : -1;
     fetched.response = HttpResponseText::Parse(curl.readAllStandardOutput());
@@ -86,13 +87,13 @@ inline QByteArray SendRaw(int port, const QByteArray& request)
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-    if (!socket.waitForConnected(10000))
+    if (!socket.waitForConnected(CaseBound::Share(10000)))
         return "no connection";
     socket.write(request);
-    socket.waitForBytesWritten(10000);
+    socket.waitForBytesWritten(CaseBound::Share(10000));
     // The server has its own time-outs; this bound only turns a hang into a failure.
     QByteArray received;
-    const QDeadlineTimer deadline(70000);
+    const QDeadlineTimer deadline(CaseBound::Share(70000));
     while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
     {
         if (socket.waitForReadyRead(int(deadline.remainingTime())))

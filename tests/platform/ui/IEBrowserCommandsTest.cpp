@@ -5,6 +5,7 @@
 #include "support/EventLoopWait.h"
 #include "support/ModalScript.h"
 #include "support/PngPicture.h"
+#include "support/WindowWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,7 +59,7 @@ public:
     {
         Create(QString(), QString(), WS_POPUP | WS_VISIBLE, CRect(0, 0, 420, 320), nullptr, 0);
         browser.Create(QString(), 0, CRect(0, 0, 420, 320), this, BrowserId);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(GetSafeHwnd()));
+        EXPECT_TRUE(WaitForExposed(GetSafeHwnd()));
     }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override

@@ -1,3 +1,4 @@
+#include "support/CaseBound.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/NewsletterSite.h"
 #include "support/SilentPeer.h"
@@ -78,7 +79,7 @@ TEST(IEBrowser, ReportsTheCompletedDocumentToItsParentAndHandsItOut)
     QEventLoop loop;
     parent.waiting = &loop;
     ASSERT_TRUE(browser.Navigate(site.Url(NewsletterSite::PagePath)));
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(CaseBound::Share(60000), &loop, &QEventLoop::quit);
     loop.exec();
     parent.waiting = nullptr;
     ASSERT_EQ(parent.completedUrls, QStringList{site.Url(NewsletterSite::PagePath)});
@@ -110,7 +111,7 @@ TEST(IEBrowser, TheEditingLibraryAnswersOnAPageThatHasNotSetItUp)
                          loop.quit();
                      });
     page.setHtml(QStringLiteral("<html><body><p id='first'>one</p><p id='second'>two</p></body></html>"));
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(CaseBound::Share(60000), &loop, &QEventLoop::quit);
     loop.exec();
     ASSERT_TRUE(loaded);
 
@@ -223,7 +224,7 @@ TEST(IEBrowser, APageThatNeverAnswersFailsWithinTheTimeOutAndTheThreadStaysFree)
         ASSERT_TRUE(loader.Start(url, 200, MaxMarkup, [&](std::optional<QString>) { handedOver = true; }));
     }
     QEventLoop later;
-    QTimer::singleShot(500, &later, &QEventLoop::quit);
+    QTimer::singleShot(CaseBound::Share(500), &later, &QEventLoop::quit);
     later.exec();
     EXPECT_FALSE(handedOver);
 }

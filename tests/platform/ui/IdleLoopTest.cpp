@@ -2,6 +2,8 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Wnd.h"
 #include "res/dialogs/ImageImportOptions.h"
+#include "support/CaseBound.h"
+#include "support/WindowWait.h"
 
 #include <QEventLoop>
 #include <QTest>
@@ -14,7 +16,7 @@ namespace
 // Runs the event loop until the handler asked for it to end, or a while without that.
 void RunLoop(QEventLoop& loop, int ms)
 {
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer::singleShot(CaseBound::Share(ms), &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -37,7 +39,7 @@ TEST(IdleLoop, PassesCountUpWhileWantedAndStartAgainAtZeroAfterInput)
 {
     CWnd wnd;
     ASSERT_TRUE(wnd.Create(QString(), QString(), WS_VISIBLE, CRect(0, 0, 100, 60), nullptr, 0));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(wnd.GetSafeHwnd()));
+    ASSERT_TRUE(WaitForExposed(wnd.GetSafeHwnd()));
     QEventLoop loop;
     std::vector<long> counts;
     CIdleLoop idle(
@@ -81,8 +83,8 @@ TEST(IdleLoop, TheWindowsPassReachesTheDescendantsOfEveryShownWindowButADialogs)
     ASSERT_TRUE(dialog.Create(IDD_IMAGE_IMPORT_OPTIONS));
     ASSERT_TRUE(dialogChild.Create(QString(), QString(), WS_CHILD, CRect(0, 0, 5, 5), &dialog, 5));
     dialog.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWnd.GetSafeHwnd()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(beside.GetSafeHwnd()));
+    ASSERT_TRUE(WaitForExposed(mainWnd.GetSafeHwnd()));
+    ASSERT_TRUE(WaitForExposed(beside.GetSafeHwnd()));
     AfxSetMainWnd(&mainWnd);
     QEventLoop loop;
     CIdleLoop idle(

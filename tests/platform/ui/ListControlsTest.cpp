@@ -1,6 +1,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
 #include "support/CaseWait.h"
+#include "support/WindowWait.h"
 
 #include <QListWidget>
 #include <QMouseEvent>
@@ -69,7 +70,7 @@ protected:
                                 WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SORTASCENDING,
                                 CRect(200, 0, 390, 200), &parent, ListViewId));
         parent.view = &view;
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.GetSafeHwnd()));
+        ASSERT_TRUE(WaitForExposed(parent.GetSafeHwnd()));
     }
 
     CListNotificationParent parent;

@@ -2,6 +2,7 @@
 #include "platform/ui/IdleLoop.h"
 #include "platform/ui/Wnd.h"
 #include "support/CaseWait.h"
+#include "support/WindowWait.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -48,7 +49,7 @@ TEST(NestedWait, HoldsInputMessagesTimersAndReportsUntilItIsOver)
 {
     CRecorder wnd;
     ASSERT_TRUE(wnd.Create(QString(), QString(), WS_VISIBLE, CRect(0, 0, 100, 60), nullptr, 0));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(wnd.GetSafeHwnd()));
+    ASSERT_TRUE(WaitForExposed(wnd.GetSafeHwnd()));
     long passesInside = 0;
     CIdleLoop idle(
         [&](long)

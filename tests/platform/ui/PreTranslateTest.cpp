@@ -1,6 +1,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Wnd.h"
 #include "support/CaseWait.h"
+#include "support/WindowWait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,8 +60,8 @@ struct Windows
         tool.Create(QString(), QString(), WS_VISIBLE, CRect(400, 0, 600, 100), nullptr, 0);
         toolField.Create(QString(), QString(), WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 30), &tool, 12);
         AfxSetMainWnd(&main);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.GetSafeHwnd()));
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(tool.GetSafeHwnd()));
+        EXPECT_TRUE(WaitForExposed(main.GetSafeHwnd()));
+        EXPECT_TRUE(WaitForExposed(tool.GetSafeHwnd()));
     }
     ~Windows()
     {
@@ -130,7 +131,7 @@ TEST(PreTranslate, KeysGoFromTheFocusOutwardsAndLastToTheMainWindow)
     modalField.Create(QString(), QString(), WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 30), &modal, 13);
     modal.GetSafeHwnd()->setWindowModality(Qt::ApplicationModal);
     modal.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(modal.GetSafeHwnd()));
+    ASSERT_TRUE(WaitForExposed(modal.GetSafeHwnd()));
     windows.Type(modalField, Qt::Key_F5);
     EXPECT_EQ(windows.Order().join(" ").toStdString(), "modalField modal");
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/SpinButtonCtrl.h"
 #include "SpinArrows.h"
+#include "support/WindowWait.h"
 
 #include <QDir>
 #include <QImage>
@@ -16,7 +17,7 @@ TEST(SpinButtonCtrl, BothArrowsAreDrawnOnTheirFaces)
         ASSERT_TRUE(parent.Create(QString(), QString(), WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
         CSpinButtonCtrl spin;
         ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 26, 10 + height), &parent, 1));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.GetSafeHwnd()));
+        ASSERT_TRUE(WaitForExposed(parent.GetSafeHwnd()));
         const QImage picture = spin.GetSafeHwnd()->grab().toImage();
         QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
         picture.save(QStringLiteral(KV_ARTIFACT_DIR "/spin-%1.png").arg(height));

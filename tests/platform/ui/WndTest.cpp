@@ -5,6 +5,7 @@
 #include "QueuedEvents.h"
 #include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
+#include "support/WindowWait.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -180,7 +181,7 @@ TEST(Wnd, CloseOnlyClosesThroughTheDefaultHandling)
 {
     CBaseWindow wnd;
     ASSERT_TRUE(CreateWindow(wnd));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(wnd.GetSafeHwnd()));
+    ASSERT_TRUE(WaitForExposed(wnd.GetSafeHwnd()));
     EXPECT_FALSE(wnd.GetSafeHwnd()->close());
     EXPECT_TRUE(wnd.IsWindowVisible());
     wnd.closeByDefault = true;
@@ -372,7 +373,7 @@ TEST(Wnd, MouseInputOfAChildNeverReachesItsParentUnlessTheChildIsDisabled)
             child.Create(QString(), QString(), WS_CHILD | WS_VISIBLE, CRect(20, 10, 80, 50), &parent, 1));
         child.passOn = true;
         child.EnableWindow(c.childEnabled);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.GetSafeHwnd()));
+        ASSERT_TRUE(WaitForExposed(parent.GetSafeHwnd()));
         const QPoint point(10, 10);
         QTest::mouseMove(child.GetSafeHwnd(), point);
         child.received.clear();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "support/CaseWait.h"
+
+#include <QWidget>
+#include <QWindow>
+
+#include <source_location>
+
+// Whether the window is shown on the screen, within the wait's time and the case's bound.
+inline bool WaitForExposed(QWindow* window, int timeoutMs = 5000,
+                           std::source_location where = std::source_location::current())
+{
+    return window && WaitFor([window] { return window->isExposed(); }, timeoutMs, where);
+}
+
+// The window of the widget, which has a window of the system only once it is shown.
+inline bool WaitForExposed(QWidget* widget, int timeoutMs = 5000,
+                           std::source_location where = std::source_location::current())
+{
+    return widget && WaitForExposed(widget->window()->windowHandle(), timeoutMs, where);
+}
