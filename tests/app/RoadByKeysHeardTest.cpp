@@ -29,7 +29,7 @@ void SavePictureAtScale(QWidget* window, const char* name)
         QStringLiteral(KV_ARTIFACT_DIR "/%1-at-%2.png").arg(QLatin1String(name)).arg(percent)));
 }
 
-CKVImageButton* Button(CDlgIntroMenu& menu, UINT id)
+CKVImageButton* MenuButton(CDlgIntroMenu& menu, UINT id)
 {
     return dynamic_cast<CKVImageButton*>(menu.GetDlgItem(int(id)));
 }
@@ -38,7 +38,7 @@ CKVImageButton* Button(CDlgIntroMenu& menu, UINT id)
 // bars leave free.
 testing::AssertionResult HasFocusShown(CDlgIntroMenu& menu, UINT id)
 {
-    QWidget* button = Button(menu, id)->GetSafeHwnd();
+    QWidget* button = MenuButton(menu, id)->GetSafeHwnd();
     QWidget* window = menu.GetSafeHwnd();
     QRect view = window->rect();
     for (const QScrollBar* bar : window->findChildren<QScrollBar*>())

@@ -40,7 +40,7 @@ bool LimitFileSize(qint64 pid, const QString& bytes)
                               QStringLiteral("--fsize=%1:unlimited").arg(bytes)}) == 0;
 }
 
-bool InUse(const QString& path)
+bool HeldOpen(const QString& path)
 {
     QString owner;
     QString computer;
@@ -48,7 +48,7 @@ bool InUse(const QString& path)
 }
 
 // File > Save As... by its keys, the path typed into the file dialog's name field.
-testing::AssertionResult SaveAs(qint64 pid, const QString& mainId, const QString& path)
+testing::AssertionResult SaveAsByKeys(qint64 pid, const QString& mainId, const QString& path)
 {
     if (!WindowManager::Activate(mainId) || !WindowManager::Key(QStringLiteral("alt+f")) ||
         !WindowManager::Key(QStringLiteral("a")))
@@ -76,22 +76,22 @@ bool SendWindowClosed(qint64 pid)
     return WaitFor([&] { return !WindowTitled(pid, QStringLiteral("Send Status")).has_value(); }, 60000);
 }
 
-enum class Road
+enum class FullDiskRoad
 {
     FreeSpaceAndSave, // room made on the disk, File > Save, Send
     MoveWithJournal,  // closed unsaved, moved with its journal, opened there, Send
     SaveAsElsewhere,  // File > Save As in a folder with room, Send from the copy
 };
 
-std::string RoadName(const testing::TestParamInfo<Road>& road)
+std::string FullDiskRoadName(const testing::TestParamInfo<FullDiskRoad>& road)
 {
     switch (road.param)
     {
-    case Road::FreeSpaceAndSave:
+    case FullDiskRoad::FreeSpaceAndSave:
         return "FreeSpaceAndSave";
-    case Road::MoveWithJournal:
+    case FullDiskRoad::MoveWithJournal:
         return "MoveWithJournal";
-    case Road::SaveAsElsewhere:
+    case FullDiskRoad::SaveAsElsewhere:
         return "SaveAsElsewhere";
     }
     return {};
@@ -136,7 +136,7 @@ protected:
     const QString m_elsewhere = Document(QStringLiteral("elsewhere/Spring.kvnl"));
 };
 
-class FullDisk : public SendRecord, public testing::WithParamInterface<Road>
+class FullDisk : public SendRecord, public testing::WithParamInterface<FullDiskRoad>
 {
 };
 
@@ -174,7 +174,7 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
     QProcess* sender = &program;
     switch (GetParam())
     {
-    case Road::FreeSpaceAndSave:
+    case FullDiskRoad::FreeSpaceAndSave:
         ASSERT_TRUE(LimitFileSize(pid, QStringLiteral("unlimited")));
         ASSERT_TRUE(WindowManager::Activate(mainId) && WindowManager::Key(QStringLiteral("alt+f")) &&
                     WindowManager::Key(QStringLiteral("s")));
@@ -182,12 +182,12 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }, 60000));
         ASSERT_TRUE(StartSend(pid, mainId));
         break;
-    case Road::MoveWithJournal:
+    case FullDiskRoad::MoveWithJournal:
     {
         ASSERT_TRUE(WindowManager::Activate(mainId) && WindowManager::Key(QStringLiteral("alt+f")) &&
                     WindowManager::Key(QStringLiteral("l")));
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "closing did not ask to save";
-        ASSERT_TRUE(WaitFor([&] { return !InUse(m_path); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return !HeldOpen(m_path); }, 60000));
         ASSERT_TRUE(EndBySignal(program));
         ASSERT_TRUE(QFile::rename(m_path, m_elsewhere));
         ASSERT_TRUE(QFile::rename(journal, ndb::CNdbSendJournal::PathFor(m_elsewhere)));
@@ -198,12 +198,12 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         ASSERT_TRUE(LeaveOutThoseInDoubt(moved.processId()));
         break;
     }
-    case Road::SaveAsElsewhere:
+    case FullDiskRoad::SaveAsElsewhere:
         ASSERT_TRUE(LimitFileSize(pid, QStringLiteral("unlimited")));
-        ASSERT_TRUE(SaveAs(pid, mainId, m_elsewhere));
+        ASSERT_TRUE(SaveAsByKeys(pid, mainId, m_elsewhere));
         // The newsletter left behind keeps its journal; its changes are not saved.
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
-        ASSERT_TRUE(WaitFor([&] { return InUse(m_elsewhere); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }, 60000));
         ASSERT_TRUE(StartSend(pid, mainId));
         break;
     }
@@ -213,9 +213,9 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, FullDisk,
-                         testing::Values(Road::FreeSpaceAndSave, Road::MoveWithJournal,
-                                         Road::SaveAsElsewhere),
-                         RoadName);
+                         testing::Values(FullDiskRoad::FreeSpaceAndSave, FullDiskRoad::MoveWithJournal,
+                                         FullDiskRoad::SaveAsElsewhere),
+                         FullDiskRoadName);
 
 // Killed in the middle of a send, started again, the newsletter saved under another name: the
 // copy's Send asks about the recipient in doubt and mails only the rest.
@@ -235,10 +235,10 @@ TEST_F(SendRecord, AfterAKillSaveAsThenSendMailsNobodyTwiceUnasked)
     QString mainId;
     ASSERT_TRUE(Start(program, group, m_path, mainId));
     const qint64 pid = program.processId();
-    ASSERT_TRUE(SaveAs(pid, mainId, m_elsewhere));
+    ASSERT_TRUE(SaveAsByKeys(pid, mainId, m_elsewhere));
     // The journal taken in at the open changed the newsletter left behind: not saved.
     ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
-    ASSERT_TRUE(WaitFor([&] { return InUse(m_elsewhere); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }, 60000));
     ASSERT_TRUE(StartSend(pid, mainId));
     ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
     ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }, 120000));
