@@ -288,9 +288,10 @@ TEST_F(ElementEditing, EachElementThroughItsDialogToTheSavedLayout)
     EXPECT_TRUE(stored.contains("name=\"src_action_type:ext;\"")) << shown;
     EXPECT_TRUE(stored.contains("href=\"https://example.net/\"")) << shown;
     EXPECT_FALSE(stored.contains("alert")) << shown;
-    // Attribute values need only "&" and the quote escaped; the label is text.
-    EXPECT_TRUE(stored.contains("<code name=\"Tom &amp; &quot;Jerry&quot; <b>\"")) << shown;
-    EXPECT_TRUE(stored.contains("<a name=\"Tom &amp; &quot;Jerry&quot; <b>\"></a>")) << shown;
+    // Attribute values have "&", the quote, "<" and ">" escaped, so that no server code from
+    // content reaches a page raw; the label is text.
+    EXPECT_TRUE(stored.contains("<code name=\"Tom &amp; &quot;Jerry&quot; &lt;b&gt;\"")) << shown;
+    EXPECT_TRUE(stored.contains("<a name=\"Tom &amp; &quot;Jerry&quot; &lt;b&gt;\"></a>")) << shown;
     EXPECT_TRUE(stored.contains("Jerry\" &lt;b&gt;")) << shown;
     EXPECT_FALSE(stored.contains("<b>T")) << shown;
     EXPECT_TRUE(stored.contains("<ol style=\"list-style-position: inside; list-style-type: lower-roman;\">"))
@@ -301,8 +302,8 @@ TEST_F(ElementEditing, EachElementThroughItsDialogToTheSavedLayout)
     EXPECT_TRUE(stored.contains("background-color:F{#00CC00FF};")) << shown;
     EXPECT_TRUE(stored.contains("width: 50%")) << shown;
     EXPECT_TRUE(stored.contains("height: 3px")) << shown;
-    EXPECT_TRUE(stored.contains("alt=\"Tom &amp; &quot;Jerry&quot; <3\"")) << shown;
-    EXPECT_TRUE(stored.contains("title=\"Tom &amp; &quot;Jerry&quot; <3\"")) << shown;
+    EXPECT_TRUE(stored.contains("alt=\"Tom &amp; &quot;Jerry&quot; &lt;3\"")) << shown;
+    EXPECT_TRUE(stored.contains("title=\"Tom &amp; &quot;Jerry&quot; &lt;3\"")) << shown;
     EXPECT_TRUE(stored.contains("src_border:solid 2px F{#000000FF};")) << shown;
     EXPECT_TRUE(stored.contains("border: 2px solid rgb(0, 0, 0);")) << shown;
 
