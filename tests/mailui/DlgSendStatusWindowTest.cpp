@@ -82,8 +82,9 @@ TEST_F(SendStatusWindow, AbortStopsTheSendAndLogsWhatWasDone)
     SendTest::UseRelay(*m_newsletter, relay.Port());
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
-    // The relay keeps each message before it holds its answer; the window's own loop runs the send.
-    ASSERT_TRUE(WaitFor([&] { return relay.Messages().size() == 4; }, 60000))
+    // The relay keeps each message before it holds its answer; the window's own loop runs the send
+    // and shows its figures.
+    ASSERT_TRUE(WaitFor([&] { return relay.Messages().size() == 4 && dialog.GetSentCount() == 3; }, 60000))
         << "the fourth message never came";
     SendTest::SavePanel(dialog, QStringLiteral("sending"));
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
