@@ -61,24 +61,15 @@ protected:
         return answer.value_or(QVariant()).toString();
     }
 
-    // Whether the page's body holds the words, or is the text: asked of the page itself, since a
-    // megabyte of markup handed over each time it is asked takes long on a busy machine.
-    static bool BodyContains(CWndLayout& layout, const QString& words)
+    // Whether the page's body markup passes the test (JavaScript of body and text): asked of the
+    // page itself, since a megabyte of markup handed over each time it is asked takes long on a
+    // busy machine.
+    static bool BodyPasses(CWndLayout& layout, const char* test, const QString& text)
     {
-        return PageText(
-                   layout,
-                   QStringLiteral("String(document.body.innerHTML.includes(%1[0]))").arg(Literal(words))) ==
-               QLatin1String("true");
-    }
-    static bool BodyIs(CWndLayout& layout, const QString& text)
-    {
-        return PageText(layout,
-                        QStringLiteral("String(document.body.innerHTML === %1[0])").arg(Literal(text))) ==
-               QLatin1String("true");
-    }
-    static QString Literal(const QString& text)
-    {
-        return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+        const QString literal =
+            QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+        return PageText(layout, QStringLiteral("((body, text) => String(%1))(document.body.innerHTML, %2[0])")
+                                    .arg(QLatin1String(test), literal)) == QLatin1String("true");
     }
 
     static QStringList Undo(CWndLayout& layout) { return PageUndoTitles(layout.GetBrowser()); }
@@ -168,12 +159,15 @@ TEST_F(FastInput, OneMegabytePasteIsOneUndoStep)
 
     CIdleLoop::ResetDeepestNesting();
     PressKey(*m_window, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(Eventually([&] { return BodyContains(layout, QStringLiteral("End of the paste")); }, 60000,
-                           "the end of the paste in the page"));
-    EXPECT_TRUE(BodyContains(layout, QStringLiteral("Paragraph 1000 of the long paste")));
+    ASSERT_TRUE(Eventually(
+        [&] { return BodyPasses(layout, "body.includes(text)", QStringLiteral("End of the paste")); }, 60000,
+        "the end of the paste in the page"));
+    EXPECT_TRUE(
+        BodyPasses(layout, "body.includes(text)", QStringLiteral("Paragraph 1000 of the long paste")));
     EXPECT_EQ(Undo(layout).value(0), "Edit Paste");
     EXPECT_LE(CIdleLoop::DeepestNesting(), 1);
 
     PressKey(*m_window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(Eventually([&] { return BodyIs(layout, before); }, 30000, "the page as before the paste"));
+    EXPECT_TRUE(Eventually([&] { return BodyPasses(layout, "body === text", before); }, 30000,
+                           "the page as before the paste"));
 }
