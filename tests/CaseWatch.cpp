@@ -237,10 +237,14 @@ class BoundWatch : public testing::EmptyTestEventListener
 class ClockWatch : public testing::EmptyTestEventListener
 {
 public:
-    explicit ClockWatch(std::chrono::milliseconds timeout) : m_timeout(timeout)
+    explicit ClockWatch(std::chrono::milliseconds timeout) : m_timeout(timeout), m_bound(CaseBound::Bound())
     {
         // gdb runs as our child, which a restricted ptrace scope lets attach only when asked.
         ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+        // The clock reads the environment, which the main thread changes as the program starts
+        // (the test home's folders) and a read beside a change may meet freed memory: it is read
+        // here, and the thread never reads the environment.
+        CaseBound::ClockStart();
         m_thread = std::thread([this] { Run(); });
     }
     ~ClockWatch() override
@@ -300,18 +304,17 @@ private:
     // When the phase is looked at, from the start of the case's clock.
     std::chrono::milliseconds NextCheck() const
     {
-        const std::chrono::milliseconds bound = CaseBound::Bound();
         switch (m_phase)
         {
         case Phase::BeforeCase:
-            return bound;
+            return m_bound;
         case Phase::InCase:
-            return bound + (m_timeout - bound) / 2;
+            return m_bound + (m_timeout - m_bound) / 2;
         case Phase::StacksShown:
         case Phase::AfterCase:
             break;
         }
-        return m_timeout - (m_timeout - bound) / 4;
+        return m_timeout - (m_timeout - m_bound) / 4;
     }
 
     void Check(std::unique_lock<std::mutex>& lock)
@@ -359,6 +362,7 @@ private:
     }
 
     const std::chrono::milliseconds m_timeout;
+    const std::chrono::milliseconds m_bound;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::string m_name;
