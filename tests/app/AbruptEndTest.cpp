@@ -7,6 +7,7 @@
 #include "support/CaseWait.h"
 #include "support/FreeLoopbackPort.h"
 #include "support/OwnXServer.h"
+#include "support/ProcessWait.h"
 
 #include <set>
 
@@ -66,7 +67,7 @@ testing::AssertionResult EndsAsAsked(QProcess& program, Ending ending, OwnXServe
         asked = display->End();
     if (!asked)
         return testing::AssertionFailure() << "the end could not be brought about";
-    if (!program.waitForFinished(60000))
+    if (!WaitForEnd(program, 60000))
         return testing::AssertionFailure() << "the program did not end";
     // Only the crash ends it where it stood; the others end it as the program chose.
     if (ending != Ending::Crash && program.exitStatus() != QProcess::NormalExit)
@@ -207,7 +208,7 @@ TEST_F(DirectSendCrashed, TheNextSendMailsNobodyTwice)
         ASSERT_TRUE(StartSending(program, group, path));
         ASSERT_TRUE(two.WaitUntilHeld(180000)) << "the message to hold never came";
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
-        ASSERT_TRUE(program.waitForFinished(60000));
+        ASSERT_TRUE(WaitForEnd(program, 60000));
     }
     const std::map<QString, int> before = copies();
     ASSERT_LT(before.size(), size_t(Recipients)) << "the send ended before the kill";

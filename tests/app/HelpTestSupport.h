@@ -158,7 +158,7 @@ struct ShownHelp
         EXPECT_TRUE(WaitForExposed(help.GetSafeHwnd()));
         // Keys reach the window as typed only while it is the active one.
         help.BringWindowToTop();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(help.GetSafeHwnd()));
+        EXPECT_TRUE(WaitForActive(help.GetSafeHwnd()));
         EXPECT_TRUE(WaitFor([this] { return help.PageWidget() != nullptr; }, HelpLoadTimeoutMs));
     }
 };

@@ -38,6 +38,7 @@
 #include "support/NoProxy.h"
 #include "support/PhpServer.h"
 #include "support/PngPicture.h"
+#include "support/ProcessWait.h"
 #include "support/RecordingListener.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
@@ -1580,7 +1581,7 @@ TEST_F(SendCommands, HostilePageRunsNowhereAndMailsPicturesOnly)
     // php -f of the page prints what the site would: none of the page's code ran.
     QProcess phpRun;
     phpRun.start(QStringLiteral("/usr/bin/php"), {QStringLiteral("-f"), root.filePath(page)});
-    ASSERT_TRUE(phpRun.waitForFinished(30000));
+    ASSERT_TRUE(WaitForEnd(phpRun));
     // What ran prints a marker whole ("RAN-TITLE"); the code kept as data shows its source.
     static const QRegularExpression ran(QStringLiteral("RAN-[A-Z]"));
     const QString printed = QString::fromUtf8(phpRun.readAllStandardOutput());

@@ -5,6 +5,7 @@
 #include "ProgramSend.h"
 #include "ndb/NdbSendJournal.h"
 #include "peers/HoldingSmtpServer.h"
+#include "support/ProcessWait.h"
 
 #include <QDir>
 
@@ -127,7 +128,7 @@ protected:
         ASSERT_TRUE(StartSending(program, group, m_path));
         ASSERT_TRUE(m_relay.WaitUntilHeld(120000)) << "the message to hold never came";
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
-        ASSERT_TRUE(program.waitForFinished(60000));
+        ASSERT_TRUE(WaitForEnd(program, 60000));
         ASSERT_EQ(CopiesOn({&m_relay}).size(), size_t(Held + 1));
     }
 

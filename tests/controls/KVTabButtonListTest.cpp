@@ -1,6 +1,7 @@
 #include "controls/KVTabButtonList.h"
 #include "ControlTestSupport.h"
 #include "controls/CommandIds.h"
+#include "support/WindowWait.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST_F(TabStrip, ArrowsChooseTheTabsAndTheCurrentOneShowsTheFocus)
     QWidget* widget = strip.GetSafeHwnd();
     EXPECT_EQ(widget->focusPolicy(), Qt::TabFocus);
     widget->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(widget->window()));
+    ASSERT_TRUE(WaitForActive(widget->window()));
     const QImage unfocused = widget->grab().toImage();
     widget->setFocus(Qt::ShortcutFocusReason);
     ASSERT_TRUE(widget->hasFocus());

@@ -139,7 +139,7 @@ TEST_F(TreeCtrl, KeysWalkTheRowsAndActAsClicks)
         rows[i]->m_data = &records[i];
     owner.actOnPress = true;
     owner.GetSafeHwnd()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(owner.GetSafeHwnd()));
+    ASSERT_TRUE(WaitForActive(owner.GetSafeHwnd()));
     EXPECT_TRUE(Widget()->focusPolicy() & Qt::TabFocus) << "Tab reaches the list";
     Widget()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(WaitFor([&] { return Widget()->hasFocus(); }, 5000));

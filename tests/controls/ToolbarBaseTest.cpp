@@ -7,6 +7,7 @@
 #include "support/CaseBound.h"
 #include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
+#include "support/WindowWait.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -277,7 +278,7 @@ TEST_F(Toolbar, ArrowsGoAlongTheButtonsAndSpacePressesOne)
                       buttons.push_back(t.AddButton(Wide, HelpId, 0, 0, 0, 1));
                   });
     mainWnd.GetSafeHwnd()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWnd.GetSafeHwnd()));
+    ASSERT_TRUE(WaitForActive(mainWnd.GetSafeHwnd()));
     buttons[0]->GetSafeHwnd()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(WaitFor([&] { return buttons[0]->GetSafeHwnd()->hasFocus(); }, 5000));
     struct Step
@@ -321,7 +322,7 @@ TEST_F(Toolbar, ArrowsGoPastATextFieldUntilItIsTypedIn)
                   });
     ASSERT_NE(field, nullptr);
     mainWnd.GetSafeHwnd()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWnd.GetSafeHwnd()));
+    ASSERT_TRUE(WaitForActive(mainWnd.GetSafeHwnd()));
     buttons[0]->GetSafeHwnd()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(WaitFor([&] { return buttons[0]->GetSafeHwnd()->hasFocus(); }, 5000));
     const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
@@ -369,7 +370,7 @@ TEST_F(Toolbar, TabReachesTheToolbarOnceAtTheLastButtonUsed)
     before->show();
     after->show();
     mainWnd.GetSafeHwnd()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWnd.GetSafeHwnd()));
+    ASSERT_TRUE(WaitForActive(mainWnd.GetSafeHwnd()));
     before->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(WaitFor([&] { return before->hasFocus(); }, 5000));
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

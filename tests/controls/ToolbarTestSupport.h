@@ -5,6 +5,7 @@
 #include "controls/KVStatic.h"
 #include "controls/ToolbarBase.h"
 #include "platform/ui/CmdUI.h"
+#include "support/WindowWait.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -66,7 +67,7 @@ protected:
     {
         ASSERT_TRUE(mainWnd.CreateShown(1000, 200));
         mainWnd.GetSafeHwnd()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWnd.GetSafeHwnd()));
+        ASSERT_TRUE(WaitForActive(mainWnd.GetSafeHwnd()));
         AfxSetMainWnd(&mainWnd);
     }
     void TearDown() override { AfxSetMainWnd(nullptr); }

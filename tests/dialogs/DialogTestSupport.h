@@ -36,7 +36,7 @@ inline bool ShowActive(CDialog& dialog)
     dialog.ShowWindow(SW_SHOW);
     QWidget* window = dialog.GetSafeHwnd();
     window->activateWindow();
-    return WaitForExposed(window) && QTest::qWaitForWindowActive(window);
+    return WaitForExposed(window) && WaitForActive(window);
 }
 
 inline QWidget* Widget(const CWnd* wnd)
@@ -142,7 +142,7 @@ inline void WhenModal(std::function<void()> action)
                        [action = std::move(action), awaiting = std::make_shared<UnansweredModal::Awaiting>()]
                        {
                            ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
-                           EXPECT_TRUE(QTest::qWaitForWindowActive(QApplication::activeModalWidget()));
+                           EXPECT_TRUE(WaitForActive(QApplication::activeModalWidget()));
                            UnansweredModal::Take(QApplication::activeModalWidget());
                            action();
                        });
@@ -162,7 +162,7 @@ inline void WhenModalAfter(QWidget* current, std::function<void()> action)
                     QWidget* modal = QApplication::activeModalWidget();
                     return modal && modal != current;
                 }));
-            EXPECT_TRUE(QTest::qWaitForWindowActive(QApplication::activeModalWidget()));
+            EXPECT_TRUE(WaitForActive(QApplication::activeModalWidget()));
             UnansweredModal::Take(QApplication::activeModalWidget());
             action();
         });

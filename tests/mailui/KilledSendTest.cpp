@@ -11,6 +11,7 @@
 #include "res/dialogs/SendStatus.h"
 #include "support/CaseWait.h"
 #include "support/PeerGroups.h"
+#include "support/ProcessWait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -42,7 +43,7 @@ bool StartSending(QProcess& sender, PeerGroupGuard& group, const QString& path)
     sender.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_also_run_disabled_tests"),
                   QStringLiteral("--gtest_filter=KilledSend.DISABLED_SendsThroughTheWindowUntilKilled")});
-    if (!sender.waitForStarted())
+    if (!WaitForStart(sender))
         return false;
     group.Guard(sender);
     return true;
@@ -99,7 +100,7 @@ TEST(KilledSend, JournalOfTheWindowBringsBackWhatWasSent)
     ASSERT_TRUE(StartSending(sender, senderGroup, path));
     const bool underWay = server.WaitUntilHeld(CaseBound::Share(60000));
     sender.kill();
-    ASSERT_TRUE(sender.waitForFinished(CaseBound::Share(30000)));
+    ASSERT_TRUE(WaitForEnd(sender));
     ASSERT_TRUE(underWay) << "the message to hold never came";
     ASSERT_EQ(server.Messages().size(), Held + 1);
 
@@ -258,7 +259,7 @@ TEST(KilledSend, AtEachStageOfADeliveryTheJournalKnowsWhatMayHaveArrived)
             [&] { return c.stage == Stage::BeforeConnecting ? QFileInfo(journal).size() > 0 : held == 1; },
             60000);
         sender.kill();
-        ASSERT_TRUE(sender.waitForFinished(30000));
+        ASSERT_TRUE(WaitForEnd(sender));
         release.set_value();
         ASSERT_TRUE(reached) << "the delivery never came to its stage";
         if (relay)

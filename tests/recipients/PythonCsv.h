@@ -1,7 +1,7 @@
 #pragma once
 
 #include "recipients/TextRows.h"
-#include "support/CaseBound.h"
+#include "support/ProcessWait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +27,7 @@ print(json.dumps(list(csv.reader(io.StringIO(text, newline=''), delimiter=sys.ar
     python.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"), QString::fromLatin1(reader), path, delimiter});
     // A machine beside busy cores may take long to start python3: the case's bound is the limit.
-    EXPECT_TRUE(python.waitForFinished(CaseBound::Share(120000))) << "python3 did not read the file in time";
+    EXPECT_TRUE(WaitForEnd(python, 120000)) << "python3 did not read the file in time";
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     TextRows rows;
     for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array())

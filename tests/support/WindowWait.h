@@ -20,3 +20,12 @@ inline bool WaitForExposed(QWidget* widget, int timeoutMs = 5000,
 {
     return widget && WaitForExposed(widget->window()->windowHandle(), timeoutMs, where);
 }
+
+// Whether the widget's window is the active one, which takes the keys, within the wait's time and
+// the case's bound.
+inline bool WaitForActive(QWidget* widget, int timeoutMs = 5000,
+                          std::source_location where = std::source_location::current())
+{
+    return widget &&
+           WaitFor([window = widget->window()] { return window->isActiveWindow(); }, timeoutMs, where);
+}

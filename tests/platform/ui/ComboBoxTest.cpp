@@ -1,6 +1,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MessageMap.h"
+#include "support/WindowWait.h"
 
 #include <QApplication>
 #include <QTest>
@@ -56,7 +57,7 @@ protected:
     {
         ASSERT_TRUE(parent.Create(QString(), QString(), WS_VISIBLE, CRect(0, 0, 400, 200), nullptr, 0));
         parent.GetSafeHwnd()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(parent.GetSafeHwnd()));
+        ASSERT_TRUE(WaitForActive(parent.GetSafeHwnd()));
         ASSERT_TRUE(list.Create(QString(), QString(), WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST,
                                 CRect(10, 10, 110, 200), &parent, ListId));
         ASSERT_TRUE(dropDown.Create(QString(), QString(), WS_CHILD | WS_VISIBLE | CBS_DROPDOWN,

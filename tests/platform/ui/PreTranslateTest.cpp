@@ -83,7 +83,7 @@ struct Windows
     {
         QWidget* widget = edit.GetSafeHwnd();
         widget->window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(widget->window()));
+        EXPECT_TRUE(WaitForActive(widget->window()));
         widget->setFocus();
         EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == widget; }));
         log.clear();
