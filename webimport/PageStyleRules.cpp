@@ -3,8 +3,11 @@
 #include "ndb/NdbColor.h"
 #include "ndb/NdbFieldValue.h"
 #include "ndb/NdbStyle.h"
+#include "webimport/ImportDownloads.h"
+#include "x2/CssReader.h"
 #include "x2/CssRuleMatch.h"
 #include "x2/DocumentMode.h"
+#include "x2/PageAddresses.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
 
@@ -395,6 +398,31 @@ QString RenamedClass(const QString& name)
     return QLatin1String("kv-") + name;
 }
 
+// A face's sources that a reader's mail program can load: fonts on the web, at their whole
+// addresses (a relative one resolved against the base), and fonts of the reader's machine. A font
+// of the page's own machine or embedded in the page goes.
+QString WebFontSources(const QString& value, const QString& baseAddress)
+{
+    QStringList kept;
+    for (const QString& item : SplitCssCommaList(value))
+    {
+        const QString source = item.trimmed();
+        const QList<CssUrl> urls = FindCssUrls(source);
+        if (urls.isEmpty())
+        {
+            if (source.startsWith(QLatin1String("local("), Qt::CaseInsensitive))
+                kept.append(source);
+            continue;
+        }
+        const QUrl address = ResolveWebAddress(urls.first().address, baseAddress);
+        const QString scheme = address.scheme().toLower();
+        if (urls.first().start == 0 && !address.host().isEmpty() &&
+            (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            kept.append(CssUrlText(address.toString(QUrl::FullyEncoded)) + source.mid(urls.first().end));
+    }
+    return kept.join(QLatin1String(", "));
+}
+
 void ForEachElement(CX2Element& node, const std::function<void(CX2Element&)>& visit)
 {
     for (int i = 0; i < node.GetChildCount(); ++i)
@@ -407,8 +435,10 @@ void ForEachElement(CX2Element& node, const std::function<void(CX2Element&)>& vi
 }
 } // namespace
 
-void CPageStyleRules::ReadStyleSheets(CX2Validator& document, const SheetFetch& fetch)
+void CPageStyleRules::ReadStyleSheets(CX2Validator& document, const QString& baseAddress,
+                                      const SheetFetch& fetch)
 {
+    m_baseAddress = baseAddress;
     // Linked sheets and style elements count in the order in which they stand in the page.
     QList<CX2Element*> sheets;
     CollectSheetElements(document.GetRoot(), sheets);
@@ -421,7 +451,7 @@ void CPageStyleRules::ReadStyleSheets(CX2Validator& document, const SheetFetch& 
         {
             QString css;
             sheet->AppendInnerText(css);
-            AddRules(css, sheet->GetAttributeValue(QStringLiteral("media")));
+            AddSheet(css, sheet->GetAttributeValue(QStringLiteral("media")), fetch);
         }
     }
 }
@@ -432,39 +462,78 @@ void CPageStyleRules::ReadLinkedSheet(const CX2Element& link, const SheetFetch& 
     QString sheet;
     if (!IsStyleSheetLink(link) || href.isEmpty() || !fetch(href, sheet))
         return;
-    // One level of @import is followed: enough for the common "main sheet pulls in a reset".
-    const qsizetype open = sheet.indexOf(QLatin1String("url("));
-    if (sheet.contains(QLatin1String("@import")) && open >= 0)
-    {
-        const qsizetype close = sheet.indexOf(u')', open + 4);
-        QString reference = sheet.mid(open + 4, close < 0 ? -1 : close - open - 4).trimmed();
-        if (reference.size() >= 2 && (reference.startsWith(u'"') || reference.startsWith(u'\'')))
-            reference = reference.mid(1, reference.size() - 2);
-        QString importedText;
-        if (fetch(reference, importedText))
-            sheet.prepend(importedText + u'\n');
-    }
-    AddRules(sheet);
+    AddSheet(sheet, QString(), fetch);
 }
 
-void CPageStyleRules::AddRules(const QString& css, const QString& media)
+void CPageStyleRules::AddSheet(const QString& css, const QString& media, const SheetFetch& fetch)
+{
+    QStringList sheetMedia;
+    if (!media.trimmed().isEmpty())
+        sheetMedia.append(media.trimmed().toLower());
+    // One level of @import is followed: enough for a main sheet that pulls in a reset, or a
+    // fonts service's sheet.
+    for (const CssImport& import : FindCssImports(css))
+    {
+        QString imported;
+        if (!fetch(import.address, imported))
+            continue;
+        QStringList importMedia = sheetMedia;
+        if (!import.media.isEmpty())
+            importMedia.append(import.media.toLower());
+        AddRules(imported, importMedia);
+    }
+    AddRules(css, sheetMedia);
+}
+
+void CPageStyleRules::AddRules(const QString& css, const QStringList& media)
 {
     X2StyleSheetList rules;
     CX2CssParser().ParseStyleSheet(css, rules);
-    const QString sheetMedia = media.trimmed().toLower();
+    QStringList blocks;
+    for (const QString& list : media)
+        blocks.append(QLatin1String("@media ") + list);
     for (auto& rule : rules)
     {
-        // The media of a style element hold for its rules as a block around them would.
-        if (!sheetMedia.isEmpty())
-            rule->SetAtRules(QStringList{QLatin1String("@media ") + sheetMedia} + rule->GetAtRules());
+        rule->SetAtRules(blocks + rule->GetAtRules());
+        if (rule->GetSelector() == QLatin1String("@font-face"))
+        {
+            if (HoldsInWindow(*rule))
+                AddFontFace(*rule);
+        }
         // A rule of a media block that a desktop window does not meet (a phone's, print, a dark
         // scheme) holds only sometimes: made part of every element, or a style of its own, it
         // would hold always. It goes to the newsletter's head instead.
-        if (HoldsInWindow(*rule))
+        else if (HoldsInWindow(*rule))
             m_rules.push_back(std::move(rule));
         else if (IsInMediaBlocks(*rule))
             m_keptRules.push_back(std::move(rule));
     }
+}
+
+void CPageStyleRules::AddFontFace(const CX2StyleSheet& rule)
+{
+    static const QSet<QString> descriptors{"font-family",  "src",           "font-weight", "font-style",
+                                           "font-display", "unicode-range", "font-stretch"};
+    CX2StyleSheet face;
+    for (CX2CssDeclaration declaration : Declarations(rule))
+    {
+        if (!descriptors.contains(declaration.name))
+            continue;
+        if (declaration.name == QLatin1String("src"))
+            declaration.value = WebFontSources(declaration.value, m_baseAddress);
+        if (!declaration.value.isEmpty())
+            face.SetDeclaration(declaration);
+    }
+    const std::vector<CX2CssDeclaration> kept = Declarations(face);
+    const auto has = [&kept](const char* name)
+    {
+        return std::any_of(kept.begin(), kept.end(),
+                           [name](const CX2CssDeclaration& declaration)
+                           { return declaration.name == QLatin1String(name); });
+    };
+    if (has("font-family") && has("src"))
+        m_fontFaces.push_back(QLatin1String("@font-face { ") + face.FormatDeclarations(false) +
+                              QLatin1String(" }\n"));
 }
 
 void CPageStyleRules::NoteValuesWithoutWindowSizeRules(CX2Element& element,
@@ -603,6 +672,21 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
             declarations = marked.FormatDeclarations(false);
         }
         add(RuleText(SelectorAfterImport(rule->GetSelector()), declarations, rule->GetAtRules()));
+    }
+    return sheet;
+}
+
+QString CPageStyleRules::KeptFontFaces(qsizetype room, bool& cut) const
+{
+    QString sheet;
+    for (const QString& face : m_fontFaces)
+    {
+        if (sheet.size() + face.size() > room)
+        {
+            cut = true;
+            break;
+        }
+        sheet += face;
     }
     return sheet;
 }

@@ -28,10 +28,12 @@ public:
     // Gives the text of the sheet at a reference of the page; false when it cannot be had.
     using SheetFetch = std::function<bool(const QString& reference, QString& text)>;
 
-    // Reads the rules of the page's style sheets and style elements (and of one sheet that each
-    // linked sheet imports) that a desktop browser applies: those without a type or of the CSS
-    // type, and of them the rules that hold in a desktop window as wide as a newsletter needs.
-    void ReadStyleSheets(CX2Validator& document, const SheetFetch& fetch);
+    // Reads the rules of the page's style sheets and style elements (and of the sheets that each
+    // of them imports) that a desktop browser applies: those without a type or of the CSS type,
+    // and of them the rules that hold in a desktop window as wide as a newsletter needs. The
+    // addresses of the style elements resolve against the base address; those of a fetched sheet
+    // come whole, resolved against its own.
+    void ReadStyleSheets(CX2Validator& document, const QString& baseAddress, const SheetFetch& fetch);
 
     // A named style for each rule of one element name ("p", a heading) or one class.
     void AddNamedStyles(std::vector<std::unique_ptr<ndb::CNdbStyle>>& styles) const;
@@ -57,6 +59,14 @@ public:
 
     static constexpr qsizetype MaxKeptSheetLength = 64 * 1024;
 
+    // The page's web fonts, as a sheet for the newsletter's head: its @font-face rules copied in,
+    // so that the view and the mail load the fonts the page shows and nothing else from where the
+    // page took them (no sheet of elsewhere is named). A face keeps what describes it, and of its
+    // sources the fonts on the web, by their whole addresses, and those a reader's machine has;
+    // a face left without either goes. Whole faces up to the room; cut is set when any was left
+    // out.
+    QString KeptFontFaces(qsizetype room, bool& cut) const;
+
     // The sheet's rules that name an element the import renames (a heading, center, a page's own
     // element) reach it in the newsletter by a class of its page name that it gets here, and a rule
     // for the name it takes (a heading's "p") passes over it. The import names each element of the
@@ -76,14 +86,19 @@ private:
     };
 
     void ReadLinkedSheet(const CX2Element& link, const SheetFetch& fetch);
-    void AddRules(const QString& css, const QString& media = QString());
+    void AddSheet(const QString& css, const QString& media, const SheetFetch& fetch);
+    // The media hold for the rules as blocks around them would, outermost first.
+    void AddRules(const QString& css, const QStringList& media);
+    void AddFontFace(const CX2StyleSheet& rule);
     void NoteValuesWithoutWindowSizeRules(CX2Element& element,
                                           const std::vector<const CX2StyleSheet*>& selecting);
     void GroupValuesWithoutWindowSizeRules();
     // The selector as it reaches in the newsletter the elements it reached in the page.
     QString SelectorAfterImport(const QString& selector) const;
 
+    QString m_baseAddress;
     X2StyleSheetList m_rules;
+    std::vector<QString> m_fontFaces;
     X2StyleSheetList m_keptRules;
     std::map<const CX2StyleSheet*, std::vector<std::pair<CX2Element*, PropertyValues>>>
         m_valuesWithoutWindowSizeRules;

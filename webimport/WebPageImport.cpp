@@ -56,7 +56,7 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         ImportDownloader downloader(limits.maxDownloadBytes, limits.maxDownloadMilliseconds, pageAddress,
                                     stopped);
         CPageStyleRules styleRules;
-        styleRules.ReadStyleSheets(document,
+        styleRules.ReadStyleSheets(document, base,
                                    [&](const QString& reference, QString& sheet)
                                    {
                                        ImportRequest request;
@@ -88,6 +88,9 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         // Before the pictures: the pictures its rules name come in with the body's.
         result.pageSheet = styleRules.KeptSheet(result.pageSheetCut);
         ImportPagePictures(*body, base, limits, downloader, result);
+        // After the pictures: a font is none, and stays where the page took it from.
+        result.pageSheet += styleRules.KeptFontFaces(
+            CPageStyleRules::MaxKeptSheetLength - result.pageSheet.size(), result.pageSheetCut);
         MakeLinksAbsolute(*body, base);
         result.bodyLook =
             TakeBodyLook(document.GetRoot().FindElementByName(QStringLiteral("html")), *body, bodyPicture);

@@ -60,7 +60,8 @@ struct WebPageImportResult
     bool pictureBoundMet{false};
     // The look of the page's body, for the newsletter's page.
     PageBodyLook bodyLook;
-    // The page's rules that hold only in some windows (a phone's), for the newsletter's head.
+    // The page's rules that hold only in some windows (a phone's), and its web fonts, for the
+    // newsletter's head.
     QString pageSheet;
     // The page had more of them than the head takes.
     bool pageSheetCut{false};

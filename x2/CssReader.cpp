@@ -148,3 +148,33 @@ qsizetype CssUrlEnd(const QString& css, qsizetype at, QString& address)
         address.clear();
     return i < css.size() ? i + 1 : i;
 }
+
+QStringList SplitCssCommaList(const QString& value)
+{
+    QStringList items;
+    qsizetype from = 0;
+    int depth = 0;
+    for (qsizetype i = 0; i < value.size();)
+    {
+        const QChar c = value.at(i);
+        if (c == u'"' || c == u'\'')
+        {
+            i = CssStringEnd(value, i);
+            continue;
+        }
+        if (c == u'\\')
+            ++i;
+        else if (c == u'(')
+            ++depth;
+        else if (c == u')' && depth > 0)
+            --depth;
+        else if (c == u',' && depth == 0)
+        {
+            items.append(value.mid(from, i - from));
+            from = i + 1;
+        }
+        ++i;
+    }
+    items.append(value.mid(from));
+    return items;
+}

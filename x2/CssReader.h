@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // CSS read as a browser's tokenizer reads it: where its strings, comments, escapes, names and
 // url() end. Every reader of CSS in the toolkit (the url finder, the content filter's judge and
@@ -40,3 +41,8 @@ qsizetype CssNameEnd(const QString& css, qsizetype at, QString& name);
 // blank before its end, or when anything but blanks follows a quoted one: address stays empty
 // then.
 qsizetype CssUrlEnd(const QString& css, qsizetype at, QString& address);
+
+// The items of a comma-separated value ("url(a.woff2) format('woff2'), local(Quay)") as a reader
+// parts them: a comma inside a string, parentheses or after a "\" parts nothing. Each item as
+// written, its blanks included.
+QStringList SplitCssCommaList(const QString& value);

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 QString CssUrlText(const QString& address)
 {
@@ -65,6 +66,97 @@ QList<CssUrl> FindCssUrls(const QString& css)
             ++i;
     }
     return urls;
+}
+
+namespace
+{
+// Where the blanks, comments and "<!--" or "-->" at the position end.
+qsizetype CssSpaceEnd(const QString& css, qsizetype at)
+{
+    while (at < css.size())
+    {
+        if (css.at(at).isSpace())
+            ++at;
+        else if (css.at(at) == u'/' && at + 1 < css.size() && css.at(at + 1) == u'*')
+            at = CssCommentEnd(css, at);
+        else if (const qsizetype token = CssCdoCdcEnd(css, at); token > at)
+            at = token;
+        else
+            break;
+    }
+    return at;
+}
+
+// Where the statement that goes on at the position ends, after its ";"; -1 when a block opens
+// first, which makes it a rule.
+qsizetype CssStatementEnd(const QString& css, qsizetype at)
+{
+    int depth = 0;
+    while (at < css.size())
+    {
+        const QChar c = css.at(at);
+        if (c == u'"' || c == u'\'')
+            at = CssStringEnd(css, at);
+        else if (c == u'/' && at + 1 < css.size() && css.at(at + 1) == u'*')
+            at = CssCommentEnd(css, at);
+        else if (c == u'{' && depth == 0)
+            return -1;
+        else if (c == u';' && depth == 0)
+            return at + 1;
+        else
+        {
+            if (c == u'(')
+                ++depth;
+            else if (c == u')' && depth > 0)
+                --depth;
+            at += c == u'\\' ? 2 : 1;
+        }
+    }
+    return css.size();
+}
+
+// The import an "@import" statement names, without the keyword and the ";"; none when it names
+// no address.
+std::optional<CssImport> ReadCssImport(const QString& statement)
+{
+    CssImport import;
+    qsizetype rest = CssSpaceEnd(statement, 0);
+    const QList<CssUrl> urls = FindCssUrls(statement);
+    if (!urls.isEmpty() && urls.first().start == rest)
+    {
+        import.address = urls.first().address;
+        rest = urls.first().end;
+    }
+    else if (rest < statement.size() && (statement.at(rest) == u'"' || statement.at(rest) == u'\''))
+        rest = CssStringEnd(statement, rest, &import.address);
+    if (import.address.trimmed().isEmpty())
+        return std::nullopt;
+    import.media = statement.mid(rest).trimmed();
+    return import;
+}
+} // namespace
+
+QList<CssImport> FindCssImports(const QString& css)
+{
+    QList<CssImport> imports;
+    for (qsizetype at = CssSpaceEnd(css, 0); at < css.size() && css.at(at) == u'@';)
+    {
+        QString keyword;
+        const qsizetype keywordEnd = CssNameEnd(css, at + 1, keyword);
+        const qsizetype end = CssStatementEnd(css, keywordEnd);
+        const bool charset = keyword.compare(QLatin1String("charset"), Qt::CaseInsensitive) == 0;
+        if (end < 0 || (!charset && keyword.compare(QLatin1String("import"), Qt::CaseInsensitive) != 0))
+            break;
+        if (!charset)
+        {
+            const qsizetype statementEnd = css.at(end - 1) == u';' ? end - 1 : end;
+            const QString statement = css.mid(keywordEnd, statementEnd - keywordEnd);
+            if (const std::optional<CssImport> import = ReadCssImport(statement))
+                imports.append(*import);
+        }
+        at = CssSpaceEnd(css, end);
+    }
+    return imports;
 }
 
 QStringList CssUrlAddresses(const QString& css)

@@ -44,6 +44,16 @@ QString CssUrlText(const QString& address);
 // that a reader refuses (a bare address with a quote or a blank inside) or that is empty names
 // nothing.
 QList<CssUrl> FindCssUrls(const QString& css);
+// A sheet that a sheet imports: its address as written, escapes decoded, and the media it names
+// ("screen"; empty for all).
+struct CssImport
+{
+    QString address;
+    QString media;
+};
+// Every @import of a sheet that a reader follows: those at its head, after an @charset and before
+// its first rule or other at-rule, by url() or by a string.
+QList<CssImport> FindCssImports(const QString& css);
 // The addresses of FindCssUrls.
 QStringList CssUrlAddresses(const QString& css);
 // The CSS with every url() whose address the function maps to a text other than empty written

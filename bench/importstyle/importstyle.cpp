@@ -70,7 +70,7 @@ void ApplyPageStyle(benchmark::State& state)
     {
         CX2Validator sheets;
         sheets.ParseHtml(page.left(page.indexOf(QLatin1String("<body>"))));
-        rules.ReadStyleSheets(sheets, [](const QString&, QString&) { return false; });
+        rules.ReadStyleSheets(sheets, QString(), [](const QString&, QString&) { return false; });
     }
     double seconds = 0;
     for (auto _ : state)

@@ -27,9 +27,9 @@ bool IsNetworkAddress(const QUrl& url)
 // Sees every request of the profile's pages before it leaves. Requests to the program's own
 // server get the run's key when a page of the program asks, or when the program itself opens a
 // page; a page from elsewhere shown in the program does not get it, so the server refuses it.
-// A page of the program fetches nothing from elsewhere but pictures: a layout may name its
-// pictures by web address, and nothing else of a layout may reach out (frames, styles, fonts,
-// media, pings, prefetches).
+// A page of the program fetches nothing from elsewhere but pictures and fonts: a layout may name
+// its pictures by web address, and an imported page's fonts stay where the page took them from;
+// nothing else of a layout may reach out (frames, styles, media, pings, prefetches).
 class CRequestGuard : public QWebEngineUrlRequestInterceptor
 {
 public:
@@ -48,8 +48,9 @@ public:
                 info.setHttpHeader(LocalServer::KeyHeader(), LocalServer::Key());
             return;
         }
-        if (!topLevel && IsProgramPage(info.firstPartyUrl()) && IsNetworkAddress(url) &&
-            info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeImage)
+        const bool passive = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage ||
+                             info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeFontResource;
+        if (!topLevel && IsProgramPage(info.firstPartyUrl()) && IsNetworkAddress(url) && !passive)
             info.block(true);
     }
 };

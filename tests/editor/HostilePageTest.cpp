@@ -1,6 +1,6 @@
 // A page of the program's local server that carries active content of every kind, as a hostile
 // layout would if it got past the clean-up: the browser control on its own runs none of it and
-// reaches no other host but for a picture.
+// reaches no other host but for a picture and a font.
 #include "BrowserHost.h"
 
 #include "platform/core/Shell.h"
@@ -9,7 +9,8 @@
 
 namespace
 {
-// Everything aims at the listener; only the picture of the <img> may reach it.
+// Everything aims at the listener; only the picture of the <img> and the fonts (of the face, and
+// the one the preload names) may reach it.
 QString HostilePage(const RecordingListener& listener)
 {
     QString page = QStringLiteral(
@@ -41,7 +42,7 @@ QString HostilePage(const RecordingListener& listener)
 
 } // namespace
 
-TEST(HostilePage, NoScriptOfThePageRunsAndNothingButAPictureReachesAnotherHost)
+TEST(HostilePage, NoScriptOfThePageRunsAndNothingButAPictureAndAFontReachesAnotherHost)
 {
     RecordingListener listener;
     ASSERT_GT(listener.Port(), 0);
@@ -104,7 +105,10 @@ TEST(HostilePage, NoScriptOfThePageRunsAndNothingButAPictureReachesAnotherHost)
     EXPECT_TRUE(host.Body().contains(">Quay<"));
     AwaitPageReports(host.browser);
 
-    EXPECT_TRUE(listener.OnlyGot("/picture")) << listener.Lines().join(" | ").toStdString();
+    for (const QByteArray& line : listener.Lines())
+        EXPECT_TRUE(line.startsWith("GET /picture") || line.startsWith("GET /face") ||
+                    line.startsWith("GET /font"))
+            << line.toStdString();
     EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
     SetShellOpenHandler({});
 }

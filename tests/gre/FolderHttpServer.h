@@ -20,7 +20,8 @@
 extern char** environ;
 
 // Python's static file server on 127.0.0.1 at a port the system picks, serving one folder; its
-// access log tells which paths were asked for.
+// access log tells which paths were asked for. Its answers may be read by a page of any origin, as
+// a fonts service's are: a browser fetches a web font only so, also for a page opened from a file.
 class FolderHttpServer
 {
 public:
@@ -40,8 +41,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.constData(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const char* argv[] = {"python3", "-u",        "-m",          "http.server",    "0",
-                              "--bind",  "127.0.0.1", "--directory", root.constData(), nullptr};
+        const char* argv[] = {"python3", "-u", "-c", ServerScript, root.constData(), nullptr};
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -97,6 +97,15 @@ public:
     }
 
 private:
+    static constexpr const char* ServerScript =
+        "import functools, http.server, sys\n"
+        "class Handler(http.server.SimpleHTTPRequestHandler):\n"
+        "    def end_headers(self):\n"
+        "        self.send_header('Access-Control-Allow-Origin', '*')\n"
+        "        super().end_headers()\n"
+        "http.server.test(HandlerClass=functools.partial(Handler, directory=sys.argv[1]),\n"
+        "                 ServerClass=http.server.ThreadingHTTPServer, port=0, bind='127.0.0.1')\n";
+
     QTemporaryDir m_logDir;
     QString m_logPath;
     pid_t m_pid{-1};

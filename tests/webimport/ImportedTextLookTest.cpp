@@ -1,15 +1,10 @@
 // Real-shaped e-mails imported and then shown as the program's view and as the mail body: the
 // browser engine gives every paragraph, heading and the body the font, size, colour and margins
 // it gives them in the original, and at a phone's width the mail stacks as the original does.
+#include "support/ImportedNewsletter.h"
 #include "support/NewsletterSite.h"
 #include "support/PngPicture.h"
 #include "support/RenderedPictures.h"
-
-#include "ndb/NdbNewsletter.h"
-#include "webimport/WebPageImport.h"
-#include "webserver/NewsletterPage.h"
-#include "webserver/NewsletterPageSource.h"
-#include "webserver/PageSources.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +63,14 @@ struct Letter
 QByteArray SourceFile(const char* path)
 {
     QFile file(QStringLiteral(KV_SOURCE_DIR "/") + QLatin1String(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    return file.readAll();
+}
+
+// A font file of the machine's.
+QByteArray MachineFont(const char* path)
+{
+    QFile file(QStringLiteral("/usr/share/fonts/truetype/") + QLatin1String(path));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
     return file.readAll();
 }
@@ -187,6 +190,21 @@ const Letter& RightToLeftLetter()
     return letter;
 }
 
+// A letter in two web fonts: one from a fonts service's sheet it links, one from a sheet its style
+// imports, the fonts real ones of the machine's under families of their own.
+const Letter& FontsLetter()
+{
+    static const Letter letter{
+        "Harbour festival (web fonts)",
+        SourceFile("tests/webimport/data/fonts.html"),
+        {{QStringLiteral("img/festival.png"), QSize(552, 200)}},
+        {{QStringLiteral("fonts/harbour.css"), SourceFile("tests/webimport/data/fonts-harbour.css")},
+         {QStringLiteral("fonts/quay.css"), SourceFile("tests/webimport/data/fonts-quay.css")},
+         {QStringLiteral("fonts/files/harbour-serif.ttf"), MachineFont("dejavu/DejaVuSerif.ttf")},
+         {QStringLiteral("fonts/files/quay-mono.ttf"), MachineFont("dejavu/DejaVuSansMono.ttf")}}};
+    return letter;
+}
+
 // The mail's page as the send writes it in its Latin-1 body: each character beyond Latin-1 as a
 // character reference.
 QByteArray AsSent(const QString& html)
@@ -221,20 +239,9 @@ public:
         WebPageImportResult result;
         EXPECT_EQ(ImportWebPage(nullptr, OriginalAddress(), result), WebPageImportOutcome::Imported);
         EXPECT_TRUE(result.untakenPictures.empty()) << letter.name;
-        m_newsletter.EnsureDefaultStyles();
-        for (auto& resource : result.resources)
-            m_newsletter.Layout().AddResource(std::move(resource));
-        for (auto& style : result.styles)
-        {
-            const QString name = style->GetString(ndb::StyleDisplayName);
-            style->SetField(ndb::StyleRuleName, ndb::CNdbFieldValue(name));
-            if (!m_newsletter.FindStyleByTag(name))
-                m_newsletter.SetStyle(QString(), std::move(style));
-        }
-        m_newsletter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(result.body));
-        StorePageLook(m_newsletter.Layout(), result);
+        m_newsletter = std::make_unique<ImportedNewsletter>(result);
         // The pictures beside the pages, where the pages name them.
-        for (const auto& resource : m_newsletter.Layout().Resources())
+        for (const auto& resource : m_newsletter->Newsletter().Layout().Resources())
         {
             const QString file = m_pages.filePath(resource->GetString(ndb::ResourcePath));
             QDir().mkpath(QFileInfo(file).path());
@@ -244,6 +251,8 @@ public:
     }
 
     QString OriginalAddress() const { return m_site.Url(m_folder + QStringLiteral("/letter.html")); }
+    // Where the view and the mail are written, beside their pictures.
+    QString PagesFolder() const { return m_pages.path(); }
 
     // The program's view, and the mail body with its pictures inside, written beside the pictures.
     QUrl View() { return Page(Preview); }
@@ -252,15 +261,9 @@ public:
 private:
     QUrl Page(NewsletterPageKind kind)
     {
-        const CNewsletterPageSource source(m_newsletter);
-        CPageContext context;
-        context.SetServerPort(8080);
-        context.SetCurrentNewsletter(&source);
-        QString html;
-        MergeFieldSet used;
-        EXPECT_TRUE(GenerateNewsletterPage(QStringLiteral("g"), html, kind, context, source, &used, nullptr));
+        QString html = m_newsletter->Page(kind);
         // The view names its pictures on the local server; here they lie beside the page.
-        html.remove(context.GetServerBaseUrl());
+        html.remove(ImportedNewsletter::ServerBaseUrl());
         const QString path =
             m_pages.filePath(kind == Preview ? QStringLiteral("view.html") : QStringLiteral("mail.html"));
         QFile file(path);
@@ -272,7 +275,7 @@ private:
     NewsletterSite& m_site;
     const QString m_folder;
     QTemporaryDir m_pages;
-    ndb::CNdbNewsletter m_newsletter;
+    std::unique_ptr<ImportedNewsletter> m_newsletter;
 };
 
 // The computed look of the body and of each paragraph, heading and other element of text alone
@@ -291,6 +294,28 @@ const QString MeasureText = QStringLiteral(R"js(JSON.stringify((() => {
   const b = getComputedStyle(document.body);
   texts['(body)'] = look(document.body).concat([b.backgroundColor, b.backgroundImage === 'none' ? 'none' : 'a picture']);
   return texts; })()))js");
+
+// Whether the page's face of the family has loaded once the page's fonts are done: "loaded",
+// "failed", or "none" for a family the page has no face of.
+const QString FaceOfFamily = QStringLiteral(R"js((() => {
+  const faces = Array.from(document.fonts).filter((f) => f.family.replace(/["']/g, '') === '%1');
+  if (document.fonts.status !== 'loaded') return 'waiting';
+  if (faces.length === 0) return 'none';
+  return faces.some((f) => f.status === 'loaded') && document.fonts.check('16px "%1"') ? 'loaded' : 'failed';
+})())js");
+
+QString FaceState(RenderedPage& page, const QString& family)
+{
+    QString state;
+    WaitInEventLoop(
+        [&]
+        {
+            state = page.Answer(FaceOfFamily.arg(family)).toString();
+            return state != QLatin1String("waiting");
+        },
+        30000);
+    return state;
+}
 
 QJsonObject Looks(RenderedPage& page)
 {
@@ -349,8 +374,8 @@ void SaveShot(RenderedPage& window, const char* letter, int width, const char* k
 const std::vector<const Letter*>& PictureLetters()
 {
     static const std::vector<const Letter*> letters{
-        &MarketLetter(), &TrailLetter(),  &NightMarketLetter(), &BaseLetter(),
-        &GroupLetter(),  &CenterLetter(), &DarkLetter(),        &RightToLeftLetter()};
+        &MarketLetter(), &TrailLetter(), &NightMarketLetter(), &BaseLetter(), &GroupLetter(),
+        &CenterLetter(), &DarkLetter(),  &RightToLeftLetter(), &FontsLetter()};
     return letters;
 }
 
@@ -509,4 +534,37 @@ TEST(ImportedTextLook, InADarkSchemeTheMailIsDarkAsTheOriginal)
     }
     std::cout << table.toStdString();
     RecordProperty("dark", table.toStdString());
+}
+
+// The page's web fonts load in the view and in the mail as in the original: each family's face
+// comes from where the page took it, with nothing but the font fetched from there.
+TEST(ImportedTextLook, TheWebFontsLoadInTheViewAndTheMailAsInTheOriginal)
+{
+    const Letter& letter = FontsLetter();
+    QString table = QStringLiteral("letter | page | family | font loaded\n");
+    NewsletterSite site;
+    const std::unique_ptr<RenderedPage> window = Window(DesktopWidth);
+    ImportedLetter imported(letter, site);
+    imported.View();
+    imported.Mail();
+    // The view and the mail come from a server of their own, as the view comes from the program's:
+    // a font of the letter's site is then one of elsewhere, as a fonts service's is.
+    const FolderHttpServer pages(imported.PagesFolder());
+    for (const auto& [address, kind] :
+         {std::pair(QUrl(imported.OriginalAddress()), "original"),
+          std::pair(QUrl(pages.Url("view.html")), "view"), std::pair(QUrl(pages.Url("mail.html")), "mail")})
+    {
+        Loaded(*window, address);
+        for (const QString family : {QStringLiteral("Harbour Serif"), QStringLiteral("Quay Mono")})
+        {
+            const QString state = FaceState(*window, family);
+            table += QStringLiteral("%1 | %2 | %3 | %4\n")
+                         .arg(QLatin1String(letter.name), QLatin1String(kind), family,
+                              state == QLatin1String("loaded") ? "yes" : "no (" + state + ")");
+            EXPECT_EQ(state, QLatin1String("loaded")) << kind << ": " << family.toStdString();
+        }
+        SaveShot(*window, letter.name, DesktopWidth, (QByteArray(kind) + "-fonts").constData());
+    }
+    std::cout << table.toStdString();
+    RecordProperty("fonts", table.toStdString());
 }

@@ -93,8 +93,9 @@ TEST(WebPageImportActiveContent, TheConvertedPageHoldsNothingActiveAndFetchedNot
     WebPageImportResult result;
     ASSERT_TRUE(ConvertWebPage(page.Markup(), GetUrlBase(page.Url()), result));
     ExpectNothingActive(result, page.Listener());
-    // A style sheet the page links is read as a browser reads it, for its rules alone.
-    EXPECT_THAT(page.HostileRequests(), testing::ElementsAre("/hostile/sheet.css"));
+    // A style sheet the page links or imports is read as a browser reads it, for its rules alone.
+    EXPECT_THAT(page.HostileRequests(),
+                testing::UnorderedElementsAre("/hostile/sheet.css", "/hostile/import.css"));
     // The one harmless picture of the page is taken in as ever.
     ASSERT_EQ(result.resources.size(), 1u);
     EXPECT_EQ(result.resources.front()->GetPayload(), NewsletterSite::Logo());

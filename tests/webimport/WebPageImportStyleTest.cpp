@@ -1,3 +1,4 @@
+#include "support/ImportedNewsletter.h"
 #include "support/NewsletterSite.h"
 #include "support/PngPicture.h"
 #include "support/RenderedPictures.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <tuple>
 #include <vector>
@@ -72,6 +74,50 @@ const char* const TwoColumnMail = R"html(<!doctype html>
 <!--[if mso | IE]></td></tr></table><![endif]-->
 </div>
 </body></html>
+)html";
+
+// A fonts service's sheet as such a service writes it, its fonts beside it; one face carries
+// markup that would end a style element.
+const char* const FontServiceSheet = R"css(/* latin */
+@font-face {
+  font-family: 'Harbour Sans';
+  font-style: normal;
+  font-weight: 400;
+  font-display: swap;
+  src: url(files/harbour-sans.woff2) format('woff2');
+  unicode-range: U+0000-00FF, U+0131;
+}
+@font-face { font-family: "Tide</style><script>alert(1)</script>"; src: url(files/tide.woff2); }
+)css";
+
+// A sheet the page's style element imports: a face with sources of every kind and descriptors
+// that are none of a face's, and a rule that uses it.
+const char* const FontImportingSheet = R"css(@font-face {
+  font-family: "Quay Serif";
+  src: local("Quay Serif"), url("fonts/quay serif.ttf") format("truetype"),
+       url(data:font/ttf;base64,AAEAAA==) format("truetype");
+  font-weight: 700;
+  size-adjust: 90%;
+  behavior: url(fonts/quay.htc);
+}
+.quay { font-family: "Quay Serif", serif; }
+)css";
+
+const char* const FontsPage = R"html(<!DOCTYPE html>
+<html><head><title>Fonts</title>
+<link rel="preconnect" href="https://fonts.test">
+<link href="/fontservice/css?family=Harbour+Sans&amp;display=swap" rel="stylesheet">
+<style>
+@import url(quay.css);
+@font-face { font-family: Pier; src: url(fonts/pier.woff) format("woff"), url("javascript:alert(1)"),
+  url(file:///usr/share/fonts/pier.ttf), url(//cdn.test/pier,2.woff) format("woff"); font-style: italic; }
+@font-face { font-family: Embedded; src: url(data:font/woff;base64,d09GRg==) format("woff"); }
+@media print { @font-face { font-family: Printed; src: url(fonts/printed.woff); } }
+p { font-family: Pier, serif; }
+@media (max-width: 480px) { p { font-size: 18px !important; } }
+</style></head>
+<body><p>Pier text</p><p class="quay">Quay text</p><h1 style="font-family:'Harbour Sans'">Harbour text</h1>
+<img src="logo.png" alt="Logo"></body></html>
 )html";
 
 // The size of the desktop window the import reads a page in.
@@ -587,25 +633,44 @@ TEST(WebPageImportStyle, SheetsAreReadAsBrowsersReadThem)
     }
 }
 
-// Every message carries the head's sheet: a page of very many phone rules gives it whole rules up
-// to its bound, and the note closing the import says that the rest were left out.
+// Every message carries the head's sheet: a page of very many phone rules, or of a phone rule
+// and very many web fonts, gives it whole rules up to its bound, the phone rules first, and the
+// note closing the import says that the rest were left out.
 TEST(WebPageImportStyle, TheHeadsSheetIsBoundedAndTheNoteSaysWhenItWasCut)
 {
     QString sheet;
     for (int i = 0; i < 10000; ++i)
         sheet += QStringLiteral("@media (max-width:600px) { .c%1 { width:100% !important } }\n").arg(i);
-    WebPageImportResult result;
-    ASSERT_TRUE(ConvertWebPage(
-        QStringLiteral("<html><head><style>%1</style></head><body><p>Text</p></body></html>").arg(sheet),
-        NoServer, result));
-    EXPECT_TRUE(result.pageSheetCut);
-    EXPECT_LE(result.pageSheet.size(), 64 * 1024);
-    EXPECT_GE(result.pageSheet.size(), 63 * 1024);
-    EXPECT_TRUE(result.pageSheet.endsWith(QLatin1String("!important; } }\n")));
-    EXPECT_TRUE(result.pageSheet.startsWith(QLatin1String("@media (max-width:600px) { .c0 {")));
-    const QString note = ImportedPageNote(result, WebPageImportLimits());
-    EXPECT_TRUE(note.contains(QLatin1String("those after the first 64 KB were left out")))
-        << note.toStdString();
+    QString fonts = QStringLiteral("@media (max-width:600px) { .col { width:100% !important } }\n");
+    for (int i = 0; i < 2000; ++i)
+        fonts += QStringLiteral("@font-face { font-family: F%1; src: url(https://fonts.test/f%1.woff2) "
+                                "format('woff2'); unicode-range: U+0000-00FF; }\n")
+                     .arg(i);
+    const struct
+    {
+        QString sheet;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {sheet, "@media (max-width:600px) { .c0 {", "!important; } }\n"},
+        {fonts, "@media (max-width:600px) { .col {", "format('woff2');unicode-range:U+0000-00FF; }\n"},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(
+            QStringLiteral("<html><head><style>%1</style></head><body><p>Text</p></body></html>")
+                .arg(c.sheet),
+            NoServer, result));
+        EXPECT_TRUE(result.pageSheetCut) << c.first;
+        EXPECT_LE(result.pageSheet.size(), 64 * 1024) << c.first;
+        EXPECT_GE(result.pageSheet.size(), 63 * 1024) << c.first;
+        EXPECT_TRUE(result.pageSheet.startsWith(QLatin1String(c.first))) << c.first;
+        EXPECT_TRUE(result.pageSheet.endsWith(QLatin1String(c.last))) << c.first;
+        const QString note = ImportedPageNote(result, WebPageImportLimits());
+        EXPECT_TRUE(note.contains(QLatin1String("those after the first 64 KB were left out")))
+            << note.toStdString();
+    }
 
     WebPageImportResult small;
     ASSERT_TRUE(
@@ -705,5 +770,69 @@ TEST(WebPageImportStyle, ThePagesDirectionGoesWithTheBody)
                 .arg(QLatin1String(c.html), QLatin1String(c.body)),
             NoServer, result));
         EXPECT_EQ(result.bodyLook.css, QLatin1String(c.direction)) << c.html << " " << c.body;
+    }
+}
+
+// The faces of every sheet of the page, a fonts service's too, go to the head's sheet with the
+// addresses of their fonts whole, as each sheet's own address resolves them; a face keeps only
+// what describes it, and of its sources the fonts on the web and those of the reader's machine.
+// No font is fetched as a picture, and the pages of the newsletter name no sheet of elsewhere:
+// there the face's text is cleaned as every style text is.
+TEST(WebPageImportStyle, WebFontsOfEverySheetGoToTheHeadWithTheirFontsWhole)
+{
+    NewsletterSite site;
+    site.Write("fontservice/css", FontServiceSheet);
+    site.Write("news/quay.css", FontImportingSheet);
+    site.Write("news/logo.png", NewsletterSite::Logo());
+    site.Write("news/fonts.html", FontsPage);
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(QString::fromUtf8(FontsPage), site.Url("news/fonts.html"), result));
+
+    const QString host = site.Url(QString());
+    EXPECT_EQ(result.pageSheet,
+              "@media (max-width: 480px) { p:not(.kv-h1) { font-size:18px !important; } }\n"
+              "@font-face { font-family:'Harbour Sans';font-style:normal;font-weight:400;font-display:swap;"
+              "src:url(" +
+                  host +
+                  "fontservice/files/harbour-sans.woff2) format('woff2');"
+                  "unicode-range:U+0000-00FF, U+0131; }\n"
+                  "@font-face { font-family:\"Tide</style><script>alert(1)</script>\";"
+                  "src:url(" +
+                  host +
+                  "fontservice/files/tide.woff2); }\n"
+                  "@font-face { font-family:\"Quay Serif\";src:local(\"Quay Serif\"), url(" +
+                  host +
+                  "news/fonts/quay%20serif.ttf) format(\"truetype\");font-weight:700; }\n"
+                  "@font-face { font-family:Pier;src:url(" +
+                  host +
+                  "news/fonts/pier.woff) format(\"woff\"), "
+                  "url(http://cdn.test/pier,2.woff) format(\"woff\");font-style:italic; }\n");
+    EXPECT_FALSE(result.pageSheetCut);
+    // The page's families stand in its elements.
+    EXPECT_TRUE(HoldingTag(result.body, "Pier text").contains("font-family:Pier, serif"))
+        << result.body.toStdString();
+    EXPECT_TRUE(HoldingTag(result.body, "Quay text").contains("font-family:'Quay Serif', serif"))
+        << result.body.toStdString();
+    // The logo is the one picture; no font was asked for.
+    ASSERT_EQ(result.resources.size(), 1u);
+    EXPECT_TRUE(result.untakenPictures.empty());
+    EXPECT_TRUE(site.RequestedPaths().filter(QRegularExpression("\\.(woff2?|ttf|htc)")).isEmpty())
+        << site.RequestedPaths().join(' ').toStdString();
+
+    const ImportedNewsletter newsletter(result);
+    for (const NewsletterPageKind kind : {Preview, WebView, MailEmbedded, MailLinked})
+    {
+        SCOPED_TRACE(testing::Message() << "page kind " << int(kind));
+        const QString page = newsletter.Page(kind);
+        const QString head = page.left(page.indexOf(QLatin1String("</head>")));
+        EXPECT_EQ(head.count(QLatin1String("@font-face {")), 4) << head.toStdString();
+        for (const QString& source :
+             {"src:url(" + host + "fontservice/files/harbour-sans.woff2) format('woff2');",
+              "src:url(" + host + "fontservice/files/tide.woff2);",
+              "url(" + host + "news/fonts/quay%20serif.ttf) format(\"truetype\")",
+              "src:url(" + host + "news/fonts/pier.woff) format(\"woff\"), url(http://cdn.test/pier,2.woff)"})
+            EXPECT_TRUE(head.contains(source)) << source.toStdString() << "\n" << head.toStdString();
+        for (const char* foreign : {"@import", "<link", "<script", "fonts.test", "data:font", "javascript:"})
+            EXPECT_FALSE(page.contains(QLatin1String(foreign), Qt::CaseInsensitive)) << foreign;
     }
 }

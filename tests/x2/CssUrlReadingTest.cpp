@@ -74,3 +74,27 @@ TEST(CssUrlReading, WrittenUrlsReadBackWholeInAnyQuotes)
     }
 }
 } // namespace
+
+// The sheets a sheet imports, as a reader follows them: only the @import statements at its head,
+// by url() or by a string, with the media they name; one after a rule is none.
+TEST(CssUrlReading, ImportsAtTheHeadOfASheet)
+{
+    const std::pair<const char*, QStringList> cases[] = {
+        {"@import url('https://fonts.test/css?family=Quay+Sans');",
+         {"https://fonts.test/css?family=Quay+Sans|"}},
+        {"@charset \"utf-8\";\n<!-- /* fonts */ @IMPORT \"a.css\" screen; @import url(b.css) print, tv;",
+         {"a.css|screen", "b.css|print, tv"}},
+        {"@import url(data:text/css;base64,cD17fQ==); p { color:red }", {"data:text/css;base64,cD17fQ==|"}},
+        {"p { color:red } @import url(late.css);", {}},
+        {"@media screen { @import url(inner.css); }", {}},
+        {"@import ; @import url(); @import x.css; @import url(next.css);", {"next.css|"}},
+        {"@import 'it\\'s.css'", {"it's.css|"}},
+    };
+    for (const auto& [css, expected] : cases)
+    {
+        QStringList found;
+        for (const CssImport& import : FindCssImports(QString::fromUtf8(css)))
+            found << import.address + u'|' + import.media;
+        EXPECT_EQ(found, expected) << css;
+    }
+}
