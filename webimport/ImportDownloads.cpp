@@ -68,12 +68,14 @@ QString DocumentBaseAddress(CX2Element& root, const QString& pageAddress)
 bool ResolveImportUrl(const QString& reference, const QString& page, ImportRequest& request)
 {
     const QUrl url = ResolveWebAddress(reference, page);
-    // The HTTP client speaks plain HTTP only; anything else cannot be fetched.
-    if (!url.isValid() || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 ||
+    // The HTTP client speaks HTTP and HTTPS; anything else cannot be fetched.
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         url.host().isEmpty())
         return false;
+    request.secure = scheme == QLatin1String("https");
     request.host = url.host();
-    request.port = url.port(80);
+    request.port = url.port(request.secure ? 443 : 80);
     request.objectPath = url.path(QUrl::FullyEncoded);
     if (request.objectPath.isEmpty())
         request.objectPath = QStringLiteral("/");
@@ -93,14 +95,17 @@ int PageAnswerStatus(const QString& pageAddress, int maxMilliseconds, const std:
     file.SetSendsOwnServerKey(LocalServer::IsOwnServer(QUrl(pageAddress)));
     file.SetBodyProgress([&headCame](qint64) { headCame = true; });
     file.SetStopCheck([&] { return headCame || (stopped && stopped()); });
-    file.SendRequest(request.host, request.objectPath, QString(), request.port);
+    file.SendRequest(request.host, request.objectPath, QString(), request.port, request.secure);
     file.Close();
     return std::max(file.GetStatusCode(), 0);
 }
 
 QString ImportRequest::Url() const
 {
-    return QStringLiteral("http://%1:%2%3").arg(host).arg(port).arg(objectPath);
+    return QStringLiteral("%1://%2:%3%4")
+        .arg(secure ? QLatin1String("https") : QLatin1String("http"), host)
+        .arg(port)
+        .arg(objectPath);
 }
 
 QString ResolvePictureUrlsOfSheet(const QString& css, const QString& sheetAddress)
@@ -139,7 +144,7 @@ bool ImportDownloader::Get(const ImportRequest& request, QByteArray& body, QStri
     file.SetTotalTimeout(int(timeLeft));
     file.SetStopCheck([this] { return m_deadline.hasExpired() || (m_stopped && m_stopped()); });
     file.SetSendsOwnServerKey(m_ownServerPage);
-    bool ok = file.SendRequest(request.host, request.objectPath, QString(), request.port) &&
+    bool ok = file.SendRequest(request.host, request.objectPath, QString(), request.port, request.secure) &&
               file.GetStatusCode() == 200;
     if (ok)
     {

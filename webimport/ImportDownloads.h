@@ -21,12 +21,13 @@ QUrl ResolveWebAddress(const QString& reference, const QString& page);
 QString DocumentBaseAddress(CX2Element& root, const QString& pageAddress);
 
 // The request a reference of the page at the address leads to (ResolveWebAddress). Only http
-// addresses resolve.
+// and https addresses resolve.
 struct ImportRequest
 {
     QString host;
     int port{0};
     QString objectPath;
+    bool secure{false};
 
     // The whole address of the request.
     QString Url() const;

@@ -127,6 +127,54 @@ TEST_F(ImportedPictures, EveryPictureIsStoredOnceUnderItsDecodedNameAndTheBodyNa
     EXPECT_EQ(body.count("src_ResID:"), 11) << body.toStdString();
 }
 
+// Most pages name their pictures and sheets on https sites: they come over TLS from a server the
+// machine trusts, and from none other.
+TEST_F(ImportedPictures, PicturesAndSheetsOfHttpsSitesComeOverTls)
+{
+    const QString certificate = QStringLiteral(KV_SOURCE_DIR "/tests/support/tls/certificate.pem");
+    ScriptedHttpServer secure(certificate, QStringLiteral(KV_SOURCE_DIR "/tests/support/tls/key.pem"));
+    const QByteArray picture = NumberedPicture(13);
+    const QString file = m_files.filePath(QStringLiteral("secure.png"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(picture) == picture.size());
+    out.close();
+    ScriptedHttpServer::Route route;
+    route.file = file;
+    route.type = QStringLiteral("image/png");
+    secure.SetRoute(QStringLiteral("/img/hero.png"), route);
+    route.file = m_files.filePath(QStringLiteral("secure.css"));
+    QFile sheet(route.file);
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly) && sheet.write("p { color: #123456 }") > 0);
+    sheet.close();
+    route.type = QStringLiteral("text/css");
+    secure.SetRoute(QStringLiteral("/sheet.css"), route);
+    const QString site = QStringLiteral("https://127.0.0.1:%1").arg(secure.Port());
+    const QString page = QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1/sheet.css\"></head>"
+                                        "<body><p>Hello</p><img src=\"%1/img/hero.png\"></body></html>")
+                             .arg(site);
+
+    const QByteArray trusted = qgetenv("SSL_CERT_FILE");
+    const auto restore = qScopeGuard(
+        [&] { trusted.isEmpty() ? qunsetenv("SSL_CERT_FILE") : qputenv("SSL_CERT_FILE", trusted); });
+    qunsetenv("SSL_CERT_FILE");
+    WebPageImportResult untrusted;
+    ASSERT_TRUE(ConvertWebPage(page, Base(), untrusted));
+    EXPECT_TRUE(untrusted.resources.empty());
+    ASSERT_EQ(untrusted.untakenPictures.size(), 1u);
+    EXPECT_EQ(untrusted.untakenPictures[0].address, site + QStringLiteral("/img/hero.png"));
+    EXPECT_TRUE(secure.Requests().isEmpty()) << "nothing goes to a server the machine does not trust";
+
+    qputenv("SSL_CERT_FILE", certificate.toLocal8Bit());
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(page, Base(), result));
+    ASSERT_EQ(result.resources.size(), 1u);
+    EXPECT_EQ(result.resources[0]->GetPayload(), picture);
+    EXPECT_TRUE(result.untakenPictures.empty());
+    EXPECT_TRUE(result.body.contains(QStringLiteral("color:#123456"))) << result.body.toStdString();
+    EXPECT_EQ(secure.Requests(),
+              QStringList({QStringLiteral("/sheet.css"), QStringLiteral("/img/hero.png")}));
+}
+
 TEST_F(ImportedPictures, OwnServerKeyGoesOnlyWithThePagesOfTheProgramsOwnServer)
 {
     ScriptedHttpServer own;
@@ -222,8 +270,8 @@ TEST_F(ImportedPictures, PicturesComeFromWhereTheBrowserTookThemAndTheUntakenAre
 
     const QString note = ImportedPageNote(result, WebPageImportLimits());
     for (const QString& line :
-         {QStringLiteral("pic/missing.png: not found"),
-          QStringLiteral("pic/page.png: not a picture"), QStringLiteral("{{logo_url}}: a template's field")})
+         {QStringLiteral("pic/missing.png: not found"), QStringLiteral("pic/page.png: not a picture"),
+          QStringLiteral("{{logo_url}}: a template's field")})
         EXPECT_TRUE(note.contains(line)) << note.toStdString();
 }
 

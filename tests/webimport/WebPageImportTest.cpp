@@ -307,7 +307,8 @@ TEST(WebPageImportUrls, BaseAndResolution)
         {"../a.png", true, "host", 8080, "/a.png"},
         {"", true, "host", 8080, "/news/issue.html"},
         {"http://other/x.png?s=1", true, "other", 80, "/x.png?s=1"},
-        {"https://other/x.png", false, "", 0, ""},
+        {"https://other/x.png", true, "other", 443, "/x.png"},
+        {"https://other:8443/x.png", true, "other", 8443, "/x.png"},
         {"ftp://other/x.png", false, "", 0, ""},
     };
     for (const auto& c : references)
@@ -320,5 +321,7 @@ TEST(WebPageImportUrls, BaseAndResolution)
         EXPECT_EQ(request.host, c.host) << c.reference;
         EXPECT_EQ(request.port, c.port) << c.reference;
         EXPECT_EQ(request.objectPath, c.path) << c.reference;
+        EXPECT_EQ(request.secure, QString::fromUtf8(c.reference).startsWith(QLatin1String("https:")))
+            << c.reference;
     }
 }
