@@ -105,11 +105,11 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
 
 namespace
 {
-// The browser does not tell the status of a page still loading at its time: the server is asked
-// again, so that an error page it was still sending is not taken for the page. Nothing when the
-// person gave up.
-std::optional<int> AnswerStatusOfIncompletePage(CWnd* owner, const QString& pageAddress,
-                                                const WebPageImportLimits& limits)
+// The browser does not tell the status of a page whose load the time-out ended: the server is
+// asked again, so that an error page it was still sending is not taken for the page. Nothing when
+// the person gave up.
+std::optional<int> AnswerStatusOfUnendedPage(CWnd* owner, const QString& pageAddress,
+                                             const WebPageImportLimits& limits)
 {
     CDlgBackgroundWait wait(owner, CDlgBackgroundWait::PleaseWaitCaption(), LoadAppString(LoadingPageText));
     return wait.Run<int>(
@@ -156,7 +156,8 @@ std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& 
     if (!waited)
         return std::nullopt;
     if (notes)
-        *notes = {loader.GetFailure(), loader.IsIncomplete(), loader.GetPageAddress()};
+        *notes = {loader.GetFailure(), loader.IsIncomplete(), loader.GetPageAddress(),
+                  loader.EndedByTimeOut()};
     if (!loaded)
         return false;
     markup = *loaded;
@@ -174,9 +175,9 @@ WebPageImportOutcome ImportWebPage(CWnd* owner, const QString& url, WebPageImpor
         return WebPageImportOutcome::GaveUp;
     if (!*loaded)
         return WebPageImportOutcome::NoPage;
-    if (notes.incomplete)
+    if (notes.endedByTimeOut)
     {
-        const std::optional<int> status = AnswerStatusOfIncompletePage(owner, notes.pageAddress, limits);
+        const std::optional<int> status = AnswerStatusOfUnendedPage(owner, notes.pageAddress, limits);
         if (!status)
             return WebPageImportOutcome::GaveUp;
         if (*status >= 400)
