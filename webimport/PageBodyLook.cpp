@@ -49,6 +49,21 @@ void AddBackgroundParts(const QString& shorthand, CX2StyleSheet& look)
             look.SetPropertyByName(QStringLiteral("background-color"), part);
     }
 }
+// A language tag as a browser takes it ("ar", "en-GB", "zh-Hant-TW"); anything else names none.
+QString PageLanguage(const CX2Element* html, const CX2Element& body)
+{
+    static const QRegularExpression tag(QStringLiteral("^[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*$"));
+    QString language;
+    for (const CX2Element* element : {html, &body})
+    {
+        const QString given =
+            element ? DecodeCharacterReferences(element->GetAttributeValue(QStringLiteral("lang"))).trimmed()
+                    : QString();
+        if (tag.match(given).hasMatch())
+            language = given;
+    }
+    return language;
+}
 } // namespace
 
 CX2Element* AddBodyPictureStandIn(CX2Element& body)
@@ -103,7 +118,7 @@ PageBodyLook TakeBodyLook(const CX2Element* html, const CX2Element& body, CX2Ele
         else if (inherited.contains(name))
             look.SetDeclaration(declaration);
     }
-    PageBodyLook taken{look.FormatDeclarations(true), QString()};
+    PageBodyLook taken{look.FormatDeclarations(true), QString(), PageLanguage(html, body)};
     if (standIn)
     {
         taken.pictureId = GetNameMetadataText(standIn->GetAttributeValue(QStringLiteral("name")),

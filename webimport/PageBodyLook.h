@@ -12,6 +12,8 @@ struct PageBodyLook
     QString css;
     // The stored background picture's resource identifier; empty without one.
     QString pictureId;
+    // The language of the page's text, given by its body or else its root; empty without one.
+    QString language;
 };
 
 // Gives the body, as the page's style left it, a last child that shows the body's background
@@ -20,6 +22,6 @@ struct PageBodyLook
 CX2Element* AddBodyPictureStandIn(CX2Element& body);
 
 // The body's look once its pictures are taken; the stand-in, when there is one, leaves the page.
-// The direction of the page's text, given by its body or else its root, goes with it: a page
-// written right to left runs so in the newsletter.
+// The direction and the language of the page's text, given by its body or else its root, go with
+// it: a page written right to left runs so in the newsletter.
 PageBodyLook TakeBodyLook(const CX2Element* html, const CX2Element& body, CX2Element* standIn);

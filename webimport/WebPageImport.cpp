@@ -131,6 +131,8 @@ void StorePageLook(ndb::CNdbLayout& layout, const WebPageImportResult& page)
         pageStyle.SetField(ndb::StyleBackgroundImage, ndb::CNdbFieldValue(page.bodyLook.pictureId));
     if (!page.bodyLook.css.isEmpty())
         pageStyle.SetField(ndb::StyleFreeCss, ndb::CNdbFieldValue(page.bodyLook.css));
+    if (!page.bodyLook.language.isEmpty())
+        layout.SetField(ndb::LayoutPageLanguage, ndb::CNdbFieldValue(page.bodyLook.language));
 }
 
 std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& markup,

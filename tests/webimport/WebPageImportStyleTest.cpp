@@ -684,19 +684,20 @@ TEST(WebPageImportStyle, KeptRulesReachTheElementsTheyReachedInThePage)
     }
 }
 
-// The direction of a page written right to left goes with the body's look, from the body or else
-// from the page's root.
-TEST(WebPageImportStyle, ThePagesDirectionGoesWithTheBody)
+// The direction and the language of a page go with the body's look, from the body or else from the
+// page's root; a language that is no language tag names none.
+TEST(WebPageImportStyle, ThePagesDirectionAndLanguageGoWithTheBody)
 {
     const struct
     {
         const char* html;
         const char* body;
         const char* direction;
-    } cases[] = {{"dir=\"rtl\" lang=\"ar\"", "", "direction:rtl;"},
-                 {"dir=\"rtl\"", "dir=\"ltr\"", "direction:ltr;"},
-                 {"", "dir=\"RTL\"", "direction:rtl;"},
-                 {"", "", ""}};
+        const char* language;
+    } cases[] = {{"dir=\"rtl\" lang=\"ar\"", "", "direction:rtl;", "ar"},
+                 {"dir=\"rtl\" lang=\"en\"", "dir=\"ltr\" lang=\"fr-CA\"", "direction:ltr;", "fr-CA"},
+                 {"lang=\"he\"", "dir=\"RTL\" lang=\"x&quot; onclick=&quot;y\"", "direction:rtl;", "he"},
+                 {"", "", "", ""}};
     for (const auto& c : cases)
     {
         WebPageImportResult result;
@@ -705,5 +706,6 @@ TEST(WebPageImportStyle, ThePagesDirectionGoesWithTheBody)
                 .arg(QLatin1String(c.html), QLatin1String(c.body)),
             NoServer, result));
         EXPECT_EQ(result.bodyLook.css, QLatin1String(c.direction)) << c.html << " " << c.body;
+        EXPECT_EQ(result.bodyLook.language, QLatin1String(c.language)) << c.html << " " << c.body;
     }
 }
