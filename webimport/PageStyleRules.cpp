@@ -280,6 +280,18 @@ bool IsMediaBlock(const QString& prelude)
     return media.match(prelude).hasMatch();
 }
 
+// Whether the rule already stands in a block of that media list, written with other blanks or
+// letter case: a style element of a media list often repeats it as a block around its rules.
+bool IsInMediaBlock(const CX2StyleSheet& rule, const QString& block)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString plain = QString(block).remove(blanks);
+    const QStringList& atRules = rule.GetAtRules();
+    return std::any_of(atRules.begin(), atRules.end(),
+                       [&](const QString& prelude)
+                       { return QString(prelude).remove(blanks).compare(plain, Qt::CaseInsensitive) == 0; });
+}
+
 bool IsInMediaBlocks(const CX2StyleSheet& rule)
 {
     const QStringList& atRules = rule.GetAtRules();
@@ -452,11 +464,12 @@ void CPageStyleRules::AddRules(const QString& css, const QString& media)
     X2StyleSheetList rules;
     CX2CssParser().ParseStyleSheet(css, rules);
     const QString sheetMedia = media.trimmed().toLower();
+    const QString sheetBlock = QLatin1String("@media ") + sheetMedia;
     for (auto& rule : rules)
     {
         // The media of a style element hold for its rules as a block around them would.
-        if (!sheetMedia.isEmpty())
-            rule->SetAtRules(QStringList{QLatin1String("@media ") + sheetMedia} + rule->GetAtRules());
+        if (!sheetMedia.isEmpty() && !IsInMediaBlock(*rule, sheetBlock))
+            rule->SetAtRules(QStringList{sheetBlock} + rule->GetAtRules());
         // A rule of a media block that a desktop window does not meet (a phone's, print, a dark
         // scheme) holds only sometimes: made part of every element, or a style of its own, it
         // would hold always. It goes to the newsletter's head instead.

@@ -709,3 +709,30 @@ TEST(WebPageImportStyle, ThePagesDirectionAndLanguageGoWithTheBody)
         EXPECT_EQ(result.bodyLook.language, QLatin1String(c.language)) << c.html << " " << c.body;
     }
 }
+
+// A style element for a media list often wraps its rules in a block of the same list: the head's
+// sheet names the list once. A block of another list stays inside the element's.
+TEST(WebPageImportStyle, AStyleElementsMediaAndTheSameBlockInsideAreWrittenOnce)
+{
+    const struct
+    {
+        const char* media;
+        const char* sheet;
+        const char* kept;
+    } cases[] = {
+        {"screen and (max-width:600px)", "@media screen and (max-width: 600px) { .note { color:#654321 } }",
+         "@media screen and (max-width: 600px) { .note { color:#654321; } }\n"},
+        {"print", "@media PRINT { .note { color:#000000 } }", "@media print { .note { color:#000000; } }\n"},
+        {"print", "@media (max-width:600px) { .note { color:#000000 } }",
+         "@media print { @media (max-width:600px) { .note { color:#000000; } } }\n"},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(QStringLiteral("<!DOCTYPE html><html><head><style media=\"%1\">%2</style>"
+                                                  "</head><body><p class=\"note\">Noted</p></body></html>")
+                                       .arg(QLatin1String(c.media), QLatin1String(c.sheet)),
+                                   NoServer, result));
+        EXPECT_EQ(result.pageSheet, QLatin1String(c.kept)) << c.sheet;
+    }
+}
