@@ -84,13 +84,13 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         // Again for what the page's sheets put into style attributes, and before the pictures
         // are collected: an address that the filter refuses is not fetched.
         RemoveActiveContent(*body);
-        CX2Element* bodyPicture = AddBodyPictureStandIn(*body);
+        const CX2Element* html = document.GetRoot().FindElementByName(QStringLiteral("html"));
+        CX2Element* bodyPicture = AddBodyPictureStandIn(html, *body);
         // Before the pictures: the pictures its rules name come in with the body's.
         result.pageSheet = styleRules.KeptSheet(result.pageSheetCut);
         ImportPagePictures(*body, base, limits, downloader, result);
         MakeLinksAbsolute(*body, base);
-        result.bodyLook =
-            TakeBodyLook(document.GetRoot().FindElementByName(QStringLiteral("html")), *body, bodyPicture);
+        result.bodyLook = TakeBodyLook(html, *body, bodyPicture);
 
         const CX2TransformIdentity identity;
         for (int i = 0; i < body->GetChildCount(); ++i)

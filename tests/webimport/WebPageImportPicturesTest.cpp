@@ -340,3 +340,38 @@ TEST_F(ImportedPictures, TheBodysBackgroundAttributeIsThePagesPicture)
     ASSERT_EQ(result.resources.size(), 1u);
     EXPECT_EQ(result.bodyLook.pictureId, result.resources.front()->GetString(ndb::ResourceId));
 }
+
+// A browser paints the page behind the body with the root's background where the body has none:
+// the newsletter's page takes it, colour and picture; a body's own background stays the page's.
+TEST_F(ImportedPictures, TheRootsBackgroundIsThePagesWhereTheBodyHasNone)
+{
+    const struct
+    {
+        const char* html;
+        const char* body;
+        const char* colour;
+        const char* picture;
+    } cases[] = {
+        {"<html><head><style>html { background:#123456 url(img/plain.png) }</style></head>", "<body>",
+         "background-color:#123456", "img/plain.png"},
+        {"<html style=\"background-image:url(img/inline.png)\">", "<body>", "", "img/inline.png"},
+        {"<html><head><style>html { background:#123456 url(img/plain.png) }</style></head>",
+         "<body bgcolor=\"#654321\">", "background-color:#654321", ""},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(QLatin1String(c.html) + QLatin1String(c.body) +
+                                       QLatin1String("<p>Text</p></body></html>"),
+                                   Base(), result));
+        EXPECT_TRUE(result.bodyLook.css.contains(QLatin1String(c.colour)))
+            << result.bodyLook.css.toStdString();
+        EXPECT_EQ(result.bodyLook.css.contains(QLatin1String("#123456")),
+                  c.colour == QLatin1String("background-color:#123456"));
+        QString picture;
+        for (const auto& resource : result.resources)
+            if (resource->GetString(ndb::ResourceId) == result.bodyLook.pictureId)
+                picture = resource->GetString(ndb::ResourcePath);
+        EXPECT_EQ(picture, QLatin1String(c.picture)) << c.html << c.body;
+    }
+}
