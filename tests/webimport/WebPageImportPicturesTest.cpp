@@ -375,3 +375,26 @@ TEST_F(ImportedPictures, TheRootsBackgroundIsThePagesWhereTheBodyHasNone)
         EXPECT_EQ(picture, QLatin1String(c.picture)) << c.html << c.body;
     }
 }
+
+// A picture written into the page as a data: address is stored as a fetched one is, once for all
+// the places that show it, so that the mail carries it as a part of its own; one whose bytes are
+// no picture is named and not stored.
+TEST_F(ImportedPictures, PicturesWrittenIntoThePageAreStoredAsFetchedOnes)
+{
+    const QString picture = QStringLiteral("data:image/png;base64,") + NumberedPicture(3).toBase64();
+    const QString page = QStringLiteral("data:image/png;base64,") +
+                         QByteArray("<html><body>no picture</body></html>").toBase64();
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(QStringLiteral("<html><body><img src=\"%1\"><div style=\"background-image:"
+                                              "url(%1)\">Box</div><img src=\"%2\"></body></html>")
+                                   .arg(picture, page),
+                               Base(), result));
+    ASSERT_EQ(result.resources.size(), 1u);
+    EXPECT_EQ(result.resources.front()->GetPayload(), NumberedPicture(3));
+    const QString path = result.resources.front()->GetString(ndb::ResourcePath);
+    EXPECT_EQ(result.body.count(path), 2) << result.body.toStdString();
+    EXPECT_FALSE(result.body.contains(picture)) << result.body.toStdString();
+    ASSERT_EQ(result.untakenPictures.size(), 1u);
+    EXPECT_TRUE(page.startsWith(result.untakenPictures.front().address.chopped(1)));
+    EXPECT_EQ(result.untakenPictures.front().reason, UntakenPicture::Reason::NotAPicture);
+}
