@@ -23,6 +23,8 @@ enum LAYOUTFIELDS
     // True when the body came from a page whose text keeps the look the page gives it: the
     // Normal style then goes only to what carries its class.
     LayoutPageTextLook = 180,
+    // The language of an imported page's text ("ar", "en-GB"), for the body of every page.
+    LayoutPageLanguage = 190,
 };
 
 // The page of a newsletter: body HTML, plain-text version, page style, the documents attached to

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 bool IsTemplateField(const QString& address)
@@ -26,6 +27,25 @@ bool IsTemplateField(const QString& address)
 
 namespace
 {
+// The bytes of a data: address as a browser reads them, base64 or percent-encoded; none without
+// the comma that ends its type.
+std::optional<QByteArray> DataAddressBytes(const QString& address)
+{
+    const qsizetype comma = address.indexOf(u',');
+    if (comma < 0)
+        return std::nullopt;
+    const QByteArray data = QByteArray::fromPercentEncoding(address.mid(comma + 1).toUtf8());
+    if (!QStringView(address).first(comma).trimmed().endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+        return data;
+    return QByteArray::fromBase64(data);
+}
+
+// A data: address as the import's note names it: its start, not its whole length.
+QString ShortDataAddress(const QString& address)
+{
+    constexpr qsizetype Shown = 48;
+    return address.size() <= Shown ? address : address.first(Shown) + QChar(0x2026);
+}
 
 // What became of one address of the page: the newsletter's file of it, or the whole web address
 // it keeps because it could not be taken; both empty for an address that is none of a server's
@@ -54,6 +74,8 @@ public:
 
     PictureOutcome Fetch(const QString& address)
     {
+        if (address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+            return TakeEmbedded(address);
         const QUrl url = ResolveWebAddress(address, m_page).adjusted(QUrl::RemoveFragment);
         const QString scheme = url.scheme().toLower();
         if (address.isEmpty() || url.host().isEmpty() ||
@@ -71,6 +93,26 @@ public:
     }
 
 private:
+    // A picture written into the page goes into the newsletter's files as a fetched one does: the
+    // mail then carries it as a part of its own, which the mail programs that show no data:
+    // address show.
+    PictureOutcome TakeEmbedded(const QString& address)
+    {
+        const auto known = m_fetched.constFind(address);
+        if (known != m_fetched.constEnd())
+            return *known;
+        PictureOutcome outcome;
+        const std::optional<QByteArray> bytes = DataAddressBytes(address);
+        const std::optional<ndb::PictureFormat> format =
+            bytes ? ndb::ReadPictureFormat(*bytes) : std::optional<ndb::PictureFormat>();
+        if (format)
+            outcome.resource = &Keep(QStringLiteral("img/picture"), *bytes, *format);
+        else
+            Untaken(ShortDataAddress(address), UntakenPicture::Reason::NotAPicture);
+        m_fetched.insert(address, outcome);
+        return outcome;
+    }
+
     PictureOutcome Take(const QString& address, const QUrl& url)
     {
         if (IsTemplateField(address))
@@ -90,7 +132,7 @@ private:
         const std::optional<ndb::PictureFormat> format = ndb::ReadPictureFormat(body);
         if (!format)
             return Untaken(address, UntakenPicture::Reason::NotAPicture);
-        return {&Keep(address, url, body, *format), {}};
+        return {&Keep(StoredPath(address, url), body, *format), {}};
     }
 
     PictureOutcome Untaken(const QString& address, UntakenPicture::Reason reason)
@@ -101,10 +143,10 @@ private:
 
     // The file is named by its format, whatever the page called it: a "picture" named shell.php
     // is stored, and published, as shell.png.
-    const ndb::CNdbResource& Keep(const QString& address, const QUrl& url, const QByteArray& body,
+    const ndb::CNdbResource& Keep(const QString& storedPath, const QByteArray& body,
                                   const ndb::PictureFormat& format)
     {
-        const QString path = UniquePath(ndb::PicturePath(StoredPath(address, url), format));
+        const QString path = UniquePath(ndb::PicturePath(storedPath, format));
         auto made = std::make_unique<ndb::CNdbResource>();
         made->SetPayload(body);
         made->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(format.mimeType));

@@ -283,6 +283,18 @@ bool IsMediaBlock(const QString& prelude)
     return media.match(prelude).hasMatch();
 }
 
+// Whether the rule already stands in a block of that media list, written with other blanks or
+// letter case: a style element of a media list often repeats it as a block around its rules.
+bool IsInMediaBlock(const CX2StyleSheet& rule, const QString& block)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString plain = QString(block).remove(blanks);
+    const QStringList& atRules = rule.GetAtRules();
+    return std::any_of(atRules.begin(), atRules.end(),
+                       [&](const QString& prelude)
+                       { return QString(prelude).remove(blanks).compare(plain, Qt::CaseInsensitive) == 0; });
+}
+
 bool IsInMediaBlocks(const CX2StyleSheet& rule)
 {
     const QStringList& atRules = rule.GetAtRules();
@@ -489,11 +501,17 @@ void CPageStyleRules::AddRules(const QString& css, const QStringList& media)
 {
     X2StyleSheetList rules;
     CX2CssParser().ParseStyleSheet(css, rules);
-    QStringList blocks;
-    for (const QString& list : media)
-        blocks.append(QLatin1String("@media ") + list);
     for (auto& rule : rules)
     {
+        // The media of a style element (or of an import) hold for its rules as a block around
+        // them would; a rule already inside the same block is not wrapped twice.
+        QStringList blocks;
+        for (const QString& list : media)
+        {
+            const QString block = QLatin1String("@media ") + list;
+            if (!IsInMediaBlock(*rule, block))
+                blocks.append(block);
+        }
         rule->SetAtRules(blocks + rule->GetAtRules());
         if (rule->GetSelector() == QLatin1String("@font-face"))
         {

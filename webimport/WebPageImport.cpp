@@ -84,7 +84,8 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         // Again for what the page's sheets put into style attributes, and before the pictures
         // are collected: an address that the filter refuses is not fetched.
         RemoveActiveContent(*body);
-        CX2Element* bodyPicture = AddBodyPictureStandIn(*body);
+        const CX2Element* html = document.GetRoot().FindElementByName(QStringLiteral("html"));
+        CX2Element* bodyPicture = AddBodyPictureStandIn(html, *body);
         // Before the pictures: the pictures its rules name come in with the body's.
         result.pageSheet = styleRules.KeptSheet(result.pageSheetCut);
         ImportPagePictures(*body, base, limits, downloader, result);
@@ -92,8 +93,7 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         result.pageSheet += styleRules.KeptFontFaces(
             CPageStyleRules::MaxKeptSheetLength - result.pageSheet.size(), result.pageSheetCut);
         MakeLinksAbsolute(*body, base);
-        result.bodyLook =
-            TakeBodyLook(document.GetRoot().FindElementByName(QStringLiteral("html")), *body, bodyPicture);
+        result.bodyLook = TakeBodyLook(html, *body, bodyPicture);
 
         const CX2TransformIdentity identity;
         for (int i = 0; i < body->GetChildCount(); ++i)
@@ -108,11 +108,11 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
 
 namespace
 {
-// The browser does not tell the status of a page still loading at its time: the server is asked
-// again, so that an error page it was still sending is not taken for the page. Nothing when the
-// person gave up.
-std::optional<int> AnswerStatusOfIncompletePage(CWnd* owner, const QString& pageAddress,
-                                                const WebPageImportLimits& limits)
+// The browser does not tell the status of a page whose load the time-out ended: the server is
+// asked again, so that an error page it was still sending is not taken for the page. Nothing when
+// the person gave up.
+std::optional<int> AnswerStatusOfUnendedPage(CWnd* owner, const QString& pageAddress,
+                                             const WebPageImportLimits& limits)
 {
     CDlgBackgroundWait wait(owner, CDlgBackgroundWait::PleaseWaitCaption(), LoadAppString(LoadingPageText));
     return wait.Run<int>(
@@ -134,6 +134,8 @@ void StorePageLook(ndb::CNdbLayout& layout, const WebPageImportResult& page)
         pageStyle.SetField(ndb::StyleBackgroundImage, ndb::CNdbFieldValue(page.bodyLook.pictureId));
     if (!page.bodyLook.css.isEmpty())
         pageStyle.SetField(ndb::StyleFreeCss, ndb::CNdbFieldValue(page.bodyLook.css));
+    if (!page.bodyLook.language.isEmpty())
+        layout.SetField(ndb::LayoutPageLanguage, ndb::CNdbFieldValue(page.bodyLook.language));
 }
 
 std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& markup,
@@ -159,7 +161,8 @@ std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& 
     if (!waited)
         return std::nullopt;
     if (notes)
-        *notes = {loader.GetFailure(), loader.IsIncomplete(), loader.GetPageAddress()};
+        *notes = {loader.GetFailure(), loader.IsIncomplete(), loader.GetPageAddress(),
+                  loader.EndedByTimeOut()};
     if (!loaded)
         return false;
     markup = *loaded;
@@ -177,9 +180,9 @@ WebPageImportOutcome ImportWebPage(CWnd* owner, const QString& url, WebPageImpor
         return WebPageImportOutcome::GaveUp;
     if (!*loaded)
         return WebPageImportOutcome::NoPage;
-    if (notes.incomplete)
+    if (notes.endedByTimeOut)
     {
-        const std::optional<int> status = AnswerStatusOfIncompletePage(owner, notes.pageAddress, limits);
+        const std::optional<int> status = AnswerStatusOfUnendedPage(owner, notes.pageAddress, limits);
         if (!status)
             return WebPageImportOutcome::GaveUp;
         if (*status >= 400)

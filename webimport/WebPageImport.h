@@ -42,10 +42,12 @@ struct PageLoadNotes
 {
     // Why the page gave no markup.
     CPageMarkupLoader::Failure failure;
-    // The page was still loading at the time-out: its markup is what had come, maybe not all.
+    // The page was still arriving at the time-out: its markup is what had come, maybe not all.
     bool incomplete{false};
     // Where the browser took the markup from, after the server's redirects.
     QString pageAddress;
+    // The time-out ended the load, with or without all of the page's markup.
+    bool endedByTimeOut{false};
 };
 
 // What the import keeps of a page.

@@ -273,6 +273,9 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
     }
     page += QLatin1String("</head>") + PageLineEnd;
     page += newsletter.KeepsPageTextLook() ? QLatin1String("<body") : QLatin1String("<body class=\"normal\"");
+    // A reader's program picks the fonts, the hyphenation and the voice of the text by it.
+    if (const QString language = newsletter.GetPageLanguage(); !language.isEmpty())
+        page += QStringLiteral(" lang=\"%1\" xml:lang=\"%1\"").arg(EncodeHtmlEntities(language));
     if (style)
     {
         QString css;

@@ -30,6 +30,11 @@ bool CNewsletterPageSource::KeepsPageTextLook() const
     return m_newsletter.Layout().GetField(LayoutPageTextLook, value) && value.GetBool();
 }
 
+QString CNewsletterPageSource::GetPageLanguage() const
+{
+    return m_newsletter.Layout().GetString(LayoutPageLanguage);
+}
+
 const CNdbPalette* CNewsletterPageSource::GetPalette() const
 {
     return &m_newsletter.Palette();

@@ -24,6 +24,7 @@ public:
     bool HoldsResourcePath(const QString& path) const override;
     QString GetPageSheet() const override;
     bool KeepsPageTextLook() const override;
+    QString GetPageLanguage() const override;
 
 private:
     const ndb::CNdbNewsletter& m_newsletter;

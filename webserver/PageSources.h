@@ -66,6 +66,8 @@ public:
     virtual QString GetPageSheet() const = 0;
     // Whether the body's text keeps the look its page gave it rather than the Normal style.
     virtual bool KeepsPageTextLook() const = 0;
+    // The language the body's text is written in; empty when not known.
+    virtual QString GetPageLanguage() const = 0;
 
     QString GetSenderText(int id) const;
     bool GetSenderBool(int id) const;

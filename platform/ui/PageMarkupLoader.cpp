@@ -50,14 +50,16 @@ public:
         case WM_TIMER:
             if (m_done || (wParam != ReadTimerId && wParam != TimeOutTimerId))
                 break;
-            if (wParam == ReadTimerId && !onComplete(++m_readTicks >= ReadAttempts))
+            // On a busy machine the time may run out between the completed page and its read:
+            // the page is then read as the completed one it is.
+            if (m_complete && !onComplete(wParam == TimeOutTimerId || ++m_readTicks >= ReadAttempts))
                 return 0;
+            if (!m_complete)
+                onTimeOut();
             m_done = true;
             m_complete = true;
             KillTimer(ReadTimerId);
             KillTimer(TimeOutTimerId);
-            if (wParam == TimeOutTimerId)
-                onTimeOut();
             return 0;
         default:
             break;
@@ -88,6 +90,7 @@ bool CPageMarkupLoader::Start(const QString& url, int timeoutMs, qsizetype maxLe
         return false;
     m_failure = {};
     m_incomplete = false;
+    m_endedByTimeOut = false;
     m_pageAddress.clear();
     m_window->onComplete = [this, maxLength, done](bool lastTry)
     {
@@ -112,9 +115,9 @@ bool CPageMarkupLoader::Start(const QString& url, int timeoutMs, qsizetype maxLe
     };
     m_window->onTimeOut = [this, maxLength, done]
     {
+        m_endedByTimeOut = true;
         std::optional<QString> part = ReadLoadedPart(maxLength);
-        m_incomplete = part.has_value();
-        m_failure.timedOut = !m_incomplete;
+        m_failure.timedOut = !part.has_value();
         done(std::move(part));
     };
     m_window->hasDocument = [this]
@@ -130,15 +133,20 @@ bool CPageMarkupLoader::Start(const QString& url, int timeoutMs, qsizetype maxLe
 }
 
 // Before the server's answer the engine holds the empty document it started with; once the answer
-// comes, the document is the page's, however much of it has come.
+// comes, the document is the page's, however much of it has come. A document past "loading" has
+// all its markup: only its pictures or sheets were still coming.
 std::optional<QString> CPageMarkupLoader::ReadLoadedPart(qsizetype maxLength)
 {
     std::unique_ptr<CHtmlDocument> document;
     QString address;
+    QString state;
     if (!m_browser->GetLoadingDocument(document) || !document->GetUrl(address) ||
-        !QUrl(address).scheme().startsWith(QLatin1String("http")))
+        !QUrl(address).scheme().startsWith(QLatin1String("http")) || !document->GetReadyState(state))
         return std::nullopt;
-    return ReadMarkup(*document, maxLength);
+    // Read before the markup: a page that ends between the two reads is still told incomplete.
+    std::optional<QString> markup = ReadMarkup(*document, maxLength);
+    m_incomplete = markup && state == QLatin1String("loading");
+    return markup;
 }
 
 std::optional<QString> CPageMarkupLoader::ReadMarkup(const CHtmlDocument& document, qsizetype maxLength)

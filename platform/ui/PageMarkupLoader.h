@@ -40,8 +40,12 @@ public:
         bool timedOut{false};
     };
     const Failure& GetFailure() const { return m_failure; }
-    // Whether the markup done was handed is what had come when the time-out ended the load.
+    // Whether the markup done was handed is what had come of a page still arriving when the
+    // time-out ended the load.
     bool IsIncomplete() const { return m_incomplete; }
+    // Whether the time-out ended the load: the browser then tells no status of the page, whole
+    // or not.
+    bool EndedByTimeOut() const { return m_endedByTimeOut; }
     // The address of the document whose markup done was handed: where the browser ended after
     // the server's redirects, against which the page's own references resolve.
     const QString& GetPageAddress() const { return m_pageAddress; }
@@ -56,5 +60,6 @@ private:
     std::unique_ptr<CIEBrowser> m_browser;
     Failure m_failure;
     bool m_incomplete{false};
+    bool m_endedByTimeOut{false};
     QString m_pageAddress;
 };

@@ -281,9 +281,10 @@ private:
 // The computed look of the body and of each paragraph, heading and other element of text alone
 // (the MJML e-mail writes its text into divs), by its text.
 const QString MeasureText = QStringLiteral(R"js(JSON.stringify((() => {
+  const language = (e) => { const given = e.closest('[lang]'); return given ? given.lang : ''; };
   const look = (e) => { const s = getComputedStyle(e);
     return [s.fontFamily, s.fontSize, s.color, [s.marginTop, s.marginRight, s.marginBottom, s.marginLeft].join(' '),
-      s.direction]; };
+      s.direction, language(e)]; };
   const texts = {};
   const holdsText = (e) => e.matches('p, h1, h2, h3, h4, h5, h6') ||
     (e.childElementCount === 0 && !e.matches('style, script, title'));
@@ -408,8 +409,8 @@ class ImportedLetterPictures : public testing::TestWithParam<const Letter*>
 };
 } // namespace
 
-// For every paragraph, heading and the body of the letter, the view and the mail give the look
-// and the direction the original has; the table of it goes to the test's record.
+// For every paragraph, heading and the body of the letter, the view and the mail give the look,
+// the direction and the language the original has; the table of it goes to the test's record.
 TEST_P(ImportedLetterLook, EveryParagraphHeadingAndTheBodyLookAsInTheOriginal)
 {
     const Letter& letter = *GetParam();

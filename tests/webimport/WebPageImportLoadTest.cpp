@@ -180,3 +180,31 @@ TEST(WebPageImportLoad, ATricklingPictureEndsAtTheBoundOrAtAbort)
     EXPECT_TRUE(Eventually([&] { return server.ClosedTargets().size() == 2; }, EngineMilliseconds,
                            "the closed connection after Abort"));
 }
+
+// A page whose markup has all come, while a sheet of it still trickles at the time-out, is whole:
+// it gets no note that it may be incomplete. The browser tells no status of a load that the
+// time-out ended, so an error page whole at that time is still no page to take.
+TEST(WebPageImportLoad, APageWhoseMarkupHadAllComeAtItsTimeIsWhole)
+{
+    ScriptedHttpServer server;
+    server.SetRoute("/news/slow.css", TrickleRoute(RawAnswer("text/css", "p { color: red; }")));
+    const QString page = QStringLiteral("<html><head><link rel=\"stylesheet\" "
+                                        "href=\"slow.css\"></head><body><p>Whole page</p></body></html>");
+    server.SetRoute("/news/whole.html", {200, page, "text/html"});
+    server.SetRoute("/news/error.html", {500, page, "text/html"});
+    WebPageImportLimits limits;
+    limits.loadMilliseconds = 15000;
+    // The import then gives the sheet up at once.
+    limits.maxDownloadMilliseconds = 500;
+
+    WebPageImportResult result;
+    ASSERT_EQ(ImportWebPage(nullptr, server.Url("/news/whole.html"), result, limits),
+              WebPageImportOutcome::Imported);
+    EXPECT_FALSE(result.load.incomplete);
+    EXPECT_TRUE(result.body.contains("Whole page")) << result.body.toStdString();
+
+    WebPageImportResult failing;
+    EXPECT_EQ(ImportWebPage(nullptr, server.Url("/news/error.html"), failing, limits),
+              WebPageImportOutcome::NoPage);
+    EXPECT_EQ(failing.load.failure.httpStatus, 500);
+}

@@ -388,3 +388,61 @@ TEST_F(ImportedPictures, TheBodysBackgroundAttributeIsThePagesPicture)
     ASSERT_EQ(result.resources.size(), 1u);
     EXPECT_EQ(result.bodyLook.pictureId, result.resources.front()->GetString(ndb::ResourceId));
 }
+
+// A browser paints the page behind the body with the root's background where the body has none:
+// the newsletter's page takes it, colour and picture; a body's own background stays the page's.
+TEST_F(ImportedPictures, TheRootsBackgroundIsThePagesWhereTheBodyHasNone)
+{
+    const struct
+    {
+        const char* html;
+        const char* body;
+        const char* colour;
+        const char* picture;
+    } cases[] = {
+        {"<html><head><style>html { background:#123456 url(img/plain.png) }</style></head>", "<body>",
+         "background-color:#123456", "img/plain.png"},
+        {"<html style=\"background-image:url(img/inline.png)\">", "<body>", "", "img/inline.png"},
+        {"<html><head><style>html { background:#123456 url(img/plain.png) }</style></head>",
+         "<body bgcolor=\"#654321\">", "background-color:#654321", ""},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(QLatin1String(c.html) + QLatin1String(c.body) +
+                                       QLatin1String("<p>Text</p></body></html>"),
+                                   Base(), result));
+        EXPECT_TRUE(result.bodyLook.css.contains(QLatin1String(c.colour)))
+            << result.bodyLook.css.toStdString();
+        EXPECT_EQ(result.bodyLook.css.contains(QLatin1String("#123456")),
+                  c.colour == QLatin1String("background-color:#123456"));
+        QString picture;
+        for (const auto& resource : result.resources)
+            if (resource->GetString(ndb::ResourceId) == result.bodyLook.pictureId)
+                picture = resource->GetString(ndb::ResourcePath);
+        EXPECT_EQ(picture, QLatin1String(c.picture)) << c.html << c.body;
+    }
+}
+
+// A picture written into the page as a data: address is stored as a fetched one is, once for all
+// the places that show it, so that the mail carries it as a part of its own; one whose bytes are
+// no picture is named and not stored.
+TEST_F(ImportedPictures, PicturesWrittenIntoThePageAreStoredAsFetchedOnes)
+{
+    const QString picture = QStringLiteral("data:image/png;base64,") + NumberedPicture(3).toBase64();
+    const QString page = QStringLiteral("data:image/png;base64,") +
+                         QByteArray("<html><body>no picture</body></html>").toBase64();
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(QStringLiteral("<html><body><img src=\"%1\"><div style=\"background-image:"
+                                              "url(%1)\">Box</div><img src=\"%2\"></body></html>")
+                                   .arg(picture, page),
+                               Base(), result));
+    ASSERT_EQ(result.resources.size(), 1u);
+    EXPECT_EQ(result.resources.front()->GetPayload(), NumberedPicture(3));
+    const QString path = result.resources.front()->GetString(ndb::ResourcePath);
+    EXPECT_EQ(result.body.count(path), 2) << result.body.toStdString();
+    EXPECT_FALSE(result.body.contains(picture)) << result.body.toStdString();
+    ASSERT_EQ(result.untakenPictures.size(), 1u);
+    EXPECT_TRUE(page.startsWith(result.untakenPictures.front().address.chopped(1)));
+    EXPECT_EQ(result.untakenPictures.front().reason, UntakenPicture::Reason::NotAPicture);
+}

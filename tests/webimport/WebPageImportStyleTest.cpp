@@ -749,19 +749,20 @@ TEST(WebPageImportStyle, KeptRulesReachTheElementsTheyReachedInThePage)
     }
 }
 
-// The direction of a page written right to left goes with the body's look, from the body or else
-// from the page's root.
-TEST(WebPageImportStyle, ThePagesDirectionGoesWithTheBody)
+// The direction and the language of a page go with the body's look, from the body or else from the
+// page's root; a language that is no language tag names none.
+TEST(WebPageImportStyle, ThePagesDirectionAndLanguageGoWithTheBody)
 {
     const struct
     {
         const char* html;
         const char* body;
         const char* direction;
-    } cases[] = {{"dir=\"rtl\" lang=\"ar\"", "", "direction:rtl;"},
-                 {"dir=\"rtl\"", "dir=\"ltr\"", "direction:ltr;"},
-                 {"", "dir=\"RTL\"", "direction:rtl;"},
-                 {"", "", ""}};
+        const char* language;
+    } cases[] = {{"dir=\"rtl\" lang=\"ar\"", "", "direction:rtl;", "ar"},
+                 {"dir=\"rtl\" lang=\"en\"", "dir=\"ltr\" lang=\"fr-CA\"", "direction:ltr;", "fr-CA"},
+                 {"lang=\"he\"", "dir=\"RTL\" lang=\"x&quot; onclick=&quot;y\"", "direction:rtl;", "he"},
+                 {"", "", "", ""}};
     for (const auto& c : cases)
     {
         WebPageImportResult result;
@@ -770,6 +771,34 @@ TEST(WebPageImportStyle, ThePagesDirectionGoesWithTheBody)
                 .arg(QLatin1String(c.html), QLatin1String(c.body)),
             NoServer, result));
         EXPECT_EQ(result.bodyLook.css, QLatin1String(c.direction)) << c.html << " " << c.body;
+        EXPECT_EQ(result.bodyLook.language, QLatin1String(c.language)) << c.html << " " << c.body;
+    }
+}
+
+// A style element for a media list often wraps its rules in a block of the same list: the head's
+// sheet names the list once. A block of another list stays inside the element's.
+TEST(WebPageImportStyle, AStyleElementsMediaAndTheSameBlockInsideAreWrittenOnce)
+{
+    const struct
+    {
+        const char* media;
+        const char* sheet;
+        const char* kept;
+    } cases[] = {
+        {"screen and (max-width:600px)", "@media screen and (max-width: 600px) { .note { color:#654321 } }",
+         "@media screen and (max-width: 600px) { .note { color:#654321; } }\n"},
+        {"print", "@media PRINT { .note { color:#000000 } }", "@media print { .note { color:#000000; } }\n"},
+        {"print", "@media (max-width:600px) { .note { color:#000000 } }",
+         "@media print { @media (max-width:600px) { .note { color:#000000; } } }\n"},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(QStringLiteral("<!DOCTYPE html><html><head><style media=\"%1\">%2</style>"
+                                                  "</head><body><p class=\"note\">Noted</p></body></html>")
+                                       .arg(QLatin1String(c.media), QLatin1String(c.sheet)),
+                                   NoServer, result));
+        EXPECT_EQ(result.pageSheet, QLatin1String(c.kept)) << c.sheet;
     }
 }
 

@@ -69,6 +69,7 @@ public:
     void DeleteResourceAt(int index) override { resources.erase(resources.begin() + index); }
     QString GetPageSheet() const override { return pageSheet; }
     bool KeepsPageTextLook() const override { return keepsPageTextLook; }
+    QString GetPageLanguage() const override { return pageLanguage; }
     QStringList GetAttachmentIds() const override { return attachments; }
     gre::CGreProject& GetImageProject() override { return project; }
 
@@ -94,6 +95,7 @@ public:
     gre::CGreProject project;
     QString pageSheet;
     bool keepsPageTextLook{false};
+    QString pageLanguage;
 };
 
 namespace fixture

@@ -1,6 +1,8 @@
 #include "webserver/NewsletterPage.h"
 
 #include "webserver/PageGeneratorFixture.h"
+#include "webserver/PageKinds.h"
+#include "x2/X2Validator.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,25 @@ TEST_F(PageGenerator, EmptyLayoutGivesTheSkeletonWithAnEmptyBody)
 
     newsletter.pageStyle.reset();
     EXPECT_TRUE(Page(Preview).endsWith(QLatin1String("<body class=\"normal\">\r\n</body>\r\n</html>\r\n")));
+}
+
+// The language of an imported page's text is the body's in every kind of page; without one the
+// body names none.
+TEST_F(PageGenerator, TheBodyCarriesThePagesLanguageInEveryKind)
+{
+    for (const QString& language : {QStringLiteral("he"), QString()})
+    {
+        newsletter.pageLanguage = language;
+        for (const auto& [kind, name] : PageKinds)
+        {
+            CX2Validator document;
+            ASSERT_TRUE(document.ParseHtml(Page(kind))) << name;
+            const CX2Element* body = document.GetRoot().FindElementByName(QStringLiteral("body"));
+            ASSERT_TRUE(body) << name;
+            EXPECT_EQ(body->GetAttributeValue(QStringLiteral("lang")), language) << name;
+            EXPECT_EQ(body->GetAttributeValue(QStringLiteral("xml:lang")), language) << name;
+        }
+    }
 }
 
 TEST_F(PageGenerator, MailPagesCarryNoStyleSheetButTheLinkRules)
