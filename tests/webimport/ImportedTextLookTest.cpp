@@ -1,6 +1,7 @@
 // Real-shaped e-mails imported and then shown as the program's view and as the mail body: the
 // browser engine gives every paragraph, heading and the body the font, size, colour and margins
 // it gives them in the original, and at a phone's width the mail stacks as the original does.
+#include "ImportedNewsletter.h"
 #include "support/NewsletterSite.h"
 #include "support/PngPicture.h"
 #include "support/RenderedPictures.h"
@@ -221,18 +222,7 @@ public:
         WebPageImportResult result;
         EXPECT_EQ(ImportWebPage(nullptr, OriginalAddress(), result), WebPageImportOutcome::Imported);
         EXPECT_TRUE(result.untakenPictures.empty()) << letter.name;
-        m_newsletter.EnsureDefaultStyles();
-        for (auto& resource : result.resources)
-            m_newsletter.Layout().AddResource(std::move(resource));
-        for (auto& style : result.styles)
-        {
-            const QString name = style->GetString(ndb::StyleDisplayName);
-            style->SetField(ndb::StyleRuleName, ndb::CNdbFieldValue(name));
-            if (!m_newsletter.FindStyleByTag(name))
-                m_newsletter.SetStyle(QString(), std::move(style));
-        }
-        m_newsletter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(result.body));
-        StorePageLook(m_newsletter.Layout(), result);
+        KeepAsNewsletter(result, m_newsletter);
         // The pictures beside the pages, where the pages name them.
         for (const auto& resource : m_newsletter.Layout().Resources())
         {
