@@ -125,11 +125,14 @@ TEST(ImportedPageKinds, EveryKindCarriesThePagesLookAndTheClassesItsRulesName)
             const CX2Element* bodyElement = document.GetRoot().FindElementByName(QStringLiteral("body"));
             ASSERT_TRUE(bodyElement);
             const QString bodyStyle = bodyElement->GetAttributeValue(QStringLiteral("style"));
-            EXPECT_TRUE(bodyStyle.contains(QLatin1String("direction:rtl"))) << bodyStyle.toStdString();
-            EXPECT_TRUE(bodyStyle.contains(QLatin1String(body.background))) << bodyStyle.toStdString();
-            EXPECT_TRUE(bodyStyle.contains(QLatin1String("color:#e8e8e8"))) << bodyStyle.toStdString();
+            EXPECT_TRUE(bodyStyle.contains(QLatin1String("direction:rtl")))
+                << "the body's direction: " << bodyStyle.toStdString();
+            EXPECT_TRUE(bodyStyle.contains(QLatin1String(body.background)))
+                << "the body's background: " << bodyStyle.toStdString();
+            EXPECT_TRUE(bodyStyle.contains(QLatin1String("color:#e8e8e8")))
+                << "the body's colour: " << bodyStyle.toStdString();
             EXPECT_EQ(bodyElement->GetAttributeValue(QStringLiteral("class")), QString())
-                << "the newsletter's paragraph style reaches the page's text";
+                << "the newsletter's paragraph style reaches the page's body";
 
             const QString sheet = HeadStyleText(document);
             for (const char* rule :
@@ -138,17 +141,28 @@ TEST(ImportedPageKinds, EveryKindCarriesThePagesLookAndTheClassesItsRulesName)
                   "@media (max-width:480px) { .lead { font-size:15px !important; } }",
                   "@media (max-width:480px) { .kv-h1 { font-size:25px !important; } }",
                   "@media (prefers-color-scheme: dark) { .lead { color:#ffcc66 !important; } }"})
-                EXPECT_TRUE(sheet.contains(QLatin1String(rule))) << rule << "\n" << sheet.toStdString();
+                EXPECT_TRUE(sheet.contains(QLatin1String(rule)))
+                    << "the page's rule in the head: " << rule << "\n"
+                    << sheet.toStdString();
 
             const CX2Element& root = document.GetRoot();
-            EXPECT_EQ(AttributeOfHolder(root, QStringLiteral("Lead"), "class"), QStringLiteral("lead"));
-            EXPECT_EQ(AttributeOfHolder(root, QStringLiteral("Heading"), "class"), QStringLiteral("kv-h1"));
-            EXPECT_EQ(AttributeOfHolder(root, QStringLiteral("Left"), "class"),
-                      QStringLiteral("col kv-narrow-1"));
-            EXPECT_EQ(AttributeOfHolder(root, QStringLiteral("Right"), "class"),
-                      QStringLiteral("col kv-narrow-2"));
-            EXPECT_EQ(AttributeOfHolder(root, QStringLiteral("Plain"), "style"), QString())
-                << "the newsletter's paragraph style reaches the page's text";
+            const struct
+            {
+                const char* text;
+                const char* attribute;
+                const char* value;
+                const char* why;
+            } elements[] = {
+                {"Lead", "class", "lead", "the paragraph's class, which the phone and dark rules name"},
+                {"Heading", "class", "kv-h1", "the renamed heading's page name"},
+                {"Left", "class", "col kv-narrow-1", "the group class of a column"},
+                {"Right", "class", "col kv-narrow-2", "the group class of a column"},
+                {"Plain", "style", "", "the newsletter's paragraph style reaches the page's text"},
+            };
+            for (const auto& element : elements)
+                EXPECT_EQ(AttributeOfHolder(root, QLatin1String(element.text), element.attribute),
+                          QLatin1String(element.value))
+                    << element.why;
         }
     }
 }
