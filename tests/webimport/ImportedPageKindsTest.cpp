@@ -3,6 +3,7 @@
 // part of the page that lost it.
 #include "ImportedNewsletter.h"
 
+#include "webserver/CssWriters.h"
 #include "webserver/NewsletterPage.h"
 #include "webserver/NewsletterPageSource.h"
 #include "webserver/PageSources.h"
@@ -24,7 +25,7 @@ QString RightToLeftPage(const char* bodyLook, const char* bodyTag)
 %1
 .lead { font-size:17px; }
 @media (min-width:480px) { .col { width:50% } }
-@media (max-width:480px) { .lead { font-size:15px !important } h1 { font-size:25px !important } }
+@media (max-width:480px) { .lead { font-size:15px } h1 { font-size:25px !important } }
 @media (prefers-color-scheme: dark) { .lead { color:#ffcc66 } }
 </style></head>%2
 <h1>Heading</h1><p class="lead">Lead</p><p>Plain</p>
@@ -138,12 +139,18 @@ TEST(ImportedPageKinds, EveryKindCarriesThePagesLookAndTheClassesItsRulesName)
             for (const char* rule :
                  {"@media not all and (min-width:480px) { .kv-narrow-1 { width:30% !important; } }",
                   "@media not all and (min-width:480px) { .kv-narrow-2 { width:unset !important; } }",
-                  "@media (max-width:480px) { .lead { font-size:15px !important; } }",
+                  "@media (max-width:480px) { .lead { font-size:15px; } }",
                   "@media (max-width:480px) { .kv-h1 { font-size:25px !important; } }",
                   "@media (prefers-color-scheme: dark) { .lead { color:#ffcc66 !important; } }"})
                 EXPECT_TRUE(sheet.contains(QLatin1String(rule)))
                     << "the page's rule in the head: " << rule << "\n"
                     << sheet.toStdString();
+            // After the newsletter's rules: the page's phone rule then wins over the newsletter's
+            // style of the lead paragraph's class as it won over the page's own rule.
+            EXPECT_LT(sheet.lastIndexOf(BuildNewsletterCss(&context).trimmed()),
+                      sheet.indexOf(QLatin1String("@media (max-width:480px) { .lead")))
+                << "the newsletter's rules come after the page's:\n"
+                << sheet.toStdString();
 
             const CX2Element& root = document.GetRoot();
             const struct
