@@ -79,10 +79,11 @@ QString HeadStyleText(CX2Validator& document)
 } // namespace
 
 // Every page kind of an imported page carries its look: the body keeps the page's direction and
-// background and takes no style of the newsletter's; the head holds the page's phone rules, marked
-// to win, and its dark rules, marked too; the elements keep the classes those rules name (the
-// lead paragraph's own in the mail too, the renamed heading's, each group of columns'); a
-// paragraph without a class keeps the look its page gave it, in the mail too.
+// background and takes no style of the newsletter's; the head holds the page's phone rules after
+// the newsletter's, with the opposite rules of the columns and the dark rules marked to win; the
+// elements keep the classes those rules name (the lead paragraph's own in the mail too, the
+// renamed heading's, each group of columns'); a paragraph without a class keeps the look its page
+// gave it, in the mail too.
 TEST(ImportedPageKinds, EveryKindCarriesThePagesLookAndTheClassesItsRulesName)
 {
     const struct
