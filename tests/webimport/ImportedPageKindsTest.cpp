@@ -169,7 +169,7 @@ TEST(ImportedPageKinds, EveryKindCarriesThePagesLookAndTheClassesItsRulesName)
             };
             for (const auto& element : elements)
                 EXPECT_EQ(AttributeOfHolder(root, QLatin1String(element.text), element.attribute),
-                          QLatin1String(element.value))
+                          QString::fromLatin1(element.value))
                     << element.why;
         }
     }
