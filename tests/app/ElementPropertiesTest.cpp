@@ -10,6 +10,7 @@
 #include "res/dialogs/HtmlImageProperties.h"
 #include "res/dialogs/HtmlListProperties.h"
 #include "support/PngPicture.h"
+#include "support/RenderedPictures.h"
 #include "webserver/NewsletterPage.h"
 #include "webserver/NewsletterPageSource.h"
 #include "webserver/PageSources.h"
@@ -443,6 +444,9 @@ TEST_F(ElementEditing, ChangeImageWithAllKindsOfFiles)
             [&] { return Run("document.images[0].getAttribute('src')").toString() == source; }, 5000));
         EXPECT_TRUE(
             WaitInEventLoop([&] { return Run("document.images[0].naturalWidth").toInt() == c.width; }, 10000))
+            << c.file;
+        ASSERT_TRUE(
+            AwaitPicturesPainted(qobject_cast<QWebEngineView*>(Browser().GetSafeHwnd())->page(), 30000))
             << c.file;
         EXPECT_EQ(UndoTitles().value(0), "Image Change");
         const QColor drawn = DrawnPixel();

@@ -108,6 +108,16 @@ inline bool AwaitPictures(QWebEnginePage* page, int timeoutMs = 60000)
         timeoutMs);
 }
 
+// Waits until every picture of the page has come or failed and the engine has drawn a frame after
+// that. A picture's size is known from its file's header, long before its pixels are decoded and
+// painted.
+inline bool AwaitPicturesPainted(QWebEnginePage* page, int timeoutMs = 60000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    return AwaitPictures(page, timeoutMs) &&
+           RenderedPicturesDetail::AwaitDrawnFrame(page, int(deadline.remainingTime()));
+}
+
 // The picture of the widget, which shows the view, once the view's page is painted with its
 // pictures: every picture has come or failed, the engine has drawn a frame after that, and two
 // grabs a drawn frame apart are the same. The engine's first paint says nothing of that: on a busy
