@@ -407,6 +407,10 @@ class ImportedLetterLook : public testing::TestWithParam<const Letter*>
 class ImportedLetterPictures : public testing::TestWithParam<const Letter*>
 {
 };
+
+class ImportedLetterInTheDark : public testing::TestWithParam<const Letter*>
+{
+};
 } // namespace
 
 // For every paragraph, heading and the body of the letter, the view and the mail give the look,
@@ -483,59 +487,58 @@ INSTANTIATE_TEST_SUITE_P(Letters, ImportedLetterPictures, testing::ValuesIn(Pict
 
 // In a reader's dark scheme the view and the mail take the page's dark rules as the original
 // does: the same colours of the body, the card and the title, and the dark logo in place of the
-// light one. The engine reads the scheme once, when it starts: ctest runs each case in a process of
-// its own.
-TEST(ImportedTextLook, InADarkSchemeTheMailIsDarkAsTheOriginal)
+// light one; a letter without dark rules stays as it is. The engine reads the scheme once, when it
+// starts: ctest runs each case in a process of its own.
+TEST_P(ImportedLetterInTheDark, LooksAsTheOriginalInADarkScheme)
 {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --force-dark-mode");
     QString table = QStringLiteral("letter | element | original | view | mail\n");
     NewsletterSite site;
     const std::unique_ptr<RenderedPage> window = Window(DesktopWidth);
-    for (const Letter* letter : {&DarkLetter(), &NightMarketLetter()})
+    const Letter* letter = GetParam();
+    ImportedLetter imported(*letter, site);
+    Loaded(*window, QUrl(imported.OriginalAddress()));
+    if (!window->Answer(QStringLiteral("matchMedia('(prefers-color-scheme: dark)').matches")).toBool())
+        GTEST_SKIP() << "the engine of this process started in a light scheme";
+    std::vector<std::pair<QJsonObject, std::vector<DrawnPicture>>> pages;
+    for (const auto& [address, kind] :
+         {std::pair(QUrl(imported.OriginalAddress()), "original"), std::pair(imported.View(), "view"),
+          std::pair(imported.Mail(), "mail")})
     {
-        SCOPED_TRACE(letter->name);
-        ImportedLetter imported(*letter, site);
-        Loaded(*window, QUrl(imported.OriginalAddress()));
-        if (!window->Answer(QStringLiteral("matchMedia('(prefers-color-scheme: dark)').matches")).toBool())
-            GTEST_SKIP() << "the engine of this process started in a light scheme";
-        std::vector<std::pair<QJsonObject, std::vector<DrawnPicture>>> pages;
-        for (const auto& [address, kind] :
-             {std::pair(QUrl(imported.OriginalAddress()), "original"), std::pair(imported.View(), "view"),
-              std::pair(imported.Mail(), "mail")})
+        Loaded(*window, address);
+        SaveShot(*window, letter->name, DesktopWidth, (QByteArray(kind) + "-dark").constData());
+        pages.emplace_back(Looks(*window), window->Pictures());
+    }
+    const auto& [original, originalPictures] = pages[0];
+    for (auto text = original.begin(); text != original.end(); ++text)
+    {
+        const QString look = LookText(text.value());
+        table +=
+            QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
+                .arg(QLatin1String(letter->name), text.key(), look,
+                     LookText(pages[1].first.value(text.key())), LookText(pages[2].first.value(text.key())));
+        EXPECT_EQ(LookText(pages[1].first.value(text.key())), look)
+            << "the view: " << text.key().toStdString();
+        EXPECT_EQ(LookText(pages[2].first.value(text.key())), look)
+            << "the mail: " << text.key().toStdString();
+    }
+    for (std::size_t page = 1; page < pages.size(); ++page)
+    {
+        ASSERT_EQ(pages[page].second.size(), originalPictures.size());
+        for (std::size_t i = 0; i < originalPictures.size(); ++i)
         {
-            Loaded(*window, address);
-            SaveShot(*window, letter->name, DesktopWidth, (QByteArray(kind) + "-dark").constData());
-            pages.emplace_back(Looks(*window), window->Pictures());
-        }
-        const auto& [original, originalPictures] = pages[0];
-        for (auto text = original.begin(); text != original.end(); ++text)
-        {
-            const QString look = LookText(text.value());
-            table += QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
-                         .arg(QLatin1String(letter->name), text.key(), look,
-                              LookText(pages[1].first.value(text.key())),
-                              LookText(pages[2].first.value(text.key())));
-            EXPECT_EQ(LookText(pages[1].first.value(text.key())), look)
-                << "the view: " << text.key().toStdString();
-            EXPECT_EQ(LookText(pages[2].first.value(text.key())), look)
-                << "the mail: " << text.key().toStdString();
-        }
-        for (std::size_t page = 1; page < pages.size(); ++page)
-        {
-            ASSERT_EQ(pages[page].second.size(), originalPictures.size());
-            for (std::size_t i = 0; i < originalPictures.size(); ++i)
-            {
-                table += QStringLiteral("%1 | %2 | %3 | %4\n")
-                             .arg(QLatin1String(letter->name), originalPictures[i].address.section(u'/', -1),
-                                  Box(originalPictures[i]), Box(pages[page].second[i]));
-                ExpectInPlace(pages[page].second[i], originalPictures[i],
-                              page == 1 ? "the view" : "the mail");
-            }
+            table += QStringLiteral("%1 | %2 | %3 | %4\n")
+                         .arg(QLatin1String(letter->name), originalPictures[i].address.section(u'/', -1),
+                              Box(originalPictures[i]), Box(pages[page].second[i]));
+            ExpectInPlace(pages[page].second[i], originalPictures[i], page == 1 ? "the view" : "the mail");
         }
     }
     std::cout << table.toStdString();
     RecordProperty("dark", table.toStdString());
 }
+
+INSTANTIATE_TEST_SUITE_P(Letters, ImportedLetterInTheDark, testing::ValuesIn(PictureLetters()),
+                         LetterCaseName);
 
 // The page's web fonts load in the view and in the mail as in the original: each family's face
 // comes from where the page took it, with nothing but the font fetched from there.
