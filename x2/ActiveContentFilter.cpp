@@ -818,7 +818,7 @@ bool IsAllowedContentAttribute(const QString& element, const QString& name, cons
                 "cellspacing char charoff cite class clear color cols colspan compact contenteditable "
                 "coords datetime dir face frame headers height href hreflang hspace id lang media name "
                 "noshade nowrap rel reversed role rowspan rules scope shape size span src start style "
-                "summary target title type usemap valign value vspace width xml:lang");
+                "summary target text title type usemap valign value vspace width xml:lang");
     const QString lower = name.toLower();
     if (IsAccessibilityAttribute(lower))
         return true;

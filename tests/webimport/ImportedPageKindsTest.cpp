@@ -95,8 +95,7 @@ TEST(ImportedPageKinds, EveryKindCarriesThePagesLookAndTheClassesItsRulesName)
     } bodies[] = {
         {"the sheet's shorthand", "body { background:#1d2b3a repeat-x; color:#e8e8e8; }", "<body>",
          "background-color:#1d2b3a"},
-        {"the old attribute", "body { color:#e8e8e8; }", "<body bgcolor=\"#102030\">",
-         "background-color:#102030"},
+        {"the old attributes", "", "<body bgcolor=\"#102030\" text=\"#e8e8e8\">", "background-color:#102030"},
     };
     const struct
     {
