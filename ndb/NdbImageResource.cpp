@@ -184,30 +184,38 @@ bool DownloadImage(const QString& address, QByteArray& bytes)
     return true;
 }
 
+// The formats ReadPictureFormat knows, by the name the image reader gives each.
+const std::pair<const char*, PictureFormat> ReadFormats[] = {
+    {"png", {QStringLiteral("image/png"), QStringLiteral("png")}},
+    {"gif", {QStringLiteral("image/gif"), QStringLiteral("gif")}},
+    {"jpeg", {QStringLiteral("image/jpeg"), QStringLiteral("jpg")}},
+    {"webp", {QStringLiteral("image/webp"), QStringLiteral("webp")}},
+    {"bmp", {QStringLiteral("image/bmp"), QStringLiteral("bmp")}},
+    {"ico", {QStringLiteral("image/x-icon"), QStringLiteral("ico")}},
+};
 } // namespace
 
 std::optional<PictureFormat> ReadPictureFormat(const QByteArray& bytes)
 {
-    static const std::pair<const char*, PictureFormat> formats[] = {
-        {"png", {QStringLiteral("image/png"), QStringLiteral("png")}},
-        {"gif", {QStringLiteral("image/gif"), QStringLiteral("gif")}},
-        {"jpeg", {QStringLiteral("image/jpeg"), QStringLiteral("jpg")}},
-        {"webp", {QStringLiteral("image/webp"), QStringLiteral("webp")}},
-        {"bmp", {QStringLiteral("image/bmp"), QStringLiteral("bmp")}},
-        {"ico", {QStringLiteral("image/x-icon"), QStringLiteral("ico")}},
-    };
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray read = QImageReader::imageFormat(&buffer).toLower();
-    const auto known = std::find_if(std::begin(formats), std::end(formats),
+    const auto known = std::find_if(std::begin(ReadFormats), std::end(ReadFormats),
                                     [&read](const auto& format) { return read == format.first; });
     gre::CGreImage picture;
-    if (known == std::end(formats) || !picture.LoadFromBytes(bytes) || picture.GetWidth() <= 0 ||
+    if (known == std::end(ReadFormats) || !picture.LoadFromBytes(bytes) || picture.GetWidth() <= 0 ||
         picture.GetHeight() <= 0)
         return std::nullopt;
     return known->second;
+}
+
+bool IsReadPictureType(const QString& mimeType)
+{
+    const QString type = mimeType.trimmed().toLower();
+    return std::any_of(std::begin(ReadFormats), std::end(ReadFormats),
+                       [&type](const auto& format) { return format.second.mimeType == type; });
 }
 
 QString PictureMimeType(const QByteArray& bytes)

@@ -36,6 +36,9 @@ struct PictureFormat
 // PNG, GIF, JPEG, WebP, BMP or ICO bytes that decode into a picture; none for anything else (an
 // HTML page, JSON, an SVG drawing), whatever the server or the file name called it.
 std::optional<PictureFormat> ReadPictureFormat(const QByteArray& bytes);
+// Whether ReadPictureFormat reads pictures of the MIME type ("image/webp"): what a page offers in
+// another type ("image/avif") could not be stored.
+bool IsReadPictureType(const QString& mimeType);
 // The MIME type of ReadPictureFormat; empty for bytes that are no picture.
 QString PictureMimeType(const QByteArray& bytes);
 

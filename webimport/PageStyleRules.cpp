@@ -267,6 +267,8 @@ bool MediaQueryHolds(const QString& query)
     return holds.has_value() && *holds != negated;
 }
 
+} // namespace
+
 // A comma-separated list of queries holds when one of them does; an empty list always holds.
 bool MediaListHolds(const QString& list)
 {
@@ -276,6 +278,9 @@ bool MediaListHolds(const QString& list)
     const QStringList queries = text.split(u',');
     return std::any_of(queries.begin(), queries.end(), MediaQueryHolds);
 }
+
+namespace
+{
 
 bool IsMediaBlock(const QString& prelude)
 {

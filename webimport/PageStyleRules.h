@@ -19,6 +19,10 @@ namespace ndb
 class CNdbStyle;
 } // namespace ndb
 
+// Whether a media list ("screen and (min-width:480px)") holds in the desktop window the import
+// reads a page in; an empty list always holds, a query the import cannot judge does not.
+bool MediaListHolds(const QString& list);
+
 // The CSS of an imported page: the rules of its style sheets, turned into named styles of the
 // newsletter and written into the style attributes of the elements they select, since the
 // newsletter keeps no sheet of the page's own.

@@ -3,6 +3,7 @@
 #include "webimport/ImportElements.h"
 #include "webimport/PagePictures.h"
 #include "webimport/PageStyleRules.h"
+#include "webimport/ResponsivePictures.h"
 
 #include "controls/DlgBackgroundWait.h"
 #include "ndb/NdbColor.h"
@@ -71,6 +72,8 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         styleRules.ApplyTo(document.GetRoot(), stopped);
         if (body && IsElement(body))
         {
+            // While the sets and sources a picture may come from are still there.
+            GiveSourcesToResponsivePictures(*body);
             styleRules.MarkRenamedElements(*body, ImportedElementName);
             KeepLookOfUnknownElements(*body);
             // First, as a browser would read the page: an element that a browser ends at once

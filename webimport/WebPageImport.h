@@ -79,7 +79,8 @@ std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& 
                                       const WebPageImportLimits& limits = {}, PageLoadNotes* notes = nullptr);
 
 // Reduces the page to the editor's element set, downloads its style sheets and images (references
-// resolved against the page's base, as a browser resolves them: its <base>, else its address),
+// resolved against the page's base, as a browser resolves them: its <base>, else its address; an
+// image given only by candidates or a lazy-loading address from the one the newsletter shows),
 // writes its relative links as whole addresses and turns its simple CSS rules into named styles. False, with
 // nothing to take, for markup that cannot be read to its end or holds no body. Once stopped answers true, the
 // download that runs ends and nothing more is fetched.

@@ -446,3 +446,84 @@ TEST_F(ImportedPictures, PicturesWrittenIntoThePageAreStoredAsFetchedOnes)
     EXPECT_TRUE(page.startsWith(result.untakenPictures.front().address.chopped(1)));
     EXPECT_EQ(result.untakenPictures.front().reason, UntakenPicture::Reason::NotAPicture);
 }
+
+// A picture the page gives only as a set of candidates, or as the address a lazy-loading script
+// would set, is taken from the one the newsletter shows: by width the widest that fits its 600 px,
+// else the narrowest; by density the plain screen's, else the lowest; a <picture>'s first source
+// that a desktop window meets and the program reads before the image's own set. A src the page has
+// stays, and no set goes into the newsletter.
+TEST_F(ImportedPictures, APictureGivenOnlyByCandidatesIsTakenFromTheOneTheNewsletterShows)
+{
+    const char* const served[] = {"w300", "w600",  "w700",   "w1200", "x1",   "x1.5",           "x2",
+                                  "lazy", "given", "source", "own",   "wide", "w_300,h_200/cut"};
+    for (int i = 0; i < int(std::size(served)); ++i)
+        Serve(QStringLiteral("/news/r/%1.png").arg(QLatin1String(served[i])), NumberedPicture(30 + i),
+              "image/png");
+    const auto numberOf = [&](const char* name)
+    {
+        return 30 + int(std::find(std::begin(served), std::end(served), std::string_view(name)) -
+                        std::begin(served));
+    };
+    const struct
+    {
+        const char* markup;
+        const char* taken;
+    } cases[] = {
+        {R"m(<img srcset="r/w300.png 300w, r/w1200.png 1200w, r/w600.png 600w" sizes="100vw">)m", "w600"},
+        {R"m(<img srcset="r/w1200.png 1200w,r/w700.png 700w">)m", "w700"},
+        {R"m(<img srcset="r/x2.png 2x, r/x1.png 1x">)m", "x1"},
+        {R"m(<img srcset="r/x2.png 2x, r/x1.5.png 1.5x">)m", "x1.5"},
+        {R"m(<img srcset="r/x1.png, r/x2.png 2x">)m", "x1"},
+        {R"m(<img srcset="r/w_300,h_200/cut.png 300w, r/w1200.png 1200w">)m", "w_300,h_200/cut"},
+        {R"m(<img srcset="r/w300.png 300w 2x, r/x2.png 2x">)m", "x2"},
+        {R"m(<img data-src=" r/lazy.png " data-srcset="r/w600.png 600w">)m", "lazy"},
+        {R"m(<img class="lazy" data-srcset="r/w300.png 300w, r/w600.png 600w">)m", "w600"},
+        {R"m(<img src="r/given.png" srcset="r/w600.png 600w" data-src="r/lazy.png">)m", "given"},
+        {R"m(<picture><source media="(max-width: 600px)" srcset="r/w300.png">)m"
+         R"m(<source type="image/avif" srcset="r/w700.avif"><source type="image/webp" srcset="">)m"
+         R"m(<source media="screen and (min-width: 480px)" type="image/png" srcset="r/source.png 1x, r/x2.png 2x">)m"
+         R"m(<img srcset="r/own.png" alt="picture"></picture>)m",
+         "source"},
+        {R"m(<picture><source media="(prefers-color-scheme: dark)" srcset="r/x2.png">)m"
+         R"m(<img srcset="r/own.png"></picture>)m",
+         "own"},
+        {R"m(<picture><img srcset="r/own.png"><source srcset="r/x2.png"></picture>)m", "own"},
+        {R"m(<picture><source srcset="r/wide.png"><img src="r/given.png"></picture>)m", "given"},
+    };
+    for (const auto& c : cases)
+    {
+        const qsizetype asked = m_server.Requests().size();
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(
+            QStringLiteral("<html><body>%1</body></html>").arg(QLatin1String(c.markup)), Base(), result));
+        ASSERT_EQ(result.resources.size(), 1u) << c.markup << "\n" << result.body.toStdString();
+        EXPECT_EQ(result.resources.front()->GetPayload(), NumberedPicture(numberOf(c.taken))) << c.markup;
+        EXPECT_EQ(m_server.Requests().size(), asked + 1) << "only the one shown is fetched: " << c.markup;
+        const QString stored = QStringLiteral("r/%1.png").arg(QLatin1String(c.taken));
+        EXPECT_EQ(result.resources.front()->GetString(ndb::ResourcePath), stored);
+        EXPECT_TRUE(result.body.contains(QStringLiteral("src=\"%1\"").arg(stored)))
+            << result.body.toStdString();
+        for (const char* gone : {"srcset", "data-src", "<source"})
+            EXPECT_FALSE(result.body.contains(QLatin1String(gone))) << gone << "\n"
+                                                                    << result.body.toStdString();
+    }
+}
+
+// A candidate that cannot be taken is named as every other picture is, and keeps its whole
+// address; a set with no candidate a browser reads leaves the picture as it was.
+TEST_F(ImportedPictures, ACandidateThatCannotBeTakenIsNamed)
+{
+    WebPageImportResult result;
+    ASSERT_TRUE(
+        ConvertWebPage(QStringLiteral("<html><body><img srcset=\"r/missing.png 500w, r/w1200.png 1200w\">"
+                                      "<img srcset=\"r/bad.png 600q, r/worse.png 2x 1x\"></body></html>"),
+                       Base(), result));
+    EXPECT_TRUE(result.resources.empty());
+    ASSERT_EQ(result.untakenPictures.size(), 1u);
+    EXPECT_EQ(result.untakenPictures[0].address, QStringLiteral("r/missing.png"));
+    EXPECT_EQ(result.untakenPictures[0].reason, UntakenPicture::Reason::NotFound);
+    EXPECT_TRUE(result.body.contains("src=\"" + m_server.Url("/news/r/missing.png") + "\""))
+        << result.body.toStdString();
+    EXPECT_TRUE(ImportedPageNote(result, WebPageImportLimits()).contains("r/missing.png: not found"));
+    EXPECT_EQ(result.body.count("src="), 1) << result.body.toStdString();
+}
