@@ -193,8 +193,9 @@ void DumpStacks()
     ::waitpid(gdb, nullptr, 0);
 }
 
-// Starts each case's bound, and at its end runs the check of a modal window nobody answered. The
-// timer fires in whatever loop runs then, a modal window's own too.
+// Starts each case's bound, and at its end runs the check of a modal window nobody answered and
+// prints the stacks of the program's threads. The timer fires in whatever loop runs then, a modal
+// window's own too.
 class BoundWatch : public testing::EmptyTestEventListener
 {
     void OnTestStart(const testing::TestInfo&) override
@@ -213,9 +214,16 @@ class BoundWatch : public testing::EmptyTestEventListener
                              [timer = m_timer.data()]
                              {
                                  if (CaseBound::RemainingMs() > 0)
+                                 {
                                      timer->start(CaseBound::RemainingMs());
-                                 else
-                                     CaseBound::TimeUp();
+                                     return;
+                                 }
+                                 CaseBound::TimeUp();
+                                 std::fprintf(stderr,
+                                              "\n*** The case still runs at its bound of %ld s: the stacks "
+                                              "of its threads\n",
+                                              long(CaseBound::Bound().count() / 1000));
+                                 DumpStacks();
                              });
         }
         m_timer->start(CaseBound::RemainingMs());
