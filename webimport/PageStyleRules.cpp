@@ -468,7 +468,7 @@ void CPageStyleRules::ReadStyleSheets(CX2Validator& document, const QString& bas
         {
             QString css;
             sheet->AppendInnerText(css);
-            AddSheet(css, sheet->GetAttributeValue(QStringLiteral("media")), fetch);
+            AddSheet(css, sheet->GetAttributeValue(QStringLiteral("media")), m_baseAddress, fetch);
         }
     }
 }
@@ -479,10 +479,11 @@ void CPageStyleRules::ReadLinkedSheet(const CX2Element& link, const SheetFetch& 
     QString sheet;
     if (!IsStyleSheetLink(link) || href.isEmpty() || !fetch(href, sheet))
         return;
-    AddSheet(sheet, QString(), fetch);
+    AddSheet(sheet, QString(), ResolveWebAddress(href, m_baseAddress).toString(), fetch);
 }
 
-void CPageStyleRules::AddSheet(const QString& css, const QString& media, const SheetFetch& fetch)
+void CPageStyleRules::AddSheet(const QString& css, const QString& media, const QString& address,
+                               const SheetFetch& fetch)
 {
     QStringList sheetMedia;
     if (!media.trimmed().isEmpty())
@@ -492,7 +493,7 @@ void CPageStyleRules::AddSheet(const QString& css, const QString& media, const S
     for (const CssImport& import : FindCssImports(css))
     {
         QString imported;
-        if (!fetch(import.address, imported))
+        if (!fetch(ResolveWebAddress(import.address, address).toString(), imported))
             continue;
         QStringList importMedia = sheetMedia;
         if (!import.media.isEmpty())

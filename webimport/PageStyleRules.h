@@ -90,7 +90,8 @@ private:
     };
 
     void ReadLinkedSheet(const CX2Element& link, const SheetFetch& fetch);
-    void AddSheet(const QString& css, const QString& media, const SheetFetch& fetch);
+    // The sheet's imports lie beside it: they are looked up from its own address.
+    void AddSheet(const QString& css, const QString& media, const QString& address, const SheetFetch& fetch);
     // The media hold for the rules as blocks around them would, outermost first.
     void AddRules(const QString& css, const QStringList& media);
     void AddFontFace(const CX2StyleSheet& rule);

@@ -28,7 +28,7 @@ public:
     NewsletterSite()
     {
         Write("news/issue.html", Page());
-        Write("news/css/site.css", "@import url(\"css/reset.css\");\n"
+        Write("news/css/site.css", "@import url(\"reset.css\");\n"
                                    "/*////// TYPE //////*/\n"
                                    "p { color: #336699; font-size: 14px; font-family: Georgia }\n"
                                    "h1 { color: navy; background-color: #FFEECC }\n"

@@ -150,7 +150,8 @@ TEST_P(WebPageImport, SheetsAreReadFromStyleSheetLinksAndOneImport)
 {
     const QStringList requested = ImportRequests();
     EXPECT_EQ(requested.count("/news/css/site.css"), 1);
-    EXPECT_EQ(requested.count("/news/css/reset.css"), 1) << "an import resolves against the page's folder";
+    EXPECT_EQ(requested.count("/news/css/reset.css"), 1)
+        << "an import resolves against its sheet's address, as in a browser";
     EXPECT_EQ(requested.count("/news/untyped.css"), 1) << "a link without a type is CSS, as in a browser";
     EXPECT_TRUE(TagBefore(m_result.body, "Small print").contains("font-weight:bold"))
         << m_result.body.toStdString();
