@@ -76,6 +76,7 @@ void AddBackgroundParts(const QString& shorthand, CX2StyleSheet& look)
             look.SetPropertyByName(QStringLiteral("background-color"), part);
     }
 }
+
 // A language tag as a browser takes it ("ar", "en-GB", "zh-Hant-TW"); anything else names none.
 QString PageLanguage(const CX2Element* html, const CX2Element& body)
 {
