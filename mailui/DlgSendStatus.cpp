@@ -31,6 +31,7 @@
 #include "webserver/NewsletterPageSource.h"
 #include "webserver/PageSources.h"
 #include "x2/PageAddresses.h"
+#include "x2/ServerCodeGate.h"
 #include "x2/SharedPicturePaths.h"
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
@@ -40,6 +41,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <chrono>
@@ -82,6 +84,7 @@ enum SendStatusTexts
     NotAPictureText = 12162,
     PictureOtherSchemeText = 12163,
     PictureOwnServerText = 12164,
+    FileLeftOutText = 12165,
     ServerWithReasonText = 12434,
     LayoutUnreadableText = 12435,
     UnknownLeftText = 12140,
@@ -166,7 +169,7 @@ QString WaitedText(std::chrono::steady_clock::duration waited)
     return LoadAppString(MinutesText).arg(seconds / 60).arg(seconds % 60);
 }
 
-// The web-view directory below the FTP root, and the subfolder's levels to make on the way.
+// The web-view directory below the FTP root; with a subfolder, it is made with its levels.
 QString WebViewDirectory(const ndb::CNdbSender& sender, QStringList& folders)
 {
     QString directory = sender.GetString(FtpRoot);
@@ -178,11 +181,48 @@ QString WebViewDirectory(const ndb::CNdbSender& sender, QStringList& folders)
     directory += subfolder.startsWith(u'/') ? subfolder.mid(1) : subfolder;
     if (directory.endsWith(u'/'))
         directory.chop(1);
-    const qsizetype slash = directory.lastIndexOf(u'/');
-    if (slash > 0)
-        folders << directory.left(slash);
-    folders << directory;
+    if (!directory.isEmpty())
+        folders << directory;
     return directory;
+}
+
+// A path below the web-view directory; below the login folder when the directory is empty.
+QString JoinRemote(const QString& directory, const QString& path)
+{
+    return directory.isEmpty() ? path : directory + u'/' + path;
+}
+
+// The folders an upload makes, each once: a folder already made, or lying above one made,
+// needs nothing more.
+class CFolderList
+{
+public:
+    explicit CFolderList(QStringList& folders) : m_folders(folders) {}
+    void Add(const QString& folder)
+    {
+        if (folder.isEmpty())
+            return;
+        for (const QString& made : std::as_const(m_folders))
+            if (made == folder || made.startsWith(folder + u'/'))
+                return;
+        m_folders << folder;
+    }
+
+private:
+    QStringList& m_folders;
+};
+
+// Whether a published file's own name is one the site serves as it is: a name a server runs, or
+// reads as its settings, or a page's code could sit in, stays behind.
+bool IsPublishableName(const QString& name)
+{
+    return CDlgSendStatus::IsSafeRemoteName(name) && !ndb::IsServerFileName(name) &&
+           CServerCodeGate::FindServerCode(name) < 0;
+}
+
+QString LeftOutNote(const QString& path)
+{
+    return LoadAppString(FileLeftOutText).arg(path);
 }
 
 // Whether the reason the log keeps of a recipient in doubt says that the server did not answer
@@ -666,9 +706,12 @@ void CDlgSendStatus::ShowFinished()
             GetSafeHwnd()->setToolTip(m_reasonLine);
             break;
         }
-    // Else a picture the mail shows from the web instead of carrying it, and why.
+    // Else a picture the mail shows from the web instead of carrying it, and why; else a file the
+    // web view names that was not published.
     if (m_reasonLine.isEmpty() && !m_pictureNotes.isEmpty())
         m_reasonLine = m_pictureNotes.constFirst();
+    if (m_reasonLine.isEmpty() && !m_uploadNotes.isEmpty())
+        m_reasonLine = m_uploadNotes.constFirst();
     if (CWnd* abort = GetDlgItem(AbortButtonId))
     {
         abort->SetWindowText(LoadAppString(CloseText));
@@ -1041,11 +1084,18 @@ bool CDlgSendStatus::CollectRenderedImages(const QString& page, RenderedImageMap
 
 bool CDlgSendStatus::IsSafeRemoteName(const QString& name)
 {
-    // Only a ".." of its own leads out of a folder: "logo..png" is a name like any other.
-    if (name.split(u'/').contains(QLatin1String("..")) || name.startsWith(u'/') || name.contains(u'\\'))
+    // Only a folder of dots alone leads out of a folder: "logo..png" is a name like any other. Some
+    // servers drop the dots and blanks that end a name, which makes ".. " or "..." a "..".
+    static const QRegularExpression dotsAndBlanks(QStringLiteral("^[. ]*$"));
+    const QStringList parts = name.split(u'/');
+    if (std::any_of(parts.begin(), parts.end(),
+                    [](const QString& part) { return dotsAndBlanks.match(part).hasMatch(); }))
         return false;
     return std::none_of(name.begin(), name.end(),
-                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+                        [](QChar c) {
+                            return c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'\\' || c == u';' ||
+                                   c == u':';
+                        });
 }
 
 bool CDlgSendStatus::UploadWebView(bool trackLinks)
@@ -1074,9 +1124,18 @@ bool CDlgSendStatus::PrepareWebViewUpload(WebViewUpload& upload)
     const QString documentName = newsletter->GetString(ndb::NewsletterFileName);
     if (!GeneratePage(WebView, page, nullptr, m_trackers) || !CollectRenderedImages(page, images))
         return FailUpload(PageStep, documentName);
-    for (const auto& [reference, fileName] : images)
-        if (!IsSafeRemoteName(fileName) || ndb::IsServerFileName(fileName))
-            return FailUpload(NameStep, fileName);
+    // A file the site could not keep as it is stays behind, said in the report; the rest go.
+    m_uploadNotes.clear();
+    for (auto image = images.begin(); image != images.end();)
+    {
+        if (IsPublishableName(image->second))
+            ++image;
+        else
+        {
+            m_uploadNotes << LeftOutNote(image->second);
+            image = images.erase(image);
+        }
+    }
     const ndb::CNdbSender& sender = newsletter->Sender();
     upload.server = sender.GetString(FtpServer);
     upload.port = sender.GetInt(FtpPort, 21);
@@ -1084,10 +1143,11 @@ bool CDlgSendStatus::PrepareWebViewUpload(WebViewUpload& upload)
     upload.password = sender.GetString(FtpPassword);
     upload.localPort = m_context->GetServerPort();
     const QString directory = WebViewDirectory(sender, upload.folders);
+    CFolderList folders(upload.folders);
     const QString pageName = CRecipientMerge::WebViewFileName(
         documentName, newsletter->GetString(ndb::NewsletterId), sender.GetString(ndb::SenderSiteType));
     ReplaceRenderedImages(page, images);
-    upload.files.push_back({directory, pageName, page.toUtf8(), QString(), false});
+    upload.files.push_back({directory, pageName, page.toUtf8(), QString()});
 
     const QStringList addresses = CollectPageAddresses(page);
     for (const auto& resource : newsletter->Layout().Resources())
@@ -1097,25 +1157,26 @@ bool CDlgSendStatus::PrepareWebViewUpload(WebViewUpload& upload)
         if (!NamesResource(addresses, path, name))
             continue;
         // Nothing may land outside the web-view folder, whatever the document says, nor under a
-        // name the site's server would run.
+        // name the site's server would run: such a file stays behind, and the rest go.
         if (!IsSafeRemoteName(path) || !IsSafeRemoteName(name) || name.contains(u'/') ||
-            ndb::IsServerFileName(path.section(u'/', -1)))
-            return FailUpload(NameStep, path);
+            !IsPublishableName(path.section(u'/', -1)))
+        {
+            m_uploadNotes << LeftOutNote(path);
+            continue;
+        }
         // The page links the picture by its path, which differs from its file name when two
         // pictures of one name share the layout.
-        QString folder = directory + u'/' + path;
-        const qsizetype slash = folder.lastIndexOf(u'/');
-        const QString remoteName = folder.mid(slash + 1);
-        folder.truncate(slash);
-        upload.files.push_back({folder, remoteName, resource->GetPayload(), QString(), true});
+        const QString remote = JoinRemote(directory, path);
+        const qsizetype slash = remote.lastIndexOf(u'/');
+        const QString folder = slash < 0 ? QString() : remote.left(slash);
+        folders.Add(folder);
+        upload.files.push_back({folder, remote.mid(slash + 1), resource->GetPayload(), QString()});
     }
-    bool firstImage = true;
+    if (!images.empty())
+        folders.Add(JoinRemote(directory, QStringLiteral("img")));
     for (const auto& [reference, fileName] : images)
-    {
         upload.files.push_back(
-            {directory + QStringLiteral("/img"), fileName, QByteArray(), reference, firstImage});
-        firstImage = false;
-    }
+            {JoinRemote(directory, QStringLiteral("img")), fileName, QByteArray(), reference});
     return true;
 }
 
@@ -1123,15 +1184,17 @@ CDlgSendStatus::UploadFailure CDlgSendStatus::RunWebViewUpload(const WebViewUplo
                                                                const std::atomic<bool>& abort,
                                                                std::atomic<int>& done)
 {
+    // A folder that cannot be made shows in the upload of its first file, with the server's words.
     for (const QString& folder : upload.folders)
-        CFileSync::CreateRemoteDirectory(upload.server, upload.port, upload.user, upload.password, folder);
+    {
+        if (abort)
+            return {FtpStep, folder};
+        CFileSync::CreateRemoteFolders(upload.server, upload.port, upload.user, upload.password, folder);
+    }
     for (const WebViewUpload::File& file : upload.files)
     {
         if (abort)
             return {FtpStep, file.folder + u'/' + file.name};
-        if (file.makeFolder)
-            CFileSync::CreateRemoteDirectory(upload.server, upload.port, upload.user, upload.password,
-                                             file.folder);
         QByteArray bytes = file.bytes;
         if (!file.renderedReference.isEmpty())
         {

@@ -93,7 +93,8 @@ public:
     QString GetUploadFailure() const { return m_uploadFailure; }
 
     // What publishing the web view sends, made from the newsletter on the UI thread so that the
-    // transfers can run on any thread: the folders to make, then the page and its files.
+    // transfers can run on any thread: the folders to make (each with the levels above it that are
+    // missing, once each), then the page and its files.
     struct WebViewUpload
     {
         struct File
@@ -103,7 +104,6 @@ public:
             QByteArray bytes;
             // An effect-rendered picture is fetched from the local server first.
             QString renderedReference;
-            bool makeFolder{false};
         };
         QString server;
         int port{21};
@@ -134,6 +134,9 @@ public:
     // Each picture the mail shows from its web address instead of carrying it, and why, in the
     // person's words; the panel's last line names the first when no recipient failed.
     QStringList GetPictureNotes() const { return m_pictureNotes; }
+    // Each file the web view names that was left out of the publish, and why, in the person's
+    // words; the panel's last line names the first when nothing else needs saying.
+    QStringList GetUploadNotes() const { return m_uploadNotes; }
     // The counters the panel shows.
     int GetSentCount() const { return m_sent; }
     int GetFailedCount() const { return m_failed; }
@@ -157,8 +160,9 @@ public:
     static constexpr QPoint BarAt{18, 46};
     static constexpr QPoint CounterRowAt{18, 138};
 
-    // A name a file may be stored under below the web-view folder: no ".." folder, no leading "/", no
-    // "\" and no control character.
+    // A name a file may be stored under below the web-view folder: no folder of dots and blanks
+    // alone ("..", ".. ", which a server may read as ".."), no leading "/", no "\", ";" or ":" (a
+    // server may cut the name there) and no control character.
     static bool IsSafeRemoteName(const QString& name);
 
 protected:
@@ -239,6 +243,7 @@ private:
     // The picture whose download stopped the message being built, for the error box.
     QString m_unfetchedImage;
     QStringList m_pictureNotes;
+    QStringList m_uploadNotes;
     bool m_sendingLayout{false};
     int m_processed{0};
     int m_sent{0};

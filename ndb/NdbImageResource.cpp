@@ -251,6 +251,8 @@ QString PictureFileName(const QString& name, const PictureFormat& format)
     QString plain = name;
     while (plain.startsWith(u'.'))
         plain.remove(0, 1);
+    // A server that cuts a name at ";" or ":" ("x.asp;.png") would run the part before it.
+    plain.replace(u';', u'_').replace(u':', u'_');
     QStringList parts = plain.split(u'.');
     QString extension = format.extension;
     if (parts.size() > 1)

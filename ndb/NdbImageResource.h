@@ -45,7 +45,8 @@ QString PictureMimeType(const QByteArray& bytes);
 // A picture's file name as it is stored and published: its extension is the format's, in place of
 // the one it had or added to a name without one, and no part of the name before it is one that a
 // web server runs or reads as its settings ("shell.php.png" becomes "shell_php.png", ".htaccess"
-// becomes "htaccess.png"), so that the file is served as the picture it is.
+// becomes "htaccess.png"), and no ";" or ":" at which a server would cut it ("x.asp;.png" becomes
+// "x.asp_.png"), so that the file is served as the picture it is.
 QString PictureFileName(const QString& name, const PictureFormat& format);
 // Whether a web server would run a file of that name, or read it as its settings: its extension
 // is one of a server's (".php", ".aspx", ".html", ".htaccess", ".svg"...) or it has none.

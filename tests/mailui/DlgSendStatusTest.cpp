@@ -6,6 +6,7 @@
 #include "mail/RecipientMerge.h"
 #include "mail/SendTestSupport.h"
 #include "mailui/SendContext.h"
+#include "ndb/NdbImageResource.h"
 #include "ndb/NdbResource.h"
 #include "peers/AiosmtpdServer.h"
 #include "res/dialogs/SendStatus.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -256,18 +259,83 @@ TEST_F(WebViewUpload, NamesReachingOutsideTheWebViewFolderWriteNothingThere)
                           Case{"<img src=\"img/../../../evil.png\" />", "img/x.png", "../../../evil.png"},
                           Case{"<img src=\"img/evil.png\" />", "/evil/x.png", "evil.png"},
                           Case{"<img src=\"img/evil.png\" />", "img\\..\\..\\x.png", "evil.png"},
+                          Case{"<img src=\"img/.. /.. /evil.png\" />", "img/.. /.. /evil.png", "evil.png"},
+                          Case{"<img src=\"img/evil.asp;.png\" />", "img/evil.asp;.png", "evil.asp;.png"},
                           Case{"<img src=\"img/../../../evil.png?pid=7\" />", "img/a.png", "a.png"}})
     {
         m_newsletter->Layout().DeleteAllResources();
         SetBody(QString::fromLatin1(c.body));
         AddResource(*m_newsletter, QString::fromLatin1(c.path), QString::fromLatin1(c.name), "EVIL");
         CDlgSendStatus dialog(&m_context, nullptr, false);
-        EXPECT_FALSE(dialog.UploadWebView(false)) << c.path << " " << c.name;
+        // The page goes; the file stays behind, said in the report.
+        EXPECT_TRUE(dialog.UploadWebView(false)) << c.path << " " << c.name;
+        ASSERT_EQ(dialog.GetUploadNotes().size(), 1) << c.path << " " << c.name;
+        EXPECT_TRUE(dialog.GetUploadNotes().constFirst().startsWith(QStringLiteral("The file ")))
+            << dialog.GetUploadNotes().constFirst().toStdString();
         for (const QString& file : FilesBelow(m_root.path()))
             EXPECT_TRUE(file.startsWith(QStringLiteral("site/htdocs/news/")) &&
                         !file.contains(QLatin1String("evil")))
                 << file.toStdString();
     }
+}
+
+// Pictures two and three folders deep, and a second picture of one name, each land in their folder,
+// which the upload makes with the levels above it, each once. A linked file the site's server
+// would run or serve as a page stays behind, named in the report, and the rest go.
+TEST_F(WebViewUpload, DeepFoldersAreMadeAndFilesAServerWouldRunStayBehind)
+{
+    SetBody(QStringLiteral(
+        "<p><img src=\"images/header/logo.png\" /><img src=\"img/x.png\" />"
+        "<img src=\"img/2/x.png\" /><img src=\"a/b/c/deep.png\" /><img src=\"images/header/bar.png\" />"
+        "<a href=\"files/report.html\">report</a><a href=\"files/x.php\">x</a>"
+        "<a href=\"files/readme\">readme</a><a href=\"files/prices.pdf\">prices</a></p>"));
+    const std::pair<const char*, const char*> files[] = {
+        {"images/header/logo.png", "logo.png"},
+        {"img/x.png", "x.png"},
+        {"img/2/x.png", "x.png"},
+        {"a/b/c/deep.png", "deep.png"},
+        {"images/header/bar.png", "bar.png"},
+        {"files/report.html", "report.html"},
+        {"files/x.php", "x.php"},
+        {"files/readme", "readme"},
+        {"files/prices.pdf", "prices.pdf"},
+    };
+    for (const auto& [path, name] : files)
+        AddResource(*m_newsletter, QString::fromLatin1(path), QString::fromLatin1(name), QByteArray(path));
+    CDlgSendStatus dialog(&m_context, nullptr, false);
+    ASSERT_TRUE(dialog.UploadWebView(false)) << dialog.GetUploadFailure().toStdString() << "\n"
+                                             << m_ftp->Commands().join(u'\n').toStdString();
+    const QString page = CRecipientMerge::WebViewFileName(
+        QStringLiteral("spring.kvnl"), m_newsletter->GetString(ndb::NewsletterId), QStringLiteral("php"));
+    EXPECT_EQ(FilesBelow(SitePath(QString())),
+              (QStringList{"htdocs/news/a/b/c/deep.png", "htdocs/news/files/prices.pdf",
+                           "htdocs/news/images/header/bar.png", "htdocs/news/images/header/logo.png",
+                           "htdocs/news/img/2/x.png", "htdocs/news/img/x.png", "htdocs/news/" + page}));
+    for (const auto& [path, name] : files)
+    {
+        const QString remote = SitePath(QStringLiteral("htdocs/news/") + QLatin1String(path));
+        if (QFileInfo::exists(remote))
+            EXPECT_EQ(ReadAll(remote), QByteArray(path));
+    }
+    // No file arrived under a name the site's server would run or read as a page.
+    for (const QString& file : FilesBelow(SitePath(QString())))
+        if (!file.endsWith(page))
+            EXPECT_FALSE(ndb::IsServerFileName(file.section(u'/', -1))) << file.toStdString();
+    const QString notes = dialog.GetUploadNotes().join(u'\n');
+    for (const char* left : {"files/report.html", "files/x.php", "files/readme"})
+        EXPECT_TRUE(notes.contains(QStringLiteral("The file %1 was not published").arg(QLatin1String(left))))
+            << left << "\n"
+            << notes.toStdString();
+    EXPECT_EQ(dialog.GetUploadNotes().size(), 3) << notes.toStdString();
+    // Each folder is made once, parents first.
+    const QStringList made = m_ftp->Commands().filter(QRegularExpression(QStringLiteral("^MKD ")));
+    EXPECT_EQ(made.size(), QSet<QString>(made.begin(), made.end()).size()) << made.join(u' ').toStdString();
+    for (const char* folder : {"images", "images/header", "img/2", "a/b/c"})
+        EXPECT_TRUE(made.contains(QStringLiteral("MKD /htdocs/news/") + QLatin1String(folder)))
+            << folder << ": " << made.join(u' ').toStdString();
+    EXPECT_LT(made.indexOf(QStringLiteral("MKD /htdocs/news/a")),
+              made.indexOf(QStringLiteral("MKD /htdocs/news/a/b")))
+        << made.join(u' ').toStdString();
 }
 
 // Two dots inside a name lead nowhere: the pictures are published under the names they are

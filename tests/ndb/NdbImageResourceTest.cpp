@@ -395,6 +395,10 @@ TEST(PictureFormat, PictureNamesEndInTheirFormat)
         {"a.b.cgi.gif", png, "a.b_cgi.png"},
         {"banner.old.gif", png, "banner.old.png"},
         {"logo..png", png, "logo..png"},
+        // A server that cuts the name at ";" or ":" would run the part before it.
+        {"x.asp;.png", png, "x.asp_.png"},
+        {"x.asp;.jpg", jpeg, "x.asp_.jpg"},
+        {"x.php:.png", png, "x.php_.png"},
     };
     for (const auto& [name, format, named] : cases)
     {
