@@ -59,8 +59,11 @@ QString DocumentBaseAddress(CX2Element& root, const QString& pageAddress)
         return pageAddress;
     const QString href = DecodeCharacterReferences(base->GetAttributeValue(QStringLiteral("href"))).trimmed();
     const QUrl resolved = ResolveWebAddress(href, pageAddress).adjusted(QUrl::RemoveFragment);
-    // A base a browser cannot read leaves the references as the page's own.
-    if (!resolved.isValid() || resolved.host().isEmpty())
+    // A base a browser cannot read, or one no picture is taken from (ftp:, file:), leaves the
+    // references as the page's own.
+    const QString scheme = resolved.scheme().toLower();
+    if (!resolved.isValid() || resolved.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return pageAddress;
     return resolved.toString(QUrl::FullyEncoded);
 }

@@ -15,9 +15,9 @@ QString GetUrlBase(const QString& url);
 // The whole address a reference of the page at the address leads to, as a browser resolves it.
 QUrl ResolveWebAddress(const QString& reference, const QString& page);
 
-// The address the page's references resolve against: that of the first <base> with an address in
-// its head, itself resolved against the page's address, as a browser takes it; else the page's
-// address.
+// The address the page's references resolve against: that of the first <base> with a web address
+// (http or https) in its head, itself resolved against the page's address, as a browser takes it;
+// else the page's address.
 QString DocumentBaseAddress(CX2Element& root, const QString& pageAddress);
 
 // The request a reference of the page at the address leads to (ResolveWebAddress). Only http

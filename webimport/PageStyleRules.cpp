@@ -597,8 +597,10 @@ void CPageStyleRules::GroupValuesWithoutWindowSizeRules()
             continue;
         // The elements that agree, in the order of the page.
         std::vector<std::pair<PropertyValues, std::vector<CX2Element*>>> groups;
-        for (const auto& [element, values] : noted->second)
+        for (const auto& [element, elementValues] : noted->second)
         {
+            // The fuzz build's clang cannot capture a structured binding.
+            const PropertyValues& values = elementValues;
             auto group = std::find_if(groups.begin(), groups.end(),
                                       [&values](const auto& listed) { return listed.first == values; });
             if (group == groups.end())

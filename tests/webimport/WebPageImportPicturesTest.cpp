@@ -378,6 +378,30 @@ TEST_F(ImportedPictures, TheFirstBaseLeadsEveryPictureSheetAndLink)
                                                                    << result.body.toStdString();
 }
 
+// A base that is no web address leads no picture anywhere a browser would fetch it: the page's
+// own address leads its pictures, which come in with the page.
+TEST_F(ImportedPictures, ABaseThatIsNoWebAddressLeavesThePagesOwnAddress)
+{
+    Serve("/view/img/plain.png", NumberedPicture(31), "image/png");
+    for (const char* base : {"ftp://127.0.0.1/pub/", "file:///var/www/", "file://host/share/"})
+    {
+        const QString page =
+            QStringLiteral(
+                "<html><head><base href=\"%1\"></head><body><img src=\"img/plain.png\"></body></html>")
+                .arg(QLatin1String(base));
+        Serve("/view/letter", page.toUtf8(), "text/html");
+        WebPageImportResult result;
+        ASSERT_EQ(ImportWebPage(nullptr, m_server.Url("/view/letter"), result),
+                  WebPageImportOutcome::Imported)
+            << base;
+        EXPECT_TRUE(result.untakenPictures.empty())
+            << base << "\n"
+            << ImportedPageNote(result, WebPageImportLimits()).toStdString();
+        ASSERT_EQ(result.resources.size(), 1u) << base;
+        EXPECT_EQ(result.resources.front()->GetString(ndb::ResourcePath), QStringLiteral("img/plain.png"));
+    }
+}
+
 // The body's old background attribute gives the page's picture as its style would.
 TEST_F(ImportedPictures, TheBodysBackgroundAttributeIsThePagesPicture)
 {
