@@ -711,7 +711,10 @@ void CDlgSendStatus::ShowFinished()
     if (m_reasonLine.isEmpty() && !m_pictureNotes.isEmpty())
         m_reasonLine = m_pictureNotes.constFirst();
     if (m_reasonLine.isEmpty() && !m_uploadNotes.isEmpty())
+    {
         m_reasonLine = m_uploadNotes.constFirst();
+        GetSafeHwnd()->setToolTip(m_uploadNotes.join(u'\n'));
+    }
     if (CWnd* abort = GetDlgItem(AbortButtonId))
     {
         abort->SetWindowText(LoadAppString(CloseText));

@@ -338,6 +338,39 @@ TEST_F(WebViewUpload, DeepFoldersAreMadeAndFilesAServerWouldRunStayBehind)
         << made.join(u' ').toStdString();
 }
 
+// A send with the web view on publishes what it can and mails; the panel's last line names the
+// file that stayed behind.
+TEST_F(WebViewUpload, TheSendsPanelNamesAFileLeftBehind)
+{
+    AnsweringApp app{IDYES};
+    AiosmtpdServer relay;
+    ASSERT_TRUE(relay.IsRunning());
+    SendTest::UseRelay(*m_newsletter, relay.Port());
+    CKVSmtpServer::SetTakePauseForTesting(1);
+    SetBody(QStringLiteral("<p><img src=\"img/photo.png\" /><a href=\"files/report.html\">report</a></p>"));
+    AddResource(*m_newsletter, QStringLiteral("img/photo.png"), QStringLiteral("photo.png"), "PHOTO");
+    AddResource(*m_newsletter, QStringLiteral("files/report.html"), QStringLiteral("report.html"),
+                "<p>r</p>");
+    ndb::CNdbSender& sender = m_newsletter->Sender();
+    sender.SetField(ndb::SenderWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    sender.SetField(ndb::SenderSiteWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    CDlgSendStatus dialog(&m_context, nullptr, false);
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+    ASSERT_TRUE(WaitFor(
+        [&] { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !app.messages.isEmpty(); }));
+    EXPECT_TRUE(app.messages.isEmpty()) << app.messages.join(u'|').toStdString();
+    EXPECT_EQ(relay.Messages().size(), 1);
+    EXPECT_TRUE(
+        dialog.GetReasonLine().startsWith(QStringLiteral("The file files/report.html was not published")))
+        << dialog.GetReasonLine().toStdString();
+    // The panel cuts the long line; the whole of it shows where the mouse rests.
+    EXPECT_TRUE(dialog.GetSafeHwnd()->toolTip().contains(QStringLiteral("files/report.html")));
+    SendTest::SavePanel(dialog, QStringLiteral("file-left-behind"));
+    EXPECT_TRUE(QFileInfo::exists(SitePath(QStringLiteral("htdocs/news/img/photo.png"))));
+    EXPECT_FALSE(QFileInfo::exists(SitePath(QStringLiteral("htdocs/news/files/report.html"))));
+    CKVSmtpServer::SetTakePauseForTesting(500);
+}
+
 // Two dots inside a name lead nowhere: the pictures are published under the names they are
 // stored under, beside the page that shows them.
 TEST_F(WebViewUpload, NamesWithTwoDotsInsideArePublishedAsStored)
