@@ -28,13 +28,16 @@ bool IsPrintableAscii(const QString& text)
 
 bool IsPlainMailAddress(const QString& address)
 {
-    const qsizetype at = address.lastIndexOf(u'@');
-    if (at < 1 || at == address.size() - 1)
+    const qsizetype at = address.indexOf(u'@');
+    if (at < 1 || at == address.size() - 1 || address.indexOf(u'@', at + 1) >= 0)
         return false;
     for (const QChar c : address)
     {
         const char16_t code = c.unicode();
-        if (code <= 32 || code >= 127 || code == '<' || code == '>' || code == ',' || code == ';')
+        // A route ("@relay:user@host", "user%host@relay", "host!user@relay") would have a server
+        // pass the message on to a host the address hides.
+        if (code <= 32 || code >= 127 || code == '<' || code == '>' || code == ',' || code == ';' ||
+            code == ':' || code == '%' || code == '!')
             return false;
     }
     return true;
