@@ -92,12 +92,10 @@ bool IsThisMachine(const QString& host)
     const bool leadingZeros = std::all_of(bytes, bytes + 10, [](uint8_t b) { return b == 0; });
     const quint32 last = (quint32(bytes[12]) << 24) | (quint32(bytes[13]) << 16) | (quint32(bytes[14]) << 8) |
                          quint32(bytes[15]);
-    // ::ffff:a.b.c.d and the older ::a.b.c.d carry an IPv4 address; :: and ::1 are this machine.
+    // ::ffff:a.b.c.d carries an IPv4 address; :: and ::1 are this machine.
     if (leadingZeros && bytes[10] == 0xff && bytes[11] == 0xff)
         return IsThisMachineV4(last);
-    if (leadingZeros && bytes[10] == 0 && bytes[11] == 0)
-        return last <= 1 || IsThisMachineV4(last);
-    return false;
+    return leadingZeros && bytes[10] == 0 && bytes[11] == 0 && last <= 1;
 }
 
 bool IsOwnServer(const QUrl& url)

@@ -539,7 +539,7 @@ TEST_F(MessagePreparation, EmbeddedImagesTravelAsPartsOfEveryCopy)
                       {200, QStringLiteral("PHOTO"), QStringLiteral("image/png")});
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
-    ASSERT_TRUE(WaitForState([&] { return !dialog.IsFetchingPictures(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsFetchingPictures(); }, 10000));
     ASSERT_TRUE(WaitForEngine(dialog));
     const QByteArrayList messages = m_relay.Messages();
     ASSERT_EQ(messages.size(), 3);
@@ -559,7 +559,7 @@ TEST_F(MessagePreparation, InlineImageThatCannotBeFetchedSendsNothing)
     AnsweringApp app{IDOK};
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
-    ASSERT_TRUE(WaitForState([&] { return !dialog.IsFetchingPictures(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsFetchingPictures(); }, 10000));
     ASSERT_EQ(app.messages.size(), 1);
     EXPECT_TRUE(app.messages.front().startsWith(QLatin1String("Failed to send emails")))
         << app.messages.front().toStdString();

@@ -29,12 +29,11 @@ TEST(LocalServer, EverySpellingOfThisMachineIsKnown)
                              "[0:0:0:0:0:0:0:1]",
                              "[::ffff:127.0.0.1]",
                              "[::ffff:7f00:1]",
-                             "[::ffff:0.0.0.0]",
-                             "[::127.0.0.1]"})
+                             "[::ffff:0.0.0.0]"})
         EXPECT_TRUE(LocalServer::IsThisMachine(QString::fromLatin1(host))) << host;
-    for (const char* host :
-         {"example.org", "10.0.0.1", "128.0.0.1", "1.127.0.0", "127.0.0.1.example.org",
-          "localhost.example.org", "[::2]", "[2001:db8::1]", "[::ffff:10.0.0.1]", "", "0x80000001"})
+    for (const char* host : {"example.org", "10.0.0.1", "128.0.0.1", "1.127.0.0", "127.0.0.1.example.org",
+                             "localhost.example.org", "[::2]", "[::127.0.0.1]", "[2001:db8::1]",
+                             "[::ffff:10.0.0.1]", "", "0x80000001"})
         EXPECT_FALSE(LocalServer::IsThisMachine(QString::fromLatin1(host))) << host;
 }
 
