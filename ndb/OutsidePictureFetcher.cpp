@@ -1,5 +1,6 @@
 #include "ndb/OutsidePictureFetcher.h"
 
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/HttpFile.h"
 #include "platform/net/InternetSession.h"
 #include "platform/net/LocalServer.h"
@@ -58,8 +59,11 @@ OutsideAnswer::Refusal RefusalOf(CHttpFile::Failure failure)
 
 COutsidePictureFetcher::COutsidePictureFetcher(qint64 maxBytes, int maxMilliseconds,
                                                std::function<bool()> stopped)
-    : m_bytesLeft(maxBytes), m_deadline(maxMilliseconds), m_stopped(std::move(stopped))
+    : m_bytesLeft(maxBytes), m_stopped(std::move(stopped))
 {
+    // The first fetch of a run opens the transfer library, which is no server's time.
+    CurlLibrary::Get();
+    m_deadline = QDeadlineTimer(maxMilliseconds);
 }
 
 bool COutsidePictureFetcher::MayReach(const QUrl& address) const
