@@ -28,8 +28,8 @@ bool IsPrintableAscii(const QString& text)
 
 bool IsPlainMailAddress(const QString& address)
 {
-    const qsizetype at = address.indexOf(u'@');
-    if (at < 1 || at == address.size() - 1 || address.indexOf(u'@', at + 1) >= 0)
+    const qsizetype at = address.lastIndexOf(u'@');
+    if (at < 1 || at == address.size() - 1 || address.startsWith(u'@'))
         return false;
     for (const QChar c : address)
     {
