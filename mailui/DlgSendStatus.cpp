@@ -6,7 +6,6 @@
 #include "base/TextHelpers.h"
 #include "controls/ReasonText.h"
 #include "mail/FailureReason.h"
-#include "mail/InlinePicture.h"
 #include "mail/MailDomains.h"
 #include "mail/MailError.h"
 #include "mail/MailerText.h"
@@ -18,6 +17,7 @@
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbSendJournal.h"
+#include "ndb/OutsidePictureFetcher.h"
 #include "platform/core/AppStrings.h"
 #include "platform/net/FtpFailure.h"
 #include "platform/ui/PaintDC.h"
@@ -42,6 +42,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <cerrno>
 #include <chrono>
@@ -84,7 +85,10 @@ enum SendStatusTexts
     NotAPictureText = 12162,
     PictureOtherSchemeText = 12163,
     PictureOwnServerText = 12164,
-    FileLeftOutText = 12165,
+    PictureUntrustedText = 12165,
+    FetchingPicturesText = 12166,
+    PictureCountText = 12167,
+    FileLeftOutText = 12168,
     ServerWithReasonText = 12434,
     LayoutUnreadableText = 12435,
     UnknownLeftText = 12140,
@@ -119,9 +123,9 @@ enum SenderFields
 };
 
 // Why the mail keeps a picture's web address, in the person's words.
-QString PictureNote(const QString& address, const InlinePicture& picture)
+QString PictureNote(const QString& address, const ndb::OutsideAnswer& picture)
 {
-    using Refusal = InlinePicture::Refusal;
+    using Refusal = ndb::OutsideAnswer::Refusal;
     switch (picture.refusal)
     {
     case Refusal::ErrorStatus:
@@ -132,6 +136,8 @@ QString PictureNote(const QString& address, const InlinePicture& picture)
         return LoadAppString(PictureOtherSchemeText).arg(address, picture.target);
     case Refusal::OwnServer:
         return LoadAppString(PictureOwnServerText).arg(address);
+    case Refusal::Untrusted:
+        return LoadAppString(PictureUntrustedText).arg(address);
     default:
         return LoadAppString(PictureNoAnswerText).arg(address);
     }
@@ -150,6 +156,7 @@ constexpr UINT ProgressIntervalMs = 100;
 constexpr UINT_PTR CloseOfferTimerId = 2;
 constexpr UINT CloseOfferDelayMs = 3000;
 constexpr UINT_PTR UploadTimerId = 3;
+constexpr UINT_PTR PictureTimerId = 5;
 // While the job runs the panel looks every second for a server that keeps a delivery waiting,
 // which sends no report while it does.
 constexpr UINT_PTR WaitTimerId = 4;
@@ -321,6 +328,8 @@ CDlgSendStatus::~CDlgSendStatus()
     // file.
     if (m_uploadAbort)
         *m_uploadAbort = true;
+    if (m_pictureAbort)
+        *m_pictureAbort = true;
     m_engine->DetachObserver();
     StopAndWriteLog();
     m_engine->Stop(0);
@@ -592,6 +601,18 @@ LRESULT CDlgSendStatus::OnTimer(WPARAM id, LPARAM)
         }
         return 0;
     }
+    if (id == PictureTimerId)
+    {
+        const int done = m_picturesDone ? int(*m_picturesDone) : 0;
+        if (done != m_barDone)
+        {
+            m_barDone = done;
+            m_currentLine =
+                LoadAppString(PictureCountText).arg(std::min(done + 1, m_pictureCount)).arg(m_pictureCount);
+            RepaintPanel();
+        }
+        return 0;
+    }
     if (id == WaitTimerId)
     {
         m_waitLine = WaitLine();
@@ -816,6 +837,16 @@ void CDlgSendStatus::OnCancel()
             EndDialog(IDCANCEL);
         return;
     }
+    if (m_pictures.IsRunning())
+    {
+        if (AbandonPreparationWhenAsked(m_pictures))
+        {
+            *m_pictureAbort = true;
+            KillTimer(PictureTimerId);
+            EndDialog(IDCANCEL);
+        }
+        return;
+    }
     if (m_upload.IsRunning())
     {
         if (AbandonPreparationWhenAsked(m_upload))
@@ -925,9 +956,19 @@ bool CDlgSendStatus::PrepareMessageAndStart(bool linkImagesToSite)
         RenderedImageMap images;
         if (CollectRenderedImages(page, images))
             ReplaceRenderedImages(page, images);
+        StartEngine(std::move(message), page, fields);
+        return true;
     }
-    else if (!AddInlineParts(message, page))
+    auto step = std::make_shared<PictureStep>();
+    step->message = std::move(message);
+    if (!PreparePictureStep(page, *step))
         return false;
+    StartPictureStep(step, page, fields);
+    return true;
+}
+
+void CDlgSendStatus::StartEngine(CVexaMail message, const QString& page, const MergeFieldSet& fields)
+{
     for (const auto& attachment : GetCurrentNewsletter()->Layout().Attachments())
         message.AddAttachment(attachment->GetString(ndb::ResourceFileName), attachment->GetPayload(),
                               attachment->GetString(ndb::ResourceMimeType), QString());
@@ -936,10 +977,9 @@ bool CDlgSendStatus::PrepareMessageAndStart(bool linkImagesToSite)
         m_engine->Start(message, GetCurrentNewsletter(), m_unsubscribeAddress, this, m_recipients, fields);
     if (m_jobStarted)
         SetTimer(WaitTimerId, WaitIntervalMs);
-    return true;
 }
 
-bool CDlgSendStatus::AddInlineParts(CVexaMail& message, QString& page)
+bool CDlgSendStatus::PreparePictureStep(QString& page, PictureStep& step)
 {
     const ContentIdForm form{QDateTime::currentDateTime().toString(QStringLiteral("'i_'yyyyMMdd_HHmmss'_'")),
                              CVexaMail::IdDomain(SenderDomain(GetCurrentNewsletter()->Sender()))};
@@ -961,35 +1001,97 @@ bool CDlgSendStatus::AddInlineParts(CVexaMail& message, QString& page)
     {
         if (address.isEmpty())
             continue;
-        const QString name = contentId.section(u'@', 0, 0);
-        // The newsletter's own files come from the program's own server, with its key.
-        if (!address.contains(QLatin1String("//")))
+        // The newsletter's own files come from the program's own server, with its key; a picture
+        // the newsletter keeps by its web address (one the import could not take) from the web.
+        const bool own = !address.contains(QLatin1String("//"));
+        step.parts.push_back({contentId, contentId.section(u'@', 0, 0), address,
+                              own ? pageContext.MakeServerUrl(address) : address, own});
+    }
+    return true;
+}
+
+CDlgSendStatus::PictureStepResult CDlgSendStatus::RunPictureStep(const PictureStep& step,
+                                                                 const std::atomic<bool>& abort,
+                                                                 std::atomic<int>& done)
+{
+    PictureStepResult result;
+    result.message = step.message;
+    // One deadline and one byte budget for all pictures of the mail, however many there are and
+    // however slowly their servers answer; a stop ends the picture under way.
+    ndb::COutsidePictureFetcher fetcher(CVexaMail::MaxDownloadBytes, CVexaMail::DownloadTimeBudgetMs,
+                                        [&abort] { return bool(abort); });
+    for (const PictureStep::Part& part : step.parts)
+    {
+        if (abort)
+            return result;
+        if (part.own)
         {
             try
             {
-                message.AddInlinePart(pageContext.MakeServerUrl(address), name, contentId, QString(),
-                                      QString());
+                result.message.AddInlinePart(part.source, part.name, part.contentId, QString(), QString());
             }
             catch (const CMailError&)
             {
                 // A message whose own pictures are missing is not sent at all.
-                m_unfetchedImage = address;
-                return false;
+                result.unfetched = part.address;
+                return result;
             }
-            continue;
         }
-        // A picture the newsletter keeps by its web address (one the import could not take) goes
-        // inside the mail only when it is one; else the mail shows it from there, and says why.
-        const InlinePicture picture = FetchInlinePicture(address);
-        if (picture.refusal == InlinePicture::Refusal::None)
+        else
         {
-            message.AddInlinePicture(picture.bytes, picture.format, name, contentId);
-            continue;
+            // A picture from the web goes inside the mail only when it is one; else the mail shows
+            // it from there, and says why.
+            const ndb::OutsideAnswer picture = fetcher.FetchPicture(QUrl(part.source));
+            if (picture.refusal == ndb::OutsideAnswer::Refusal::None)
+                result.message.AddInlinePicture(picture.bytes, picture.format, part.name, part.contentId);
+            else
+            {
+                result.notes << PictureNote(part.address, picture);
+                result.keptAddresses.push_back({part.contentId, part.address});
+            }
         }
-        m_pictureNotes << PictureNote(address, picture);
-        page.replace(QLatin1String("cid:") + contentId, address.toHtmlEscaped());
+        ++done;
     }
-    return true;
+    result.complete = true;
+    return result;
+}
+
+void CDlgSendStatus::StartPictureStep(const std::shared_ptr<PictureStep>& step, const QString& page,
+                                      const MergeFieldSet& fields)
+{
+    m_panelTitle = LoadAppString(FetchingPicturesText);
+    m_barDone = 0;
+    m_barTotal = std::max<int>(1, int(step->parts.size()));
+    m_pictureCount = int(step->parts.size());
+    m_currentLine = LoadAppString(PictureCountText).arg(std::min(1, m_pictureCount)).arg(m_pictureCount);
+    RepaintPanel();
+    // A slow picture server may hold its answer for minutes: the pictures are fetched on a
+    // thread, the panel follows them, and Abort leaves them behind.
+    m_pictureAbort = std::make_shared<std::atomic<bool>>(false);
+    m_picturesDone = std::make_shared<std::atomic<int>>(0);
+    SetTimer(PictureTimerId, ProgressIntervalMs);
+    m_pictures.Start<PictureStepResult>([step, abort = m_pictureAbort, done = m_picturesDone]
+                                        { return RunPictureStep(*step, *abort, *done); },
+                                        [this, page, fields](PictureStepResult result)
+                                        { OnPicturesFetched(std::move(result), page, fields); });
+}
+
+void CDlgSendStatus::OnPicturesFetched(PictureStepResult result, QString page, const MergeFieldSet& fields)
+{
+    KillTimer(PictureTimerId);
+    m_panelTitle = LoadAppString(StatusText);
+    m_currentLine.clear();
+    m_barDone = 0;
+    if (!result.complete)
+    {
+        m_unfetchedImage = result.unfetched;
+        FailBeforeSending(QString());
+        return;
+    }
+    m_pictureNotes << result.notes;
+    for (const auto& [contentId, address] : result.keptAddresses)
+        page.replace(QLatin1String("cid:") + contentId, address.toHtmlEscaped());
+    StartEngine(std::move(result.message), page, fields);
 }
 
 bool CDlgSendStatus::PrepareTrackerRequest(TrackerRequest& request) const

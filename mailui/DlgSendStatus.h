@@ -65,8 +65,43 @@ public:
     QString GetUnsubscribeAddress() const { return m_unsubscribeAddress; }
 
     // Builds the message from the e-mail page with the trackers registered so far and starts the
-    // engine; false, nothing started, when the page or an inline image fail.
+    // engine; false, nothing started, when the page cannot be made. A mail that carries its
+    // pictures fetches them first on a thread of its own (IsFetchingPictures): the engine starts
+    // once they are in, or the window says why nothing was sent.
     bool PrepareMessageAndStart(bool linkImagesToSite);
+    bool IsFetchingPictures() const { return m_pictures.IsRunning(); }
+
+    // The pictures of a mail that carries them, to be fetched beside the window: its own files
+    // from the program's own server, the others from the web.
+    struct PictureStep
+    {
+        struct Part
+        {
+            QString contentId;
+            QString name;
+            // As the page names it, and where it is fetched from.
+            QString address;
+            QString source;
+            bool own{false};
+        };
+        CVexaMail message{QString(), QString(), 25, QString(), QString()};
+        std::vector<Part> parts;
+    };
+    struct PictureStepResult
+    {
+        CVexaMail message{QString(), QString(), 25, QString(), QString()};
+        // Each picture the mail shows from the web instead, and why.
+        QStringList notes;
+        // Content id, web address.
+        std::vector<std::pair<QString, QString>> keptAddresses;
+        // Not complete: stopped, or one of the newsletter's own files (unfetched) could not be had.
+        bool complete{false};
+        QString unfetched;
+    };
+    // Counts the pictures done in done; stops before the next picture, and ends the one under
+    // way, once abort is set.
+    static PictureStepResult RunPictureStep(const PictureStep& step, const std::atomic<bool>& abort,
+                                            std::atomic<int>& done);
 
     // What registering the newsletter's external links with the statistics service of the user's
     // site needs, made on the UI thread so that the registration can run on any thread.
@@ -186,7 +221,12 @@ private:
     void ComposeUnsubscribeAddress();
     bool GeneratePage(NewsletterPageKind kind, QString& page, MergeFieldSet* fields,
                       const LinkTrackerMap& trackers);
-    bool AddInlineParts(CVexaMail& message, QString& page);
+    // Points the page's pictures at content ids and lists them for the picture step.
+    bool PreparePictureStep(QString& page, PictureStep& step);
+    void StartPictureStep(const std::shared_ptr<PictureStep>& step, const QString& page,
+                          const MergeFieldSet& fields);
+    void OnPicturesFetched(PictureStepResult result, QString page, const MergeFieldSet& fields);
+    void StartEngine(CVexaMail message, const QString& page, const MergeFieldSet& fields);
     void WriteSendLog();
     // Stops the job as Abort does, gives the messages that went over in full a few seconds for
     // their answers and writes the log, when a job ran and its log is not written yet.
@@ -267,6 +307,10 @@ private:
     CBackgroundCall m_upload;
     std::shared_ptr<std::atomic<bool>> m_uploadAbort;
     std::shared_ptr<std::atomic<int>> m_uploadDone;
+    CBackgroundCall m_pictures;
+    std::shared_ptr<std::atomic<bool>> m_pictureAbort;
+    std::shared_ptr<std::atomic<int>> m_picturesDone;
+    int m_pictureCount{0};
     bool m_finished{false};
     bool m_progressScheduled{false};
     // Set by the report that posts, cleared when the panel reads the engine's progress.

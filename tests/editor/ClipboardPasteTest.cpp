@@ -1,6 +1,7 @@
 #include "BrowserHost.h"
 
 #include "editor/ClipboardPaste.h"
+#include "ndb/NdbNewsletter.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinApp.h"
 #include "support/AnsweringApp.h"
@@ -9,7 +10,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -175,4 +178,38 @@ TEST(ClipboardPaste, TheEnginesOwnPasteIsHandedToTheParent)
     ASSERT_TRUE(WaitFor([&] { return host.Body().contains("foreign"); }, 10000));
     EXPECT_EQ(host.Body(), "<p id=\"a\"></p><p>foreign</p>\n<p></p>") << "only the program's paste went in";
     EXPECT_EQ(host.Document()->GetUndoTitles(), QStringList{"Edit Paste as text"});
+}
+
+// A fragment copied from a web page names a picture on the person's disk: the paste reads nothing
+// of it, while the same fragment from a program of this machine (no page address) takes it.
+TEST(ClipboardPaste, FragmentFromTheWebReadsNoPictureFromDisk)
+{
+    QTemporaryDir folder;
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    const QString path = folder.filePath(QStringLiteral("secret.png"));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    const QString html = QStringLiteral("<p>shot <img src=\"file://%1\"></p>").arg(path);
+    struct Case
+    {
+        QByteArray header;
+        size_t pictures;
+    };
+    for (const Case& c : {Case{"Version:0.9\r\nSourceURL:https://news.example/dir/page.htm\r\n", 0},
+                          Case{"Version:0.9\r\n", 1}})
+    {
+        SCOPED_TRACE(c.header.toStdString());
+        LocalPages pages;
+        CBrowserHost host;
+        ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>one two</p></body></html>")));
+        PutOnClipboard(html, "shot", c.header);
+        ndb::CNdbNewsletter newsletter;
+        PasteContext context;
+        context.newsletter = &newsletter;
+        host.SelectText("two", "two");
+        ASSERT_TRUE(PasteClipboard(host.browser, context));
+        EXPECT_EQ(newsletter.Layout().Resources().size(), c.pictures);
+        EXPECT_EQ(host.Body().contains(QLatin1String("<img")), c.pictures > 0) << host.Body().toStdString();
+        EXPECT_FALSE(host.Body().contains(QLatin1String("file:"))) << host.Body().toStdString();
+    }
 }

@@ -640,6 +640,7 @@ TEST_F(MessagePreparation, EmbeddedImagesTravelAsPartsOfEveryCopy)
                       {200, QStringLiteral("PHOTO"), QStringLiteral("image/png")});
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsFetchingPictures(); }, 10000));
     ASSERT_TRUE(WaitForEngine(dialog));
     const QByteArrayList messages = m_relay.Messages();
     ASSERT_EQ(messages.size(), 3);
@@ -656,8 +657,15 @@ TEST_F(MessagePreparation, EmbeddedImagesTravelAsPartsOfEveryCopy)
 
 TEST_F(MessagePreparation, InlineImageThatCannotBeFetchedSendsNothing)
 {
+    AnsweringApp app{IDOK};
     CDlgSendStatus dialog(&m_context, nullptr, false);
-    EXPECT_FALSE(dialog.PrepareMessageAndStart(false));
+    ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsFetchingPictures(); }, 10000));
+    ASSERT_EQ(app.messages.size(), 1);
+    EXPECT_TRUE(app.messages.front().startsWith(QLatin1String("Failed to send emails")))
+        << app.messages.front().toStdString();
+    EXPECT_TRUE(app.messages.front().contains(QLatin1String("img/photo.png")))
+        << app.messages.front().toStdString();
     EXPECT_TRUE(dialog.GetEngine().GetStatuses().empty());
     EXPECT_EQ(dialog.GetEngine().GetRunningWorkers(), 0);
     EXPECT_TRUE(m_relay.Messages().isEmpty());
