@@ -36,6 +36,8 @@
 #include <dlfcn.h>
 #include <exception>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <source_location>
 #include <string>
@@ -51,6 +53,7 @@ extern char** environ;
 namespace
 {
 int g_watcherPipe = -1;
+pid_t g_watcher = -1;
 // One empty file per listed group, named by its id, for scripts/leftover-processes: a peer may
 // clear its environment (Dovecot does), so its group is how it is found.
 char g_groupFolder[512] = KV_BUILD_DIR "/test-peer-groups";
@@ -171,6 +174,7 @@ void StartWatcher()
     }
     ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
     g_watcherPipe = ends[1];
+    g_watcher = watcher;
 }
 
 void Tell(char sign, pid_t group)
@@ -195,16 +199,24 @@ void DumpStacks(std::chrono::milliseconds allowed)
     std::fflush(stderr);
     const pid_t program = ::getpid();
     const std::string pid = std::to_string(program);
-    const char* argv[] = {"gdb",
-                          "-p",
-                          pid.c_str(),
-                          "-batch",
-                          "-nx",
-                          "-iex",
-                          "set debuginfod enabled off",
-                          "-ex",
-                          "thread apply all bt",
+    // The symbols of the libraries the program's own stacks run through, not those of the web
+    // engine (150 MB), whose reading took most of gdb's time on a busy machine.
+    // clang-format off
+    const char* argv[] = {"gdb", "-p", pid.c_str(), "-batch", "-nx",
+                          "-iex", "set debuginfod enabled off",
+                          "-iex", "set auto-load off",
+                          "-iex", "set auto-solib-add off",
+                          "-ex", "sharedlibrary /libc\\.",
+                          "-ex", "sharedlibrary /libstdc",
+                          "-ex", "sharedlibrary /libglib-2",
+                          "-ex", "sharedlibrary /libQt6Core\\.",
+                          "-ex", "sharedlibrary /libQt6Gui\\.",
+                          "-ex", "sharedlibrary /libQt6Widgets\\.",
+                          "-ex", "sharedlibrary /libQt6Network\\.",
+                          "-ex", "sharedlibrary /libQt6Test\\.",
+                          "-ex", "thread apply all bt",
                           nullptr};
+    // clang-format on
     const pid_t keeper = ::fork();
     if (keeper < 0)
     {
@@ -340,8 +352,9 @@ private:
     void OnTestPartResult(const testing::TestPartResult& result) override
     {
         // The failure of a wait at the bound says where the case stood: the watch goes on once it
-        // is printed (the printer comes first among the listeners).
-        if (!result.failed() || !CaseBound::BoundReported())
+        // is printed (the printer comes first among the listeners). It is the fatal one that ends
+        // the case's step; a failure before it (a modal window closed at the bound) is not.
+        if (!result.fatally_failed() || !CaseBound::BoundReported())
             return;
         std::lock_guard lock(m_mutex);
         m_changed.notify_all();
@@ -376,7 +389,7 @@ private:
     bool Reported() const { return m_phase == Phase::InCase && CaseBound::BoundReported(); }
 
     // The time after the bound that the case's own thread has to report the failure of its wait.
-    std::chrono::milliseconds Grace() const { return (m_timeout - m_bound) / 6; }
+    std::chrono::milliseconds Grace() const { return (m_timeout - m_bound) / 15; }
 
     // When the phase is looked at, from the start of the case's clock.
     std::chrono::milliseconds NextCheck() const
@@ -438,7 +451,7 @@ private:
     // The stacks within what is left before ctest's time-out, less a margin to end in.
     void DumpStacksInTime() const
     {
-        const auto timeOut = CaseBound::ClockStart().load() + m_timeout - Grace();
+        const auto timeOut = CaseBound::ClockStart().load() + m_timeout - (m_timeout - m_bound) / 6;
         DumpStacks(std::max(
             std::chrono::duration_cast<std::chrono::milliseconds>(timeOut - std::chrono::steady_clock::now()),
             std::chrono::milliseconds(1000)));
@@ -462,7 +475,25 @@ private:
     {
         std::fflush(stdout);
         std::fflush(stderr);
+        EndChildren();
         ::_exit(1);
+    }
+
+    // The program's children but the watcher (the web engine's processes above all) hold ctest's
+    // end of the output open after the program ends, and on a busy machine they took ctest's
+    // time-out to notice that it had: they end with it. The watcher stops the peers' groups.
+    static void EndChildren()
+    {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+        {
+            std::ifstream children(task.path() / "children");
+            for (pid_t child = 0; children >> child;)
+            {
+                if (child != g_watcher)
+                    ::kill(child, SIGKILL);
+            }
+        }
     }
 
     const std::chrono::milliseconds m_timeout;
