@@ -58,7 +58,7 @@ TEST_F(DocumentCommands, SaveAsWritesACopyWithAnIdentityOfItsOwnAndOpensIt)
         ModalScript answers;
         answers.File(copy).Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
     }
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(Open()->GetPath(), copy);
@@ -87,7 +87,7 @@ TEST_F(DocumentCommands, SaveAsATemplateLeavesTheOpenDocumentAsItWas)
         ModalScript answers;
         answers.File(templatePath).Box("No").File(templatePath).Box("Yes").Box("OK").Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
         EXPECT_EQ(answers.boxTexts,
                   QStringList({"A file already exists with the same filename.\n\nDo you want to "
                                "overwrite the file?",
@@ -170,7 +170,7 @@ TEST_F(DocumentCommands, OpenRecentOnTheOpenNewsletterShowsIt)
     EXPECT_EQ(window.GetWindowText(), title);
     EXPECT_TRUE(window.GetDocumentLock().IsHeld());
     EXPECT_TRUE(ShownPageText(window).contains(LetterText));
-    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window.GetSafeHwnd(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window.GetSafeHwnd(); }));
 }
 
 TEST_F(DocumentCommands, NewDocumentsAreNamedFilesOfTheirFolder)
@@ -281,7 +281,7 @@ TEST_F(DocumentCommands, SaveAsCarriesAnUnfinishedSendAndStartsANewIssueAfterAFi
                 answers.Box("No");
             answers.Start();
             ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-            EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+            EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
         }
         ASSERT_EQ(Open()->GetPath(), copy);
         EXPECT_EQ(Open()->GetString(ndb::NewsletterId) == id, c.carried);
@@ -309,7 +309,7 @@ TEST_F(DocumentCommands, SaveAsOntoAFileThatIsNoNewsletterSaysSo)
         ModalScript answers;
         answers.File(notes).Box("No").Escape().Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
         EXPECT_EQ(answers.boxTexts, QStringList{question});
     }
     EXPECT_EQ(ReadFile(notes), "Call the printer on Monday.\n");
@@ -318,7 +318,7 @@ TEST_F(DocumentCommands, SaveAsOntoAFileThatIsNoNewsletterSaysSo)
         ModalScript answers;
         answers.File(notes).Box("Yes").Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
         EXPECT_EQ(answers.boxTexts, QStringList{question});
     }
     EXPECT_EQ(HeaderOf(notes).typeTag, "KVN");
@@ -337,7 +337,7 @@ TEST_F(DocumentCommands, AFailedSaveNamesTheFileAndTheReason)
         const NdbTest::FileSizeLimit full(64);
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Save"}));
     }
-    EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
     EXPECT_EQ(answers.boxTexts, QStringList{"Can't save newsletter!\n\nThe file " + m_path +
                                             " could not be written: the file is larger than this "
                                             "account may write."});

@@ -161,21 +161,21 @@ TEST(ClipboardPaste, TheEnginesOwnPasteIsHandedToTheParent)
         return LRESULT(0);
     };
     ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>x</p></body></html>")));
-    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     PutOnClipboard("<p>foreign <script>alert(1)</script></p>", "foreign");
     QWidget* page = host.PageWidget();
     page->setFocus();
     host.SelectText("x", "x");
     QTest::keyClick(page, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(host.WaitFor(UM_BROWSER_PASTE, 1, 10000));
+    ASSERT_TRUE(host.WaitFor(UM_BROWSER_PASTE, 1));
     // Whether the engine inserted anything of this cancelled paste shows in the page once the
     // program's own paste below has gone in.
     QTest::keyClick(page, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(host.WaitFor(UM_BROWSER_PASTE, 2, 10000));
+    ASSERT_TRUE(host.WaitFor(UM_BROWSER_PASTE, 2));
     const auto pastes = host.Sent(UM_BROWSER_PASTE);
     EXPECT_EQ(pastes[0].number, 0);
     EXPECT_EQ(pastes[1].number, 1) << "as plain text";
-    ASSERT_TRUE(WaitFor([&] { return host.Body().contains("foreign"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.Body().contains("foreign"); }));
     EXPECT_EQ(host.Body(), "<p id=\"a\"></p><p>foreign</p>\n<p></p>") << "only the program's paste went in";
     EXPECT_EQ(host.Document()->GetUndoTitles(), QStringList{"Edit Paste as text"});
 }

@@ -582,7 +582,7 @@ TEST_F(WebViewUpload, SilentFtpServerLeavesTheWindowPaintingAndAbortEndsTheUploa
     EXPECT_TRUE(abort->isVisible() && abort->isEnabled());
     SendTest::SavePanel(dialog, QStringLiteral("uploading-silent"));
     QTest::mouseClick(abort, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !dialog.IsWindowVisible(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsWindowVisible(); }));
     EXPECT_TRUE(silent.HoldsEveryConnectionSince(watch.Begun()))
         << "the window closed only once the upload had given up on the server";
     EXPECT_EQ(app.messages,
@@ -624,8 +624,7 @@ protected:
 
     bool WaitForEngine(CDlgSendStatus& dialog)
     {
-        return WaitForState([&] { return dialog.GetEngine().GetRunningWorkers() == 0; },
-                            std::chrono::seconds(10));
+        return WaitForState([&] { return dialog.GetEngine().GetRunningWorkers() == 0; });
     }
 
     AiosmtpdServer m_relay;

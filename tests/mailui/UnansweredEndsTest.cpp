@@ -88,7 +88,7 @@ protected:
         CDlgSendStatus dialog(&m_context, nullptr, false);
         ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
         m_app.window = dialog.GetSafeHwnd();
-        ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty() && !dialog.IsWindowVisible(); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty() && !dialog.IsWindowVisible(); }));
         m_app.window = nullptr;
         EXPECT_EQ(
             m_app.messages,

@@ -313,8 +313,7 @@ QString FaceState(RenderedPage& page, const QString& family)
         {
             state = page.Answer(FaceOfFamily.arg(family)).toString();
             return state != QLatin1String("waiting");
-        },
-        30000);
+        });
     return state;
 }
 
