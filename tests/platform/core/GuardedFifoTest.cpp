@@ -1,3 +1,4 @@
+#include "support/CaseBound.h"
 #include "support/GuardedFifo.h"
 
 #include <QTemporaryDir>
