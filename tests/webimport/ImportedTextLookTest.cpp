@@ -484,8 +484,7 @@ const std::vector<const Letter*>& PictureLetters()
         &MarketLetter(),        &TrailLetter(),           &NightMarketLetter(),
         &BaseLetter(),          &GroupLetter(),           &CenterLetter(),
         &DarkLetter(),          &RightToLeftLetter(),     &FontsLetter(),
-        &RootVariablesLetter(), &RootRightToLeftLetter(), &BothSchemesLetter(),
-        &QuirksLetter()};
+        &RootVariablesLetter(), &RootRightToLeftLetter(), &BothSchemesLetter()};
     return letters;
 }
 
@@ -494,6 +493,8 @@ const std::vector<const Letter*>& AllLetters()
     static const std::vector<const Letter*> letters = []
     {
         std::vector<const Letter*> all = PictureLetters();
+        // Its text only: a browser lays out the lines of a page of quirks mode in ways of their own.
+        all.push_back(&QuirksLetter());
         for (const Letter& hybrid : HybridLetters())
             all.push_back(&hybrid);
         return all;
