@@ -10,6 +10,7 @@
 #include <iterator>
 #include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -90,7 +91,9 @@ constexpr std::pair<int, quint32> FileErrorTexts[] = {
 bool MayWriteFolderOf(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+    // By the rights the writer had: its effective ones, as a thread that set aside root's power
+    // to write anywhere has them.
+    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 QString FileErrorWords(int code, const QString& path)
