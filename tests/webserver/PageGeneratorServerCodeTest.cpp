@@ -23,7 +23,7 @@ QString Placed(const char* place, const ServerCodeCase& c)
 }
 
 // The layout as a paste leaves it in the editor, which stores what it shows.
-QString Pasted(const QString& html)
+QString PastedLayout(const QString& html)
 {
     CNdbNewsletter newsletter(QStringLiteral("Paste"));
     PasteContext context;
@@ -85,7 +85,7 @@ TEST_F(PageGeneratorServerCode, NoPageOfALayoutOrAPasteHoldsServerCode)
         {
             const QString layout =
                 QStringLiteral("<p>before</p>") + Placed(place.html, c) + QStringLiteral("<p>after</p>");
-            for (const QString& body : {layout, Pasted(layout)})
+            for (const QString& body : {layout, PastedLayout(layout)})
             {
                 newsletter.body = body;
                 EXPECT_EQ(Findings(newsletter), QStringList())
