@@ -108,6 +108,9 @@ enum SendStatusTexts
     UnansweredEndsText = 12151,
     UnansweredInDoubtText = 12152,
     RetryQuestionText = 12153,
+    SetAsideText = 12175,
+    InARowText = 12176,
+    UnansweredShareText = 12177,
     RegisteringText = 40304,
     FailedStepText = 40305,
 };
@@ -241,6 +244,14 @@ bool IsUnansweredEnd(const Reason& reason)
         return true;
     return (reason.kind == Reason::Kind::Silent || reason.kind == Reason::Kind::Closed) &&
            reason.stage == Reason::Stage::EndOfMessage;
+}
+
+// How a server left the ends of messages unanswered: so many times in a row, or so many of its last.
+QString UnansweredBoundText(const CKVSmtpServer::UnansweredServer& server)
+{
+    if (server.InARow())
+        return LoadAppString(InARowText).arg(server.unanswered);
+    return LoadAppString(UnansweredShareText).arg(server.unanswered).arg(server.ends);
 }
 
 // Whether one of the page's addresses names the file by its path or its name.
@@ -645,6 +656,9 @@ void CDlgSendStatus::ShowProgress()
     m_deferred = progress.deferred;
     m_unknown = progress.unknown;
     m_processed = m_barDone = progress.Done();
+    // Those a server took, or may have taken: a recipient refused before the message went over
+    // had none.
+    m_emailsSent = progress.sent + progress.unknown;
     m_barTotal = progress.total;
     const bool workersEnded = m_engine->GetRunningWorkers() == 0;
     const std::vector<QString> handedOver =
@@ -745,6 +759,16 @@ void CDlgSendStatus::ShowFinished()
     // The end is told at once, whenever the last change was told.
     m_speaker->TellNow();
     QApplication::beep();
+    TellSetAsideExchangers();
+}
+
+void CDlgSendStatus::TellSetAsideExchangers()
+{
+    QStringList told;
+    for (const CKVSmtpServer::UnansweredServer& exchanger : m_engine->GetSetAsideExchangers())
+        told << LoadAppString(SetAsideText).arg(exchanger.server, UnansweredBoundText(exchanger));
+    if (!told.isEmpty())
+        AfxMessageBox(told.join(QStringLiteral("\n\n")), MB_ICONEXCLAMATION);
 }
 
 void CDlgSendStatus::EndStopped()
@@ -788,10 +812,9 @@ void CDlgSendStatus::EndAfterRelayFailure()
 void CDlgSendStatus::EndAfterUnansweredEnds()
 {
     m_finished = true;
-    AfxMessageBox(
-        LoadAppString(UnansweredEndsText)
-            .arg(*m_engine->GetUnansweredServer(), QString::number(CKVSmtpServer::UnansweredEndLimit)),
-        MB_ICONERROR);
+    const CKVSmtpServer::UnansweredServer relay = *m_engine->GetUnansweredServer();
+    AfxMessageBox(LoadAppString(UnansweredEndsText).arg(relay.server, UnansweredBoundText(relay)),
+                  MB_ICONERROR);
     CloseWithLog();
 }
 
@@ -1359,7 +1382,7 @@ QFont CDlgSendStatus::PanelFont()
 
 std::vector<CSendCounterRow::Counter> CDlgSendStatus::GetCounters() const
 {
-    return {{LoadAppString(ProcessedLabel), m_processed},
+    return {{LoadAppString(ProcessedLabel), m_emailsSent},
             {LoadAppString(SentLabel), m_sent},
             {LoadAppString(FailedLabel), m_failed},
             {LoadAppString(DeferredLabel), m_deferred},

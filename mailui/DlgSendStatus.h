@@ -243,6 +243,8 @@ private:
     void EndAfterLoginRefusal();
     void EndAfterRelayFailure();
     void EndAfterUnansweredEnds();
+    // Names each exchanger whose share stopped because it left the ends of messages unanswered.
+    void TellSetAsideExchangers();
     // Whether to mail again those whose last delivery nobody knows the end of, saying why they
     // are in doubt.
     bool AskAboutUnknown() const;
@@ -286,6 +288,7 @@ private:
     QStringList m_uploadNotes;
     bool m_sendingLayout{false};
     int m_processed{0};
+    int m_emailsSent{0};
     int m_sent{0};
     int m_failed{0};
     int m_deferred{0};

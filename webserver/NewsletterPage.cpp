@@ -218,6 +218,20 @@ QString PageSheetCss(const IPageNewsletter& newsletter, NewsletterPageKind kind)
     return CleanCss(sheet) + PageLineEnd;
 }
 
+// The words of a color-scheme that CSS knows, and nothing else of the stored text.
+QString SchemeWords(const QString& stored)
+{
+    static const QStringList words{QStringLiteral("normal"), QStringLiteral("light"), QStringLiteral("dark"),
+                                   QStringLiteral("only")};
+    QStringList kept;
+    for (const QString& word : stored.toLower().split(u' ', Qt::SkipEmptyParts))
+    {
+        if (words.contains(word))
+            kept.append(word);
+    }
+    return kept.join(u' ');
+}
+
 void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator, const IPageContext& context,
                const IPageNewsletter& newsletter, CX2Element* body)
 {
@@ -238,6 +252,13 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
     page += PageLineEnd;
     page += QLatin1String("<meta name=\"generator\" content=\"") + generator + QLatin1String("\" />") +
             PageLineEnd;
+    // A reader's program shows a page made for a dark scheme dark, as the page's browser did.
+    const QString colorScheme = SchemeWords(newsletter.GetPageColorScheme());
+    if (!colorScheme.isEmpty())
+        page += QLatin1String("<meta name=\"color-scheme\" content=\"") + colorScheme +
+                QLatin1String("\" />") + PageLineEnd +
+                QLatin1String("<meta name=\"supported-color-schemes\" content=\"") + colorScheme +
+                QLatin1String("\" />") + PageLineEnd;
 
     const CNdbStyle* style = newsletter.GetPageStyle();
     const CNdbPalette* palette = newsletter.GetPalette();
@@ -262,6 +283,8 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
     // The page's phone, print and dark-scheme rules travel in every page, the mail too: a mail
     // program that reads media rules reads them in the head.
     page += PageSheetCss(newsletter, kind);
+    if (!colorScheme.isEmpty())
+        page += QLatin1String(":root { color-scheme:") + colorScheme + QLatin1String("; }") + PageLineEnd;
     page += QLatin1String("</style>") + PageLineEnd;
     if (kind == Edit)
     {
@@ -274,6 +297,10 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
     }
     page += QLatin1String("</head>") + PageLineEnd;
     page += newsletter.KeepsPageTextLook() ? QLatin1String("<body") : QLatin1String("<body class=\"normal\"");
+    // The page's rules in the head that name the body's classes find it.
+    if (const QString classes = newsletter.GetPageClasses();
+        !classes.isEmpty() && newsletter.KeepsPageTextLook())
+        page += QLatin1String(" class=\"") + EncodeHtmlEntities(classes) + QLatin1Char('"');
     // A reader's program picks the fonts, the hyphenation and the voice of the text by it.
     if (const QString language = newsletter.GetPageLanguage(); !language.isEmpty())
         page += QStringLiteral(" lang=\"%1\" xml:lang=\"%1\"").arg(EncodeHtmlEntities(language));

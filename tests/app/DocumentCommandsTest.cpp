@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QScopeGuard>
 
 using namespace ShellTest;
 
@@ -342,6 +344,31 @@ TEST_F(DocumentCommands, AFailedSaveNamesTheFileAndTheReason)
                                             " could not be written: the file is larger than this "
                                             "account may write."});
     EXPECT_TRUE(Open()->IsModified());
+}
+
+// A file that may not be changed or replaced (marked immutable) in a folder that may be written:
+// Save says that the file is protected, not that its folder is.
+TEST_F(DocumentCommands, SavingAProtectedFileSaysTheFileIsProtected)
+{
+    const auto setImmutable = [&](bool on) {
+        return QProcess::execute(QStringLiteral("chattr"), {on ? "+i" : "-i", m_path}) == 0;
+    };
+    if (!setImmutable(true))
+        GTEST_SKIP() << "marking a file immutable needs the right to, which this account lacks";
+    const auto writable = qScopeGuard([&] { setImmutable(false); });
+    const QByteArray before = ReadFile(m_path);
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(window.OpenNewsletter(m_path));
+    window.SendMessage(WM_COMMAND, ID_CURBASE_CHANGED);
+    ModalScript answers;
+    answers.Box("OK").Start();
+    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Save"}));
+    EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+    EXPECT_EQ(answers.boxTexts, QStringList{"Can't save newsletter!\n\nThe file " + m_path +
+                                            " could not be written: the file is protected: it may not be "
+                                            "changed or replaced."});
+    EXPECT_TRUE(Open()->IsModified());
+    EXPECT_EQ(ReadFile(m_path), before);
 }
 
 // A send marked the file, and its journal is gone (a copy without it, a sync tool that skips it):

@@ -266,7 +266,7 @@ TEST_F(SendStatusHeard, ThePanelsBarLinesAndCountersArePartsWithNamesAndValues)
     ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }));
     EXPECT_EQ(Parts(dialog.GetSafeHwnd()),
               (QStringList{"ProgressBar \"Status\" = 7 of 7", "StatusBar \"Finished...\"",
-                           "StaticText \"Emails sent: 7\" = 7 of 7", "StaticText \"Successful: 4\" = 4 of 7",
+                           "StaticText \"Emails sent: 5\" = 5 of 7", "StaticText \"Successful: 4\" = 4 of 7",
                            "StaticText \"Failed: 1\" = 1 of 7", "StaticText \"Deferred: 1\" = 1 of 7",
                            "StaticText \"Unknown: 1\" = 1 of 7", "StaticText \"" + LastReason + "\"",
                            "Notification \"" + Finished + "\"", "Button \"Close\""}));
