@@ -1,4 +1,5 @@
 #include "webserver/NewsletterPage.h"
+#include "ndb/NdbNewsletter.h"
 
 #include "support/ServerCodeContent.h"
 #include "webserver/PageGeneratorFixture.h"
