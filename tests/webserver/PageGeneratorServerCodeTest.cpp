@@ -1,9 +1,10 @@
-#include "webserver/NewsletterPage.h"
 #include "ndb/NdbNewsletter.h"
+#include "webserver/NewsletterPage.h"
 
 #include "support/ServerCodeContent.h"
 #include "webserver/PageGeneratorFixture.h"
 #include "webserver/PageKinds.h"
+#include "webserver/PastedLayout.h"
 #include "webserver/WebViewScripts.h"
 #include "x2/PasteCleanup.h"
 #include "x2/X2Validator.h"
@@ -21,20 +22,6 @@ namespace
 QString Placed(const char* place, const ServerCodeCase& c)
 {
     return QString::fromUtf8(place).replace(QStringLiteral("{}"), QString::fromUtf8(c.code));
-}
-
-// The layout as a paste leaves it in the editor, which stores what it shows.
-QString PastedLayout(const QString& html)
-{
-    CNdbNewsletter newsletter(QStringLiteral("Paste"));
-    PasteContext context;
-    context.newsletter = &newsletter;
-    CX2Validator document;
-    document.ParseHtml(html);
-    CleanPastedHtml(QString(), document, context);
-    QString written;
-    document.WriteHtml(written);
-    return written;
 }
 
 struct PageGeneratorServerCode : ::testing::Test
