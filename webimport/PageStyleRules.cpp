@@ -272,6 +272,13 @@ bool MediaQueryHolds(const QString& query)
 } // namespace
 
 // A comma-separated list of queries holds when one of them does; an empty list always holds.
+void AddClassName(CX2Element& element, const QString& name)
+{
+    const QString classes = element.GetAttributeValue(QStringLiteral("class")).trimmed();
+    if (!HasClassName(classes, name))
+        element.SetAttribute(QStringLiteral("class"), classes.isEmpty() ? name : classes + u' ' + name);
+}
+
 bool MediaListHolds(const QString& list)
 {
     const QString text = list.trimmed().toLower();
@@ -419,13 +426,6 @@ CX2CssDeclaration Important(CX2CssDeclaration declaration)
     return declaration;
 }
 
-void AddClassName(CX2Element& element, const QString& name)
-{
-    const QString classes = element.GetAttributeValue(QStringLiteral("class")).trimmed();
-    if (!HasClassName(classes, name))
-        element.SetAttribute(QStringLiteral("class"), classes.isEmpty() ? name : classes + u' ' + name);
-}
-
 // The class by which an element renamed by the import keeps its page name.
 QString RenamedClass(const QString& name)
 {
@@ -468,6 +468,52 @@ bool SetsSameProperty(const CX2StyleSheet& rule, const QString& property)
             return true;
     }
     return false;
+}
+
+using ElementValues = std::vector<std::pair<CX2Element*, PropertyValues>>;
+using AgreeingElements = std::pair<PropertyValues, std::vector<CX2Element*>>;
+
+// The elements that agree on their values, in the order of the page.
+std::vector<AgreeingElements> ElementsThatAgree(const ElementValues& noted)
+{
+    std::vector<AgreeingElements> groups;
+    for (const auto& [element, elementValues] : noted)
+    {
+        // The fuzz build's clang cannot capture a structured binding.
+        const PropertyValues& values = elementValues;
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&values](const auto& listed) { return listed.first == values; });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), {values, {}});
+        group->second.push_back(element);
+    }
+    return groups;
+}
+
+// A class for each group ("kv-narrow-3"), which its elements take: the class's selector and the
+// group's values.
+std::vector<std::pair<QString, PropertyValues>> ClassesOfGroups(const std::vector<AgreeingElements>& groups,
+                                                                const QString& prefix, int& groupNumber)
+{
+    std::vector<std::pair<QString, PropertyValues>> classes;
+    for (const auto& [values, elements] : groups)
+    {
+        const QString name = prefix + QString::number(++groupNumber);
+        for (CX2Element* element : elements)
+            AddClassName(*element, name);
+        classes.emplace_back(u'.' + name, values);
+    }
+    return classes;
+}
+
+// A selector of the page's root alone (":root", "html", "body", or a list of them): the custom
+// properties it gives reach every element of the body.
+bool NamesOnlyTheRoot(const QString& selector)
+{
+    static const QStringList roots{QStringLiteral(":root"), QStringLiteral("html"), QStringLiteral("body")};
+    const QStringList parts = selector.split(u',');
+    return std::all_of(parts.begin(), parts.end(),
+                       [](const QString& part) { return roots.contains(part.trimmed().toLower()); });
 }
 
 void ForEachElement(CX2Element& node, const std::function<void(CX2Element&)>& visit)
@@ -625,30 +671,15 @@ void CPageStyleRules::GroupValuesWithoutWindowSizeRules()
         const std::optional<QString> narrower = NegatedMedia(rule->GetAtRules());
         if (noted == m_valuesWithoutWindowSizeRules.end() || !narrower)
             continue;
-        // The elements that agree, in the order of the page.
-        std::vector<std::pair<PropertyValues, std::vector<CX2Element*>>> groups;
-        for (const auto& [element, elementValues] : noted->second)
-        {
-            // The fuzz build's clang cannot capture a structured binding.
-            const PropertyValues& values = elementValues;
-            auto group = std::find_if(groups.begin(), groups.end(),
-                                      [&values](const auto& listed) { return listed.first == values; });
-            if (group == groups.end())
-                group = groups.insert(groups.end(), {values, {}});
-            group->second.push_back(element);
-        }
+        const std::vector<AgreeingElements> groups = ElementsThatAgree(noted->second);
         if (groups.size() == 1)
         {
             m_narrowerRules.push_back({rule->GetSelector(), *narrower, groups.front().first});
             continue;
         }
-        for (const auto& [values, elements] : groups)
-        {
-            const QString name = QStringLiteral("kv-narrow-%1").arg(++groupNumber);
-            for (CX2Element* element : elements)
-                AddClassName(*element, name);
-            m_narrowerRules.push_back({u'.' + name, *narrower, values});
-        }
+        for (const auto& [selector, values] :
+             ClassesOfGroups(groups, QStringLiteral("kv-narrow-"), groupNumber))
+            m_narrowerRules.push_back({selector, *narrower, values});
     }
     m_valuesWithoutWindowSizeRules.clear();
 }
@@ -720,17 +751,31 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
         if (!declarations.isEmpty())
             add(RuleText(SelectorAfterImport(rule.selector), declarations, {rule.media}));
     }
+    // What takes its value from the root's custom properties of a scheme, where the scheme holds;
+    // before the page's own rules of the scheme, which win where they set the same.
+    for (const SchemeRule& rule : m_schemeRules)
+    {
+        QString declarations;
+        for (const auto& [name, value] : rule.values)
+            declarations += name + u':' + value + QLatin1String(" !important;");
+        add(RuleText(rule.selector, declarations, rule.atRules));
+    }
     for (const auto& rule : m_keptRules)
     {
-        // The newsletter's root has neither the page's custom properties nor its font size.
+        // The newsletter's root has neither the page's custom properties nor its font size: they
+        // are written as values, those of the rule's own blocks included. The root's custom
+        // properties themselves go.
+        const QHash<QString, QString> variables = VariablesOfBlocks(rule->GetAtRules());
         CX2StyleSheet resolved;
         for (CX2CssDeclaration declaration : Declarations(*rule))
         {
-            if (ResolveRootRelativeValue(declaration.value, m_root.variables, m_root.fontPixels))
+            if (!declaration.name.startsWith(QLatin1String("--")) &&
+                ResolveRootRelativeValue(declaration.value, variables, m_root.fontPixels))
                 resolved.SetDeclaration(IsInColorScheme(*rule) ? Important(declaration) : declaration);
         }
-        add(RuleText(SelectorAfterImport(rule->GetSelector()), resolved.FormatDeclarations(false),
-                     rule->GetAtRules()));
+        if (resolved.GetDeclarationCount() > 0)
+            add(RuleText(SelectorAfterImport(rule->GetSelector()), resolved.FormatDeclarations(false),
+                         rule->GetAtRules()));
     }
     return sheet;
 }
@@ -807,7 +852,80 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
     };
     CCssRuleMatch(std::move(rules), mode).ForEachSelected(root, writeStyle, stopped);
     GroupValuesWithoutWindowSizeRules();
-    m_root = ResolveRootRelativeValues(root, mode);
+    m_root = ResolveRootRelativeValues(root, mode, FindRootSchemeSets());
+    GroupValuesInRootSchemeSets(root);
+}
+
+std::vector<QHash<QString, QString>> CPageStyleRules::FindRootSchemeSets()
+{
+    for (const auto& rule : m_keptRules)
+    {
+        if (!IsInColorScheme(*rule) || !NamesOnlyTheRoot(rule->GetSelector()))
+            continue;
+        const auto block =
+            std::find(m_rootSchemeBlocks.begin(), m_rootSchemeBlocks.end(), rule->GetAtRules());
+        const std::size_t k = std::size_t(block - m_rootSchemeBlocks.begin());
+        if (block == m_rootSchemeBlocks.end())
+        {
+            m_rootSchemeBlocks.push_back(rule->GetAtRules());
+            m_rootSchemeSets.emplace_back();
+        }
+        for (const CX2CssDeclaration& declaration : Declarations(*rule))
+        {
+            if (declaration.name.startsWith(QLatin1String("--")))
+                m_rootSchemeSets[k].insert(declaration.name, WithoutImportance(declaration).value.trimmed());
+        }
+    }
+    return m_rootSchemeSets;
+}
+
+void CPageStyleRules::GroupValuesInRootSchemeSets(CX2Element& root)
+{
+    CX2Element* body = root.FindElementByName(QStringLiteral("body"));
+    CX2StyleSheet bodyStyle;
+    if (body)
+        CX2CssParser().ParseDeclarations(body->GetAttributeValue(QStringLiteral("style")), bodyStyle);
+    const auto setOnBody = [&bodyStyle](const QString& name)
+    {
+        for (int i = 0; i < bodyStyle.GetDeclarationCount(); ++i)
+        {
+            if (bodyStyle.GetDeclaration(i).name == name)
+                return true;
+        }
+        return false;
+    };
+    int groupNumber = 0;
+    for (std::size_t k = 0; k < m_root.valuesBySet.size(); ++k)
+    {
+        ElementValues inBody;
+        for (const auto& [element, elementValues] : m_root.valuesBySet[k])
+        {
+            // The newsletter's body takes the root's look where the page's body has none of its own.
+            PropertyValues values = elementValues;
+            if (element->GetName() == QLatin1String("html"))
+                std::erase_if(values, [&](const auto& value) { return setOnBody(value.first); });
+            if (element != body && element->GetName() != QLatin1String("html"))
+                inBody.emplace_back(element, values);
+            else if (!values.empty())
+                m_schemeRules.push_back({QStringLiteral("body"), m_rootSchemeBlocks[k], values});
+        }
+        for (const auto& [selector, values] :
+             ClassesOfGroups(ElementsThatAgree(inBody), QStringLiteral("kv-scheme-"), groupNumber))
+            m_schemeRules.push_back({selector, m_rootSchemeBlocks[k], values});
+    }
+    m_root.valuesBySet.clear();
+}
+
+QHash<QString, QString> CPageStyleRules::VariablesOfBlocks(const QStringList& atRules) const
+{
+    QHash<QString, QString> variables = m_root.variables;
+    const auto block = std::find(m_rootSchemeBlocks.begin(), m_rootSchemeBlocks.end(), atRules);
+    if (block == m_rootSchemeBlocks.end())
+        return variables;
+    const QHash<QString, QString>& set = m_rootSchemeSets[std::size_t(block - m_rootSchemeBlocks.begin())];
+    for (auto given = set.begin(); given != set.end(); ++given)
+        variables.insert(given.key(), given.value());
+    return variables;
 }
 
 void CPageStyleRules::KeepOwnStyleUnderDarkRules(CX2Element& root, DocumentMode mode) const

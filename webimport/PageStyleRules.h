@@ -4,7 +4,9 @@
 #include "x2/DocumentMode.h"
 #include "x2/X2CssParser.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -20,6 +22,9 @@ namespace ndb
 {
 class CNdbStyle;
 } // namespace ndb
+
+// Gives the element the class, after those it has.
+void AddClassName(CX2Element& element, const QString& name);
 
 // Whether a media list ("screen and (min-width:480px)") holds in the desktop window the import
 // reads a page in; an empty list always holds, a query the import cannot judge does not.
@@ -85,7 +90,6 @@ public:
 private:
     // Each property that a rule holding only by the window's size sets, and what an element it
     // selects has of it without the rule.
-    using PropertyValues = std::vector<std::pair<QString, QString>>;
     struct NarrowerRule
     {
         QString selector;
@@ -106,6 +110,13 @@ private:
     void NoteValuesWithoutWindowSizeRules(CX2Element& element,
                                           const std::vector<const CX2StyleSheet*>& selecting);
     void GroupValuesWithoutWindowSizeRules();
+    // The custom properties that the root takes in each block of a colour scheme, by the blocks.
+    std::vector<QHash<QString, QString>> FindRootSchemeSets();
+    // What the elements whose values come from those custom properties have in each such block.
+    void GroupValuesInRootSchemeSets(CX2Element& root);
+    // The custom properties a rule of the head resolves with: the root's, and those the root
+    // takes in the rule's own blocks.
+    QHash<QString, QString> VariablesOfBlocks(const QStringList& atRules) const;
     // The selector as it reaches in the newsletter the elements it reached in the page.
     QString SelectorAfterImport(const QString& selector) const;
 
@@ -116,6 +127,15 @@ private:
     std::map<const CX2StyleSheet*, std::vector<std::pair<CX2Element*, PropertyValues>>>
         m_valuesWithoutWindowSizeRules;
     std::vector<NarrowerRule> m_narrowerRules;
+    struct SchemeRule
+    {
+        QString selector;
+        QStringList atRules;
+        PropertyValues values;
+    };
+    std::vector<QStringList> m_rootSchemeBlocks;
+    std::vector<QHash<QString, QString>> m_rootSchemeSets;
+    std::vector<SchemeRule> m_schemeRules;
     RootValues m_root;
     // The page's name of each element name marked by MarkRenamedElements, and the name the import
     // gives it (empty when it takes a stand-in form).

@@ -2,12 +2,15 @@
 
 #include "ndb/NdbImageResource.h"
 #include "webimport/PageStyleRules.h"
+#include "x2/X2CssParser.h"
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -147,52 +150,186 @@ QString DecodedAttribute(const CX2Element& element, const QString& name)
     return DecodeCharacterReferences(element.GetAttributeValue(name)).trimmed();
 }
 
-// The first source before the image that a desktop browser takes: of no media or of media its
-// window meets, of a type the program reads, with a candidate it can read.
-std::optional<QString> AddressOfPictureSources(const CX2Element& picture, const CX2Element& image)
+// A source a browser reads: of a type the program reads, with a candidate it can read.
+std::optional<QString> AddressOfSource(const CX2Element& source)
 {
+    const QString type = DecodedAttribute(source, QStringLiteral("type"));
+    if (!type.isEmpty() && !ndb::IsReadPictureType(type))
+        return std::nullopt;
+    return ChosenAddress(source.GetAttributeValue(QStringLiteral("srcset")));
+}
+
+std::vector<const CX2Element*> SourcesBefore(const CX2Element& picture, const CX2Element& image)
+{
+    std::vector<const CX2Element*> sources;
     for (int i = 0; i < picture.GetChildCount() && picture.GetChild(i) != &image; ++i)
     {
-        const CX2Element& source = *picture.GetChild(i);
-        if (!IsTagNamed(&source, QStringLiteral("source")) ||
-            !MediaListHolds(DecodedAttribute(source, QStringLiteral("media"))))
-            continue;
-        const QString type = DecodedAttribute(source, QStringLiteral("type"));
-        if (!type.isEmpty() && !ndb::IsReadPictureType(type))
-            continue;
-        if (std::optional<QString> address =
-                ChosenAddress(source.GetAttributeValue(QStringLiteral("srcset"))))
-            return address;
+        if (IsTagNamed(picture.GetChild(i), QStringLiteral("source")))
+            sources.push_back(picture.GetChild(i));
     }
-    return std::nullopt;
+    return sources;
+}
+
+// The first source before the image that a desktop browser takes: of no media or of media its
+// window meets, that it reads.
+const CX2Element* DesktopSource(const std::vector<const CX2Element*>& sources)
+{
+    for (const CX2Element* source : sources)
+    {
+        if (MediaListHolds(DecodedAttribute(*source, QStringLiteral("media"))) && AddressOfSource(*source))
+            return source;
+    }
+    return nullptr;
 }
 
 // The address an image without a src shows, as a browser picks it: its picture's sources first,
 // then its own set; else what a lazy-loading script would have set.
-std::optional<QString> AddressOfUnsourcedImage(const CX2Element& image, const CX2Element& parent)
+std::optional<QString> AddressOfUnsourcedImage(const CX2Element& image, const CX2Element* desktopSource)
 {
-    if (IsTagNamed(&parent, QStringLiteral("picture")))
-        if (std::optional<QString> address = AddressOfPictureSources(parent, image))
-            return address;
+    if (desktopSource)
+        return AddressOfSource(*desktopSource);
     if (std::optional<QString> address = ChosenAddress(image.GetAttributeValue(QStringLiteral("srcset"))))
         return address;
     if (const QString lazy = DecodedAttribute(image, QStringLiteral("data-src")); !lazy.isEmpty())
         return lazy;
     return ChosenAddress(image.GetAttributeValue(QStringLiteral("data-srcset")));
 }
-} // namespace
 
-void GiveSourcesToResponsivePictures(CX2Element& node)
+// A media list the head may carry as it stands: queries of words, numbers and parenthesised
+// features, nothing that could end the rule it opens.
+bool IsPlainMediaList(const QString& media)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9 ().,:/-]+$"));
+    return plain.match(media).hasMatch() && media.count(u'(') == media.count(u')');
+}
+
+// How the image shows in the page: its own display, or an image's.
+QString ShownDisplay(const CX2Element& image)
+{
+    CX2StyleSheet style;
+    CX2CssParser().ParseDeclarations(DecodedAttribute(image, QStringLiteral("style")), style);
+    static const QRegularExpression keyword(QStringLiteral("^[a-z-]+$"));
+    for (int i = style.GetDeclarationCount() - 1; i >= 0; --i)
+    {
+        const CX2CssDeclaration& declaration = style.GetDeclaration(i);
+        if (declaration.name == QLatin1String("display"))
+        {
+            const QString value = declaration.value.trimmed().toLower();
+            return keyword.match(value).hasMatch() ? value : QString();
+        }
+    }
+    return QStringLiteral("inline");
+}
+
+// The image of a source: the page's image with the source's picture and size, hidden where no rule
+// of the head shows it. An id stays the page's image's alone.
+std::unique_ptr<CX2Element> ImageOfSource(const CX2Element& image, const CX2Element& source,
+                                          const QString& address, const QString& classes)
+{
+    static const QStringList left{QStringLiteral("src"),         QStringLiteral("srcset"),
+                                  QStringLiteral("sizes"),       QStringLiteral("data-src"),
+                                  QStringLiteral("data-srcset"), QStringLiteral("id")};
+    auto added = std::make_unique<CX2Element>(QStringLiteral("img"));
+    added->SetSelfClosing(image.IsSelfClosing());
+    for (int i = 0; i < image.GetAttributeCount(); ++i)
+    {
+        if (!left.contains(image.GetAttribute(i)->GetName()))
+            added->AppendAttribute(image.GetAttribute(i)->Clone());
+    }
+    added->SetAttribute(QStringLiteral("src"), address.toHtmlEscaped());
+    for (const QString& size : {QStringLiteral("width"), QStringLiteral("height")})
+    {
+        if (const CX2Attribute* given = source.FindAttribute(size))
+            added->SetAttribute(size, given->GetValue());
+    }
+    CX2StyleSheet style;
+    CX2CssParser().ParseDeclarations(added->GetAttributeValue(QStringLiteral("style")), style);
+    style.SetPropertyByName(QStringLiteral("display"), QStringLiteral("none"));
+    added->SetAttribute(QStringLiteral("style"), style.FormatDeclarations(true));
+    const QString own = image.GetAttributeValue(QStringLiteral("class")).trimmed();
+    added->SetAttribute(QStringLiteral("class"), own.isEmpty() ? classes : own + u' ' + classes);
+    return added;
+}
+
+// The sources before the one the image shows whose media a desktop window does not meet, each
+// an image beside the page's that the head's rules swap in where its media holds.
+SwappedPicture SwapInOtherSources(CX2Element& picture, CX2Element& image,
+                                  const std::vector<const CX2Element*>& sources, int& pictureNumber)
+{
+    SwappedPicture swapped;
+    const QString display = ShownDisplay(image);
+    if (display.isEmpty() || display == QLatin1String("none"))
+        return swapped;
+    const QString group = QStringLiteral("kv-picture-%1").arg(pictureNumber + 1);
+    const CX2Element* after = &image;
+    for (const CX2Element* source : sources)
+    {
+        const QString media = DecodedAttribute(*source, QStringLiteral("media")).simplified().toLower();
+        const std::optional<QString> address = AddressOfSource(*source);
+        if (media.isEmpty() || MediaListHolds(media) || !IsPlainMediaList(media) || !address)
+            continue;
+        const QString shown = group + u'-' + QString::number(swapped.added.size() + 1);
+        auto added = ImageOfSource(image, *source, *address, group + u' ' + shown);
+        CX2Element* placed = added.get();
+        picture.InsertChildAfter(std::move(added), after);
+        after = placed;
+        swapped.added.push_back(placed);
+        // The earlier source wins where both hold: its rule comes later.
+        swapped.rules.prepend(QStringLiteral("@media %1 { .%2 { display:none !important; } .%3 { display:%4 "
+                                             "!important; } }\n")
+                                  .arg(media, group, shown, display));
+    }
+    if (swapped.added.empty())
+        return swapped;
+    ++pictureNumber;
+    AddClassName(image, group);
+    return swapped;
+}
+
+void GiveSources(CX2Element& node, std::vector<SwappedPicture>& swaps, int& pictureNumber)
 {
     for (int i = 0; i < node.GetChildCount(); ++i)
     {
         CX2Element& child = *node.GetChild(i);
         if (child.GetKind() != CX2Element::Element)
             continue;
-        if (IsTagNamed(&child, QStringLiteral("img")) &&
-            DecodedAttribute(child, QStringLiteral("src")).isEmpty())
-            if (const std::optional<QString> address = AddressOfUnsourcedImage(child, node))
-                child.SetAttribute(QStringLiteral("src"), address->toHtmlEscaped());
-        GiveSourcesToResponsivePictures(child);
+        if (IsTagNamed(&child, QStringLiteral("img")))
+        {
+            const bool inPicture = IsTagNamed(&node, QStringLiteral("picture"));
+            std::vector<const CX2Element*> sources;
+            if (inPicture)
+                sources = SourcesBefore(node, child);
+            const CX2Element* desktopSource = DesktopSource(sources);
+            if (DecodedAttribute(child, QStringLiteral("src")).isEmpty())
+            {
+                if (const std::optional<QString> address = AddressOfUnsourcedImage(child, desktopSource))
+                    child.SetAttribute(QStringLiteral("src"), address->toHtmlEscaped());
+            }
+            else
+                desktopSource = nullptr;
+            if (desktopSource)
+                sources.erase(std::find(sources.begin(), sources.end(), desktopSource), sources.end());
+            if (!DecodedAttribute(child, QStringLiteral("src")).isEmpty() && !sources.empty())
+            {
+                SwappedPicture swapped = SwapInOtherSources(node, child, sources, pictureNumber);
+                if (!swapped.added.empty())
+                {
+                    // The images just added are passed over.
+                    i = node.IndexOfChild(swapped.added.back());
+                    swaps.push_back(std::move(swapped));
+                }
+                continue;
+            }
+        }
+        GiveSources(child, swaps, pictureNumber);
     }
+}
+} // namespace
+
+std::vector<SwappedPicture> GiveSourcesToResponsivePictures(CX2Element& node)
+{
+    std::vector<SwappedPicture> swaps;
+    int pictureNumber = 0;
+    GiveSources(node, swaps, pictureNumber);
+    return swaps;
 }

@@ -78,6 +78,34 @@ std::optional<double> FontSizePixels(const QString& value, double parentPixels)
     return (unit == QLatin1String("rem") ? BrowserFontPixels : parentPixels) * number;
 }
 
+// Where the size of a font shorthand stands in its value ("bold 62.5%/1.4 Georgia"): its start
+// and length, before the line height and the family; none for a shorthand without one (a system
+// font's keyword).
+std::optional<std::pair<qsizetype, qsizetype>> FontShorthandSizeAt(const QString& value)
+{
+    static const QRegularExpression token(QStringLiteral("[^\\s]+"));
+    for (const QRegularExpressionMatch& match : token.globalMatch(value))
+    {
+        const QString word = match.captured();
+        if (word.startsWith(u'"') || word.startsWith(u'\'') || word.contains(u','))
+            return std::nullopt;
+        const QString size = word.section(u'/', 0, 0);
+        if (!size.isEmpty() && FontSizePixels(size, BrowserFontPixels))
+            return std::pair(match.capturedStart(), size.size());
+    }
+    return std::nullopt;
+}
+
+// The size a font-size or font declaration gives, as its text stands in the value.
+std::optional<std::pair<qsizetype, qsizetype>> FontSizeAt(const CX2CssDeclaration& declaration)
+{
+    if (declaration.name == QLatin1String("font-size"))
+        return std::pair(qsizetype(0), declaration.value.size());
+    if (declaration.name == QLatin1String("font"))
+        return FontShorthandSizeAt(declaration.value);
+    return std::nullopt;
+}
+
 bool IsRelativeFontSize(const QString& value)
 {
     static const QRegularExpression relative(QStringLiteral("^[0-9]*\\.?[0-9]+(%|em)$"),
@@ -108,20 +136,28 @@ void AddQuirksTableLook(CX2StyleSheet& style)
 class CRootRelativeResolver
 {
 public:
-    explicit CRootRelativeResolver(DocumentMode mode) : m_mode(mode) {}
+    CRootRelativeResolver(DocumentMode mode, const std::vector<QHash<QString, QString>>& rootSets)
+        : m_mode(mode), m_rootSets(rootSets)
+    {
+        m_root.valuesBySet.resize(rootSets.size());
+    }
 
-    void Visit(CX2Element& node, QHash<QString, QString> variables, int depth)
+    // The custom properties an element inherits, and those it inherits where each set holds.
+    void Visit(CX2Element& node, QHash<QString, QString> variables, std::vector<QHash<QString, QString>> sets,
+               int depth)
     {
         if (node.GetKind() == CX2Element::Element)
-            ResolveElement(node, variables, depth);
+            ResolveElement(node, variables, sets, depth);
         for (int i = 0; i < node.GetChildCount(); ++i)
-            Visit(*node.GetChild(i), variables, node.GetKind() == CX2Element::Element ? depth + 1 : depth);
+            Visit(*node.GetChild(i), variables, sets,
+                  node.GetKind() == CX2Element::Element ? depth + 1 : depth);
     }
 
     RootValues Root() const { return m_root; }
 
 private:
-    void ResolveElement(CX2Element& element, QHash<QString, QString>& variables, int depth)
+    void ResolveElement(CX2Element& element, QHash<QString, QString>& variables,
+                        std::vector<QHash<QString, QString>>& sets, int depth)
     {
         const QString written = element.GetAttributeValue(QStringLiteral("style"));
         const bool isRoot = depth == 0 && element.GetName() == QLatin1String("html");
@@ -136,33 +172,51 @@ private:
         CX2CssParser().ParseDeclarations(written, style);
         for (int i = 0; i < style.GetDeclarationCount(); ++i)
         {
-            CX2CssDeclaration declaration = style.GetDeclaration(i);
-            if (IsCustomProperty(declaration.name) && ResolveVariables(declaration.value, variables, 0))
-                variables.insert(declaration.name, declaration.value);
+            const CX2CssDeclaration& declaration = style.GetDeclaration(i);
+            if (IsCustomProperty(declaration.name))
+            {
+                DefineVariable(declaration, variables);
+                for (QHash<QString, QString>& set : sets)
+                    DefineVariable(declaration, set);
+            }
         }
+        if (isRoot)
+        {
+            for (std::size_t k = 0; k < sets.size(); ++k)
+            {
+                sets[k] = variables;
+                for (auto given = m_rootSets[k].begin(); given != m_rootSets[k].end(); ++given)
+                    DefineVariable({0, given.value(), given.key()}, sets[k]);
+            }
+        }
+        // The root's own rem and percentages count in a browser's size; the rest of it in its own.
+        if (isRoot)
+            m_root.fontPixels = RootFontPixels(style, variables);
         CX2StyleSheet resolved;
+        std::vector<PropertyValues> valuesInSets(sets.size());
         for (int i = 0; i < style.GetDeclarationCount(); ++i)
         {
             CX2CssDeclaration declaration = style.GetDeclaration(i);
+            if (!IsCustomProperty(declaration.name) &&
+                declaration.value.contains(QLatin1String("var("), Qt::CaseInsensitive))
+                NoteValuesInSets(declaration, variables, sets, valuesInSets);
+            const std::optional<std::pair<qsizetype, qsizetype>> sizeAt =
+                isRoot || isBody ? FontSizeAt(declaration) : std::nullopt;
             if (IsCustomProperty(declaration.name) ||
-                !ResolveRootRelativeValue(declaration.value, variables, m_root.fontPixels))
+                !ResolveRootRelativeValue(declaration.value, variables,
+                                          isRoot && sizeAt ? BrowserFontPixels : m_root.fontPixels))
                 continue;
-            if (declaration.name == QLatin1String("font-size") &&
-                (isRoot || (isBody && IsRelativeFontSize(declaration.value))))
-            {
-                const std::optional<double> pixels =
-                    FontSizePixels(declaration.value, isRoot ? BrowserFontPixels : m_root.fontPixels);
-                if (pixels)
-                {
-                    declaration.value = PixelsText(*pixels);
-                    if (isRoot)
-                        m_root.fontPixels = *pixels;
-                }
-            }
+            if (isRoot || isBody)
+                WriteFontSizeInPixels(declaration, isRoot);
             resolved.SetDeclaration(declaration);
         }
         if (isRoot)
             m_root.variables = variables;
+        for (std::size_t k = 0; k < sets.size(); ++k)
+        {
+            if (!valuesInSets[k].empty())
+                m_root.valuesBySet[k].emplace_back(&element, std::move(valuesInSets[k]));
+        }
         if (quirksTable)
             AddQuirksTableLook(resolved);
         const QString text = resolved.FormatDeclarations(true);
@@ -172,7 +226,60 @@ private:
             element.SetAttribute(QStringLiteral("style"), text);
     }
 
+    // The size of the root's font, by the last of its declarations that gives one.
+    static double RootFontPixels(const CX2StyleSheet& style, const QHash<QString, QString>& variables)
+    {
+        double pixels = BrowserFontPixels;
+        for (int i = 0; i < style.GetDeclarationCount(); ++i)
+        {
+            CX2CssDeclaration declaration = style.GetDeclaration(i);
+            if (!ResolveRootRelativeValue(declaration.value, variables, BrowserFontPixels))
+                continue;
+            if (const auto at = FontSizeAt(declaration))
+                pixels = FontSizePixels(declaration.value.mid(at->first, at->second), BrowserFontPixels)
+                             .value_or(pixels);
+        }
+        return pixels;
+    }
+
+    // The newsletter's root keeps a browser's size: the page's root size goes in pixels, and so
+    // does a body's size relative to it.
+    void WriteFontSizeInPixels(CX2CssDeclaration& declaration, bool isRoot) const
+    {
+        const std::optional<std::pair<qsizetype, qsizetype>> at = FontSizeAt(declaration);
+        if (!at)
+            return;
+        const QString size = declaration.value.mid(at->first, at->second);
+        if (!isRoot && !IsRelativeFontSize(size))
+            return;
+        if (const std::optional<double> pixels =
+                FontSizePixels(size, isRoot ? BrowserFontPixels : m_root.fontPixels))
+            declaration.value.replace(at->first, at->second, PixelsText(*pixels));
+    }
+
+    static void DefineVariable(CX2CssDeclaration declaration, QHash<QString, QString>& variables)
+    {
+        if (ResolveVariables(declaration.value, variables, 0))
+            variables.insert(declaration.name, declaration.value);
+    }
+
+    // The value of the declaration where each set holds, when it is not the one it has here.
+    void NoteValuesInSets(const CX2CssDeclaration& declaration, const QHash<QString, QString>& variables,
+                          const std::vector<QHash<QString, QString>>& sets,
+                          std::vector<PropertyValues>& valuesInSets) const
+    {
+        QString here = declaration.value;
+        const bool holdsHere = ResolveRootRelativeValue(here, variables, m_root.fontPixels);
+        for (std::size_t k = 0; k < sets.size(); ++k)
+        {
+            QString there = declaration.value;
+            if (ResolveRootRelativeValue(there, sets[k], m_root.fontPixels) && (!holdsHere || there != here))
+                valuesInSets[k].emplace_back(declaration.name, there);
+        }
+    }
+
     const DocumentMode m_mode;
+    const std::vector<QHash<QString, QString>>& m_rootSets;
     RootValues m_root;
 };
 } // namespace
@@ -197,9 +304,10 @@ bool ResolveRootRelativeValue(QString& value, const QHash<QString, QString>& var
     return true;
 }
 
-RootValues ResolveRootRelativeValues(CX2Element& root, DocumentMode mode)
+RootValues ResolveRootRelativeValues(CX2Element& root, DocumentMode mode,
+                                     const std::vector<QHash<QString, QString>>& rootSets)
 {
-    CRootRelativeResolver resolver(mode);
-    resolver.Visit(root, {}, 0);
+    CRootRelativeResolver resolver(mode, rootSets);
+    resolver.Visit(root, {}, std::vector<QHash<QString, QString>>(rootSets.size()), 0);
     return resolver.Root();
 }

@@ -5,7 +5,13 @@
 #include <QHash>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class CX2Element;
+
+// Each property an element's style gives and the value it has.
+using PropertyValues = std::vector<std::pair<QString, QString>>;
 
 // What a page's root gives the values of its styles: its custom properties ("--brand") and the
 // size of its font, which "rem" counts in.
@@ -13,6 +19,9 @@ struct RootValues
 {
     QHash<QString, QString> variables;
     double fontPixels{16};
+    // For each set of the root's custom properties asked about (those of a dark scheme's block),
+    // the elements whose values differ where the set holds, with the values they have there.
+    std::vector<std::vector<std::pair<CX2Element*, PropertyValues>>> valuesBySet;
 };
 
 // The value with each var() replaced by the custom property it names (or its fallback) and each
@@ -25,5 +34,7 @@ bool ResolveRootRelativeValue(QString& value, const QHash<QString, QString>& var
 // inherits, each "rem" in pixels of the page's root font, the root's and the body's relative font
 // sizes in pixels (the newsletter's root keeps a browser's own size), and in a page of quirks mode
 // the look a browser gives its tables there (they start from the browser's font size, not their
-// parent's). Custom properties leave the elements. Answers what the page's root gives.
-RootValues ResolveRootRelativeValues(CX2Element& root, DocumentMode mode);
+// parent's). Custom properties leave the elements. Answers what the page's root gives, and what
+// the elements have where each of the sets of custom properties given holds on the root.
+RootValues ResolveRootRelativeValues(CX2Element& root, DocumentMode mode,
+                                     const std::vector<QHash<QString, QString>>& rootSets = {});

@@ -38,6 +38,25 @@ bool IsElement(const CX2Element* node)
 {
     return node->GetKind() == CX2Element::Element;
 }
+
+// The rules that swap a picture's other sources in go to the head with the page's; a picture
+// whose rules find no room there keeps only the one the newsletter shows, and none of its other
+// sources is fetched.
+void KeepSwappedPictures(const std::vector<SwappedPicture>& swapped, WebPageImportResult& result)
+{
+    for (const SwappedPicture& picture : swapped)
+    {
+        if (!result.pageSheetCut &&
+            result.pageSheet.size() + picture.rules.size() <= CPageStyleRules::MaxKeptSheetLength)
+        {
+            result.pageSheet += picture.rules;
+            continue;
+        }
+        result.pageSheetCut = true;
+        for (CX2Element* added : picture.added)
+            added->SetKind(CX2Element::Empty);
+    }
+}
 } // namespace
 
 bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImportResult& result,
@@ -73,10 +92,11 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         // While the elements are still the ones the page's sheets name.
         styleRules.ApplyTo(document.GetRoot(), stopped);
         const OldBodyAttributes oldBodyAttributes = body ? ReadOldBodyAttributes(*body) : OldBodyAttributes();
+        std::vector<SwappedPicture> swappedPictures;
         if (body && IsElement(body))
         {
             // While the sets and sources a picture may come from are still there.
-            GiveSourcesToResponsivePictures(*body);
+            swappedPictures = GiveSourcesToResponsivePictures(*body);
             styleRules.MarkRenamedElements(*body, ImportedElementName);
             KeepLookOfUnknownElements(*body);
             // First, as a browser would read the page: an element that a browser ends at once
@@ -94,6 +114,7 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         CX2Element* bodyPicture = AddBodyPictureStandIn(html, *body);
         // Before the pictures: the pictures its rules name come in with the body's.
         result.pageSheet = styleRules.KeptSheet(result.pageSheetCut);
+        KeepSwappedPictures(swappedPictures, result);
         ImportPagePictures(*body, base, limits, downloader, result);
         // After the pictures: a font is none, and stays where the page took it from.
         result.pageSheet += styleRules.KeptFontFaces(

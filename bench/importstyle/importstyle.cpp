@@ -3,6 +3,7 @@
 // second, and four times the elements about four times as long: the figure per element stays.
 // Run it pinned, as `taskset -c 0,1 bench_importstyle`.
 
+#include "bench/importstyle/ArchivePage.h"
 #include "bench/support/Smoke.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
@@ -93,12 +94,10 @@ void ApplyPageStyle(benchmark::State& state)
     }
     state.counters["us_per_element"] = seconds * 1e6 / double(state.iterations()) / double(elements);
 }
-// The whole conversion of the page (its reading, style, pictures and writing) as the import runs
-// it once the browser has given the markup; 80,000 elements make a page of 3.2 MB. Its pictures
-// are asked of a port where nothing listens.
-void ConvertPage(benchmark::State& state)
+// The whole conversion of a page (its reading, style, pictures and writing) as the import runs
+// it once the browser has given the markup. Its pictures are asked of a port where nothing listens.
+void ConvertWhole(benchmark::State& state, const QString& page)
 {
-    const QString page = Page(int(state.range(0)));
     for (auto _ : state)
     {
         WebPageImportResult result;
@@ -113,11 +112,30 @@ void ConvertPage(benchmark::State& state)
     }
     state.SetLabel(QStringLiteral("%1 MB").arg(double(page.toUtf8().size()) / 1e6, 0, 'f', 1).toStdString());
 }
+
+// 80,000 elements make a page of 3.2 MB.
+void ConvertPage(benchmark::State& state)
+{
+    ConvertWhole(state, Page(int(state.range(0))));
+}
+
+// A sender's archive page of the size given in kB, shaped as real ones are.
+void ConvertArchivePage(benchmark::State& state)
+{
+    ConvertWhole(state, ArchivePage::Page(state.range(0) * 1000));
+}
 } // namespace
 
 BENCHMARK(ConvertPage)
     ->ArgName("elements")
     ->Arg(80000)
+    ->UseManualTime()
+    ->Iterations(Bench::Rounds(2))
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(ConvertArchivePage)
+    ->ArgName("kB")
+    ->Arg(3200)
     ->UseManualTime()
     ->Iterations(Bench::Rounds(2))
     ->Unit(benchmark::kMillisecond);

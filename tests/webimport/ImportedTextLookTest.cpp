@@ -282,6 +282,45 @@ const char* const QuirksPage = R"html(<html><head><title>Quirks</title>
 </body></html>
 )html";
 
+// A template that gives its root's size in the font shorthand, its colours by custom properties
+// that its dark block changes on the root, and its logo as a <picture> with a source for a dark
+// scheme and one for a phone.
+const char* const SchemeVariables = R"html(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><meta name="color-scheme" content="light dark"><title>Scheme variables</title>
+<style>
+:root { --fg:#2b2b2b; --bg:#f4f1ea; --accent:#8a1c1c; --muted:#6b6b6b; }
+@media (prefers-color-scheme: dark) { :root { --fg:#ececec; --bg:#151515; --accent:#ffb4a8; } }
+html { font:62.5%/1.4 Georgia, serif; }
+body { margin:0; font-size:1.6rem; color:var(--fg); background:var(--bg); }
+h1 { font-size:2.8rem; color:var(--accent); margin:0 0 1.2rem; }
+.note { font-size:1.3rem; color:var(--muted); }
+.tag { color:var(--accent); border-bottom:0.2rem solid var(--accent); }
+.logo { display:block; margin:0 auto 1.6rem; }
+</style></head>
+<body>
+<table width="600" align="center" cellpadding="0" cellspacing="0"><tr><td style="padding:2rem">
+<picture>
+<source media="(prefers-color-scheme: dark)" srcset="img/logo-dark.png">
+<source media="(max-width: 480px)" srcset="img/logo-phone.png" width="150" height="45">
+<img class="logo" src="img/logo.png" width="200" height="60" alt="Ferry times">
+</picture>
+<h1>Winter timetable</h1>
+<p>The first ferry leaves at <span class="tag">6:40</span> from December on.</p>
+<p class="note">Times may change in storms.</p>
+</td></tr></table>
+</body></html>
+)html";
+
+const Letter& SchemeVariablesLetter()
+{
+    static const Letter letter{"Ferry (scheme variables)",
+                               SchemeVariables,
+                               {{QStringLiteral("img/logo.png"), QSize(200, 60)},
+                                {QStringLiteral("img/logo-dark.png"), QSize(400, 120)},
+                                {QStringLiteral("img/logo-phone.png"), QSize(300, 90)}}};
+    return letter;
+}
+
 const Letter& RootVariablesLetter()
 {
     static const Letter letter{
@@ -455,8 +494,17 @@ QString Box(const DrawnPicture& picture)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// The pictures the page shows: one hidden takes no room.
+std::vector<DrawnPicture> Shown(std::vector<DrawnPicture> pictures)
+{
+    std::erase_if(pictures, [](const DrawnPicture& picture) { return picture.box.isEmpty(); });
+    return pictures;
+}
+
+// The same picture, told by its own size, stands in the same box.
 void ExpectInPlace(const DrawnPicture& is, const DrawnPicture& was, const char* page)
 {
+    EXPECT_EQ(is.natural, was.natural) << page << ": " << was.address.toStdString();
     EXPECT_NEAR(is.box.left(), was.box.left(), Tolerance) << page << ": " << was.address.toStdString();
     EXPECT_NEAR(is.box.top(), was.box.top(), Tolerance) << page << ": " << was.address.toStdString();
     EXPECT_NEAR(is.box.width(), was.box.width(), Tolerance) << page << ": " << was.address.toStdString();
@@ -480,10 +528,11 @@ void SaveShot(RenderedPage& window, const char* letter, int width, const char* k
 const std::vector<const Letter*>& PictureLetters()
 {
     static const std::vector<const Letter*> letters{
-        &MarketLetter(),        &TrailLetter(),           &NightMarketLetter(),
-        &BaseLetter(),          &GroupLetter(),           &CenterLetter(),
-        &DarkLetter(),          &RightToLeftLetter(),     &FontsLetter(),
-        &RootVariablesLetter(), &RootRightToLeftLetter(), &BothSchemesLetter()};
+        &MarketLetter(),         &TrailLetter(),           &NightMarketLetter(),
+        &BaseLetter(),           &GroupLetter(),           &CenterLetter(),
+        &DarkLetter(),           &RightToLeftLetter(),     &FontsLetter(),
+        &RootVariablesLetter(),  &RootRightToLeftLetter(), &BothSchemesLetter(),
+        &SchemeVariablesLetter()};
     return letters;
 }
 
@@ -569,7 +618,7 @@ TEST_P(ImportedLetterPictures, StandAsInTheOriginalOnADesktopAndAPhone)
         {
             Loaded(*window, address);
             SaveShot(*window, letter.name, width, kind);
-            return window->Pictures();
+            return Shown(window->Pictures());
         };
         const std::vector<DrawnPicture> original = drawn(QUrl(imported.OriginalAddress()), "original");
         const std::vector<DrawnPicture> view = drawn(imported.View(), "view");
@@ -616,7 +665,7 @@ TEST_P(ImportedLetterInTheDark, LooksAsTheOriginalInADarkScheme)
     {
         Loaded(*window, address);
         SaveShot(*window, letter->name, DesktopWidth, (QByteArray(kind) + "-dark").constData());
-        pages.emplace_back(Looks(*window), window->Pictures());
+        pages.emplace_back(Looks(*window), Shown(window->Pictures()));
     }
     const auto& [original, originalPictures] = pages[0];
     for (auto text = original.begin(); text != original.end(); ++text)

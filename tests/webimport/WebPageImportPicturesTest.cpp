@@ -502,6 +502,8 @@ TEST_F(ImportedPictures, APictureGivenOnlyByCandidatesIsTakenFromTheOneTheNewsle
     {
         const char* markup;
         const char* taken;
+        // The source of a phone or a dark scheme, taken beside it.
+        const char* swapped{nullptr};
     } cases[] = {
         {R"m(<img srcset="r/w300.png 300w, r/w1200.png 1200w, r/w600.png 600w" sizes="100vw">)m", "w600"},
         {R"m(<img srcset="r/w1200.png 1200w,r/w700.png 700w">)m", "w700"},
@@ -517,10 +519,10 @@ TEST_F(ImportedPictures, APictureGivenOnlyByCandidatesIsTakenFromTheOneTheNewsle
          R"m(<source type="image/avif" srcset="r/w700.avif"><source type="image/webp" srcset="">)m"
          R"m(<source media="screen and (min-width: 480px)" type="image/png" srcset="r/source.png 1x, r/x2.png 2x">)m"
          R"m(<img srcset="r/own.png" alt="picture"></picture>)m",
-         "source"},
+         "source", "w300"},
         {R"m(<picture><source media="(prefers-color-scheme: dark)" srcset="r/x2.png">)m"
          R"m(<img srcset="r/own.png"></picture>)m",
-         "own"},
+         "own", "x2"},
         {R"m(<picture><img srcset="r/own.png"><source srcset="r/x2.png"></picture>)m", "own"},
         {R"m(<picture><source srcset="r/wide.png"><img src="r/given.png"></picture>)m", "given"},
     };
@@ -530,17 +532,62 @@ TEST_F(ImportedPictures, APictureGivenOnlyByCandidatesIsTakenFromTheOneTheNewsle
         WebPageImportResult result;
         ASSERT_TRUE(ConvertWebPage(
             QStringLiteral("<html><body>%1</body></html>").arg(QLatin1String(c.markup)), Base(), result));
-        ASSERT_EQ(result.resources.size(), 1u) << c.markup << "\n" << result.body.toStdString();
+        const std::size_t taken = c.swapped ? 2 : 1;
+        ASSERT_EQ(result.resources.size(), taken) << c.markup << "\n" << result.body.toStdString();
         EXPECT_EQ(result.resources.front()->GetPayload(), NumberedPicture(numberOf(c.taken))) << c.markup;
-        EXPECT_EQ(m_server.Requests().size(), asked + 1) << "only the one shown is fetched: " << c.markup;
-        const QString stored = QStringLiteral("r/%1.png").arg(QLatin1String(c.taken));
-        EXPECT_EQ(result.resources.front()->GetString(ndb::ResourcePath), stored);
-        EXPECT_TRUE(result.body.contains(QStringLiteral("src=\"%1\"").arg(stored)))
-            << result.body.toStdString();
+        EXPECT_EQ(m_server.Requests().size(), asked + taken) << "only the one shown is fetched: " << c.markup;
+        for (const char* name : {c.taken, c.swapped})
+        {
+            if (!name)
+                continue;
+            const QString stored = QStringLiteral("r/%1.png").arg(QLatin1String(name));
+            EXPECT_EQ(result.resources[name == c.taken ? 0 : 1]->GetString(ndb::ResourcePath), stored);
+            EXPECT_TRUE(result.body.contains(QStringLiteral("src=\"%1\"").arg(stored)))
+                << result.body.toStdString();
+        }
         for (const char* gone : {"srcset", "data-src", "<source"})
             EXPECT_FALSE(result.body.contains(QLatin1String(gone))) << gone << "\n"
                                                                     << result.body.toStdString();
     }
+}
+
+// A <picture>'s sources for a dark scheme or a phone, before the one it shows, come as pictures
+// of their own beside it, hidden by their own style, with rules for the head that swap each in
+// where its media holds: the earlier source wins where two hold, as in a browser. Each keeps the
+// image's look but not its id, and takes its source's size; a source whose media the head cannot
+// carry as it stands, or that a desktop window meets, swaps nothing in.
+TEST_F(ImportedPictures, APicturesSourcesForOtherWindowsAreSwappedInByTheirMedia)
+{
+    for (const char* name : {"logo", "dark", "phone", "wide"})
+        Serve(QStringLiteral("/news/p/%1.png").arg(QLatin1String(name)),
+              NumberedPicture(int(qHash(name) % 20) + 1), "image/png");
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(
+        QStringLiteral(
+            "<html><head><style>.logo { display:block }</style></head><body><picture>"
+            "<source media=\"(prefers-color-scheme: dark)\" srcset=\"p/dark.png\">"
+            "<source media=\"(max-width: 480px)\" srcset=\"p/phone.png\" width=\"150\" height=\"45\">"
+            "<source media=\"(max-width: 400px) { } body { color:red\" srcset=\"p/wide.png\">"
+            "<source media=\"(min-width: 700px)\" srcset=\"p/wide.png\">"
+            "<img id=\"brand\" class=\"logo\" src=\"p/logo.png\" width=\"200\" height=\"60\" alt=\"Brand\">"
+            "</picture></body></html>"),
+        Base(), result));
+    EXPECT_EQ(result.resources.size(), 3u) << "the logo and the two it swaps";
+    EXPECT_EQ(result.body.count(QLatin1String("<img")), 3) << result.body.toStdString();
+    for (const char* classes : {"class=\"logo kv-picture-1\"", "class=\"logo kv-picture-1 kv-picture-1-1\"",
+                                "class=\"logo kv-picture-1 kv-picture-1-2\""})
+        EXPECT_EQ(result.body.count(QLatin1String(classes)), 1) << classes << "\n"
+                                                                << result.body.toStdString();
+    EXPECT_EQ(result.body.count(QLatin1String("style=\"display:none;\"")), 2) << result.body.toStdString();
+    EXPECT_EQ(result.body.count(QLatin1String("id=\"brand\"")), 1);
+    EXPECT_TRUE(result.body.contains(QLatin1String("width=\"150\" height=\"45\"")));
+    EXPECT_TRUE(result.pageSheet.endsWith(QStringLiteral(
+        "@media (max-width: 480px) { .kv-picture-1 { display:none !important; } .kv-picture-1-2 "
+        "{ display:block !important; } }\n"
+        "@media (prefers-color-scheme: dark) { .kv-picture-1 { display:none !important; } "
+        ".kv-picture-1-1 { display:block !important; } }\n")))
+        << result.pageSheet.toStdString();
+    EXPECT_FALSE(result.pageSheet.contains(QLatin1String("color:red")));
 }
 
 // A candidate that cannot be taken is named as every other picture is, and keeps its whole

@@ -890,6 +890,11 @@ TEST(WebPageImportStyle, TheRootsLookReachesTheBody)
          "margin:8px;font-size:16px;"},
         {"the body's relative size against the root's", "html { font-size:62.5% } body { font-size:150% }",
          "", "margin:8px;font-size:15px;"},
+        {"the root's size in its font shorthand, which rem counts in",
+         "html { font:italic 62.5%/1.4 Georgia, serif } h1 { font-size:3rem } body { font-size:1.6rem }", "",
+         "margin:8px;font:italic 10px/1.4 Georgia, serif;font-size:16px;"},
+        {"the body's shorthand size against the root's",
+         "html { font:62.5% Georgia } body { font:150% Arial }", "", "margin:8px;font:15px Arial;"},
         {"custom properties by value",
          ":root { --ink:#123456; --face:Verdana, sans-serif } body { color:var(--ink); "
          "font-family:var(--face); word-spacing:var(--gap, 2px) }",
@@ -975,4 +980,39 @@ TEST(WebPageImportStyle, TheBodysLinksSchemeAndClassesComeWithItsLook)
     EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Own")),
               QStringLiteral("<p class=\"note\" style=\"color:#333333 !important;\">"));
     EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Note")), QStringLiteral("<p class=\"note\">"));
+}
+
+// Custom properties that the root takes in a dark scheme's block reach, in that block, what the
+// page colours by them: each group of elements that agree gets a class and a rule of the block, the
+// body a rule of its own, and the block's own rules take the block's values. The light values stay
+// in the elements; the root's custom properties go.
+TEST(WebPageImportStyle, CustomPropertiesOfADarkBlockReachWhatUsesThem)
+{
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(
+        QStringLiteral("<!DOCTYPE html><html><head><style>"
+                       ":root { --fg:#222222; --bg:#ffffff; --line:1px }"
+                       "@media (prefers-color-scheme: dark) { :root { --fg:#eeeeee; --bg:#111111 }"
+                       " .card { border-color:var(--fg) } }"
+                       "body { color:var(--fg); background:var(--bg) } .tag { color:var(--fg) }"
+                       ".rule { border-top:var(--line) solid var(--fg) } .fixed { color:#555555 }"
+                       "</style></head><body><p class=\"tag\">One</p><p class=\"tag\">Two</p>"
+                       "<p class=\"rule\">Three</p><p class=\"fixed\">Four</p><div class=\"card\">Five</div>"
+                       "</body></html>"),
+        NoServer, result));
+    const QString dark = QStringLiteral("@media (prefers-color-scheme: dark) { ");
+    for (const QString& rule : {dark + "body { color:#eeeeee !important;background:#111111 !important; } }",
+                                dark + ".kv-scheme-1 { color:#eeeeee !important; } }",
+                                dark + ".kv-scheme-2 { border-top:1px solid #eeeeee !important; } }",
+                                dark + ".card { border-color:#eeeeee !important; } }"})
+        EXPECT_TRUE(result.pageSheet.contains(rule)) << rule.toStdString() << "\n"
+                                                     << result.pageSheet.toStdString();
+    EXPECT_FALSE(result.pageSheet.contains(QLatin1String("--"))) << result.pageSheet.toStdString();
+    EXPECT_EQ(HoldingTag(result.body, QStringLiteral("One")),
+              QStringLiteral("<p class=\"tag kv-scheme-1\" style=\"color:#222222;\">"));
+    EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Two")), HoldingTag(result.body, QStringLiteral("One")));
+    EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Three")),
+              QStringLiteral("<p class=\"rule kv-scheme-2\" style=\"border-top:1px solid #222222;\">"));
+    EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Four")),
+              QStringLiteral("<p class=\"fixed\" style=\"color:#555555;\">"));
 }
