@@ -1,11 +1,13 @@
 #include "webimport/RootRelativeValues.h"
 
+#include "base/TextHelpers.h"
 #include "x2/CssReader.h"
 #include "x2/X2CssParser.h"
 #include "x2/X2Element.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -19,12 +21,55 @@ bool IsCustomProperty(const QString& name)
     return name.startsWith(QLatin1String("--"));
 }
 
+QChar AsciiLowerCharacter(QChar c)
+{
+    return IsAsciiLetter(c) ? QChar(c.unicode() | 0x20) : c;
+}
+
+// Where the word stands in the text at or after the start, in any ASCII letter case, as CSS
+// reads its functions and units; -1 where it does not.
+qsizetype IndexOfAscii(QStringView text, QLatin1String lowerWord, qsizetype from = 0)
+{
+    for (qsizetype at = std::max<qsizetype>(from, 0); at + lowerWord.size() <= text.size(); ++at)
+    {
+        qsizetype i = 0;
+        while (i < lowerWord.size() && AsciiLowerCharacter(text[at + i]) == QLatin1Char(lowerWord[i]))
+            ++i;
+        if (i == lowerWord.size())
+            return at;
+    }
+    return -1;
+}
+
+bool IsWordCharacter(QChar c)
+{
+    return IsAsciiLetterOrDigit(c) || c == u'_';
+}
+
+// The number that ends where the unit begins ("-1.5" of "-1.5rem"): its start, or none where
+// the unit follows no number of its own ("x1rem", "1.2.3rem").
+std::optional<qsizetype> NumberBefore(QStringView value, qsizetype unit)
+{
+    qsizetype start = unit;
+    int dots = 0;
+    while (start > 0 && (IsAsciiDigit(value[start - 1]) || value[start - 1] == u'.'))
+        dots += value[--start] == u'.' ? 1 : 0;
+    if (start == unit || dots > 1 || !IsAsciiDigit(value[unit - 1]))
+        return std::nullopt;
+    if (start > 0 && value[start - 1] == u'-')
+        --start;
+    if (start > 0 &&
+        (IsWordCharacter(value[start - 1]) || value[start - 1] == u'.' || value[start - 1] == u'-'))
+        return std::nullopt;
+    return start;
+}
+
 bool ResolveVariables(QString& value, const QHash<QString, QString>& variables, int depth)
 {
     if (depth > MaxVariableDepth)
         return false;
-    for (qsizetype at = value.indexOf(QLatin1String("var("), 0, Qt::CaseInsensitive); at >= 0;
-         at = value.indexOf(QLatin1String("var("), at, Qt::CaseInsensitive))
+    for (qsizetype at = IndexOfAscii(value, QLatin1String("var(")); at >= 0;
+         at = IndexOfAscii(value, QLatin1String("var("), at))
     {
         // A var() the end of the value leaves open runs to it.
         qsizetype close = CssClosingParenthesis(value, at + 3);
@@ -143,21 +188,25 @@ public:
     }
 
     // The custom properties an element inherits, and those it inherits where each set holds.
-    void Visit(CX2Element& node, QHash<QString, QString> variables, std::vector<QHash<QString, QString>> sets,
-               int depth)
+    void Visit(CX2Element& node, QHash<QString, QString> variables,
+               const std::vector<QHash<QString, QString>>& sets, int depth)
     {
-        if (node.GetKind() == CX2Element::Element)
-            ResolveElement(node, variables, sets, depth);
+        // The sets are copied only for an element that changes them.
+        std::vector<QHash<QString, QString>> ownSets;
+        const bool ownSetsMade =
+            node.GetKind() == CX2Element::Element && ResolveElement(node, variables, sets, ownSets, depth);
         for (int i = 0; i < node.GetChildCount(); ++i)
-            Visit(*node.GetChild(i), variables, sets,
+            Visit(*node.GetChild(i), variables, ownSetsMade ? ownSets : sets,
                   node.GetKind() == CX2Element::Element ? depth + 1 : depth);
     }
 
     RootValues Root() const { return m_root; }
 
 private:
-    void ResolveElement(CX2Element& element, QHash<QString, QString>& variables,
-                        std::vector<QHash<QString, QString>>& sets, int depth)
+    // True when the element changes the sets: they are then its own.
+    bool ResolveElement(CX2Element& element, QHash<QString, QString>& variables,
+                        const std::vector<QHash<QString, QString>>& inheritedSets,
+                        std::vector<QHash<QString, QString>>& ownSets, int depth)
     {
         const QString written = element.GetAttributeValue(QStringLiteral("style"));
         const bool isRoot = depth == 0 && element.GetName() == QLatin1String("html");
@@ -165,18 +214,22 @@ private:
         const bool quirksTable =
             m_mode == DocumentMode::Quirks && element.GetName() == QLatin1String("table");
         if (!quirksTable && !written.contains(QLatin1String("--")) &&
-            !written.contains(QLatin1String("var("), Qt::CaseInsensitive) &&
-            !written.contains(QLatin1String("rem"), Qt::CaseInsensitive) && !isRoot && !isBody)
-            return;
+            IndexOfAscii(written, QLatin1String("var(")) < 0 &&
+            IndexOfAscii(written, QLatin1String("rem")) < 0 && !isRoot && !isBody)
+            return false;
         CX2StyleSheet style;
         CX2CssParser().ParseDeclarations(written, style);
+        const bool setsChange = !inheritedSets.empty() && (isRoot || written.contains(QLatin1String("--")));
+        if (setsChange)
+            ownSets = inheritedSets;
+        const std::vector<QHash<QString, QString>>& sets = setsChange ? ownSets : inheritedSets;
         for (int i = 0; i < style.GetDeclarationCount(); ++i)
         {
             const CX2CssDeclaration& declaration = style.GetDeclaration(i);
             if (IsCustomProperty(declaration.name))
             {
                 DefineVariable(declaration, variables);
-                for (QHash<QString, QString>& set : sets)
+                for (QHash<QString, QString>& set : ownSets)
                     DefineVariable(declaration, set);
             }
         }
@@ -184,21 +237,21 @@ private:
         {
             for (std::size_t k = 0; k < sets.size(); ++k)
             {
-                sets[k] = variables;
+                ownSets[k] = variables;
                 for (auto given = m_rootSets[k].begin(); given != m_rootSets[k].end(); ++given)
-                    DefineVariable({0, given.value(), given.key()}, sets[k]);
+                    DefineVariable({0, given.value(), given.key()}, ownSets[k]);
             }
         }
         // The root's own rem and percentages count in a browser's size; the rest of it in its own.
         if (isRoot)
             m_root.fontPixels = RootFontPixels(style, variables);
         CX2StyleSheet resolved;
-        std::vector<PropertyValues> valuesInSets(sets.size());
+        std::vector<PropertyValues> valuesInSets;
         for (int i = 0; i < style.GetDeclarationCount(); ++i)
         {
             CX2CssDeclaration declaration = style.GetDeclaration(i);
             if (!IsCustomProperty(declaration.name) &&
-                declaration.value.contains(QLatin1String("var("), Qt::CaseInsensitive))
+                IndexOfAscii(declaration.value, QLatin1String("var(")) >= 0)
                 NoteValuesInSets(declaration, variables, sets, valuesInSets);
             const std::optional<std::pair<qsizetype, qsizetype>> sizeAt =
                 isRoot || isBody ? FontSizeAt(declaration) : std::nullopt;
@@ -212,7 +265,7 @@ private:
         }
         if (isRoot)
             m_root.variables = variables;
-        for (std::size_t k = 0; k < sets.size(); ++k)
+        for (std::size_t k = 0; k < valuesInSets.size(); ++k)
         {
             if (!valuesInSets[k].empty())
                 m_root.valuesBySet[k].emplace_back(&element, std::move(valuesInSets[k]));
@@ -224,6 +277,7 @@ private:
             element.RemoveAttribute(element.FindAttribute(QStringLiteral("style")));
         else if (text != written)
             element.SetAttribute(QStringLiteral("style"), text);
+        return setsChange;
     }
 
     // The size of the root's font, by the last of its declarations that gives one.
@@ -268,6 +322,9 @@ private:
                           const std::vector<QHash<QString, QString>>& sets,
                           std::vector<PropertyValues>& valuesInSets) const
     {
+        if (sets.empty())
+            return;
+        valuesInSets.resize(sets.size());
         QString here = declaration.value;
         const bool holdsHere = ResolveRootRelativeValue(here, variables, m_root.fontPixels);
         for (std::size_t k = 0; k < sets.size(); ++k)
@@ -288,19 +345,22 @@ bool ResolveRootRelativeValue(QString& value, const QHash<QString, QString>& var
 {
     if (!ResolveVariables(value, variables, 0))
         return false;
-    if (!value.contains(QLatin1String("rem"), Qt::CaseInsensitive))
+    qsizetype unit = IndexOfAscii(value, QLatin1String("rem"));
+    if (unit < 0)
         return true;
-    static const QRegularExpression rem(QStringLiteral("(?<![\\w.-])(-?[0-9]*\\.?[0-9]+)rem\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
     QString resolved;
     qsizetype last = 0;
-    for (const QRegularExpressionMatch& match : rem.globalMatch(value))
+    for (; unit >= 0; unit = IndexOfAscii(value, QLatin1String("rem"), unit + 3))
     {
-        resolved += value.mid(last, match.capturedStart() - last);
-        resolved += PixelsText(match.captured(1).toDouble() * rootPixels);
-        last = match.capturedEnd();
+        const std::optional<qsizetype> number = NumberBefore(value, unit);
+        if (!number || *number < last || (unit + 3 < value.size() && IsWordCharacter(value[unit + 3])))
+            continue;
+        resolved += QStringView(value).mid(last, *number - last);
+        resolved += PixelsText(QStringView(value).mid(*number, unit - *number).toDouble() * rootPixels);
+        last = unit + 3;
     }
-    value = resolved + value.mid(last);
+    resolved += QStringView(value).mid(last);
+    value = resolved;
     return true;
 }
 
@@ -308,6 +368,7 @@ RootValues ResolveRootRelativeValues(CX2Element& root, DocumentMode mode,
                                      const std::vector<QHash<QString, QString>>& rootSets)
 {
     CRootRelativeResolver resolver(mode, rootSets);
-    resolver.Visit(root, {}, std::vector<QHash<QString, QString>>(rootSets.size()), 0);
+    const std::vector<QHash<QString, QString>> sets(rootSets.size());
+    resolver.Visit(root, {}, sets, 0);
     return resolver.Root();
 }

@@ -50,11 +50,40 @@ bool PartSelects(const CCssRuleMatch::Part& part, const CCssRuleMatch::Subject& 
                        { return AttributeHolds(condition, *subject.element); });
 }
 
-void AddFiled(const QHash<QString, std::vector<int>>& filed, const QString& key, std::vector<int>& found)
+// Counts the lists it adds: each is in the order in which its rules win, so that one list alone
+// needs no sorting.
+void AddFiled(const QHash<QString, std::vector<int>>& filed, const QString& key, std::vector<int>& found,
+              int& lists)
 {
     const auto rules = filed.constFind(key);
-    if (rules != filed.constEnd())
-        found.insert(found.end(), rules->begin(), rules->end());
+    if (rules == filed.constEnd() || rules->empty())
+        return;
+    found.insert(found.end(), rules->begin(), rules->end());
+    ++lists;
+}
+
+// The kinds of key an ancestor is filtered by, each hashed apart.
+enum AncestorKeyKind : std::size_t
+{
+    IdKey = 1,
+    ClassKey,
+    NameKey,
+};
+
+std::size_t AncestorKey(const QString& key, AncestorKeyKind kind)
+{
+    return qHash(key, kind);
+}
+
+std::optional<std::size_t> AncestorKeyOf(const CCssRuleMatch::Part& part)
+{
+    if (!part.id.isEmpty())
+        return AncestorKey(part.id, IdKey);
+    if (!part.classes.isEmpty())
+        return AncestorKey(part.classes.back(), ClassKey);
+    if (!part.element.isEmpty())
+        return AncestorKey(part.element, NameKey);
+    return std::nullopt;
 }
 } // namespace
 
@@ -153,7 +182,8 @@ CCssRuleMatch::CCssRuleMatch(std::vector<const CX2StyleSheet*> rules, DocumentMo
                                                                          : part.element;
             rule.parts.push_back({element, Comparable(part.id),
                                   Comparable(part.className).split(u'.', Qt::SkipEmptyParts), part.attributes,
-                                  root});
+                                  root, std::nullopt});
+            rule.parts.back().ancestorKey = AncestorKeyOf(rule.parts.back());
         }
         const Part& last = rule.parts.back();
         const int position = int(m_rules.size());
@@ -184,23 +214,46 @@ QString CCssRuleMatch::Comparable(const QString& name) const
 std::vector<int> CCssRuleMatch::Candidates(const Subject& subject) const
 {
     std::vector<int> found = m_anyElement;
+    int lists = found.empty() ? 0 : 1;
     if (!subject.id.isEmpty())
-        AddFiled(m_byId, subject.id, found);
+        AddFiled(m_byId, subject.id, found, lists);
     for (const QString& name : subject.classes)
-        AddFiled(m_byClass, name, found);
-    AddFiled(m_byElement, subject.name, found);
-    // A class named twice in the list files its rules twice.
+        AddFiled(m_byClass, name, found, lists);
+    AddFiled(m_byElement, subject.name, found, lists);
+    if (lists < 2)
+        return found;
     std::sort(found.begin(), found.end());
+    // A class named twice in the list files its rules twice.
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
+}
+
+void CCssRuleMatch::AncestorKeys::Count(const Subject& subject, int change)
+{
+    if (!subject.id.isEmpty())
+        counts[AncestorKey(subject.id, IdKey) % Size] += change;
+    for (const QString& name : subject.classes)
+        counts[AncestorKey(name, ClassKey) % Size] += change;
+    counts[AncestorKey(subject.name, NameKey) % Size] += change;
+}
+
+bool CCssRuleMatch::AncestorKeys::MayHold(const Part& part) const
+{
+    return !part.ancestorKey || counts[*part.ancestorKey % Size] > 0;
 }
 
 // The parts before the last stand for ancestors in their order, at any depth: taking for each
 // part, from the last, the nearest ancestor above the one the next part took finds them whenever
 // they are there.
-bool CCssRuleMatch::Selects(const Rule& rule, const Subject& subject,
-                            const std::vector<Subject>& ancestors) const
+bool CCssRuleMatch::Selects(const Rule& rule, const Subject& subject, const std::vector<Subject>& ancestors,
+                            const AncestorKeys& keys) const
 {
+    // What a part asks first of an ancestor, no ancestor has: the rule cannot select.
+    for (std::size_t i = 0; i + 1 < rule.parts.size(); ++i)
+    {
+        if (!keys.MayHold(rule.parts[i]))
+            return false;
+    }
     if (!PartSelects(rule.parts.back(), subject))
         return false;
     int part = int(rule.parts.size()) - 2;
@@ -212,7 +265,7 @@ bool CCssRuleMatch::Selects(const Rule& rule, const Subject& subject,
     return part < 0;
 }
 
-bool CCssRuleMatch::SelectUnder(CX2Element& node, std::vector<Subject>& ancestors,
+bool CCssRuleMatch::SelectUnder(CX2Element& node, std::vector<Subject>& ancestors, AncestorKeys& keys,
                                 const SelectedElement& selected, const std::function<bool()>& stopped) const
 {
     for (int i = 0; i < node.GetChildCount(); ++i)
@@ -220,7 +273,7 @@ bool CCssRuleMatch::SelectUnder(CX2Element& node, std::vector<Subject>& ancestor
         CX2Element& child = *node.GetChild(i);
         if (child.GetKind() != CX2Element::Element)
         {
-            if (!SelectUnder(child, ancestors, selected, stopped))
+            if (!SelectUnder(child, ancestors, keys, selected, stopped))
                 return false;
             continue;
         }
@@ -230,13 +283,15 @@ bool CCssRuleMatch::SelectUnder(CX2Element& node, std::vector<Subject>& ancestor
         std::vector<const CX2StyleSheet*> selecting;
         for (const int position : Candidates(subject))
         {
-            if (Selects(m_rules[size_t(position)], subject, ancestors))
+            if (Selects(m_rules[size_t(position)], subject, ancestors, keys))
                 selecting.push_back(m_rules[size_t(position)].sheet);
         }
         if (!selecting.empty())
             selected(child, selecting);
+        keys.Count(subject, 1);
         ancestors.push_back(std::move(subject));
-        const bool finished = SelectUnder(child, ancestors, selected, stopped);
+        const bool finished = SelectUnder(child, ancestors, keys, selected, stopped);
+        keys.Count(ancestors.back(), -1);
         ancestors.pop_back();
         if (!finished)
             return false;
@@ -248,7 +303,8 @@ void CCssRuleMatch::ForEachSelected(CX2Element& root, const SelectedElement& sel
                                     const std::function<bool()>& stopped) const
 {
     std::vector<Subject> ancestors;
-    SelectUnder(root, ancestors, selected, stopped);
+    AncestorKeys keys;
+    SelectUnder(root, ancestors, keys, selected, stopped);
 }
 
 QString CCssRuleMatch::ValueFor(const CX2Element& element, int property) const

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CX2Element;
@@ -68,6 +69,8 @@ public:
         QStringList classes;
         std::vector<CX2CssAttributeCondition> attributes;
         bool root;
+        // What it asks first of an ancestor, hashed: its id, else its last class, else its name.
+        std::optional<std::size_t> ancestorKey;
     };
 
 private:
@@ -77,14 +80,28 @@ private:
         std::vector<Part> parts;
     };
 
+    // The ids, classes and names of an element's ancestors, counted by their hashes: a rule whose
+    // part asks one that none has is passed over without a walk up the ancestors, as browsers
+    // filter them. Two keys may share a count; a key no ancestor has may then pass, never the
+    // other way round.
+    struct AncestorKeys
+    {
+        static constexpr std::size_t Size = 4096;
+        std::vector<int> counts = std::vector<int>(Size);
+
+        void Count(const Subject& subject, int change);
+        bool MayHold(const Part& part) const;
+    };
+
     Subject SubjectOf(const CX2Element& element, bool isRoot) const;
     // A class or id as it is compared: in quirks mode without its letter case.
     QString Comparable(const QString& name) const;
     // The rules that may select the subject, by their positions in the order in which they win.
     std::vector<int> Candidates(const Subject& subject) const;
-    bool Selects(const Rule& rule, const Subject& subject, const std::vector<Subject>& ancestors) const;
-    bool SelectUnder(CX2Element& node, std::vector<Subject>& ancestors, const SelectedElement& selected,
-                     const std::function<bool()>& stopped) const;
+    bool Selects(const Rule& rule, const Subject& subject, const std::vector<Subject>& ancestors,
+                 const AncestorKeys& keys) const;
+    bool SelectUnder(CX2Element& node, std::vector<Subject>& ancestors, AncestorKeys& keys,
+                     const SelectedElement& selected, const std::function<bool()>& stopped) const;
 
     const DocumentMode m_mode;
     std::vector<Rule> m_rules;

@@ -600,10 +600,10 @@ TEST_P(ImportedLetterLook, EveryParagraphHeadingAndTheBodyLookAsInTheOriginal)
 INSTANTIATE_TEST_SUITE_P(Letters, ImportedLetterLook, testing::ValuesIn(AllLetters()), LetterCaseName);
 
 // On a desktop and at a phone's width each picture of the view and the mail stands where the
-// original has it: the MJML e-mails stack their columns but keep a group of columns side by side,
-// the Foundation e-mail's frame narrows, the dark e-mail's phone rule stacks its own, and the
-// pictures of a page with a <base> come. The table goes to the test's record, and each page's
-// picture beside it.
+// original has it, and is the one the original shows: the MJML e-mails stack their columns but
+// keep a group of columns side by side, the Foundation e-mail's frame narrows, the dark e-mail's
+// phone rule stacks its own, a <picture> shows its phone source, and the pictures of a page with a
+// <base> come. The table goes to the test's record, and each page's picture beside it.
 TEST_P(ImportedLetterPictures, StandAsInTheOriginalOnADesktopAndAPhone)
 {
     const Letter& letter = *GetParam();
@@ -644,9 +644,10 @@ INSTANTIATE_TEST_SUITE_P(Letters, ImportedLetterPictures, testing::ValuesIn(Pict
                          LetterCaseName);
 
 // In a reader's dark scheme the view and the mail take the page's dark rules as the original
-// does: the same colours of the body, the card and the title, and the dark logo in place of the
-// light one; a letter without dark rules stays as it is. The engine reads the scheme once, when it
-// starts: ctest runs each case in a process of its own.
+// does: the same colours of the body, the card and the title, also where a dark block changes the
+// root's custom properties, and the dark logo in place of the light one, of a pair or of a
+// <picture>'s dark source; a letter without dark rules stays as it is. The engine reads the scheme once, when
+// it starts: ctest runs each case in a process of its own.
 TEST_P(ImportedLetterInTheDark, LooksAsTheOriginalInADarkScheme)
 {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --force-dark-mode");

@@ -6,6 +6,7 @@
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
 #include "webimport/PageLoadMessages.h"
+#include "webimport/RootRelativeValues.h"
 #include "webimport/WebPageImport.h"
 
 #include <gtest/gtest.h>
@@ -1015,4 +1016,34 @@ TEST(WebPageImportStyle, CustomPropertiesOfADarkBlockReachWhatUsesThem)
               QStringLiteral("<p class=\"rule kv-scheme-2\" style=\"border-top:1px solid #222222;\">"));
     EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Four")),
               QStringLiteral("<p class=\"fixed\" style=\"color:#555555;\">"));
+}
+
+// A rem counts in the root's size wherever a value gives one, in any letter case and with a sign;
+// a "rem" that is no unit of a number of its own stays, and a var() gives its property or its
+// fallback; one that names nothing and has none drops the declaration.
+TEST(WebPageImportStyle, RootRelativeValuesResolveAsABrowserReadsThem)
+{
+    const QHash<QString, QString> variables{{QStringLiteral("--gap"), QStringLiteral("1.5rem")},
+                                            {QStringLiteral("--ink"), QStringLiteral("#123456")}};
+    const struct
+    {
+        const char* value;
+        const char* resolved; // nullptr: the declaration is dropped
+    } cases[] = {
+        {"1.6rem", "16px"},
+        {"0 -.5rem 2REM", "0 -5px 20px"},
+        {"calc(100% - 1rem)", "calc(100% - 10px)"},
+        {"x1rem 1remx 1.2.3rem a-1rem", "x1rem 1remx 1.2.3rem a-1rem"},
+        {"url(a1rem.png) 1rem", "url(a1rem.png) 10px"},
+        {"var(--gap) solid VAR(--ink)", "15px solid #123456"},
+        {"var(--none, 2rem)", "20px"},
+        {"var(--none)", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        QString value = QLatin1String(c.value);
+        EXPECT_EQ(ResolveRootRelativeValue(value, variables, 10), c.resolved != nullptr) << c.value;
+        if (c.resolved)
+            EXPECT_EQ(value, QLatin1String(c.resolved)) << c.value;
+    }
 }

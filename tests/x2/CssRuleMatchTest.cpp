@@ -92,6 +92,11 @@ TEST(CssRuleMatch, SelectsByNameIdClassListAndAncestors)
          {"a{j:1;}", "[title = \"t\"]{k:1;}", "[data-block=hero] a{b:1;}", "a[href*=\"/files \" ]{e:1;}",
           "a[rel~=next]{f:1;}", "a[lang|=en]{g:1;}", "a[href^='HTTPS' i]{i:1;}",
           "a[href^='https:'][href$=\".pdf\"]{d:1;}"}},
+        {"ancestors by id, classes and the root, in the letter case of quirks mode",
+         ":root .Wrap #Box p{a:1} .wrap p{b:1} html body div p{c:1} .nowhere p{d:1} #box .wrap p{e:1}",
+         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><html><body><div class=\"wrap\">"
+         "<div id=\"box\"><p title=\"t\">x</p></div></div></body></html>",
+         {"html body div p{c:1;}", ".wrap p{b:1;}", ":root .Wrap #Box p{a:1;}"}},
         {"the root is the html element only, as specific as a class",
          ":root{a:1} html{a:2} :root p{b:1} html:root{c:1}",
          "<html title=\"t\"><body><p>x</p></body></html>",
