@@ -271,7 +271,6 @@ bool MediaQueryHolds(const QString& query)
 
 } // namespace
 
-// A comma-separated list of queries holds when one of them does; an empty list always holds.
 void AddClassName(CX2Element& element, const QString& name)
 {
     const QString classes = element.GetAttributeValue(QStringLiteral("class")).trimmed();
@@ -279,6 +278,7 @@ void AddClassName(CX2Element& element, const QString& name)
         element.SetAttribute(QStringLiteral("class"), classes.isEmpty() ? name : classes + u' ' + name);
 }
 
+// A comma-separated list of queries holds when one of them does; an empty list always holds.
 bool MediaListHolds(const QString& list)
 {
     const QString text = list.trimmed().toLower();
