@@ -4,6 +4,8 @@
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace
@@ -48,18 +50,6 @@ bool PartSelects(const CCssRuleMatch::Part& part, const CCssRuleMatch::Subject& 
            std::all_of(part.attributes.begin(), part.attributes.end(),
                        [&subject](const CX2CssAttributeCondition& condition)
                        { return AttributeHolds(condition, *subject.element); });
-}
-
-// Counts the lists it adds: each is in the order in which its rules win, so that one list alone
-// needs no sorting.
-void AddFiled(const QHash<QString, std::vector<int>>& filed, const QString& key, std::vector<int>& found,
-              int& lists)
-{
-    const auto rules = filed.constFind(key);
-    if (rules == filed.constEnd() || rules->empty())
-        return;
-    found.insert(found.end(), rules->begin(), rules->end());
-    ++lists;
 }
 
 // The kinds of key an ancestor is filtered by, each hashed apart.
@@ -213,13 +203,30 @@ QString CCssRuleMatch::Comparable(const QString& name) const
 
 std::vector<int> CCssRuleMatch::Candidates(const Subject& subject) const
 {
-    std::vector<int> found = m_anyElement;
-    int lists = found.empty() ? 0 : 1;
+    QVarLengthArray<const std::vector<int>*, 8> filed{&m_anyElement};
+    const auto find = [&filed](const QHash<QString, std::vector<int>>& by, const QString& key)
+    {
+        const auto rules = by.constFind(key);
+        if (rules != by.constEnd() && !rules->empty())
+            filed.push_back(&*rules);
+    };
     if (!subject.id.isEmpty())
-        AddFiled(m_byId, subject.id, found, lists);
+        find(m_byId, subject.id);
     for (const QString& name : subject.classes)
-        AddFiled(m_byClass, name, found, lists);
-    AddFiled(m_byElement, subject.name, found, lists);
+        find(m_byClass, name);
+    find(m_byElement, subject.name);
+    std::size_t size = 0;
+    for (const std::vector<int>* rules : filed)
+        size += rules->size();
+    std::vector<int> found;
+    found.reserve(size);
+    int lists = 0;
+    for (const std::vector<int>* rules : filed)
+    {
+        found.insert(found.end(), rules->begin(), rules->end());
+        lists += rules->empty() ? 0 : 1;
+    }
+    // Each list is in the order in which its rules win: one alone needs no sorting.
     if (lists < 2)
         return found;
     std::sort(found.begin(), found.end());
