@@ -48,8 +48,6 @@
 #include <time.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace
 {
 int g_watcherPipe = -1;
@@ -214,9 +212,8 @@ enum StacksOutcome
 // Runs the tool on the program and keeps its deadline: past it the tool is killed. The tool stops
 // every thread of the program while it reads them, the caller's too, so this runs in a child of
 // the program's, outside of what is stopped. Only calls safe after a fork run here.
-[[noreturn]] void KeepStacksDeadline(pid_t program, std::chrono::milliseconds allowed)
+[[noreturn]] void KeepStacksDeadline(pid_t program, const char* pid, std::chrono::milliseconds allowed)
 {
-    const std::string pid = std::to_string(program);
     const pid_t tool = ::fork();
     if (tool == 0)
     {
@@ -226,7 +223,7 @@ enum StacksOutcome
         // elfutils' eu-stack names the frames from the symbol tables as it walks them, in a
         // second where gdb took five to eight on two busy cores. A fixed environment: the
         // program's may be changing in another thread, and no symbol server is asked.
-        const char* argv[] = {"eu-stack", "-p", pid.c_str(), nullptr};
+        const char* argv[] = {"eu-stack", "-p", pid, nullptr};
         const char* environment[] = {"LC_ALL=C.UTF-8", nullptr};
         ::execve("/usr/bin/eu-stack", const_cast<char**>(argv), const_cast<char**>(environment));
         ::_exit(ToolMissing);
@@ -272,6 +269,7 @@ void DumpStacks(std::chrono::milliseconds allowed)
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t program = ::getpid();
+    const std::string pid = std::to_string(program);
     const pid_t keeper = ::fork();
     if (keeper < 0)
     {
@@ -279,7 +277,7 @@ void DumpStacks(std::chrono::milliseconds allowed)
         return;
     }
     if (keeper == 0)
-        KeepStacksDeadline(program, allowed);
+        KeepStacksDeadline(program, pid.c_str(), allowed);
     int status = 0;
     while (::waitpid(keeper, &status, 0) < 0 && errno == EINTR)
     {
