@@ -47,7 +47,7 @@ inline std::optional<QVariant> PageAnswer(QWebEnginePage* page, const QString& s
     {
         QEventLoop loop;
         answer->loop = &loop;
-        QTimer::singleShot(share, &loop,
+        QTimer::singleShot(share, Qt::PreciseTimer, &loop,
                            [&loop]
                            {
                                loop.quit();
