@@ -19,6 +19,10 @@ endfunction()
 
 # Put before the command of every test case: the case's clock starts before its X server, bus or program.
 set(KV_CASE_CLOCK ${CMAKE_SOURCE_DIR}/tests/case-clock)
+# ctest's time-out of a case in seconds, which the case is told as KV_CASE_TIMEOUT: its bound, three
+# quarters of it, and its end with stacks before it count from there (tests/CaseWatch.cpp). One
+# figure for both, so that they never part.
+set(KV_CASE_TIMEOUT 120)
 
 # kv_add_test_folder(name [NO_DISPLAY] LIBS...): one GoogleTest program from the sources of the
 # current test folder, registered with ctest case by case. Tests run with a pinned locale and zone
@@ -43,9 +47,9 @@ function(kv_add_test_folder name)
   # ctest cannot hand a list of variables through discovered test properties, so every test
   # program starts under env with the pinned values instead; KV_CASE_TIMEOUT is ctest's time-out
   # below, whose clock tests/case-clock starts before anything of the case (tests/CaseWatch.cpp).
-  set(environment "${KV_CASE_CLOCK};env;LC_ALL=C.UTF-8;TZ=Europe/Berlin;KV_CASE_TIMEOUT=120;QT_QPA_PLATFORM=offscreen")
+  set(environment "${KV_CASE_CLOCK};env;LC_ALL=C.UTF-8;TZ=Europe/Berlin;KV_CASE_TIMEOUT=${KV_CASE_TIMEOUT};QT_QPA_PLATFORM=offscreen")
   if(TEST_NO_DISPLAY)
-    set(environment "${KV_CASE_CLOCK};env;-u;QT_QPA_PLATFORM;LC_ALL=C.UTF-8;TZ=Europe/Berlin;KV_CASE_TIMEOUT=120")
+    set(environment "${KV_CASE_CLOCK};env;-u;QT_QPA_PLATFORM;LC_ALL=C.UTF-8;TZ=Europe/Berlin;KV_CASE_TIMEOUT=${KV_CASE_TIMEOUT}")
   endif()
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${environment}")
   # The cases are found once the folder's CMakeLists has been read, so that those registered on
@@ -93,7 +97,7 @@ function(_kv_discover_tests name)
   list(JOIN on_x ":" excluded)
   set(filter "-${excluded}")
   gtest_discover_tests(${name} TEST_FILTER "${filter}" DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED kv_test_processes)
+                       PROPERTIES TIMEOUT ${KV_CASE_TIMEOUT} FIXTURES_REQUIRED kv_test_processes)
 endfunction()
 
 # kv_add_test_on_x(program CASE [TIMEOUT seconds] [NEEDS tools...] [SCALE percent SCREEN WxH]

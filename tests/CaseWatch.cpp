@@ -9,7 +9,7 @@
 //   time-out (KV_CASE_TIMEOUT, seconds, set where ctest's time-out is), counted from the start of
 //   the case's process tree (tests/case-clock). At the bound a modal window still open fails the
 //   case and closes. A thread of its own ends a program that never reached its case, or whose
-//   case still runs at its bound, with its message and the stacks of its threads (through gdb,
+//   case still runs at its bound, with its message and the stacks of its threads (through eu-stack,
 //   within a deadline), and a program still running near the time-out after its case.
 // - Every process a test starts carries KV_TEST_SUITE (the build folder) in its environment, and
 //   every peer group has a file in <build folder>/test-peer-groups while it is listed, so that
@@ -47,8 +47,6 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -186,37 +184,92 @@ void Tell(char sign, pid_t group)
     std::ignore = ::write(g_watcherPipe, line.data(), line.size());
 }
 
-// Prints the stacks of the program's threads once, through gdb, on standard error where ctest
-// shows it. gdb stops every thread of the program while it reads them, the caller's too, so the
-// deadline is kept by a child of the program's, outside of what gdb stops: past the deadline it
-// kills gdb and lets the program go on. Only calls safe after a fork run in the child.
+// The program's threads by id and name, for reading the stacks: the case's own thread has the
+// program's id.
+void PrintThreads()
+{
+    std::string list;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        list += (list.empty() ? "" : ", ") + task.path().filename().string() + ' ' + name;
+    }
+    std::fprintf(stderr, "*** Threads: %s\n", list.c_str());
+}
+
+// How the keeper of the stacks' tool ended.
+enum StacksOutcome
+{
+    StacksPrinted = 0,
+    ToolFailed = 2,
+    PastDeadline = 3,
+    ToolMissing = 127,
+};
+
+// Runs the tool on the program and keeps its deadline: past it the tool is killed. The tool stops
+// every thread of the program while it reads them, the caller's too, so this runs in a child of
+// the program's, outside of what is stopped. Only calls safe after a fork run here.
+[[noreturn]] void KeepStacksDeadline(pid_t program, const char* pid, std::chrono::milliseconds allowed)
+{
+    const pid_t tool = ::fork();
+    if (tool == 0)
+    {
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        ::dup2(2, 1);
+        // elfutils' eu-stack names the frames from the symbol tables as it walks them, in a
+        // second where gdb took five to eight on two busy cores. A fixed environment: the
+        // program's may be changing in another thread, and no symbol server is asked.
+        const char* argv[] = {"eu-stack", "-p", pid, nullptr};
+        const char* environment[] = {"LC_ALL=C.UTF-8", nullptr};
+        ::execve("/usr/bin/eu-stack", const_cast<char**>(argv), const_cast<char**>(environment));
+        ::_exit(ToolMissing);
+    }
+    timespec now{};
+    const auto milliseconds = [&]
+    {
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+    };
+    const long long deadline = milliseconds() + allowed.count();
+    int status = 0;
+    bool ended = tool < 0;
+    while (!ended && milliseconds() < deadline)
+    {
+        ended = ::waitpid(tool, &status, WNOHANG) == tool;
+        if (!ended)
+            Pause(20);
+    }
+    if (!ended)
+    {
+        ::kill(tool, SIGKILL);
+        ::waitpid(tool, nullptr, 0);
+        // A tracer killed while it held the program leaves its threads stopped.
+        ::kill(program, SIGCONT);
+        ::_exit(PastDeadline);
+    }
+    if (tool < 0 || !WIFEXITED(status))
+        ::_exit(ToolFailed);
+    // 1: some frames could not be walked, the others are there.
+    const int code = WEXITSTATUS(status);
+    ::_exit(code <= 1 ? StacksPrinted : code == ToolMissing ? ToolMissing : ToolFailed);
+}
+
+// Prints the stacks of the program's threads once, on standard error where ctest shows it, within
+// the time allowed.
 void DumpStacks(std::chrono::milliseconds allowed)
 {
     static std::atomic<bool> taken{false};
     if (taken.exchange(true))
         return;
+    PrintThreads();
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t program = ::getpid();
     const std::string pid = std::to_string(program);
-    // The symbols of the libraries the program's own stacks run through, not those of the web
-    // engine (150 MB), whose reading took most of gdb's time on a busy machine.
-    // clang-format off
-    const char* argv[] = {"gdb", "-p", pid.c_str(), "-batch", "-nx",
-                          "-iex", "set debuginfod enabled off",
-                          "-iex", "set auto-load off",
-                          "-iex", "set auto-solib-add off",
-                          "-ex", "sharedlibrary /libc\\.",
-                          "-ex", "sharedlibrary /libstdc",
-                          "-ex", "sharedlibrary /libglib-2",
-                          "-ex", "sharedlibrary /libQt6Core\\.",
-                          "-ex", "sharedlibrary /libQt6Gui\\.",
-                          "-ex", "sharedlibrary /libQt6Widgets\\.",
-                          "-ex", "sharedlibrary /libQt6Network\\.",
-                          "-ex", "sharedlibrary /libQt6Test\\.",
-                          "-ex", "thread apply all bt",
-                          nullptr};
-    // clang-format on
     const pid_t keeper = ::fork();
     if (keeper < 0)
     {
@@ -224,44 +277,19 @@ void DumpStacks(std::chrono::milliseconds allowed)
         return;
     }
     if (keeper == 0)
-    {
-        const pid_t gdb = ::fork();
-        if (gdb == 0)
-        {
-            const int null = ::open("/dev/null", O_RDONLY);
-            ::dup2(null, 0);
-            ::dup2(2, 1);
-            ::execve("/usr/bin/gdb", const_cast<char**>(argv), environ);
-            ::_exit(127);
-        }
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const long long deadline = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + allowed.count();
-        int status = 0;
-        bool ended = gdb < 0;
-        while (!ended && now.tv_sec * 1000LL + now.tv_nsec / 1000000 < deadline)
-        {
-            ended = ::waitpid(gdb, &status, WNOHANG) == gdb;
-            if (!ended)
-                Pause(50);
-            ::clock_gettime(CLOCK_MONOTONIC, &now);
-        }
-        if (!ended)
-        {
-            ::kill(gdb, SIGKILL);
-            ::waitpid(gdb, nullptr, 0);
-        }
-        // A tracer killed while it held the program leaves its threads stopped.
-        ::kill(program, SIGCONT);
-        ::_exit(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
-    }
+        KeepStacksDeadline(program, pid.c_str(), allowed);
     int status = 0;
     while (::waitpid(keeper, &status, 0) < 0 && errno == EINTR)
     {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "*** gdb gave no stacks within %lld s\n",
+    const int outcome = WIFEXITED(status) ? WEXITSTATUS(status) : ToolFailed;
+    if (outcome == PastDeadline)
+        std::fprintf(stderr, "*** eu-stack gave no stacks within %lld s: ended\n",
                      static_cast<long long>(allowed.count() / 1000));
+    else if (outcome == ToolMissing)
+        std::fprintf(stderr, "*** no stacks: /usr/bin/eu-stack (elfutils) is missing\n");
+    else if (outcome != StacksPrinted)
+        std::fprintf(stderr, "*** eu-stack could not read the stacks\n");
 }
 
 // Starts each case's bound, and at its end runs the check of a modal window nobody answered. The
@@ -313,7 +341,7 @@ class ClockWatch : public testing::EmptyTestEventListener
 public:
     explicit ClockWatch(std::chrono::milliseconds timeout) : m_timeout(timeout), m_bound(CaseBound::Bound())
     {
-        // gdb runs as our grandchild, which a restricted ptrace scope lets attach only when asked.
+        // eu-stack runs as our grandchild, which a restricted ptrace scope lets attach only when asked.
         ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
         // The clock reads the environment, which the main thread changes as the program starts
         // (the test home's folders) and a read beside a change may meet freed memory: it is read
@@ -388,8 +416,9 @@ private:
     // Whether a case past its bound has said where it stood.
     bool Reported() const { return m_phase == Phase::InCase && CaseBound::BoundReported(); }
 
-    // The time after the bound that the case's own thread has to report the failure of its wait.
-    std::chrono::milliseconds Grace() const { return (m_timeout - m_bound) / 15; }
+    // The time after the bound that the case's own thread has to report the failure of its wait:
+    // on busy cores its way back from a page's answer took seconds. The stacks take one or two.
+    std::chrono::milliseconds Grace() const { return (m_timeout - m_bound) / 5; }
 
     // When the phase is looked at, from the start of the case's clock.
     std::chrono::milliseconds NextCheck() const
@@ -411,6 +440,8 @@ private:
         const Phase phase = m_phase;
         const std::string name = m_name;
         lock.unlock();
+        // What the case's own thread printed comes before the watch's words.
+        std::fflush(stdout);
         switch (phase)
         {
         case Phase::BeforeCase:

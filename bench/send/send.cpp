@@ -147,7 +147,7 @@ void RunSend(benchmark::State& state, ndb::CNdbNewsletter& newsletter, int worke
         QElapsedTimer timer;
         timer.start();
         const std::clock_t cpu = std::clock();
-        if (!SendTest::SendAndWait(*engine, newsletter, users, 600))
+        if (!SendTest::SendAndWait(*engine, newsletter, users))
             Fail(state, "the send did not end");
         Report(state, int(users.size()), timer.elapsed() / 1000.0,
                double(std::clock() - cpu) / CLOCKS_PER_SEC, workers);
@@ -619,7 +619,7 @@ void DirectSendAgainstSmtpSource(benchmark::State& state)
         const auto engine = std::make_shared<CKVSmtpServer>();
         const auto users = SendTest::AllUsers(*newsletter);
         const double cpu = ProcessCpuSeconds();
-        const bool ended = SendTest::SendAndWait(*engine, *newsletter, users, 600);
+        const bool ended = SendTest::SendAndWait(*engine, *newsletter, users);
         const auto outcomes = engine->GetOutcomes();
         const bool delivered = ended && std::all_of(outcomes.begin(), outcomes.end(),
                                                     [](const CKVSmtpServer::Outcome& outcome)

@@ -117,7 +117,7 @@ TEST_P(RelayedSendEnded, TheNextSendAsksAboutTheRecipientInDoubtAndMailsNobodyTw
         QProcess program;
         PeerGroupGuard group;
         ASSERT_TRUE(StartSending(program, group, path));
-        ASSERT_TRUE(relay.WaitUntilHeld(120000)) << "the message to hold never came";
+        ASSERT_TRUE(relay.WaitUntilHeld()) << "the message to hold never came";
         ASSERT_TRUE(EndsAsAsked(program, GetParam(), ownDisplay ? &*ownDisplay : nullptr));
     }
     const std::map<QString, int> before = CopiesOn({&relay});
@@ -206,7 +206,7 @@ TEST_F(DirectSendCrashed, TheNextSendMailsNobodyTwice)
         QProcess program;
         PeerGroupGuard group;
         ASSERT_TRUE(StartSending(program, group, path));
-        ASSERT_TRUE(two.WaitUntilHeld(180000)) << "the message to hold never came";
+        ASSERT_TRUE(two.WaitUntilHeld()) << "the message to hold never came";
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
         ASSERT_TRUE(WaitForEnd(program));
     }

@@ -5,6 +5,8 @@
 #include "ndb/NdbLogEntry.h"
 #include "ndb/NdbSendJournal.h"
 #include "support/CaseWait.h"
+#include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -351,7 +353,7 @@ TEST_F(DocumentCommands, AFailedSaveNamesTheFileAndTheReason)
 TEST_F(DocumentCommands, SavingAProtectedFileSaysTheFileIsProtected)
 {
     const auto setImmutable = [&](bool on) {
-        return QProcess::execute(QStringLiteral("chattr"), {on ? "+i" : "-i", m_path}) == 0;
+        return RunProgram(SystemProgram(QStringLiteral("chattr")), {on ? "+i" : "-i", m_path}).exitCode == 0;
     };
     if (!setImmutable(true))
         GTEST_SKIP() << "marking a file immutable needs the right to, which this account lacks";
@@ -363,7 +365,7 @@ TEST_F(DocumentCommands, SavingAProtectedFileSaysTheFileIsProtected)
     ModalScript answers;
     answers.Box("OK").Start();
     ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Save"}));
-    EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
     EXPECT_EQ(answers.boxTexts, QStringList{"Can't save newsletter!\n\nThe file " + m_path +
                                             " could not be written: the file is protected: it may not be "
                                             "changed or replaced."});

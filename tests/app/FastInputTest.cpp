@@ -56,7 +56,7 @@ protected:
     static QString PageText(CWndLayout& layout, const QString& script)
     {
         const std::optional<QVariant> answer = PageAnswer(View(layout)->page(), script);
-        EXPECT_TRUE(answer.has_value()) << CaseBound::LastPageAnswer().toStdString();
+        ExpectPageAnswered(answer);
         return answer.value_or(QVariant()).toString();
     }
 

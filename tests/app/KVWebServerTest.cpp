@@ -11,7 +11,7 @@ namespace
 int CurlExitCode(const QString& url)
 {
     QProcess curl;
-    curl.start("curl", {"--silent", "--output", "/dev/null", "--max-time", "30", url});
+    curl.start("curl", {"--silent", "--output", "/dev/null", "--max-time", SecondsLeftOfBound(), url});
     WaitForEnd(curl);
     return curl.exitStatus() == QProcess::NormalExit ? curl.exitCode() : -1;
 }

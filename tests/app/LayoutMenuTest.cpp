@@ -29,9 +29,8 @@ QPoint CentreOfText(CIEBrowser& browser, const QString& text)
                        " if (e.textContent.indexOf('%1') >= 0) { const r = e.getBoundingClientRect();"
                        " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; } }"
                        " return [0, 0]; })()")
-            .arg(text),
-        10000, QWebEngineScript::ApplicationWorld);
-    EXPECT_TRUE(answer.has_value());
+            .arg(text));
+    ExpectPageAnswered(answer);
     const QVariantList point = answer.value_or(QVariant()).toList();
     return point.size() == 2 ? QPoint(point[0].toInt(), point[1].toInt()) : QPoint();
 }

@@ -121,7 +121,7 @@ protected:
     {
         auto* view = qobject_cast<QWebEngineView*>(m_window.GetBrowser().GetSafeHwnd());
         const std::optional<QVariant> answer = PageAnswer(view->page(), script);
-        EXPECT_TRUE(answer.has_value()) << script.toStdString();
+        ExpectPageAnswered(answer);
         return answer.value_or(QVariant());
     }
     // Waits until the page has loaded and every image is decoded; their sizes in page order.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/EventLoopWait.h"
+#include "support/SystemProgram.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,9 +32,8 @@ struct Heard
 inline Heard ReadOnce(const QString& title, const QString& dump)
 {
     QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(KV_SOURCE_DIR "/tests/support/accessible_tree.py"),
-                  QString::number(QCoreApplication::applicationPid()), title, dump});
+    reader.start(SystemPython(), {QStringLiteral(KV_SOURCE_DIR "/tests/support/accessible_tree.py"),
+                                  QString::number(QCoreApplication::applicationPid()), title, dump});
     // The program answers each of the reader's questions from its loop: a loop that sleeps
     // between turns would make every question wait.
     const bool ended = WaitInEventLoop([&] { return reader.state() == QProcess::NotRunning; });

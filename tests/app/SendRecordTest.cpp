@@ -6,6 +6,7 @@
 #include "ndb/NdbSendJournal.h"
 #include "peers/HoldingSmtpServer.h"
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <QDir>
 
@@ -36,9 +37,10 @@ private:
 // ("unlimited").
 bool LimitFileSize(qint64 pid, const QString& bytes)
 {
-    return QProcess::execute(QStringLiteral("prlimit"),
-                             {QStringLiteral("--pid"), QString::number(pid),
-                              QStringLiteral("--fsize=%1:unlimited").arg(bytes)}) == 0;
+    return RunProgram(SystemProgram(QStringLiteral("prlimit")),
+                      {QStringLiteral("--pid"), QString::number(pid),
+                       QStringLiteral("--fsize=%1:unlimited").arg(bytes)})
+               .exitCode == 0;
 }
 
 bool HeldOpen(const QString& path)
@@ -125,7 +127,7 @@ protected:
         QProcess program;
         PeerGroupGuard group;
         ASSERT_TRUE(StartSending(program, group, m_path));
-        ASSERT_TRUE(m_relay.WaitUntilHeld(120000)) << "the message to hold never came";
+        ASSERT_TRUE(m_relay.WaitUntilHeld()) << "the message to hold never came";
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
         ASSERT_TRUE(WaitForEnd(program));
         ASSERT_EQ(CopiesOn({&m_relay}).size(), size_t(Held + 1));
@@ -159,7 +161,7 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
     ASSERT_TRUE(Start(program, group, m_path, mainId));
     const qint64 pid = program.processId();
     ASSERT_TRUE(StartSend(pid, mainId));
-    ASSERT_TRUE(m_relay.WaitUntilHeld(120000)) << "the message to hold never came";
+    ASSERT_TRUE(m_relay.WaitUntilHeld()) << "the message to hold never came";
     // The disk is full: the journal cannot take the answer about the held message.
     ASSERT_TRUE(LimitFileSize(pid, QString::number(QFileInfo(journal).size())));
     m_relay.Release();

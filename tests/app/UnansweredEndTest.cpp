@@ -118,7 +118,7 @@ TEST_P(UnansweredEnd, OnlyAnAnswerAfterTheMessageSettlesItsRecipient)
         QProcess sending;
         PeerGroupGuard group;
         ASSERT_TRUE(StartSending(sending, group, path));
-        ASSERT_TRUE(server.WaitUntilEnded(addresses, 120000)) << "not every message came to its end";
+        ASSERT_TRUE(server.WaitUntilEnded(addresses)) << "not every message came to its end";
         ASSERT_TRUE(WaitForOutcomes(path, addresses)) << "an outcome never reached the journal";
         ASSERT_TRUE(EndBySignal(sending));
     }
@@ -141,7 +141,7 @@ TEST_P(UnansweredEnd, OnlyAnAnswerAfterTheMessageSettlesItsRecipient)
         ASSERT_TRUE(StartSending(sending, group, path));
         ASSERT_TRUE(LeaveOutThoseInDoubt(sending.processId()));
         const QStringList retried{AddressAsking("answer451")};
-        ASSERT_TRUE(server.WaitUntilEnded(retried, 60000)) << "the deferred recipient was not tried again";
+        ASSERT_TRUE(server.WaitUntilEnded(retried)) << "the deferred recipient was not tried again";
         ASSERT_TRUE(WaitForOutcomes(path, retried));
         ASSERT_TRUE(EndBySignal(sending));
     }

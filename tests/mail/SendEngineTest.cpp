@@ -183,7 +183,7 @@ TEST(SendEngine, ExchangerThatWillNotServeLeavesTheMessageToTheNext)
     auto newsletter = MakeNewsletter(
         3, {QStringLiteral("busy.test"), QStringLiteral("down.test"), QStringLiteral("closed.test")});
     const auto engine = std::make_shared<CKVSmtpServer>();
-    const bool ended = SendAndWait(*engine, *newsletter, AllUsers(*newsletter), 30);
+    const bool ended = SendAndWait(*engine, *newsletter, AllUsers(*newsletter));
     DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
     CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
     ASSERT_TRUE(ended);
@@ -223,7 +223,7 @@ TEST(SendEngine, ExchangerThatClosesAfterTheWholeMessageLeavesItsRecipientInDoub
     auto newsletter = MakeNewsletter(1, {QStringLiteral("doubt.test")});
     const auto engine = std::make_shared<CKVSmtpServer>();
     engine->SetJournal(std::make_shared<ndb::CNdbSendJournal>(path));
-    const bool ended = SendAndWait(*engine, *newsletter, AllUsers(*newsletter), 30);
+    const bool ended = SendAndWait(*engine, *newsletter, AllUsers(*newsletter));
     DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
     CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
     ASSERT_TRUE(ended);
@@ -277,7 +277,7 @@ TEST(SendEngine, AWaitForASilentExchangerNamesItsServer)
         });
     engine->Stop(0);
     silent.reset();
-    const bool ended = WaitForWorkers(*engine, 30);
+    const bool ended = WaitForWorkers(*engine);
     DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
     CKVSmtpServer::SetDirectDeliveryPortForTesting(25);
     ASSERT_TRUE(wait.has_value());
@@ -458,7 +458,7 @@ TEST(SendEngine, FaultsOfTheServerGiveDeferredFailedOrUnknown)
             SetSender(*newsletter, ndb::SenderRelayPassword, ndb::CNdbFieldValue(QStringLiteral("secret")));
         }
         const auto engine = std::make_shared<CKVSmtpServer>();
-        ASSERT_TRUE(SendAndWait(*engine, *newsletter, AllUsers(*newsletter), 20)) << c.name;
+        ASSERT_TRUE(SendAndWait(*engine, *newsletter, AllUsers(*newsletter))) << c.name;
         server.Stop();
         EXPECT_EQ(engine->GetStatuses().front().second, c.expected) << c.name;
         WriteLog(*engine, newsletter->Log());
@@ -502,7 +502,7 @@ TEST(SendEngine, AServerThatStopsReadingTheMessageIsGivenTheReplyWait)
     UseRelay(*newsletter, server.Port());
     MakeMessageLarge(*newsletter);
     const auto engine = std::make_shared<CKVSmtpServer>();
-    const bool ended = SendAndWait(*engine, *newsletter, AllUsers(*newsletter), 30);
+    const bool ended = SendAndWait(*engine, *newsletter, AllUsers(*newsletter));
     clientGone.set_value();
     ASSERT_TRUE(ended);
     const CKVSmtpServer::Outcome outcome = engine->GetOutcomes().front();
@@ -533,7 +533,7 @@ TEST(SendEngine, AnnouncesTheHeloFieldElseTheDomainOfTheFromAddress)
         SetSender(*newsletter, ndb::SenderHeloDomain, ndb::CNdbFieldValue(QString::fromLatin1(c.helo)));
         SetSender(*newsletter, ndb::SenderFromAddress, ndb::CNdbFieldValue(QString::fromLatin1(c.from)));
         const auto engine = std::make_shared<CKVSmtpServer>();
-        ASSERT_TRUE(SendAndWait(*engine, *newsletter, AllUsers(*newsletter), 20)) << c.from;
+        ASSERT_TRUE(SendAndWait(*engine, *newsletter, AllUsers(*newsletter))) << c.from;
         server.Stop();
         EXPECT_TRUE(server.Received().contains(c.announced)) << c.announced;
         EXPECT_EQ(engine->GetStatuses().front().second, SendQueueEntry::Sent) << c.announced;
@@ -576,7 +576,7 @@ TEST(SendEngine, ThrottlePausesAfterEveryThirdMessageButNotAfterTheLast)
     SetSender(*newsletter, ndb::SenderPauseSeconds, ndb::CNdbFieldValue(ndb::NdbValueInt, 2));
     CReportRecorder recorder;
     const auto engine = std::make_shared<CKVSmtpServer>();
-    ASSERT_TRUE(SendAndWait(*engine, *newsletter, AllUsers(*newsletter), 30, &recorder));
+    ASSERT_TRUE(SendAndWait(*engine, *newsletter, AllUsers(*newsletter), &recorder));
     QCoreApplication::processEvents();
     const std::vector<std::pair<int, int>> onePause{{1, 0}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {0, 0}};
     std::vector<std::pair<int, int>> expected = onePause;
@@ -937,7 +937,7 @@ TEST(SendEngine, SendOfAKilledProcessResumesWithoutMailingAnyoneTwiceBeyondTheMe
         for (;;)
             pause();
     }
-    const bool inFlight = server.WaitUntilHeld(CaseBound::RemainingMs());
+    const bool inFlight = server.WaitUntilHeld();
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     ASSERT_TRUE(inFlight) << "the message to hold never came";

@@ -94,20 +94,19 @@ inline CVexaMail MakeMessage()
 
 inline const std::map<int, bool> FieldCodes{{130, true}, {150, true}, {170, false}};
 
-// Waits for the engine's workers to end; false when they are still running after the seconds.
-inline bool WaitForWorkers(CKVSmtpServer& engine, int seconds = 60)
+// Waits for the engine's workers to end; false when they are still running at the case's bound.
+inline bool WaitForWorkers(CKVSmtpServer& engine)
 {
-    return WaitFor([&] { return engine.GetRunningWorkers() == 0; }, seconds * 1000);
+    return WaitFor([&] { return engine.GetRunningWorkers() == 0; });
 }
 
 // Starts a send of the recipients and waits for its workers to end.
 inline bool SendAndWait(CKVSmtpServer& engine, const ndb::CNdbNewsletter& newsletter,
-                        std::vector<ndb::CNdbUser*> users, int seconds = 60,
-                        ISendObserver* observer = nullptr)
+                        std::vector<ndb::CNdbUser*> users, ISendObserver* observer = nullptr)
 {
     return engine.Start(MakeMessage(), &newsletter, QStringLiteral("http://site.test/admin/u.php"), observer,
                         std::move(users), FieldCodes) &&
-           WaitForWorkers(engine, seconds);
+           WaitForWorkers(engine);
 }
 
 // The send log written from the engine's queue as the status dialog does.

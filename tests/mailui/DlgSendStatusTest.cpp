@@ -639,7 +639,7 @@ TEST_F(MessagePreparation, EmbeddedImagesTravelAsPartsOfEveryCopy)
                       {200, QStringLiteral("PHOTO"), QStringLiteral("image/png")});
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
-    ASSERT_TRUE(WaitFor([&] { return !dialog.IsFetchingPictures(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsFetchingPictures(); }));
     ASSERT_TRUE(WaitForEngine(dialog));
     const QByteArrayList messages = m_relay.Messages();
     ASSERT_EQ(messages.size(), 3);
@@ -659,7 +659,7 @@ TEST_F(MessagePreparation, InlineImageThatCannotBeFetchedSendsNothing)
     AnsweringApp app{IDOK};
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
-    ASSERT_TRUE(WaitFor([&] { return !dialog.IsFetchingPictures(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsFetchingPictures(); }));
     ASSERT_EQ(app.messages.size(), 1);
     EXPECT_TRUE(app.messages.front().startsWith(QLatin1String("Failed to send emails")))
         << app.messages.front().toStdString();

@@ -98,7 +98,7 @@ TEST(KilledSend, JournalOfTheWindowBringsBackWhatWasSent)
     QProcess sender;
     PeerGroupGuard senderGroup;
     ASSERT_TRUE(StartSending(sender, senderGroup, path));
-    const bool underWay = server.WaitUntilHeld(CaseBound::RemainingMs());
+    const bool underWay = server.WaitUntilHeld();
     sender.kill();
     ASSERT_TRUE(WaitForEnd(sender));
     ASSERT_TRUE(underWay) << "the message to hold never came";

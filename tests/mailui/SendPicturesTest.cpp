@@ -242,7 +242,7 @@ TEST_F(SendWebPictures, AbortStopsTheSendWhileAPictureIsAwaited)
     QWidget* abort = dialog.GetDlgItem(IDCANCEL)->GetSafeHwnd();
     ASSERT_TRUE(abort->isVisible() && abort->isEnabled());
     QTest::mouseClick(abort, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !dialog.IsWindowVisible(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsWindowVisible(); }));
     EXPECT_EQ(m_app.messages,
               QStringList{"Stop sending? The recipients not mailed yet stay pending for the next Send."});
     EXPECT_FALSE(dialog.IsFetchingPictures());

@@ -4,6 +4,7 @@
 #include "SendDialogSupport.h"
 #include "mail/ScriptedMailServer.h"
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -150,9 +151,8 @@ class Listener
 public:
     explicit Listener(const QString& title)
     {
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral(KV_SOURCE_DIR "/tests/mailui/send_status_heard.py"),
-                         QString::number(QCoreApplication::applicationPid()), title});
+        m_process.start(SystemPython(), {QStringLiteral(KV_SOURCE_DIR "/tests/mailui/send_status_heard.py"),
+                                         QString::number(QCoreApplication::applicationPid()), title});
     }
     ~Listener()
     {

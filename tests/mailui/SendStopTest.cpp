@@ -86,7 +86,8 @@ protected:
 TEST_F(SendStop, AbortAndCloseAtEachStageOfADelivery)
 {
     // Long enough that no wait of the client ends before the test stops the send.
-    const ShortMailWaits waits(15000, 30000);
+    constexpr int ReplyWaitMs = 30000;
+    const ShortMailWaits waits(15000, ReplyWaitMs);
     enum Peer
     {
         NoConnection,
@@ -180,7 +181,8 @@ TEST_F(SendStop, AbortAndCloseAtEachStageOfADelivery)
             EXPECT_EQ(AbortButton(*dialog)->property("text").toString(), QStringLiteral("&Close"));
             QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
         }
-        EXPECT_TRUE(WaitFor([&] { return !dialog->IsWindowVisible(); }, 2000))
+        // Well before the client's wait for a reply would end, however busy the machine.
+        EXPECT_TRUE(WaitFor([&] { return !dialog->IsWindowVisible(); }, ReplyWaitMs / 2))
             << "the window waits only for the answer about a message that went over";
         EXPECT_EQ(m_app.messages, c.boxes);
         const ndb::CNdbLogEntry* entry = EntryOf(*newsletter, 0);

@@ -240,7 +240,7 @@ TEST(UnansweredExchanger, StopsOnlyItsOwnShareAndTheEndNamesIt)
     {
         CDlgSendStatus dialog(&context, nullptr, false);
         ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
-        ASSERT_TRUE(WaitFor([&] { return !app.messages.isEmpty(); }, 120000)) << "the end said nothing";
+        ASSERT_TRUE(WaitFor([&] { return !app.messages.isEmpty(); })) << "the end said nothing";
         EXPECT_EQ(dialog.GetCurrentLine(), QStringLiteral("Finished..."));
         EXPECT_EQ(
             app.messages,

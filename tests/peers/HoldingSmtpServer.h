@@ -14,8 +14,8 @@ public:
     QByteArrayList Messages() const override;
 
     // Whether the message for the recipient has come in full and its answer is held back, waiting
-    // up to the milliseconds for it.
-    bool WaitUntilHeld(int milliseconds);
+    // for it as long as the case's bound lets it.
+    bool WaitUntilHeld(int milliseconds = CaseBound::UntilBound);
     // The held answer goes out.
     void Release();
 

@@ -15,9 +15,9 @@ public:
     explicit UnansweringSmtpServer(const QString& host = QStringLiteral("127.0.0.1"), int port = 0);
     QByteArrayList Messages() const override;
 
-    // Waits up to the milliseconds until the end of a message to each address has been dealt
-    // with once more, the ends dealt with before the call included.
-    bool WaitUntilEnded(const QStringList& addresses, int milliseconds);
+    // Waits, as long as the case's bound lets it, until the end of a message to each address has
+    // been dealt with once more, the ends dealt with before the call included.
+    bool WaitUntilEnded(const QStringList& addresses, int milliseconds = CaseBound::UntilBound);
 
 private:
     bool Start(const QString& host, int port);

@@ -1,5 +1,7 @@
 #include "services/UpdateFiles.h"
 #include "FileContents.h"
+#include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +37,7 @@ bool MakePackage(const QString& path, const std::vector<PackedFile>& files)
                           path};
     for (const PackedFile& file : files)
         arguments << file.name << QString::fromUtf8(file.data) << QString::number(file.mode, 8);
-    return QProcess::execute("/usr/bin/python3", arguments) == 0;
+    return RunProgram(SystemPython(), arguments).exitCode == 0;
 }
 
 int ModeOf(const QString& path)
@@ -85,5 +87,5 @@ TEST(UpdateFiles, UnpackedFilesKeepTheirModesAndNames)
     EXPECT_EQ(QDir(QDir(target).filePath("templates")).entryList(QDir::Files),
               QStringList{QString::fromUtf8("Frühling-År.txt")});
     // Started as the next start would start it.
-    EXPECT_EQ(QProcess::execute(QDir(target).filePath("kelvora"), {}), 0);
+    EXPECT_EQ(RunProgram(QDir(target).filePath("kelvora"), {}).exitCode, 0);
 }

@@ -4,9 +4,11 @@
 #include "res/dialogs/Update.h"
 #include "support/CaseWait.h"
 #include "support/PhpServer.h"
+#include "support/ProcessWait.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
+#include "support/SystemProgram.h"
 #include "support/WindowThreadWatch.h"
 
 #include "base/AppSettings.h"
@@ -135,7 +137,7 @@ protected:
         arguments += entries;
         arguments << "--links";
         arguments += links;
-        EXPECT_EQ(QProcess::execute("/usr/bin/python3", arguments), 0);
+        EXPECT_EQ(RunProgram(SystemPython(), arguments).exitCode, 0);
         return ReadFile(m_packages.filePath(zipName));
     }
 

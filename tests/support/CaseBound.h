@@ -88,6 +88,14 @@ inline std::atomic<bool>& BoundReported()
     return reported;
 }
 
+// Whether a page gave no answer past the bound and the case was told: the reads of the wait around
+// it, each of which would find no answer too, say nothing more before the wait names its step.
+inline std::atomic<bool>& PageSilenceReported()
+{
+    static std::atomic<bool> reported{false};
+    return reported;
+}
+
 // Where the case waits, or last waited, for the message of a case that never comes back from a
 // step: the thread that watches the case's clock reads it while the case's own thread is stuck.
 inline std::atomic<std::source_location>& WaitPlace()
@@ -138,6 +146,7 @@ inline void Start()
     StartupStep() = nullptr;
     LastPageAnswer().clear();
     BoundReported() = false;
+    PageSilenceReported() = false;
     WaitPlace() = std::source_location();
 }
 

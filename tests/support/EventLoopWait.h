@@ -34,7 +34,9 @@ inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs = 
                          if (testing::Test::HasFatalFailure() || state())
                              loop.quit();
                      });
-    QTimer::singleShot(CaseBound::Share(timeoutMs), &loop,
+    // Precise: a coarse timer ends up to a twentieth early, the wait then ending before the bound
+    // it was given, as a failure of its own without the bound's stacks.
+    QTimer::singleShot(CaseBound::Share(timeoutMs), Qt::PreciseTimer, &loop,
                        [&loop]
                        {
                            loop.quit();

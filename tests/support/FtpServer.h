@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ServerProcess.h"
+#include "support/SystemProgram.h"
 
 #include <QFile>
 #include <QHash>
@@ -30,7 +31,7 @@ public:
     FtpServer(const QString& root, const Options& options)
     {
         m_logPath = m_logDir.filePath(QStringLiteral("commands.log"));
-        QStringList arguments{QStringLiteral("/usr/bin/python3"),
+        QStringList arguments{SystemPython(),
                               QStringLiteral(KV_SOURCE_DIR "/tests/support/ftp_server.py"),
                               root,
                               QString::fromLatin1(User),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/CaseBound.h"
+#include "support/SystemProgram.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,8 +43,7 @@ struct Reading
 inline QList<Reading> Read(const QStringList& pages)
 {
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(KV_SOURCE_DIR "/tests/support/html5_text.py")});
+    python.start(SystemPython(), {QStringLiteral(KV_SOURCE_DIR "/tests/support/html5_text.py")});
     python.write(QJsonDocument(QJsonArray::fromStringList(pages)).toJson(QJsonDocument::Compact));
     python.closeWriteChannel();
     if (!python.waitForFinished(CaseBound::RemainingMs()) || python.exitCode() != 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ServerProcess.h"
+#include "support/SystemProgram.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,10 +26,9 @@ public:
         QJsonObject object;
         for (const auto& [id, name] : lists)
             object.insert(id, name);
-        QStringList arguments{QStringLiteral("/usr/bin/python3"),
-                              QStringLiteral(KV_SOURCE_DIR "/tests/support/mailing_list_service.py"), user,
-                              password,
-                              QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))};
+        QStringList arguments{
+            SystemPython(), QStringLiteral(KV_SOURCE_DIR "/tests/support/mailing_list_service.py"), user,
+            password, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))};
         if (adding == Adding::Refused)
             arguments << QStringLiteral("refuse-add");
         if (!m_process.Start(arguments, m_dir.filePath(QStringLiteral("stderr.log")), true))

@@ -9,9 +9,12 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
+#include <gtest/gtest.h>
+
 #include <limits>
 #include <memory>
 #include <optional>
+#include <source_location>
 
 // Runs the script in the page (in the library's world by default: the page world's own scripts are
 // off where content shows) and waits for its answer; nothing when the page did not answer in
@@ -44,7 +47,7 @@ inline std::optional<QVariant> PageAnswer(QWebEnginePage* page, const QString& s
     {
         QEventLoop loop;
         answer->loop = &loop;
-        QTimer::singleShot(share, &loop,
+        QTimer::singleShot(share, Qt::PreciseTimer, &loop,
                            [&loop]
                            {
                                loop.quit();
@@ -61,4 +64,15 @@ inline std::optional<QVariant> PageAnswer(QWebEnginePage* page, const QString& s
     CaseBound::LastPageAnswer() =
         QStringLiteral("\"%1\" to \"%2\"").arg(answer->value.toString().left(200), asked);
     return answer->value;
+}
+
+// Fails the step whose page gave no answer, naming what it was asked. Past the case's bound only
+// the first such read fails: a wait asks the page on every turn until it ends, and each read would
+// add the same failure before the wait's own message.
+inline void ExpectPageAnswered(const std::optional<QVariant>& answer,
+                               std::source_location where = std::source_location::current())
+{
+    if (answer || (CaseBound::RemainingMs() == 0 && CaseBound::PageSilenceReported().exchange(true)))
+        return;
+    ADD_FAILURE_AT(where.file_name(), int(where.line())) << CaseBound::LastPageAnswer().toStdString();
 }

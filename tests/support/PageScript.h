@@ -21,7 +21,7 @@ inline QVariant RunInPage(CIEBrowser& browser, const QString& script,
     auto* view = qobject_cast<QWebEngineView*>(browser.GetSafeHwnd());
     const std::optional<QVariant> answer =
         PageAnswer(view->page(), script, std::numeric_limits<int>::max(), world);
-    EXPECT_TRUE(answer.has_value()) << CaseBound::LastPageAnswer().toStdString();
+    ExpectPageAnswered(answer);
     return answer.value_or(QVariant());
 }
 

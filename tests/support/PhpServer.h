@@ -2,6 +2,7 @@
 
 #include "support/FreeLoopbackPort.h"
 #include "support/ServerProcess.h"
+#include "support/SystemProgram.h"
 #include "support/WaitForServer.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ private:
     bool Start(const QString& root, int port)
     {
         const QString log = m_logDir.filePath(QStringLiteral("stderr.log"));
-        const QStringList arguments{QStringLiteral("/usr/bin/php"), QStringLiteral("-S"),
+        const QStringList arguments{SystemProgram(QStringLiteral("php")), QStringLiteral("-S"),
                                     QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-t"), root};
         // php says on its standard error that it started once it listens, and ends when the port
         // was taken; the log is its own, so another test's server on the port is not taken for it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ServerProcess.h"
+#include "support/SystemProgram.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -29,7 +30,7 @@ public:
         QString suffix{};
         // "silent": never answers; "endless": never stops; "trickle": two bytes every half second
         QString mode{QStringLiteral("normal")};
-        QString file{};                         // when set, the bytes of this file are the body
+        QString file{}; // when set, the bytes of this file are the body
         // When set, these bytes are the whole answer as they stand: status line, headers and body.
         std::optional<QByteArray> raw{};
         // Seconds the answer is held back, as by a slow server.
@@ -62,9 +63,8 @@ public:
         m_routesPath = m_dir.filePath(QStringLiteral("routes.json"));
         m_logPath = m_dir.filePath(QStringLiteral("requests.log"));
         WriteRoutes();
-        QStringList arguments{QStringLiteral("/usr/bin/python3"),
-                              QStringLiteral(KV_SOURCE_DIR "/tests/support/scripted_http.py"), m_routesPath,
-                              m_logPath};
+        QStringList arguments{SystemPython(), QStringLiteral(KV_SOURCE_DIR "/tests/support/scripted_http.py"),
+                              m_routesPath, m_logPath};
         if (!certificate.isEmpty())
             arguments << certificate << key;
         if (!m_process.Start(arguments, m_dir.filePath(QStringLiteral("stderr.log")), true))

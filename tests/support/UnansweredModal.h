@@ -207,15 +207,29 @@ private:
 
 // When a wait's time is up: a modal window still open above it. Before the case's bound, a window
 // that a step took or awaits is still being answered (slowly, on a busy machine): the wait that ran
-// out reports its own failure once that window closes. At the bound nothing is spared.
+// out reports its own failure once that window closes. At the bound nothing is spared, but a step
+// on the window is given a moment first: a wait of its own ends at the bound too and names the
+// step, whose failure then closes the window.
 inline void FailAndCloseAtTheBound()
 {
+    constexpr int StepMomentMs = 1000;
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
         return;
-    if (CaseBound::RemainingMs() > 0 && Expected(modal))
+    const bool expected = Expected(modal);
+    if (CaseBound::RemainingMs() > 0 && expected)
         return;
-    FailAndClose(modal, "a modal window nobody answered was open");
+    if (!expected)
+    {
+        FailAndClose(modal, "a modal window nobody answered was open");
+        return;
+    }
+    QTimer::singleShot(StepMomentMs, modal,
+                       [window = QPointer<QWidget>(modal)]
+                       {
+                           if (window && window->isVisible())
+                               FailAndClose(window, "a modal window nobody answered was open");
+                       });
 }
 
 // Installed once by every program that shows windows, before its cases run.

@@ -213,7 +213,7 @@ private:
         }
         xdotool.write((command + QStringLiteral("\nversion\n")).toUtf8());
         QByteArrayList said;
-        const QDeadlineTimer deadline(CaseBound::Share(10000));
+        const QDeadlineTimer deadline(CaseBound::RemainingMs());
         while (xdotool.canReadLine() || xdotool.waitForReadyRead(int(deadline.remainingTime())))
         {
             while (xdotool.canReadLine())

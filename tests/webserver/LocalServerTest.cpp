@@ -151,27 +151,10 @@ public:
     ServiceProbe probe;
 };
 
-struct ProcessResult
-{
-    int exitCode{-1};
-    QByteArray output;
-};
-
-ProcessResult RunProgram(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    WaitForEnd(process);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput()};
-}
-
-ProcessResult Curl(const QStringList& arguments, int seconds = 60)
+ProcessResult Curl(const QStringList& arguments, const QString& seconds = SecondsLeftOfBound())
 {
     // A proxy from the environment must not stand between curl and the server on loopback.
-    return RunProgram("curl",
-                      QStringList{"--silent", "--noproxy", "*", "--max-time", QString::number(seconds)} +
-                          arguments);
+    return RunProgram("curl", QStringList{"--silent", "--noproxy", "*", "--max-time", seconds} + arguments);
 }
 
 QByteArray RawExchange(int port, const QByteArray& request)
@@ -460,8 +443,7 @@ TEST_F(LocalServer, ClosesAnIdleKeptConnectionAfterAFewSeconds)
     ASSERT_GE(handle, 0);
     SendAll(handle, Get("/page.html"));
     const auto start = std::chrono::steady_clock::now();
-    const QList<HttpResponseText> responses =
-        SplitResponses(ReadUntilClosed(handle));
+    const QList<HttpResponseText> responses = SplitResponses(ReadUntilClosed(handle));
     const auto idle = std::chrono::steady_clock::now() - start;
     close(handle);
 
@@ -494,7 +476,7 @@ TEST_F(LocalServer, SlowClientsHoldNoThreadFromOtherClients)
     // Meanwhile other clients are served at once, not after the slow heads have timed out.
     for (int i = 0; i < 3; ++i)
     {
-        const ProcessResult curl = Curl({Url("/page.html")}, 3);
+        const ProcessResult curl = Curl({Url("/page.html")}, "3");
         EXPECT_EQ(curl.exitCode, 0) << i;
         EXPECT_EQ(curl.output, PageBody) << i;
     }
@@ -518,8 +500,9 @@ TEST_F(LocalServer, RefusesConnectionsOfOtherAccountsWith403)
 {
     const QString why = OtherAccount::Unavailable();
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    const QStringList asOther = OtherAccount::Command(
-        "curl", {"--silent", "--noproxy", "*", "--max-time", "20", "--include", Url("/page.html")});
+    const QStringList asOther =
+        OtherAccount::Command("curl", {"--silent", "--noproxy", "*", "--max-time", SecondsLeftOfBound(),
+                                       "--include", Url("/page.html")});
     const ProcessResult foreign = RunProgram(asOther.first(), asOther.mid(1));
     EXPECT_EQ(foreign.exitCode, 0);
     const HttpResponseText response = HttpResponseText::Parse(foreign.output);
@@ -640,7 +623,7 @@ TEST(LocalServerPool, CollectsAFormBodyThatTricklesInWithoutHoldingAThread)
     SendAll(poster, request.chopped(body.size() / 2));
 
     // The one thread is free for another client while the body is still coming.
-    const ProcessResult curl = Curl({QString("http://localhost:%1/page.html").arg(port)}, 5);
+    const ProcessResult curl = Curl({QString("http://localhost:%1/page.html").arg(port)});
     EXPECT_EQ(curl.exitCode, 0);
     EXPECT_EQ(curl.output, PageBody);
 

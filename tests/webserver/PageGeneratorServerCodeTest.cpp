@@ -1,7 +1,9 @@
 #include "ndb/NdbNewsletter.h"
 #include "webserver/NewsletterPage.h"
 
+#include "support/ProcessWait.h"
 #include "support/ServerCodeContent.h"
+#include "support/SystemProgram.h"
 #include "webserver/PageGeneratorFixture.h"
 #include "webserver/PageKinds.h"
 #include "webserver/PastedLayout.h"
@@ -148,8 +150,8 @@ TEST_F(PageGeneratorServerCode, PhpRunsNothingOfTheLayout)
     file.write(page.toUtf8());
     file.close();
     QProcess php;
-    php.start(QStringLiteral("/usr/bin/php"), {QStringLiteral("-f"), file.fileName()});
-    ASSERT_TRUE(php.waitForFinished(60000)) << "php-cli installed?";
+    php.start(SystemProgram(QStringLiteral("php")), {QStringLiteral("-f"), file.fileName()});
+    ASSERT_TRUE(WaitForEnd(php)) << "php-cli installed?";
     const QString printed = QString::fromUtf8(php.readAllStandardOutput());
     EXPECT_EQ(php.exitCode(), 0) << printed.toStdString() << php.readAllStandardError().toStdString();
     // What PHP ran prints its marker whole; the other servers' cases show their source as text.

@@ -73,8 +73,8 @@ inline Fetched Fetch(int port, const QString& path, const QStringList& extra = {
 {
     QProcess curl;
     const QStringList key = withKey ? QStringList{"--header", KeyHeaderLine()} : QStringList();
-    curl.start("curl", QStringList{"--silent", "--include", "--max-time", "60"} + key + extra +
-                           QStringList{QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
+    curl.start("curl", QStringList{"--silent", "--include", "--max-time", SecondsLeftOfBound()} + key +
+                           extra + QStringList{QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
     WaitForEnd(curl);
     Fetched fetched;
     fetched.exitCode = curl.exitStatus() == QProcess::NormalExit ? curl.exitCode() : -1;

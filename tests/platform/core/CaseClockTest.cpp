@@ -130,26 +130,27 @@ TEST(CaseClock, DISABLED_HangsInAWait)
 }
 
 // A case whose program hangs where no wait of the case ends, before its body or in it, ends with
-// its own message saying where it stood, then the stacks of its threads, before its time-out,
-// counted from the start of its process tree: ctest would otherwise report a time-out with
-// nothing to read.
+// its own message saying where it stood, then the stacks of its threads, named down to the case's
+// own function, before its time-out, counted from the start of its process tree: ctest would
+// otherwise report a time-out with nothing to read.
 TEST(CaseClock, AProgramThatHangsEndsWithItsMessageAndStacksBeforeItsTimeout)
 {
     const Helper helpers[] = {
         {"HangsInItsSuiteSetUp.DISABLED_NeverReachesItsBody",
          std::chrono::seconds(58),
-         {"No case started within the bound of 60 s: the program waits on the suite's set-up", "#0 ",
-          "before ctest's time-out of 80 s"}},
+         {"No case started within the bound of 60 s: the program waits on the suite's set-up",
+          "*** Threads: ", "HangsInItsSuiteSetUp::SetUpTestSuite()", "before ctest's time-out of 80 s"}},
         {"CaseClock.DISABLED_HangsInItsBody",
          std::chrono::seconds(50),
          {"CaseClock.DISABLED_HangsInItsBody still runs at its bound of 60 s, in a step of its own before "
           "its first wait: the stacks of its threads",
-          "#0 ", "before ctest's time-out of 80 s"}},
+          "*** Threads: ", "CaseClock_DISABLED_HangsInItsBody_Test::TestBody()",
+          "before ctest's time-out of 80 s"}},
         {"CaseClock.DISABLED_HangsInAWait",
          std::chrono::seconds(50),
          {"CaseClock.DISABLED_HangsInAWait still runs at its bound of 60 s, in its wait at ",
-          "CaseClockTest.cpp:" + std::to_string(WaitLine) + ": the stacks of its threads", "#0 ",
-          "before ctest's time-out of 80 s"}},
+          "CaseClockTest.cpp:" + std::to_string(WaitLine) + ": the stacks of its threads", "*** Threads: ",
+          "CaseClock_DISABLED_HangsInAWait_Test::TestBody()", "before ctest's time-out of 80 s"}},
     };
     for (const Helper& helper : helpers)
     {
