@@ -357,7 +357,7 @@ bool CDlgSendStatus::LeaveOutThoseMailedElsewhere()
     if (m_mailedElsewhere.empty())
         return true;
     ndb::CNdbNewsletter& newsletter = *GetCurrentNewsletter();
-    const QString when = QLocale().toString(m_elsewhere.when, QLocale::ShortFormat);
+    const QString when = QLocale().toString(m_elsewhere.When(), QLocale::ShortFormat);
     const int count = int(m_mailedElsewhere.size());
     if (m_elsewhere.file == newsletter.GetPath())
         AfxMessageBox(LoadAppString(MailedBeforeText).arg(count).arg(when), MB_ICONINFORMATION);

@@ -23,8 +23,10 @@ CNdbSendRecord::CNdbSendRecord(const QString& issueId)
     const std::optional<CNdbSendJournal::Lines> read = CNdbSendJournal::ReadLinesOf(path, MaxBytes, nullptr);
     if (!read)
         return;
+    // Every Send reads the whole record before it mails anyone: a line is cut at its tabs in
+    // place, without a list of its fields.
+    m_mailings.reserve(read->lines.size() / 2);
     QString file;
-    QSet<QString> handedOver;
     for (const QByteArray& line : read->lines)
     {
         if (const std::optional<CNdbSendJournal::Start> start = CNdbSendJournal::ReadStart(line))
@@ -32,20 +34,26 @@ CNdbSendRecord::CNdbSendRecord(const QString& issueId)
             file = start->newsletterPath;
             continue;
         }
-        const QList<QByteArray> fields = line.split('\t');
-        bool number = false;
-        const int status = fields.front().toInt(&number);
-        if (!number || fields.size() < 3 || SendStatusWeight(status) <= 0)
+        const qsizetype first = line.indexOf('\t');
+        const qsizetype second = first < 0 ? -1 : line.indexOf('\t', first + 1);
+        if (second < 0)
             continue;
-        const QString address = QUrl::fromPercentEncoding(fields.at(1));
+        const qsizetype third = line.indexOf('\t', second + 1);
+        bool number = false;
+        const int status = line.left(first).toInt(&number);
+        if (!number || SendStatusWeight(status) <= 0)
+            continue;
+        const QString address =
+            QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(first + 1, second - first - 1)));
         Mailing& mailing = m_mailings[address];
         // The answer about a handed-over message replaces the doubt, whatever it is.
-        const bool answer = handedOver.remove(address) && status != NdbSendUnknown;
-        if (status == NdbSendUnknown)
-            handedOver.insert(address);
+        const bool answer = mailing.answerDue && status != NdbSendUnknown;
+        mailing.answerDue = status == NdbSendUnknown;
         if (!answer && SendStatusWeight(status) < SendStatusWeight(mailing.status))
             continue;
-        mailing = {status, QDateTime::fromMSecsSinceEpoch(fields.at(2).toLongLong()), file};
+        mailing.status = status;
+        mailing.when = line.mid(second + 1, third < 0 ? -1 : third - second - 1).toLongLong();
+        mailing.file = file;
     }
 }
 

@@ -27,8 +27,13 @@ public:
     struct Mailing
     {
         int status{0};
-        QDateTime when;
+        // Milliseconds since the epoch.
+        qint64 when{0};
         QString file;
+        // The last line of the address handed a message over: the next is the server's answer.
+        bool answerDue{false};
+
+        QDateTime When() const { return QDateTime::fromMSecsSinceEpoch(when); }
     };
 
     // The record of the issue as it stands; none for an issue without a record, or one not ours
