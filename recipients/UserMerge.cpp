@@ -15,6 +15,7 @@
 namespace
 {
 constexpr quint32 FurtherAddressesText = 15351;
+constexpr quint32 FurtherAddressText = 15356;
 constexpr quint32 UnreadLinesText = 15352;
 constexpr quint32 UnreadLineText = 15353;
 constexpr quint32 MoreUnreadLinesText = 15354;
@@ -320,8 +321,10 @@ QString CUserMerge::GetSummaryText() const
     if (m_noAddress != 0)
         text += u'\n' + FormatResourceText(LoadAppString(NoAddressText), {QString::number(m_noAddress)});
     if (m_furtherAddresses != 0)
-        text += QStringLiteral("\n\n") + FormatResourceText(LoadAppString(FurtherAddressesText),
-                                                            {QString::number(m_furtherAddresses)});
+        text += QStringLiteral("\n\n") +
+                FormatResourceText(
+                    LoadAppString(m_furtherAddresses == 1 ? FurtherAddressText : FurtherAddressesText),
+                    {QString::number(m_furtherAddresses)});
     if (!m_unreadLines.empty())
         text += QStringLiteral("\n\n") + NameUnreadLines(m_unreadLines);
     return text;

@@ -66,8 +66,7 @@ testing::AssertionResult SaveAsByKeys(qint64 pid, const QString& mainId, const Q
                     if (window.id != mainId)
                         dialog = window;
                 return dialog.has_value();
-            },
-            30000))
+            }))
         return testing::AssertionFailure() << "no file dialog";
     if (!WindowManager::TypeInto(dialog->id, QStringLiteral("ctrl+a")) || !WindowManager::Type(path) ||
         !WindowManager::Key(QStringLiteral("Return")))
@@ -78,7 +77,7 @@ testing::AssertionResult SaveAsByKeys(qint64 pid, const QString& mainId, const Q
 // The Send Status window is gone.
 bool SendWindowClosed(qint64 pid)
 {
-    return WaitFor([&] { return !WindowTitled(pid, QStringLiteral("Send Status")).has_value(); }, 60000);
+    return WaitFor([&] { return !WindowTitled(pid, QStringLiteral("Send Status")).has_value(); });
 }
 
 // Save As of a newsletter whose send is not over asks whether the copy goes on with it: Yes, the
@@ -144,7 +143,7 @@ protected:
         ASSERT_TRUE(StartSending(program, group, m_path));
         ASSERT_TRUE(m_relay.WaitUntilHeld(120000)) << "the message to hold never came";
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
-        ASSERT_TRUE(WaitForEnd(program, 60000));
+        ASSERT_TRUE(WaitForEnd(program));
         ASSERT_EQ(CopiesOn({&m_relay}).size(), size_t(Held + 1));
     }
 
@@ -164,10 +163,10 @@ protected:
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
         // The journal taken in at the open changed the newsletter left behind: not saved.
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
-        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
         ASSERT_TRUE(StartSend(pid, mainId));
         ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
-        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }, 120000));
+        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
         ASSERT_TRUE(EndBySignal(program));
     }
 
@@ -218,7 +217,7 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         ASSERT_TRUE(LimitFileSize(pid, QStringLiteral("unlimited")));
         ASSERT_TRUE(SaveByKeys(mainId));
         // The save holds the journal's lines and the journal goes.
-        ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
         ASSERT_TRUE(StartSend(pid, mainId));
         break;
     case FullDiskRoad::MoveWithJournal:
@@ -226,7 +225,7 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         ASSERT_TRUE(WindowManager::Activate(mainId) && WindowManager::Key(QStringLiteral("alt+f")) &&
                     WindowManager::Key(QStringLiteral("l")));
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "closing did not ask to save";
-        ASSERT_TRUE(WaitFor([&] { return !HeldOpen(m_path); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return !HeldOpen(m_path); }));
         ASSERT_TRUE(EndBySignal(program));
         ASSERT_TRUE(QFile::rename(m_path, m_elsewhere));
         ASSERT_TRUE(QFile::rename(journal, ndb::CNdbSendJournal::PathFor(m_elsewhere)));
@@ -240,9 +239,9 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
     case FullDiskRoad::FreeSpaceSaveThenMove:
         ASSERT_TRUE(LimitFileSize(pid, QStringLiteral("unlimited")));
         ASSERT_TRUE(SaveByKeys(mainId));
-        ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
-        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
         ASSERT_TRUE(StartSend(pid, mainId));
         break;
     case FullDiskRoad::SaveAsElsewhere:
@@ -250,11 +249,11 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
         // The newsletter left behind keeps its journal; its changes are not saved.
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
-        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
         ASSERT_TRUE(StartSend(pid, mainId));
         break;
     }
-    ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }, 120000));
+    ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
     ASSERT_TRUE(EndBySignal(*sender));
     ExpectEveryoneOnce(m_relay);
 }
@@ -359,8 +358,7 @@ protected:
             {
                 return !WindowTitled(program.processId(), QStringLiteral("Send Status")) ||
                        CopiesOn({&m_relay}).size() == size_t(Recipients);
-            },
-            120000));
+            }));
         ASSERT_TRUE(EndBySignal(program));
     }
 };
@@ -393,12 +391,12 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         const qint64 pid = program.processId();
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, first));
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
-        ASSERT_TRUE(WaitFor([&] { return HeldOpen(first); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return HeldOpen(first); }));
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, second));
-        ASSERT_TRUE(WaitFor([&] { return HeldOpen(second); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return HeldOpen(second); }));
         ASSERT_TRUE(StartSend(pid, mainId));
         ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
-        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }, 120000));
+        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
         ASSERT_TRUE(EndBySignal(program));
         break;
     }
@@ -418,11 +416,11 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of the stop";
         ASSERT_TRUE(SendWindowClosed(pid));
         ASSERT_TRUE(SaveByKeys(mainId));
-        ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
-        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
         ASSERT_TRUE(StartSend(pid, mainId));
-        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }, 120000));
+        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
         ASSERT_TRUE(EndBySignal(program));
         break;
     }
@@ -478,7 +476,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         QString mainId;
         ASSERT_TRUE(Opened(program, m_path, mainId));
         ASSERT_TRUE(SaveByKeys(mainId));
-        ASSERT_TRUE(WaitFor([&] { return SavedWithoutMark(m_path, AddressOf(Recipients - 1)); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return SavedWithoutMark(m_path, AddressOf(Recipients - 1)); }));
         EXPECT_EQ(QFileInfo::exists(journal), foreign) << "Save deleted a journal it did not read";
         ASSERT_TRUE(StartSend(pid, mainId));
         // Those the record says were mailed are left out with a word; the rest are in doubt.
@@ -498,7 +496,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
             ASSERT_TRUE(StartSending(program, group, m_path));
             ASSERT_TRUE(m_relay.WaitUntilHeld(120000)) << "the message to hold never came";
             m_relay.Release();
-            ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }, 120000));
+            ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
             ASSERT_TRUE(EndBySignal(program));
         }
         SendFrom(m_elsewhere,
