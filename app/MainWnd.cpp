@@ -862,12 +862,12 @@ void CMainWnd::SaveNewsletterAs(const QString& path)
         return;
     }
     // A send that is not over goes on in the copy, unless the person starts a new issue knowing
-    // that everyone is mailed again.
+    // that everyone is mailed again: going on waits under Enter.
     bool newIssue = ndb::IsSendOver(*newsletter);
     if (!newIssue)
     {
-        const int answer =
-            AfxMessageBox(LoadAppString(UnfinishedSendCopyQuestion), MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer = AfxMessageBox(LoadAppString(UnfinishedSendCopyQuestion),
+                                         MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
         if (answer == IDCANCEL)
             return;
         newIssue = answer == IDNO;

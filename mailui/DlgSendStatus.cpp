@@ -422,7 +422,7 @@ bool CDlgSendStatus::LeaveOutThoseMailedElsewhere()
     if (m_elsewhere.file == newsletter.GetPath())
         AfxMessageBox(LoadAppString(MailedBeforeText).arg(count).arg(when), MB_ICONINFORMATION);
     else if (AfxMessageBox(LoadAppString(MailedFromCopyText).arg(count).arg(m_elsewhere.file, when),
-                           MB_YESNO | MB_ICONQUESTION) == IDNO)
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
     {
         // A new issue: everyone is mailed again, those included.
         newsletter.StartNewIssue();

@@ -277,8 +277,8 @@ TEST_F(SendRecord, AfterAKillSaveAsThenSendMailsNobodyTwiceUnasked)
 }
 
 // Killed in the middle of a send, its journal then moved away (a copy without it, a sync tool that
-// skips it): the next open says so and asks; opened, its Send asks about every recipient of that
-// send, and after No nobody is mailed.
+// skips it): the next open says so and asks; opened, its Send leaves out those the server took and
+// asks about every other recipient of that send, and after No nobody is mailed.
 TEST_F(SendRecord, AJournalMovedAwayAfterAKillIsToldAtTheOpenAndNobodyIsMailedUnasked)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
@@ -301,6 +301,8 @@ TEST_F(SendRecord, AJournalMovedAwayAfterAKillIsToldAtTheOpenAndNobodyIsMailedUn
     QString mainId;
     ASSERT_TRUE(Opened(program, m_path, mainId));
     ASSERT_TRUE(StartSend(pid, mainId));
+    // This computer's record of the send knows who the server took: they are left out, with a word.
+    ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of those already mailed";
     ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
     ASSERT_TRUE(SendWindowClosed(pid));
     ASSERT_TRUE(EndBySignal(program));
@@ -411,9 +413,10 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         ASSERT_TRUE(m_relay.WaitUntilHeld(120000)) << "the message to hold never came";
         const std::optional<WindowManager::Window> status = WindowTitled(pid, QStringLiteral("Send Status"));
         ASSERT_TRUE(status && WindowManager::TypeInto(status->id, QStringLiteral("Escape")));
-        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+y"))) << "Abort did not ask";
+        const std::optional<QString> abortQuestion = AnswerBox(pid, QStringLiteral("alt+y"));
+        ASSERT_TRUE(abortQuestion) << "Abort did not ask";
         m_relay.Release();
-        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of the stop";
+        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"), *abortQuestion)) << "no word of the stop";
         ASSERT_TRUE(SendWindowClosed(pid));
         ASSERT_TRUE(SaveByKeys(mainId));
         ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
@@ -448,7 +451,8 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         {
             const QString why = OtherAccount::Unavailable();
             ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-            ASSERT_TRUE(OtherAccount::ShareFolder(QFileInfo(m_path).path()));
+            ASSERT_TRUE(OtherAccount::ShareFolder(Path({})) &&
+                        OtherAccount::ShareFolder(QFileInfo(m_path).path()));
         }
         KillWhileTheAnswerIsHeld();
         if (HasFatalFailure())
