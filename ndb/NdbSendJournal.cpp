@@ -338,6 +338,19 @@ std::optional<CNdbSendJournal::Lines> CNdbSendJournal::ReadLines(const QString& 
 std::optional<CNdbSendJournal::Lines> CNdbSendJournal::ReadLinesOf(const QString& path, qint64 maxBytes,
                                                                    bool* refused)
 {
+    Lines read;
+    std::optional<QByteArray> bytes = ReadBytesOf(path, maxBytes, &read.written, refused);
+    if (!bytes)
+        return std::nullopt;
+    read.lines = bytes->split('\n');
+    // The piece after the last line end is empty, or a line the crash cut short.
+    read.lines.removeLast();
+    return read;
+}
+
+std::optional<QByteArray> CNdbSendJournal::ReadBytesOf(const QString& path, qint64 maxBytes,
+                                                       QDateTime* written, bool* refused)
+{
     if (refused)
         *refused = false;
     // Opened as the lock is: never through a link, a FIFO does not block, only our own file.
@@ -365,13 +378,10 @@ std::optional<CNdbSendJournal::Lines> CNdbSendJournal::ReadLinesOf(const QString
     }
     if (info.st_size > maxBytes)
         return std::nullopt;
-    Lines read;
-    read.written =
-        QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
-    read.lines = file.readAll().split('\n');
-    // The piece after the last line end is empty, or a line the crash cut short.
-    read.lines.removeLast();
-    return read;
+    if (written)
+        *written = QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 +
+                                                  info.st_mtim.tv_nsec / 1000000);
+    return file.readAll();
 }
 
 bool CNdbSendJournal::HoldsHandOver(const QString& newsletterPath)

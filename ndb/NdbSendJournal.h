@@ -123,6 +123,10 @@ public:
     // The whole lines of the file; none when it is missing, larger than the bytes or not ours to
     // read (refused then tells which).
     static std::optional<Lines> ReadLinesOf(const QString& file, qint64 maxBytes, bool* refused);
+    // The file's bytes as they stand, the cut line after the last line end included, under the
+    // same rules; for a reader of many lines that takes them in place.
+    static std::optional<QByteArray> ReadBytesOf(const QString& file, qint64 maxBytes, QDateTime* written,
+                                                 bool* refused);
     // A line that starts a send: its time, issue and file, where the line names them.
     struct Start
     {

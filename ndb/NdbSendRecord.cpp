@@ -20,41 +20,51 @@ CNdbSendRecord::CNdbSendRecord(const QString& issueId)
     const QString path = PathFor(issueId);
     if (path.isEmpty())
         return;
-    const std::optional<CNdbSendJournal::Lines> read = CNdbSendJournal::ReadLinesOf(path, MaxBytes, nullptr);
-    if (!read)
+    const std::optional<QByteArray> bytes = CNdbSendJournal::ReadBytesOf(path, MaxBytes, nullptr, nullptr);
+    if (!bytes)
         return;
-    // Every Send reads the whole record before it mails anyone: a line is cut at its tabs in
-    // place, without a list of its fields.
-    m_mailings.reserve(read->lines.size() / 2);
+    // Every Send reads the whole record before it mails anyone: its lines are read in place, and
+    // only an address is copied out, decoded where it needs it.
+    const QByteArrayView all(*bytes);
+    m_mailings.reserve(all.count('\n') / 2);
     QString file;
-    for (const QByteArray& line : read->lines)
+    // The piece after the last line end is a line the crash cut short.
+    for (qsizetype begin = 0, end = all.indexOf('\n'); end >= 0;
+         begin = end + 1, end = all.indexOf('\n', begin))
+        TakeLine(all.sliced(begin, end - begin), file);
+}
+
+void CNdbSendRecord::TakeLine(QByteArrayView line, QString& file)
+{
+    if (line.startsWith("start\t"))
     {
-        if (const std::optional<CNdbSendJournal::Start> start = CNdbSendJournal::ReadStart(line))
-        {
+        if (const std::optional<CNdbSendJournal::Start> start =
+                CNdbSendJournal::ReadStart(line.toByteArray()))
             file = start->newsletterPath;
-            continue;
-        }
-        const qsizetype first = line.indexOf('\t');
-        const qsizetype second = first < 0 ? -1 : line.indexOf('\t', first + 1);
-        if (second < 0)
-            continue;
-        const qsizetype third = line.indexOf('\t', second + 1);
-        bool number = false;
-        const int status = line.left(first).toInt(&number);
-        if (!number || SendStatusWeight(status) <= 0)
-            continue;
-        const QString address =
-            QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(first + 1, second - first - 1)));
-        Mailing& mailing = m_mailings[address];
-        // The answer about a handed-over message replaces the doubt, whatever it is.
-        const bool answer = mailing.answerDue && status != NdbSendUnknown;
-        mailing.answerDue = status == NdbSendUnknown;
-        if (!answer && SendStatusWeight(status) < SendStatusWeight(mailing.status))
-            continue;
-        mailing.status = status;
-        mailing.when = line.mid(second + 1, third < 0 ? -1 : third - second - 1).toLongLong();
-        mailing.file = file;
+        return;
     }
+    const qsizetype first = line.indexOf('\t');
+    const qsizetype second = first < 0 ? -1 : line.indexOf('\t', first + 1);
+    if (second < 0)
+        return;
+    const qsizetype third = line.indexOf('\t', second + 1);
+    bool number = false;
+    const int status = line.first(first).toInt(&number);
+    if (!number || SendStatusWeight(status) <= 0)
+        return;
+    const QByteArrayView encoded = line.sliced(first + 1, second - first - 1);
+    const QString address = encoded.contains('%')
+                                ? QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toByteArray()))
+                                : QString::fromUtf8(encoded);
+    Mailing& mailing = m_mailings[address];
+    // The answer about a handed-over message replaces the doubt, whatever it is.
+    const bool answer = mailing.answerDue && status != NdbSendUnknown;
+    mailing.answerDue = status == NdbSendUnknown;
+    if (!answer && SendStatusWeight(status) < SendStatusWeight(mailing.status))
+        return;
+    mailing.status = status;
+    mailing.when = line.sliced(second + 1, (third < 0 ? line.size() : third) - second - 1).toLongLong();
+    mailing.file = file;
 }
 
 const CNdbSendRecord::Mailing* CNdbSendRecord::Find(const QString& address) const

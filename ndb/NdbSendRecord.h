@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -52,6 +53,9 @@ public:
     static constexpr qint64 MaxBytes = qint64(1024) * 1024 * 1024;
 
 private:
+    // One line of the record; a start line names the file the lines after it were sent from.
+    void TakeLine(QByteArrayView line, QString& file);
+
     QHash<QString, Mailing> m_mailings;
 };
 

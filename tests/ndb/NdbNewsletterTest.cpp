@@ -808,8 +808,16 @@ TEST_F(NdbNewsletterFile, TheRecordOfAnIssueKeepsEverySendOfItsFiles)
         ASSERT_TRUE(journal.HandOver(QStringLiteral("dan@example.com")));
         ASSERT_TRUE(journal.Append(NdbSendSent, QStringLiteral("dan@example.com")));
         ASSERT_TRUE(journal.Append(NdbSendPending, QStringLiteral("ann@example.com")));
+        ASSERT_TRUE(journal.HandOver(QStringLiteral("zoë%20@example.com")));
+        ASSERT_TRUE(journal.Append(NdbSendSent, QStringLiteral("zoë%20@example.com")));
     }
     const QString recordPath = CNdbSendRecord::PathFor(issue);
+    // A crash cut the last line short: it says nothing.
+    {
+        QFile cut(recordPath);
+        ASSERT_TRUE(cut.open(QIODevice::Append));
+        ASSERT_TRUE(cut.write("10\tfay@example.com\t1") > 0);
+    }
     EXPECT_TRUE(recordPath.startsWith(Path("state") + QStringLiteral("/Kelvora/sends/")));
     // Neither the record nor its folder is open to the group or others.
     EXPECT_EQ(QFileInfo(recordPath).permissions() & 0x0077, 0);
@@ -827,6 +835,11 @@ TEST_F(NdbNewsletterFile, TheRecordOfAnIssueKeepsEverySendOfItsFiles)
     EXPECT_EQ(status("cy@example.com"), NdbSendUnknown);
     EXPECT_EQ(status("dan@example.com"), NdbSendSent);
     EXPECT_EQ(status("eve@example.com"), 0);
+    EXPECT_EQ(status("fay@example.com"), 0);
+    const CNdbSendRecord::Mailing* encoded = record.Find(QStringLiteral("zoë%20@example.com"));
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(encoded->status, NdbSendSent);
+    EXPECT_GT(encoded->when, 0);
     EXPECT_EQ(record.Find(QStringLiteral("ann@example.com"))->file, first);
     EXPECT_EQ(record.Find(QStringLiteral("dan@example.com"))->file, second);
     EXPECT_TRUE(CNdbSendRecord(QStringLiteral("{another issue}")).IsEmpty());
