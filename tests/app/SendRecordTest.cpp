@@ -314,7 +314,7 @@ TEST_F(SendRecord, AJournalMovedAwayAfterAKillIsToldAtTheOpenAndNobodyIsMailedUn
 
 namespace
 {
-enum class Road
+enum class SendRoad
 {
     SaveAsTwiceAfterAKill, // killed, opened, Save As twice, Send from the second copy
     AbortSaveSaveAs,       // Abort, File > Save, Save As, Send from the copy
@@ -324,7 +324,7 @@ enum class Road
     CopiedByFileManager,   // copied to another folder before any send, Send from both
 };
 
-std::string RoadName(const testing::TestParamInfo<Road>& road)
+std::string SendRoadName(const testing::TestParamInfo<SendRoad>& road)
 {
     static const char* const names[] = {"SaveAsTwiceAfterAKill", "AbortSaveSaveAs", "CopyThenOriginal",
                                         "EmptyJournal",          "ForeignJournal",  "CopiedByFileManager"};
@@ -340,7 +340,7 @@ bool SavedWithoutMark(const QString& path, const QString& neverMailed)
 }
 } // namespace
 
-class Roads : public SendRecord, public testing::WithParamInterface<Road>
+class Roads : public SendRecord, public testing::WithParamInterface<SendRoad>
 {
 protected:
     // Send from the newsletter at the path in a program of its own, whose boxes the steps answer;
@@ -379,7 +379,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
     size_t mailed = Recipients;
     switch (GetParam())
     {
-    case Road::SaveAsTwiceAfterAKill:
+    case SendRoad::SaveAsTwiceAfterAKill:
     {
         KillWhileTheAnswerIsHeld();
         if (HasFatalFailure())
@@ -402,7 +402,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         ASSERT_TRUE(EndBySignal(program));
         break;
     }
-    case Road::AbortSaveSaveAs:
+    case SendRoad::AbortSaveSaveAs:
     {
         QProcess program;
         PeerGroupGuard group;
@@ -427,7 +427,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         ASSERT_TRUE(EndBySignal(program));
         break;
     }
-    case Road::CopyThenOriginal:
+    case SendRoad::CopyThenOriginal:
     {
         // Ended without a save: the copy's log of that send is lost with it.
         SendFromACopyAfterAKill();
@@ -443,10 +443,10 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
                  });
         break;
     }
-    case Road::EmptyJournal:
-    case Road::ForeignJournal:
+    case SendRoad::EmptyJournal:
+    case SendRoad::ForeignJournal:
     {
-        const bool foreign = GetParam() == Road::ForeignJournal;
+        const bool foreign = GetParam() == SendRoad::ForeignJournal;
         if (foreign)
         {
             const QString why = OtherAccount::Unavailable();
@@ -491,7 +491,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         mailed = Held + 1;
         break;
     }
-    case Road::CopiedByFileManager:
+    case SendRoad::CopiedByFileManager:
     {
         ASSERT_TRUE(QFile::copy(m_path, m_elsewhere));
         {
@@ -516,7 +516,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, Roads,
-                         testing::Values(Road::SaveAsTwiceAfterAKill, Road::AbortSaveSaveAs,
-                                         Road::CopyThenOriginal, Road::EmptyJournal, Road::ForeignJournal,
-                                         Road::CopiedByFileManager),
-                         RoadName);
+                         testing::Values(SendRoad::SaveAsTwiceAfterAKill, SendRoad::AbortSaveSaveAs,
+                                         SendRoad::CopyThenOriginal, SendRoad::EmptyJournal,
+                                         SendRoad::ForeignJournal, SendRoad::CopiedByFileManager),
+                         SendRoadName);
