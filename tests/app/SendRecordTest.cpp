@@ -481,7 +481,11 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         ASSERT_TRUE(Opened(program, m_path, mainId));
         ASSERT_TRUE(SaveByKeys(mainId));
         ASSERT_TRUE(WaitFor([&] { return SavedWithoutMark(m_path, AddressOf(Recipients - 1)); }));
-        EXPECT_EQ(QFileInfo::exists(journal), foreign) << "Save deleted a journal it did not read";
+        // The save removes an empty journal once the file holds everything; one it did not read stays.
+        if (foreign)
+            EXPECT_TRUE(QFileInfo::exists(journal)) << "Save deleted a journal it did not read";
+        else
+            EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); })) << "Save kept an empty journal";
         ASSERT_TRUE(StartSend(pid, mainId));
         // Those the record says were mailed are left out with a word; the rest are in doubt.
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of those already mailed";
