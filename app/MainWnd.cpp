@@ -23,6 +23,7 @@
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbSendJournal.h"
+#include "ndb/NdbSendRecord.h"
 #include "ndb/NdbShortcuts.h"
 #include "platform/core/AppStrings.h"
 #include "platform/core/FileKind.h"
@@ -76,6 +77,7 @@ constexpr UINT OtherAccountInUseText = 40140;
 constexpr UINT ForeignJournalText = 40141;
 constexpr UINT ForeignSaveText = 40142;
 constexpr UINT JournalMissingQuestion = 40148;
+constexpr UINT UnfinishedSendCopyQuestion = 40190;
 constexpr UINT NotANewsletterQuestion = 40149;
 constexpr UINT FileNotSavedText = 40170;
 constexpr UINT FolderMissingText = 40171;
@@ -859,8 +861,19 @@ void CMainWnd::SaveNewsletterAs(const QString& path)
             ShowError(LoadAppString(CantSaveTemplateText));
         return;
     }
+    // A send that is not over goes on in the copy, unless the person starts a new issue knowing
+    // that everyone is mailed again: going on waits under Enter.
+    bool newIssue = ndb::IsSendOver(*newsletter);
+    if (!newIssue)
+    {
+        const int answer = AfxMessageBox(LoadAppString(UnfinishedSendCopyQuestion),
+                                         MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+        if (answer == IDCANCEL)
+            return;
+        newIssue = answer == IDNO;
+    }
     // The open document keeps its lock until the copy is written and can be opened in its place.
-    std::unique_ptr<ndb::CNdbNewsletter> copy = NewsletterCopies::MakeCopy(*newsletter);
+    std::unique_ptr<ndb::CNdbNewsletter> copy = NewsletterCopies::MakeCopy(*newsletter, newIssue);
     errno = 0;
     if (!copy || !copy->Save(path, Creator, CreatorMajor, CreatorMinor))
     {

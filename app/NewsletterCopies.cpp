@@ -2,11 +2,8 @@
 
 #include "base/ArchiveFile.h"
 #include "base/PSStreamMemory.h"
-#include "ndb/NdbLogEntry.h"
 #include "ndb/NdbNewsletter.h"
-#include "ndb/NdbSendJournal.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace
@@ -31,36 +28,19 @@ std::unique_ptr<ndb::CNdbNewsletter> Duplicate(ndb::CNdbNewsletter& newsletter)
     return copy;
 }
 
-void StartNewIssue(ndb::CNdbNewsletter& copy)
-{
-    copy.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
-    copy.Log().DeleteAllEntries();
-    copy.HandledBounces().clear();
-}
 } // namespace
 
 namespace NewsletterCopies
 {
-bool HoldsUnfinishedSend(const ndb::CNdbNewsletter& newsletter)
-{
-    const auto& entries = newsletter.Log().GetEntries();
-    return std::ranges::any_of(entries,
-                               [](const auto& entry) {
-                                   return entry.second &&
-                                          entry.second->GetInt(ndb::LogEntryStatus) == ndb::NdbSendUnknown;
-                               }) ||
-           ndb::CNdbSendJournal::HoldsHandOver(newsletter.GetPath());
-}
-
-std::unique_ptr<ndb::CNdbNewsletter> MakeCopy(ndb::CNdbNewsletter& newsletter)
+std::unique_ptr<ndb::CNdbNewsletter> MakeCopy(ndb::CNdbNewsletter& newsletter, bool newIssue)
 {
     auto copy = Duplicate(newsletter);
     if (!copy)
         return nullptr;
-    if (HoldsUnfinishedSend(newsletter))
-        ndb::CNdbSendJournal::ApplyTo(copy->Log(), newsletter.GetPath());
+    if (newIssue)
+        copy->StartNewIssue();
     else
-        StartNewIssue(*copy);
+        copy->TakeInJournal(newsletter.GetPath());
     return copy;
 }
 
@@ -69,7 +49,7 @@ std::unique_ptr<ndb::CNdbNewsletter> MakeTemplate(ndb::CNdbNewsletter& newslette
     auto copy = Duplicate(newsletter);
     if (!copy)
         return nullptr;
-    StartNewIssue(*copy);
+    copy->StartNewIssue();
     copy->SetField(ndb::NewsletterTemplateFlag, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
     for (const int id :
          {ndb::NewsletterPath, ndb::NewsletterImportance, ndb::NewsletterCreated, ndb::NewsletterTime200})

@@ -17,6 +17,7 @@
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbSendJournal.h"
+#include "ndb/NdbSendRecord.h"
 #include "ndb/OutsidePictureFetcher.h"
 #include "platform/core/AppStrings.h"
 #include "platform/net/FtpFailure.h"
@@ -40,6 +41,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QUrl>
@@ -111,6 +113,8 @@ enum SendStatusTexts
     SetAsideText = 12175,
     InARowText = 12176,
     UnansweredShareText = 12177,
+    MailedFromCopyText = 12180,
+    MailedBeforeText = 12181,
     RegisteringText = 40304,
     FailedStepText = 40305,
 };
@@ -289,14 +293,6 @@ bool MatchRenderedImage(const QString& value, QString& name, QString& extension,
     pipeline = value.mid(pid + Pid.size());
     return true;
 }
-// Why the newsletter file could not be marked with the send that starts; empty when it was.
-QString MarkProblem(const QString& path)
-{
-    errno = 0;
-    if (ndb::CNdbNewsletter::MarkSendStarted(path))
-        return {};
-    return LoadAppString(FileNotMarkedText).arg(path, FileErrorText(errno != 0 ? errno : EIO));
-}
 } // namespace
 
 const MessageMap* CDlgSendStatus::GetMessageMap() const
@@ -322,12 +318,8 @@ CDlgSendStatus::CDlgSendStatus(ISendContext* context, const std::vector<ndb::CNd
         if (!list)
             for (const auto& user : newsletter->Users().GetUsers())
                 own.push_back(user.get());
-        SelectRecipients(list ? *list : own);
-        if (!m_testSend)
-        {
-            m_journal = std::make_shared<ndb::CNdbSendJournal>(newsletter->GetPath());
-            m_engine->SetJournal(m_journal);
-        }
+        m_list = list ? *list : own;
+        SelectRecipients();
     }
     m_background.LoadFromResource(BackgroundImageId);
     m_bar.LoadFromResource(BarImageId);
@@ -350,6 +342,7 @@ void CDlgSendStatus::StopAndWriteLog()
 {
     // Gone without its Close (the program was told to end, or its owner went): the job stops as
     // Abort stops it, and the log is written for the save that follows.
+    WaitForMark();
     if (!m_jobStarted || m_logWritten)
         return;
     m_engine->Stop(0);
@@ -364,24 +357,84 @@ ndb::CNdbNewsletter* CDlgSendStatus::GetCurrentNewsletter() const
     return m_context ? m_context->GetCurrentNewsletter() : nullptr;
 }
 
-void CDlgSendStatus::SelectRecipients(const std::vector<ndb::CNdbUser*>& list)
+void CDlgSendStatus::SelectRecipients()
 {
-    const ndb::CNdbLog& log = GetCurrentNewsletter()->Log();
-    for (ndb::CNdbUser* user : list)
+    const ndb::CNdbNewsletter& newsletter = *GetCurrentNewsletter();
+    const ndb::CNdbLog& log = newsletter.Log();
+    m_recipients.clear();
+    m_inDoubt.clear();
+    m_unansweredInDoubt = 0;
+    m_mailedElsewhere.clear();
+    m_elsewhere = {};
+    // What this computer's record of the issue says counts, whichever file, copy or folder sent.
+    std::optional<ndb::CNdbSendRecord> record;
+    if (!m_testSend)
+        record.emplace(newsletter.GetString(ndb::NewsletterId));
+    for (ndb::CNdbUser* user : m_list)
     {
         // A test send reaches its recipient whatever the log says; nobody blocked is mailed.
         if (!user || user->IsBlocked())
             continue;
-        const ndb::CNdbLogEntry* entry = log.FindEntry(user->GetString(ndb::UserEmail));
-        const int status = entry ? entry->GetInt(ndb::LogEntryStatus) : 0;
-        if (m_testSend || status == 0 || status == ndb::NdbSendPending)
+        if (m_testSend)
+        {
             m_recipients.push_back(user);
-        else if (status == ndb::NdbSendUnknown)
+            continue;
+        }
+        const QString address = user->GetString(ndb::UserEmail);
+        switch (ndb::StandingOf(log, address, &*record))
+        {
+        case ndb::SendStanding::Waiting:
+            m_recipients.push_back(user);
+            break;
+        case ndb::SendStanding::InDoubt:
         {
             m_inDoubt.push_back(user);
-            m_unansweredInDoubt += IsUnansweredEnd(Reason::FromStored(entry->GetString(ndb::LogEntryReason)));
+            const ndb::CNdbLogEntry* entry = log.FindEntry(address);
+            m_unansweredInDoubt +=
+                entry && IsUnansweredEnd(Reason::FromStored(entry->GetString(ndb::LogEntryReason)));
+            break;
+        }
+        case ndb::SendStanding::MailedElsewhere:
+        {
+            m_mailedElsewhere.push_back(user);
+            // The box names the latest copy that mailed them; another copy before this file.
+            const ndb::CNdbSendRecord::Mailing& mailing = *record->Find(address);
+            const bool otherFile = mailing.file != newsletter.GetPath();
+            const bool shownOther = m_elsewhere.file != newsletter.GetPath() && !m_elsewhere.file.isEmpty();
+            if (m_elsewhere.file.isEmpty() || (otherFile && !shownOther) ||
+                (otherFile == shownOther && mailing.when > m_elsewhere.when))
+                m_elsewhere = mailing;
+            break;
+        }
+        case ndb::SendStanding::Settled:
+            break;
         }
     }
+}
+
+bool CDlgSendStatus::LeaveOutThoseMailedElsewhere()
+{
+    if (m_mailedElsewhere.empty())
+        return true;
+    ndb::CNdbNewsletter& newsletter = *GetCurrentNewsletter();
+    const QString when = QLocale().toString(m_elsewhere.When(), QLocale::ShortFormat);
+    const int count = int(m_mailedElsewhere.size());
+    if (m_elsewhere.file == newsletter.GetPath())
+        AfxMessageBox(LoadAppString(MailedBeforeText).arg(count).arg(when), MB_ICONINFORMATION);
+    else if (AfxMessageBox(LoadAppString(MailedFromCopyText).arg(count).arg(m_elsewhere.file, when),
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
+    {
+        // A new issue: everyone is mailed again, those included.
+        newsletter.StartNewIssue();
+        SelectRecipients();
+        return false;
+    }
+    // The file's log learns what the record knows, so that it tells the same from now on.
+    for (const ndb::CNdbUser* user : m_mailedElsewhere)
+        newsletter.Log().SetStatus(ndb::NdbSendSent, user->GetString(ndb::UserEmail));
+    newsletter.SetModified(true);
+    m_mailedElsewhere.clear();
+    return true;
 }
 
 bool CDlgSendStatus::OnInitDialog()
@@ -425,25 +478,13 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
     ShowWindow(SW_SHOW);
     RepaintPanel();
     ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
-    if (!newsletter || (m_recipients.empty() && m_inDoubt.empty()))
+    if (!newsletter || (m_recipients.empty() && m_inDoubt.empty() && m_mailedElsewhere.empty()))
     {
         AfxMessageBox(LoadAppString(NoRecipientsText), MB_ICONINFORMATION);
         EndDialog(IDCANCEL);
         return 0;
     }
-    // Every message is journalled as it goes, and the file tells that a send began, so that a lost
-    // journal is noticed: without both nothing is sent.
-    QString refusal;
-    if (m_journal && !m_journal->Open())
-        refusal = JournalProblem();
-    else if (m_journal)
-        refusal = MarkProblem(newsletter->GetPath());
-    if (!refusal.isEmpty())
-    {
-        AfxMessageBox(LoadAppString(JournalRefusedText).arg(refusal, GetMyDocumentsFolder()), MB_ICONERROR);
-        EndDialog(IDCANCEL);
-        return 0;
-    }
+    const bool newIssue = !LeaveOutThoseMailedElsewhere();
     // Those who may have the message already are mailed again only when the person says so.
     if (!m_inDoubt.empty())
     {
@@ -454,6 +495,14 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
     }
     m_inDoubt.clear();
     if (m_recipients.empty())
+    {
+        EndDialog(IDCANCEL);
+        return 0;
+    }
+    // Every message is journalled as it goes, beside the file and in the record of the issue, and
+    // the file tells that a send began, so that a lost journal is noticed: without them nothing is
+    // sent. The file is marked on a thread of its own: it is rewritten whole.
+    if (!m_testSend && !OpenJournalAndMark(*newsletter, newIssue))
     {
         EndDialog(IDCANCEL);
         return 0;
@@ -671,8 +720,9 @@ void CDlgSendStatus::ShowProgress()
     RepaintPanel();
     if (m_processed >= progress.total)
         ShowFinished();
-    // A journal that cannot be written stops the send as Abort does.
-    else if (!m_stopping && m_engine->GetJournalFailure())
+    // A journal that cannot be written, or a file that cannot be marked, stops the send as Abort
+    // does.
+    else if (!m_stopping && (m_engine->GetJournalFailure() || MarkFailed()))
         StopSending();
     else if (workersEnded && m_engine->GetLoginRefusal())
         EndAfterLoginRefusal();
@@ -771,11 +821,53 @@ void CDlgSendStatus::TellSetAsideExchangers()
         AfxMessageBox(told.join(QStringLiteral("\n\n")), MB_ICONEXCLAMATION);
 }
 
+bool CDlgSendStatus::OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter, bool newIssue)
+{
+    const QString issueId = newsletter.GetString(ndb::NewsletterId);
+    m_journal = std::make_shared<ndb::CNdbSendJournal>(newsletter.GetPath(), issueId);
+    m_engine->SetJournal(m_journal);
+    if (!m_journal->Open())
+    {
+        AfxMessageBox(LoadAppString(JournalRefusedText).arg(JournalProblem(), GetMyDocumentsFolder()),
+                      MB_ICONERROR);
+        return false;
+    }
+    m_marking = std::async(
+        std::launch::async,
+        [path = newsletter.GetPath(), started = m_journal->Started(), issue = newIssue ? issueId : QString()]
+        {
+            errno = 0;
+            if (ndb::CNdbNewsletter::MarkSendStarted(path, started, issue))
+                return 0;
+            return errno != 0 ? errno : EIO;
+        });
+    return true;
+}
+
+bool CDlgSendStatus::MarkFailed()
+{
+    if (m_marking.valid() && m_marking.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        m_markFailure = m_marking.get();
+    return m_markFailure != 0;
+}
+
+void CDlgSendStatus::WaitForMark()
+{
+    if (m_marking.valid())
+        m_markFailure = m_marking.get();
+}
+
 void CDlgSendStatus::EndStopped()
 {
     m_finished = true;
     if (const std::optional<Reason> failure = m_engine->GetJournalFailure())
         AfxMessageBox(LoadAppString(JournalFailedText).arg(ReasonText(*failure), GetMyDocumentsFolder()),
+                      MB_ICONERROR);
+    else if (m_markFailure != 0)
+        AfxMessageBox(LoadAppString(JournalFailedText)
+                          .arg(LoadAppString(FileNotMarkedText)
+                                   .arg(GetCurrentNewsletter()->GetPath(), FileErrorText(m_markFailure)),
+                               GetMyDocumentsFolder()),
                       MB_ICONERROR);
     else
         AfxMessageBox(LoadAppString(AbortedText), MB_ICONINFORMATION);
@@ -821,6 +913,8 @@ void CDlgSendStatus::EndAfterUnansweredEnds()
 void CDlgSendStatus::CloseWithLog()
 {
     m_engine->DetachObserver();
+    // The file is marked before the log can be saved over it.
+    WaitForMark();
     KillTimer(ProgressTimerId);
     KillTimer(WaitTimerId);
     m_progressScheduled = false;

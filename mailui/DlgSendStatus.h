@@ -3,6 +3,7 @@
 #include "controls/KVImage.h"
 #include "mail/KVSmtpServer.h"
 #include "mailui/SendCounterRow.h"
+#include "ndb/NdbSendRecord.h"
 #include "platform/ui/BackgroundCall.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/EndDuty.h"
@@ -17,6 +18,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <future>
 
 #include <map>
 #include <memory>
@@ -215,7 +217,19 @@ protected:
     LRESULT OnTimer(WPARAM id, LPARAM);
 
 private:
-    void SelectRecipients(const std::vector<ndb::CNdbUser*>& list);
+    // Sorts the list by where each recipient stands in the send: to mail, in doubt, mailed from
+    // another copy, or settled.
+    void SelectRecipients();
+    // Those the record of the issue says were mailed, from another copy or from this file when its
+    // log lost them, are left out, and the person is told; for another copy the person may start
+    // a new issue instead, which mails everyone: false then.
+    bool LeaveOutThoseMailedElsewhere();
+    // Opens the journal and the record of the issue and starts marking the file, or says why it
+    // cannot; a new issue's mark makes the file that issue.
+    bool OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter, bool newIssue);
+    // Whether marking the file failed; once it has ended, the failure is kept.
+    bool MarkFailed();
+    void WaitForMark();
     // Reads the engine's progress into the panel and ends the job when it is over.
     void ShowProgress();
     void ComposeUnsubscribeAddress();
@@ -268,7 +282,13 @@ private:
     void ShowSendingLayout();
 
     ISendContext* m_context;
+    // The list handed over, and of it the recipients to mail.
+    std::vector<ndb::CNdbUser*> m_list;
     std::vector<ndb::CNdbUser*> m_recipients;
+    // Recipients whose log knows nothing of them, while the record says a server took their copy.
+    std::vector<ndb::CNdbUser*> m_mailedElsewhere;
+    // Of those, the mailing the person is told of.
+    ndb::CNdbSendRecord::Mailing m_elsewhere;
     // Recipients whose last delivery nobody knows the end of; mailed again only when asked.
     std::vector<ndb::CNdbUser*> m_inDoubt;
     // Of them, those whose server did not answer after the whole message; the others' send was
@@ -300,6 +320,10 @@ private:
     std::shared_ptr<CKVSmtpServer> m_engine{std::make_shared<CKVSmtpServer>()};
     // Where the engine journals every hand-over and final status; none for a test send.
     std::shared_ptr<ndb::CNdbSendJournal> m_journal;
+    // The newsletter file marked with the send, on a thread: the system's error number, 0 when
+    // it was marked.
+    std::future<int> m_marking;
+    int m_markFailure{0};
     bool m_logWritten{false};
     bool m_jobStarted{false};
     bool m_stopping{false};

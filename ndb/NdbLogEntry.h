@@ -27,6 +27,28 @@ enum NdbSendStatus
     NdbSendUnknown = 50,
 };
 
+// How much a status tells of the last copy sent to an address: an answer of the server (delivered
+// or refused) over not knowing whether the copy arrived, over a deferral, over nothing. -1 for a
+// number that is no send status.
+constexpr int SendStatusWeight(int status)
+{
+    switch (status)
+    {
+    case 0:
+        return 0;
+    case NdbSendPending:
+        return 1;
+    case NdbSendUnknown:
+        return 2;
+    case NdbSendSent:
+    case NdbSendFailed:
+    case NdbSendFailedPermanently:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
 // What the send log knows of one address.
 class CNdbLogEntry : public CNdbFieldBase<LOGUSERENTRY>
 {

@@ -3,10 +3,13 @@
 #include "base/ArchiveFile.h"
 #include "base/PSStreamFile.h"
 #include "ndb/NdbArchiveValues.h"
+#include "ndb/NdbArena.h"
 #include "ndb/NdbLogEntry.h"
 #include "ndb/NdbSendJournal.h"
+#include "platform/core/FileKind.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -181,10 +184,12 @@ bool CNdbNewsletter::Load(const QString& path)
     if (!stream.Open(path, true, false) || !LoadFromStream(stream))
         return false;
     // Statuses of a send that ended before the document was saved again.
-    if (CNdbSendJournal::ApplyTo(m_log, path) > 0)
+    CNdbSendJournal::Reading reading;
+    if (TakeInJournal(path, &reading) > 0)
         SetModified(true);
-    // With its journal the send's record is whole again; the next save holds it and no mark.
-    if (!UnfinishedSendJournal().isEmpty() && QFileInfo::exists(CNdbSendJournal::PathFor(path)))
+    // Only the journal of the marked send, read to its end, makes the send's record whole again:
+    // an empty, cut, foreign or unreadable one counts as missing, and the open asks.
+    if (!UnfinishedSendJournal().isEmpty() && HoldsMarkedSend(reading))
     {
         DropSendMark();
         SetModified(true);
@@ -192,20 +197,67 @@ bool CNdbNewsletter::Load(const QString& path)
     return true;
 }
 
-bool CNdbNewsletter::MarkSendStarted(const QString& path)
+int CNdbNewsletter::TakeInJournal(const QString& path, CNdbSendJournal::Reading* reading)
+{
+    QSet<QString> addresses;
+    addresses.reserve(qsizetype(m_users.GetUsers().size()));
+    for (const auto& user : m_users.GetUsers())
+        addresses.insert(user->GetString(UserEmail));
+    return CNdbSendJournal::ApplyTo(m_log, path, nullptr, {GetString(NewsletterId), &addresses}, reading);
+}
+
+bool CNdbNewsletter::HoldsMarkedSend(const CNdbSendJournal::Reading& reading) const
+{
+    if (!reading.read)
+        return false;
+    // The journal's start line is written before the file is marked with its time.
+    const QDateTime marked = UnfinishedSendStart();
+    return std::ranges::any_of(reading.starts,
+                               [&](qint64 start)
+                               {
+                                   const qint64 before = marked.toMSecsSinceEpoch() - start;
+                                   return marked.isValid() && before >= -999 && before <= MarkDelayMs;
+                               });
+}
+
+bool CNdbNewsletter::MarkSendStarted(const QString& path, const QDateTime& started, const QString& issueId)
 {
     // Without a file the journal is the send's only record, and nothing can be moved without it.
     if (!QFileInfo::exists(path))
         return true;
     CNdbNewsletter stored;
-    CPSStreamFile stream;
-    if (!stream.Open(path, true, false) || !stored.LoadFromStream(stream))
-        return false;
-    stream.Close();
+    ArchiveFileHeader header;
+    {
+        const CNdbArena arena;
+        if (!ReadArchiveFile(
+                path,
+                [&](const ArchiveFileHeader& read)
+                {
+                    header = read;
+                    return read.IsNoNewerThan(FileMajorVersion, FileMinorVersion);
+                },
+                [&](CPSArchive& archive) { stored.Serialize(archive); }))
+            return false;
+    }
+    if (!issueId.isEmpty() && stored.GetString(NewsletterId) != issueId)
+    {
+        stored.StartNewIssue();
+        stored.SetField(NewsletterId, CNdbFieldValue(issueId));
+    }
     stored.SetField(NewsletterSendJournal,
                     CNdbFieldValue(QFileInfo(CNdbSendJournal::PathFor(path)).fileName()));
-    stored.SetField(NewsletterSendStarted, CNdbFieldValue(QDateTime::currentDateTime()));
-    return stored.WriteDocument(path, FileTypeTag, QString(), 0, 0, nullptr, nullptr);
+    stored.SetField(NewsletterSendStarted, CNdbFieldValue(started));
+    // The file keeps who wrote it; it is written at this program's format.
+    return stored.WriteDocument(path, header.typeTag.isEmpty() ? FileTypeTag : header.typeTag, header.creator,
+                                header.creatorMajor, header.creatorMinor, nullptr, nullptr);
+}
+
+void CNdbNewsletter::StartNewIssue()
+{
+    SetField(NewsletterId, CNdbFieldValue(CreateGuidString()));
+    m_log.DeleteAllEntries();
+    m_handledBounces.clear();
+    SetModified(true);
 }
 
 QDateTime CNdbNewsletter::UnfinishedSendStart() const
@@ -269,12 +321,16 @@ bool CNdbNewsletter::WriteDocument(const QString& path, const QString& typeTag, 
 bool CNdbNewsletter::Save(const QString& path, const QString& creator, int creatorMajor, int creatorMinor)
 {
     // The journal goes with this save only once the file holds every line of it, also those its
-    // send window never took into the log.
-    if (path == GetPath())
-        CNdbSendJournal::ApplyTo(m_log, path);
+    // send window never took into the log. One that was not read (another account's, a link, too
+    // large) stays as it was found.
+    CNdbSendJournal::Reading reading;
+    const bool ownFile = path == GetPath();
+    if (ownFile)
+        TakeInJournal(path, &reading);
     if (!WriteDocument(path, FileTypeTag, creator, creatorMajor, creatorMinor, nullptr, nullptr))
         return false;
-    CNdbSendJournal::Remove(path);
+    if (ownFile ? reading.read : !IsForeignFile(CNdbSendJournal::PathFor(path)))
+        CNdbSendJournal::Remove(path);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "ndb/NdbLayout.h"
 #include "ndb/NdbLog.h"
 #include "ndb/NdbPalette.h"
+#include "ndb/NdbSendJournal.h"
 #include "ndb/NdbSender.h"
 #include "ndb/NdbStyle.h"
 #include "ndb/NdbUserList.h"
@@ -73,20 +74,32 @@ class CNdbNewsletter : public CNdbFieldBase<NEWSLETTERFIELDS>
     // failure. Saved to its own path, the newsletter first takes in its send journal, which
     // then goes.
     bool Save(const QString& path, const QString& creator, int creatorMajor, int creatorMinor);
-    // Marks the newsletter file at the path, as it is on disk, with the send that starts now, so
-    // that the file tells of the send also when its journal is lost; a save of the newsletter
-    // with the send's log drops the mark. A path without a file has nothing to mark. False when
-    // the file could not be read or rewritten.
-    static bool MarkSendStarted(const QString& path);
+    // Marks the newsletter file at the path, as it is on disk, with the send that started then
+    // (its journal's start), so that the file tells of the send also when its journal is lost; a
+    // save of the newsletter with the send's log drops the mark. The file keeps its header's
+    // creator. A path without a file has nothing to mark. False when the file could not be read
+    // or rewritten. Reads and writes the whole file: not for the window's thread.
+    // A send of a new issue (StartNewIssue) makes the file that issue too: its identifier, and no
+    // send log of the issue before.
+    static bool MarkSendStarted(const QString& path, const QDateTime& started = QDateTime::currentDateTime(),
+                                const QString& issueId = {});
+    // A mark at most this long after its journal's start names that journal's send.
+    static constexpr qint64 MarkDelayMs = 60000;
     // The send whose mark this newsletter holds: its log is missing from the file, and so is the
-    // journal that held it, or the newsletter would have taken it in and dropped the mark when it
-    // was loaded. Empty when there is none.
+    // journal that held it (missing, empty, cut, foreign or unreadable), or the newsletter would
+    // have taken it in and dropped the mark when it was loaded. Empty when there is none.
     QString UnfinishedSendJournal() const { return GetString(NewsletterSendJournal); }
     QDateTime UnfinishedSendStart() const;
     // The recipients that the send of the mark could have mailed (neither blocked nor already
     // answered for) become unknown, so that nobody of them is mailed again unasked; the mark goes.
     // The number of them.
     int TakeUnfinishedSendAsUnknown();
+    // A new issue of the newsletter: an identifier of its own, no send log and no returned mail
+    // handled, so that its Send mails everyone.
+    void StartNewIssue();
+    // Takes the journal beside the newsletter file at the path into the log: the lines of this
+    // issue and of its recipients' addresses. The number of statuses set.
+    int TakeInJournal(const QString& path, CNdbSendJournal::Reading* reading = nullptr);
     // A template file: tag "KVNLT", format 2007.2 or older, field 500 true. Its extras are added
     // to objects and texts; keys already there keep their entries.
     bool LoadTemplate(const QString& path, ObjectMap& objects, TextMap& texts);
@@ -132,6 +145,8 @@ private:
                        int creatorMinor, const ObjectMap* objects, const TextMap* texts);
     void TakeContentOf(CNdbNewsletter& other);
     void DropSendMark();
+    // Whether the journal read holds the send of this newsletter's mark.
+    bool HoldsMarkedSend(const CNdbSendJournal::Reading& reading) const;
 
     gre::CGreProject m_project;
     CNdbLayout m_layout;

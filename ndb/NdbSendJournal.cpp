@@ -3,6 +3,7 @@
 #include "base/FileHelpers.h"
 #include "ndb/NdbLog.h"
 #include "ndb/NdbLogEntry.h"
+#include "ndb/NdbSendRecord.h"
 #include "platform/core/FileKind.h"
 
 #include <QDateTime>
@@ -29,32 +30,14 @@ constexpr auto LineSyncDelay = std::chrono::milliseconds(200);
 
 std::atomic<CNdbSendJournal::DataSync> s_dataSync{::fdatasync};
 
-// A journal is a few lines per recipient; anything far larger is not one of ours.
-constexpr qint64 MaxJournalBytes = qint64(64) * 1024 * 1024;
+// A journal is two lines of some 50 bytes per recipient and send; anything far larger is not one
+// of ours.
+constexpr qint64 MaxJournalBytes = qint64(512) * 1024 * 1024;
 
-// How much a status tells of the last copy sent to an address: an answer of the server (delivered
-// or refused) over not knowing whether the copy arrived, over a deferral, over nothing. A worker
-// still waiting when its send window closed may report a deferral after the window logged the
-// copy as unknown; taken over, it would have the next send mail the recipient again unasked.
-// -1 for a number that is no send status.
-int WeightOf(int status)
-{
-    switch (status)
-    {
-    case 0:
-        return 0;
-    case NdbSendPending:
-        return 1;
-    case NdbSendUnknown:
-        return 2;
-    case NdbSendSent:
-    case NdbSendFailed:
-    case NdbSendFailedPermanently:
-        return 3;
-    default:
-        return -1;
-    }
-}
+// A worker still waiting when its send window closed may report a deferral after the window
+// logged the copy as unknown; taken over, it would have the next send mail the recipient again
+// unasked: a line never lowers the weight of what the log holds.
+constexpr auto WeightOf = SendStatusWeight;
 
 int LoggedStatus(const CNdbLog& log, const QString& address)
 {
@@ -100,9 +83,14 @@ bool DropCutLine(int handle)
 }
 } // namespace
 
-CNdbSendJournal::CNdbSendJournal(const QString& newsletterPath)
-    : m_path(newsletterPath.isEmpty() ? QString() : PathFor(newsletterPath))
+CNdbSendJournal::CNdbSendJournal(const QString& newsletterPath, const QString& issueId)
+    : m_newsletterPath(newsletterPath), m_issueId(issueId)
 {
+    if (newsletterPath.isEmpty())
+        return;
+    m_targets.push_back({PathFor(newsletterPath)});
+    if (!issueId.isEmpty())
+        m_targets.push_back({CNdbSendRecord::PathFor(issueId)});
 }
 
 CNdbSendJournal::~CNdbSendJournal()
@@ -120,49 +108,79 @@ bool CNdbSendJournal::OpenLocked()
 {
     if (m_closing)
         return false;
-    if (m_handle >= 0 || m_failure != 0)
+    if (m_open || m_failure != 0)
         return m_failure == 0;
-    if (m_path.isEmpty())
+    if (m_targets.empty())
     {
         m_failure = ENOENT;
         return false;
     }
+    if (m_targets.size() > 1)
+        CNdbSendRecord::PrepareFolder();
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    const QByteArray startLine = "start\t" + QByteArray::number(started) + '\t' +
+                                 QUrl::toPercentEncoding(m_issueId) + '\t' +
+                                 QUrl::toPercentEncoding(m_newsletterPath) + '\n';
+    for (Target& target : m_targets)
+        if (!OpenTarget(target, startLine))
+        {
+            m_failure = errno != 0 ? errno : EIO;
+            m_failedPath = target.path;
+            for (Target& opened : m_targets)
+                if (opened.handle >= 0)
+                {
+                    ::close(opened.handle);
+                    opened.handle = -1;
+                }
+            return false;
+        }
+    m_open = true;
+    m_started = started;
+    m_syncing = true;
+    m_syncer = std::thread(&CNdbSendJournal::SyncLines, this);
+    return true;
+}
+
+bool CNdbSendJournal::OpenTarget(Target& target, const QByteArray& startLine)
+{
     // A journal that is a link or another account's file is not written to.
-    const int handle = OpenOwnFile(m_path, O_RDWR | O_APPEND, 0600);
+    const int handle = OpenOwnFile(target.path, O_RDWR | O_APPEND, 0600);
     if (handle < 0)
-    {
-        m_failure = errno != 0 ? errno : EIO;
         return false;
-    }
     // A line an earlier end cut short goes, as a reader skips it, so that the next line does not
-    // run into it and make it whole.
-    if (!DropCutLine(handle))
+    // run into it and make it whole. Written and synced, the start line shows that the disk takes
+    // the file: a full disk or quota refuses it here, before anyone is mailed.
+    if (!DropCutLine(handle) || !WriteAll(handle, startLine) || s_dataSync.load()(handle) != 0)
     {
-        m_failure = errno != 0 ? errno : EIO;
+        const int error = errno;
         ::close(handle);
-        return false;
-    }
-    const QByteArray line = "start\t" + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n';
-    // Written and synced, the line shows that the disk takes the journal: a full disk or quota
-    // refuses it here, before anyone is mailed.
-    if (!WriteAll(handle, line) || s_dataSync.load()(handle) != 0)
-    {
-        m_failure = errno != 0 ? errno : EIO;
-        ::close(handle);
+        errno = error;
         return false;
     }
     // A new file's name is on disk only once its folder is.
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(target.path).absolutePath());
     if (const int folderHandle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         folderHandle >= 0)
     {
         ::fsync(folderHandle);
         ::close(folderHandle);
     }
-    m_handle = handle;
-    m_syncing = true;
-    m_syncer = std::thread(&CNdbSendJournal::SyncLines, this);
+    target.handle = handle;
     return true;
+}
+
+QDateTime CNdbSendJournal::Started() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_started != 0 ? QDateTime::fromMSecsSinceEpoch(m_started) : QDateTime();
+}
+
+QString CNdbSendJournal::Path() const
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_failedPath.isEmpty())
+        return m_failedPath;
+    return m_targets.empty() ? QString() : m_targets.front().path;
 }
 
 int CNdbSendJournal::Failure() const
@@ -177,12 +195,14 @@ quint64 CNdbSendJournal::Write(const QByteArray& line)
         return 0;
     // One write of a whole line in append mode: an end of the program leaves at most the last
     // line cut short. After a failed write nothing more is written, not even after a cut line.
-    if (!WriteAll(m_handle, line))
-    {
-        m_failure = errno != 0 ? errno : EIO;
-        m_changed.notify_all();
-        return 0;
-    }
+    for (const Target& target : m_targets)
+        if (!WriteAll(target.handle, line))
+        {
+            m_failure = errno != 0 ? errno : EIO;
+            m_failedPath = target.path;
+            m_changed.notify_all();
+            return 0;
+        }
     return ++m_written;
 }
 
@@ -220,7 +240,7 @@ bool CNdbSendJournal::Append(int status, const QString& address, const Reason& r
 bool CNdbSendJournal::Sync()
 {
     std::unique_lock lock(m_mutex);
-    if (m_handle < 0)
+    if (!m_open)
         return m_failure == 0;
     m_wanted = std::max(m_wanted, m_written);
     m_changed.notify_all();
@@ -246,13 +266,23 @@ void CNdbSendJournal::SyncLines()
             const quint64 target = m_written;
             m_syncBy.reset();
             lock.unlock();
-            const bool synced = s_dataSync.load()(m_handle) == 0;
-            const int error = errno;
+            QString failed;
+            int error = 0;
+            for (const Target& file : m_targets)
+                if (s_dataSync.load()(file.handle) != 0)
+                {
+                    error = errno;
+                    failed = file.path;
+                    break;
+                }
             lock.lock();
-            if (synced)
+            if (failed.isEmpty())
                 m_onDisk = target;
             else if (m_failure == 0)
+            {
                 m_failure = error != 0 ? error : EIO;
+                m_failedPath = failed;
+            }
             m_changed.notify_all();
             continue;
         }
@@ -275,15 +305,19 @@ void CNdbSendJournal::Close()
 {
     {
         const std::lock_guard lock(m_mutex);
-        if (m_handle < 0)
+        if (!m_open)
             return;
         m_closing = true;
         m_changed.notify_all();
     }
     m_syncer.join();
     const std::lock_guard lock(m_mutex);
-    ::close(m_handle);
-    m_handle = -1;
+    for (Target& target : m_targets)
+    {
+        ::close(target.handle);
+        target.handle = -1;
+    }
+    m_open = false;
     m_changed.notify_all();
 }
 
@@ -298,9 +332,30 @@ std::optional<CNdbSendJournal::Lines> CNdbSendJournal::ReadLines(const QString& 
         *refused = false;
     if (newsletterPath.isEmpty())
         return std::nullopt;
+    return ReadLinesOf(PathFor(newsletterPath), MaxJournalBytes, refused);
+}
+
+std::optional<CNdbSendJournal::Lines> CNdbSendJournal::ReadLinesOf(const QString& path, qint64 maxBytes,
+                                                                   bool* refused)
+{
+    Lines read;
+    std::optional<QByteArray> bytes = ReadBytesOf(path, maxBytes, &read.written, refused);
+    if (!bytes)
+        return std::nullopt;
+    read.lines = bytes->split('\n');
+    // The piece after the last line end is empty, or a line the crash cut short.
+    read.lines.removeLast();
+    return read;
+}
+
+std::optional<QByteArray> CNdbSendJournal::ReadBytesOf(const QString& path, qint64 maxBytes,
+                                                       QDateTime* written, bool* refused)
+{
+    if (refused)
+        *refused = false;
     // Opened as the lock is: never through a link, a FIFO does not block, only our own file.
     FileKind kind = FileKind::Missing;
-    const int handle = OpenOwnRegularFile(PathFor(newsletterPath), O_RDONLY, &kind);
+    const int handle = OpenOwnRegularFile(path, O_RDONLY, &kind);
     if (handle < 0)
     {
         if (refused)
@@ -321,15 +376,12 @@ std::optional<CNdbSendJournal::Lines> CNdbSendJournal::ReadLines(const QString& 
         ::close(handle);
         return std::nullopt;
     }
-    if (info.st_size > MaxJournalBytes)
+    if (info.st_size > maxBytes)
         return std::nullopt;
-    Lines read;
-    read.written =
-        QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
-    read.lines = file.readAll().split('\n');
-    // The piece after the last line end is empty, or a line the crash cut short.
-    read.lines.removeLast();
-    return read;
+    if (written)
+        *written = QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 +
+                                                  info.st_mtim.tv_nsec / 1000000);
+    return file.readAll();
 }
 
 bool CNdbSendJournal::HoldsHandOver(const QString& newsletterPath)
@@ -340,9 +392,38 @@ bool CNdbSendJournal::HoldsHandOver(const QString& newsletterPath)
                                        [&](const QByteArray& line) { return line.startsWith(handOver); });
 }
 
+std::optional<CNdbSendJournal::Start> CNdbSendJournal::ReadStart(const QByteArray& line)
+{
+    if (!line.startsWith("start\t"))
+        return std::nullopt;
+    const QList<QByteArray> fields = line.split('\t');
+    Start start;
+    bool timed = false;
+    start.time = fields.at(1).toLongLong(&timed);
+    if (!timed)
+        return std::nullopt;
+    if (fields.size() > 3)
+    {
+        start.issueId = QUrl::fromPercentEncoding(fields.at(2));
+        start.newsletterPath = QUrl::fromPercentEncoding(fields.at(3));
+    }
+    return start;
+}
+
 int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused)
 {
-    const std::optional<Lines> read = ReadLines(newsletterPath, refused);
+    return ApplyTo(log, newsletterPath, refused, Filter{}, nullptr);
+}
+
+int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused, const Filter& filter,
+                             Reading* reading)
+{
+    bool refusedHere = false;
+    const std::optional<Lines> read = ReadLines(newsletterPath, &refusedHere);
+    if (refused)
+        *refused = refusedHere;
+    if (reading)
+        *reading = {refusedHere, read.has_value(), {}};
     if (!read)
         return 0;
     // Lines without a time, from before the journal kept one, took place before its last change.
@@ -355,14 +436,26 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
     QHash<QString, QDateTime> countedBefore;
     // Addresses whose last line is a hand-over line: their next line is the server's answer.
     QSet<QString> handedOver;
+    // Lines of another issue (a journal left beside a file that started a new one) stay out.
+    bool ownIssue = true;
     for (const QByteArray& line : lines)
     {
-        // The line that starts a send has no status and is skipped with the unreadable ones.
+        if (const std::optional<Start> start = ReadStart(line))
+        {
+            ownIssue =
+                filter.issueId.isEmpty() || start->issueId.isEmpty() || start->issueId == filter.issueId;
+            if (reading && ownIssue)
+                reading->starts << start->time;
+            continue;
+        }
+        if (!ownIssue)
+            continue;
         const QList<QByteArray> fields = line.split('\t');
         bool number = false;
         const int status = fields.front().toInt(&number);
         const QString address = fields.size() > 1 ? QUrl::fromPercentEncoding(fields.at(1)) : QString();
-        if (!number || address.isEmpty() || WeightOf(status) <= 0)
+        if (!number || address.isEmpty() || WeightOf(status) <= 0 ||
+            (filter.addresses && !filter.addresses->contains(address)))
             continue;
         // The answer replaces what the hand-over said whatever it is: a refused message did not
         // arrive.

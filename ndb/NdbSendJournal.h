@@ -4,6 +4,7 @@
 
 #include <QByteArrayList>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace ndb
 {
@@ -32,12 +34,18 @@ class CNdbLog;
 // failure or deferral in its stored form, percent-encoded, and then a tab and "0" when the line
 // counts no attempt (a try that reached no server, or the answer to a message whose hand-over
 // line counted it). A hand-over line has the status "unknown". A send begins with "start", a tab
-// and its time.
+// and its time, and, from this version on, a tab, the newsletter's identifier (its issue), a tab
+// and the newsletter file's path, both percent-encoded: the lines that follow belong to that
+// issue, sent from that file.
+//
+// A send of a newsletter with an identifier writes every line twice: beside the file, and in the
+// person's record of the issue's sends (ndb/NdbSendRecord.h), which outlives the file.
 class CNdbSendJournal
 {
 public:
-    // The journal of the newsletter file at that path; an empty path has none.
-    explicit CNdbSendJournal(const QString& newsletterPath);
+    // The journal of the newsletter file at that path; an empty path has none. With the issue's
+    // identifier, every line goes to the issue's record too.
+    explicit CNdbSendJournal(const QString& newsletterPath, const QString& issueId = {});
     // Puts every line on disk first.
     ~CNdbSendJournal();
     CNdbSendJournal(const CNdbSendJournal&) = delete;
@@ -47,6 +55,8 @@ public:
     // on disk. False when it cannot: Failure then says why (a newsletter without a file, a folder
     // that may not be written, a full disk or quota, a link or another account's file).
     bool Open();
+    // When the send began: the time of its start line, once Open wrote it.
+    QDateTime Started() const;
     // The message to the address is about to go over in full; true once its line is on disk. Safe
     // from any thread. This and Append open the journal first when Open was not called.
     bool HandOver(const QString& address);
@@ -58,9 +68,28 @@ public:
     // The system's error number of the first write or sync that failed, 0 while none did; a
     // journal that failed writes no more lines.
     int Failure() const;
-    QString Path() const { return m_path; }
+    // The file that failed, when one did; else the journal beside the newsletter.
+    QString Path() const;
 
     static QString PathFor(const QString& newsletterPath);
+    // Which lines of a journal a newsletter takes into its log: those of its own issue (and of
+    // journals too old to name one), and of its recipients' addresses only, so that a damaged or
+    // foreign line makes no entry for an address nobody has. An empty filter takes every line.
+    struct Filter
+    {
+        QString issueId;
+        const QSet<QString>* addresses{nullptr};
+    };
+    // What reading the journal beside a newsletter found.
+    struct Reading
+    {
+        // A journal that is a link, not a regular file or another account's file (see ApplyTo).
+        bool refused{false};
+        // The journal was there and was read to its end.
+        bool read{false};
+        // The start times of the sends it holds, in milliseconds since the epoch.
+        QList<qint64> starts;
+    };
     // Sets the statuses of the journal beside the newsletter file into the log, in the order they
     // were written, each counted as an attempt at its time unless the line counts none or the log
     // counted one at that time or later (it holds the line already, so taking a journal in twice
@@ -71,6 +100,9 @@ public:
     // another account is not read (anyone who can write the folder could have planted it to mark
     // recipients as sent): refused then tells so, and nothing is set.
     static int ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused = nullptr);
+    // The same with the lines the filter takes only, telling what the reading found.
+    static int ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused, const Filter& filter,
+                       Reading* reading);
     // Whether the journal beside the newsletter file has a hand-over line: a message of its send
     // went over, so the send's record is in the journal until a save of the newsletter holds it.
     // A journal that is not read (see ApplyTo) has none.
@@ -82,18 +114,39 @@ public:
     using DataSync = int (*)(int handle);
     static void SetDataSyncForTesting(DataSync sync);
 
-private:
     struct Lines
     {
         QList<QByteArray> lines;
         // When the file was last changed.
         QDateTime written;
     };
-    // The whole lines of the journal beside the newsletter file; none when it is missing, too
-    // large or not ours to read (refused then tells which).
+    // The whole lines of the file; none when it is missing, larger than the bytes or not ours to
+    // read (refused then tells which).
+    static std::optional<Lines> ReadLinesOf(const QString& file, qint64 maxBytes, bool* refused);
+    // The file's bytes as they stand, the cut line after the last line end included, under the
+    // same rules; for a reader of many lines that takes them in place.
+    static std::optional<QByteArray> ReadBytesOf(const QString& file, qint64 maxBytes, QDateTime* written,
+                                                 bool* refused);
+    // A line that starts a send: its time, issue and file, where the line names them.
+    struct Start
+    {
+        qint64 time{0};
+        QString issueId;
+        QString newsletterPath;
+    };
+    static std::optional<Start> ReadStart(const QByteArray& line);
+
+private:
+    // The whole lines of the journal beside the newsletter file.
     static std::optional<Lines> ReadLines(const QString& newsletterPath, bool* refused);
+    struct Target
+    {
+        QString path;
+        int handle{-1};
+    };
 
     bool OpenLocked();
+    bool OpenTarget(Target& target, const QByteArray& startLine);
     // Writes the line; its number in the order of writing, 0 when it was not written.
     quint64 Write(const QByteArray& line);
     // Waits until the line of that number is on disk.
@@ -103,8 +156,13 @@ private:
     void SyncLines();
     void Close();
 
-    QString m_path;
-    int m_handle{-1};
+    QString m_newsletterPath;
+    QString m_issueId;
+    // The journal beside the newsletter, then the issue's record.
+    std::vector<Target> m_targets;
+    QString m_failedPath;
+    bool m_open{false};
+    qint64 m_started{0};
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     quint64 m_written{0};

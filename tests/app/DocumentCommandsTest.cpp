@@ -231,8 +231,9 @@ TEST_F(DocumentCommands, NewDocumentsAreNamedFilesOfTheirFolder)
 }
 
 // A send whose record lives only in this newsletter (someone in doubt, or messages handed over in
-// the journal beside its file) goes on in the copy: same identifier, same log, so the copy's Send
-// mails nobody twice unasked. A send that is over and clean leaves a new issue with an empty log.
+// the journal beside its file) goes on in the copy, unless the person asks for a new issue: same
+// identifier, same log, so the copy's Send mails nobody twice unasked. A send that is over and clean
+// leaves a new issue with an empty log.
 TEST_F(DocumentCommands, SaveAsCarriesAnUnfinishedSendAndStartsANewIssueAfterAFinishedOne)
 {
     const QString ann = QStringLiteral("ann@example.org");
@@ -246,18 +247,22 @@ TEST_F(DocumentCommands, SaveAsCarriesAnUnfinishedSendAndStartsANewIssueAfterAFi
     {
         const char* name;
         Record record;
+        // The answer to whether the copy goes on with a send that is not over; none is asked after one that
+        // is.
+        const char* goOn;
         bool carried;
         int annInCopy;
     } cases[] = {
-        {"a finished send", Record::Finished, false, 0},
-        {"a recipient in doubt in the log", Record::InDoubt, true, ndb::NdbSendUnknown},
-        {"hand-overs in the journal", Record::InTheJournal, true, ndb::NdbSendSent},
+        {"a finished send", Record::Finished, nullptr, false, 0},
+        {"a recipient in doubt in the log", Record::InDoubt, "Yes", true, ndb::NdbSendUnknown},
+        {"hand-overs in the journal", Record::InTheJournal, "Yes", true, ndb::NdbSendSent},
+        {"a new issue chosen over a send in doubt", Record::InDoubt, "No", false, 0},
     };
     CMainWnd& window = StartProgram();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const QString path = Document(QStringLiteral("%1.kvnl").arg(int(c.record)));
+        const QString path = Document(QStringLiteral("%1.kvnl").arg(QLatin1String(c.name)));
         ASSERT_TRUE(QFile::copy(m_path, path));
         {
             ndb::CNdbNewsletter stored;
@@ -276,11 +281,13 @@ TEST_F(DocumentCommands, SaveAsCarriesAnUnfinishedSendAndStartsANewIssueAfterAFi
         }
         ASSERT_TRUE(window.OpenNewsletter(path));
         const QString id = Open()->GetString(ndb::NewsletterId);
-        const QString copy = Document(QStringLiteral("%1 copy.kvnl").arg(int(c.record)));
+        const QString copy = Document(QStringLiteral("%1 copy.kvnl").arg(QLatin1String(c.name)));
         {
             // The journal taken in changed the open newsletter: it is left unsaved as the copy opens.
             ModalScript answers;
             answers.File(copy);
+            if (c.goOn)
+                answers.Box(c.goOn);
             if (c.record == Record::InTheJournal)
                 answers.Box("No");
             answers.Start();

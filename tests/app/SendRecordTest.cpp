@@ -5,10 +5,14 @@
 #include "ProgramSend.h"
 #include "ndb/NdbSendJournal.h"
 #include "peers/HoldingSmtpServer.h"
+#include "support/OtherAccount.h"
 #include "support/ProcessWait.h"
 #include "support/SystemProgram.h"
 
 #include <QDir>
+#include <QUrl>
+
+#include <functional>
 
 #include <csignal>
 
@@ -78,31 +82,43 @@ bool SendWindowClosed(qint64 pid)
     return WaitFor([&] { return !WindowTitled(pid, QStringLiteral("Send Status")).has_value(); });
 }
 
+// Save As of a newsletter whose send is not over asks whether the copy goes on with it: Yes, the
+// default.
+testing::AssertionResult SaveAsGoingOn(qint64 pid, const QString& mainId, const QString& path)
+{
+    if (testing::AssertionResult typed = SaveAsByKeys(pid, mainId, path); !typed)
+        return typed;
+    if (!AnswerBox(pid, QStringLiteral("Return")))
+        return testing::AssertionFailure() << "Save As did not ask whether the copy goes on with the send";
+    return testing::AssertionSuccess();
+}
+
 enum class FullDiskRoad
 {
-    FreeSpaceAndSave, // room made on the disk, File > Save, Send
-    MoveWithJournal,  // closed unsaved, moved with its journal, opened there, Send
-    SaveAsElsewhere,  // File > Save As in a folder with room, Send from the copy
+    FreeSpaceAndSave,      // room made on the disk, File > Save, Send
+    MoveWithJournal,       // closed unsaved, moved with its journal, opened there, Send
+    SaveAsElsewhere,       // File > Save As in a folder with room, Send from the copy
+    FreeSpaceSaveThenMove, // room made, File > Save, then Save As to move the file, Send
 };
 
 std::string FullDiskRoadName(const testing::TestParamInfo<FullDiskRoad>& road)
 {
-    switch (road.param)
-    {
-    case FullDiskRoad::FreeSpaceAndSave:
-        return "FreeSpaceAndSave";
-    case FullDiskRoad::MoveWithJournal:
-        return "MoveWithJournal";
-    case FullDiskRoad::SaveAsElsewhere:
-        return "SaveAsElsewhere";
-    }
-    return {};
+    static const char* const names[] = {"FreeSpaceAndSave", "MoveWithJournal", "SaveAsElsewhere",
+                                        "FreeSpaceSaveThenMove"};
+    return names[int(road.param)];
 }
 
-void ExpectEveryoneOnce(const HoldingSmtpServer& relay)
+bool SaveByKeys(const QString& mainId)
+{
+    return WindowManager::Activate(mainId) && WindowManager::Key(QStringLiteral("alt+f")) &&
+           WindowManager::Key(QStringLiteral("s"));
+}
+
+// That many recipients have the newsletter, each once.
+void ExpectEveryoneOnce(const HoldingSmtpServer& relay, size_t mailed = Recipients)
 {
     const std::map<QString, int> copies = CopiesOn({&relay});
-    EXPECT_EQ(copies.size(), size_t(Recipients)) << "somebody was never mailed";
+    EXPECT_EQ(copies.size(), mailed) << "somebody was never mailed, or mailed unasked";
     for (const auto& [address, count] : copies)
         EXPECT_EQ(count, 1) << address.toStdString() << " got the newsletter more than once";
 }
@@ -131,6 +147,29 @@ protected:
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
         ASSERT_TRUE(WaitForEnd(program));
         ASSERT_EQ(CopiesOn({&m_relay}).size(), size_t(Held + 1));
+    }
+
+    // Killed in the middle of a send, started again, the newsletter saved under another name: the
+    // copy's Send asks about the recipient in doubt, the program mails only the rest and ends
+    // without saving the copy's log.
+    void SendFromACopyAfterAKill()
+    {
+        KillWhileTheAnswerIsHeld();
+        if (HasFatalFailure())
+            return;
+        QProcess program;
+        PeerGroupGuard group;
+        QString mainId;
+        ASSERT_TRUE(Start(program, group, m_path, mainId));
+        const qint64 pid = program.processId();
+        ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
+        // The journal taken in at the open changed the newsletter left behind: not saved.
+        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
+        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
+        ASSERT_TRUE(StartSend(pid, mainId));
+        ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
+        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
+        ASSERT_TRUE(EndBySignal(program));
     }
 
     HoldingSmtpServer m_relay{AddressOf(Held)};
@@ -178,8 +217,7 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
     {
     case FullDiskRoad::FreeSpaceAndSave:
         ASSERT_TRUE(LimitFileSize(pid, QStringLiteral("unlimited")));
-        ASSERT_TRUE(WindowManager::Activate(mainId) && WindowManager::Key(QStringLiteral("alt+f")) &&
-                    WindowManager::Key(QStringLiteral("s")));
+        ASSERT_TRUE(SaveByKeys(mainId));
         // The save holds the journal's lines and the journal goes.
         ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
         ASSERT_TRUE(StartSend(pid, mainId));
@@ -200,9 +238,17 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         ASSERT_TRUE(LeaveOutThoseInDoubt(moved.processId()));
         break;
     }
+    case FullDiskRoad::FreeSpaceSaveThenMove:
+        ASSERT_TRUE(LimitFileSize(pid, QStringLiteral("unlimited")));
+        ASSERT_TRUE(SaveByKeys(mainId));
+        ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
+        ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
+        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
+        ASSERT_TRUE(StartSend(pid, mainId));
+        break;
     case FullDiskRoad::SaveAsElsewhere:
         ASSERT_TRUE(LimitFileSize(pid, QStringLiteral("unlimited")));
-        ASSERT_TRUE(SaveAsByKeys(pid, mainId, m_elsewhere));
+        ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
         // The newsletter left behind keeps its journal; its changes are not saved.
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
         ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
@@ -216,7 +262,7 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
 
 INSTANTIATE_TEST_SUITE_P(Roads, FullDisk,
                          testing::Values(FullDiskRoad::FreeSpaceAndSave, FullDiskRoad::MoveWithJournal,
-                                         FullDiskRoad::SaveAsElsewhere),
+                                         FullDiskRoad::SaveAsElsewhere, FullDiskRoad::FreeSpaceSaveThenMove),
                          FullDiskRoadName);
 
 // Killed in the middle of a send, started again, the newsletter saved under another name: the
@@ -228,29 +274,13 @@ TEST_F(SendRecord, AfterAKillSaveAsThenSendMailsNobodyTwiceUnasked)
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(m_elsewhere).path()));
-    KillWhileTheAnswerIsHeld();
-    if (HasFatalFailure())
-        return;
-
-    QProcess program;
-    PeerGroupGuard group;
-    QString mainId;
-    ASSERT_TRUE(Start(program, group, m_path, mainId));
-    const qint64 pid = program.processId();
-    ASSERT_TRUE(SaveAsByKeys(pid, mainId, m_elsewhere));
-    // The journal taken in at the open changed the newsletter left behind: not saved.
-    ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
-    ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
-    ASSERT_TRUE(StartSend(pid, mainId));
-    ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
-    ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
-    ASSERT_TRUE(EndBySignal(program));
+    SendFromACopyAfterAKill();
     ExpectEveryoneOnce(m_relay);
 }
 
 // Killed in the middle of a send, its journal then moved away (a copy without it, a sync tool that
-// skips it): the next open says so and asks; opened, its Send asks about every recipient of that
-// send, and after No nobody is mailed.
+// skips it): the next open says so and asks; opened, its Send leaves out those the server took and
+// asks about every other recipient of that send, and after No nobody is mailed.
 TEST_F(SendRecord, AJournalMovedAwayAfterAKillIsToldAtTheOpenAndNobodyIsMailedUnasked)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
@@ -273,6 +303,8 @@ TEST_F(SendRecord, AJournalMovedAwayAfterAKillIsToldAtTheOpenAndNobodyIsMailedUn
     QString mainId;
     ASSERT_TRUE(Opened(program, m_path, mainId));
     ASSERT_TRUE(StartSend(pid, mainId));
+    // This computer's record of the send knows who the server took: they are left out, with a word.
+    ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of those already mailed";
     ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
     ASSERT_TRUE(SendWindowClosed(pid));
     ASSERT_TRUE(EndBySignal(program));
@@ -281,3 +313,216 @@ TEST_F(SendRecord, AJournalMovedAwayAfterAKillIsToldAtTheOpenAndNobodyIsMailedUn
     for (const auto& [address, count] : copies)
         EXPECT_EQ(count, 1) << address.toStdString() << " got the newsletter more than once";
 }
+
+namespace
+{
+enum class SendRoad
+{
+    SaveAsTwiceAfterAKill, // killed, opened, Save As twice, Send from the second copy
+    AbortSaveSaveAs,       // Abort, File > Save, Save As, Send from the copy
+    CopyThenOriginal,      // killed, Save As going on, Send from the copy, later from the original
+    EmptyJournal,          // killed, its journal emptied, opened, File > Save, Send
+    ForeignJournal,        // killed, another account's journal in its place, opened, Save, Send
+    CopiedByFileManager,   // copied to another folder before any send, Send from both
+};
+
+std::string SendRoadName(const testing::TestParamInfo<SendRoad>& road)
+{
+    static const char* const names[] = {"SaveAsTwiceAfterAKill", "AbortSaveSaveAs", "CopyThenOriginal",
+                                        "EmptyJournal",          "ForeignJournal",  "CopiedByFileManager"};
+    return names[int(road.param)];
+}
+
+// The file as saved holds the open's answer: no mark, and the recipients it never heard of unknown.
+bool SavedWithoutMark(const QString& path, const QString& neverMailed)
+{
+    ndb::CNdbNewsletter saved;
+    return saved.Load(path) && saved.UnfinishedSendJournal().isEmpty() &&
+           StatusIn(saved, neverMailed) == ndb::NdbSendUnknown;
+}
+} // namespace
+
+class Roads : public SendRecord, public testing::WithParamInterface<SendRoad>
+{
+protected:
+    // Send from the newsletter at the path in a program of its own, whose boxes the steps answer;
+    // the program ends once the Send Status window has closed, or once everyone has a copy.
+    void SendFrom(const QString& path, const std::function<void(qint64)>& answer)
+    {
+        QProcess program;
+        PeerGroupGuard group;
+        QString mainId;
+        ASSERT_TRUE(Start(program, group, path, mainId));
+        ASSERT_TRUE(StartSend(program.processId(), mainId));
+        answer(program.processId());
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                return !WindowTitled(program.processId(), QStringLiteral("Send Status")) ||
+                       CopiesOn({&m_relay}).size() == size_t(Recipients);
+            }));
+        ASSERT_TRUE(EndBySignal(program));
+    }
+};
+
+// Every road a person may take with a newsletter whose send stopped half-way, or with two files
+// of one issue, mails the rest and nobody twice unasked: the record of the issue's sends that this
+// computer keeps answers for every file, copy and folder, and the file's log for itself.
+TEST_P(Roads, NobodyIsMailedTwiceUnasked)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "needs a window manager on an X display: registered on X only";
+    WindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(m_elsewhere).path()));
+    const QString journal = ndb::CNdbSendJournal::PathFor(m_path);
+    size_t mailed = Recipients;
+    switch (GetParam())
+    {
+    case SendRoad::SaveAsTwiceAfterAKill:
+    {
+        KillWhileTheAnswerIsHeld();
+        if (HasFatalFailure())
+            return;
+        const QString first = Document(QStringLiteral("First.kvnl"));
+        const QString second = Document(QStringLiteral("Second.kvnl"));
+        QProcess program;
+        PeerGroupGuard group;
+        QString mainId;
+        ASSERT_TRUE(Start(program, group, m_path, mainId));
+        const qint64 pid = program.processId();
+        ASSERT_TRUE(SaveAsGoingOn(pid, mainId, first));
+        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
+        ASSERT_TRUE(WaitFor([&] { return HeldOpen(first); }));
+        ASSERT_TRUE(SaveAsGoingOn(pid, mainId, second));
+        ASSERT_TRUE(WaitFor([&] { return HeldOpen(second); }));
+        ASSERT_TRUE(StartSend(pid, mainId));
+        ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
+        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
+        ASSERT_TRUE(EndBySignal(program));
+        break;
+    }
+    case SendRoad::AbortSaveSaveAs:
+    {
+        QProcess program;
+        PeerGroupGuard group;
+        QString mainId;
+        ASSERT_TRUE(Start(program, group, m_path, mainId));
+        const qint64 pid = program.processId();
+        ASSERT_TRUE(StartSend(pid, mainId));
+        ASSERT_TRUE(m_relay.WaitUntilHeld(120000)) << "the message to hold never came";
+        const std::optional<WindowManager::Window> status = WindowTitled(pid, QStringLiteral("Send Status"));
+        ASSERT_TRUE(status && WindowManager::TypeInto(status->id, QStringLiteral("Escape")));
+        const std::optional<QString> abortQuestion = AnswerBox(pid, QStringLiteral("alt+y"));
+        ASSERT_TRUE(abortQuestion) << "Abort did not ask";
+        m_relay.Release();
+        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"), *abortQuestion)) << "no word of the stop";
+        ASSERT_TRUE(SendWindowClosed(pid));
+        ASSERT_TRUE(SaveByKeys(mainId));
+        ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
+        ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
+        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
+        ASSERT_TRUE(StartSend(pid, mainId));
+        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
+        ASSERT_TRUE(EndBySignal(program));
+        break;
+    }
+    case SendRoad::CopyThenOriginal:
+    {
+        // Ended without a save: the copy's log of that send is lost with it.
+        SendFromACopyAfterAKill();
+        if (HasFatalFailure())
+            return;
+        // Later the original, which the Newsletters pane lists under the same name.
+        SendFrom(m_path,
+                 [&](qint64 pid)
+                 {
+                     ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return")))
+                         << "nobody said that the copy had mailed them";
+                     ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
+                 });
+        break;
+    }
+    case SendRoad::EmptyJournal:
+    case SendRoad::ForeignJournal:
+    {
+        const bool foreign = GetParam() == SendRoad::ForeignJournal;
+        if (foreign)
+        {
+            const QString why = OtherAccount::Unavailable();
+            ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+            ASSERT_TRUE(OtherAccount::ShareFolder(Path({})) &&
+                        OtherAccount::ShareFolder(QFileInfo(m_path).path()));
+        }
+        KillWhileTheAnswerIsHeld();
+        if (HasFatalFailure())
+            return;
+        // What a copy onto a full stick or a sync placeholder leaves; or a journal planted by
+        // another account that says everyone was mailed.
+        if (foreign)
+        {
+            ASSERT_TRUE(QFile::remove(journal));
+            QByteArray planted;
+            for (int i = 0; i < Recipients; ++i)
+                planted += "10\t" + QUrl::toPercentEncoding(AddressOf(i)) + '\n';
+            ASSERT_TRUE(OtherAccount::PlantFile(journal, planted));
+        }
+        else
+            ASSERT_TRUE(QFile::resize(journal, 0));
+        QProcess program;
+        PeerGroupGuard group;
+        ASSERT_TRUE(StartOn(program, group, m_path));
+        const qint64 pid = program.processId();
+        const std::optional<QString> question = AnswerBox(pid, QStringLiteral("alt+y"));
+        ASSERT_TRUE(question) << "the open did not ask";
+        if (foreign)
+            ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"), *question)) << "no word of the journal";
+        QString mainId;
+        ASSERT_TRUE(Opened(program, m_path, mainId));
+        ASSERT_TRUE(SaveByKeys(mainId));
+        ASSERT_TRUE(WaitFor([&] { return SavedWithoutMark(m_path, AddressOf(Recipients - 1)); }));
+        // The save removes an empty journal once the file holds everything; one it did not read stays.
+        if (foreign)
+            EXPECT_TRUE(QFileInfo::exists(journal)) << "Save deleted a journal it did not read";
+        else
+            EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); })) << "Save kept an empty journal";
+        ASSERT_TRUE(StartSend(pid, mainId));
+        // Those the record says were mailed are left out with a word; the rest are in doubt.
+        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of those already mailed";
+        ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
+        ASSERT_TRUE(SendWindowClosed(pid));
+        ASSERT_TRUE(EndBySignal(program));
+        mailed = Held + 1;
+        break;
+    }
+    case SendRoad::CopiedByFileManager:
+    {
+        ASSERT_TRUE(QFile::copy(m_path, m_elsewhere));
+        {
+            QProcess program;
+            PeerGroupGuard group;
+            ASSERT_TRUE(StartSending(program, group, m_path));
+            ASSERT_TRUE(m_relay.WaitUntilHeld(120000)) << "the message to hold never came";
+            m_relay.Release();
+            ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
+            ASSERT_TRUE(EndBySignal(program));
+        }
+        SendFrom(m_elsewhere,
+                 [&](qint64 pid)
+                 {
+                     ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return")))
+                         << "nobody said that the other copy had mailed them";
+                 });
+        break;
+    }
+    }
+    ExpectEveryoneOnce(m_relay, mailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, Roads,
+                         testing::Values(SendRoad::SaveAsTwiceAfterAKill, SendRoad::AbortSaveSaveAs,
+                                         SendRoad::CopyThenOriginal, SendRoad::EmptyJournal,
+                                         SendRoad::ForeignJournal, SendRoad::CopiedByFileManager),
+                         SendRoadName);

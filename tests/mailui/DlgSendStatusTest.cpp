@@ -8,6 +8,7 @@
 #include "mailui/SendContext.h"
 #include "ndb/NdbImageResource.h"
 #include "ndb/NdbResource.h"
+#include "ndb/NdbSendRecord.h"
 #include "peers/AiosmtpdServer.h"
 #include "res/dialogs/SendStatus.h"
 #include "services/QorxReplies.h"
@@ -211,7 +212,9 @@ TEST_F(WebViewUpload, SendPublishesThePagesOnlyWhenTheSiteOffersAWebView)
     const auto send = [&]
     {
         app.messages.clear();
+        // Each send starts afresh: no log, and no record of the issue's earlier sends.
         m_newsletter->Log().DeleteAllEntries();
+        QFile::remove(ndb::CNdbSendRecord::PathFor(m_newsletter->GetString(ndb::NewsletterId)));
         CDlgSendStatus dialog(&m_context, nullptr, false);
         EXPECT_TRUE(dialog.Create(IDD_SEND_STATUS));
         EXPECT_TRUE(WaitFor(
@@ -566,6 +569,8 @@ TEST_F(WebViewUpload, SilentFtpServerLeavesTheWindowPaintingAndAbortEndsTheUploa
 {
     AnsweringApp app{IDYES};
     const SilentPeer silent;
+    // An issue of its own: the record of an earlier case's sends leaves it alone.
+    m_newsletter->SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
     ndb::CNdbSender& sender = m_newsletter->Sender();
     sender.SetField(ndb::SenderSiteNumber424, ndb::CNdbFieldValue(ndb::NdbValueInt, silent.Port()));
     sender.SetField(ndb::SenderWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));

@@ -62,10 +62,12 @@ bool WaitFor(Done done, int milliseconds = CaseBound::UntilBound,
     return ::WaitFor(std::function<bool()>(done), milliseconds, where);
 }
 
-// A newsletter of the recipients r0000@one.test ... to send through the relay at the port.
+// A newsletter of the recipients r0000@one.test ... to send through the relay at the port: an
+// issue of its own, which the record of earlier issues' sends on this computer leaves alone.
 inline std::unique_ptr<ndb::CNdbNewsletter> MakeRelayed(int recipients, int port)
 {
     auto newsletter = SendTest::MakeNewsletter(recipients, {QStringLiteral("one.test")});
+    newsletter->SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
     SendTest::UseRelay(*newsletter, port);
     newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(QStringLiteral("<p>Hello</p>")));
     return newsletter;

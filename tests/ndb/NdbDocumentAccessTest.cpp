@@ -172,7 +172,13 @@ TEST_F(DocumentAccess, OnlyAJournalOfOurOwnIsTakenIntoTheLog)
     const QString document = Path("spring.kvnl");
     const QString journal = CNdbSendJournal::PathFor(document);
     const QString ann = QStringLiteral("ann@example.test");
-    ASSERT_TRUE(Letter({}, SenderRelayPassword)->Save(document, "test", 1, 0));
+    {
+        const auto letter = Letter({}, SenderRelayPassword);
+        auto user = std::make_unique<CNdbUser>();
+        user->SetField(UserEmail, CNdbFieldValue(ann));
+        letter->Users().AddUser(std::move(user));
+        ASSERT_TRUE(letter->Save(document, "test", 1, 0));
+    }
     const QByteArray line = QByteArray::number(NdbSendSent) + "\tann%40example.test\t1700000000000\n";
     ASSERT_TRUE(NdbTest::WriteAll(Path("elsewhere"), line));
     const auto readsTheJournal = [&](bool expectRefused)

@@ -428,6 +428,13 @@ TEST(NdbSendJournal, ASaveTakesInTheJournalBeforeItGoesAndCountsNothingTwice)
     const QDateTime sent = QDateTime::currentDateTime().addSecs(-60);
     CNdbNewsletter newsletter(QStringLiteral("News"));
     newsletter.SetField(NewsletterPath, CNdbFieldValue(path));
+    // Only the lines of its recipients enter a newsletter's log.
+    for (const QString& address : {Ann, Bob})
+    {
+        auto user = std::make_unique<CNdbUser>();
+        user->SetField(UserEmail, CNdbFieldValue(address));
+        newsletter.Users().AddUser(std::move(user));
+    }
     ASSERT_TRUE(newsletter.Save(path, QStringLiteral("test"), 1, 0));
     {
         CNdbSendJournal journal(path);

@@ -3,6 +3,7 @@
 #include "ndb/NdbLogEntry.h"
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbSendJournal.h"
+#include "ndb/NdbSendRecord.h"
 #include "ndb/NdbShortcuts.h"
 
 #include "gre/GreSamples.h"
@@ -624,7 +625,8 @@ TEST_F(NdbNewsletterFile, AMarkedFileOpenedWithItsJournalTakesItInAndIsSavedUnma
         ASSERT_TRUE(journal.HandOver(QStringLiteral("bob@example.com")));
         ASSERT_TRUE(journal.Append(NdbSendSent, QStringLiteral("bob@example.com"), {}, false));
     }
-    EXPECT_TRUE(NdbTest::ReadAll(path).startsWith(NdbTest::Header("KVN", 2007, 2)));
+    // The file keeps the creator its header named.
+    EXPECT_TRUE(NdbTest::ReadAll(path).startsWith(NdbTest::Header("KVN", 2007, 2, "Kelvora", 2007, 1)));
     {
         CNdbNewsletter stored;
         CPSStreamFile stream;
@@ -719,4 +721,190 @@ TEST_F(NdbNewsletterFile, AFileWithoutTheMarkOpensAsBefore)
     ASSERT_TRUE(NdbTest::WriteAll(Path("notes.kvnl"), "Call the printer on Monday.\n"));
     EXPECT_FALSE(CNdbNewsletter::MarkSendStarted(Path("notes.kvnl")));
     EXPECT_EQ(NdbTest::ReadAll(Path("notes.kvnl")), "Call the printer on Monday.\n");
+}
+
+// Only the journal of the marked send, read to its end, drops the mark at the open; any other
+// (empty, cut before its start, of an earlier send, a link) counts as missing, and a save leaves a
+// journal it did not read where it was.
+TEST_F(NdbNewsletterFile, OnlyTheJournalOfTheMarkedSendReadToItsEndDropsTheMark)
+{
+    const struct
+    {
+        const char* name;
+        bool marked;        // the journal holds the marked send's start line
+        QByteArray content; // beside it, after the start line when there is one
+        bool link;
+        bool markDropped;
+        bool journalAfterSave;
+    } cases[] = {
+        {"whole", true, "10\tbob%40example.com\t1\n", false, true, false},
+        {"empty", false, "", false, false, false},
+        {"cut before its start", false, "10\tbob%40example.com\t1\n", false, false, false},
+        {"of an earlier send", false, "start\t1000\t%7BLETTER%7D\t\n", false, false, false},
+        {"a link", false, "", true, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        const QString path = SavedSample(QStringLiteral("%1.kvnl").arg(QString::fromLatin1(c.name)));
+        const QString journal = CNdbSendJournal::PathFor(path);
+        const QDateTime started = QDateTime::currentDateTime();
+        ASSERT_TRUE(CNdbNewsletter::MarkSendStarted(path, started));
+        QByteArray content = c.content;
+        if (c.marked)
+            content.prepend("start\t" + QByteArray::number(started.toMSecsSinceEpoch()) +
+                            "\t%7BLETTER%7D\t\n");
+        if (c.link)
+            ASSERT_TRUE(QFile::link(Path("elsewhere"), journal));
+        else
+            ASSERT_TRUE(NdbTest::WriteAll(journal, content));
+        CNdbNewsletter opened;
+        ASSERT_TRUE(opened.Load(path));
+        EXPECT_EQ(opened.UnfinishedSendJournal().isEmpty(), c.markDropped) << c.name;
+        if (!c.markDropped)
+            opened.TakeUnfinishedSendAsUnknown();
+        ASSERT_TRUE(opened.Save(path, QStringLiteral("Kelvora"), 2007, 1));
+        EXPECT_EQ(QFileInfo(journal).isSymLink() || QFileInfo::exists(journal), c.journalAfterSave) << c.name;
+    }
+}
+
+// A journal's lines enter the log only for the newsletter's own issue and its own recipients: a
+// journal left beside the file by another issue, or a damaged line, makes no entry.
+TEST_F(NdbNewsletterFile, OnlyTheIssuesLinesForItsRecipientsEnterTheLog)
+{
+    const QString path = SavedSample("scoped.kvnl");
+    ASSERT_TRUE(NdbTest::WriteAll(CNdbSendJournal::PathFor(path), "start\t1000\t%7BOTHER%7D\t\n"
+                                                                  "30\tann%40example.com\t1001\n"
+                                                                  "start\t2000\t%7BLETTER%7D\t\n"
+                                                                  "10\tbob%40example.com\t2001\n"
+                                                                  "10\tstranger%40example.com\t2002\n"
+                                                                  "10\tbo\xff\t2003\n"));
+    CNdbNewsletter opened;
+    ASSERT_TRUE(opened.Load(path));
+    EXPECT_EQ(opened.Log().GetEntries().size(), 2u);
+    EXPECT_EQ(opened.Log().FindEntry(QStringLiteral("ann@example.com"))->GetInt(LogEntryStatus), NdbSendSent);
+    EXPECT_EQ(opened.Log().FindEntry(QStringLiteral("bob@example.com"))->GetInt(LogEntryStatus), NdbSendSent);
+}
+
+// Every hand-over and answer of a send goes to the issue's record in the state folder too, which
+// says, for each address, the last that came of it, when and from which file, and is the
+// owner's alone. Where the log and the record meet, a recipient stands in one place only.
+TEST_F(NdbNewsletterFile, TheRecordOfAnIssueKeepsEverySendOfItsFiles)
+{
+    qputenv("XDG_STATE_HOME", QFile::encodeName(Path("state")));
+    const QString first = Path("First.kvnl");
+    const QString second = Path("Second.kvnl");
+    const QString issue = QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000ABCD}");
+    {
+        CNdbSendJournal journal(first, issue);
+        ASSERT_TRUE(journal.Open());
+        for (const char* address : {"ann@example.com", "bob@example.com", "cy@example.com"})
+            ASSERT_TRUE(journal.HandOver(QString::fromLatin1(address)));
+        ASSERT_TRUE(journal.Append(NdbSendSent, QStringLiteral("ann@example.com")));
+        ASSERT_TRUE(journal.Append(NdbSendPending, QStringLiteral("bob@example.com")));
+    }
+    {
+        CNdbSendJournal journal(second, issue);
+        ASSERT_TRUE(journal.Open());
+        ASSERT_TRUE(journal.HandOver(QStringLiteral("dan@example.com")));
+        ASSERT_TRUE(journal.Append(NdbSendSent, QStringLiteral("dan@example.com")));
+        ASSERT_TRUE(journal.Append(NdbSendPending, QStringLiteral("ann@example.com")));
+        ASSERT_TRUE(journal.HandOver(QStringLiteral("zoë%20@example.com")));
+        ASSERT_TRUE(journal.Append(NdbSendSent, QStringLiteral("zoë%20@example.com")));
+    }
+    const QString recordPath = CNdbSendRecord::PathFor(issue);
+    // A crash cut the last line short: it says nothing.
+    {
+        QFile cut(recordPath);
+        ASSERT_TRUE(cut.open(QIODevice::Append));
+        ASSERT_TRUE(cut.write("10\tfay@example.com\t1") > 0);
+    }
+    EXPECT_TRUE(recordPath.startsWith(Path("state") + QStringLiteral("/Kelvora/sends/")));
+    // Neither the record nor its folder is open to the group or others.
+    EXPECT_EQ(QFileInfo(recordPath).permissions() & 0x0077, 0);
+    EXPECT_EQ(QFileInfo(QFileInfo(recordPath).path()).permissions() & 0x0077, 0);
+
+    const CNdbSendRecord record(issue);
+    const auto status = [&](const char* address)
+    {
+        const CNdbSendRecord::Mailing* mailing = record.Find(QString::fromLatin1(address));
+        return mailing ? mailing->status : 0;
+    };
+    // A later deferral does not undo a delivery; the answer replaces a hand-over's doubt.
+    EXPECT_EQ(status("ann@example.com"), NdbSendSent);
+    EXPECT_EQ(status("bob@example.com"), NdbSendPending);
+    EXPECT_EQ(status("cy@example.com"), NdbSendUnknown);
+    EXPECT_EQ(status("dan@example.com"), NdbSendSent);
+    EXPECT_EQ(status("eve@example.com"), 0);
+    EXPECT_EQ(status("fay@example.com"), 0);
+    const CNdbSendRecord::Mailing* encoded = record.Find(QStringLiteral("zoë%20@example.com"));
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(encoded->status, NdbSendSent);
+    EXPECT_GT(encoded->when, 0);
+    EXPECT_EQ(record.Find(QStringLiteral("ann@example.com"))->file, first);
+    EXPECT_EQ(record.Find(QStringLiteral("dan@example.com"))->file, second);
+    EXPECT_TRUE(CNdbSendRecord(QStringLiteral("{another issue}")).IsEmpty());
+
+    CNdbLog log;
+    log.SetStatus(NdbSendFailedPermanently, QStringLiteral("ann@example.com"));
+    log.SetStatus(NdbSendUnknown, QStringLiteral("eve@example.com"));
+    const struct
+    {
+        const char* address;
+        SendStanding withRecord;
+        SendStanding withoutRecord;
+    } standings[] = {
+        {"ann@example.com", SendStanding::Settled, SendStanding::Settled},
+        {"bob@example.com", SendStanding::Waiting, SendStanding::Waiting},
+        {"cy@example.com", SendStanding::InDoubt, SendStanding::Waiting},
+        {"dan@example.com", SendStanding::MailedElsewhere, SendStanding::Waiting},
+        {"eve@example.com", SendStanding::InDoubt, SendStanding::InDoubt},
+        {"fay@example.com", SendStanding::Waiting, SendStanding::Waiting},
+    };
+    for (const auto& s : standings)
+    {
+        EXPECT_EQ(StandingOf(log, QString::fromLatin1(s.address), &record), s.withRecord) << s.address;
+        EXPECT_EQ(StandingOf(log, QString::fromLatin1(s.address), nullptr), s.withoutRecord) << s.address;
+    }
+}
+
+// A send is over once every enabled, unblocked recipient is delivered or refused; a recipient
+// never tried, deferred or in doubt, or a mark of a send whose record the file lost, keeps it open.
+TEST(NdbNewsletterSend, IsOverOnlyWhenEveryEnabledRecipientIsSettled)
+{
+    const struct
+    {
+        const char* name;
+        int annStatus; // bob, disabled, and cy, blocked, never count
+        bool marked;
+        bool over;
+    } cases[] = {
+        {"never sent", 0, false, true},
+        {"delivered", NdbSendSent, false, true},
+        {"refused", NdbSendFailedPermanently, false, true},
+        {"deferred", NdbSendPending, false, false},
+        {"in doubt", NdbSendUnknown, false, false},
+        {"marked", NdbSendSent, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        CNdbNewsletter newsletter;
+        for (const char* address :
+             {"ann@example.com", "bob@example.com", "cy@example.com", "dan@example.com"})
+        {
+            auto user = std::make_unique<CNdbUser>();
+            user->SetField(UserEmail, CNdbFieldValue(QString::fromLatin1(address)));
+            user->SetField(UserEnabled, CNdbFieldValue(NdbValueBool, address[0] != 'b'));
+            user->SetField(UserBlocked, CNdbFieldValue(NdbValueBool, address[0] == 'c'));
+            newsletter.Users().AddUser(std::move(user));
+        }
+        // Dan was mailed whenever anyone was.
+        if (c.annStatus != 0)
+        {
+            newsletter.Log().SetStatus(c.annStatus, QStringLiteral("ann@example.com"));
+            newsletter.Log().SetStatus(NdbSendSent, QStringLiteral("dan@example.com"));
+        }
+        if (c.marked)
+            newsletter.SetField(NewsletterSendJournal, CNdbFieldValue(QStringLiteral("x.kvnl.journal")));
+        EXPECT_EQ(IsSendOver(newsletter), c.over) << c.name;
+    }
 }

@@ -1,0 +1,140 @@
+// The person's record of an issue's sends at 100,000 and 1,000,000 recipients:
+//
+// - its size once every recipient was handed a message and answered, in bytes per recipient;
+// - reading it, as every Send does before it mails anyone;
+// - what the window's thread does before the first message: sorting the recipients by the log
+//   and the record and opening the journal and the record. Set beside it, the rewrite of the whole
+//   file that marks it with the send, which the window's thread did before the first message and
+//   a thread of its own does now.
+
+#include "bench/support/Smoke.h"
+#include "ndb/NdbLogEntry.h"
+#include "ndb/NdbNewsletter.h"
+#include "ndb/NdbSendJournal.h"
+#include "ndb/NdbSendRecord.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace ndb;
+
+const QString IssueId = QStringLiteral("{5C1E0D2A-9B7F-4E11-8A3C-2F6D4B8E9A01}");
+
+QString AddressOf(int i)
+{
+    return QStringLiteral("recipient%1@example.com").arg(i);
+}
+
+// A state folder and a newsletter file of its own for each size.
+struct Fixture
+{
+    explicit Fixture(int recipients)
+    {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(folder.path() + QStringLiteral("/state")));
+        path = folder.path() + QStringLiteral("/News.kvnl");
+        newsletter = std::make_unique<CNdbNewsletter>(QStringLiteral("Monthly news"));
+        newsletter->SetField(NewsletterId, CNdbFieldValue(IssueId));
+        newsletter->SetField(NewsletterPath, CNdbFieldValue(path));
+        newsletter->EnsureDefaultStyles();
+        for (int i = 0; i < recipients; ++i)
+        {
+            auto user = std::make_unique<CNdbUser>();
+            user->SetField(UserEmail, CNdbFieldValue(AddressOf(i)));
+            user->SetField(UserFirstName, CNdbFieldValue(QStringLiteral("First%1").arg(i)));
+            newsletter->Users().AddUser(std::move(user));
+        }
+        newsletter->Save(path, QStringLiteral("Kelvora"), 2007, 1);
+    }
+
+    // A whole send into the journal and the record: a hand-over and an answer per recipient.
+    void Send(int recipients) const
+    {
+        // Only the bytes count here: the disk's syncs would only make the writing slow.
+        CNdbSendJournal::SetDataSyncForTesting([](int) { return 0; });
+        {
+            CNdbSendJournal journal(path, IssueId);
+            journal.Open();
+            for (int i = 0; i < recipients; ++i)
+            {
+                journal.HandOver(AddressOf(i));
+                journal.Append(NdbSendSent, AddressOf(i));
+            }
+        }
+        CNdbSendJournal::SetDataSyncForTesting(nullptr);
+    }
+
+    QTemporaryDir folder;
+    QString path;
+    std::unique_ptr<CNdbNewsletter> newsletter;
+};
+
+void RecordSize(benchmark::State& state)
+{
+    const int recipients = int(state.range(0));
+    const Fixture fixture(recipients);
+    for (auto _ : state)
+        fixture.Send(recipients);
+    const qint64 bytes = QFileInfo(CNdbSendRecord::PathFor(IssueId)).size();
+    state.counters["record_MB"] = double(bytes) / (1024.0 * 1024.0);
+    state.counters["bytes_per_recipient"] = double(bytes) / recipients;
+}
+
+void ReadRecord(benchmark::State& state)
+{
+    const int recipients = int(state.range(0));
+    const Fixture fixture(recipients);
+    fixture.Send(recipients);
+    for (auto _ : state)
+    {
+        const CNdbSendRecord record(IssueId);
+        benchmark::DoNotOptimize(record.Find(AddressOf(0)));
+    }
+}
+
+// The window's thread from Send to the engine's start: every recipient sorted by the log and the
+// record of an issue half sent, and the journal and the record opened and synced.
+void BeforeFirstMessage(benchmark::State& state)
+{
+    const int recipients = int(state.range(0));
+    const Fixture fixture(recipients);
+    fixture.Send(recipients / 2);
+    for (auto _ : state)
+    {
+        const CNdbSendRecord record(IssueId);
+        std::vector<const CNdbUser*> toMail;
+        for (const auto& user : fixture.newsletter->Users().GetUsers())
+            if (StandingOf(fixture.newsletter->Log(), user->GetString(UserEmail), &record) ==
+                SendStanding::Waiting)
+                toMail.push_back(user.get());
+        CNdbSendJournal journal(fixture.path, IssueId);
+        if (!journal.Open())
+            state.SkipWithError("the journal did not open");
+        benchmark::DoNotOptimize(toMail.data());
+    }
+}
+
+// The mark: the whole newsletter file read and written again.
+void MarkFile(benchmark::State& state)
+{
+    const Fixture fixture(int(state.range(0)));
+    for (auto _ : state)
+        if (!CNdbNewsletter::MarkSendStarted(fixture.path))
+            state.SkipWithError("the file was not marked");
+}
+
+const int Rounds = Bench::Rounds(3);
+} // namespace
+
+BENCHMARK(RecordSize)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadRecord)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BeforeFirstMessage)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(MarkFile)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+namespace ndb
+{
+class CNdbLog;
+class CNdbNewsletter;
+
+// The person's own record of an issue's sends: every hand-over and outcome of every send of a
+// newsletter, kept by the newsletter's identifier (its issue) in the user's state folder
+// ($XDG_STATE_HOME, else ~/.local/state, then "Kelvora/sends"; one file per issue, owner only).
+// The send's journal writes it, synced as it writes itself, in the journal's line format
+// (ndb/NdbSendJournal.h); this class is its one reader. It outlives the file a send went from,
+// so that a copy, a second Save As or a moved file mails nobody twice. Another machine or account
+// has no record: there the file's log and mark decide.
+//
+// A record grows by two lines of some 50 bytes per recipient and send; one is kept KeptDays after
+// its last line, and the opening of a send drops older ones.
+class CNdbSendRecord
+{
+public:
+    // What the record says of an address: its last status (a delivery or a refusal over not
+    // knowing the end, over a deferral), when, and from which newsletter file.
+    struct Mailing
+    {
+        int status{0};
+        // Milliseconds since the epoch.
+        qint64 when{0};
+        QString file;
+        // The last line of the address handed a message over: the next is the server's answer.
+        bool answerDue{false};
+
+        QDateTime When() const { return QDateTime::fromMSecsSinceEpoch(when); }
+    };
+
+    // The record of the issue as it stands; none for an issue without a record, or one not ours
+    // to read.
+    explicit CNdbSendRecord(const QString& issueId);
+    const Mailing* Find(const QString& address) const;
+    bool IsEmpty() const { return m_mailings.isEmpty(); }
+
+    static QString Folder();
+    // An empty identifier has no record.
+    static QString PathFor(const QString& issueId);
+    // Makes the folder, its owner's only, and drops the records kept past their time.
+    static void PrepareFolder();
+    static constexpr int KeptDays = 400;
+    // A record larger than this is no record of ours: twice the lines of ten sends to a million.
+    static constexpr qint64 MaxBytes = qint64(1024) * 1024 * 1024;
+
+private:
+    // One line of the record; a start line names the file the lines after it were sent from.
+    void TakeLine(QByteArrayView line, QString& file);
+
+    QHash<QString, Mailing> m_mailings;
+};
+
+// Where a recipient stands in the send of its newsletter: the one answer to whether the send is
+// over for that address, from the newsletter's log and, where there is one, the issue's record.
+enum class SendStanding
+{
+    Settled,         // delivered or refused: not mailed again
+    Waiting,         // never tried, or deferred: mailed
+    InDoubt,         // a message went over and nobody knows its end: mailed only when asked
+    MailedElsewhere, // the log knows nothing of it, the record says a server took it
+};
+SendStanding StandingOf(const CNdbLog& log, const QString& address, const CNdbSendRecord* record);
+
+// Whether the newsletter's send is over: no send began, or every enabled recipient that is not
+// blocked is settled, and the file holds no mark of a send whose record it lost.
+bool IsSendOver(const CNdbNewsletter& newsletter);
+} // namespace ndb
