@@ -412,7 +412,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         ASSERT_TRUE(Start(program, group, m_path, mainId));
         const qint64 pid = program.processId();
         ASSERT_TRUE(StartSend(pid, mainId));
-        ASSERT_TRUE(m_relay.WaitUntilHeld(120000)) << "the message to hold never came";
+        ASSERT_TRUE(m_relay.WaitUntilHeld()) << "the message to hold never came";
         const std::optional<WindowManager::Window> status = WindowTitled(pid, QStringLiteral("Send Status"));
         ASSERT_TRUE(status && WindowManager::TypeInto(status->id, QStringLiteral("Escape")));
         const std::optional<QString> abortQuestion = AnswerBox(pid, QStringLiteral("alt+y"));
@@ -504,7 +504,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
             QProcess program;
             PeerGroupGuard group;
             ASSERT_TRUE(StartSending(program, group, m_path));
-            ASSERT_TRUE(m_relay.WaitUntilHeld(120000)) << "the message to hold never came";
+            ASSERT_TRUE(m_relay.WaitUntilHeld()) << "the message to hold never came";
             m_relay.Release();
             ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
             ASSERT_TRUE(EndBySignal(program));
