@@ -1,6 +1,7 @@
 #include "ScreenPicture.h"
 #include "ShellTestSupport.h"
 #include "app/NewsletterCreation.h"
+#include "app/TestRecipient.h"
 #include "base/INetFile.h"
 #include "controls/DlgBackgroundWait.h"
 #include "dialogs/DialogTestSupport.h"
@@ -42,6 +43,7 @@
 #include "support/RecordingListener.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
+#include "support/WindowManager.h"
 #include "support/WindowThreadWatch.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
 #include "webserver/PageServerSupport.h"
@@ -1651,4 +1653,54 @@ TEST_F(SendCommands, HostilePageRunsNowhereAndMailsPicturesOnly)
         EXPECT_EQ(request.target, QStringLiteral("/img/secret.png"));
     }
     LocalServer::RemovePort(own.Port());
+}
+
+// After a Test Send the keys are back in the main window where they were, whatever the window
+// manager activates as the Send window and its status window close; F6 goes on from there to the
+// page. A test send changes nothing of the newsletter, which stays unmarked.
+TEST_F(SendCommands, AfterATestSendTheKeysAreBackInTheMainWindow)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "registered on X only";
+    WindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ndb::CNdbUser reader;
+    reader.SetField(ndb::UserEmail, ndb::CNdbFieldValue(QStringLiteral("tester@example.org")));
+    ASSERT_TRUE(TestRecipient::Save(reader));
+    auto letter = MakeLetter();
+    CMainWnd& window = Open(*letter);
+    QWidget* main = window.GetSafeHwnd();
+    ASSERT_TRUE(WindowManager::Activate(QString::number(main->winId())));
+    ASSERT_TRUE(
+        WaitFor([&] { return QApplication::activeWindow() == main && QApplication::focusWidget(); }, 10000));
+    QPointer<QWidget> before = QApplication::focusWidget();
+
+    ModalScript script;
+    Box(script, QStringLiteral("Do you wish to test send the newsletter to tester@example.org?"),
+        QStringLiteral("Yes"))
+        .Then(IsSendDialog, [](QWidget* w) { ClickButton(w, QStringLiteral("Send")); })
+        .Then(IsStatusDialog, CloseWhenFinished);
+    Run(window, TestSendItem, script);
+    ASSERT_EQ(m_relay.Messages().size(), 1);
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == main; }, 10000))
+        << "the main window is active again";
+    EXPECT_TRUE(WaitFor([&] { return before && QApplication::focusWidget() == before; }, 10000))
+        << "the keys are where they were";
+    EXPECT_FALSE(Shown().IsModified()) << "a test send marks nothing";
+    EXPECT_FALSE(main->windowTitle().contains(u'*'));
+
+    const auto inPage = []
+    {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (qobject_cast<QWebEngineView*>(w))
+                return true;
+        return false;
+    };
+    for (int press = 0; press < 6 && !inPage(); ++press)
+    {
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("F6")));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != from; }, 10000))
+            << "F6 moves the keys on";
+    }
+    EXPECT_TRUE(inPage()) << "F6 reaches the page";
 }
