@@ -469,11 +469,41 @@
         return node && node.nodeType !== 1 ? node.parentElement : node;
     }
 
+    // The picture right after (or before) the caret, across blanks only, also the one picture a
+    // link holds there; null when there is none.
+    function pictureBesideCaret(forward) {
+        const range = selectionRange();
+        if (!range || !range.collapsed)
+            return null;
+        const node = range.startContainer;
+        const offset = range.startOffset;
+        let next = null;
+        if (node.nodeType === 3) {
+            const rest = forward ? node.data.slice(offset) : node.data.slice(0, offset);
+            if (rest.trim() !== '')
+                return null;
+            next = forward ? node.nextSibling : node.previousSibling;
+        } else {
+            next = node.childNodes[forward ? offset : offset - 1] || null;
+        }
+        while (next && next.nodeType === 3 && next.data.trim() === '')
+            next = forward ? next.nextSibling : next.previousSibling;
+        if (next && next.nodeType === 1 && tagOf(next) === 'a' && next.textContent.trim() === '') {
+            const pictures = next.querySelectorAll('img');
+            next = pictures.length === 1 ? pictures[0] : next;
+        }
+        return next && next.nodeType === 1 && tagOf(next) === 'img' && inBody(next) ? next : null;
+    }
+
     // Where the menu of the keys (Shift+F10, the menu key) opens and on what: the selected object,
-    // else the element of the caret, at its bottom left inside the view.
+    // else a picture beside the caret, which it selects, else the element of the caret, at its
+    // bottom left inside the view.
     function caretMenuTarget() {
         let target = null;
         let box = null;
+        const picture = selectionType() === 'control' ? null : pictureBesideCaret(true) || pictureBesideCaret(false);
+        if (picture)
+            selectObject(picture);
         const range = selectionRange();
         if (selectionType() === 'control') {
             target = selectedObject;
@@ -1822,6 +1852,17 @@
             return;
         }
         pasteAsText = ctrl && event.shiftKey && key === 'v';
+        // Shift and an arrow towards a picture beside the caret select the picture, as a click on
+        // it does: its properties and effects are then a key away.
+        if (event.shiftKey && !ctrl && !event.altKey && (key === 'arrowright' || key === 'arrowleft') &&
+            selectionType() !== 'control') {
+            const picture = pictureBesideCaret(key === 'arrowright');
+            if (picture) {
+                event.preventDefault();
+                selectObject(picture);
+                return;
+            }
+        }
         if (key === 'delete' && !event.shiftKey && !ctrl && selectionType() === 'control') {
             event.preventDefault();
             inUnit('Delete', () => removeSelectedObject());

@@ -216,3 +216,64 @@ TEST_F(LayoutKeys, MenuKeysInACellReachTableProperties)
     WaitForScript(script);
     EXPECT_TRUE(reached) << "Table Properties from Shift+F10";
 }
+
+// Beside a picture, Shift and the arrow towards it select the picture as a click does; the menu
+// key then opens the picture's menu, from which Image Properties opens by the keys alone. With the
+// caret beside the picture the menu key selects it too.
+TEST_F(LayoutKeys, PictureBesideTheCaretIsSelectedByKeysAndItsPropertiesOpen)
+{
+    EditLayout(QStringLiteral("<p class=\"pic\">Logo <img src=\"img/dot.png\" name=\"src_ResID:%1;\" "
+                              "style=\"width:40px;height:20px\"></p><p>After</p>")
+                   .arg(KeysPictureId),
+               QStringLiteral("Logo"));
+    const QString selectedTag = QStringLiteral(
+        "(function () { const s = document.getSelection(); if (!s.rangeCount) return '';"
+        " const r = s.getRangeAt(0); const n = r.startContainer.childNodes[r.startOffset];"
+        " return !r.collapsed && n && r.endOffset === r.startOffset + 1 ? n.tagName : ''; })()");
+    const auto openPropertiesByKeys = [&](const char* reason)
+    {
+        bool reached = false;
+        DialogTest::ModalScript script;
+        script.ThenTitled(QStringLiteral("Image Properties"),
+                          [&](QWidget* dialog)
+                          {
+                              reached = true;
+                              QPointer<QWidget> shown = dialog;
+                              EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                              EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }, 10000));
+                          });
+        script.Start();
+        const QStringList offered = MenuOpenedBy(
+            QStringLiteral("Menu"),
+            [](QMenu* menu)
+            {
+                for (int step = 0;
+                     step < 40 && (!menu->activeAction() ||
+                                   menu->activeAction()->text() != QLatin1String("Ima&ge Properties..."));
+                     ++step)
+                {
+                    QAction* before = menu->activeAction();
+                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Down")));
+                    ASSERT_TRUE(WaitFor([&] { return menu->activeAction() != before; }, 5000));
+                }
+                EXPECT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+            });
+        EXPECT_TRUE(offered.contains(QStringLiteral("Ima&ge Properties...")))
+            << reason << ": " << offered.join('|').toStdString();
+        WaitForScript(script);
+        EXPECT_TRUE(reached) << reason;
+    };
+
+    ClickInto(QStringLiteral("p.pic"));
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Left")));
+    ASSERT_TRUE(WaitFor([&] { return Run(selectedTag).toString() == QLatin1String("IMG"); }, 10000))
+        << "Shift+Left selects the picture before the caret";
+    openPropertiesByKeys("the picture selected by Shift+Left");
+
+    ClickInto(QStringLiteral("p.pic"));
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
+    ASSERT_TRUE(WaitFor([&] { return Run(selectedTag).toString().isEmpty(); }, 10000));
+    openPropertiesByKeys("the picture beside the caret");
+    EXPECT_EQ(Run(selectedTag).toString(), QStringLiteral("IMG")) << "the menu key selected it";
+}
