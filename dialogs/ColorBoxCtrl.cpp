@@ -201,7 +201,8 @@ LRESULT CColorBoxCtrl::OnKeyDown(WPARAM key, LPARAM)
 
 LRESULT CColorBoxCtrl::OnChar(WPARAM character, LPARAM)
 {
-    if (character != u' ')
+    // Enter may come typed, as a character.
+    if (character != u' ' && character != u'\r')
         return Default();
     OpenPopup();
     return 0;

@@ -167,7 +167,8 @@ TEST(ElementDialogs, LinkAddressesAndTheirProtocols)
                                        });
         EXPECT_EQ(result, IDOK) << c.address;
         EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << c.address;
-        EXPECT_EQ(protocol, QString::fromLatin1(c.protocol)) << c.address;
+        EXPECT_EQ(protocol, *c.protocol ? QString::fromLatin1(c.protocol) : QStringLiteral("(none)"))
+            << c.address;
         EXPECT_EQ(dialog.m_address, QString::fromLatin1(c.result)) << c.address;
         EXPECT_EQ(dialog.m_kind, CDlgHtmlActionProperties::KindUrl);
     }
@@ -239,7 +240,7 @@ TEST(ElementDialogs, LinkKindsBookmarksAndWebView)
                       [](QWidget* window)
                       {
                           EXPECT_FALSE(IsEnabled(window, IDC_BOOKMARK));
-                          EXPECT_EQ(DialogItem(window, IDC_PROTOCOLS)->GetWindowText(), "");
+                          EXPECT_EQ(DialogItem(window, IDC_PROTOCOLS)->GetWindowText(), "(none)");
                           ClickButton(window, QStringLiteral("OK"));
                       }),
               IDOK);
