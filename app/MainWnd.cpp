@@ -258,7 +258,7 @@ QString SaveFailureReason(const QString& path, int error)
         return FormatResourceText(LoadAppString(FolderMissingText), {folder});
     if (error == 0)
         return LoadAppString(FileNotWrittenText);
-    return FormatResourceText(LoadAppString(FileNotSavedText), {path, FileErrorText(error)});
+    return FormatResourceText(LoadAppString(FileNotSavedText), {path, FileErrorText(error, path)});
 }
 
 // A save refused because a link or another account's file took the document's place says so;

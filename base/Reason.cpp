@@ -46,6 +46,7 @@ const std::pair<Kind, const char*> KindNames[] = {
     {Kind::FtpFailed, "ftp-failed"},
     {Kind::Stopped, "stopped"},
     {Kind::JournalNotWritten, "journal-not-written"},
+    {Kind::SetAside, "set-aside"},
 };
 
 const std::pair<Stage, const char*> StageNames[] = {

@@ -57,6 +57,9 @@ struct Reason
         // The send journal (its path in text) could not be written, errorNumber said why; the send
         // stopped, and a message whose hand-over could not be journalled did not go over in full.
         JournalNotWritten,
+        // The exchanger host left the ends of earlier messages of this send unanswered, so it
+        // was sent no more; the message did not go to it.
+        SetAside,
     };
 
     // Where in a mail session a connection broke: a closed connection or a silence before the

@@ -71,30 +71,43 @@ std::vector<int> CGraphData::GetPiePercents() const
     if (sum == 0.0)
         return percents;
     // Every row takes its share rounded down, and the points that leaves go one each to the rows
-    // that lost most by it, the later row on a tie. So no share is a point or more from the truth,
-    // and a row of 0, which loses nothing, never gets one.
-    struct Loss
+    // that lost most by it. Rows of one value have one share: they take a point all together or
+    // none of them does, so a tie never reads as 12 and 13; the points one group cannot take go to
+    // the next that can. So no share is a point or more from the truth, a row of 0, which loses
+    // nothing, never gets one, and the shares add up to 100 unless only a tie could take the rest.
+    struct Tie
     {
-        double amount;
-        int row;
+        double value;
+        double loss;
+        std::vector<int> rows;
     };
-    std::vector<Loss> losses;
+    std::vector<Tie> ties;
     int given = 0;
     for (int row = 0; row < m_rows; ++row)
     {
-        const double share = GetPieValue(row) * 100.0 / sum;
+        const double value = GetPieValue(row);
+        const double share = value * 100.0 / sum;
         const int percent = TruncateToInt(share);
         percents[size_t(row)] = percent;
         given += percent;
-        if (share > percent)
-            losses.push_back({share - percent, row});
+        if (!(share > percent))
+            continue;
+        const auto tie = std::ranges::find(ties, value, &Tie::value);
+        if (tie == ties.end())
+            ties.push_back({value, share - percent, {row}});
+        else
+            tie->rows.push_back(row);
     }
-    std::sort(losses.begin(), losses.end(),
-              [](const Loss& a, const Loss& b)
-              { return a.amount != b.amount ? a.amount > b.amount : a.row > b.row; });
-    const int left = std::clamp(100 - given, 0, int(losses.size()));
-    for (int i = 0; i < left; ++i)
-        ++percents[size_t(losses[size_t(i)].row)];
+    std::ranges::stable_sort(ties, std::ranges::greater(), &Tie::loss);
+    int left = 100 - given;
+    for (const Tie& tie : ties)
+    {
+        if (int(tie.rows.size()) > left)
+            continue;
+        for (const int row : tie.rows)
+            ++percents[size_t(row)];
+        left -= int(tie.rows.size());
+    }
     return percents;
 }
 

@@ -34,7 +34,8 @@ public:
     // (negative, endless, not a number).
     double GetPieValue(int row) const;
     // Every row's share of column 0 in whole percent. A row of 0 has no share; the others get
-    // their share rounded down or up, whichever brings the shares to exactly 100. All are 0 when
+    // their share rounded down or up, whichever brings the shares to 100, rows of equal values
+    // alike: when only a tie could take the last points, the shares stay below 100. All are 0 when
     // nothing is there to share.
     std::vector<int> GetPiePercents() const;
     // One row's share as above; an index outside the table reads as the last row.

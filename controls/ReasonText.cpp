@@ -2,10 +2,16 @@
 
 #include "platform/core/AppStrings.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -52,6 +58,8 @@ enum ReasonStringId : quint32
     JournalNotWrittenText = 12457,
     ClosedBeforeAnswerText = 12466,
     NotAReplyText = 12467,
+    SetAsideText = 12468,
+    FileProtectedText = 12469,
 };
 
 QString Text(quint32 id)
@@ -76,12 +84,23 @@ constexpr std::pair<int, quint32> SystemErrorTexts[] = {
 
 // Why a file could not be written, in words about files rather than connections.
 constexpr std::pair<int, quint32> FileErrorTexts[] = {
-    {ENOSPC, 12458}, {EDQUOT, 12459}, {EROFS, 12460},  {EACCES, 12461}, {EPERM, 12461},
+    {ENOSPC, 12458}, {EDQUOT, 12459}, {EROFS, 12460},  {EACCES, 12461}, {EPERM, FileProtectedText},
     {ELOOP, 12462},  {EIO, 12463},    {ENOENT, 12464}, {EFBIG, 12465},
 };
 
-QString FileErrorWords(int code)
+bool MayWriteFolderOf(const QString& path)
 {
+    const QString folder = QFileInfo(path).absolutePath();
+    // By the rights the writer had: its effective ones, as a thread that set aside root's power
+    // to write anywhere has them.
+    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+QString FileErrorWords(int code, const QString& path)
+{
+    // Refused in a folder that may be written: the file itself refuses.
+    if (code == EACCES && !path.isEmpty() && MayWriteFolderOf(path))
+        return Text(FileProtectedText);
     const auto found = std::ranges::find(FileErrorTexts, code, &std::pair<int, quint32>::first);
     return found == std::end(FileErrorTexts) ? Text(SystemErrorText).arg(code) : Text(found->second);
 }
@@ -209,7 +228,9 @@ QString ReasonText(const Reason& reason)
     case Kind::Stopped:
         return StoppedWords(reason);
     case Kind::JournalNotWritten:
-        return Text(JournalNotWrittenText).arg(reason.text, FileErrorWords(reason.errorNumber));
+        return Text(JournalNotWrittenText).arg(reason.text, FileErrorWords(reason.errorNumber, reason.text));
+    case Kind::SetAside:
+        return Text(SetAsideText).arg(reason.host);
     }
     return {};
 }
@@ -219,7 +240,7 @@ QString StoredReasonText(const QString& stored)
     return ReasonText(Reason::FromStored(stored));
 }
 
-QString FileErrorText(int errorNumber)
+QString FileErrorText(int errorNumber, const QString& path)
 {
-    return FileErrorWords(errorNumber);
+    return FileErrorWords(errorNumber, path);
 }

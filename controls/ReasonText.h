@@ -9,5 +9,7 @@
 QString ReasonText(const Reason& reason);
 // A reason as the send log and the journal keep it; text not in the stored form as it stands.
 QString StoredReasonText(const QString& stored);
-// Why a file could not be written, for the system's error number: "the disk is full".
-QString FileErrorText(int errorNumber);
+// Why the file at the path could not be written, for the system's error number: "the disk is
+// full". A refusal is about the file itself where the folder may be written (an immutable file, a
+// read-only one written in place, another account's in a shared folder), else about the folder.
+QString FileErrorText(int errorNumber, const QString& path = {});

@@ -82,6 +82,19 @@ Reason LookUpFailure(const QString& domain, DnsQuery::Status status, const QStri
     return FailureReason::OfMailServerLookUp(domain, status);
 }
 
+// Whether a server's last ends, the latest last, reach the bound of those left unanswered.
+std::optional<CKVSmtpServer::UnansweredServer> UnansweredBound(const QString& server,
+                                                               const std::deque<bool>& ends)
+{
+    const auto inARow = int(std::find(ends.rbegin(), ends.rend(), false) - ends.rbegin());
+    if (inARow >= CKVSmtpServer::UnansweredEndLimit)
+        return CKVSmtpServer::UnansweredServer{server, inARow, inARow};
+    const auto unanswered = int(std::count(ends.begin(), ends.end(), true));
+    if (unanswered > CKVSmtpServer::UnansweredShareLimit)
+        return CKVSmtpServer::UnansweredServer{server, unanswered, int(ends.size())};
+    return std::nullopt;
+}
+
 // The relay's refusal of the login, not a temporary one: it would refuse every recipient alike.
 bool IsLoginRefusal(const CMailError& error)
 {
@@ -147,8 +160,9 @@ bool CKVSmtpServer::Start(const CVexaMail& message, const ndb::CNdbNewsletter* n
     m_loginRefusal.reset();
     m_relayFailure.reset();
     m_relayFailures = 0;
-    m_unansweredEnds.clear();
+    m_recentEnds.clear();
     m_unansweredServer.reset();
+    m_setAsideExchangers.clear();
     m_journalFailure.reset();
 
     const int workers = CountWorkers();
@@ -242,19 +256,46 @@ void CKVSmtpServer::CountUnansweredEnd(const SendQueueEntry& entry)
         // Only the end of a message says whether its server answers it.
         if (entry.stage != Reason::Stage::EndOfMessage || m_unansweredServer)
             return;
-        int& unanswered = m_unansweredEnds[entry.host];
-        unanswered = entry.status == SendQueueEntry::Unknown ? unanswered + 1 : 0;
-        if (unanswered < UnansweredEndLimit)
+        const QString server = IsRelay() ? RelayName() : entry.host;
+        // The deliveries that were under way when it was set aside tell nothing new.
+        if (std::ranges::find(m_setAsideExchangers, server, &UnansweredServer::server) !=
+            m_setAsideExchangers.end())
             return;
-        m_unansweredServer = IsRelay() ? RelayName() : entry.host;
+        std::deque<bool>& ends = m_recentEnds[server];
+        ends.push_back(entry.status == SendQueueEntry::Unknown);
+        if (ends.size() > size_t(UnansweredShareWindow))
+            ends.pop_front();
+        const std::optional<UnansweredServer> bound = UnansweredBound(server, ends);
+        if (!bound)
+            return;
+        // An exchanger stops only its own share: the other domains' exchangers may answer well.
+        if (!IsRelay())
+        {
+            m_setAsideExchangers.push_back(*bound);
+            return;
+        }
+        m_unansweredServer = bound;
     }
     m_stop = true;
 }
 
-std::optional<QString> CKVSmtpServer::GetUnansweredServer()
+bool CKVSmtpServer::IsSetAside(const QString& exchanger)
+{
+    const std::lock_guard lock(m_queueMutex);
+    return std::ranges::find(m_setAsideExchangers, exchanger, &UnansweredServer::server) !=
+           m_setAsideExchangers.end();
+}
+
+std::optional<CKVSmtpServer::UnansweredServer> CKVSmtpServer::GetUnansweredServer()
 {
     const std::lock_guard lock(m_queueMutex);
     return m_unansweredServer;
+}
+
+std::vector<CKVSmtpServer::UnansweredServer> CKVSmtpServer::GetSetAsideExchangers()
+{
+    const std::lock_guard lock(m_queueMutex);
+    return m_setAsideExchangers;
 }
 
 std::optional<int> CKVSmtpServer::GetLoginRefusal()
@@ -670,6 +711,15 @@ void CKVSmtpServer::Deliver(CVexaMail& mail, const CRecipientMerge& merge, const
     std::optional<CMailError> first;
     for (const QString& host : hosts)
     {
+        // One set aside for leaving its ends unanswered is not sent more: the recipient waits for
+        // the next send, as after any exchanger that would not talk.
+        if (const QString name = NameOfHost(host); IsSetAside(name))
+        {
+            if (!first)
+                first = CMailError(CMailError::SocketFailure, 0,
+                                   Reason{.kind = Reason::Kind::SetAside, .host = name});
+            continue;
+        }
         mail.m_server = host;
         mail.m_port = GetDirectDeliveryPort();
         try

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -119,12 +120,29 @@ public:
     // row, each half a second or more after the one before, mean it is down, and going on would
     // only defer the rest of the list one by one.
     static constexpr int RelayFailureLimit = 3;
-    // The server ("host:port" of the relay, the name of an exchanger) that left this many
-    // messages in a row without an answer after their end: it takes them and then closes or
-    // keeps silent, and each may have arrived. Going on would leave the rest of the list in the
-    // same doubt, so the job stops.
-    std::optional<QString> GetUnansweredServer();
+    // A server ("host:port" of the relay, the name of an exchanger) that left too many ends of
+    // messages without an answer: it takes them and then closes or keeps silent, and each may
+    // have arrived. Too many are UnansweredEndLimit in a row, or more than UnansweredShareLimit of
+    // its last UnansweredShareWindow ends, as a server that answers only now and then leaves them.
+    struct UnansweredServer
+    {
+        QString server;
+        // Of its last ends, how many it left unanswered: all of them when it left them in a row.
+        int unanswered{0};
+        int ends{0};
+
+        bool InARow() const { return unanswered == ends; }
+        bool operator==(const UnansweredServer&) const = default;
+    };
     static constexpr int UnansweredEndLimit = 3;
+    static constexpr int UnansweredShareLimit = 5;
+    static constexpr int UnansweredShareWindow = 20;
+    // The relay that did: going on would leave the rest of the list in the same doubt, so the
+    // job stopped.
+    std::optional<UnansweredServer> GetUnansweredServer();
+    // The exchangers that did, in the order they did: each one's own share stops, its
+    // recipients not mailed yet stay pending, and the rest of the list goes on.
+    std::vector<UnansweredServer> GetSetAsideExchangers();
     // Nothing is reported to the observer any more; a report under way has ended on return.
     void DetachObserver();
     // The journal of the job, opened (ndb::CNdbSendJournal::Open): each message's hand-over line
@@ -197,9 +215,10 @@ private:
     std::vector<Outcome> ReadOutcomes() const;
     // Counts a failure to reach the relay, or clears the count; stops the job at the limit.
     void CountRelayFailure(bool failed, const Reason& reason);
-    // Counts an end of message left without an answer by the entry's server, or clears the count
-    // when it answered; stops the job at the limit.
+    // Keeps whether the entry's server answered the end of its message; at the bound, stops the
+    // job (the relay) or sets the exchanger aside.
     void CountUnansweredEnd(const SendQueueEntry& entry);
+    bool IsSetAside(const QString& exchanger);
     QString RelayName() const;
     void RefuseLogin(int reply);
     void EnterWorker();
@@ -245,8 +264,10 @@ private:
     std::optional<int> m_loginRefusal;
     std::optional<RelayFailure> m_relayFailure;
     int m_relayFailures{0};
-    std::map<QString, int> m_unansweredEnds;
-    std::optional<QString> m_unansweredServer;
+    // Of each server, its last ends, true for one left unanswered, the latest last.
+    std::map<QString, std::deque<bool>> m_recentEnds;
+    std::optional<UnansweredServer> m_unansweredServer;
+    std::vector<UnansweredServer> m_setAsideExchangers;
     std::mutex m_observerMutex;
     // Held shared from a result's status to its journal line and from a hand-over's check of the
     // stop to its line, and alone to change the journal; taken before the queue's lock.

@@ -29,12 +29,15 @@ bool IsPrintableAscii(const QString& text)
 bool IsPlainMailAddress(const QString& address)
 {
     const qsizetype at = address.lastIndexOf(u'@');
-    if (at < 1 || at == address.size() - 1)
+    if (at < 1 || at == address.size() - 1 || address.startsWith(u'@'))
         return false;
     for (const QChar c : address)
     {
         const char16_t code = c.unicode();
-        if (code <= 32 || code >= 127 || code == '<' || code == '>' || code == ',' || code == ';')
+        // A route ("@relay:user@host", "user%host@relay", "host!user@relay") would have a server
+        // pass the message on to a host the address hides.
+        if (code <= 32 || code >= 127 || code == '<' || code == '>' || code == ',' || code == ';' ||
+            code == ':' || code == '%' || code == '!')
             return false;
     }
     return true;

@@ -13,8 +13,9 @@ bool IsLatin1Text(const QString& text);
 bool IsPrintableAscii(const QString& text);
 
 // True for an address that can stand on the wire as it is: something before and after its last
-// "@", and no control character, blank, "<", ">" or non-ASCII character that could end or start
-// a line or header, and no "," or ";" that would make it a list of addresses in To.
+// "@", no control character, blank, "<", ">" or non-ASCII character that could end or start a line
+// or header, no "," or ";" that would make it a list of addresses in To, and no route (a leading
+// "@", ":", "%", "!") that would lead the message to another host.
 bool IsPlainMailAddress(const QString& address);
 
 // Every character above 126 as "&#N;", one reference per code point; a surrogate without its

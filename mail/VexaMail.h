@@ -106,7 +106,7 @@ public:
     // CMailError 100, 200 or 201.
     void AddInlinePart(const QString& sourceAddress, const QString& name, const QString& contentId,
                        const QString& folder, const QString& contentType);
-    // Appends a picture the send's picture step fetched (FetchInlinePicture) as an inline part
+    // Appends a picture the send's picture step fetched (ndb::COutsidePictureFetcher) as an inline part
     // named name plus its format's extension, of its format's type.
     void AddInlinePicture(const QByteArray& bytes, const ndb::PictureFormat& format, const QString& name,
                           const QString& contentId);

@@ -6,7 +6,6 @@
 #include "base/TextHelpers.h"
 #include "controls/ReasonText.h"
 #include "mail/FailureReason.h"
-#include "mail/InlinePicture.h"
 #include "mail/MailDomains.h"
 #include "mail/MailError.h"
 #include "mail/MailerText.h"
@@ -18,6 +17,7 @@
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbSendJournal.h"
+#include "ndb/OutsidePictureFetcher.h"
 #include "platform/core/AppStrings.h"
 #include "platform/net/FtpFailure.h"
 #include "platform/ui/PaintDC.h"
@@ -31,6 +31,7 @@
 #include "webserver/NewsletterPageSource.h"
 #include "webserver/PageSources.h"
 #include "x2/PageAddresses.h"
+#include "x2/ServerCodeGate.h"
 #include "x2/SharedPicturePaths.h"
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
@@ -40,6 +41,8 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <cerrno>
 #include <chrono>
@@ -82,6 +85,10 @@ enum SendStatusTexts
     NotAPictureText = 12162,
     PictureOtherSchemeText = 12163,
     PictureOwnServerText = 12164,
+    PictureUntrustedText = 12165,
+    FetchingPicturesText = 12166,
+    PictureCountText = 12167,
+    FileLeftOutText = 12168,
     ServerWithReasonText = 12434,
     LayoutUnreadableText = 12435,
     UnknownLeftText = 12140,
@@ -101,6 +108,9 @@ enum SendStatusTexts
     UnansweredEndsText = 12151,
     UnansweredInDoubtText = 12152,
     RetryQuestionText = 12153,
+    SetAsideText = 12175,
+    InARowText = 12176,
+    UnansweredShareText = 12177,
     RegisteringText = 40304,
     FailedStepText = 40305,
 };
@@ -116,9 +126,9 @@ enum SenderFields
 };
 
 // Why the mail keeps a picture's web address, in the person's words.
-QString PictureNote(const QString& address, const InlinePicture& picture)
+QString PictureNote(const QString& address, const ndb::OutsideAnswer& picture)
 {
-    using Refusal = InlinePicture::Refusal;
+    using Refusal = ndb::OutsideAnswer::Refusal;
     switch (picture.refusal)
     {
     case Refusal::ErrorStatus:
@@ -129,6 +139,8 @@ QString PictureNote(const QString& address, const InlinePicture& picture)
         return LoadAppString(PictureOtherSchemeText).arg(address, picture.target);
     case Refusal::OwnServer:
         return LoadAppString(PictureOwnServerText).arg(address);
+    case Refusal::Untrusted:
+        return LoadAppString(PictureUntrustedText).arg(address);
     default:
         return LoadAppString(PictureNoAnswerText).arg(address);
     }
@@ -147,6 +159,7 @@ constexpr UINT ProgressIntervalMs = 100;
 constexpr UINT_PTR CloseOfferTimerId = 2;
 constexpr UINT CloseOfferDelayMs = 3000;
 constexpr UINT_PTR UploadTimerId = 3;
+constexpr UINT_PTR PictureTimerId = 5;
 // While the job runs the panel looks every second for a server that keeps a delivery waiting,
 // which sends no report while it does.
 constexpr UINT_PTR WaitTimerId = 4;
@@ -166,7 +179,7 @@ QString WaitedText(std::chrono::steady_clock::duration waited)
     return LoadAppString(MinutesText).arg(seconds / 60).arg(seconds % 60);
 }
 
-// The web-view directory below the FTP root, and the subfolder's levels to make on the way.
+// The web-view directory below the FTP root; with a subfolder, it is made with its levels.
 QString WebViewDirectory(const ndb::CNdbSender& sender, QStringList& folders)
 {
     QString directory = sender.GetString(FtpRoot);
@@ -178,11 +191,48 @@ QString WebViewDirectory(const ndb::CNdbSender& sender, QStringList& folders)
     directory += subfolder.startsWith(u'/') ? subfolder.mid(1) : subfolder;
     if (directory.endsWith(u'/'))
         directory.chop(1);
-    const qsizetype slash = directory.lastIndexOf(u'/');
-    if (slash > 0)
-        folders << directory.left(slash);
-    folders << directory;
+    if (!directory.isEmpty())
+        folders << directory;
     return directory;
+}
+
+// A path below the web-view directory; below the login folder when the directory is empty.
+QString JoinRemote(const QString& directory, const QString& path)
+{
+    return directory.isEmpty() ? path : directory + u'/' + path;
+}
+
+// The folders an upload makes, each once: a folder already made, or lying above one made,
+// needs nothing more.
+class CFolderList
+{
+public:
+    explicit CFolderList(QStringList& folders) : m_folders(folders) {}
+    void Add(const QString& folder)
+    {
+        if (folder.isEmpty())
+            return;
+        for (const QString& made : std::as_const(m_folders))
+            if (made == folder || made.startsWith(folder + u'/'))
+                return;
+        m_folders << folder;
+    }
+
+private:
+    QStringList& m_folders;
+};
+
+// Whether a published file's own name is one the site serves as it is: a name a server runs, or
+// reads as its settings, or a page's code could sit in, stays behind.
+bool IsPublishableName(const QString& name)
+{
+    return CDlgSendStatus::IsSafeRemoteName(name) && !ndb::IsServerFileName(name) &&
+           CServerCodeGate::FindServerCode(name) < 0;
+}
+
+QString LeftOutNote(const QString& path)
+{
+    return LoadAppString(FileLeftOutText).arg(path);
 }
 
 // Whether the reason the log keeps of a recipient in doubt says that the server did not answer
@@ -194,6 +244,14 @@ bool IsUnansweredEnd(const Reason& reason)
         return true;
     return (reason.kind == Reason::Kind::Silent || reason.kind == Reason::Kind::Closed) &&
            reason.stage == Reason::Stage::EndOfMessage;
+}
+
+// How a server left the ends of messages unanswered: so many times in a row, or so many of its last.
+QString UnansweredBoundText(const CKVSmtpServer::UnansweredServer& server)
+{
+    if (server.InARow())
+        return LoadAppString(InARowText).arg(server.unanswered);
+    return LoadAppString(UnansweredShareText).arg(server.unanswered).arg(server.ends);
 }
 
 // Whether one of the page's addresses names the file by its path or its name.
@@ -281,6 +339,8 @@ CDlgSendStatus::~CDlgSendStatus()
     // file.
     if (m_uploadAbort)
         *m_uploadAbort = true;
+    if (m_pictureAbort)
+        *m_pictureAbort = true;
     m_engine->DetachObserver();
     StopAndWriteLog();
     m_engine->Stop(0);
@@ -552,6 +612,18 @@ LRESULT CDlgSendStatus::OnTimer(WPARAM id, LPARAM)
         }
         return 0;
     }
+    if (id == PictureTimerId)
+    {
+        const int done = m_picturesDone ? int(*m_picturesDone) : 0;
+        if (done != m_barDone)
+        {
+            m_barDone = done;
+            m_currentLine =
+                LoadAppString(PictureCountText).arg(std::min(done + 1, m_pictureCount)).arg(m_pictureCount);
+            RepaintPanel();
+        }
+        return 0;
+    }
     if (id == WaitTimerId)
     {
         m_waitLine = WaitLine();
@@ -584,6 +656,9 @@ void CDlgSendStatus::ShowProgress()
     m_deferred = progress.deferred;
     m_unknown = progress.unknown;
     m_processed = m_barDone = progress.Done();
+    // Those a server took, or may have taken: a recipient refused before the message went over
+    // had none.
+    m_emailsSent = progress.sent + progress.unknown;
     m_barTotal = progress.total;
     const bool workersEnded = m_engine->GetRunningWorkers() == 0;
     const std::vector<QString> handedOver =
@@ -666,9 +741,15 @@ void CDlgSendStatus::ShowFinished()
             GetSafeHwnd()->setToolTip(m_reasonLine);
             break;
         }
-    // Else a picture the mail shows from the web instead of carrying it, and why.
+    // Else a picture the mail shows from the web instead of carrying it, and why; else a file the
+    // web view names that was not published.
     if (m_reasonLine.isEmpty() && !m_pictureNotes.isEmpty())
         m_reasonLine = m_pictureNotes.constFirst();
+    if (m_reasonLine.isEmpty() && !m_uploadNotes.isEmpty())
+    {
+        m_reasonLine = m_uploadNotes.constFirst();
+        GetSafeHwnd()->setToolTip(m_uploadNotes.join(u'\n'));
+    }
     if (CWnd* abort = GetDlgItem(AbortButtonId))
     {
         abort->SetWindowText(LoadAppString(CloseText));
@@ -678,6 +759,16 @@ void CDlgSendStatus::ShowFinished()
     // The end is told at once, whenever the last change was told.
     m_speaker->TellNow();
     QApplication::beep();
+    TellSetAsideExchangers();
+}
+
+void CDlgSendStatus::TellSetAsideExchangers()
+{
+    QStringList told;
+    for (const CKVSmtpServer::UnansweredServer& exchanger : m_engine->GetSetAsideExchangers())
+        told << LoadAppString(SetAsideText).arg(exchanger.server, UnansweredBoundText(exchanger));
+    if (!told.isEmpty())
+        AfxMessageBox(told.join(QStringLiteral("\n\n")), MB_ICONEXCLAMATION);
 }
 
 void CDlgSendStatus::EndStopped()
@@ -721,10 +812,9 @@ void CDlgSendStatus::EndAfterRelayFailure()
 void CDlgSendStatus::EndAfterUnansweredEnds()
 {
     m_finished = true;
-    AfxMessageBox(
-        LoadAppString(UnansweredEndsText)
-            .arg(*m_engine->GetUnansweredServer(), QString::number(CKVSmtpServer::UnansweredEndLimit)),
-        MB_ICONERROR);
+    const CKVSmtpServer::UnansweredServer relay = *m_engine->GetUnansweredServer();
+    AfxMessageBox(LoadAppString(UnansweredEndsText).arg(relay.server, UnansweredBoundText(relay)),
+                  MB_ICONERROR);
     CloseWithLog();
 }
 
@@ -768,6 +858,16 @@ void CDlgSendStatus::OnCancel()
     {
         if (AbandonPreparationWhenAsked(m_registration))
             EndDialog(IDCANCEL);
+        return;
+    }
+    if (m_pictures.IsRunning())
+    {
+        if (AbandonPreparationWhenAsked(m_pictures))
+        {
+            *m_pictureAbort = true;
+            KillTimer(PictureTimerId);
+            EndDialog(IDCANCEL);
+        }
         return;
     }
     if (m_upload.IsRunning())
@@ -879,9 +979,19 @@ bool CDlgSendStatus::PrepareMessageAndStart(bool linkImagesToSite)
         RenderedImageMap images;
         if (CollectRenderedImages(page, images))
             ReplaceRenderedImages(page, images);
+        StartEngine(std::move(message), page, fields);
+        return true;
     }
-    else if (!AddInlineParts(message, page))
+    auto step = std::make_shared<PictureStep>();
+    step->message = std::move(message);
+    if (!PreparePictureStep(page, *step))
         return false;
+    StartPictureStep(step, page, fields);
+    return true;
+}
+
+void CDlgSendStatus::StartEngine(CVexaMail message, const QString& page, const MergeFieldSet& fields)
+{
     for (const auto& attachment : GetCurrentNewsletter()->Layout().Attachments())
         message.AddAttachment(attachment->GetString(ndb::ResourceFileName), attachment->GetPayload(),
                               attachment->GetString(ndb::ResourceMimeType), QString());
@@ -890,10 +1000,9 @@ bool CDlgSendStatus::PrepareMessageAndStart(bool linkImagesToSite)
         m_engine->Start(message, GetCurrentNewsletter(), m_unsubscribeAddress, this, m_recipients, fields);
     if (m_jobStarted)
         SetTimer(WaitTimerId, WaitIntervalMs);
-    return true;
 }
 
-bool CDlgSendStatus::AddInlineParts(CVexaMail& message, QString& page)
+bool CDlgSendStatus::PreparePictureStep(QString& page, PictureStep& step)
 {
     const ContentIdForm form{QDateTime::currentDateTime().toString(QStringLiteral("'i_'yyyyMMdd_HHmmss'_'")),
                              CVexaMail::IdDomain(SenderDomain(GetCurrentNewsletter()->Sender()))};
@@ -915,35 +1024,97 @@ bool CDlgSendStatus::AddInlineParts(CVexaMail& message, QString& page)
     {
         if (address.isEmpty())
             continue;
-        const QString name = contentId.section(u'@', 0, 0);
-        // The newsletter's own files come from the program's own server, with its key.
-        if (!address.contains(QLatin1String("//")))
+        // The newsletter's own files come from the program's own server, with its key; a picture
+        // the newsletter keeps by its web address (one the import could not take) from the web.
+        const bool own = !address.contains(QLatin1String("//"));
+        step.parts.push_back({contentId, contentId.section(u'@', 0, 0), address,
+                              own ? pageContext.MakeServerUrl(address) : address, own});
+    }
+    return true;
+}
+
+CDlgSendStatus::PictureStepResult CDlgSendStatus::RunPictureStep(const PictureStep& step,
+                                                                 const std::atomic<bool>& abort,
+                                                                 std::atomic<int>& done)
+{
+    PictureStepResult result;
+    result.message = step.message;
+    // One deadline and one byte budget for all pictures of the mail, however many there are and
+    // however slowly their servers answer; a stop ends the picture under way.
+    ndb::COutsidePictureFetcher fetcher(CVexaMail::MaxDownloadBytes, CVexaMail::DownloadTimeBudgetMs,
+                                        [&abort] { return bool(abort); });
+    for (const PictureStep::Part& part : step.parts)
+    {
+        if (abort)
+            return result;
+        if (part.own)
         {
             try
             {
-                message.AddInlinePart(pageContext.MakeServerUrl(address), name, contentId, QString(),
-                                      QString());
+                result.message.AddInlinePart(part.source, part.name, part.contentId, QString(), QString());
             }
             catch (const CMailError&)
             {
                 // A message whose own pictures are missing is not sent at all.
-                m_unfetchedImage = address;
-                return false;
+                result.unfetched = part.address;
+                return result;
             }
-            continue;
         }
-        // A picture the newsletter keeps by its web address (one the import could not take) goes
-        // inside the mail only when it is one; else the mail shows it from there, and says why.
-        const InlinePicture picture = FetchInlinePicture(address);
-        if (picture.refusal == InlinePicture::Refusal::None)
+        else
         {
-            message.AddInlinePicture(picture.bytes, picture.format, name, contentId);
-            continue;
+            // A picture from the web goes inside the mail only when it is one; else the mail shows
+            // it from there, and says why.
+            const ndb::OutsideAnswer picture = fetcher.FetchPicture(QUrl(part.source));
+            if (picture.refusal == ndb::OutsideAnswer::Refusal::None)
+                result.message.AddInlinePicture(picture.bytes, picture.format, part.name, part.contentId);
+            else
+            {
+                result.notes << PictureNote(part.address, picture);
+                result.keptAddresses.push_back({part.contentId, part.address});
+            }
         }
-        m_pictureNotes << PictureNote(address, picture);
-        page.replace(QLatin1String("cid:") + contentId, address.toHtmlEscaped());
+        ++done;
     }
-    return true;
+    result.complete = true;
+    return result;
+}
+
+void CDlgSendStatus::StartPictureStep(const std::shared_ptr<PictureStep>& step, const QString& page,
+                                      const MergeFieldSet& fields)
+{
+    m_panelTitle = LoadAppString(FetchingPicturesText);
+    m_barDone = 0;
+    m_barTotal = std::max<int>(1, int(step->parts.size()));
+    m_pictureCount = int(step->parts.size());
+    m_currentLine = LoadAppString(PictureCountText).arg(std::min(1, m_pictureCount)).arg(m_pictureCount);
+    RepaintPanel();
+    // A slow picture server may hold its answer for minutes: the pictures are fetched on a
+    // thread, the panel follows them, and Abort leaves them behind.
+    m_pictureAbort = std::make_shared<std::atomic<bool>>(false);
+    m_picturesDone = std::make_shared<std::atomic<int>>(0);
+    SetTimer(PictureTimerId, ProgressIntervalMs);
+    m_pictures.Start<PictureStepResult>([step, abort = m_pictureAbort, done = m_picturesDone]
+                                        { return RunPictureStep(*step, *abort, *done); },
+                                        [this, page, fields](PictureStepResult result)
+                                        { OnPicturesFetched(std::move(result), page, fields); });
+}
+
+void CDlgSendStatus::OnPicturesFetched(PictureStepResult result, QString page, const MergeFieldSet& fields)
+{
+    KillTimer(PictureTimerId);
+    m_panelTitle = LoadAppString(StatusText);
+    m_currentLine.clear();
+    m_barDone = 0;
+    if (!result.complete)
+    {
+        m_unfetchedImage = result.unfetched;
+        FailBeforeSending(QString());
+        return;
+    }
+    m_pictureNotes << result.notes;
+    for (const auto& [contentId, address] : result.keptAddresses)
+        page.replace(QLatin1String("cid:") + contentId, address.toHtmlEscaped());
+    StartEngine(std::move(result.message), page, fields);
 }
 
 bool CDlgSendStatus::PrepareTrackerRequest(TrackerRequest& request) const
@@ -1041,11 +1212,18 @@ bool CDlgSendStatus::CollectRenderedImages(const QString& page, RenderedImageMap
 
 bool CDlgSendStatus::IsSafeRemoteName(const QString& name)
 {
-    // Only a ".." of its own leads out of a folder: "logo..png" is a name like any other.
-    if (name.split(u'/').contains(QLatin1String("..")) || name.startsWith(u'/') || name.contains(u'\\'))
+    // Only a folder of dots alone leads out of a folder: "logo..png" is a name like any other. Some
+    // servers drop the dots and blanks that end a name, which makes ".. " or "..." a "..".
+    static const QRegularExpression dotsAndBlanks(QStringLiteral("^[. ]*$"));
+    const QStringList parts = name.split(u'/');
+    if (std::any_of(parts.begin(), parts.end(),
+                    [](const QString& part) { return dotsAndBlanks.match(part).hasMatch(); }))
         return false;
     return std::none_of(name.begin(), name.end(),
-                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+                        [](QChar c) {
+                            return c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'\\' || c == u';' ||
+                                   c == u':';
+                        });
 }
 
 bool CDlgSendStatus::UploadWebView(bool trackLinks)
@@ -1074,9 +1252,18 @@ bool CDlgSendStatus::PrepareWebViewUpload(WebViewUpload& upload)
     const QString documentName = newsletter->GetString(ndb::NewsletterFileName);
     if (!GeneratePage(WebView, page, nullptr, m_trackers) || !CollectRenderedImages(page, images))
         return FailUpload(PageStep, documentName);
-    for (const auto& [reference, fileName] : images)
-        if (!IsSafeRemoteName(fileName) || ndb::IsServerFileName(fileName))
-            return FailUpload(NameStep, fileName);
+    // A file the site could not keep as it is stays behind, said in the report; the rest go.
+    m_uploadNotes.clear();
+    for (auto image = images.begin(); image != images.end();)
+    {
+        if (IsPublishableName(image->second))
+            ++image;
+        else
+        {
+            m_uploadNotes << LeftOutNote(image->second);
+            image = images.erase(image);
+        }
+    }
     const ndb::CNdbSender& sender = newsletter->Sender();
     upload.server = sender.GetString(FtpServer);
     upload.port = sender.GetInt(FtpPort, 21);
@@ -1084,10 +1271,11 @@ bool CDlgSendStatus::PrepareWebViewUpload(WebViewUpload& upload)
     upload.password = sender.GetString(FtpPassword);
     upload.localPort = m_context->GetServerPort();
     const QString directory = WebViewDirectory(sender, upload.folders);
+    CFolderList folders(upload.folders);
     const QString pageName = CRecipientMerge::WebViewFileName(
         documentName, newsletter->GetString(ndb::NewsletterId), sender.GetString(ndb::SenderSiteType));
     ReplaceRenderedImages(page, images);
-    upload.files.push_back({directory, pageName, page.toUtf8(), QString(), false});
+    upload.files.push_back({directory, pageName, page.toUtf8(), QString()});
 
     const QStringList addresses = CollectPageAddresses(page);
     for (const auto& resource : newsletter->Layout().Resources())
@@ -1097,25 +1285,26 @@ bool CDlgSendStatus::PrepareWebViewUpload(WebViewUpload& upload)
         if (!NamesResource(addresses, path, name))
             continue;
         // Nothing may land outside the web-view folder, whatever the document says, nor under a
-        // name the site's server would run.
+        // name the site's server would run: such a file stays behind, and the rest go.
         if (!IsSafeRemoteName(path) || !IsSafeRemoteName(name) || name.contains(u'/') ||
-            ndb::IsServerFileName(path.section(u'/', -1)))
-            return FailUpload(NameStep, path);
+            !IsPublishableName(path.section(u'/', -1)))
+        {
+            m_uploadNotes << LeftOutNote(path);
+            continue;
+        }
         // The page links the picture by its path, which differs from its file name when two
         // pictures of one name share the layout.
-        QString folder = directory + u'/' + path;
-        const qsizetype slash = folder.lastIndexOf(u'/');
-        const QString remoteName = folder.mid(slash + 1);
-        folder.truncate(slash);
-        upload.files.push_back({folder, remoteName, resource->GetPayload(), QString(), true});
+        const QString remote = JoinRemote(directory, path);
+        const qsizetype slash = remote.lastIndexOf(u'/');
+        const QString folder = slash < 0 ? QString() : remote.left(slash);
+        folders.Add(folder);
+        upload.files.push_back({folder, remote.mid(slash + 1), resource->GetPayload(), QString()});
     }
-    bool firstImage = true;
+    if (!images.empty())
+        folders.Add(JoinRemote(directory, QStringLiteral("img")));
     for (const auto& [reference, fileName] : images)
-    {
         upload.files.push_back(
-            {directory + QStringLiteral("/img"), fileName, QByteArray(), reference, firstImage});
-        firstImage = false;
-    }
+            {JoinRemote(directory, QStringLiteral("img")), fileName, QByteArray(), reference});
     return true;
 }
 
@@ -1123,15 +1312,17 @@ CDlgSendStatus::UploadFailure CDlgSendStatus::RunWebViewUpload(const WebViewUplo
                                                                const std::atomic<bool>& abort,
                                                                std::atomic<int>& done)
 {
+    // A folder that cannot be made shows in the upload of its first file, with the server's words.
     for (const QString& folder : upload.folders)
-        CFileSync::CreateRemoteDirectory(upload.server, upload.port, upload.user, upload.password, folder);
+    {
+        if (abort)
+            return {FtpStep, folder};
+        CFileSync::CreateRemoteFolders(upload.server, upload.port, upload.user, upload.password, folder);
+    }
     for (const WebViewUpload::File& file : upload.files)
     {
         if (abort)
             return {FtpStep, file.folder + u'/' + file.name};
-        if (file.makeFolder)
-            CFileSync::CreateRemoteDirectory(upload.server, upload.port, upload.user, upload.password,
-                                             file.folder);
         QByteArray bytes = file.bytes;
         if (!file.renderedReference.isEmpty())
         {
@@ -1191,7 +1382,7 @@ QFont CDlgSendStatus::PanelFont()
 
 std::vector<CSendCounterRow::Counter> CDlgSendStatus::GetCounters() const
 {
-    return {{LoadAppString(ProcessedLabel), m_processed},
+    return {{LoadAppString(ProcessedLabel), m_emailsSent},
             {LoadAppString(SentLabel), m_sent},
             {LoadAppString(FailedLabel), m_failed},
             {LoadAppString(DeferredLabel), m_deferred},

@@ -65,8 +65,43 @@ public:
     QString GetUnsubscribeAddress() const { return m_unsubscribeAddress; }
 
     // Builds the message from the e-mail page with the trackers registered so far and starts the
-    // engine; false, nothing started, when the page or an inline image fail.
+    // engine; false, nothing started, when the page cannot be made. A mail that carries its
+    // pictures fetches them first on a thread of its own (IsFetchingPictures): the engine starts
+    // once they are in, or the window says why nothing was sent.
     bool PrepareMessageAndStart(bool linkImagesToSite);
+    bool IsFetchingPictures() const { return m_pictures.IsRunning(); }
+
+    // The pictures of a mail that carries them, to be fetched beside the window: its own files
+    // from the program's own server, the others from the web.
+    struct PictureStep
+    {
+        struct Part
+        {
+            QString contentId;
+            QString name;
+            // As the page names it, and where it is fetched from.
+            QString address;
+            QString source;
+            bool own{false};
+        };
+        CVexaMail message{QString(), QString(), 25, QString(), QString()};
+        std::vector<Part> parts;
+    };
+    struct PictureStepResult
+    {
+        CVexaMail message{QString(), QString(), 25, QString(), QString()};
+        // Each picture the mail shows from the web instead, and why.
+        QStringList notes;
+        // Content id, web address.
+        std::vector<std::pair<QString, QString>> keptAddresses;
+        // Not complete: stopped, or one of the newsletter's own files (unfetched) could not be had.
+        bool complete{false};
+        QString unfetched;
+    };
+    // Counts the pictures done in done; stops before the next picture, and ends the one under
+    // way, once abort is set.
+    static PictureStepResult RunPictureStep(const PictureStep& step, const std::atomic<bool>& abort,
+                                            std::atomic<int>& done);
 
     // What registering the newsletter's external links with the statistics service of the user's
     // site needs, made on the UI thread so that the registration can run on any thread.
@@ -93,7 +128,8 @@ public:
     QString GetUploadFailure() const { return m_uploadFailure; }
 
     // What publishing the web view sends, made from the newsletter on the UI thread so that the
-    // transfers can run on any thread: the folders to make, then the page and its files.
+    // transfers can run on any thread: the folders to make (each with the levels above it that are
+    // missing, once each), then the page and its files.
     struct WebViewUpload
     {
         struct File
@@ -103,7 +139,6 @@ public:
             QByteArray bytes;
             // An effect-rendered picture is fetched from the local server first.
             QString renderedReference;
-            bool makeFolder{false};
         };
         QString server;
         int port{21};
@@ -134,6 +169,9 @@ public:
     // Each picture the mail shows from its web address instead of carrying it, and why, in the
     // person's words; the panel's last line names the first when no recipient failed.
     QStringList GetPictureNotes() const { return m_pictureNotes; }
+    // Each file the web view names that was left out of the publish, and why, in the person's
+    // words; the panel's last line names the first when nothing else needs saying.
+    QStringList GetUploadNotes() const { return m_uploadNotes; }
     // The counters the panel shows.
     int GetSentCount() const { return m_sent; }
     int GetFailedCount() const { return m_failed; }
@@ -157,8 +195,9 @@ public:
     static constexpr QPoint BarAt{18, 46};
     static constexpr QPoint CounterRowAt{18, 138};
 
-    // A name a file may be stored under below the web-view folder: no ".." folder, no leading "/", no
-    // "\" and no control character.
+    // A name a file may be stored under below the web-view folder: no folder of dots and blanks
+    // alone ("..", ".. ", which a server may read as ".."), no leading "/", no "\", ";" or ":" (a
+    // server may cut the name there) and no control character.
     static bool IsSafeRemoteName(const QString& name);
 
 protected:
@@ -182,7 +221,12 @@ private:
     void ComposeUnsubscribeAddress();
     bool GeneratePage(NewsletterPageKind kind, QString& page, MergeFieldSet* fields,
                       const LinkTrackerMap& trackers);
-    bool AddInlineParts(CVexaMail& message, QString& page);
+    // Points the page's pictures at content ids and lists them for the picture step.
+    bool PreparePictureStep(QString& page, PictureStep& step);
+    void StartPictureStep(const std::shared_ptr<PictureStep>& step, const QString& page,
+                          const MergeFieldSet& fields);
+    void OnPicturesFetched(PictureStepResult result, QString page, const MergeFieldSet& fields);
+    void StartEngine(CVexaMail message, const QString& page, const MergeFieldSet& fields);
     void WriteSendLog();
     // Stops the job as Abort does, gives the messages that went over in full a few seconds for
     // their answers and writes the log, when a job ran and its log is not written yet.
@@ -199,6 +243,8 @@ private:
     void EndAfterLoginRefusal();
     void EndAfterRelayFailure();
     void EndAfterUnansweredEnds();
+    // Names each exchanger whose share stopped because it left the ends of messages unanswered.
+    void TellSetAsideExchangers();
     // Whether to mail again those whose last delivery nobody knows the end of, saying why they
     // are in doubt.
     bool AskAboutUnknown() const;
@@ -239,8 +285,10 @@ private:
     // The picture whose download stopped the message being built, for the error box.
     QString m_unfetchedImage;
     QStringList m_pictureNotes;
+    QStringList m_uploadNotes;
     bool m_sendingLayout{false};
     int m_processed{0};
+    int m_emailsSent{0};
     int m_sent{0};
     int m_failed{0};
     int m_deferred{0};
@@ -262,6 +310,10 @@ private:
     CBackgroundCall m_upload;
     std::shared_ptr<std::atomic<bool>> m_uploadAbort;
     std::shared_ptr<std::atomic<int>> m_uploadDone;
+    CBackgroundCall m_pictures;
+    std::shared_ptr<std::atomic<bool>> m_pictureAbort;
+    std::shared_ptr<std::atomic<int>> m_picturesDone;
+    int m_pictureCount{0};
     bool m_finished{false};
     bool m_progressScheduled{false};
     // Set by the report that posts, cleared when the panel reads the engine's progress.

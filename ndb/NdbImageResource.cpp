@@ -2,6 +2,7 @@
 
 #include "base/INetFile.h"
 #include "gre/GreImage.h"
+#include "ndb/OutsidePictureFetcher.h"
 #include "platform/gui/WaitCursor.h"
 #include "platform/net/HttpFile.h"
 
@@ -11,6 +12,7 @@
 #include <QImageReader>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -101,6 +103,26 @@ QString LocalPathOf(const QString& address)
     return path;
 }
 
+bool IsFileAddress(const QString& address)
+{
+    return address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
+// The file a fragment names on this machine, when it may be read: a fragment from a program of
+// this machine (no page address, as a word processor gives none) may name its own files; one
+// copied from a page of a folder may name the files below that folder; one from the web, none.
+QString ReadablePath(const QString& address, const QString& baseAddress)
+{
+    if (!baseAddress.isEmpty() && !IsFileAddress(baseAddress))
+        return {};
+    const QString path = LocalPathOf(address);
+    if (path.isEmpty() || baseAddress.isEmpty())
+        return path;
+    const QString folder = QFileInfo(LocalPathOf(baseAddress) + QLatin1String("/.")).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/')) ? path : QString();
+}
+
 // Only a regular file is opened: a FIFO or device named like an image would block or never end.
 bool ReadWholeFile(const QString& path, QByteArray& bytes)
 {
@@ -115,75 +137,6 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes)
     return bytes.size() == info.size();
 }
 
-struct HttpTarget
-{
-    bool secure{false};
-    QString host;
-    int port{0}; // the scheme's own port
-    QString path;
-};
-
-bool ParseHttpAddress(const QString& address, HttpTarget& target)
-{
-    target.secure = address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-    const QString rest = address.mid(address.indexOf(QLatin1String("://")) + 3);
-    qsizetype pathStart = rest.size();
-    for (const QChar delimiter : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')})
-    {
-        const qsizetype at = rest.indexOf(delimiter);
-        if (at >= 0 && at < pathStart)
-            pathStart = at;
-    }
-    const QString authority = rest.left(pathStart);
-    target.path = rest.mid(pathStart);
-    const qsizetype fragment = target.path.indexOf(QLatin1Char('#'));
-    if (fragment >= 0)
-        target.path.truncate(fragment);
-    if (!target.path.startsWith(QLatin1Char('/')))
-        target.path.prepend(QLatin1Char('/'));
-
-    QString portText;
-    if (authority.startsWith(QLatin1Char('[')))
-    {
-        const qsizetype close = authority.indexOf(QLatin1Char(']'));
-        if (close < 0)
-            return false;
-        target.host = authority.mid(1, close - 1);
-        const QString after = authority.mid(close + 1);
-        if (!after.isEmpty() && !after.startsWith(QLatin1Char(':')))
-            return false;
-        portText = after.mid(1);
-    }
-    else
-    {
-        const qsizetype colon = authority.lastIndexOf(QLatin1Char(':'));
-        target.host = colon < 0 ? authority : authority.left(colon);
-        portText = colon < 0 ? QString() : authority.mid(colon + 1);
-    }
-    if (!portText.isEmpty())
-    {
-        bool ok = false;
-        target.port = portText.toInt(&ok);
-        if (!ok || target.port < 1 || target.port > 65535)
-            return false;
-    }
-    return !target.host.isEmpty();
-}
-
-bool DownloadImage(const QString& address, QByteArray& bytes)
-{
-    HttpTarget target;
-    if (!ParseHttpAddress(address, target))
-        return false;
-    CINetFile file;
-    if (!file.SendRequest(target.host, target.path, QString(), target.port, target.secure) ||
-        file.GetStatusCode() != 200)
-        return false;
-    file.ReadResponse();
-    bytes = file.GetBody();
-    return true;
-}
-
 // The formats ReadPictureFormat knows, by the name the image reader gives each.
 const std::pair<const char*, PictureFormat> ReadFormats[] = {
     {"png", {QStringLiteral("image/png"), QStringLiteral("png")}},
@@ -193,6 +146,24 @@ const std::pair<const char*, PictureFormat> ReadFormats[] = {
     {"bmp", {QStringLiteral("image/bmp"), QStringLiteral("bmp")}},
     {"ico", {QStringLiteral("image/x-icon"), QStringLiteral("ico")}},
 };
+
+// Whether the size the picture's head declares is one its bytes can hold, told before a pixel
+// is decoded: a few bytes may claim millions of pixels, which a decoder would make room for.
+// GIF's and PNG's packing gives no picture more pixels per byte than PackedPixelsPerByte.
+bool DeclaresPossibleSize(QIODevice& device, const QByteArray& format, qsizetype byteCount)
+{
+    constexpr qint64 MaxPixels = 100'000'000;
+    constexpr qint64 PackedPixelsPerByte = 16384;
+    const QSize size = QImageReader(&device, format).size();
+    device.seek(0);
+    if (!size.isValid())
+        return true;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (size.isEmpty() || pixels > MaxPixels)
+        return false;
+    const bool packed = format == "gif" || format == "png";
+    return !packed || pixels <= qint64(byteCount) * PackedPixelsPerByte;
+}
 } // namespace
 
 std::optional<PictureFormat> ReadPictureFormat(const QByteArray& bytes)
@@ -204,9 +175,10 @@ std::optional<PictureFormat> ReadPictureFormat(const QByteArray& bytes)
     const QByteArray read = QImageReader::imageFormat(&buffer).toLower();
     const auto known = std::find_if(std::begin(ReadFormats), std::end(ReadFormats),
                                     [&read](const auto& format) { return read == format.first; });
+    if (known == std::end(ReadFormats) || !DeclaresPossibleSize(buffer, read, bytes.size()))
+        return std::nullopt;
     gre::CGreImage picture;
-    if (known == std::end(ReadFormats) || !picture.LoadFromBytes(bytes) || picture.GetWidth() <= 0 ||
-        picture.GetHeight() <= 0)
+    if (!picture.LoadFromBytes(bytes) || picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
         return std::nullopt;
     return known->second;
 }
@@ -251,6 +223,8 @@ QString PictureFileName(const QString& name, const PictureFormat& format)
     QString plain = name;
     while (plain.startsWith(u'.'))
         plain.remove(0, 1);
+    // A server that cuts a name at ";" or ":" ("x.asp;.png") would run the part before it.
+    plain.replace(u';', u'_').replace(u':', u'_');
     QStringList parts = plain.split(u'.');
     QString extension = format.extension;
     if (parts.size() > 1)
@@ -287,23 +261,31 @@ std::unique_ptr<ndb::CNdbResource> LoadImageResource(const QString& path)
     QByteArray bytes;
     if (!ReadWholeFile(path, bytes) || bytes.isEmpty())
         return nullptr;
-    const QString fileName =
+    QString fileName =
         QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
     auto resource = std::make_unique<ndb::CNdbResource>();
     resource->SetPayload(bytes);
-    const QString mime = MimeTypeByExtension(fileName);
-    const bool image = mime.startsWith(QLatin1String("image/"));
-    gre::CGreImage picture;
-    if (image && picture.LoadFromBytes(bytes) && picture.GetWidth() > 0 && picture.GetHeight() > 0)
+    // Only bytes that are a picture are one, whatever the file is called.
+    const std::optional<PictureFormat> format = ReadPictureFormat(bytes);
+    QString mime = MimeTypeByExtension(fileName);
+    if (format)
     {
-        resource->SetField(ndb::ResourceWidth,
-                           ndb::CNdbFieldValue(ndb::NdbValueInt, qint32(picture.GetWidth())));
-        resource->SetField(ndb::ResourceHeight,
-                           ndb::CNdbFieldValue(ndb::NdbValueInt, qint32(picture.GetHeight())));
+        fileName = PictureFileName(fileName, *format);
+        mime = format->mimeType;
+        gre::CGreImage picture;
+        if (picture.LoadFromBytes(bytes))
+        {
+            resource->SetField(ndb::ResourceWidth,
+                               ndb::CNdbFieldValue(ndb::NdbValueInt, qint32(picture.GetWidth())));
+            resource->SetField(ndb::ResourceHeight,
+                               ndb::CNdbFieldValue(ndb::NdbValueInt, qint32(picture.GetHeight())));
+        }
     }
+    else if (mime.startsWith(QLatin1String("image/")))
+        mime = QStringLiteral("application/octet-stream");
     resource->SetField(
         ndb::ResourcePath,
-        ndb::CNdbFieldValue((image ? QStringLiteral("img/") : QStringLiteral("files/")) + fileName));
+        ndb::CNdbFieldValue((format ? QStringLiteral("img/") : QStringLiteral("files/")) + fileName));
     resource->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(mime));
     resource->SetField(ndb::ResourceSize, ndb::CNdbFieldValue(ndb::NdbValueInt, qint32(bytes.size())));
     resource->SetField(ndb::ResourceFileName, ndb::CNdbFieldValue(fileName));
@@ -324,21 +306,26 @@ std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, 
 
     const WaitCursor waitCursor;
     QByteArray bytes;
-    bool read = false;
-    if (address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+    std::optional<PictureFormat> format;
+    if (IsFileAddress(address))
     {
-        const QString path = LocalPathOf(address);
-        read = !path.isEmpty() && ReadWholeFile(path, bytes);
+        // A fragment copied from the web never reads the person's own files into the newsletter.
+        const QString path =
+            ReadablePath(address, QString(baseAddress).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        if (path.isEmpty() || !ReadWholeFile(path, bytes))
+            return nullptr;
+        format = ReadPictureFormat(bytes);
     }
-    else if (address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-             address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    else
     {
-        read = DownloadImage(address, bytes);
+        COutsidePictureFetcher fetcher(MaxImageBytes, CINetFile::GetTimeout());
+        OutsideAnswer answer = fetcher.FetchPicture(QUrl(address, QUrl::StrictMode));
+        if (answer.refusal != OutsideAnswer::Refusal::None)
+            return nullptr;
+        bytes = std::move(answer.bytes);
+        format = answer.format;
     }
-    if (!read)
-        return nullptr;
     // A paste keeps the name it was given, which says GIF, JPEG or PNG.
-    const std::optional<PictureFormat> format = ReadPictureFormat(bytes);
     static const QStringList pasted{QStringLiteral("png"), QStringLiteral("gif"), QStringLiteral("jpg")};
     if (!format || !pasted.contains(format->extension))
         return nullptr;

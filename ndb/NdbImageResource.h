@@ -9,18 +9,22 @@
 
 namespace ndb
 {
-// Reads one file into a new embedded-file record: payload, identifier, "img/" path for a GIF,
-// JPEG or PNG name (with the picture's width and height when it decodes) and "files/" path for
-// any other, file name, MIME type by extension, byte count and the path as given. None when the
-// file is not a regular file, is empty or larger than a download may be, or cannot be read whole.
+// Reads one file into a new embedded-file record: payload, identifier, "img/" path for bytes
+// that ReadPictureFormat reads (named by their format, with the picture's width and height and its
+// type) and "files/" path for any other (type by extension, a picture's type only for a picture),
+// file name, byte count and the path as given. None when the file is not a regular file, is empty
+// or larger than a download may be, or cannot be read whole.
 std::unique_ptr<ndb::CNdbResource> LoadImageResource(const QString& path);
 
-// Loads the image a pasted or imported page refers to, from disk ("file:") or by one HTTP GET
-// ("http://", or "https://" over TLS with the server's certificate checked), into a new
-// embedded-file record: payload, identifier, "img/" path, file name, MIME type, byte count and
-// the reference as given. A reference without a scheme is joined to the base address first.
-// None when the file name has no .gif, .jpg, .jpeg or .png ending, when the file cannot be read
-// or downloaded (status other than 200, the HTTP client's time-out or size limit, a certificate
+// Loads the image a pasted fragment refers to into a new embedded-file record: payload,
+// identifier, "img/" path, file name, MIME type, byte count and the reference as given. A
+// reference without a scheme is joined to the base address first. A web address goes through the
+// one fetcher of outside pictures (COutsidePictureFetcher: http and https, never the program's own
+// server); a "file:" address is read only for a fragment of this machine: without a base address
+// (a word processor's), or below the folder of a base that is a "file:" address itself; a
+// fragment copied from the web reads nothing from disk.
+// None when the file name has no .gif, .jpg, .jpeg or .png ending, when the picture cannot be
+// downloaded (status other than 200, the HTTP client's time-out or size limit, a certificate
 // that is not trusted), or when the bytes are not a GIF, JPEG or PNG picture. Blocks the
 // calling thread, with the wait cursor up when the program has a GUI.
 std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, const QString& baseAddress);
@@ -45,7 +49,8 @@ QString PictureMimeType(const QByteArray& bytes);
 // A picture's file name as it is stored and published: its extension is the format's, in place of
 // the one it had or added to a name without one, and no part of the name before it is one that a
 // web server runs or reads as its settings ("shell.php.png" becomes "shell_php.png", ".htaccess"
-// becomes "htaccess.png"), so that the file is served as the picture it is.
+// becomes "htaccess.png"), and no ";" or ":" at which a server would cut it ("x.asp;.png" becomes
+// "x.asp_.png"), so that the file is served as the picture it is.
 QString PictureFileName(const QString& name, const PictureFormat& format);
 // Whether a web server would run a file of that name, or read it as its settings: its extension
 // is one of a server's (".php", ".aspx", ".html", ".htaccess", ".svg"...) or it has none.

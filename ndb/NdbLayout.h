@@ -25,6 +25,10 @@ enum LAYOUTFIELDS
     LayoutPageTextLook = 180,
     // The language of an imported page's text ("ar", "en-GB"), for the body of every page.
     LayoutPageLanguage = 190,
+    // The colour schemes an imported page is made for ("light dark"), for the head of every page.
+    LayoutPageColorScheme = 200,
+    // The classes of an imported page's body that its rules for the head name.
+    LayoutPageClasses = 210,
 };
 
 // The page of a newsletter: body HTML, plain-text version, page style, the documents attached to

@@ -130,20 +130,24 @@ bool ReadNamedAddress(QStringView text, NamedAddress& read)
 
 bool ReadCellAddresses(QStringView cell, CellAddresses& read)
 {
-    bool found = false;
-    read.further = 0;
+    const QList<NamedAddress> addresses = ReadAllCellAddresses(cell);
+    if (addresses.isEmpty())
+        return false;
+    read.first = addresses.front();
+    read.further = int(addresses.size()) - 1;
+    return true;
+}
+
+QList<NamedAddress> ReadAllCellAddresses(QStringView cell)
+{
+    QList<NamedAddress> addresses;
     for (const QStringView piece : SplitAddressList(cell))
     {
         NamedAddress address;
-        if (!ReadNamedAddress(piece, address))
-            continue;
-        if (found)
-            ++read.further;
-        else
-            read.first = address;
-        found = true;
+        if (ReadNamedAddress(piece, address))
+            addresses.append(address);
     }
-    return found;
+    return addresses;
 }
 
 bool CellHoldsAddress(QStringView cell)

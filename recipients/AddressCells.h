@@ -33,6 +33,8 @@ struct CellAddresses
 // "," after an address's "@", outside quotes, angle brackets and parentheses, so that
 // "Lee, Ann <ann@example.org>" stays whole. False when no piece reads as an address.
 bool ReadCellAddresses(QStringView cell, CellAddresses& read);
+// Every address of the cell, cut as above, in its order.
+QList<NamedAddress> ReadAllCellAddresses(QStringView cell);
 
 // Whether the cell holds something shaped like an address, alone or among others
 // (LooksLikeEmailAddress): what tells the column of addresses from the others.

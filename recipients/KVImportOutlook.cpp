@@ -6,11 +6,13 @@
 #include "platform/gui/WaitCursor.h"
 #include "platform/ui/Wnd.h"
 #include "recipients/AddressCells.h"
+#include "recipients/ImportNotes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSet>
 
 #include <memory>
 
@@ -128,6 +130,22 @@ QString ReadAddress(const VCard& card)
     return name && ReadNamedAddress(card.Text(*name), fromName) ? fromName.address : address;
 }
 
+// The card's addresses other than the one the recipient gets, each once: a second EMAIL, a
+// value that holds several.
+int CountFurtherAddresses(const VCard& card, const QString& taken)
+{
+    QSet<QString> further;
+    for (const VCardProperty& property : card.properties)
+    {
+        if (property.name != u"EMAIL")
+            continue;
+        for (const NamedAddress& address : ReadAllCellAddresses(card.Text(property)))
+            further.insert(address.address.toLower());
+    }
+    further.remove(taken.toLower());
+    return int(further.size());
+}
+
 std::map<int, QString> ReadFields(const VCard& card)
 {
     std::map<int, QString> fields;
@@ -183,12 +201,18 @@ CKVImportOutlook::CKVImportOutlook(CWnd* parent)
 
 bool CKVImportOutlook::Import(ndb::CNdbUserList& target)
 {
+    ImportNotes notes;
+    return Import(target, notes);
+}
+
+bool CKVImportOutlook::Import(ndb::CNdbUserList& target, ImportNotes& notes)
+{
     const QString path = m_picker();
     WaitCursor wait;
     QList<VCard> cards;
     if (path.isEmpty() || !GetOutlookContactsFolder(path, cards))
         return false;
-    return ReadOutlookContacts(cards, target);
+    return ReadOutlookContacts(cards, target, &notes);
 }
 
 bool GetOutlookContactsFolder(const QString& path, QList<VCard>& cards)
@@ -208,15 +232,18 @@ bool GetOutlookContactsFolder(const QString& path, QList<VCard>& cards)
     return true;
 }
 
-bool ReadOutlookContacts(const QList<VCard>& cards, ndb::CNdbUserList& target)
+bool ReadOutlookContacts(const QList<VCard>& cards, ndb::CNdbUserList& target, ImportNotes* notes)
 {
     for (const VCard& card : cards)
     {
         if (!card.IsContact())
             continue;
         auto user = std::make_unique<ndb::CNdbUser>();
-        for (const auto& [code, text] : ReadFields(card))
+        const std::map<int, QString> fields = ReadFields(card);
+        for (const auto& [code, text] : fields)
             user->SetField(code, ndb::CNdbFieldValue(text));
+        if (const int further = CountFurtherAddresses(card, fields.at(ndb::UserEmail)); notes && further != 0)
+            notes->furtherAddresses[user.get()] = further;
         target.AddUser(std::move(user));
     }
     return true;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -43,6 +44,13 @@ public:
             if (column >= 0 && code != ndb::UserColorLabel)
                 m_columns.push_back({code, column});
         }
+        // A column that feeds a field keeps its text there: only the others' addresses are left out.
+        std::ranges::copy_if(m_otherEmailColumns, std::back_inserter(m_unmappedEmailColumns),
+                             [&](qsizetype other)
+                             {
+                                 return std::ranges::none_of(m_columns, [&](const ImportedColumn& imported)
+                                                             { return imported.column == other; });
+                             });
     }
 
     // One recipient for a row that has a cell for at least one mapped field. Cells is a list of
@@ -59,34 +67,58 @@ public:
         {
             if (!inRow(column))
                 continue;
-            QStringView cell = cells[decltype(cells.size())(column.column)];
+            const qsizetype taken =
+                column.code == ndb::UserEmail ? EmailColumn(cells, column.column) : column.column;
+            user->SetField(column.code, ValueOf(column.code, Cell(cells, taken), *user));
             if (column.code == ndb::UserEmail)
-                cell = EmailCell(cells, cell);
-            user->SetField(column.code, ValueOf(column.code, cell, *user));
+                CountOtherAddresses(cells, taken, *user);
         }
         target.AddUser(std::move(user));
     }
 
 private:
-    // The bound cell, or where it holds no address the first of the row's other e-mail columns
+    template <class Cells> static QStringView Cell(const Cells& cells, qsizetype column)
+    {
+        return cells[decltype(cells.size())(column)];
+    }
+
+    // The bound column, or where it holds no address the first of the row's other e-mail columns
     // that does; with none, the first that holds any text, which the merge then counts as not an
     // address (an Exchange contact with an X.500 path only), not as a contact without one.
-    template <class Cells> QStringView EmailCell(const Cells& cells, QStringView bound) const
+    template <class Cells> qsizetype EmailColumn(const Cells& cells, qsizetype bound) const
     {
-        if (m_otherEmailColumns.empty() || HoldsAddress(bound))
+        if (m_otherEmailColumns.empty() || HoldsAddress(Cell(cells, bound)))
             return bound;
-        QStringView text = bound;
+        qsizetype text = bound;
         for (const qsizetype column : m_otherEmailColumns)
         {
             if (column >= qsizetype(cells.size()))
                 continue;
-            const QStringView other = cells[decltype(cells.size())(column)];
+            const QStringView other = Cell(cells, column);
             if (HoldsAddress(other))
-                return other;
-            if (text.trimmed().isEmpty())
-                text = other;
+                return column;
+            if (Cell(cells, text).trimmed().isEmpty())
+                text = column;
         }
         return text;
+    }
+
+    // The addresses of the row's other e-mail columns, beside the one the recipient got: a
+    // contact's second and third address, which the notes count as left out.
+    template <class Cells>
+    void CountOtherAddresses(const Cells& cells, qsizetype taken, const ndb::CNdbUser& user) const
+    {
+        const QString address = user.GetString(ndb::UserEmail);
+        int further = 0;
+        for (const qsizetype column : m_unmappedEmailColumns)
+        {
+            if (column == taken || column >= qsizetype(cells.size()))
+                continue;
+            for (const NamedAddress& other : ReadAllCellAddresses(Cell(cells, column)))
+                further += other.address.compare(address, Qt::CaseInsensitive) != 0;
+        }
+        if (further != 0)
+            m_notes.furtherAddresses[&user] += further;
     }
 
     static bool HoldsAddress(QStringView cell)
@@ -122,6 +154,7 @@ private:
     ImportNotes& m_notes;
     std::vector<ImportedColumn> m_columns;
     std::vector<qsizetype> m_otherEmailColumns;
+    std::vector<qsizetype> m_unmappedEmailColumns;
     // A file of a hundred thousand rows makes as many recipients, each with its field array and
     // texts: they go into shared blocks, as a load puts them.
     const ndb::CNdbArena m_arena{ndb::CNdbArena::Pages::Small};

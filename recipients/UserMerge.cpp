@@ -15,11 +15,12 @@
 namespace
 {
 constexpr quint32 FurtherAddressesText = 15351;
+constexpr quint32 FurtherAddressText = 15356;
 constexpr quint32 UnreadLinesText = 15352;
 constexpr quint32 UnreadLineText = 15353;
 constexpr quint32 MoreUnreadLinesText = 15354;
 constexpr quint32 NoAddressText = 15355;
-constexpr quint32 UnreadLineOneText = 15356;
+constexpr quint32 UnreadLineOneText = 15357;
 // Enough lines to find them by in the pasted text, few enough for a message box.
 constexpr size_t UnreadLinesNamed = 10;
 constexpr qsizetype UnreadLineLength = 60;
@@ -323,8 +324,10 @@ QString CUserMerge::GetSummaryText() const
     if (m_noAddress != 0)
         text += u'\n' + FormatResourceText(LoadAppString(NoAddressText), {QString::number(m_noAddress)});
     if (m_furtherAddresses != 0)
-        text += QStringLiteral("\n\n") + FormatResourceText(LoadAppString(FurtherAddressesText),
-                                                            {QString::number(m_furtherAddresses)});
+        text += QStringLiteral("\n\n") +
+                FormatResourceText(
+                    LoadAppString(m_furtherAddresses == 1 ? FurtherAddressText : FurtherAddressesText),
+                    {QString::number(m_furtherAddresses)});
     if (!m_unreadLines.empty())
         text += QStringLiteral("\n\n") + NameUnreadLines(m_unreadLines);
     return text;

@@ -817,7 +817,7 @@ LRESULT CWndUsers::OnImport(WPARAM, LPARAM)
             return 0;
         break;
     case CDlgUserImportSelect::SourceAddressBook:
-        if (!CKVImportOutlook(this).Import(imported))
+        if (!CKVImportOutlook(this).Import(imported, notes))
         {
             ActivateMainWindow();
             return 0;

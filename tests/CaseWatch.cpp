@@ -8,8 +8,9 @@
 // - Each case gets one bound that its waits share (support/CaseBound.h), ending before ctest's
 //   time-out (KV_CASE_TIMEOUT, seconds, set where ctest's time-out is), counted from the start of
 //   the case's process tree (tests/case-clock). At the bound a modal window still open fails the
-//   case and closes. A thread of its own ends a program that never reached its case, or still
-//   runs near the time-out, with its message and the stacks of its threads (through gdb).
+//   case and closes. A thread of its own ends a program that never reached its case, or whose
+//   case still runs at its bound, with its message and the stacks of its threads (through gdb,
+//   within a deadline), and a program still running near the time-out after its case.
 // - Every process a test starts carries KV_TEST_SUITE (the build folder) in its environment, and
 //   every peer group has a file in <build folder>/test-peer-groups while it is listed, so that
 //   scripts/leftover-processes finds any that outlive the suite.
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -33,13 +36,16 @@
 #include <dlfcn.h>
 #include <exception>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
-#include <spawn.h>
+#include <source_location>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -47,6 +53,7 @@ extern char** environ;
 namespace
 {
 int g_watcherPipe = -1;
+pid_t g_watcher = -1;
 // One empty file per listed group, named by its id, for scripts/leftover-processes: a peer may
 // clear its environment (Dovecot does), so its group is how it is found.
 char g_groupFolder[512] = KV_BUILD_DIR "/test-peer-groups";
@@ -167,6 +174,7 @@ void StartWatcher()
     }
     ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
     g_watcherPipe = ends[1];
+    g_watcher = watcher;
 }
 
 void Tell(char sign, pid_t group)
@@ -178,24 +186,86 @@ void Tell(char sign, pid_t group)
     std::ignore = ::write(g_watcherPipe, line.data(), line.size());
 }
 
-// Prints the stacks of the program's threads through gdb, on standard error where ctest shows it.
-void DumpStacks()
+// Prints the stacks of the program's threads once, through gdb, on standard error where ctest
+// shows it. gdb stops every thread of the program while it reads them, the caller's too, so the
+// deadline is kept by a child of the program's, outside of what gdb stops: past the deadline it
+// kills gdb and lets the program go on. Only calls safe after a fork run in the child.
+void DumpStacks(std::chrono::milliseconds allowed)
 {
+    static std::atomic<bool> taken{false};
+    if (taken.exchange(true))
+        return;
+    std::fflush(stdout);
     std::fflush(stderr);
-    const std::string pid = std::to_string(::getpid());
-    const char* argv[] = {"gdb", "-p", pid.c_str(), "-batch", "-nx", "-ex", "thread apply all bt", nullptr};
-    pid_t gdb = -1;
-    if (::posix_spawnp(&gdb, "gdb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    const pid_t program = ::getpid();
+    const std::string pid = std::to_string(program);
+    // The symbols of the libraries the program's own stacks run through, not those of the web
+    // engine (150 MB), whose reading took most of gdb's time on a busy machine.
+    // clang-format off
+    const char* argv[] = {"gdb", "-p", pid.c_str(), "-batch", "-nx",
+                          "-iex", "set debuginfod enabled off",
+                          "-iex", "set auto-load off",
+                          "-iex", "set auto-solib-add off",
+                          "-ex", "sharedlibrary /libc\\.",
+                          "-ex", "sharedlibrary /libstdc",
+                          "-ex", "sharedlibrary /libglib-2",
+                          "-ex", "sharedlibrary /libQt6Core\\.",
+                          "-ex", "sharedlibrary /libQt6Gui\\.",
+                          "-ex", "sharedlibrary /libQt6Widgets\\.",
+                          "-ex", "sharedlibrary /libQt6Network\\.",
+                          "-ex", "sharedlibrary /libQt6Test\\.",
+                          "-ex", "thread apply all bt",
+                          nullptr};
+    // clang-format on
+    const pid_t keeper = ::fork();
+    if (keeper < 0)
     {
-        std::fprintf(stderr, "*** gdb could not start: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "*** the stacks could not be taken: %s\n", std::strerror(errno));
         return;
     }
-    ::waitpid(gdb, nullptr, 0);
+    if (keeper == 0)
+    {
+        const pid_t gdb = ::fork();
+        if (gdb == 0)
+        {
+            const int null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, 0);
+            ::dup2(2, 1);
+            ::execve("/usr/bin/gdb", const_cast<char**>(argv), environ);
+            ::_exit(127);
+        }
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long deadline = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + allowed.count();
+        int status = 0;
+        bool ended = gdb < 0;
+        while (!ended && now.tv_sec * 1000LL + now.tv_nsec / 1000000 < deadline)
+        {
+            ended = ::waitpid(gdb, &status, WNOHANG) == gdb;
+            if (!ended)
+                Pause(50);
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+        }
+        if (!ended)
+        {
+            ::kill(gdb, SIGKILL);
+            ::waitpid(gdb, nullptr, 0);
+        }
+        // A tracer killed while it held the program leaves its threads stopped.
+        ::kill(program, SIGCONT);
+        ::_exit(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(keeper, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "*** gdb gave no stacks within %lld s\n",
+                     static_cast<long long>(allowed.count() / 1000));
 }
 
-// Starts each case's bound, and at its end runs the check of a modal window nobody answered and
-// prints the stacks of the program's threads. The timer fires in whatever loop runs then, a modal
-// window's own too.
+// Starts each case's bound, and at its end runs the check of a modal window nobody answered. The
+// timer fires in whatever loop runs then, a modal window's own too.
 class BoundWatch : public testing::EmptyTestEventListener
 {
     void OnTestStart(const testing::TestInfo&) override
@@ -219,11 +289,6 @@ class BoundWatch : public testing::EmptyTestEventListener
                                      return;
                                  }
                                  CaseBound::TimeUp();
-                                 std::fprintf(stderr,
-                                              "\n*** The case still runs at its bound of %ld s: the stacks "
-                                              "of its threads\n",
-                                              long(CaseBound::Bound().count() / 1000));
-                                 DumpStacks();
                              });
         }
         m_timer->start(CaseBound::RemainingMs());
@@ -238,16 +303,17 @@ class BoundWatch : public testing::EmptyTestEventListener
 };
 
 // Watches the case's clock from another thread, where a case that hangs outside every wait (or
-// before its body) cannot stop it: a program that has not reached its case by the bound says which
-// start-up step it waits on, prints its stacks and ends; a case still running halfway from its
-// bound to the time-out prints its stacks; and a program still running near the time-out ends, so
-// that ctest shows its messages as a failure instead of a time-out without them.
+// before its body) cannot stop it. A program that has not reached its case by the bound says
+// which start-up step it waits on; a case still running at its bound says where it stood (after
+// the failure of its wait, which the case's own thread is given a moment to report), prints its
+// stacks and ends; a program still running near the time-out after its case ends. Each ends
+// before ctest's time-out, so that ctest shows its messages as a failure.
 class ClockWatch : public testing::EmptyTestEventListener
 {
 public:
     explicit ClockWatch(std::chrono::milliseconds timeout) : m_timeout(timeout), m_bound(CaseBound::Bound())
     {
-        // gdb runs as our child, which a restricted ptrace scope lets attach only when asked.
+        // gdb runs as our grandchild, which a restricted ptrace scope lets attach only when asked.
         ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
         // The clock reads the environment, which the main thread changes as the program starts
         // (the test home's folders) and a read beside a change may meet freed memory: it is read
@@ -270,7 +336,6 @@ private:
     {
         BeforeCase,
         InCase,
-        StacksShown,
         AfterCase,
     };
 
@@ -283,6 +348,16 @@ private:
     void OnTestStart(const testing::TestInfo& info) override
     {
         SetPhase(Phase::InCase, std::string(info.test_suite_name()) + '.' + info.name());
+    }
+    void OnTestPartResult(const testing::TestPartResult& result) override
+    {
+        // The failure of a wait at the bound says where the case stood: the watch goes on once it
+        // is printed (the printer comes first among the listeners). It is the fatal one that ends
+        // the case's step; a failure before it (a modal window closed at the bound) is not.
+        if (!result.fatally_failed() || !CaseBound::BoundReported())
+            return;
+        std::lock_guard lock(m_mutex);
+        m_changed.notify_all();
     }
     void OnTestEnd(const testing::TestInfo& info) override
     {
@@ -302,12 +377,19 @@ private:
         std::unique_lock lock(m_mutex);
         while (!m_ending)
         {
+            const Phase phase = m_phase;
             const auto at = CaseBound::ClockStart().load() + NextCheck();
-            if (m_changed.wait_until(lock, at) == std::cv_status::timeout && !m_ending &&
-                std::chrono::steady_clock::now() >= at)
+            m_changed.wait_until(lock, at, [&] { return m_ending || m_phase != phase || Reported(); });
+            if (!m_ending && m_phase == phase && (Reported() || std::chrono::steady_clock::now() >= at))
                 Check(lock);
         }
     }
+
+    // Whether a case past its bound has said where it stood.
+    bool Reported() const { return m_phase == Phase::InCase && CaseBound::BoundReported(); }
+
+    // The time after the bound that the case's own thread has to report the failure of its wait.
+    std::chrono::milliseconds Grace() const { return (m_timeout - m_bound) / 15; }
 
     // When the phase is looked at, from the start of the case's clock.
     std::chrono::milliseconds NextCheck() const
@@ -317,8 +399,7 @@ private:
         case Phase::BeforeCase:
             return m_bound;
         case Phase::InCase:
-            return m_bound + (m_timeout - m_bound) / 2;
-        case Phase::StacksShown:
+            return m_bound + Grace();
         case Phase::AfterCase:
             break;
         }
@@ -329,7 +410,6 @@ private:
     {
         const Phase phase = m_phase;
         const std::string name = m_name;
-        const long seconds = long(NextCheck().count() / 1000);
         lock.unlock();
         switch (phase)
         {
@@ -337,36 +417,83 @@ private:
         {
             const char* step = CaseBound::StartupStep();
             std::fprintf(stderr, "\n*** No case started within the bound of %ld s: the program waits on %s\n",
-                         seconds, step ? step : "the case's start");
-            DumpStacks();
-            End();
+                         Seconds(m_bound), step ? step : "the case's start");
+            DumpStacksInTime();
+            EndBeforeTimeout();
         }
         case Phase::InCase:
-            std::fprintf(
-                stderr,
-                "\n*** %s still runs %ld s after its start, past its bound: the stacks of its threads\n",
-                name.c_str(), seconds);
-            DumpStacks();
-            break;
-        case Phase::StacksShown:
+            std::fprintf(stderr, "\n*** %s still runs at its bound of %ld s, %s: the stacks of its threads\n",
+                         name.c_str(), Seconds(m_bound), WhereItStands().c_str());
+            DumpStacksInTime();
+            EndBeforeTimeout();
         case Phase::AfterCase:
             std::fprintf(stderr,
                          "\n*** The program of %s still runs %ld s after the case's start: ended here, "
                          "before ctest's time-out of %ld s\n",
-                         name.c_str(), seconds, long(m_timeout.count() / 1000));
+                         name.c_str(), Seconds(NextCheck()), Seconds(m_timeout));
             End();
         }
-        lock.lock();
-        if (m_phase == Phase::InCase)
-            m_phase = Phase::StacksShown;
     }
 
-    // Ends the program where it stands: its peers go with it through the watcher's pipe.
+    static std::string WhereItStands()
+    {
+        if (CaseBound::BoundReported())
+            return "after the failure above";
+        const std::source_location place = CaseBound::WaitPlace();
+        const std::string at = std::string(place.file_name()) + ':' + std::to_string(place.line());
+        if (CaseBound::WaitDepth() > 0)
+            return "in its wait at " + at;
+        if (place.line() == 0)
+            return "in a step of its own before its first wait";
+        return "in a step of its own after its last wait, at " + at;
+    }
+
+    // The stacks within what is left before ctest's time-out, less a margin to end in.
+    void DumpStacksInTime() const
+    {
+        const auto timeOut = CaseBound::ClockStart().load() + m_timeout - (m_timeout - m_bound) / 6;
+        DumpStacks(std::max(
+            std::chrono::duration_cast<std::chrono::milliseconds>(timeOut - std::chrono::steady_clock::now()),
+            std::chrono::milliseconds(1000)));
+    }
+
+    [[noreturn]] void EndBeforeTimeout() const
+    {
+        const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - CaseBound::ClockStart().load());
+        std::fprintf(stderr,
+                     "*** Ended here, %ld s after the case's start, before ctest's time-out of %ld s\n",
+                     Seconds(ran), Seconds(m_timeout));
+        End();
+    }
+
+    static long Seconds(std::chrono::milliseconds time) { return long(time.count() / 1000); }
+
+    // Ends the program where it stands, as a failure: its peers go with it through the watcher's
+    // pipe.
     [[noreturn]] static void End()
     {
         std::fflush(stdout);
         std::fflush(stderr);
+        EndChildren();
         ::_exit(1);
+    }
+
+    // The program's children but the watcher (the web engine's processes above all) hold ctest's
+    // end of the output open after the program ends, and on a busy machine they took ctest's
+    // time-out to notice that it had: they end with it. The watcher stops the peers' groups.
+    static void EndChildren()
+    {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+        {
+            std::ifstream children(task.path() / "children");
+            for (pid_t child = 0; children >> child;)
+            {
+                if (child != g_watcher)
+                    ::kill(child, SIGKILL);
+            }
+        }
     }
 
     const std::chrono::milliseconds m_timeout;
@@ -436,14 +563,15 @@ struct CaseWatch
         // Listeners are deleted by gtest at its end, and the thread with them.
         testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
         listeners.Append(new BoundWatch);
-        listeners.Append(new FailureEndsCase);
-        listeners.Append(new NoCaseRan);
+        // Before the listener that ends the case at a failure, which the watch hears of.
         if (std::getenv("KV_CASE_TIMEOUT"))
         {
             const auto timeout =
                 std::chrono::duration_cast<std::chrono::milliseconds>(CaseBound::CaseTimeout());
             listeners.Append(new ClockWatch(timeout));
         }
+        listeners.Append(new FailureEndsCase);
+        listeners.Append(new NoCaseRan);
     }
 };
 

@@ -16,7 +16,7 @@ inline void AwaitQueuedEvents()
     const auto reached = std::make_shared<bool>(false);
     QMetaObject::invokeMethod(
         qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
-    EXPECT_TRUE(WaitFor([&] { return *reached; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return *reached; }));
 }
 
 // Waits until a timer of that period, started now, has fired: a running timer of that period or a

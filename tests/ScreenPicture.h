@@ -23,7 +23,7 @@ inline QImage GrabFromScreen(const QWidget* window)
 // its page has loaded, later still on a busy machine. False when it never does; the picture then
 // holds the last grab, to be saved and looked at.
 inline bool GrabWhenShown(const QWidget* window, const std::function<bool(const QImage&)>& shows,
-                          QImage& picture, int timeoutMs = 30000)
+                          QImage& picture, int timeoutMs = CaseBound::UntilBound)
 {
     return WaitInEventLoop(
         [&]
@@ -77,7 +77,7 @@ inline int DistinctColours(const QImage& picture, const QRect& area)
 // Waits until the window's own picture, offscreen too, shows the page of the widget painted: a
 // frame of many colours where the engine's first frame is one plain colour. For pictures that a
 // person looks at; the engine paints a while after its page has loaded.
-inline bool AwaitPaintedPage(const QWidget* page, int timeoutMs = 30000)
+inline bool AwaitPaintedPage(const QWidget* page, int timeoutMs = CaseBound::UntilBound)
 {
     return WaitInEventLoop(
         [&] { return DistinctColours(page->window()->grab().toImage(), AreaInWindow(page)) > 8; }, timeoutMs);

@@ -59,8 +59,11 @@ QString DocumentBaseAddress(CX2Element& root, const QString& pageAddress)
         return pageAddress;
     const QString href = DecodeCharacterReferences(base->GetAttributeValue(QStringLiteral("href"))).trimmed();
     const QUrl resolved = ResolveWebAddress(href, pageAddress).adjusted(QUrl::RemoveFragment);
-    // A base a browser cannot read leaves the references as the page's own.
-    if (!resolved.isValid() || resolved.host().isEmpty())
+    // A base a browser cannot read, or one no picture is taken from (ftp:, file:), leaves the
+    // references as the page's own.
+    const QString scheme = resolved.scheme().toLower();
+    if (!resolved.isValid() || resolved.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return pageAddress;
     return resolved.toString(QUrl::FullyEncoded);
 }
@@ -103,7 +106,8 @@ int PageAnswerStatus(const QString& pageAddress, int maxMilliseconds, const std:
 QString ImportRequest::Url() const
 {
     return QStringLiteral("%1://%2:%3%4")
-        .arg(secure ? QLatin1String("https") : QLatin1String("http"), host)
+        .arg(secure ? QLatin1String("https") : QLatin1String("http"),
+             host.contains(u':') ? u'[' + host + u']' : host)
         .arg(port)
         .arg(objectPath);
 }
@@ -129,33 +133,24 @@ QString ResolvePictureUrlsOfSheet(const QString& css, const QString& sheetAddres
 
 ImportDownloader::ImportDownloader(qsizetype maxBytes, int maxMilliseconds, const QString& base,
                                    std::function<bool()> stopped)
-    : m_bytesLeft(maxBytes), m_deadline(maxMilliseconds),
-      m_ownServerPage(LocalServer::IsOwnServer(QUrl(base))), m_stopped(std::move(stopped))
+    : m_fetcher(maxBytes, maxMilliseconds, std::move(stopped))
 {
+    m_fetcher.SetOwnPage(LocalServer::IsOwnServer(QUrl(base)));
 }
 
 bool ImportDownloader::Get(const ImportRequest& request, QByteArray& body, QString& contentType)
 {
-    const qint64 timeLeft = m_deadline.remainingTime();
-    if (m_bytesLeft <= 0 || timeLeft == 0 || (m_stopped && m_stopped()))
+    ndb::OutsideAnswer answer = m_fetcher.FetchBytes(QUrl(request.Url()));
+    if (answer.refusal != ndb::OutsideAnswer::Refusal::None)
         return false;
-    CINetFile file;
-    file.SetMaxBodySize(m_bytesLeft);
-    file.SetTotalTimeout(int(timeLeft));
-    file.SetStopCheck([this] { return m_deadline.hasExpired() || (m_stopped && m_stopped()); });
-    file.SetSendsOwnServerKey(m_ownServerPage);
-    bool ok = file.SendRequest(request.host, request.objectPath, QString(), request.port, request.secure) &&
-              file.GetStatusCode() == 200;
-    if (ok)
-    {
-        file.ReadResponse();
-        body = file.GetBody();
-        contentType = file.GetContentType();
-        m_bytesLeft -= body.size();
-        ok = m_bytesLeft >= 0;
-    }
-    file.Close();
-    return ok;
+    body = std::move(answer.bytes);
+    contentType = answer.contentType;
+    return true;
+}
+
+ndb::OutsideAnswer ImportDownloader::GetPicture(const ImportRequest& request)
+{
+    return m_fetcher.FetchPicture(QUrl(request.Url()));
 }
 
 bool ImportDownloader::GetText(const ImportRequest& request, QString& text)

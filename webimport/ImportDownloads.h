@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ndb/OutsidePictureFetcher.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
@@ -15,9 +17,9 @@ QString GetUrlBase(const QString& url);
 // The whole address a reference of the page at the address leads to, as a browser resolves it.
 QUrl ResolveWebAddress(const QString& reference, const QString& page);
 
-// The address the page's references resolve against: that of the first <base> with an address in
-// its head, itself resolved against the page's address, as a browser takes it; else the page's
-// address.
+// The address the page's references resolve against: that of the first <base> with a web address
+// (http or https) in its head, itself resolved against the page's address, as a browser takes it;
+// else the page's address.
 QString DocumentBaseAddress(CX2Element& root, const QString& pageAddress);
 
 // The request a reference of the page at the address leads to (ResolveWebAddress). Only http
@@ -44,10 +46,11 @@ int PageAnswerStatus(const QString& pageAddress, int maxMilliseconds, const std:
 // written as the whole address it has from the sheet's address.
 QString ResolvePictureUrlsOfSheet(const QString& css, const QString& sheetAddress);
 
-// The downloads of one import (style sheets and pictures) share one byte budget and one
-// deadline, which holds also for a server that sends a byte now and then; a stop ends the
-// download that runs at once. The program's own-server key goes only with the downloads of a page
-// of that server: a page from elsewhere may name the program's pages, but must not read them.
+// The downloads of one import (style sheets and pictures) go through the one fetcher of outside
+// pictures and share its byte budget and deadline, which holds also for a server that sends a
+// byte now and then; a stop ends the download that runs at once. The program's own server, and
+// its key, are reached only from a page of that server: a page from elsewhere may name the
+// program's pages, but must not read them.
 class ImportDownloader
 {
 public:
@@ -57,10 +60,9 @@ public:
     // True with the body of a 200 answer that still fitted into the budget.
     bool Get(const ImportRequest& request, QByteArray& body, QString& contentType);
     bool GetText(const ImportRequest& request, QString& text);
+    // A picture, or why there is none.
+    ndb::OutsideAnswer GetPicture(const ImportRequest& request);
 
 private:
-    qsizetype m_bytesLeft;
-    QDeadlineTimer m_deadline;
-    bool m_ownServerPage;
-    std::function<bool()> m_stopped;
+    ndb::COutsidePictureFetcher m_fetcher;
 };

@@ -1,7 +1,9 @@
 #include "webimport/PageBodyLook.h"
 
+#include "x2/CssRuleMatch.h"
 #include "x2/NameMetadata.h"
 #include "x2/PageAddresses.h"
+#include "x2/X2Attribute.h"
 #include "x2/X2CssParser.h"
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
@@ -92,6 +94,144 @@ QString PageLanguage(const CX2Element* html, const CX2Element& body)
     }
     return language;
 }
+
+enum class Takes
+{
+    Background,
+    Inherited,
+    InheritedAndMargin,
+};
+
+bool IsMargin(const QString& name)
+{
+    return name == QLatin1String("margin") || name.startsWith(QLatin1String("margin-"));
+}
+
+// A later declaration of the look wins: it goes to the end, after the shorthand or longhands it
+// overrides.
+void SetLast(CX2StyleSheet& look, const CX2CssDeclaration& declaration)
+{
+    CX2StyleSheet rest;
+    for (int i = 0; i < look.GetDeclarationCount(); ++i)
+    {
+        if (!CX2StyleSheet::IsSameProperty(look.GetDeclaration(i), declaration))
+            rest.SetDeclaration(look.GetDeclaration(i));
+    }
+    rest.SetDeclaration(declaration);
+    look = rest;
+}
+
+// What of the element's style the look takes.
+void AddStyle(const CX2Element& element, Takes takes, CX2StyleSheet& look)
+{
+    static const QStringList inherited{
+        QStringLiteral("color"),          QStringLiteral("direction"),    QStringLiteral("font"),
+        QStringLiteral("font-family"),    QStringLiteral("font-size"),    QStringLiteral("font-style"),
+        QStringLiteral("font-weight"),    QStringLiteral("font-variant"), QStringLiteral("line-height"),
+        QStringLiteral("letter-spacing"), QStringLiteral("text-align"),   QStringLiteral("text-transform"),
+        QStringLiteral("word-spacing")};
+    CX2StyleSheet style;
+    CX2CssParser().ParseDeclarations(StyleOf(element), style);
+    for (int i = 0; i < style.GetDeclarationCount(); ++i)
+    {
+        const CX2CssDeclaration declaration = style.GetDeclaration(i);
+        const QString name = declaration.name.toLower();
+        if (takes == Takes::Background)
+        {
+            if (name == QLatin1String("background"))
+                AddBackgroundParts(declaration.value, look);
+            else if (IsBackground(name))
+                look.SetDeclaration(declaration);
+        }
+        else if (inherited.contains(name) || (takes == Takes::InheritedAndMargin && IsMargin(name)))
+            SetLast(look, declaration);
+    }
+}
+
+// The margins of the body's old attributes, in pixels.
+void AddMarginAttributes(const OldBodyAttributes& body, CX2StyleSheet& look)
+{
+    static const QRegularExpression pixels(QStringLiteral("^\\s*([0-9]+)"));
+    const struct
+    {
+        const char* attributes[2];
+        const char* sides[2];
+    } margins[] = {{{"marginwidth", "leftmargin"}, {"margin-left", "margin-right"}},
+                   {{"marginheight", "topmargin"}, {"margin-top", "margin-bottom"}}};
+    for (const auto& margin : margins)
+    {
+        for (const char* attribute : margin.attributes)
+        {
+            const QRegularExpressionMatch match = pixels.match(body.value(QLatin1String(attribute)));
+            if (!match.hasMatch())
+                continue;
+            for (const char* side : margin.sides)
+                SetLast(look, {0, match.captured(1) + QLatin1String("px"), QLatin1String(side)});
+            break;
+        }
+    }
+}
+
+QString ColourAttribute(const OldBodyAttributes& body, const char* name)
+{
+    const QString colour = DecodeCharacterReferences(body.value(QLatin1String(name))).trimmed();
+    return IsColour(colour) ? colour : QString();
+}
+
+const CX2Element* ColorSchemeMeta(const CX2Element& node)
+{
+    if (node.GetKind() == CX2Element::Element && node.GetName() == QLatin1String("meta") &&
+        node.GetAttributeValue(QStringLiteral("name"))
+                .trimmed()
+                .compare(QLatin1String("color-scheme"), Qt::CaseInsensitive) == 0)
+        return &node;
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        if (const CX2Element* found = ColorSchemeMeta(*node.GetChild(i)))
+            return found;
+    }
+    return nullptr;
+}
+
+// The schemes of the page's meta element, else of its root's style: only the words CSS knows.
+QString ColorScheme(const CX2Element* html)
+{
+    if (!html)
+        return QString();
+    QString given;
+    CX2StyleSheet style;
+    CX2CssParser().ParseDeclarations(StyleOf(*html), style);
+    for (int i = 0; i < style.GetDeclarationCount(); ++i)
+    {
+        if (style.GetDeclaration(i).name == QLatin1String("color-scheme"))
+            given = style.GetDeclaration(i).value;
+    }
+    if (const CX2Element* meta = ColorSchemeMeta(*html))
+        given = DecodeCharacterReferences(meta->GetAttributeValue(QStringLiteral("content")));
+    static const QStringList words{QStringLiteral("normal"), QStringLiteral("light"), QStringLiteral("dark"),
+                                   QStringLiteral("only")};
+    QStringList kept;
+    for (const QString& word :
+         given.toLower().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    {
+        if (words.contains(word) && !kept.contains(word))
+            kept.append(word);
+    }
+    return kept.join(u' ');
+}
+
+QString ClassesNamedBy(const CX2Element& body, const QString& sheet)
+{
+    QStringList named;
+    for (const QString& name : ClassNames(body.GetAttributeValue(QStringLiteral("class"))))
+    {
+        const QRegularExpression selector(QLatin1String("\\.") + QRegularExpression::escape(name) +
+                                          QLatin1String("(?![\\w-])"));
+        if (selector.match(sheet).hasMatch() && !named.contains(name))
+            named.append(name);
+    }
+    return named.join(u' ');
+}
 } // namespace
 
 CX2Element* AddBodyPictureStandIn(const CX2Element* html, CX2Element& body)
@@ -105,24 +245,26 @@ CX2Element* AddBodyPictureStandIn(const CX2Element* html, CX2Element& body)
     return body.AppendChild(std::move(standIn));
 }
 
-PageBodyLook TakeBodyLook(const CX2Element* html, const CX2Element& body, CX2Element* standIn)
+OldBodyAttributes ReadOldBodyAttributes(const CX2Element& body)
 {
-    static const QStringList inherited{QStringLiteral("background-color"),
-                                       QStringLiteral("background-repeat"),
-                                       QStringLiteral("background-position"),
-                                       QStringLiteral("background-size"),
-                                       QStringLiteral("color"),
-                                       QStringLiteral("direction"),
-                                       QStringLiteral("font"),
-                                       QStringLiteral("font-family"),
-                                       QStringLiteral("font-size"),
-                                       QStringLiteral("font-style"),
-                                       QStringLiteral("font-weight"),
-                                       QStringLiteral("line-height"),
-                                       QStringLiteral("letter-spacing")};
+    OldBodyAttributes read;
+    for (const char* name :
+         {"link", "vlink", "alink", "marginwidth", "leftmargin", "marginheight", "topmargin"})
+    {
+        if (const CX2Attribute* attribute = body.FindAttribute(QLatin1String(name)))
+            read.insert(QLatin1String(name), attribute->GetValue());
+    }
+    return read;
+}
+
+PageBodyLook TakeBodyLook(const CX2Element* html, const CX2Element& body, CX2Element* standIn,
+                          const OldBodyAttributes& oldAttributes, const QString& keptSheet)
+{
     CX2StyleSheet look;
     const CX2Element& painted = PaintedBackground(html, body);
-    // The old attributes count below the style, as a browser takes them.
+    // A browser's margin, then the old attributes, then the style, as a browser takes them.
+    look.SetPropertyByName(QStringLiteral("margin"), QStringLiteral("8px"));
+    AddMarginAttributes(oldAttributes, look);
     const QString colour = painted.GetAttributeValue(QStringLiteral("bgcolor")).trimmed();
     if (IsColour(colour))
         look.SetPropertyByName(QStringLiteral("background-color"), colour);
@@ -136,25 +278,18 @@ PageBodyLook TakeBodyLook(const CX2Element* html, const CX2Element& body, CX2Ele
         if (direction == QLatin1String("rtl") || direction == QLatin1String("ltr"))
             look.SetPropertyByName(QStringLiteral("direction"), direction);
     }
-    // The background from the element that paints it, the rest from the body.
-    const std::pair<const CX2Element*, bool> sources[] = {{&painted, true}, {&body, false}};
-    for (const auto& [element, backgrounds] : sources)
-    {
-        CX2StyleSheet style;
-        CX2CssParser().ParseDeclarations(StyleOf(*element), style);
-        for (int i = 0; i < style.GetDeclarationCount(); ++i)
-        {
-            const CX2CssDeclaration declaration = style.GetDeclaration(i);
-            const QString name = declaration.name.toLower();
-            if (IsBackground(name) != backgrounds)
-                continue;
-            if (name == QLatin1String("background"))
-                AddBackgroundParts(declaration.value, look);
-            else if (inherited.contains(name))
-                look.SetDeclaration(declaration);
-        }
-    }
+    // The background from the element that paints it; the rest from the root, which the body
+    // inherits, and then from the body.
+    AddStyle(painted, Takes::Background, look);
+    if (html)
+        AddStyle(*html, Takes::Inherited, look);
+    AddStyle(body, Takes::InheritedAndMargin, look);
     PageBodyLook taken{look.FormatDeclarations(true), QString(), PageLanguage(html, body)};
+    taken.linkColor = ColourAttribute(oldAttributes, "link");
+    taken.visitedLinkColor = ColourAttribute(oldAttributes, "vlink");
+    taken.activeLinkColor = ColourAttribute(oldAttributes, "alink");
+    taken.colorScheme = ColorScheme(html);
+    taken.classes = ClassesNamedBy(body, keptSheet);
     if (standIn)
     {
         taken.pictureId = GetNameMetadataText(standIn->GetAttributeValue(QStringLiteral("name")),

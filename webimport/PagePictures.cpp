@@ -124,15 +124,15 @@ private:
         }
         --m_fetchesLeft;
         ImportRequest request;
-        QByteArray body;
-        QString contentType;
-        if (!ResolveImportUrl(address, m_page, request) || !m_downloader.Get(request, body, contentType))
+        if (!ResolveImportUrl(address, m_page, request))
             return Untaken(address, UntakenPicture::Reason::NotFound);
         // What the server calls the answer does not count: only bytes that are a picture are one.
-        const std::optional<ndb::PictureFormat> format = ndb::ReadPictureFormat(body);
-        if (!format)
+        const ndb::OutsideAnswer answer = m_downloader.GetPicture(request);
+        if (answer.refusal == ndb::OutsideAnswer::Refusal::NotAPicture)
             return Untaken(address, UntakenPicture::Reason::NotAPicture);
-        return {&Keep(StoredPath(address, url), body, *format), {}};
+        if (answer.refusal != ndb::OutsideAnswer::Refusal::None)
+            return Untaken(address, UntakenPicture::Reason::NotFound);
+        return {&Keep(StoredPath(address, url), answer.bytes, answer.format), {}};
     }
 
     PictureOutcome Untaken(const QString& address, UntakenPicture::Reason reason)
@@ -247,7 +247,7 @@ void ImportPagePictures(CX2Element& body, const QString& pageAddress, const WebP
     // or where it could not be taken the whole address the mail can still show it from. So do
     // the pictures of the phone's rules, which swap a hero or a background below a width.
     ReplacePictureAddresses(body, fileOrWebAddress);
-    result.pageSheet = ReplaceCssUrls(result.pageSheet, fileOrWebAddress);
+    result.pageSheet = ReplacePictureCssUrls(result.pageSheet, fileOrWebAddress);
     // The element the editor shows a picture of is tied to its file.
     for (const auto& [element, address] : shown)
         if (const ndb::CNdbResource* resource = pictures.Fetch(address).resource)

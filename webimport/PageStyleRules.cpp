@@ -4,6 +4,8 @@
 #include "ndb/NdbFieldValue.h"
 #include "ndb/NdbStyle.h"
 #include "webimport/ImportDownloads.h"
+#include "webimport/RootRelativeValues.h"
+#include "webimport/SupportsCondition.h"
 #include "x2/CssReader.h"
 #include "x2/CssRuleMatch.h"
 #include "x2/DocumentMode.h"
@@ -300,20 +302,35 @@ bool IsInMediaBlock(const CX2StyleSheet& rule, const QString& block)
                        { return QString(prelude).remove(blanks).compare(plain, Qt::CaseInsensitive) == 0; });
 }
 
+// An @supports block whose condition the program's browser engine meets: it groups rules that
+// hold wherever they are read.
+bool IsHoldingSupportsBlock(const QString& prelude)
+{
+    static const QLatin1String supports("@supports");
+    return prelude.startsWith(supports) && SupportsConditionHolds(prelude.mid(supports.size()));
+}
+
+// A rule of media blocks, which may stand in @supports blocks that hold.
 bool IsInMediaBlocks(const CX2StyleSheet& rule)
 {
     const QStringList& atRules = rule.GetAtRules();
-    return !atRules.isEmpty() && std::all_of(atRules.begin(), atRules.end(), IsMediaBlock);
+    return std::any_of(atRules.begin(), atRules.end(), IsMediaBlock) &&
+           std::all_of(atRules.begin(), atRules.end(),
+                       [](const QString& prelude)
+                       { return IsMediaBlock(prelude) || IsHoldingSupportsBlock(prelude); });
 }
 
 // Whether a rule holds in the import's window: outside at-rules always, inside them only when
-// every block around it is a media block whose queries hold.
+// every block around it is a media block whose queries hold or a supports block whose condition
+// holds.
 bool HoldsInWindow(const CX2StyleSheet& rule)
 {
     const QStringList& atRules = rule.GetAtRules();
     return std::all_of(atRules.begin(), atRules.end(),
-                       [](const QString& prelude)
-                       { return IsMediaBlock(prelude) && MediaListHolds(prelude.mid(6)); });
+                       [](const QString& prelude) {
+                           return (IsMediaBlock(prelude) && MediaListHolds(prelude.mid(6))) ||
+                                  IsHoldingSupportsBlock(prelude);
+                       });
 }
 
 // A rule that holds in the import's window only because of the window's size: in a window of
@@ -438,6 +455,19 @@ QString WebFontSources(const QString& value, const QString& baseAddress)
             kept.append(CssUrlText(address.toString(QUrl::FullyEncoded)) + source.mid(urls.first().end));
     }
     return kept.join(QLatin1String(", "));
+}
+
+// Whether the rule sets the property or a part or a shorthand of it ("background" and
+// "background-color").
+bool SetsSameProperty(const CX2StyleSheet& rule, const QString& property)
+{
+    for (const CX2CssDeclaration& declaration : Declarations(rule))
+    {
+        const QString& name = declaration.name;
+        if (name == property || name.startsWith(property + u'-') || property.startsWith(name + u'-'))
+            return true;
+    }
+    return false;
 }
 
 void ForEachElement(CX2Element& node, const std::function<void(CX2Element&)>& visit)
@@ -597,8 +627,10 @@ void CPageStyleRules::GroupValuesWithoutWindowSizeRules()
             continue;
         // The elements that agree, in the order of the page.
         std::vector<std::pair<PropertyValues, std::vector<CX2Element*>>> groups;
-        for (const auto& [element, values] : noted->second)
+        for (const auto& [element, elementValues] : noted->second)
         {
+            // The fuzz build's clang cannot capture a structured binding.
+            const PropertyValues& values = elementValues;
             auto group = std::find_if(groups.begin(), groups.end(),
                                       [&values](const auto& listed) { return listed.first == values; });
             if (group == groups.end())
@@ -680,22 +712,25 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
     for (const NarrowerRule& rule : m_narrowerRules)
     {
         QString declarations;
-        for (const auto& [name, value] : rule.values)
-            declarations += name + u':' + value + QLatin1String(" !important;");
+        for (auto [name, value] : rule.values)
+        {
+            if (ResolveRootRelativeValue(value, m_root.variables, m_root.fontPixels))
+                declarations += name + u':' + value + QLatin1String(" !important;");
+        }
         if (!declarations.isEmpty())
             add(RuleText(SelectorAfterImport(rule.selector), declarations, {rule.media}));
     }
     for (const auto& rule : m_keptRules)
     {
-        QString declarations = rule->FormatDeclarations(false);
-        if (IsInColorScheme(*rule))
+        // The newsletter's root has neither the page's custom properties nor its font size.
+        CX2StyleSheet resolved;
+        for (CX2CssDeclaration declaration : Declarations(*rule))
         {
-            CX2StyleSheet marked;
-            for (const CX2CssDeclaration& declaration : Declarations(*rule))
-                marked.SetDeclaration(Important(declaration));
-            declarations = marked.FormatDeclarations(false);
+            if (ResolveRootRelativeValue(declaration.value, m_root.variables, m_root.fontPixels))
+                resolved.SetDeclaration(IsInColorScheme(*rule) ? Important(declaration) : declaration);
         }
-        add(RuleText(SelectorAfterImport(rule->GetSelector()), declarations, rule->GetAtRules()));
+        add(RuleText(SelectorAfterImport(rule->GetSelector()), resolved.FormatDeclarations(false),
+                     rule->GetAtRules()));
     }
     return sheet;
 }
@@ -758,6 +793,8 @@ void CPageStyleRules::AddNamedStyles(std::vector<std::unique_ptr<ndb::CNdbStyle>
 
 void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& stopped)
 {
+    const DocumentMode mode = DocumentModeOf(root);
+    KeepOwnStyleUnderDarkRules(root, mode);
     std::vector<const CX2StyleSheet*> rules;
     for (const auto& rule : m_rules)
         rules.push_back(rule.get());
@@ -768,6 +805,37 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
         if (!style.isEmpty())
             element.SetAttribute(QStringLiteral("style"), style);
     };
-    CCssRuleMatch(std::move(rules), DocumentModeOf(root)).ForEachSelected(root, writeStyle, stopped);
+    CCssRuleMatch(std::move(rules), mode).ForEachSelected(root, writeStyle, stopped);
     GroupValuesWithoutWindowSizeRules();
+    m_root = ResolveRootRelativeValues(root, mode);
+}
+
+void CPageStyleRules::KeepOwnStyleUnderDarkRules(CX2Element& root, DocumentMode mode) const
+{
+    std::vector<const CX2StyleSheet*> darkRules;
+    for (const auto& rule : m_keptRules)
+    {
+        if (IsInColorScheme(*rule))
+            darkRules.push_back(rule.get());
+    }
+    if (darkRules.empty())
+        return;
+    const auto keepOwn = [](CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting)
+    {
+        CX2StyleSheet own;
+        CX2CssParser().ParseDeclarations(element.GetAttributeValue(QStringLiteral("style")), own);
+        bool marked = false;
+        CX2StyleSheet kept;
+        for (const CX2CssDeclaration& declaration : Declarations(own))
+        {
+            const bool underDarkRule = std::any_of(selecting.begin(), selecting.end(),
+                                                   [&](const CX2StyleSheet* rule)
+                                                   { return SetsSameProperty(*rule, declaration.name); });
+            marked = marked || (underDarkRule && !IsImportant(declaration));
+            kept.SetDeclaration(underDarkRule ? Important(declaration) : declaration);
+        }
+        if (marked)
+            element.SetAttribute(QStringLiteral("style"), kept.FormatDeclarations(true));
+    };
+    CCssRuleMatch(std::move(darkRules), mode).ForEachSelected(root, keepOwn);
 }

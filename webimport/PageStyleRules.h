@@ -1,5 +1,7 @@
 #pragma once
 
+#include "webimport/RootRelativeValues.h"
+#include "x2/DocumentMode.h"
 #include "x2/X2CssParser.h"
 
 #include <QString>
@@ -45,7 +47,9 @@ public:
     // Writes the rules into the style attributes of the elements under the root that they select,
     // as a browser's cascade sets each property: by importance, the element's own style,
     // specificity and the order of the page. Classes and ids match as the mode of the page under
-    // the root has a browser match them. Once stopped answers true, no further element is written.
+    // the root has a browser match them. The values that the root gives (custom properties, rem)
+    // are then written as values of their own. Once stopped answers true, no further element is
+    // written.
     void ApplyTo(CX2Element& root, const std::function<bool()>& stopped = {});
 
     // The page's rules that hold only in some windows, as a sheet for the newsletter's head: those
@@ -90,6 +94,10 @@ private:
     };
 
     void ReadLinkedSheet(const CX2Element& link, const SheetFetch& fetch);
+    // The dark scheme's rules go to the head marked to win over what the import writes into the
+    // elements from the page's sheets; an element's own style still wins over them, as in the
+    // page: what of it such a rule sets is marked as well.
+    void KeepOwnStyleUnderDarkRules(CX2Element& root, DocumentMode mode) const;
     // The sheet's imports lie beside it: they are looked up from its own address.
     void AddSheet(const QString& css, const QString& media, const QString& address, const SheetFetch& fetch);
     // The media hold for the rules as blocks around them would, outermost first.
@@ -108,6 +116,7 @@ private:
     std::map<const CX2StyleSheet*, std::vector<std::pair<CX2Element*, PropertyValues>>>
         m_valuesWithoutWindowSizeRules;
     std::vector<NarrowerRule> m_narrowerRules;
+    RootValues m_root;
     // The page's name of each element name marked by MarkRenamedElements, and the name the import
     // gives it (empty when it takes a stand-in form).
     std::map<QString, QString> m_renamed;

@@ -1,6 +1,7 @@
 #include "webimport/WebPageImport.h"
 
 #include "webimport/ImportElements.h"
+#include "webimport/PageBodyLook.h"
 #include "webimport/PagePictures.h"
 #include "webimport/PageStyleRules.h"
 #include "webimport/ResponsivePictures.h"
@@ -18,6 +19,7 @@
 #include "x2/X2TransformIdentity.h"
 #include "x2/X2Validator.h"
 
+#include <QColor>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -70,6 +72,7 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         CX2Element* body = document.GetRoot().FindElementByName(QStringLiteral("body"));
         // While the elements are still the ones the page's sheets name.
         styleRules.ApplyTo(document.GetRoot(), stopped);
+        const OldBodyAttributes oldBodyAttributes = body ? ReadOldBodyAttributes(*body) : OldBodyAttributes();
         if (body && IsElement(body))
         {
             // While the sets and sources a picture may come from are still there.
@@ -96,7 +99,10 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         result.pageSheet += styleRules.KeptFontFaces(
             CPageStyleRules::MaxKeptSheetLength - result.pageSheet.size(), result.pageSheetCut);
         MakeLinksAbsolute(*body, base);
-        result.bodyLook = TakeBodyLook(html, *body, bodyPicture);
+        result.bodyLook = TakeBodyLook(html, *body, bodyPicture, oldBodyAttributes, result.pageSheet);
+        // The body's colour of a link being clicked has no field of the page's style.
+        if (const QColor active(result.bodyLook.activeLinkColor); active.isValid())
+            result.pageSheet += QLatin1String("a:active { color:") + active.name() + QLatin1String("; }\n");
 
         const CX2TransformIdentity identity;
         for (int i = 0; i < body->GetChildCount(); ++i)
@@ -139,6 +145,20 @@ void StorePageLook(ndb::CNdbLayout& layout, const WebPageImportResult& page)
         pageStyle.SetField(ndb::StyleFreeCss, ndb::CNdbFieldValue(page.bodyLook.css));
     if (!page.bodyLook.language.isEmpty())
         layout.SetField(ndb::LayoutPageLanguage, ndb::CNdbFieldValue(page.bodyLook.language));
+    if (!page.bodyLook.colorScheme.isEmpty())
+        layout.SetField(ndb::LayoutPageColorScheme, ndb::CNdbFieldValue(page.bodyLook.colorScheme));
+    if (!page.bodyLook.classes.isEmpty())
+        layout.SetField(ndb::LayoutPageClasses, ndb::CNdbFieldValue(page.bodyLook.classes));
+    const std::pair<const QString&, ndb::STYLEFIELDS> links[] = {
+        {page.bodyLook.linkColor, ndb::StyleLinkColor},
+        {page.bodyLook.visitedLinkColor, ndb::StyleVisitedLinkColor}};
+    for (const auto& [text, field] : links)
+    {
+        if (const QColor colour(text); colour.isValid())
+            pageStyle.SetField(
+                field, ndb::CNdbFieldValue(ndb::CNdbColor(quint8(colour.red()), quint8(colour.green()),
+                                                          quint8(colour.blue()))));
+    }
 }
 
 std::optional<bool> LoadWebPageMarkup(CWnd* owner, const QString& url, QString& markup,

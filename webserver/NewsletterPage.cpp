@@ -17,6 +17,7 @@
 #include "x2/CssProperties.h"
 #include "x2/NameMetadata.h"
 #include "x2/PageAddresses.h"
+#include "x2/ServerCodeGate.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
 
@@ -217,6 +218,20 @@ QString PageSheetCss(const IPageNewsletter& newsletter, NewsletterPageKind kind)
     return CleanCss(sheet) + PageLineEnd;
 }
 
+// The words of a color-scheme that CSS knows, and nothing else of the stored text.
+QString SchemeWords(const QString& stored)
+{
+    static const QStringList words{QStringLiteral("normal"), QStringLiteral("light"), QStringLiteral("dark"),
+                                   QStringLiteral("only")};
+    QStringList kept;
+    for (const QString& word : stored.toLower().split(u' ', Qt::SkipEmptyParts))
+    {
+        if (words.contains(word))
+            kept.append(word);
+    }
+    return kept.join(u' ');
+}
+
 void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator, const IPageContext& context,
                const IPageNewsletter& newsletter, CX2Element* body)
 {
@@ -237,6 +252,13 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
     page += PageLineEnd;
     page += QLatin1String("<meta name=\"generator\" content=\"") + generator + QLatin1String("\" />") +
             PageLineEnd;
+    // A reader's program shows a page made for a dark scheme dark, as the page's browser did.
+    const QString colorScheme = SchemeWords(newsletter.GetPageColorScheme());
+    if (!colorScheme.isEmpty())
+        page += QLatin1String("<meta name=\"color-scheme\" content=\"") + colorScheme +
+                QLatin1String("\" />") + PageLineEnd +
+                QLatin1String("<meta name=\"supported-color-schemes\" content=\"") + colorScheme +
+                QLatin1String("\" />") + PageLineEnd;
 
     const CNdbStyle* style = newsletter.GetPageStyle();
     const CNdbPalette* palette = newsletter.GetPalette();
@@ -261,6 +283,8 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
     // The page's phone, print and dark-scheme rules travel in every page, the mail too: a mail
     // program that reads media rules reads them in the head.
     page += PageSheetCss(newsletter, kind);
+    if (!colorScheme.isEmpty())
+        page += QLatin1String(":root { color-scheme:") + colorScheme + QLatin1String("; }") + PageLineEnd;
     page += QLatin1String("</style>") + PageLineEnd;
     if (kind == Edit)
     {
@@ -273,6 +297,10 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
     }
     page += QLatin1String("</head>") + PageLineEnd;
     page += newsletter.KeepsPageTextLook() ? QLatin1String("<body") : QLatin1String("<body class=\"normal\"");
+    // The page's rules in the head that name the body's classes find it.
+    if (const QString classes = newsletter.GetPageClasses();
+        !classes.isEmpty() && newsletter.KeepsPageTextLook())
+        page += QLatin1String(" class=\"") + EncodeHtmlEntities(classes) + QLatin1Char('"');
     // A reader's program picks the fonts, the hyphenation and the voice of the text by it.
     if (const QString language = newsletter.GetPageLanguage(); !language.isEmpty())
         page += QStringLiteral(" lang=\"%1\" xml:lang=\"%1\"").arg(EncodeHtmlEntities(language));
@@ -353,7 +381,7 @@ void WriteStoredNamesAsAddresses(CX2Element& root, const IPageNewsletter& newsle
 // False for a body that cannot be read to its end: no page shows or sends a part of it.
 bool BuildBody(CX2Validator& document, const QString& html, NewsletterPageKind kind,
                const IPageContext& context, const IPageNewsletter& newsletter, MergeFieldSet* usedMergeFields,
-               const LinkTrackerMap* linkTrackers, const QString& siteBase)
+               const LinkTrackerMap* linkTrackers, const QString& siteBase, CServerCodeGate& gate)
 {
     // The nodes of a large layout, packed into shared blocks in the order they are made, are read
     // in that order by the walks, and go back a block at a time instead of one by one.
@@ -379,10 +407,10 @@ bool BuildBody(CX2Validator& document, const QString& html, NewsletterPageKind k
     if (personal)
     {
         sizesFieldsAndLinks.before.push_back(
-            MergeFieldVisit(kind, newsletter.GetSenderText(SenderSiteTypeField), usedMergeFields));
+            MergeFieldVisit(kind, newsletter.GetSenderText(SenderSiteTypeField), usedMergeFields, gate));
         // After the content: a link that goes takes its content along, and the merge fields in
         // there must still count as used.
-        sizesFieldsAndLinks.after.push_back(LinkActionVisit(kind, context, newsletter, linkTrackers));
+        sizesFieldsAndLinks.after.push_back(LinkActionVisit(kind, context, newsletter, linkTrackers, gate));
     }
     // A mail body's boxes become tables in the same walk.
     if (mail)
@@ -413,11 +441,12 @@ bool BuildBody(CX2Validator& document, const QString& html, NewsletterPageKind k
 // The layout's body as the page kind shows it.
 bool BuildPageBody(CX2Validator& document, NewsletterPageKind kind, const IPageContext& context,
                    const IPageNewsletter& newsletter, MergeFieldSet* usedMergeFields,
-                   const LinkTrackerMap* linkTrackers, const QString& siteBase)
+                   const LinkTrackerMap* linkTrackers, const QString& siteBase, CServerCodeGate& gate)
 {
     QString html = newsletter.GetBodyHtml();
     html.remove(context.GetServerBaseUrl());
-    return BuildBody(document, html, kind, context, newsletter, usedMergeFields, linkTrackers, siteBase);
+    return BuildBody(document, html, kind, context, newsletter, usedMergeFields, linkTrackers, siteBase,
+                     gate);
 }
 
 // Writes the body and the page's ending straight into the page, which grows once to its final
@@ -511,14 +540,16 @@ bool GenerateNewsletterPage(const QString& generator, QString& output, Newslette
         const QString siteBase = GetSiteBaseAddress(newsletter);
         const CPageKindContext kindContext(context, kind, siteBase);
         CX2Validator document;
-        if (!BuildPageBody(document, kind, kindContext, newsletter, usedMergeFields, linkTrackers, siteBase))
+        CServerCodeGate gate;
+        if (!BuildPageBody(document, kind, kindContext, newsletter, usedMergeFields, linkTrackers, siteBase,
+                           gate))
             return false;
         QString page;
         if (kind == WebView)
-            page += WebViewPrologue(newsletter.GetSenderText(SenderSiteTypeField));
+            page += gate.Own(WebViewPrologue(newsletter.GetSenderText(SenderSiteTypeField)));
         WriteHead(page, kind, generator, kindContext, newsletter, &document.GetRoot());
         if (kind == WebView)
-            page += UnsubscribeBanner(kindContext);
+            page += gate.Own(UnsubscribeBanner(kindContext));
         else if (kind == Edit)
             page += QLatin1String("<style type=\"text/css\" id=\"KV_SYSTEM_STYLE_ID\">") + PageLineEnd +
                     BuildNewsletterCss(&kindContext) + QLatin1String("</style>") + PageLineEnd;
@@ -527,6 +558,10 @@ bool GenerateNewsletterPage(const QString& generator, QString& output, Newslette
             ending += OpenTrackingImage(newsletter);
         ending += QLatin1String("</body>") + PageLineEnd + QLatin1String("</html>") + PageLineEnd;
         AppendBodyAndEnding(page, document, ending);
+        // Whatever of the layout, its styles or the imported page's sheet a server would run is
+        // written as text; the program's own code goes in after that look.
+        if (!gate.Pass(page))
+            return false;
         output = page;
         return true;
     }

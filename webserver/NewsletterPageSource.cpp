@@ -35,6 +35,16 @@ QString CNewsletterPageSource::GetPageLanguage() const
     return m_newsletter.Layout().GetString(LayoutPageLanguage);
 }
 
+QString CNewsletterPageSource::GetPageColorScheme() const
+{
+    return m_newsletter.Layout().GetString(LayoutPageColorScheme);
+}
+
+QString CNewsletterPageSource::GetPageClasses() const
+{
+    return m_newsletter.Layout().GetString(LayoutPageClasses);
+}
+
 const CNdbPalette* CNewsletterPageSource::GetPalette() const
 {
     return &m_newsletter.Palette();

@@ -25,6 +25,8 @@ public:
     QString GetPageSheet() const override;
     bool KeepsPageTextLook() const override;
     QString GetPageLanguage() const override;
+    QString GetPageColorScheme() const override;
+    QString GetPageClasses() const override;
 
 private:
     const ndb::CNdbNewsletter& m_newsletter;

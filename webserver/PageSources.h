@@ -68,6 +68,10 @@ public:
     virtual bool KeepsPageTextLook() const = 0;
     // The language the body's text is written in; empty when not known.
     virtual QString GetPageLanguage() const = 0;
+    // The colour schemes the page is made for ("light dark"); empty when not given.
+    virtual QString GetPageColorScheme() const = 0;
+    // The classes the body carries for the page's rules; empty without any.
+    virtual QString GetPageClasses() const = 0;
 
     QString GetSenderText(int id) const;
     bool GetSenderBool(int id) const;

@@ -7,6 +7,7 @@
 #include "webserver/PageTreeWalk.h"
 #include "x2/ActiveContentFilter.h"
 #include "x2/NameMetadata.h"
+#include "x2/ServerCodeGate.h"
 
 namespace
 {
@@ -100,9 +101,10 @@ QString UnsubscribeBanner(const IPageContext& context)
     return QString();
 }
 
-NodeVisit MergeFieldVisit(NewsletterPageKind kind, const QString& siteType, MergeFieldSet* usedMergeFields)
+NodeVisit MergeFieldVisit(NewsletterPageKind kind, const QString& siteType, MergeFieldSet* usedMergeFields,
+                          CServerCodeGate& gate)
 {
-    return [kind, siteType, usedMergeFields](CX2Element* node)
+    return [kind, siteType, usedMergeFields, &gate](CX2Element* node)
     {
         if (!IsTagNamed(node, QStringLiteral("span")))
             return;
@@ -115,10 +117,11 @@ NodeVisit MergeFieldVisit(NewsletterPageKind kind, const QString& siteType, Merg
         QString text;
         // The recipient's values come from the query and are escaped before they reach the page.
         if (kind == WebView && IsSiteType(siteType, Asp))
-            text = QStringLiteral("<%=Server.HTMLEncode(qv(\"fc_%1\"))%>").arg(code);
+            text = gate.Own(QStringLiteral("<%=Server.HTMLEncode(qv(\"fc_%1\"))%>").arg(code));
         else if (kind == WebView && IsSiteType(siteType, Php))
-            text = QStringLiteral("<?php print(htmlspecialchars(qv(\"fc_%1\"), ENT_QUOTES, \"UTF-8\")); ?>")
-                       .arg(code);
+            text = gate.Own(
+                QStringLiteral("<?php print(htmlspecialchars(qv(\"fc_%1\"), ENT_QUOTES, \"UTF-8\")); ?>")
+                    .arg(code));
         else if (kind != WebView)
             // A text node is written as it stands, and the content filter looks at elements only:
             // the name is the layout's data.
@@ -129,7 +132,8 @@ NodeVisit MergeFieldVisit(NewsletterPageKind kind, const QString& siteType, Merg
 }
 
 NodeVisit LinkActionVisit(NewsletterPageKind kind, const IPageContext& context,
-                          const IPageNewsletter& newsletter, const LinkTrackerMap* linkTrackers)
+                          const IPageNewsletter& newsletter, const LinkTrackerMap* linkTrackers,
+                          CServerCodeGate& gate)
 {
     const QString siteType = newsletter.GetSenderText(SenderSiteTypeField);
     const bool mail = kind == MailEmbedded || kind == MailLinked;
@@ -142,7 +146,7 @@ NodeVisit LinkActionVisit(NewsletterPageKind kind, const IPageContext& context,
         QLatin1String("mailto:") + (current ? current->GetSenderText(SenderEmailField) : QString());
     const QString siteRoot = GetSiteRootAddress(newsletter);
 
-    return [=](CX2Element* node)
+    return [=, &gate](CX2Element* node)
     {
         if (!IsTagNamed(node, QStringLiteral("a")))
             return;
@@ -165,17 +169,14 @@ NodeVisit LinkActionVisit(NewsletterPageKind kind, const IPageContext& context,
                 MakeEmptyText(node);
                 return;
             }
-            // "&amp;": the page is XHTML, where a bare "&" breaks the document.
-            const QString address =
+            // "&amp;": the page is XHTML, where a bare "&" breaks the document. The web view's link
+            // asks its own script for the recipient; nothing else in the page's values is code on
+            // the server.
+            const QString recipient = RecipientToken(kind, siteType);
+            href->SetValue(
                 WithoutMarkupSigns(siteRoot + QLatin1String("admin/v.") + siteType + QLatin1String("?u=")) +
-                RecipientToken(kind, siteType) + QLatin1String("&amp;t=") +
-                WithoutMarkupSigns(tracker->second);
-            // The web view's link asks its own script for the recipient; nothing else in the page's
-            // values is code on the server.
-            if (kind == WebView)
-                href->SetServerCodeValue(address);
-            else
-                href->SetValue(address);
+                (kind == WebView ? gate.Own(recipient) : recipient) + QLatin1String("&amp;t=") +
+                WithoutMarkupSigns(tracker->second));
             return;
         }
         if (action == QLatin1String("webview"))

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class CServerCodeGate;
+
 // The passes and texts that make a page personal and trackable: server-side scripts of the web
 // view, merge fields, link actions and the open-tracking image.
 
@@ -14,11 +16,14 @@ QString WebViewPrologue(const QString& siteType);
 // The script that shows the unsubscribe confirmation when the web view is opened with
 // "unsub=true"; empty for a static site.
 QString UnsubscribeBanner(const IPageContext& context);
-// A merge-field span into server-side code (web view) or a token (e-mail).
-NodeVisit MergeFieldVisit(NewsletterPageKind kind, const QString& siteType, MergeFieldSet* usedMergeFields);
-// A tracked, web-view or unsubscribe link. The trackers must outlive the visit.
+// A merge-field span into server-side code (web view) or a token (e-mail). The web view's code is
+// handed to the gate, which must outlive the visit.
+NodeVisit MergeFieldVisit(NewsletterPageKind kind, const QString& siteType, MergeFieldSet* usedMergeFields,
+                          CServerCodeGate& gate);
+// A tracked, web-view or unsubscribe link. The trackers and the gate must outlive the visit.
 NodeVisit LinkActionVisit(NewsletterPageKind kind, const IPageContext& context,
-                          const IPageNewsletter& newsletter, const LinkTrackerMap* linkTrackers);
+                          const IPageNewsletter& newsletter, const LinkTrackerMap* linkTrackers,
+                          CServerCodeGate& gate);
 // The image that reports an opened e-mail to the site; empty without tracking or a script site,
 // and when the site's address is not one a picture may be loaded from.
 QString OpenTrackingImage(const IPageNewsletter& newsletter);

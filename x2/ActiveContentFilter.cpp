@@ -3,6 +3,7 @@
 #include "ndb/NdbNewsletter.h"
 #include "x2/ConditionalComment.h"
 #include "x2/CssReader.h"
+#include "x2/ServerCodeGate.h"
 #include "x2/X2HtmlParser.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
@@ -680,8 +681,11 @@ void FilterConditionalComment(CX2Element& comment, FilterPass& pass)
     const bool parsed = document.ParseHtml(flattened);
     QString markup = flattened;
     // Markup written anew has every attribute value quoted with its "<" and ">" as references:
-    // nothing in it opens or closes a server's code.
-    if (FilterTree(document.GetRoot(), true) || !parsed || HoldsServerMarks(flattened))
+    // nothing in it opens or closes a server's code, which a server reads in a comment as
+    // anywhere else. Clean markup stays as written: a hybrid template opens a table in one
+    // conditional comment and closes it in another.
+    if (FilterTree(document.GetRoot(), true) || !parsed || HoldsServerMarks(flattened) ||
+        CServerCodeGate::FindServerCode(flattened) >= 0)
     {
         markup.clear();
         document.WriteHtml(markup);
@@ -786,8 +790,7 @@ bool IsAllowedAddress(const QString& markupValue, AddressUse use)
 QString CleanCss(const QString& css)
 {
     bool changed = false;
-    const QString cleaned = CleanCssText(css, true, changed);
-    return changed ? cleaned : css;
+    return CleanCssText(css, true, changed);
 }
 
 bool IsAllowedContentElement(const QString& name)

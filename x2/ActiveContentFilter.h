@@ -44,8 +44,8 @@ bool IsAllowedAddress(const QString& markupValue, AddressUse use);
 
 // The CSS text without the declarations, rules and at-rules that run code or load style sheets
 // (expression(), behavior, -moz-binding, @import, script or disallowed url() addresses) and
-// without anything that could end its style element early. Text with nothing to remove comes
-// back unchanged; otherwise comments go as well.
+// without anything that could end its style element early, written from its pieces: comments
+// and the "<!--" and "-->" around old sheets go too, and nothing comes back as it came.
 QString CleanCss(const QString& css);
 
 // Removes active content from the subtree in place; the node itself stays (its attributes are

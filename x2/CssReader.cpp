@@ -178,3 +178,16 @@ QStringList SplitCssCommaList(const QString& value)
     items.append(value.mid(from));
     return items;
 }
+
+qsizetype CssClosingParenthesis(const QString& css, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < css.size(); ++i)
+    {
+        if (css.at(i) == u'(')
+            ++depth;
+        else if (css.at(i) == u')' && --depth == 0)
+            return i;
+    }
+    return -1;
+}

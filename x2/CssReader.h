@@ -46,3 +46,7 @@ qsizetype CssUrlEnd(const QString& css, qsizetype at, QString& address);
 // parts them: a comma inside a string, parentheses or after a "\" parts nothing. Each item as
 // written, its blanks included.
 QStringList SplitCssCommaList(const QString& value);
+
+// Where the ")" that closes the "(" at the position stands, parentheses nested inside counted;
+// -1 when the text ends first.
+qsizetype CssClosingParenthesis(const QString& css, qsizetype open);

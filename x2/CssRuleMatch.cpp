@@ -8,16 +8,46 @@
 
 namespace
 {
+bool AttributeHolds(const CX2CssAttributeCondition& condition, const CX2Element& element)
+{
+    if (!element.FindAttribute(condition.name))
+        return false;
+    const Qt::CaseSensitivity letterCase = condition.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const QString value = DecodeCharacterReferences(element.GetAttributeValue(condition.name));
+    const QString& wanted = condition.value;
+    if (condition.op.isEmpty())
+        return true;
+    if (condition.op == QLatin1String("="))
+        return value.compare(wanted, letterCase) == 0;
+    // The operators but "=" never select by an empty value.
+    if (wanted.isEmpty())
+        return condition.op == QLatin1String("|=") && value.isEmpty();
+    if (condition.op == QLatin1String("~="))
+        return ClassNames(value).contains(wanted, letterCase);
+    if (condition.op == QLatin1String("|="))
+        return value.compare(wanted, letterCase) == 0 || value.startsWith(wanted + u'-', letterCase);
+    if (condition.op == QLatin1String("^="))
+        return value.startsWith(wanted, letterCase);
+    if (condition.op == QLatin1String("$="))
+        return value.endsWith(wanted, letterCase);
+    return condition.op == QLatin1String("*=") && value.contains(wanted, letterCase);
+}
+
 // The reader of selectors keeps all that stands before a "#" as the part's element: a part with
 // an id selects by the id alone.
 bool PartSelects(const CCssRuleMatch::Part& part, const CCssRuleMatch::Subject& subject)
 {
     if (!part.id.isEmpty())
         return subject.id == part.id;
+    if (part.root && !subject.isRoot)
+        return false;
     if (!part.element.isEmpty() && subject.name != part.element)
         return false;
     return std::all_of(part.classes.begin(), part.classes.end(),
-                       [&subject](const QString& name) { return subject.classes.contains(name); });
+                       [&subject](const QString& name) { return subject.classes.contains(name); }) &&
+           std::all_of(part.attributes.begin(), part.attributes.end(),
+                       [&subject](const CX2CssAttributeCondition& condition)
+                       { return AttributeHolds(condition, *subject.element); });
 }
 
 void AddFiled(const QHash<QString, std::vector<int>>& filed, const QString& key, std::vector<int>& found)
@@ -114,8 +144,17 @@ CCssRuleMatch::CCssRuleMatch(std::vector<const CX2StyleSheet*> rules, DocumentMo
             continue;
         Rule rule{sheet, {}};
         for (int i = 0; i < sheet->GetSelectorPartCount(); ++i)
-            rule.parts.push_back({sheet->GetSelectorElement(i), Comparable(sheet->GetSelectorId(i)),
-                                  Comparable(sheet->GetSelectorClass(i)).split(u'.', Qt::SkipEmptyParts)});
+        {
+            const CX2CssSelectorPart& part = sheet->GetSelectorPart(i);
+            // The root of an HTML page is its html element; "*" asks for no name.
+            const bool root = part.element == QLatin1String(":root");
+            const QString element = root                                 ? QStringLiteral("html")
+                                    : part.element == QLatin1String("*") ? QString()
+                                                                         : part.element;
+            rule.parts.push_back({element, Comparable(part.id),
+                                  Comparable(part.className).split(u'.', Qt::SkipEmptyParts), part.attributes,
+                                  root});
+        }
         const Part& last = rule.parts.back();
         const int position = int(m_rules.size());
         if (!last.id.isEmpty())
@@ -130,10 +169,10 @@ CCssRuleMatch::CCssRuleMatch(std::vector<const CX2StyleSheet*> rules, DocumentMo
     }
 }
 
-CCssRuleMatch::Subject CCssRuleMatch::SubjectOf(const CX2Element& element) const
+CCssRuleMatch::Subject CCssRuleMatch::SubjectOf(const CX2Element& element, bool isRoot) const
 {
     return {element.GetName(), Comparable(element.GetAttributeValue(QStringLiteral("id"))),
-            ClassNames(Comparable(element.GetAttributeValue(QStringLiteral("class"))))};
+            ClassNames(Comparable(element.GetAttributeValue(QStringLiteral("class")))), &element, isRoot};
 }
 
 QString CCssRuleMatch::Comparable(const QString& name) const
@@ -187,7 +226,7 @@ bool CCssRuleMatch::SelectUnder(CX2Element& node, std::vector<Subject>& ancestor
         }
         if (stopped && stopped())
             return false;
-        Subject subject = SubjectOf(child);
+        Subject subject = SubjectOf(child, ancestors.empty() && child.GetName() == QLatin1String("html"));
         std::vector<const CX2StyleSheet*> selecting;
         for (const int position : Candidates(subject))
         {
@@ -214,7 +253,7 @@ void CCssRuleMatch::ForEachSelected(CX2Element& root, const SelectedElement& sel
 
 QString CCssRuleMatch::ValueFor(const CX2Element& element, int property) const
 {
-    const Subject subject = SubjectOf(element);
+    const Subject subject = SubjectOf(element, element.GetName() == QLatin1String("html"));
     const std::vector<int> candidates = Candidates(subject);
     QString value;
     for (auto position = candidates.rbegin(); position != candidates.rend(); ++position)

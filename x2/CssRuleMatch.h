@@ -26,9 +26,10 @@ QString ReplaceSelectorElementNames(const QString& selector,
 // Which rules of parsed style sheets select an element, and which of them wins, as a browser's
 // cascade decides it: the more specific rule wins, of equally specific ones the later in the
 // sheets. A selector's parts stand for the element (the last) and ancestors of it at any depth
-// (the others); a part names an element, an id or classes, which the element's class list must
-// all hold. Classes and ids match in their letter case in a page of standards mode, in any case
-// in one of quirks mode, as browsers match them; element names in any case.
+// (the others); a part names an element (or any, "*", or the root, ":root"), an id, classes,
+// which the element's class list must all hold, and attributes it must have. Classes and ids
+// match in their letter case in a page of standards mode, in any case in one of quirks mode, as
+// browsers match them; element names in any case.
 class CCssRuleMatch
 {
 public:
@@ -55,6 +56,8 @@ public:
         QString name;
         QString id;
         QStringList classes;
+        const CX2Element* element;
+        bool isRoot;
     };
 
     // A part of a selector as it is matched, its classes split once.
@@ -63,6 +66,8 @@ public:
         QString element;
         QString id;
         QStringList classes;
+        std::vector<CX2CssAttributeCondition> attributes;
+        bool root;
     };
 
 private:
@@ -72,7 +77,7 @@ private:
         std::vector<Part> parts;
     };
 
-    Subject SubjectOf(const CX2Element& element) const;
+    Subject SubjectOf(const CX2Element& element, bool isRoot) const;
     // A class or id as it is compared: in quirks mode without its letter case.
     QString Comparable(const QString& name) const;
     // The rules that may select the subject, by their positions in the order in which they win.

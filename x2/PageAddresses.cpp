@@ -167,11 +167,47 @@ QStringList CssUrlAddresses(const QString& css)
     return addresses;
 }
 
-QString ReplaceCssUrls(const QString& css, const std::function<QString(const QString& address)>& replacement)
+namespace
+{
+// Whether a property shows a picture its url() names; vendor prefixes aside.
+bool TakesPicture(QString property)
+{
+    static const QStringList Prefixes{QStringLiteral("-webkit-"), QStringLiteral("-moz-"),
+                                      QStringLiteral("-ms-"), QStringLiteral("-o-")};
+    for (const QString& prefix : Prefixes)
+        if (property.startsWith(prefix))
+            property = property.mid(prefix.size());
+    static const QStringList Pictures{QStringLiteral("background"),
+                                      QStringLiteral("background-image"),
+                                      QStringLiteral("list-style"),
+                                      QStringLiteral("list-style-image"),
+                                      QStringLiteral("border-image"),
+                                      QStringLiteral("border-image-source"),
+                                      QStringLiteral("content"),
+                                      QStringLiteral("cursor"),
+                                      QStringLiteral("mask"),
+                                      QStringLiteral("mask-image"),
+                                      QStringLiteral("mask-box-image"),
+                                      QStringLiteral("mask-border"),
+                                      QStringLiteral("mask-border-source"),
+                                      QStringLiteral("shape-outside")};
+    return Pictures.contains(property);
+}
+
+// Whether the statement from its start to a url() in it is a declaration of a property that
+// takes a picture.
+bool IsPictureDeclaration(const QString& statement)
+{
+    const qsizetype colon = statement.indexOf(u':');
+    return colon > 0 && TakesPicture(statement.first(colon).trimmed().toLower());
+}
+
+QString ReplaceUrls(const QString& css, const QList<CssUrl>& urls,
+                    const std::function<QString(const QString& address)>& replacement)
 {
     QString result;
     qsizetype from = 0;
-    for (const CssUrl& url : FindCssUrls(css))
+    for (const CssUrl& url : urls)
     {
         const QString address = replacement(url.address);
         if (address.isEmpty())
@@ -185,13 +221,69 @@ QString ReplaceCssUrls(const QString& css, const std::function<QString(const QSt
     result += QStringView(css).sliced(from);
     return result;
 }
+} // namespace
 
-void ReplaceStyleUrls(CX2Attribute& style, const std::function<QString(const QString& address)>& replacement)
+QList<CssUrl> FindPictureCssUrls(const QString& css)
+{
+    const QList<CssUrl> urls = FindCssUrls(css);
+    QList<CssUrl> pictures;
+    // One pass beside the url()s: where the statement that holds each begins, and whether a
+    // block around it is an @font-face.
+    QList<bool> fontFaces;
+    qsizetype statementStart = 0;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < css.size() && next < urls.size();)
+    {
+        if (i >= urls[next].start)
+        {
+            if (!fontFaces.contains(true) &&
+                IsPictureDeclaration(css.mid(statementStart, urls[next].start - statementStart)))
+                pictures.append(urls[next]);
+            i = urls[next++].end;
+            continue;
+        }
+        const QChar c = css.at(i);
+        if (c == u'/' && i + 1 < css.size() && css.at(i + 1) == u'*')
+            i = CssCommentEnd(css, i);
+        else if (c == u'"' || c == u'\'')
+            i = CssStringEnd(css, i);
+        else if (c == u'\\')
+            i += 2;
+        else
+        {
+            if (c == u'{')
+                fontFaces.append(css.mid(statementStart, i - statementStart)
+                                     .trimmed()
+                                     .startsWith(QLatin1String("@font-face"), Qt::CaseInsensitive));
+            else if (c == u'}' && !fontFaces.isEmpty())
+                fontFaces.removeLast();
+            if (c == u'{' || c == u'}' || c == u';')
+                statementStart = i + 1;
+            ++i;
+        }
+    }
+    return pictures;
+}
+
+QString ReplaceCssUrls(const QString& css, const std::function<QString(const QString& address)>& replacement)
+{
+    return ReplaceUrls(css, FindCssUrls(css), replacement);
+}
+
+QString ReplacePictureCssUrls(const QString& css,
+                              const std::function<QString(const QString& address)>& replacement)
+{
+    return ReplaceUrls(css, FindPictureCssUrls(css), replacement);
+}
+
+void ReplaceStyleUrls(CX2Attribute& style, const std::function<QString(const QString& address)>& replacement,
+                      StyleUrls which)
 {
     if (!style.GetValue().contains(QLatin1Char('(')) && !style.GetValue().contains(QLatin1Char('&')))
         return;
     const QString css = DecodeCharacterReferences(style.GetValue());
-    QString replaced = ReplaceCssUrls(css, replacement);
+    QString replaced = which == StyleUrls::Pictures ? ReplacePictureCssUrls(css, replacement)
+                                                    : ReplaceCssUrls(css, replacement);
     if (replaced == css)
         return;
     replaced.replace(QLatin1Char('&'), QLatin1String("&amp;"))
@@ -217,7 +309,7 @@ void ReplacePictureAddresses(CX2Element& root,
             CX2Attribute& attribute = *node.GetAttribute(a);
             const QString& name = attribute.GetName();
             if (name == QLatin1String("style"))
-                ReplaceStyleUrls(attribute, replacement);
+                ReplaceStyleUrls(attribute, replacement, StyleUrls::Pictures);
             else if (name == QLatin1String("background") ||
                      (name == QLatin1String("src") && PictureSources.contains(node.GetName())))
             {
@@ -233,7 +325,7 @@ void ReplacePictureAddresses(CX2Element& root,
             {
                 CX2Element& text = *node.GetChild(t);
                 if (text.GetKind() == CX2Element::Text)
-                    text.SetText(ReplaceCssUrls(text.GetText(), replacement));
+                    text.SetText(ReplacePictureCssUrls(text.GetText(), replacement));
             }
         }
         else

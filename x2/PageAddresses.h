@@ -44,6 +44,10 @@ QString CssUrlText(const QString& address);
 // that a reader refuses (a bare address with a quote or a blank inside) or that is empty names
 // nothing.
 QList<CssUrl> FindCssUrls(const QString& css);
+// The url()s of FindCssUrls that name a picture: those of a property that shows one (a
+// background, a list's marker, a border's image, generated content, a cursor, a mask). A font's
+// file (@font-face), an @import's sheet and the url() of any other property are no pictures.
+QList<CssUrl> FindPictureCssUrls(const QString& css);
 // A sheet that a sheet imports: its address as written, escapes decoded, and the media it names
 // ("screen"; empty for all).
 struct CssImport
@@ -59,13 +63,23 @@ QStringList CssUrlAddresses(const QString& css);
 // The CSS with every url() whose address the function maps to a text other than empty written
 // anew as "url(" + that text + ")"; the rest stays as it was.
 QString ReplaceCssUrls(const QString& css, const std::function<QString(const QString& address)>& replacement);
+// The same for the url()s of FindPictureCssUrls alone.
+QString ReplacePictureCssUrls(const QString& css,
+                              const std::function<QString(const QString& address)>& replacement);
 // A style attribute holds markup: its references are decoded before the CSS is read, and when a
 // url() changes the rest is written back decoded, with "&" and "<" as references again.
-void ReplaceStyleUrls(CX2Attribute& style, const std::function<QString(const QString& address)>& replacement);
+enum class StyleUrls
+{
+    All,
+    Pictures,
+};
+void ReplaceStyleUrls(CX2Attribute& style, const std::function<QString(const QString& address)>& replacement,
+                      StyleUrls which = StyleUrls::All);
 // Every address of a picture in the tree that the function maps to a text other than empty,
 // written anew as that text: the source of an img, input, v:image or v:fill, a background
-// attribute, a url() of a style attribute or a style element, inside conditional comments too.
-// The function is given each address decoded as a browser reads it.
+// attribute, a picture's url() of a style attribute or a style element (FindPictureCssUrls),
+// inside conditional comments too. The function is given each address decoded as a browser
+// reads it.
 void ReplacePictureAddresses(CX2Element& root,
                              const std::function<QString(const QString& address)>& replacement);
 // The same for the markup of the tree's conditional comments alone, Outlook's half of a page.

@@ -160,7 +160,7 @@ bool IsNarrowBlock(const CX2Element& element)
 // A browser's center centres the blocks narrower than their container inside it, however deep (an
 // e-mail's 600 px frame, most often), which text-align alone does not, as far as its centring is
 // inherited: an element with an alignment of its own ends it, and so does a table, whose lines
-// start at the left again in either mode a browser reads a page in.
+// start at their start again in either mode a browser reads a page in.
 void CentreBlocksInside(CX2Element& parent)
 {
     static const QRegularExpression ownAlignment(QStringLiteral("(^|;)\\s*text-align\\s*:"),
@@ -173,7 +173,13 @@ void CentreBlocksInside(CX2Element& parent)
             continue;
         if (child.GetName() == QLatin1String("table"))
         {
-            AddLook(child, QStringLiteral("margin-left:auto;margin-right:auto;text-align:left"));
+            AddLook(child, QStringLiteral("margin-left:auto;margin-right:auto;text-align:start"));
+            // A table that inherits its alignment does not take the centring either.
+            static const QRegularExpression inherited(QStringLiteral("(^|;)\\s*text-align\\s*:\\s*inherit"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+            if (HasStyle(child, inherited))
+                child.SetAttribute(QStringLiteral("style"), child.GetAttributeValue(QStringLiteral("style")) +
+                                                                QLatin1String(";text-align:start"));
             continue;
         }
         if (IsNarrowBlock(child))

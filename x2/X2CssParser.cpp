@@ -116,6 +116,111 @@ private:
     qsizetype m_from{-1};
     qsizetype m_found{-1};
 };
+
+// The compound selectors of a selector: the runs between blanks, where a blank inside an attribute
+// selector's brackets or a string belongs to the run.
+QStringList SelectorCompounds(const QString& selector)
+{
+    QStringList compounds;
+    QString compound;
+    int brackets = 0;
+    for (qsizetype i = 0; i < selector.size();)
+    {
+        const QChar c = selector.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+        {
+            const qsizetype end = CssStringEnd(selector, i);
+            compound += QStringView(selector).sliced(i, end - i);
+            i = end;
+            continue;
+        }
+        if (c == QLatin1Char('['))
+            ++brackets;
+        else if (c == QLatin1Char(']') && brackets > 0)
+            --brackets;
+        if (c.isSpace() && brackets == 0)
+        {
+            if (!compound.isEmpty())
+                compounds.append(compound);
+            compound.clear();
+        }
+        else
+            compound += c;
+        ++i;
+    }
+    if (!compound.isEmpty())
+        compounds.append(compound);
+    return compounds;
+}
+
+qsizetype SkipBlanks(const QString& text, qsizetype at)
+{
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    return at;
+}
+
+// "data-block=hero", "href^='http' i": the text between an attribute selector's brackets.
+CX2CssAttributeCondition ReadAttributeCondition(const QString& inner)
+{
+    static const QString operatorSigns = QStringLiteral("~|^$*");
+    CX2CssAttributeCondition condition;
+    qsizetype at = SkipBlanks(inner, 0);
+    const qsizetype nameStart = at;
+    while (at < inner.size() && !inner.at(at).isSpace() && inner.at(at) != QLatin1Char('=') &&
+           !(operatorSigns.contains(inner.at(at)) && inner.mid(at + 1, 1) == QLatin1String("=")))
+        ++at;
+    condition.name = inner.mid(nameStart, at - nameStart).toLower();
+    at = SkipBlanks(inner, at);
+    if (inner.mid(at, 1) == QLatin1String("="))
+        condition.op = QStringLiteral("=");
+    else if (at < inner.size() && operatorSigns.contains(inner.at(at)) &&
+             inner.mid(at + 1, 1) == QLatin1String("="))
+        condition.op = inner.mid(at, 2);
+    if (condition.op.isEmpty())
+        return condition;
+    at = SkipBlanks(inner, at + condition.op.size());
+    if (at < inner.size() && (inner.at(at) == QLatin1Char('"') || inner.at(at) == QLatin1Char('\'')))
+        at = CssStringEnd(inner, at, &condition.value);
+    else
+    {
+        const qsizetype valueStart = at;
+        while (at < inner.size() && !inner.at(at).isSpace())
+            ++at;
+        condition.value = inner.mid(valueStart, at - valueStart);
+    }
+    condition.ignoreCase =
+        inner.mid(SkipBlanks(inner, at)).trimmed().compare(QLatin1String("i"), Qt::CaseInsensitive) == 0;
+    return condition;
+}
+
+// The compound without its attribute selectors, which go to the conditions.
+QString WithoutAttributeConditions(const QString& compound, std::vector<CX2CssAttributeCondition>& conditions)
+{
+    QString rest;
+    for (qsizetype i = 0; i < compound.size();)
+    {
+        if (compound.at(i) != QLatin1Char('['))
+        {
+            rest += compound.at(i++);
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < compound.size() && compound.at(end) != QLatin1Char(']'))
+            end = compound.at(end) == QLatin1Char('"') || compound.at(end) == QLatin1Char('\'')
+                      ? CssStringEnd(compound, end)
+                      : end + 1;
+        conditions.push_back(ReadAttributeCondition(compound.mid(i + 1, end - i - 1)));
+        i = end + 1;
+    }
+    return rest;
+}
+
+bool IsRootPseudoClass(const QString& element)
+{
+    return element == QLatin1String(":root") || element == QLatin1String("html:root") ||
+           element == QLatin1String("*:root");
+}
 } // namespace
 
 QString CX2CssParser::StripComments(const QString& text, const QString& open, const QString& close) const
@@ -248,23 +353,28 @@ void CX2CssParser::ParseDeclarations(const QString& text, CX2StyleSheet& rule) c
 
 bool CX2CssParser::ParseSelector(CX2StyleSheet& rule, const QString& selector) const
 {
-    QStringList pieces;
-    SplitText(pieces, selector, QStringLiteral(" "));
-    for (const QString& entry : std::as_const(pieces))
+    for (const QString& compound : SelectorCompounds(selector))
     {
-        QString piece = entry.trimmed();
-        if (piece.isEmpty())
-            continue;
+        CX2CssSelectorPart part;
+        const QString piece = WithoutAttributeConditions(compound, part.attributes);
         const qsizetype hash = piece.indexOf(QLatin1Char('#'));
         const qsizetype dot = piece.indexOf(QLatin1Char('.'));
         // Element names are HTML's, in any letter case.
         if (hash >= 0)
-            rule.AddSelectorPart(piece.left(hash).toLower(), QString(),
-                                 piece.mid(hash).remove(QLatin1Char('#')));
+        {
+            part.element = piece.left(hash).toLower();
+            part.id = piece.mid(hash).remove(QLatin1Char('#'));
+        }
         else if (dot >= 0)
-            rule.AddSelectorPart(piece.left(dot).toLower(), piece.mid(dot + 1), QString());
+        {
+            part.element = piece.left(dot).toLower();
+            part.className = piece.mid(dot + 1);
+        }
         else
-            rule.AddSelectorPart(piece.toLower(), QString(), QString());
+            part.element = piece.toLower();
+        if (IsRootPseudoClass(part.element))
+            part.element = QStringLiteral(":root");
+        rule.AddSelectorPart(part);
     }
     return true;
 }

@@ -106,7 +106,11 @@ int CX2StyleSheet::GetSpecificity() const
     {
         ids += part.id.isEmpty() ? 0 : 1;
         classes += part.className.isEmpty() ? 0 : int(part.className.count(QLatin1Char('.'))) + 1;
-        elements += part.element.isEmpty() ? 0 : 1;
+        classes += int(part.attributes.size());
+        if (part.element == QLatin1String(":root"))
+            ++classes;
+        else if (!part.element.isEmpty() && part.element != QLatin1String("*"))
+            ++elements;
     }
     return std::min(ids, 255) * 65536 + std::min(classes, 255) * 256 + std::min(elements, 255);
 }

@@ -44,13 +44,16 @@ public:
     QString FormatDeclarations(bool quote) const;
 
     void AddSelectorPart(const QString& element, const QString& className, const QString& id);
+    void AddSelectorPart(const CX2CssSelectorPart& part) { m_parts.push_back(part); }
+    const CX2CssSelectorPart& GetSelectorPart(int index) const { return m_parts.at(size_t(index)); }
     int GetSelectorPartCount() const { return int(m_parts.size()); }
     QString GetSelectorElement(int index) const { return m_parts.at(size_t(index)).element; }
     // The part's classes joined by "." when it names more than one ("td.a.b" gives "a.b").
     QString GetSelectorClass(int index) const { return m_parts.at(size_t(index)).className; }
     QString GetSelectorId(int index) const { return m_parts.at(size_t(index)).id; }
 
-    // ids x 65536 + classes x 256 + elements, each count capped at 255.
+    // ids x 65536 + classes (attribute conditions and ":root" count as classes) x 256 + elements
+    // ("*" counts as none), each count capped at 255.
     int GetSpecificity() const;
 
 private:

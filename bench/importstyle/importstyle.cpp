@@ -4,7 +4,10 @@
 // Run it pinned, as `taskset -c 0,1 bench_importstyle`.
 
 #include "bench/support/Smoke.h"
+#include "ndb/NdbResource.h"
+#include "ndb/NdbStyle.h"
 #include "webimport/PageStyleRules.h"
+#include "webimport/WebPageImport.h"
 #include "x2/X2Validator.h"
 
 #include <benchmark/benchmark.h>
@@ -90,7 +93,34 @@ void ApplyPageStyle(benchmark::State& state)
     }
     state.counters["us_per_element"] = seconds * 1e6 / double(state.iterations()) / double(elements);
 }
+// The whole conversion of the page (its reading, style, pictures and writing) as the import runs
+// it once the browser has given the markup; 80,000 elements make a page of 3.2 MB. Its pictures
+// are asked of a port where nothing listens.
+void ConvertPage(benchmark::State& state)
+{
+    const QString page = Page(int(state.range(0)));
+    for (auto _ : state)
+    {
+        WebPageImportResult result;
+        QElapsedTimer timer;
+        timer.start();
+        if (!ConvertWebPage(page, QStringLiteral("http://127.0.0.1:9/letter.html"), result))
+        {
+            state.SkipWithError("the page could not be converted");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.SetLabel(QStringLiteral("%1 MB").arg(double(page.toUtf8().size()) / 1e6, 0, 'f', 1).toStdString());
+}
 } // namespace
+
+BENCHMARK(ConvertPage)
+    ->ArgName("elements")
+    ->Arg(80000)
+    ->UseManualTime()
+    ->Iterations(Bench::Rounds(2))
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(ApplyPageStyle)
     ->ArgName("elements")

@@ -76,9 +76,18 @@ std::unique_ptr<CHttpFile> CHttpFile::Open(const CInternetSession& session, cons
     ok = ok && Curl().easySetopt(curl, CURLOPT_HEADERDATA, file.get()) == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_WRITEFUNCTION, &CHttpFile::OnBody) == CURLE_OK;
     ok = ok && Curl().easySetopt(curl, CURLOPT_WRITEDATA, file.get()) == CURLE_OK;
-    // The program's own server answers only requests that carry the run's key.
-    if (session.SendsOwnServerKey() && LocalServer::IsOwnServer(QUrl::fromEncoded(url)))
+    // The program's own server answers only requests that carry the run's key. Which socket a
+    // request reaches is known only once it is connected: there the key's peer, and a request
+    // that may not reach the program's server, are checked before a byte of the request leaves.
+    file->m_reachesOwnServer = session.ReachesOwnServer();
+    if (session.SendsOwnServerKey() && session.ReachesOwnServer() &&
+        LocalServer::IsOwnServer(QUrl::fromEncoded(url)))
+    {
         file->AddRequestHeaderIfNew(LocalServer::KeyHeader(), LocalServer::Key());
+        file->m_carriesKey = true;
+    }
+    ok = ok && Curl().easySetopt(curl, CURLOPT_PREREQFUNCTION, &CHttpFile::OnConnected) == CURLE_OK;
+    ok = ok && Curl().easySetopt(curl, CURLOPT_PREREQDATA, file.get()) == CURLE_OK;
     if (verb == "GET")
         ok = ok && Curl().easySetopt(curl, CURLOPT_HTTPGET, 1L) == CURLE_OK;
     else if (verb != "POST")
@@ -115,6 +124,7 @@ bool CHttpFile::SendRequest(const QByteArray& body)
     m_responseHeaders.clear();
     m_responseHeaderBytes = 0;
     m_statusCode = 0;
+    m_failure = Failure::None;
     m_body.clear();
     m_readPosition = 0;
 
@@ -143,9 +153,16 @@ bool CHttpFile::SendRequest(const QByteArray& body)
         Curl().easySetopt(curl, CURLOPT_XFERINFODATA, &m_stopped);
         Curl().easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
     }
-    const bool performed = Curl().easyPerform(curl) == CURLE_OK;
+    const CURLcode result = Curl().easyPerform(curl);
+    const bool performed = result == CURLE_OK;
     if (!performed)
+    {
         m_body.clear();
+        if (m_failure == Failure::None)
+            m_failure = result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_ISSUER_ERROR
+                            ? Failure::Certificate
+                            : Failure::NoAnswer;
+    }
     // A transfer stopped once its head had come still tells the status of that head.
     long status = 0;
     Curl().easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -214,6 +231,19 @@ size_t CHttpFile::OnHeader(char* data, size_t size, size_t count, void* self)
         return 0;
     file->m_responseHeaders.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
     return length;
+}
+
+int CHttpFile::OnConnected(void* self, char* peerAddress, char*, int peerPort, int)
+{
+    auto* file = static_cast<CHttpFile*>(self);
+    const QString peer = QString::fromLatin1(peerAddress);
+    if ((file->m_carriesKey && !LocalServer::IsKeySocket(peer, peerPort)) ||
+        (!file->m_reachesOwnServer && LocalServer::IsOwnServerSocket(peer, peerPort)))
+    {
+        file->m_failure = Failure::OwnServer;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
 }
 
 size_t CHttpFile::OnBody(char* data, size_t size, size_t count, void* self)

@@ -44,6 +44,19 @@ public:
     // time-out, a reply without a readable status line, a body beyond the limit, or a stop.
     bool SendRequest(const QByteArray& body);
 
+    // Why SendRequest gave no complete response.
+    enum class Failure
+    {
+        None,
+        // No connection, a time-out, a broken or over-long response, a stop.
+        NoAnswer,
+        // The server's certificate is not one the machine trusts, or names another server.
+        Certificate,
+        // The connection led to the program's own local server, which the session may not reach.
+        OwnServer,
+    };
+    Failure GetFailure() const { return m_failure; }
+
     // The status of the final response; 0 before a response. A request stopped after the
     // response's head keeps its status.
     int GetStatusCode() const { return m_statusCode; }
@@ -61,6 +74,7 @@ private:
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
+    static int OnConnected(void* self, char* peerAddress, char* localAddress, int peerPort, int localPort);
 
     void* m_curl{nullptr};
     void* m_headerList{nullptr};
@@ -69,6 +83,9 @@ private:
     qint64 m_responseHeaderBytes{0};
     qint64 m_maxBodySize{MaxBodySize};
     int m_statusCode{0};
+    Failure m_failure{Failure::None};
+    bool m_reachesOwnServer{true};
+    bool m_carriesKey{false};
     QByteArray m_body;
     qint64 m_readPosition{0};
     std::function<void(qint64)> m_bodyProgress;

@@ -34,6 +34,10 @@ public:
     // Off for requests that a page from elsewhere names: the key opens the program's own pages.
     void SetSendsOwnServerKey(bool on) { m_sendsOwnServerKey = on; }
     bool SendsOwnServerKey() const { return m_sendsOwnServerKey; }
+    // Whether a request may reach the program's own local server at all, by whatever name or
+    // address it goes there; on by default. Off for what a page from elsewhere names.
+    void SetReachesOwnServer(bool on) { m_reachesOwnServer = on; }
+    bool ReachesOwnServer() const { return m_reachesOwnServer; }
 
     // Port 0 is the scheme's default port. A secure connection speaks TLS and checks the
     // server's certificate and name. None when the server name is not a host name or address.
@@ -53,4 +57,5 @@ private:
     int m_totalTimeout{0};
     qint64 m_maxBodySize{0};
     bool m_sendsOwnServerKey{true};
+    bool m_reachesOwnServer{true};
 };

@@ -20,6 +20,15 @@ bool IsKey(const QByteArray& value);
 // The server tells which port it listens on, and when it stops; there may be more than one.
 void AddPort(int port);
 void RemovePort(int port);
-// An http address of 127.0.0.1 or localhost at a port the server listens on.
+// Whether a host names this machine, however it is spelled: a localhost name, an address of
+// 127/8 or 0/8 (which reaches this machine too) in any form the resolver reads ("127.1",
+// "2130706433", "0x7f.0.0.1", "0177.0.0.1", "0"), ::1, :: or an IPv4-mapped IPv6 address of these.
+bool IsThisMachine(const QString& host);
+// An http address of this machine at a port the server listens on.
 bool IsOwnServer(const QUrl& url);
+// Whether a connection's peer, by its numeric address, is a socket the server listens on.
+bool IsOwnServerSocket(const QString& address, int port);
+// Whether a connection's peer is the server itself: the address it listens on, at its port.
+// Only such a peer may hear the key.
+bool IsKeySocket(const QString& address, int port);
 } // namespace LocalServer

@@ -67,7 +67,7 @@ testing::AssertionResult EndsAsAsked(QProcess& program, Ending ending, OwnXServe
         asked = display->End();
     if (!asked)
         return testing::AssertionFailure() << "the end could not be brought about";
-    if (!WaitForEnd(program, 60000))
+    if (!WaitForEnd(program))
         return testing::AssertionFailure() << "the program did not end";
     // Only the crash ends it where it stood; the others end it as the program chose.
     if (ending != Ending::Crash && program.exitStatus() != QProcess::NormalExit)
@@ -140,7 +140,7 @@ TEST_P(RelayedSendEnded, TheNextSendAsksAboutTheRecipientInDoubtAndMailsNobodyTw
         PeerGroupGuard group;
         ASSERT_TRUE(StartSending(program, group, path));
         ASSERT_TRUE(LeaveOutThoseInDoubt(program.processId()));
-        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&relay}).size() == size_t(Recipients); }, 120000));
+        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&relay}).size() == size_t(Recipients); }));
         ASSERT_TRUE(EndBySignal(program));
     }
     const std::map<QString, int> copies = CopiesOn({&relay});
@@ -208,7 +208,7 @@ TEST_F(DirectSendCrashed, TheNextSendMailsNobodyTwice)
         ASSERT_TRUE(StartSending(program, group, path));
         ASSERT_TRUE(two.WaitUntilHeld(180000)) << "the message to hold never came";
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
-        ASSERT_TRUE(WaitForEnd(program, 60000));
+        ASSERT_TRUE(WaitForEnd(program));
     }
     const std::map<QString, int> before = copies();
     ASSERT_LT(before.size(), size_t(Recipients)) << "the send ended before the kill";
@@ -238,7 +238,7 @@ TEST_F(DirectSendCrashed, TheNextSendMailsNobodyTwice)
         PeerGroupGuard group;
         ASSERT_TRUE(StartSending(program, group, path));
         ASSERT_TRUE(LeaveOutThoseInDoubt(program.processId()));
-        ASSERT_TRUE(WaitFor([&] { return copies().size() == Recipients - neverArrived; }, 240000));
+        ASSERT_TRUE(WaitFor([&] { return copies().size() == Recipients - neverArrived; }));
         ASSERT_TRUE(EndBySignal(program));
     }
     const std::map<QString, int> after = copies();

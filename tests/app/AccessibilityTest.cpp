@@ -185,7 +185,7 @@ TEST_F(ShellProgram, DialogFieldsAreNamedByTheirLabels)
                     });
         script.Start();
         ASSERT_TRUE(ChooseMenuItem(window, field.menu));
-        ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }));
         EXPECT_EQ(name, field.name) << field.menu.last().toStdString();
     }
 }
@@ -231,9 +231,9 @@ protected:
                      {QStringLiteral("--session"), QStringLiteral("--print-reply"),
                       QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                       QStringLiteral("org.a11y.Bus.GetAddress")});
-        ASSERT_TRUE(WaitForEnd(reader, 30000) && reader.exitCode() == 0)
+        ASSERT_TRUE(WaitForEnd(reader) && reader.exitCode() == 0)
             << "the accessibility bus started: " << reader.readAllStandardError().toStdString();
-        ASSERT_TRUE(WaitFor([] { return QAccessible::isActive(); }, 30000))
+        ASSERT_TRUE(WaitFor([] { return QAccessible::isActive(); }))
             << "the program joined the accessibility bus";
         m_previousHandler = QAccessible::installUpdateHandler(&ListenForFocusChanges);
     }
@@ -249,7 +249,7 @@ protected:
     void KeyMovingFocusTo(const QString& key, const CWnd& target)
     {
         ASSERT_TRUE(WindowManager::Key(key));
-        ASSERT_TRUE(WaitFor([&] { return Holds(target, QApplication::focusWidget()); }, 10000))
+        ASSERT_TRUE(WaitFor([&] { return Holds(target, QApplication::focusWidget()); }))
             << key.toStdString() << " moves the focus into "
             << target.GetSafeHwnd()->metaObject()->className();
     }
@@ -271,17 +271,16 @@ TEST_F(PageFocus, ThePageIsHeardFocusedOnlyWhileItHasTheKeyboardFocus)
 {
     CWndLayout& layout = m_window->GetNewsletterView().GetLayout();
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+e")));
-    ASSERT_TRUE(WaitFor([&] { return layout.IsEditing(); }, 30000)) << "Ctrl+E edits the layout";
+    ASSERT_TRUE(WaitFor([&] { return layout.IsEditing(); })) << "Ctrl+E edits the layout";
     CIEBrowser& page = layout.GetBrowser();
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(page.GetSafeHwnd());
-    ASSERT_TRUE(WaitFor([&] { return view->childCount() == 1; }, 30000))
+    ASSERT_TRUE(WaitFor([&] { return view->childCount() == 1; }))
         << "the engine describes the page's document";
     const auto document = [&] { return view->child(0); };
     ASSERT_EQ(document()->role(), QAccessible::WebDocument);
     for (int step = 0; step < 8 && !Holds(page, QApplication::focusWidget()); ++step)
         ASSERT_TRUE(WindowManager::Key(QStringLiteral("F6")));
-    ASSERT_TRUE(WaitFor([&] { return Holds(page, QApplication::focusWidget()); }, 10000))
-        << "F6 reaches the page";
+    ASSERT_TRUE(WaitFor([&] { return Holds(page, QApplication::focusWidget()); })) << "F6 reaches the page";
 
     const struct
     {
@@ -314,7 +313,7 @@ TEST_F(PageFocus, ThePageIsHeardFocusedOnlyWhileItHasTheKeyboardFocus)
                           : !place.isEmpty() && place.last() == QAccessible::queryAccessibleInterface(
                                                                     QApplication::focusWidget());
         };
-        EXPECT_TRUE(WaitFor(heardInPlace, 10000)) << "heard focused:\n" << Spoken(focused);
+        EXPECT_TRUE(WaitFor(heardInPlace)) << "heard focused:\n" << Spoken(focused);
         if (pageHadFocus && !toPage)
         {
             const bool told = std::any_of(HeardChanges.begin(), HeardChanges.end(),

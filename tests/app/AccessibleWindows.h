@@ -53,7 +53,7 @@ inline void ReadEach(CMainWnd& window, const Reader& read)
                     });
         script.Start();
         ASSERT_TRUE(ShellTest::ChooseMenuItem(window, dialog.menu));
-        ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 120000));
+        ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }));
         EXPECT_TRUE(shownToReader) << dialog.name;
     }
 }

@@ -134,11 +134,11 @@ TEST_F(BoxEditing, BoxAndPagePropertiesFromTheContextMenu)
     CIEBrowser& browser = layout.GetBrowser();
     const auto bodyHas = [&](const char* text)
     { return Evaluate(browser, QStringLiteral("document.body.outerHTML")).contains(QLatin1String(text)); };
-    ASSERT_TRUE(WaitFor([&] { return bodyHas("Boxed text"); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return bodyHas("Boxed text"); }));
     PressKey(window, Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(layout.IsEditing());
     // The page shown in edit mode keeps the editor's classes and pairs.
-    ASSERT_TRUE(WaitFor([&] { return !BoxMarkup(browser).isEmpty(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !BoxMarkup(browser).isEmpty(); }));
     const QString original = BoxMarkup(browser);
 
     ModalScript script;
@@ -162,7 +162,7 @@ TEST_F(BoxEditing, BoxAndPagePropertiesFromTheContextMenu)
     script.Start();
     ChooseFromContextMenu(browser, CentreOf(browser, QStringLiteral("div.sys_div")),
                           QStringLiteral("Box Properties..."));
-    ASSERT_TRUE(WaitFor([&] { return script.Finished() && BoxMarkup(browser) != original; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return script.Finished() && BoxMarkup(browser) != original; }));
     const QString edited = BoxMarkup(browser);
     // The declarations left alone keep their text as the layout wrote it.
     for (const char* expected : {"width: 300px", "height: 50%", "margin-top: 1.5em", "overflow: hidden",
@@ -180,10 +180,9 @@ TEST_F(BoxEditing, BoxAndPagePropertiesFromTheContextMenu)
 
     // One Undo gives the box back as it was; Redo brings the edit again.
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Undo\tCtrl+Z"}));
-    EXPECT_TRUE(WaitFor([&] { return BoxMarkup(browser) == original; }, 10000))
-        << BoxMarkup(browser).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return BoxMarkup(browser) == original; })) << BoxMarkup(browser).toStdString();
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Redo\tCtrl+Y"}));
-    EXPECT_TRUE(WaitFor([&] { return BoxMarkup(browser) == edited; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return BoxMarkup(browser) == edited; }));
 
     // OK on an untouched sheet changes nothing, not even the undo list.
     const QStringList titles = PageUndoTitles(browser);
@@ -193,7 +192,7 @@ TEST_F(BoxEditing, BoxAndPagePropertiesFromTheContextMenu)
     untouched.Start();
     ChooseFromContextMenu(browser, CentreOf(browser, QStringLiteral("div.sys_div")),
                           QStringLiteral("Box Properties..."));
-    ASSERT_TRUE(WaitFor([&] { return untouched.Finished(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return untouched.Finished(); }));
     AwaitQueuedEvents();
     EXPECT_EQ(BoxMarkup(browser), edited);
     EXPECT_EQ(PageUndoTitles(browser), titles);
@@ -207,7 +206,7 @@ TEST_F(BoxEditing, BoxAndPagePropertiesFromTheContextMenu)
                       [](QWidget* sheet) { DialogTest::ClickButton(sheet, QStringLiteral("OK")); });
     insert.Start();
     ASSERT_TRUE(ChooseMenuItem(window, {"&Insert", "Box..."}));
-    ASSERT_TRUE(WaitFor([&] { return insert.Finished(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return insert.Finished(); }));
     const QString boxes = Evaluate(
         browser,
         QStringLiteral(
@@ -224,8 +223,7 @@ TEST_F(BoxEditing, BoxAndPagePropertiesFromTheContextMenu)
             return BoxMarkup(browser) == edited &&
                    !Evaluate(browser, QStringLiteral("document.querySelectorAll('div.sys_div').length"))
                         .startsWith(u'2');
-        },
-        10000));
+        }));
 
     // The page: a fixed background colour and margins, shown on the live page at once.
     ModalScript page;
@@ -243,7 +241,7 @@ TEST_F(BoxEditing, BoxAndPagePropertiesFromTheContextMenu)
     page.Start();
     ChooseFromContextMenu(browser, CentreOf(browser, QStringLiteral("p")),
                           QStringLiteral("&Layout Properties..."));
-    ASSERT_TRUE(WaitFor([&] { return page.Finished() && BodyStyle(browser).contains("20px"); }, 20000))
+    ASSERT_TRUE(WaitFor([&] { return page.Finished() && BodyStyle(browser).contains("20px"); }))
         << BodyStyle(browser).toStdString();
     EXPECT_TRUE(BodyStyle(browser).contains("background-color: rgb(0, 204, 0)"))
         << BodyStyle(browser).toStdString();
@@ -271,7 +269,7 @@ TEST_F(BoxEditing, BoxAndPagePropertiesFromTheContextMenu)
     ASSERT_TRUE(reloaded.Layout().PageStyle().GetField(ndb::StyleMarginTop, margin));
     EXPECT_EQ(margin.FormatLength(), QStringLiteral("20px"));
     EXPECT_EQ(reloaded.Layout().PageStyle().GetInt(ndb::StyleLinkDecoration, -1), 2);
-    ASSERT_TRUE(WaitFor([&] { return bodyHas("width:300px") || bodyHas("width: 300px"); }, 30000))
+    ASSERT_TRUE(WaitFor([&] { return bodyHas("width:300px") || bodyHas("width: 300px"); }))
         << Evaluate(browser, QStringLiteral("document.body.outerHTML")).toStdString();
     EXPECT_EQ(Evaluate(browser, QStringLiteral("getComputedStyle(document.body).marginTop")), "20px");
     EXPECT_EQ(

@@ -24,7 +24,7 @@ protected:
             {
                 ran = true;
                 ASSERT_TRUE(ClickElement(dialog.GetGalleryBrowser(), "fileid0_imgdiv"));
-                ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
+                ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }));
                 DialogTest::TypeOver(dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd(), name);
                 after(dialog);
             });
@@ -106,7 +106,7 @@ TEST_F(CreateInFolder, AnEmptyNewsletterFromTheFileMenu)
                       });
     script.Start();
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&File", "Create Empty &Newsletter..."}));
-    ASSERT_TRUE(WaitFor([&] { return script.Finished(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return script.Finished(); }));
     EXPECT_TRUE(asked);
     const QString path = Document("Blank Page.kvnl");
     ASSERT_NE(m_app->GetContext()->GetCurrentNewsletter(), nullptr);
@@ -144,7 +144,7 @@ TEST_F(CreateInFolder, ALongFolderIsShownWithoutItsMiddleAndWholeAsTooltip)
                       });
     script.Start();
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&File", "Create &Mailing List..."}));
-    ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(tip, folder);
     EXPECT_LT(height, 2 * lineHeight) << "one line";
 }

@@ -23,8 +23,6 @@
 
 namespace
 {
-constexpr int LoadTimeoutMs = 60000;
-
 // The About box, run modally with a check while it is up; the credits it would open are recorded
 // and only run when a test asks for them.
 class CTestAbout : public CDlgAbout
@@ -42,8 +40,7 @@ public:
 
     bool WaitForPage()
     {
-        return WaitFor([&] { return !completed.isEmpty() && completed.last().endsWith("dlgabout.htm"); },
-                       LoadTimeoutMs);
+        return WaitFor([&] { return !completed.isEmpty() && completed.last().endsWith("dlgabout.htm"); });
     }
 
     QString BodyText()
@@ -205,7 +202,7 @@ TEST(DlgAbout, TheCreditsDropInAndComeToRestInTheMiddle)
                   QTimer sample;
                   QObject::connect(&sample, &QTimer::timeout, [&] { tops.append(modal->y()); });
                   sample.start(20);
-                  WaitInEventLoop([&] { return tops.size() * sample.interval() > 2500; }, 10000);
+                  WaitInEventLoop([&] { return tops.size() * sample.interval() > 2500; });
                   SaveControlArtifact(*credits, "about-credits.png");
                   QTest::keyClick(modal, Qt::Key_Escape);
               })
@@ -265,13 +262,13 @@ TEST(DlgAbout, ThePageShowsNoMenuUnlessShiftAndCtrlAreHeld)
         QWidget* page = dialog.Browser()->GetSafeHwnd()->focusProxy();
         ASSERT_NE(page, nullptr);
         QTest::mouseClick(page, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
-        ASSERT_TRUE(WaitFor([&] { return !dialog.menuReplies.empty(); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return !dialog.menuReplies.empty(); }));
         // The engine's menu would come up in the same step as the reply.
         EXPECT_EQ(dialog.menuReplies, std::vector<LRESULT>{0});
         EXPECT_EQ(engineMenus, 0);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         QTest::mouseClick(page, Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(100, 100));
-        EXPECT_TRUE(WaitFor([&] { return engineMenus == 1; }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return engineMenus == 1; }));
     };
     about.DoModal();
 }

@@ -279,7 +279,7 @@ TEST_F(DlgIntroMenuTest, MainWindowShowsTheMenuAfterTheSplashAndRunsTheChosenRec
         });
     MakeProgram();
     StartProgram();
-    EXPECT_TRUE(WaitFor([&] { return m_app->GetContext()->GetCurrentNewsletter() != nullptr; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return m_app->GetContext()->GetCurrentNewsletter() != nullptr; }));
     EXPECT_TRUE(shown);
     ASSERT_NE(m_app->GetContext()->GetCurrentNewsletter(), nullptr);
     EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter()->GetPath(), path);

@@ -196,7 +196,7 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
             EXPECT_FALSE(create->IsWindowEnabled());
 
             ASSERT_TRUE(ClickElement(dialog->GetGalleryBrowser(), "fileid1_imgdiv"));
-            EXPECT_TRUE(WaitInEventLoop([&] { return dialog->m_selectedTemplate != nullptr; }, 10000));
+            EXPECT_TRUE(WaitInEventLoop([&] { return dialog->m_selectedTemplate != nullptr; }));
             ASSERT_NE(dialog->m_selectedTemplate, nullptr);
             EXPECT_EQ(dialog->m_selectedTemplate->GetId(), "T2");
             EXPECT_TRUE(create->IsWindowEnabled());
@@ -220,7 +220,7 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
             address->setFocus();
             QTest::keyClicks(address, site.Url("/moved.htm").mid(7));
             ClickButton(*dialog, IDC_LOAD);
-            EXPECT_TRUE(WaitInEventLoop([&] { return dialog->m_webAddress == site.Url("/page.htm"); }, 10000))
+            EXPECT_TRUE(WaitInEventLoop([&] { return dialog->m_webAddress == site.Url("/page.htm"); }))
                 << dialog->m_webAddress.toStdString();
             EXPECT_EQ(address->text(), site.Url("/page.htm")) << "the field shows what the preview shows";
             auto* preview = qobject_cast<QWebEngineView*>(dialog->GetWebBrowser().GetSafeHwnd());
@@ -231,8 +231,7 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
                                      QWebEngineScript::ApplicationWorld)
                         .toString()
                         .contains("Harbour news");
-                },
-                10000))
+                }))
                 << "the preview shows the loaded page";
             EXPECT_TRUE(PageMouse::WaitUntilShown(preview));
             EXPECT_TRUE(AwaitPaintedPage(preview));

@@ -344,11 +344,11 @@ TEST(DlgOrganizeShortcuts, NewFolderTakesTheFirstFreeNameInTheSelectedPlace)
         {
             o.Click(IDC_NEW_FOLDER);
             QTest::keyClick(o.Editor(), Qt::Key_Return);
-            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, 5000, "the end of the label edit"));
+            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, "the end of the label edit"));
             o.Tree().SelectItem(nullptr);
             o.Click(IDC_NEW_FOLDER);
             QTest::keyClick(o.Editor(), Qt::Key_Return);
-            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, 5000, "the end of the label edit"));
+            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, "the end of the label edit"));
             EXPECT_EQ(o.TreeText(), "New Folder,New Folder 2");
         });
     EXPECT_EQ(Describe(empty), "New Folder[],New Folder 2[]");
@@ -367,7 +367,7 @@ TEST(DlgOrganizeShortcuts, LabelKeysEditWithoutClosingTheDialog)
             o.Editor()->selectAll();
             QTest::keyClicks(o.Editor(), QStringLiteral("Spring 2025"));
             QTest::keyClick(o.Editor(), Qt::Key_Return);
-            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, 5000, "the end of the label edit"));
+            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, "the end of the label edit"));
             EXPECT_TRUE(o.dialog.IsWindowVisible()) << "Enter ends the edit only";
 
             // F2 works wherever the focus is in the dialog; Esc then cancels the edit only.
@@ -387,7 +387,7 @@ TEST(DlgOrganizeShortcuts, LabelKeysEditWithoutClosingTheDialog)
             ASSERT_TRUE(o.Editor());
             o.Editor()->clear();
             QTest::keyClick(o.Editor(), Qt::Key_Return);
-            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, 5000, "the end of the label edit"));
+            EXPECT_TRUE(Eventually([&] { return o.Editor() == nullptr; }, "the end of the label edit"));
 
             QTest::keyClick(o.TreeWidget(), Qt::Key_Return);
             EXPECT_TRUE(o.dialog.IsWindowVisible()) << "Enter never closes the dialog";

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QScopeGuard>
 
 using namespace ShellTest;
 
@@ -58,7 +60,7 @@ TEST_F(DocumentCommands, SaveAsWritesACopyWithAnIdentityOfItsOwnAndOpensIt)
         ModalScript answers;
         answers.File(copy).Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
     }
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(Open()->GetPath(), copy);
@@ -87,7 +89,7 @@ TEST_F(DocumentCommands, SaveAsATemplateLeavesTheOpenDocumentAsItWas)
         ModalScript answers;
         answers.File(templatePath).Box("No").File(templatePath).Box("Yes").Box("OK").Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
         EXPECT_EQ(answers.boxTexts,
                   QStringList({"A file already exists with the same filename.\n\nDo you want to "
                                "overwrite the file?",
@@ -170,7 +172,7 @@ TEST_F(DocumentCommands, OpenRecentOnTheOpenNewsletterShowsIt)
     EXPECT_EQ(window.GetWindowText(), title);
     EXPECT_TRUE(window.GetDocumentLock().IsHeld());
     EXPECT_TRUE(ShownPageText(window).contains(LetterText));
-    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window.GetSafeHwnd(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window.GetSafeHwnd(); }));
 }
 
 TEST_F(DocumentCommands, NewDocumentsAreNamedFilesOfTheirFolder)
@@ -281,7 +283,7 @@ TEST_F(DocumentCommands, SaveAsCarriesAnUnfinishedSendAndStartsANewIssueAfterAFi
                 answers.Box("No");
             answers.Start();
             ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-            EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+            EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
         }
         ASSERT_EQ(Open()->GetPath(), copy);
         EXPECT_EQ(Open()->GetString(ndb::NewsletterId) == id, c.carried);
@@ -309,7 +311,7 @@ TEST_F(DocumentCommands, SaveAsOntoAFileThatIsNoNewsletterSaysSo)
         ModalScript answers;
         answers.File(notes).Box("No").Escape().Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
         EXPECT_EQ(answers.boxTexts, QStringList{question});
     }
     EXPECT_EQ(ReadFile(notes), "Call the printer on Monday.\n");
@@ -318,7 +320,7 @@ TEST_F(DocumentCommands, SaveAsOntoAFileThatIsNoNewsletterSaysSo)
         ModalScript answers;
         answers.File(notes).Box("Yes").Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
         EXPECT_EQ(answers.boxTexts, QStringList{question});
     }
     EXPECT_EQ(HeaderOf(notes).typeTag, "KVN");
@@ -337,11 +339,36 @@ TEST_F(DocumentCommands, AFailedSaveNamesTheFileAndTheReason)
         const NdbTest::FileSizeLimit full(64);
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Save"}));
     }
-    EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
     EXPECT_EQ(answers.boxTexts, QStringList{"Can't save newsletter!\n\nThe file " + m_path +
                                             " could not be written: the file is larger than this "
                                             "account may write."});
     EXPECT_TRUE(Open()->IsModified());
+}
+
+// A file that may not be changed or replaced (marked immutable) in a folder that may be written:
+// Save says that the file is protected, not that its folder is.
+TEST_F(DocumentCommands, SavingAProtectedFileSaysTheFileIsProtected)
+{
+    const auto setImmutable = [&](bool on) {
+        return QProcess::execute(QStringLiteral("chattr"), {on ? "+i" : "-i", m_path}) == 0;
+    };
+    if (!setImmutable(true))
+        GTEST_SKIP() << "marking a file immutable needs the right to, which this account lacks";
+    const auto writable = qScopeGuard([&] { setImmutable(false); });
+    const QByteArray before = ReadFile(m_path);
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(window.OpenNewsletter(m_path));
+    window.SendMessage(WM_COMMAND, ID_CURBASE_CHANGED);
+    ModalScript answers;
+    answers.Box("OK").Start();
+    ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Save"}));
+    EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+    EXPECT_EQ(answers.boxTexts, QStringList{"Can't save newsletter!\n\nThe file " + m_path +
+                                            " could not be written: the file is protected: it may not be "
+                                            "changed or replaced."});
+    EXPECT_TRUE(Open()->IsModified());
+    EXPECT_EQ(ReadFile(m_path), before);
 }
 
 // A send marked the file, and its journal is gone (a copy without it, a sync tool that skips it):

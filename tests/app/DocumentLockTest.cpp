@@ -254,7 +254,7 @@ TEST_F(DocumentLockInTheProgram, WhatStandsInTheLockFilesPlaceIsNamedAndLeftAsIt
             ModalScript answers;
             answers.File(path).Box("OK").Start();
             ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Open..."}));
-            EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+            EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
             EXPECT_EQ(answers.boxTexts,
                       QStringList{
                           QStringLiteral("The lock file %1 is %2, so it was left as it is.\nThe document is "
@@ -281,7 +281,7 @@ TEST_F(DocumentLockInTheProgram, AnotherProgramsDocumentIsInUseUntilThatProgramE
     ASSERT_TRUE(StartProgramProcess(first, firstGroup, Path("first"), {path}));
     QString owner;
     QString computer;
-    ASSERT_TRUE(WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }));
 
     CMainWnd& window = StartProgram();
     {
@@ -295,7 +295,7 @@ TEST_F(DocumentLockInTheProgram, AnotherProgramsDocumentIsInUseUntilThatProgramE
     EXPECT_EQ(m_app->GetContext()->GetCurrentDocument(), nullptr);
 
     first.kill();
-    ASSERT_TRUE(WaitForEnd(first, 30000));
+    ASSERT_TRUE(WaitForEnd(first));
     EXPECT_TRUE(QFileInfo::exists(path + "~")) << "a killed program leaves its lock file";
     ASSERT_TRUE(window.OpenNewsletter(path)) << "but not its lock";
     EXPECT_TRUE(CDocumentLock::IsInUse(path, owner, computer));
@@ -342,7 +342,7 @@ TEST_F(DocumentLockInTheProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsT
     holderGroup.Guard(holder);
     QString owner;
     QString computer;
-    ASSERT_TRUE(WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }));
 
     CMainWnd& window = StartProgram();
     {

@@ -70,7 +70,7 @@ TEST_F(EditLayoutStages, EditLayoutAtEveryStageOfALoadGivesAnEditablePage)
                  return start.selectedTemplate != nullptr;
              };
              ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Create Newsletter..."}));
-             ASSERT_TRUE(WaitFor([&] { return m_app->GetContext()->GetCurrentNewsletter(); }, 30000));
+             ASSERT_TRUE(WaitFor([&] { return m_app->GetContext()->GetCurrentNewsletter(); }));
          }},
     };
     for (const Stage& stage : stages)
@@ -87,7 +87,7 @@ TEST_F(EditLayoutStages, EditLayoutAtEveryStageOfALoadGivesAnEditablePage)
         messages.EveryBox("OK").Start();
         stage.reach(window, document);
         SendEditLayout(window, stage.byMenu);
-        ASSERT_TRUE(WaitFor([&] { return layout.IsEditing() || !messages.boxTexts.isEmpty(); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return layout.IsEditing() || !messages.boxTexts.isEmpty(); }));
         ASSERT_TRUE(layout.IsEditing()) << messages.boxTexts.join('\n').toStdString();
         EXPECT_EQ(layout.GetToolbar().m_currentSet, 1);
         EXPECT_TRUE(RunInPage(browser, "document.body.isContentEditable").toBool());
@@ -100,16 +100,15 @@ TEST_F(EditLayoutStages, EditLayoutAtEveryStageOfALoadGivesAnEditablePage)
                 .toList();
         // Typing follows once the page has taken the click and has the focus, as a person sees the caret.
         ClickAndAwaitReports(browser, QPoint(point.value(0).toInt(), point.value(1).toInt()));
-        EXPECT_TRUE(WaitFor([&] { return RunInPage(browser, "document.hasFocus()").toBool(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return RunInPage(browser, "document.hasFocus()").toBool(); }));
         QTest::keyClicks(page, "Qz");
         EXPECT_TRUE(WaitFor(
-            [&] { return RunInPage(browser, "document.body.textContent").toString().contains("Qz"); }, 10000))
+            [&] { return RunInPage(browser, "document.body.textContent").toString().contains("Qz"); }))
             << "the page takes typing";
-        EXPECT_TRUE(WaitFor([&] { return browser.IsCommandEnabled(IDM_UNDO); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return browser.IsCommandEnabled(IDM_UNDO); }));
         PressKey(window, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(WaitFor(
-            [&] { return !RunInPage(browser, "document.body.textContent").toString().contains("Qz"); },
-            10000))
+            [&] { return !RunInPage(browser, "document.body.textContent").toString().contains("Qz"); }))
             << "Undo takes the typing away";
         layout.CancelEdit();
         if (ndb::CNdbNewsletter* newsletter = m_app->GetContext()->GetCurrentNewsletter())

@@ -101,8 +101,7 @@ protected:
                 return Run(QStringLiteral("!!document.body && !document.body.hasAttribute('data-old')"))
                            .toBool() &&
                        Body().contains("Harbour");
-            },
-            30000));
+            }));
         PressKey(*m_window, Qt::Key_E, Qt::ControlModifier);
         ASSERT_TRUE(m_layout->IsEditing());
         EXPECT_TRUE(UndoTitles().isEmpty());
@@ -129,7 +128,7 @@ protected:
         const int index = combo->findText(name);
         ASSERT_GE(index, 0) << name.toStdString();
         QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
-        ASSERT_TRUE(WaitFor([&] { return combo->view()->isVisible(); }, 5000))
+        ASSERT_TRUE(WaitFor([&] { return combo->view()->isVisible(); }))
             << combo->isVisible() << combo->isEnabled() << " popup "
             << (QApplication::activePopupWidget() ? 1 : 0);
         QAbstractItemView* list = combo->view();
@@ -137,9 +136,9 @@ protected:
         // The pointer marks the item, Enter takes it: a release right after the press that opened
         // the list would be taken for the end of that press.
         QTest::mouseMove(list->viewport(), item.center());
-        ASSERT_TRUE(WaitFor([&] { return list->currentIndex().row() == index; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return list->currentIndex().row() == index; }));
         QTest::keyClick(list, Qt::Key_Return);
-        ASSERT_TRUE(WaitFor([&] { return !list->isVisible(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return !list->isVisible(); }));
     }
 
     // Selects the word in the paragraphs the person works in (indenting splits the paragraph, and
@@ -176,7 +175,7 @@ protected:
                        QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
                                    QStringLiteral("--delay"), QStringLiteral("80")} +
                            keys);
-        ASSERT_TRUE(WaitInEventLoop([&] { return keyboard.state() == QProcess::NotRunning; }, 60000));
+        ASSERT_TRUE(WaitInEventLoop([&] { return keyboard.state() == QProcess::NotRunning; }));
         EXPECT_EQ(keyboard.exitCode(), 0);
     }
 
@@ -185,13 +184,13 @@ protected:
         QProcess keyboard;
         keyboard.start(QStringLiteral("xdotool"),
                        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
-        ASSERT_TRUE(WaitInEventLoop([&] { return keyboard.state() == QProcess::NotRunning; }, 60000));
+        ASSERT_TRUE(WaitInEventLoop([&] { return keyboard.state() == QProcess::NotRunning; }));
     }
 
     // Waits until the page holds the text, the keys that brought it being on their way.
     bool PageShows(const QString& text)
     {
-        return WaitInEventLoop([&] { return Body().contains(text); }, 15000);
+        return WaitInEventLoop([&] { return Body().contains(text); });
     }
 
     QString m_baseline;
@@ -236,13 +235,13 @@ TEST_F(EditorCommands, AlignmentAndStylesChangeOnlyTheBlockOfTheCaret)
         {
             const int steps = UndoTitles().size();
             ASSERT_TRUE(ToolbarMouse::ClickCommand(button));
-            EXPECT_TRUE(WaitInEventLoop([&] { return UndoTitles().size() == steps + 1; }, 10000))
+            EXPECT_TRUE(WaitInEventLoop([&] { return UndoTitles().size() == steps + 1; }))
                 << UndoTitles().join('|').toStdString();
         }
         if (row.style)
         {
             ChooseStyle(QLatin1String(row.style));
-            EXPECT_TRUE(WaitInEventLoop([&] { return UndoTitles().value(0) == "Text Style"; }, 10000));
+            EXPECT_TRUE(WaitInEventLoop([&] { return UndoTitles().value(0) == "Text Style"; }));
         }
         EXPECT_EQ(UndoTitles().size(), qsizetype(row.buttons.size() + (row.style ? 1 : 0)));
         const QString saved = SaveLayout();
@@ -319,7 +318,7 @@ TEST_F(EditorCommands, TwentyUndosAndRedosGiveBackEachStateExactly)
         if (word)
             SelectWord(word);
         command();
-        ASSERT_TRUE(WaitInEventLoop([&] { return UndoTitles().size() == steps + 1; }, 10000))
+        ASSERT_TRUE(WaitInEventLoop([&] { return UndoTitles().size() == steps + 1; }))
             << "command " << states.size() << ": " << UndoTitles().join('|').toStdString() << "\n"
             << Body().toStdString();
         states.push_back(Body());
@@ -329,7 +328,7 @@ TEST_F(EditorCommands, TwentyUndosAndRedosGiveBackEachStateExactly)
     for (std::size_t step = commands.size(); step > 0; --step)
     {
         ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Undo\tCtrl+Z"}));
-        ASSERT_TRUE(WaitInEventLoop([&] { return Body() == states[step - 1]; }, 10000))
+        ASSERT_TRUE(WaitInEventLoop([&] { return Body() == states[step - 1]; }))
             << "undo to " << step - 1 << "\n"
             << Body().toStdString() << "\n"
             << states[step - 1].toStdString();
@@ -337,10 +336,9 @@ TEST_F(EditorCommands, TwentyUndosAndRedosGiveBackEachStateExactly)
     for (std::size_t step = 1; step <= commands.size(); ++step)
     {
         ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Redo\tCtrl+Y"}));
-        ASSERT_TRUE(WaitInEventLoop([&] { return Body() == states[step]; }, 10000))
-            << "redo to " << step << "\n"
-            << Body().toStdString() << "\n"
-            << states[step].toStdString();
+        ASSERT_TRUE(WaitInEventLoop([&] { return Body() == states[step]; })) << "redo to " << step << "\n"
+                                                                             << Body().toStdString() << "\n"
+                                                                             << states[step].toStdString();
     }
 }
 
@@ -369,7 +367,7 @@ TEST_F(EditorCommands, FirstCtrlZOnTheKeyboardUndoesTheKeyCommand)
         KeysOnX({QLatin1String(key)});
         ASSERT_TRUE(PageShows(QLatin1String(shows))) << Body().toStdString();
         KeysOnX({QStringLiteral("ctrl+z")});
-        EXPECT_TRUE(WaitInEventLoop([&] { return Body() == start; }, 10000))
+        EXPECT_TRUE(WaitInEventLoop([&] { return Body() == start; }))
             << "after one ctrl+z: " << Body().toStdString();
         EXPECT_TRUE(UndoTitles().isEmpty()) << UndoTitles().join('|').toStdString();
     }
@@ -388,7 +386,7 @@ TEST_F(EditorCommands, SizeTypedIntoTheSizeBoxAppliesToTheSelectionOnEnter)
     SelectWord("tide");
     QWidget* box = m_layout->GetToolbar().GetSizeCombo()->GetSafeHwnd();
     ASSERT_TRUE(WindowManager::Click(box, QPoint(10, box->height() / 2)));
-    ASSERT_TRUE(WaitInEventLoop([&] { return box->isAncestorOf(QApplication::focusWidget()); }, 5000));
+    ASSERT_TRUE(WaitInEventLoop([&] { return box->isAncestorOf(QApplication::focusWidget()); }));
     KeysOnX({QStringLiteral("ctrl+a")});
     TypeOnX(QStringLiteral("15"));
     KeysOnX({QStringLiteral("Return")});
@@ -458,13 +456,12 @@ TEST_F(EditorCommands, PlainTextGoesIntoTheSentence)
     ASSERT_TRUE(WaitInEventLoop(
         [&] {
             return Run(QStringLiteral("document.body.textContent.includes('end of the long text')")).toBool();
-        },
-        60000));
+        }));
     EXPECT_EQ(Run(QStringLiteral("document.querySelectorAll('[id=target]').length")).toInt(), 1)
         << "still one paragraph";
     EXPECT_EQ(UndoTitles(), QStringList{"Edit Paste"});
     KeysOnX({QStringLiteral("ctrl+z")});
-    EXPECT_TRUE(WaitInEventLoop([&] { return Body() == before; }, 30000));
+    EXPECT_TRUE(WaitInEventLoop([&] { return Body() == before; }));
 }
 
 // Ctrl+V on the X display's keyboard with the caret in the middle of "tide": copied text stands
@@ -501,7 +498,7 @@ TEST_F(EditorCommands, HtmlPastedInTheMiddleOfAWordStandsBetweenItsHalves)
                                        " r.setStart(t, 6); document.getSelection().removeAllRanges();"
                                        " document.getSelection().addRange(r); })()"));
         KeysOnX({QStringLiteral("ctrl+v")});
-        ASSERT_TRUE(WaitInEventLoop([&] { return UndoTitles().size() == 1; }, 15000)) << Body().toStdString();
+        ASSERT_TRUE(WaitInEventLoop([&] { return UndoTitles().size() == 1; })) << Body().toStdString();
         EXPECT_EQ(UndoTitles(), QStringList{"Edit Paste"});
         const QString pasted = SaveLayout();
         const QString before = SplitAt(m_baseline, "target").block;
@@ -568,13 +565,13 @@ TEST_F(EditorCommands, DraggedWordMovesToAnotherParagraphAndCtrlZBringsItBack)
     dropper.start(20);
     xdotool(QStringList{"mousemove"} + point(from) + QStringList{"mousedown", "1", "mousemove"} +
             point(from + QPoint(8, 2)) + QStringList{"mousemove"} + point(from + QPoint(16, 4)));
-    ASSERT_TRUE(WaitInEventLoop([&] { return UndoTitles() == QStringList{"Move"}; }, 20000))
+    ASSERT_TRUE(WaitInEventLoop([&] { return UndoTitles() == QStringList{"Move"}; }))
         << UndoTitles().join('|').toStdString() << Body().toStdString();
     const QString moved = Body();
     EXPECT_TRUE(moved.contains("<p>Boxed newstide</p>")) << moved.toStdString();
     EXPECT_TRUE(moved.contains("<p id=\"target\">The  table sits")) << moved.toStdString();
     KeysOnX({QStringLiteral("ctrl+z")});
-    EXPECT_TRUE(WaitInEventLoop([&] { return Body() == start; }, 10000)) << Body().toStdString();
+    EXPECT_TRUE(WaitInEventLoop([&] { return Body() == start; })) << Body().toStdString();
 }
 
 // ---- The caret stays in the layout ----
@@ -658,10 +655,10 @@ TEST_F(EditorCommands, CtrlHomeShowsTheBannerAboveTheFirstText)
     ClickInto(QStringLiteral("p"));
     // Scrolled to the end, as the wheel does, the caret left in the first lines.
     Run(QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
-    ASSERT_TRUE(WaitInEventLoop([&] { return Run(QStringLiteral("window.scrollY > 300")).toBool(); }, 10000))
+    ASSERT_TRUE(WaitInEventLoop([&] { return Run(QStringLiteral("window.scrollY > 300")).toBool(); }))
         << "the end of the page shown";
     KeysOnX({QStringLiteral("ctrl+Home")});
-    EXPECT_TRUE(WaitInEventLoop([&] { return Run(QStringLiteral("window.scrollY === 0")).toBool(); }, 10000))
+    EXPECT_TRUE(WaitInEventLoop([&] { return Run(QStringLiteral("window.scrollY === 0")).toBool(); }))
         << "the banner out of view";
     EXPECT_TRUE(
         Run(QStringLiteral("document.querySelector('td').contains(document.getSelection().anchorNode)"))
@@ -690,10 +687,8 @@ TEST_F(EditorCommands, BoldButtonAndFontBoxFollowTheTypingAndTheCaret)
     auto* font = qobject_cast<QComboBox*>(m_layout->GetToolbar().GetFontCombo()->GetSafeHwnd());
     ASSERT_NE(font, nullptr);
     const QString family = QStringLiteral("Liberation Sans");
-    const auto toolbarShows = [&](bool pressed, const QString& family)
-    {
-        return WaitInEventLoop([&] { return bold->IsPressed() == pressed && font->currentText() == family; },
-                               10000);
+    const auto toolbarShows = [&](bool pressed, const QString& family) {
+        return WaitInEventLoop([&] { return bold->IsPressed() == pressed && font->currentText() == family; });
     };
 
     ClickInto(QStringLiteral("#target"));

@@ -40,10 +40,10 @@ protected:
         window.MoveWindow(0, 0, 1000, 740);
         EXPECT_TRUE(window.OpenNewsletter(path));
         m_layout = &window.GetNewsletterView().GetLayout();
-        EXPECT_TRUE(WaitInEventLoop([&] { return Body().contains(shownText); }, 30000));
+        EXPECT_TRUE(WaitInEventLoop([&] { return Body().contains(shownText); }));
         ShellTest::PressKey(window, Qt::Key_E, Qt::ControlModifier);
         EXPECT_TRUE(m_layout->IsEditing());
-        EXPECT_TRUE(WaitInEventLoop([&] { return PicturesLoaded(); }, 10000));
+        EXPECT_TRUE(WaitInEventLoop([&] { return PicturesLoaded(); }));
         return *m_layout;
     }
 
@@ -99,8 +99,7 @@ protected:
                                .arg(at.x())
                                .arg(at.y()))
                     .toBool();
-            },
-            10000))
+            }))
             << selector.toStdString();
         return at;
     }
@@ -121,8 +120,7 @@ protected:
                                           " document.querySelector('%1').contains(window.kvReleasedOn)")
                                .arg(selector))
                     .toBool();
-            },
-            10000))
+            }))
             << selector.toStdString();
         // The item's command runs its dialogs before the menu's wait ends.
         bool closed = false;
@@ -159,7 +157,7 @@ protected:
                                      modal->close();
                              }
                          });
-        guard.start(20000);
+        guard.start(CaseBound::RemainingMs());
     }
 
     static void WaitForScript(DialogTest::ModalScript& script)
@@ -174,7 +172,7 @@ protected:
     static void FinishScript(const DialogTest::ModalScript& script, const bool& closed)
     {
         EXPECT_TRUE(WaitInEventLoop(
-            [&] { return closed || (script.Finished() && !QApplication::activeModalWidget()); }, 30000));
+            [&] { return closed || (script.Finished() && !QApplication::activeModalWidget()); }));
         EXPECT_TRUE(script.Finished()) << "steps left: their dialogs never came or were not recognised";
     }
 
@@ -188,7 +186,7 @@ protected:
         ASSERT_FALSE(m_layout->IsEditing());
         ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+s")));
         ndb::CNdbNewsletter* open = m_app->GetContext()->GetCurrentNewsletter();
-        ASSERT_TRUE(WaitFor([&] { return !open->IsModified(); }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return !open->IsModified(); }));
         ndb::CNdbNewsletter saved;
         ASSERT_TRUE(saved.Load(path));
         storedLayout = saved.Layout().GetString(ndb::LayoutHtml);
@@ -204,7 +202,7 @@ protected:
         ASSERT_NE(main, windows.end());
         ASSERT_TRUE(WindowManager::Activate(main->id));
         Page()->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return Page()->hasFocus(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return Page()->hasFocus(); }));
     }
 
     CMainWnd* m_window = nullptr;

@@ -386,7 +386,7 @@ TEST_P(ElementDialogFidelity, UntouchedOkKeepsTheLayoutAndOneChangeChangesOnePro
 
     PressKey(*m_window, Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(m_layout->IsEditing());
-    ASSERT_TRUE(WaitFor([&] { return PicturesLoaded(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return PicturesLoaded(); }));
     for (const DialogCase& dialog : layout.dialogs)
     {
         const QString before = Body();
@@ -425,15 +425,15 @@ TEST_F(DialogFidelity, LayoutPropertiesIsOneUndoStepForPageAndNewsletter)
     EXPECT_EQ(UndoTitles().value(0), "Layout Properties");
 
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Undo\tCtrl+Z"}));
-    EXPECT_TRUE(WaitFor([&] { return PageMarginTop() == margin; }, 10000)) << PageMarginTop().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return PageMarginTop() == margin; })) << PageMarginTop().toStdString();
     EXPECT_EQ(RecordMarginTop(), recorded);
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Redo\tCtrl+Y"}));
-    EXPECT_TRUE(WaitFor([&] { return PageMarginTop() == "20px"; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return PageMarginTop() == "20px"; }));
     EXPECT_EQ(RecordMarginTop(), "20px");
 
     // Undone again and saved: the newsletter keeps the page as the editor showed it.
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Undo\tCtrl+Z"}));
-    EXPECT_TRUE(WaitFor([&] { return PageMarginTop() == margin; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return PageMarginTop() == margin; }));
     PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
     ASSERT_FALSE(m_layout->IsEditing());
     PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
@@ -498,7 +498,7 @@ TEST_F(DialogFidelity, ANewRuleWithABorderColourStaysVisible)
     ChangeSelection(Browser(),
                     QStringLiteral("getSelection().collapse(document.querySelector('p').firstChild, 3)"));
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Insert", "Horizontal Line"}));
-    ASSERT_TRUE(WaitFor([&] { return Body().contains(QLatin1String("<hr")); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Body().contains(QLatin1String("<hr")); }));
     EXPECT_FALSE(Run(QStringLiteral("document.querySelector('hr').hasAttribute('id')")).toBool())
         << Body().toStdString();
 

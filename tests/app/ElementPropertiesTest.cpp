@@ -273,10 +273,10 @@ TEST_F(ElementEditing, EachElementThroughItsDialogToTheSavedLayout)
     // One Undo takes back the new link only.
     const QString edited = Body();
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Undo\tCtrl+Z"}));
-    EXPECT_TRUE(WaitInEventLoop([&] { return !Body().contains("example.net"); }, 10000));
+    EXPECT_TRUE(WaitInEventLoop([&] { return !Body().contains("example.net"); }));
     EXPECT_TRUE(Body().contains("lower-roman"));
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Redo\tCtrl+Y"}));
-    EXPECT_TRUE(WaitInEventLoop([&] { return Body() == edited; }, 10000));
+    EXPECT_TRUE(WaitInEventLoop([&] { return Body() == edited; }));
 
     PressKey(*m_window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(m_layout->IsEditing());
@@ -441,12 +441,12 @@ TEST_F(ElementEditing, ChangeImageWithAllKindsOfFiles)
         EXPECT_EQ(added.GetPayload(), c.bytes) << "the file is kept as it is: " << c.file;
         const QString source = QStringLiteral("img/") + QLatin1String(c.file);
         EXPECT_TRUE(WaitInEventLoop(
-            [&] { return Run("document.images[0].getAttribute('src')").toString() == source; }, 5000));
+            [&] { return Run("document.images[0].getAttribute('src')").toString() == source; }));
         EXPECT_TRUE(
-            WaitInEventLoop([&] { return Run("document.images[0].naturalWidth").toInt() == c.width; }, 10000))
+            WaitInEventLoop([&] { return Run("document.images[0].naturalWidth").toInt() == c.width; }))
             << c.file;
         ASSERT_TRUE(
-            AwaitPicturesPainted(qobject_cast<QWebEngineView*>(Browser().GetSafeHwnd())->page(), 30000))
+            AwaitPicturesPainted(qobject_cast<QWebEngineView*>(Browser().GetSafeHwnd())->page()))
             << c.file;
         EXPECT_EQ(UndoTitles().value(0), "Image Change");
         const QColor drawn = DrawnPixel();

@@ -39,8 +39,7 @@ protected:
         EXPECT_TRUE(layout.IsEditing());
         EXPECT_TRUE(ClickAtStartOfFirstParagraph(layout.GetBrowser()));
         QTest::keyClick(PageMouse::InputWidget(View(layout)), Qt::Key_End);
-        EXPECT_TRUE(
-            WaitInEventLoop([&] { return Undo(layout).isEmpty() && !Body(layout).isEmpty(); }, 10000));
+        EXPECT_TRUE(WaitInEventLoop([&] { return Undo(layout).isEmpty() && !Body(layout).isEmpty(); }));
         return layout;
     }
 
@@ -113,7 +112,7 @@ TEST_F(FastInput, FiveThousandKeysWithoutPauseAllReachThePage)
     keyboard.start(QStringLiteral("xdotool"),
                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"),
                     QStringLiteral("--file"), text.fileName()});
-    ASSERT_TRUE(WaitInEventLoop([&] { return keyboard.state() == QProcess::NotRunning; }, 300000));
+    ASSERT_TRUE(WaitInEventLoop([&] { return keyboard.state() == QProcess::NotRunning; }));
     const QString last = typed.right(40).trimmed();
     const auto shown = [&] { return PageText(layout, "document.body.textContent"); };
     // While the engine still works through the keys a read may find no time to answer: that is
@@ -126,7 +125,7 @@ TEST_F(FastInput, FiveThousandKeysWithoutPauseAllReachThePage)
             .toString()
             .contains(last);
     };
-    ASSERT_TRUE(WaitInEventLoop(lastKeyShown, 120000)) << Body(layout).toStdString();
+    ASSERT_TRUE(WaitInEventLoop(lastKeyShown)) << Body(layout).toStdString();
     EXPECT_TRUE(shown().contains(typed.trimmed())) << "every key, in order";
     EXPECT_LE(CIdleLoop::DeepestNesting(), 1);
     EXPECT_LE(CNestedWait::DeepestNesting(), 1) << "no wait inside a wait";
@@ -138,8 +137,7 @@ TEST_F(FastInput, FiveThousandKeysWithoutPauseAllReachThePage)
     EXPECT_FALSE(undo.contains(QString())) << undo.join('|').toStdString();
     EXPECT_EQ(undo.value(0), "Typing");
     PressKey(*m_window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(WaitInEventLoop([&] { return !Body(layout).contains(last); }, 10000))
-        << "Undo takes typing away";
+    EXPECT_TRUE(WaitInEventLoop([&] { return !Body(layout).contains(last); })) << "Undo takes typing away";
     EXPECT_TRUE(Body(layout).startsWith(before.left(before.indexOf(LetterText))));
 }
 
@@ -160,7 +158,7 @@ TEST_F(FastInput, OneMegabytePasteIsOneUndoStep)
     CIdleLoop::ResetDeepestNesting();
     PressKey(*m_window, Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(Eventually(
-        [&] { return BodyPasses(layout, "body.includes(text)", QStringLiteral("End of the paste")); }, 60000,
+        [&] { return BodyPasses(layout, "body.includes(text)", QStringLiteral("End of the paste")); },
         "the end of the paste in the page"));
     EXPECT_TRUE(
         BodyPasses(layout, "body.includes(text)", QStringLiteral("Paragraph 1000 of the long paste")));
@@ -168,6 +166,6 @@ TEST_F(FastInput, OneMegabytePasteIsOneUndoStep)
     EXPECT_LE(CIdleLoop::DeepestNesting(), 1);
 
     PressKey(*m_window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(Eventually([&] { return BodyPasses(layout, "body === text", before); }, 30000,
+    EXPECT_TRUE(Eventually([&] { return BodyPasses(layout, "body === text", before); },
                            "the page as before the paste"));
 }

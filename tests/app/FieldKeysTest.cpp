@@ -31,11 +31,11 @@ bool FocusOnX(QWidget* widget)
     QWidget* window = widget->window();
     if (!WindowManager::Activate(QString::number(window->winId())))
         return false;
-    if (!WaitFor([&] { return window->isActiveWindow(); }, 10000))
+    if (!WaitFor([&] { return window->isActiveWindow(); }))
         return false;
     widget->setFocus(Qt::OtherFocusReason);
     // The edit field of a combo box gives its focus to the box.
-    return WaitFor([&] { return widget->hasFocus(); }, 10000);
+    return WaitFor([&] { return widget->hasFocus(); });
 }
 
 // The text fields a person can type into, in the window.
@@ -156,13 +156,13 @@ void TypeTheTableInto(QWidget* field, const std::function<QString()>& outside)
     for (const Step& step : IsNumberField(field) ? number : text)
     {
         ASSERT_TRUE(WindowManager::Key(QString::fromLatin1(step.key)));
-        const bool reached = WaitFor([&] { return StateOf(field) == step.after; }, 5000);
+        const bool reached = WaitFor([&] { return StateOf(field) == step.after; });
         const FieldState now = StateOf(field);
         ASSERT_TRUE(reached) << step.key << ": \"" << now.text.toStdString() << "\" caret " << now.cursor
                              << " selected \"" << now.selected.toStdString() << "\"";
         if (std::string(step.key) == "ctrl+c")
         {
-            EXPECT_TRUE(WaitFor([&] { return QApplication::clipboard()->text() == rest; }, 5000))
+            EXPECT_TRUE(WaitFor([&] { return QApplication::clipboard()->text() == rest; }))
                 << "copied from the field: " << QApplication::clipboard()->text().toStdString();
         }
     }
@@ -255,8 +255,7 @@ TEST_F(FieldKeys, EveryFieldOfTheMainAndHelpWindowsKeepsItsKeys)
     ASSERT_FALSE(HasFatalFailure());
 
     PressKey(window, Qt::Key_F1);
-    ASSERT_TRUE(
-        WaitFor([&] { return window.GetHelpWindow() && window.GetHelpWindow()->IsWindowVisible(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return window.GetHelpWindow() && window.GetHelpWindow()->IsWindowVisible(); }));
     const int helpFields = TypeIntoEveryField(window.GetHelpWindow()->GetSafeHwnd());
     EXPECT_GE(helpFields, 1) << "the help window's search";
     fields += helpFields;
@@ -275,22 +274,22 @@ TEST_F(FieldKeys, DeleteInTheRecipientFilterIsTheFieldsOwn)
     // Both recipients selected, as before the mistaken Delete that the field must keep.
     ASSERT_TRUE(FocusOnX(list.GetSafeHwnd()));
     ASSERT_TRUE(WindowManager::Key("ctrl+a"));
-    ASSERT_TRUE(WaitFor([&] { return list.GetCheckedCount() == 2; }, 5000)) << "Ctrl+A in the list";
+    ASSERT_TRUE(WaitFor([&] { return list.GetCheckedCount() == 2; })) << "Ctrl+A in the list";
 
     auto* filter = qobject_cast<QLineEdit*>(Users().GetToolbar().GetFilterField()->GetSafeHwnd());
     {
         ASSERT_TRUE(FocusOnX(filter));
         ASSERT_TRUE(WindowManager::Key("e"));
-        ASSERT_TRUE(WaitFor([&] { return filter->text() == "e"; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return filter->text() == "e"; }));
         ASSERT_TRUE(WindowManager::Key("Home"));
         ASSERT_TRUE(WindowManager::Key("Delete"));
-        ASSERT_TRUE(WaitFor([&] { return filter->text().isEmpty(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return filter->text().isEmpty(); }));
         // Keys arrive in order: once a later key has reached the field, a question the Delete
         // had raised would be up already.
         ASSERT_TRUE(WindowManager::Key("x"));
-        ASSERT_TRUE(WaitFor([&] { return filter->text() == "x"; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return filter->text() == "x"; }));
         ASSERT_TRUE(WindowManager::Key("BackSpace"));
-        ASSERT_TRUE(WaitFor([&] { return filter->text().isEmpty(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return filter->text().isEmpty(); }));
     }
     EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter()->Users().GetCount(), 2);
 
@@ -299,7 +298,7 @@ TEST_F(FieldKeys, DeleteInTheRecipientFilterIsTheFieldsOwn)
     answers.Box(QStringLiteral("No")).Start();
     ASSERT_TRUE(FocusOnX(list.GetSafeHwnd()));
     ASSERT_TRUE(WindowManager::Key("Delete"));
-    ASSERT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000)) << "the question to delete";
+    ASSERT_TRUE(WaitFor([&] { return answers.Finished(); })) << "the question to delete";
     EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter()->Users().GetCount(), 2);
 }
 
@@ -317,12 +316,12 @@ TEST_F(FieldKeys, TheSameKeysInThePageRunTheProgramsCommands)
     QApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
     ASSERT_TRUE(WindowManager::Key("ctrl+a"));
     ASSERT_TRUE(WindowManager::Key("ctrl+c"));
-    EXPECT_TRUE(WaitFor([&] { return QApplication::clipboard()->text().contains(LetterText); }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return QApplication::clipboard()->text().contains(LetterText); }))
         << QApplication::clipboard()->text().toStdString();
     ASSERT_TRUE(WindowManager::Key("Delete"));
-    EXPECT_TRUE(WaitFor([&] { return !PageBody(browser).contains(LetterText); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !PageBody(browser).contains(LetterText); }));
     ASSERT_TRUE(WindowManager::Key("ctrl+z"));
-    EXPECT_TRUE(WaitFor([&] { return PageBody(browser) == before; }, 10000)) << "Undo";
+    EXPECT_TRUE(WaitFor([&] { return PageBody(browser) == before; })) << "Undo";
 }
 
 // Five dialogs opened from their menu items: every field keeps its keys while the dialog is up,
@@ -361,14 +360,14 @@ TEST_F(FieldKeys, EveryFieldOfFiveDialogsKeepsItsKeys)
                         QPointer<QWidget> shown = modal;
                         EXPECT_TRUE(FocusOnX(TextFields(modal).empty() ? modal : TextFields(modal).front()));
                         EXPECT_TRUE(WindowManager::Key("Escape"));
-                        closed = WaitFor([&] { return !shown || !shown->isVisible(); }, 10000);
+                        closed = WaitFor([&] { return !shown || !shown->isVisible(); });
                         if (shown && shown->isVisible())
                             QMetaObject::invokeMethod(shown, "reject", Qt::QueuedConnection);
                     });
         script.Start();
         ASSERT_TRUE(ChooseMenuItem(window, dialog.menu));
-        ASSERT_TRUE(WaitFor([&] { return script.Finished(); }, 30000));
-        ASSERT_TRUE(WaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return script.Finished(); }));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
         EXPECT_GE(fields, 1);
         EXPECT_TRUE(closed) << "Escape cancels";
         ASSERT_FALSE(HasFatalFailure());

@@ -59,49 +59,45 @@ TEST_F(HelpBesideDialog, HelpFromADialogIsReadWhileTheDialogWaits)
     const auto readHelp = [&](QWidget* dialog)
     {
         ASSERT_TRUE(WindowManager::Click(Control(dialog, IDC_HELP), Middle(Control(dialog, IDC_HELP))));
-        ASSERT_TRUE(WaitFor(
-            [&] { return window.GetHelpWindow() && window.GetHelpWindow()->IsWindowVisible(); }, 10000));
+        ASSERT_TRUE(
+            WaitFor([&] { return window.GetHelpWindow() && window.GetHelpWindow()->IsWindowVisible(); }));
         CWndHelp& help = *window.GetHelpWindow();
         QWidget* helpWidget = help.GetSafeHwnd();
         ASSERT_TRUE(WaitForExposed(helpWidget));
-        ASSERT_TRUE(
-            WaitFor([&] { return PageAddress(help).endsWith(".htm") || PageAddress(help).contains(".htm#"); },
-                    30000));
+        ASSERT_TRUE(WaitFor(
+            [&] { return PageAddress(help).endsWith(".htm") || PageAddress(help).contains(".htm#"); }));
         // Small, so that its page scrolls, and below the dialog.
         help.MoveWindow(700, 700, 420, 160);
-        ASSERT_TRUE(WaitFor([&] { return helpWidget->height() == 160; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return helpWidget->height() == 160; }));
 
         // Activated by a click into it; its page scrolls under the wheel.
         QWidget* page = help.GetBrowser().GetSafeHwnd();
         ASSERT_TRUE(WindowManager::Click(page, Middle(page)));
-        EXPECT_TRUE(WaitFor([&] { return helpWidget->isActiveWindow(); }, 10000))
-            << "the help window is active";
+        EXPECT_TRUE(WaitFor([&] { return helpWidget->isActiveWindow(); })) << "the help window is active";
         ASSERT_TRUE(WaitFor(
             [&]
             {
                 return RunInPage(help.GetBrowser(),
                                  "document.documentElement.scrollHeight > window.innerHeight")
                     .toBool();
-            },
-            10000));
+            }));
         for (int i = 0; i < 5; ++i)
             ASSERT_TRUE(WindowManager::Click(page, Middle(page), 5));
-        EXPECT_TRUE(WaitFor([&] { return PageScroll(help) > 0; }, 10000))
+        EXPECT_TRUE(WaitFor([&] { return PageScroll(help) > 0; }))
             << "the page scrolled under the wheel, of "
             << RunInPage(help.GetBrowser(), "document.documentElement.scrollHeight").toInt();
         ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Home")));
-        EXPECT_TRUE(WaitFor([&] { return PageScroll(help) == 0; }, 10000)) << "back to the top";
+        EXPECT_TRUE(WaitFor([&] { return PageScroll(help) == 0; })) << "back to the top";
         ASSERT_TRUE(WindowManager::Key(QStringLiteral("Next")));
-        EXPECT_TRUE(WaitFor([&] { return PageScroll(help) > 0; }, 10000))
-            << "the page scrolled with Page Down";
+        EXPECT_TRUE(WaitFor([&] { return PageScroll(help) > 0; })) << "the page scrolled with Page Down";
 
         // Searched from its field with the keyboard.
         QWidget* search = help.GetToolbar().GetSearchField()->GetSafeHwnd();
         ASSERT_TRUE(WindowManager::Click(search, Middle(search)));
-        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == search; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == search; }));
         ASSERT_TRUE(WindowManager::Type(QStringLiteral("recipients")));
         ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
-        EXPECT_TRUE(WaitFor([&] { return PageAddress(help).contains("SearchResult.htm"); }, 30000))
+        EXPECT_TRUE(WaitFor([&] { return PageAddress(help).contains("SearchResult.htm"); }))
             << PageAddress(help).toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), dialog) << "the dialog still waits";
         read = true;
@@ -109,14 +105,13 @@ TEST_F(HelpBesideDialog, HelpFromADialogIsReadWhileTheDialogWaits)
         // The dialog still answers the mouse and the keys.
         QWidget* name = Control(dialog, IDC_NAME);
         ASSERT_TRUE(WindowManager::Click(name, Middle(name)));
-        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == name; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == name; }));
         ASSERT_TRUE(WindowManager::Type(QStringLiteral("Readers")));
-        EXPECT_TRUE(
-            WaitFor([&] { return CWnd::FromHandle(name)->GetWindowText().endsWith("Readers"); }, 10000))
+        EXPECT_TRUE(WaitFor([&] { return CWnd::FromHandle(name)->GetWindowText().endsWith("Readers"); }))
             << CWnd::FromHandle(name)->GetWindowText().toStdString();
         QPointer<QWidget> shown = dialog;
         ASSERT_TRUE(WindowManager::Click(Control(dialog, IDCANCEL), Middle(Control(dialog, IDCANCEL))));
-        answered = WaitFor([&] { return !shown || !shown->isVisible(); }, 10000);
+        answered = WaitFor([&] { return !shown || !shown->isVisible(); });
     };
     script.ThenTitled(QStringLiteral("Create Mailing List"),
                       [&](QWidget* dialog)
@@ -129,7 +124,7 @@ TEST_F(HelpBesideDialog, HelpFromADialogIsReadWhileTheDialogWaits)
                       });
     script.Start();
     ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Create &Mailing List..."}));
-    ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }));
     EXPECT_TRUE(read);
     EXPECT_TRUE(answered) << "Cancel closed the dialog";
     EXPECT_EQ(m_app->GetContext()->GetCurrentDocument()->GetPath(), Document("Help.kvnl"));
@@ -140,13 +135,13 @@ TEST_F(HelpBesideDialog, HelpFromADialogIsReadWhileTheDialogWaits)
     const QString helpId = QString::number(window.GetHelpWindow()->GetSafeHwnd()->winId());
     const QString mainId = QString::number(window.GetSafeHwnd()->winId());
     ASSERT_TRUE(WindowManager::Click(window.GetSafeHwnd(), QPoint(200, 60)));
-    ASSERT_TRUE(WaitFor([&] { return window.GetSafeHwnd()->isActiveWindow(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return window.GetSafeHwnd()->isActiveWindow(); }));
     const auto above = [&]
     {
         const QStringList order = WindowManager::StackingOrder();
         return order.contains(helpId) && order.indexOf(helpId) > order.indexOf(mainId);
     };
-    EXPECT_TRUE(WaitFor(above, 10000))
+    EXPECT_TRUE(WaitFor(above))
         << WindowManager::StackingOrder().join(' ').toStdString() << " help " << helpId.toStdString()
         << " main " << mainId.toStdString() << ", the help window belongs to the main window: "
         << (window.GetHelpWindow()->GetSafeHwnd()->windowHandle()->transientParent() ==

@@ -20,8 +20,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-constexpr int HelpLoadTimeoutMs = 60000;
-
 // A data folder for one test: the installed help pages, copied so that a test may change them,
 // and an intro program that leaves a mark when it runs. Pages opened online are recorded instead
 // of launched.
@@ -99,7 +97,7 @@ public:
     {
         const qsizetype before = completed.size();
         action();
-        if (!WaitInEventLoop([&] { return completed.size() > before; }, HelpLoadTimeoutMs))
+        if (!WaitInEventLoop([&] { return completed.size() > before; }))
             return {};
         return QUrl(completed.last());
     }
@@ -159,6 +157,6 @@ struct ShownHelp
         // Keys reach the window as typed only while it is the active one.
         help.BringWindowToTop();
         EXPECT_TRUE(WaitForActive(help.GetSafeHwnd()));
-        EXPECT_TRUE(WaitFor([this] { return help.PageWidget() != nullptr; }, HelpLoadTimeoutMs));
+        EXPECT_TRUE(WaitFor([this] { return help.PageWidget() != nullptr; }));
     }
 };

@@ -65,8 +65,8 @@ TEST_F(HostileNewsletter, ViewAndEditRunNothingOfItAndTheSavedFileHoldsNoneOfIt)
     EXPECT_FALSE(opened.contains(Listener()));
 
     // View mode.
-    ASSERT_TRUE(WaitFor([&] { return Body().contains(Marker); }, 30000));
-    ASSERT_TRUE(WaitFor([&] { return LastPictureRequested(); }, 30000))
+    ASSERT_TRUE(WaitFor([&] { return Body().contains(Marker); }));
+    ASSERT_TRUE(WaitFor([&] { return LastPictureRequested(); }))
         << m_listener.Requests().join(' ').toStdString();
     EXPECT_THAT(HostileRequests(), testing::IsEmpty());
     EXPECT_THAT(ActiveContentOracle::Findings(Body()), testing::IsEmpty());
@@ -75,17 +75,16 @@ TEST_F(HostileNewsletter, ViewAndEditRunNothingOfItAndTheSavedFileHoldsNoneOfIt)
     m_listener.ClearRequests();
     PressKey(window, Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(m_layout->IsEditing());
-    ASSERT_TRUE(WaitFor([&] { return Body().contains(Marker); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return Body().contains(Marker); }));
     ASSERT_TRUE(WaitFor(
-        [&] { return Run(QStringLiteral("Array.from(document.images).every((i) => i.complete)")).toBool(); },
-        30000));
+        [&]
+        { return Run(QStringLiteral("Array.from(document.images).every((i) => i.complete)")).toBool(); }));
     EXPECT_THAT(ActiveContentOracle::Findings(Body()), testing::IsEmpty());
     const QPoint at = SettledCentreOf(QStringLiteral("p"));
     QTest::mouseClick(Page(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::keyClick(Page(), Qt::Key_End);
     QTest::keyClicks(Page(), QStringLiteral(" typed"));
-    ASSERT_TRUE(WaitFor([&] { return Body().contains(QStringLiteral(" typed")); }, 10000))
-        << Body().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Body().contains(QStringLiteral(" typed")); })) << Body().toStdString();
     EXPECT_THAT(HostileRequests(), testing::IsEmpty());
 
     // Saved, the file holds the edit and none of the active content.

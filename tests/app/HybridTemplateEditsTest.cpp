@@ -140,7 +140,7 @@ protected:
                                .toBool() &&
                            Body().contains(shown) && PicturesLoaded();
                 },
-                30000, "the template shown"))
+                "the template shown"))
                 << Body().left(400).toStdString();
             PressKey(*m_window, Qt::Key_E, Qt::ControlModifier);
         }
@@ -163,10 +163,9 @@ protected:
         ASSERT_TRUE(button) << command;
         const qsizetype steps = UndoTitles().size();
         // A person clicks once the button shows it is ready: the toolbar follows the caret's report.
-        ASSERT_TRUE(
-            Eventually([&] { return button->GetSafeHwnd()->isEnabled(); }, 10000, "the button enabled"));
+        ASSERT_TRUE(Eventually([&] { return button->GetSafeHwnd()->isEnabled(); }, "the button enabled"));
         ASSERT_TRUE(WindowManager::Click(button->GetSafeHwnd(), button->GetSafeHwnd()->rect().center()));
-        EXPECT_TRUE(Eventually([&] { return UndoTitles().size() == steps + 1; }, 10000, "the button's step"));
+        EXPECT_TRUE(Eventually([&] { return UndoTitles().size() == steps + 1; }, "the button's step"));
     }
 
     void AlignCellCentre()
@@ -179,7 +178,7 @@ protected:
                                           ".contains(document.getSelection().anchorNode)"))
                     .toBool();
             },
-            10000, "the caret in the cell"));
+            "the caret in the cell"));
         ClickButtonOnX(ID_ALIGN_CENTER);
     }
 
@@ -196,7 +195,7 @@ protected:
                                           "'kv-object-handles')"))
                     .toBool();
             },
-            10000, "the picture's handles"));
+            "the picture's handles"));
         const QVariantList box = Run(QStringLiteral("(function () { const r = document.getElementById("
                                                     "'resized').getBoundingClientRect();"
                                                     " return [r.right, r.top + r.height / 2, r.width]; })()"))
@@ -209,8 +208,8 @@ protected:
         EXPECT_TRUE(RunTool({"xdotool", "mousemove", x, y, "mousedown", "1", "mousemove",
                              QString::number(from.x() - 30), y, "mousemove", QString::number(from.x() - 60),
                              y, "mouseup", "1"}));
-        EXPECT_TRUE(Eventually([&] { return UndoTitles().value(0) == QLatin1String("Resize"); }, 10000,
-                               "the resize step"));
+        EXPECT_TRUE(
+            Eventually([&] { return UndoTitles().value(0) == QLatin1String("Resize"); }, "the resize step"));
         return int(std::lround(box.value(2).toDouble() - 60));
     }
 
@@ -239,7 +238,7 @@ protected:
                 return Run(QStringLiteral("String(document.getSelection())")).toString() ==
                        QLatin1String(word);
             },
-            10000, "the word selected"));
+            "the word selected"));
         ClickButtonOnX(ID_TEXT_COLOR);
     }
 
@@ -254,7 +253,7 @@ protected:
     {
         QProcess process;
         process.start(command.first(), command.mid(1));
-        return WaitInEventLoop([&] { return process.state() == QProcess::NotRunning; }, 30000) &&
+        return WaitInEventLoop([&] { return process.state() == QProcess::NotRunning; }) &&
                process.exitCode() == 0;
     }
 

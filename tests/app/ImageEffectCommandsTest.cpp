@@ -202,7 +202,7 @@ protected:
     // The picture's address as the page holds it, once the picture it names has come.
     QString Source()
     {
-        EXPECT_TRUE(WaitInEventLoop([&] { return PicturesLoaded(); }, 10000));
+        EXPECT_TRUE(WaitInEventLoop([&] { return PicturesLoaded(); }));
         return Run(QStringLiteral("document.images[0].getAttribute('src')")).toString();
     }
 
@@ -218,14 +218,14 @@ protected:
     void Undo(const QString& source)
     {
         ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Undo\tCtrl+Z"}));
-        EXPECT_TRUE(WaitInEventLoop([&] { return Source() == source; }, 10000))
+        EXPECT_TRUE(WaitInEventLoop([&] { return Source() == source; }))
             << "one Undo gives back " << source.toStdString();
     }
 
     void Redo(const QString& source)
     {
         ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Redo\tCtrl+Y"}));
-        EXPECT_TRUE(WaitInEventLoop([&] { return Source() == source; }, 10000));
+        EXPECT_TRUE(WaitInEventLoop([&] { return Source() == source; }));
     }
 
     // Ctrl+S ends the editing and Ctrl+S again saves the file: the newsletter read back from it,
@@ -445,7 +445,7 @@ TEST_F(ImageEffectCommands, SilentStoreLeavesTheEditorAnsweringAndAbortGivesUpTh
                   EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the editor keeps answering";
                   QPointer<QWidget> shown(window);
                   EXPECT_TRUE(DialogTest::ClickButton(window, QStringLiteral("Abort")));
-                  EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }, 5000));
+                  EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }));
                   closedHolding = silent.HoldsEveryConnectionSince(watch.Begun());
               });
     DoubleClickPicture(Qt::NoModifier, wait);

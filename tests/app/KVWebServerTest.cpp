@@ -12,7 +12,7 @@ int CurlExitCode(const QString& url)
 {
     QProcess curl;
     curl.start("curl", {"--silent", "--output", "/dev/null", "--max-time", "30", url});
-    WaitForEnd(curl, 60000);
+    WaitForEnd(curl);
     return curl.exitStatus() == QProcess::NormalExit ? curl.exitCode() : -1;
 }
 } // namespace

@@ -164,10 +164,10 @@ int PressAltLetters(QWidget* window)
         auto* button = qobject_cast<QAbstractButton*>(target);
         const bool checked = button && button->isChecked();
         EXPECT_TRUE(WindowManager::Key(QStringLiteral("alt+") + letter));
-        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == target; }, 5000))
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == target; }))
             << "alt+" << letter.toStdString() << " for " << Name(target).toStdString();
         if (button && button->isCheckable() && !(qobject_cast<QRadioButton*>(button) && checked))
-            EXPECT_TRUE(WaitFor([&] { return button->isChecked() != checked; }, 5000))
+            EXPECT_TRUE(WaitFor([&] { return button->isChecked() != checked; }))
                 << "alt+" << letter.toStdString() << " clicks " << button->text().toStdString();
     }
     return letters;
@@ -258,7 +258,7 @@ protected:
     {
         QWidget* before = QApplication::focusWidget();
         ASSERT_TRUE(WindowManager::Key(key));
-        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != before; }, 10000))
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != before; }))
             << key.toStdString() << " left the focus where it was";
         ExpectFocusShown(key);
     }
@@ -268,7 +268,7 @@ protected:
     {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << step.toStdString();
-        EXPECT_TRUE(WaitFor([&] { return FocusMarkShows(focus); }, 5000))
+        EXPECT_TRUE(WaitFor([&] { return FocusMarkShows(focus); }))
             << "no focus mark on " << focus->metaObject()->className() << " after " << step.toStdString();
         QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
         focus->window()->grab().save(QStringLiteral(KV_ARTIFACT_DIR "/keyboard-only-%1-%2.png")
@@ -292,7 +292,7 @@ protected:
         for (int step = 0; step < 40 && !button->GetSafeHwnd()->hasFocus(); ++step)
             KeyMovingFocus(arrow);
         ASSERT_TRUE(button->GetSafeHwnd()->hasFocus()) << "the arrows never reached " << command;
-        ASSERT_TRUE(WaitFor([&] { return button->IsWindowEnabled(); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return button->IsWindowEnabled(); }));
         ASSERT_TRUE(WindowManager::Key(QStringLiteral("space")));
     }
 
@@ -333,7 +333,7 @@ protected:
                     });
         script.Start();
         ASSERT_TRUE(ChooseMenuItem(*m_window, menu));
-        ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }));
         EXPECT_TRUE(ran);
     }
 
@@ -351,7 +351,7 @@ protected:
     {
         QPointer<QWidget> shown = dialog;
         return WindowManager::Key(QStringLiteral("Escape")) &&
-               WaitFor([&] { return !shown || !shown->isVisible(); }, 10000);
+               WaitFor([&] { return !shown || !shown->isVisible(); });
     }
 };
 } // namespace
@@ -380,13 +380,13 @@ TEST_F(KeyboardWalk, EmailSettingsSheet)
                 letters += PressAltLetters(dialog);
                 ASSERT_TRUE(
                     WindowManager::Key(page % 2 ? QStringLiteral("ctrl+Next") : QStringLiteral("ctrl+Tab")));
-                ASSERT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == (page + 1) % pages; }, 5000))
+                ASSERT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == (page + 1) % pages; }))
                     << "the next page after " << page;
             }
             ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+shift+Tab")));
-            EXPECT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == pages - 1; }, 5000));
+            EXPECT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == pages - 1; }));
             ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Prior")));
-            EXPECT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == pages - 2; }, 5000));
+            EXPECT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == pages - 2; }));
             EXPECT_GT(letters, 0) << "the pages have Alt letters";
             EXPECT_TRUE(EscapeCloses(dialog));
         });
@@ -406,15 +406,15 @@ TEST_F(KeyboardWalk, ArrowKeysKeepTheFocusMarks)
             auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
             ASSERT_NE(sheet, nullptr);
             ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Tab")));
-            ASSERT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == 1; }, 5000));
+            ASSERT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == 1; }));
             CPropertyPage* delivery = sheet->GetActivePage();
             QWidget* direct = delivery->GetDlgItem(IDC_DIRECT)->GetSafeHwnd();
             QWidget* relay = delivery->GetDlgItem(IDC_RELAY)->GetSafeHwnd();
             QWidget* server = delivery->GetDlgItem(IDC_RELAY_SERVER)->GetSafeHwnd();
-            // A bound fit for a busy machine; a failure names the control that has the focus.
+            // A failure names the control that has the focus.
             const auto reaches = [](QWidget* control) -> testing::AssertionResult
             {
-                if (WaitFor([&] { return control->hasFocus(); }, 20000))
+                if (WaitFor([&] { return control->hasFocus(); }))
                     return testing::AssertionSuccess();
                 const QWidget* focused = QApplication::focusWidget();
                 const CWnd* wnd = focused ? CWnd::FromHandle(focused) : nullptr;
@@ -428,7 +428,7 @@ TEST_F(KeyboardWalk, ArrowKeysKeepTheFocusMarks)
                 ASSERT_TRUE(reaches(control)) << keys;
                 const QImage focused = Look(control);
                 ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
-                ASSERT_TRUE(WaitFor([&] { return !control->hasFocus(); }, 5000)) << keys;
+                ASSERT_TRUE(WaitFor([&] { return !control->hasFocus(); })) << keys;
                 EXPECT_NE(Look(control), focused) << "the focus mark of the radio button after " << keys;
             };
             // A mnemonic's click comes a moment after its key: the relay is chosen once
@@ -436,7 +436,7 @@ TEST_F(KeyboardWalk, ArrowKeysKeepTheFocusMarks)
             auto* relayButton = qobject_cast<QAbstractButton*>(relay);
             ASSERT_NE(relayButton, nullptr);
             const auto relayChosen = [&]
-            { return WaitFor([&] { return relayButton->isChecked() && server->isEnabled(); }, 20000); };
+            { return WaitFor([&] { return relayButton->isChecked() && server->isEnabled(); }); };
             ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
             ASSERT_TRUE(reaches(relay));
             ASSERT_TRUE(relayChosen());
@@ -451,7 +451,7 @@ TEST_F(KeyboardWalk, ArrowKeysKeepTheFocusMarks)
             ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+m")));
             ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+o")));
             ASSERT_TRUE(reaches(server));
-            ASSERT_TRUE(WaitFor([&] { return clicks.count() == 1; }, 20000));
+            ASSERT_TRUE(WaitFor([&] { return clicks.count() == 1; }));
             EXPECT_TRUE(server->hasFocus()) << "after the click of Alt+M";
             for (const char* key : {"Left", "Right", "Up", "Down"})
                 ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
@@ -494,13 +494,13 @@ TEST_F(KeyboardWalk, SendDialog)
                    auto* browser = dynamic_cast<CIEBrowser*>(CWnd::FromHandle(summary));
                    ASSERT_NE(browser, nullptr);
                    ASSERT_TRUE(WaitFor(
-                       [&] { return PageBody(*browser).contains(QLatin1String("news@example.org")); }, 30000))
+                       [&] { return PageBody(*browser).contains(QLatin1String("news@example.org")); }))
                        << "the summary page loaded";
-                   ASSERT_TRUE(WaitFor([&] { return !IsOneColour(summary->grab().toImage()); }, 30000))
+                   ASSERT_TRUE(WaitFor([&] { return !IsOneColour(summary->grab().toImage()); }))
                        << "the summary page drawn";
                    ExpectEveryStopReachedAndSeen(dialog, WalkWithTab(dialog, QStringLiteral("send")));
                    summary->setFocus();
-                   ASSERT_TRUE(WaitFor([&] { return summary->hasFocus(); }, 5000));
+                   ASSERT_TRUE(WaitFor([&] { return summary->hasFocus(); }));
                    EXPECT_TRUE(EscapeCloses(dialog));
                });
 }
@@ -515,7 +515,7 @@ TEST_F(KeyboardWalk, SendDialogClosesWithItsAltLetter)
                        << "the Send dialog with its summary";
                    QPointer<QWidget> shown = dialog;
                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+c")));
-                   EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }, 10000));
+                   EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }));
                });
 }
 
@@ -533,8 +533,7 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
         {
             file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             return file && file->isVisible();
-        },
-        10000));
+        }));
     QAction* open = nullptr;
     for (QAction* action : file->actions())
     {
@@ -546,7 +545,7 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
     {
         QAction* before = file->activeAction();
         ASSERT_TRUE(WindowManager::Key(QStringLiteral("Down")));
-        ASSERT_TRUE(WaitFor([&] { return file->activeAction() != before; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return file->activeAction() != before; }));
     }
     ASSERT_EQ(file->activeAction(), open);
     // The dialogs run loops of their own: what is typed into them runs from there.
@@ -561,8 +560,7 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
     fileDialog.Start();
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
     ASSERT_TRUE(WaitFor(
-        [&] { return fileDialog.Finished() && m_app->GetContext()->GetCurrentNewsletter() != nullptr; },
-        30000));
+        [&] { return fileDialog.Finished() && m_app->GetContext()->GetCurrentNewsletter() != nullptr; }));
 
     // Edit Layout from the toolbar.
     CWndLayout& layout = m_window->GetNewsletterView().GetLayout();
@@ -570,23 +568,22 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
     CIEBrowser& page = layout.GetBrowser();
     PaneKeysTo(toolbar, true);
     PressByKeys(toolbar, ID_LAYOUT_EDIT, QStringLiteral("Right"));
-    ASSERT_TRUE(WaitFor([&] { return layout.IsEditing(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return layout.IsEditing(); }));
 
     // The last line selected in the page, and Bold pressed on the toolbar.
     PaneKeysTo(page, true);
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+End")));
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Home")));
-    ASSERT_TRUE(WaitFor([&] { return Selection() == QLatin1String("Text"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Selection() == QLatin1String("Text"); }));
     PaneKeysTo(toolbar, false);
     PressByKeys(toolbar, ID_BOLD, QStringLiteral("Left"));
     const QRegularExpression bold(QStringLiteral("<(b|strong)>Text</\\1>"));
-    ASSERT_TRUE(WaitFor([&] { return PageBody(page).contains(bold); }, 10000))
-        << PageBody(page).toStdString();
+    ASSERT_TRUE(WaitFor([&] { return PageBody(page).contains(bold); })) << PageBody(page).toStdString();
 
     // A table after the text: the caret to the end of the line, then Insert Table and its OK.
     PaneKeysTo(page, true);
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
-    ASSERT_TRUE(WaitFor([&] { return Selection().isEmpty(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Selection().isEmpty(); }));
     PaneKeysTo(toolbar, false);
     DialogTest::ModalScript tableDialog;
     tableDialog.Then([](QWidget*) { return true; },
@@ -597,19 +594,19 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
                      });
     tableDialog.Start();
     PressByKeys(toolbar, ID_INSERT_TABLE, QStringLiteral("Right"));
-    ASSERT_TRUE(WaitFor([&] { return tableDialog.Finished() && !QApplication::activeModalWidget(); }, 30000));
-    ASSERT_TRUE(WaitFor([&] { return PageBody(page).contains(QLatin1String("<table")); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return tableDialog.Finished() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(WaitFor([&] { return PageBody(page).contains(QLatin1String("<table")); }));
 
     // Save on the toolbar, then the file with Ctrl+S.
-    ASSERT_TRUE(WaitFor([&] { return Holds(toolbar, QApplication::focusWidget()); }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return Holds(toolbar, QApplication::focusWidget()); }))
         << "the focus back on the toolbar after the dialog";
     PressByKeys(toolbar, ID_LAYOUT_SAVE, QStringLiteral("Left"));
-    ASSERT_TRUE(WaitFor([&] { return !layout.IsEditing(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !layout.IsEditing(); }));
     EXPECT_TRUE(Holds(toolbar, QApplication::focusWidget()))
         << "Space on Save leaves the focus on the toolbar";
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+s")));
     ndb::CNdbNewsletter* newsletter = m_app->GetContext()->GetCurrentNewsletter();
-    ASSERT_TRUE(WaitFor([&] { return !newsletter->IsModified(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !newsletter->IsModified(); }));
     const QString saved = newsletter->Layout().GetString(ndb::LayoutHtml);
     EXPECT_TRUE(saved.contains(bold) && saved.contains(QLatin1String("<table"))) << saved.toStdString();
 
@@ -623,8 +620,8 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
             auto* summary = dialog->findChild<QWebEngineView*>();
             auto* browser = dynamic_cast<CIEBrowser*>(CWnd::FromHandle(summary));
             ASSERT_NE(browser, nullptr);
-            ASSERT_TRUE(WaitFor(
-                [&] { return PageBody(*browser).contains(QLatin1String("news@example.org")); }, 30000))
+            ASSERT_TRUE(
+                WaitFor([&] { return PageBody(*browser).contains(QLatin1String("news@example.org")); }))
                 << "the summary page loaded";
             for (int step = 0; step < 20 && !summary->isAncestorOf(QApplication::focusWidget()) &&
                                QApplication::focusWidget() != summary;
@@ -635,7 +632,7 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
         });
     sendDialog.Start();
     PressByKeys(toolbar, ID_SEND, QStringLiteral("Right"));
-    EXPECT_TRUE(WaitFor([&] { return sendDialog.Finished() && !QApplication::activeModalWidget(); }, 60000))
+    EXPECT_TRUE(WaitFor([&] { return sendDialog.Finished() && !QApplication::activeModalWidget(); }))
         << "the Send dialog with its summary, closed by Escape";
 }
 
@@ -766,10 +763,10 @@ TEST_F(KeyboardOnly, RightGoesAlongTheEditToolbarThroughItsBoxesAndRoundItsEnds)
         KeyMovingFocus(QStringLiteral("Right"));
     ASSERT_EQ(QApplication::focusWidget(), size);
     ASSERT_TRUE(WindowManager::Type(QStringLiteral("14")));
-    ASSERT_TRUE(WaitFor([&] { return size->currentText() == QLatin1String("14"); }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return size->currentText() == QLatin1String("14"); }))
         << size->currentText().toStdString();
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("Left")));
-    EXPECT_TRUE(WaitFor([&] { return size->lineEdit()->cursorPosition() == 1; }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return size->lineEdit()->cursorPosition() == 1; }))
         << "Left moves the caret in the text typed";
     EXPECT_EQ(QApplication::focusWidget(), size);
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
@@ -812,11 +809,11 @@ TEST_F(KeyboardOnly, MenuKeysInThePanesListOpenTheRightClicksMenu)
     const QStringList rightClick =
         menuOpenedBy([&] { return WindowManager::Click(tree.GetSafeHwnd(), onRow, 3); });
     ASSERT_GT(rightClick.size(), 1) << "a right click on the row opens its menu";
-    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == tree.GetSafeHwnd(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == tree.GetSafeHwnd(); }));
     for (const QString key : {QStringLiteral("Menu"), QStringLiteral("shift+F10")})
     {
         EXPECT_EQ(menuOpenedBy([&] { return WindowManager::Key(key); }), rightClick) << key.toStdString();
-        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == tree.GetSafeHwnd(); }, 10000))
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == tree.GetSafeHwnd(); }))
             << "Escape gives the focus back to the list after " << key.toStdString();
     }
 }

@@ -41,7 +41,7 @@ protected:
         }
         CWndLayout& layout = window.GetNewsletterView().GetLayout();
         layout.Refresh();
-        EXPECT_TRUE(WaitFor([&] { return PageBody(layout.GetBrowser()).contains("Mirror"); }, 30000));
+        EXPECT_TRUE(WaitFor([&] { return PageBody(layout.GetBrowser()).contains("Mirror"); }));
         return layout;
     }
     QString StoredLayout() const
@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(ClickAtStartOfFirstParagraph(layout.GetBrowser()));
         QTest::keyClick(PageMouse::InputWidget(view), Qt::Key_End);
         QTest::keyClicks(PageMouse::InputWidget(view), text);
-        EXPECT_TRUE(WaitFor([&] { return PageBody(layout.GetBrowser()).contains(text + "</p>"); }, 10000))
+        EXPECT_TRUE(WaitFor([&] { return PageBody(layout.GetBrowser()).contains(text + "</p>"); }))
             << PageBody(layout.GetBrowser()).toStdString();
     }
 
@@ -116,7 +116,7 @@ TEST_F(LayoutEditor, EditAndSaveLayoutStoresTheBodyWithoutTheServersAddress)
     EXPECT_EQ(layout.GetToolbar().m_currentSet, 1);
     EXPECT_GT(layout.GetToolbar().CalcHeight(), viewHeight) << "the edit set has a second row";
     TypeInFirstParagraph(layout, "!");
-    EXPECT_TRUE(WaitFor([&] { return window.GetWindowText().startsWith("June.kvnl*"); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return window.GetWindowText().startsWith("June.kvnl*"); }));
     EXPECT_TRUE(FindMenuItem(window, "&Edit", "&Undo\tCtrl+Z").enabled);
 
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Newsletter", "&Email", "&Save"}));
@@ -131,7 +131,7 @@ TEST_F(LayoutEditor, EditAndSaveLayoutStoresTheBodyWithoutTheServersAddress)
     ASSERT_TRUE(layout.IsEditing());
     TypeInFirstParagraph(layout, "?");
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Undo\tCtrl+Z"}));
-    EXPECT_TRUE(WaitFor([&] { return !PageBody(layout.GetBrowser()).contains("?"); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !PageBody(layout.GetBrowser()).contains("?"); }));
     window.SendMessage(WM_COMMAND, ID_LAYOUT_SAVE);
     EXPECT_EQ(StoredLayout(), first);
 
@@ -156,7 +156,7 @@ TEST_F(LayoutEditor, SaveAsEndsTheEditingAndTheCopyHoldsTheEditedBody)
         answers.File(copy);
         answers.Box("No").Start(); // the original keeps its file as it was
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
     }
     EXPECT_FALSE(layout.IsEditing());
     ndb::CNdbNewsletter saved;
@@ -214,7 +214,7 @@ TEST_F(LayoutEditor, CancelLayoutKeepsTheMarkOfOtherChanges)
         window.SendMessage(WM_COMMAND, ID_LAYOUT_EDIT);
         ASSERT_TRUE(layout.IsEditing());
         TypeInFirstParagraph(layout, "!");
-        EXPECT_TRUE(WaitFor([&] { return Modified(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return Modified(); }));
         if (!changedBeforeEditing)
             window.SendMessage(WM_COMMAND, ID_CURBASE_CHANGED);
         {
@@ -243,7 +243,7 @@ TEST_F(LayoutEditor, ClosingWhileEditingSavesTheEditsAndLeavesEditMode)
     window.SendMessage(WM_COMMAND, ID_LAYOUT_EDIT);
     ASSERT_TRUE(layout.IsEditing());
     TypeInFirstParagraph(layout, "!");
-    EXPECT_TRUE(WaitFor([&] { return Modified(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return Modified(); }));
     {
         ModalScript answers;
         answers.Box("Yes").Start();
@@ -276,9 +276,8 @@ TEST_F(LayoutEditor, EditModeWithoutAChangeLeavesTheDocumentUnmarked)
         auto* view = qobject_cast<QWebEngineView*>(layout.GetBrowser().GetSafeHwnd());
         QTest::keyClick(PageMouse::InputWidget(view), Qt::Key_Home);
         QTest::keyClick(PageMouse::InputWidget(view), Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
-        EXPECT_TRUE(
-            WaitFor([&] { return RunInPage(layout.GetBrowser(), "String(getSelection())").toString() != ""; },
-                    10000));
+        EXPECT_TRUE(WaitFor(
+            [&] { return RunInPage(layout.GetBrowser(), "String(getSelection())").toString() != ""; }));
     };
     moveAbout();
     EXPECT_FALSE(Modified());
@@ -363,8 +362,8 @@ TEST_F(LayoutEditor, AHostileLayoutRunsNothingAndReachesNobody)
     CWndLayout& layout = window.GetNewsletterView().GetLayout();
     CIEBrowser& browser = layout.GetBrowser();
     layout.Refresh();
-    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Harbour news"); }, 30000));
-    ASSERT_TRUE(WaitFor([&] { return !listener.Lines().isEmpty(); }, 20000)) << "the picture loads";
+    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Harbour news"); }));
+    ASSERT_TRUE(WaitFor([&] { return !listener.Lines().isEmpty(); })) << "the picture loads";
     AwaitPageReports(browser);
 
     // The embedded page's link, clicked: the file is handed out as a download that nobody takes,
@@ -386,27 +385,27 @@ TEST_F(LayoutEditor, AHostileLayoutRunsNothingAndReachesNobody)
         AwaitPageReports(browser);
     };
     click(QStringLiteral("file"));
-    EXPECT_TRUE(WaitFor([&] { return PageBody(browser).contains("Harbour news"); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return PageBody(browser).contains("Harbour news"); }));
     EXPECT_FALSE(PageBody(browser).contains("Embedded"));
     click(QStringLiteral("out"));
-    ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.org/news")});
     click(QStringLiteral("script"));
 
     // Edit Layout by its toolbar button, then typing, bold, undo and a table in the same page.
     ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_LAYOUT_EDIT));
-    ASSERT_TRUE(WaitFor([&] { return layout.IsEditing(); }, 10000));
-    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Harbour news"); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return layout.IsEditing(); }));
+    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Harbour news"); }));
     ChangeSelection(browser, QStringLiteral("getSelection().collapse(document.getElementById('news'), 1)"));
     RunInPage(browser, QStringLiteral("document.body.focus()"));
     QWidget* page = view->focusProxy() ? view->focusProxy() : view;
     QTest::keyClicks(page, QStringLiteral(" today"));
-    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Harbour news today"); }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Harbour news today"); }))
         << PageBody(browser).toStdString();
     ChangeSelection(browser,
                     QStringLiteral("getSelection().selectAllChildren(document.getElementById('news'))"));
     ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_BOLD));
-    EXPECT_TRUE(WaitFor([&] { return PageBody(browser).contains("<b>Harbour news today</b>"); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return PageBody(browser).contains("<b>Harbour news today</b>"); }));
     EXPECT_EQ(browser.ExecCommand(IDM_UNDO, OLECMDEXECOPT_DODEFAULT), S_OK);
     EXPECT_FALSE(PageBody(browser).contains("<b>Harbour"));
     ChangeSelection(browser, QStringLiteral("getSelection().collapse(document.getElementById('news'), 1)"));

@@ -59,8 +59,7 @@ protected:
                                           "document.getSelection().anchorNode)")
                                .arg(selector))
                     .toBool();
-            },
-            10000))
+            }))
             << "the caret in " << selector.toStdString();
     }
 
@@ -104,7 +103,7 @@ TEST_F(LayoutKeys, FirstSaveAfterOneKeyStoresOnlyThatKey)
     ClickInto(QStringLiteral("p.typed"));
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
     ASSERT_TRUE(WindowManager::Type(QStringLiteral("X")));
-    ASSERT_TRUE(WaitFor([&] { return Body().contains(QLatin1String("Hello worldX")); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Body().contains(QLatin1String("Hello worldX")); }));
     QString stored;
     SaveOnX(Document("Keys.kvnl"), stored);
     QString expected = original;
@@ -140,13 +139,12 @@ TEST_F(LayoutKeys, BorderWidthWithoutAColourDrawsALine)
     const QString border = QStringLiteral(
         "(function () { const s = getComputedStyle(document.querySelector('td.one'));"
         " return [s.borderBottomStyle, s.borderBottomWidth, s.borderBottomColor].join(' '); })()");
-    EXPECT_TRUE(
-        WaitFor([&] { return Run(border).toString() == QLatin1String("solid 1px rgb(0, 0, 0)"); }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return Run(border).toString() == QLatin1String("solid 1px rgb(0, 0, 0)"); }))
         << Run(border).toString().toStdString();
 
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Edit", "&Newsletter", "&Email", "&Save"}));
     ASSERT_FALSE(m_layout->IsEditing());
-    ASSERT_TRUE(WaitFor([&] { return Body().contains(QLatin1String("Basic")); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return Body().contains(QLatin1String("Basic")); }));
     EXPECT_EQ(Run(border).toString(), QStringLiteral("solid 1px rgb(0, 0, 0)")) << "in the saved page";
     // The line under the first cell, as the screen shows the window.
     const QVariantList edge = Run(QStringLiteral("(function () { const r = document.querySelector('td.one')"
@@ -192,8 +190,7 @@ TEST_F(LayoutKeys, MenuKeysInACellReachTableProperties)
                           reached = true;
                           QPointer<QWidget> shownDialog = dialog;
                           EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
-                          EXPECT_TRUE(
-                              WaitFor([&] { return !shownDialog || !shownDialog->isVisible(); }, 10000));
+                          EXPECT_TRUE(WaitFor([&] { return !shownDialog || !shownDialog->isVisible(); }));
                       });
     script.Start();
     const QStringList chosenFrom = MenuOpenedBy(
@@ -207,7 +204,7 @@ TEST_F(LayoutKeys, MenuKeysInACellReachTableProperties)
             {
                 QAction* before = menu->activeAction();
                 ASSERT_TRUE(WindowManager::Key(QStringLiteral("Down")));
-                ASSERT_TRUE(WaitFor([&] { return menu->activeAction() != before; }, 5000));
+                ASSERT_TRUE(WaitFor([&] { return menu->activeAction() != before; }));
             }
             EXPECT_TRUE(WindowManager::Key(QStringLiteral("Return")));
         });

@@ -64,7 +64,7 @@ protected:
         window.MoveWindow(0, 0, 1024, 700);
         EXPECT_TRUE(window.OpenNewsletter(Document("June.kvnl")));
         CWndLayout& layout = window.GetNewsletterView().GetLayout();
-        EXPECT_TRUE(WaitFor([&] { return PageBody(layout.GetBrowser()).contains("Goodbye"); }, 30000));
+        EXPECT_TRUE(WaitFor([&] { return PageBody(layout.GetBrowser()).contains("Goodbye"); }));
         return layout;
     }
 
@@ -178,8 +178,7 @@ TEST_F(LayoutMenus, PicturesOfTheViewAndTheEditor)
                                           ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                                           .toImage();
                                   return DarkPixels(picture, items) > 200;
-                              },
-                              30000))
+                              }))
                               << "the menu never showed its items";
                           picture.save(QStringLiteral(KV_ARTIFACT_DIR "/layout-context-menu.png"));
                       });

@@ -55,8 +55,7 @@ QWidget* OpenForEditing(CMainWnd& window, const QString& path, const QString& sh
     window.MoveWindow(0, 0, 1000, 700);
     CWndLayout& layout = window.GetNewsletterView().GetLayout();
     CIEBrowser& browser = layout.GetBrowser();
-    if (!window.OpenNewsletter(path) ||
-        !WaitFor([&] { return PageBody(browser).contains(shownText); }, 30000))
+    if (!window.OpenNewsletter(path) || !WaitFor([&] { return PageBody(browser).contains(shownText); }))
         return nullptr;
     PressKey(window, Qt::Key_E, Qt::ControlModifier);
     QWidget* page = browser.GetSafeHwnd()->focusProxy();
@@ -70,8 +69,7 @@ QWidget* OpenForEditing(CMainWnd& window, const QString& path, const QString& sh
             return RunInPage(browser,
                              QStringLiteral("document.hasFocus() && document.body.isContentEditable"))
                 .toBool();
-        },
-        10000);
+        });
     return ready ? page : nullptr;
 }
 
@@ -124,7 +122,7 @@ TEST_F(LayoutSession, LayoutSessionFromEditToTheSavedFile)
     // Typed text, then bold and a fixed text colour on it.
     SelectText(browser, "Hello", "collapseToEnd");
     QTest::keyClicks(page, " world");
-    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Hello world"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Hello world"); }));
     SelectText(browser, "world");
     PressKey(window, Qt::Key_B, Qt::ControlModifier);
     layout.GetToolbar().GetTextColorButton()->m_swatchColor = 0x0000C0; // red 0xC0
@@ -143,21 +141,20 @@ TEST_F(LayoutSession, LayoutSessionFromEditToTheSavedFile)
     ASSERT_TRUE(ChooseMenuItem(window, {"&Insert", "Table..."}));
     SelectText(browser, "Hello", "collapseToStart");
     ASSERT_TRUE(ChooseMenuItem(window, {"&Insert", "&Field", "First Name"}));
-    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("fc_130"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("fc_130"); }));
     EXPECT_EQ(PageUndoTitles(browser),
               (QStringList{"Insert Html", "Insert Table", "Font Size", "Text Color", "Bold", "Typing"}));
 
     // Undo and redo go unit by unit, from the Edit menu.
     const QString edited = PageBody(browser);
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Undo\tCtrl+Z"}));
-    EXPECT_TRUE(WaitFor([&] { return !PageBody(browser).contains("fc_130"); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !PageBody(browser).contains("fc_130"); }));
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Undo\tCtrl+Z"}));
-    EXPECT_TRUE(WaitFor([&] { return !PageBody(browser).contains("<table"); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !PageBody(browser).contains("<table"); }));
     EXPECT_EQ(PageUndoTitles(browser), (QStringList{"Font Size", "Text Color", "Bold", "Typing"}));
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Redo\tCtrl+Y"}));
     ASSERT_TRUE(ChooseMenuItem(window, {"&Edit", "&Redo\tCtrl+Y"}));
-    EXPECT_TRUE(WaitFor([&] { return PageBody(browser) == edited; }, 10000))
-        << PageBody(browser).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return PageBody(browser) == edited; })) << PageBody(browser).toStdString();
     EXPECT_EQ(PageUndoTitles(browser).value(0), "Insert Html");
 
     // The keys inside the page go one unit each way too: the page hears them as well as the
@@ -168,26 +165,25 @@ TEST_F(LayoutSession, LayoutSessionFromEditToTheSavedFile)
     // program's event queue.
     const auto stepsLeave = [&](const QStringList& titles)
     {
-        EXPECT_TRUE(WaitFor([&] { return PageUndoTitles(browser) == titles; }, 10000))
+        EXPECT_TRUE(WaitFor([&] { return PageUndoTitles(browser) == titles; }))
             << PageUndoTitles(browser).join(", ").toStdString();
         AwaitQueuedEvents();
         EXPECT_EQ(PageUndoTitles(browser), titles);
     };
     PressKey(window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(WaitFor([&] { return !PageBody(browser).contains("fc_130"); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !PageBody(browser).contains("fc_130"); }));
     stepsLeave(all.mid(1));
     PressKey(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(WaitFor([&] { return PageBody(browser) == edited; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return PageBody(browser) == edited; }));
     stepsLeave(all);
     PressKey(window, Qt::Key_Z, Qt::ControlModifier);
     PressKey(window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(WaitFor([&] { return !PageBody(browser).contains("<table"); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !PageBody(browser).contains("<table"); }));
     stepsLeave(all.mid(2));
     PressKey(window, Qt::Key_Y, Qt::ControlModifier);
     stepsLeave(all.mid(1));
     PressKey(window, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_TRUE(WaitFor([&] { return PageBody(browser) == edited; }, 10000))
-        << PageBody(browser).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return PageBody(browser) == edited; })) << PageBody(browser).toStdString();
     EXPECT_EQ(PageUndoTitles(browser), all);
 
     // Save ends the editing and keeps the edits; the second Save writes the file.
@@ -217,15 +213,15 @@ TEST_F(LayoutSession, NewTableTakesTypingCellByCell)
     SelectText(browser, "Harbour", "collapseToEnd");
     const auto confirm = ConfirmInsertTable(QStringLiteral("3"));
     ASSERT_TRUE(ChooseMenuItem(window, {"&Insert", "Table..."}));
-    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("<table"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("<table"); }));
     // The window manager activates the main window again once the dialog is gone; the focus is
     // back in the page.
     window.GetSafeHwnd()->activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == page; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == page; }));
     QTest::keyClicks(page, "Ferry");
     QTest::keyClick(page, Qt::Key_Tab);
     QTest::keyClicks(page, "Quay");
-    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Quay"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Quay"); }));
     const QVariantList third =
         RunInPage(browser, QStringLiteral("(function () { const r = document.querySelectorAll('td')[2]"
                                           ".getBoundingClientRect(); return [r.left + r.width / 2,"
@@ -235,7 +231,7 @@ TEST_F(LayoutSession, NewTableTakesTypingCellByCell)
     QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier,
                       QPoint(int(third[0].toDouble()), int(third[1].toDouble())));
     QTest::keyClicks(page, "Pier");
-    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Pier"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Pier"); }));
 
     PressKey(window, Qt::Key_S, Qt::ControlModifier);
     PressKey(window, Qt::Key_S, Qt::ControlModifier);
@@ -265,7 +261,7 @@ TEST_F(LayoutSession, TextStyleAndAlignmentCommands)
     ASSERT_TRUE(window.OpenNewsletter(Document("June.kvnl")));
     CWndLayout& layout = window.GetNewsletterView().GetLayout();
     CIEBrowser& browser = layout.GetBrowser();
-    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Plain"); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("Plain"); }));
     window.SendMessage(WM_COMMAND, ID_LAYOUT_EDIT);
     ASSERT_TRUE(layout.IsEditing());
     browser.GetSafeHwnd()->focusProxy()->setFocus();
@@ -273,7 +269,7 @@ TEST_F(LayoutSession, TextStyleAndAlignmentCommands)
 
     SelectText(browser, "Plain");
     PressKey(window, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("class=\"h2\""); }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("class=\"h2\""); }))
         << PageBody(browser).toStdString();
     const QString styled = PageBody(browser);
     EXPECT_TRUE(styled.contains("<h1>Pasted</h1><p class=\"h2\">Plain text</p>" + table))
@@ -282,10 +278,10 @@ TEST_F(LayoutSession, TextStyleAndAlignmentCommands)
 
     SelectText(browser, "Plain");
     ASSERT_TRUE(ChooseMenuItem(window, {"F&ormat", "Paragraph", "Align Center"}));
-    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("text-align: center"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return PageBody(browser).contains("text-align: center"); }));
     SelectText(browser, "Plain");
     ASSERT_TRUE(ChooseMenuItem(window, {"F&ormat", "Paragraph", "Align Center"}));
-    EXPECT_TRUE(WaitFor([&] { return !PageBody(browser).contains("text-align"); }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return !PageBody(browser).contains("text-align"); }))
         << PageBody(browser).toStdString();
     EXPECT_TRUE(PageBody(browser).contains("<h1>Pasted</h1><p class=\"h2\">Plain text</p>" + table))
         << PageBody(browser).toStdString();

@@ -270,10 +270,9 @@ bool ActivateOnX(QWidget* window)
                     id = shown.id;
             }
             return !id.isEmpty();
-        },
-        10000);
+        });
     return managed && WindowManager::Activate(id) &&
-           WaitInEventLoop([&] { return window->isActiveWindow(); }, 10000);
+           WaitInEventLoop([&] { return window->isActiveWindow(); });
 }
 
 // The X mouse clicks the middle of the widget.
@@ -292,11 +291,11 @@ bool ClickButtonOnX(QWidget* window, const QString& caption)
 void TypeOverOnX(QWidget* field, const QString& text)
 {
     ASSERT_TRUE(ClickOnX(field));
-    ASSERT_TRUE(Eventually([&] { return field->hasFocus(); }, 10000, "the field's focus"));
+    ASSERT_TRUE(Eventually([&] { return field->hasFocus(); }, "the field's focus"));
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+a")));
     ASSERT_TRUE(WindowManager::Type(text));
     auto* edit = qobject_cast<QLineEdit*>(field);
-    ASSERT_TRUE(Eventually([&] { return edit && edit->text() == text; }, 10000, "the typed text"));
+    ASSERT_TRUE(Eventually([&] { return edit && edit->text() == text; }, "the typed text"));
 }
 
 // The Create dialog's Web Page tab by the X mouse, the address typed and loaded, the name typed,
@@ -310,13 +309,13 @@ void CreateFromThePageOnX(CDlgNewsletterCreate& dialog, const QString& address, 
         if (tabs.GetTab(i)->commandId == CDlgNewsletterCreate::WebPageCommand)
             ASSERT_TRUE(WindowManager::Click(tabs.GetSafeHwnd(), tabs.GetTab(i)->rect.ToQRect().center()));
     }
-    ASSERT_TRUE(Eventually([&] { return dialog.m_webPageMode; }, 10000, "the web page tab"));
+    ASSERT_TRUE(Eventually([&] { return dialog.m_webPageMode; }, "the web page tab"));
     TypeOverOnX(dialog.GetDlgItem(IDC_ADDRESS)->GetSafeHwnd(), address);
     ASSERT_TRUE(ClickOnX(dialog.GetDlgItem(IDC_LOAD)->GetSafeHwnd()));
-    ASSERT_TRUE(Eventually([&] { return dialog.m_webAddress == address; }, 30000, "the page loaded"));
+    ASSERT_TRUE(Eventually([&] { return dialog.m_webAddress == address; }, "the page loaded"));
     TypeOverOnX(dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd(), name);
     CWnd* create = dialog.GetDlgItem(IDOK);
-    ASSERT_TRUE(Eventually([&] { return create->IsWindowEnabled(); }, 30000, "Create enabled"));
+    ASSERT_TRUE(Eventually([&] { return create->IsWindowEnabled(); }, "Create enabled"));
     ASSERT_TRUE(ClickOnX(create->GetSafeHwnd()));
 }
 
@@ -331,7 +330,7 @@ void ChooseByKeys(const QString& menu, const QString& item)
             auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             return popup && popup->isVisible();
         },
-        10000, "the menu"));
+        "the menu"));
     ASSERT_TRUE(WindowManager::Key(item));
 }
 
@@ -366,7 +365,7 @@ QString AwaitTheEndOfTheSend(QWidget* window)
             return !stopped.isEmpty() || !shown || !shown->isVisible() ||
                    status->GetCurrentLine() == QLatin1String("Finished...");
         },
-        60000, "the end of the send"));
+        "the end of the send"));
     return stopped;
 }
 
@@ -426,7 +425,7 @@ protected:
                 }
                 return !received.isEmpty();
             },
-            30000, "the relay's message"));
+            "the relay's message"));
         return received;
     }
 
@@ -478,7 +477,7 @@ protected:
                   });
         script.Start();
         EXPECT_TRUE(ChooseMenuItem(window, {QStringLiteral("&Tools"), QStringLiteral("&Test Send...")}));
-        EXPECT_TRUE(Eventually([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 60000,
+        EXPECT_TRUE(Eventually([&] { return script.Finished() && !QApplication::activeModalWidget(); },
                                "the test send's dialogs"));
         return stopped.isEmpty() ? NewMessage(before) : QByteArray();
     }
@@ -626,7 +625,7 @@ TEST_F(ImportedLook, TwoColumnMailImportedAndTestSentOnXStandsInTwoColumns)
             EXPECT_TRUE(ClickButtonOnX(box.GetSafeHwnd(), QStringLiteral("OK")));
         });
     ChooseByKeys(QStringLiteral("f"), QStringLiteral("c"));
-    ASSERT_TRUE(Eventually([&] { return IsOpen(Market.name) && !QApplication::activeModalWidget(); }, 120000,
+    ASSERT_TRUE(Eventually([&] { return IsOpen(Market.name) && !QApplication::activeModalWidget(); },
                            "the newsletter"));
     EXPECT_TRUE(note.startsWith(QStringLiteral("Note!"))) << note.toStdString();
     CIEBrowser& browser = window.GetNewsletterView().GetLayout().GetBrowser();
@@ -680,8 +679,8 @@ TEST_F(ImportedLook, TwoColumnMailImportedAndTestSentOnXStandsInTwoColumns)
             ended = true;
         });
     ChooseByKeys(QStringLiteral("t"), QStringLiteral("t"));
-    ASSERT_TRUE(Eventually([&] { return ended && !QApplication::activeModalWidget(); }, 120000,
-                           "the test send's dialogs"));
+    ASSERT_TRUE(
+        Eventually([&] { return ended && !QApplication::activeModalWidget(); }, "the test send's dialogs"));
     ASSERT_TRUE(stopped.isEmpty()) << "the send stopped: " << stopped.toStdString();
     const QByteArray message = NewMessage(before);
 

@@ -100,7 +100,7 @@ bool ClickWithScript(UINT command, ModalScript& script)
     script.Start();
     if (!ToolbarMouse::ClickCommand(command))
         return false;
-    return WaitFor([&] { return script.Finished(); }, 60000);
+    return WaitFor([&] { return script.Finished(); });
 }
 
 class MainRoad : public InstalledLibraryProgram
@@ -129,7 +129,7 @@ protected:
             {
                 Shown(dialog.GetSafeHwnd());
                 ASSERT_TRUE(ClickElement(dialog.GetGalleryBrowser(), "fileid0_imgdiv"));
-                ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
+                ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }));
                 auto* name = dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd();
                 DialogTest::TypeOver(name, QStringLiteral("Harbour News"));
                 ShellTest::ClickButton(dialog, IDOK);
@@ -151,7 +151,7 @@ protected:
 
     void WaitForBody(const QString& part)
     {
-        EXPECT_TRUE(WaitInEventLoop([&] { return PageBody(Browser()).contains(part); }, 10000))
+        EXPECT_TRUE(WaitInEventLoop([&] { return PageBody(Browser()).contains(part); }))
             << part.toStdString() << "\n"
             << PageBody(Browser()).toStdString();
     }
@@ -161,8 +161,7 @@ protected:
     void WaitForTypingInThePage()
     {
         ASSERT_TRUE(WaitInEventLoop(
-            [&] { return QApplication::focusWidget() == PageWidget(Browser()) && PageHasFocus(Browser()); },
-            10000));
+            [&] { return QApplication::focusWidget() == PageWidget(Browser()) && PageHasFocus(Browser()); }));
     }
 
     void SetUpEmailSettings()
@@ -224,8 +223,8 @@ protected:
                   [this](QWidget* w)
                   {
                       auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
-                      EXPECT_TRUE(WaitFor(
-                          [&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 30000));
+                      EXPECT_TRUE(
+                          WaitFor([&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }));
                       Shown(w);
                       DialogTest::ClickButton(w, QStringLiteral("Close"));
                   });
@@ -248,7 +247,7 @@ protected:
                 frame = window->frameGeometry();
                 return frame != window->geometry() && area.contains(frame);
             },
-            10000, window->windowTitle().toStdString() + " framed within the screen"))
+            window->windowTitle().toStdString() + " framed within the screen"))
             << "frame " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
         const qreal ratio = screen->devicePixelRatio();
         const QRect device(frame.topLeft() * ratio, frame.size() * ratio);
@@ -289,7 +288,7 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
 
     // Edit Layout, then a sentence typed at the end of the introduction.
     ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_LAYOUT_EDIT));
-    ASSERT_TRUE(WaitFor([&] { return Layout().IsEditing(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Layout().IsEditing(); }));
     ClickBehind(QStringLiteral("weeks ahead."));
     WaitForTypingInThePage();
     QWidget* page = PageWidget(Browser());
@@ -299,7 +298,7 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
 
     // Its last word selected with the keys, then the B button.
     QTest::keyClick(page, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(WaitInEventLoop([&] { return SelectedText(Browser()) == BoldWord; }, 10000));
+    ASSERT_TRUE(WaitInEventLoop([&] { return SelectedText(Browser()) == BoldWord; }));
     ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_BOLD));
     WaitForBody(QStringLiteral("<b>%1</b>").arg(BoldWord));
 
@@ -307,7 +306,7 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
     const QRect word = TextRect(Browser(), ColouredWord);
     ASSERT_FALSE(word.isEmpty());
     SystemDoubleClick(page, word.center());
-    ASSERT_TRUE(WaitInEventLoop([&] { return SelectedText(Browser()).trimmed() == ColouredWord; }, 10000))
+    ASSERT_TRUE(WaitInEventLoop([&] { return SelectedText(Browser()).trimmed() == ColouredWord; }))
         << SelectedText(Browser()).toStdString();
     ModalScript picker;
     picker.Then([](QWidget* w) { return Is<CDlgFastColorPicker>(w); }, [](QWidget* w)
@@ -333,15 +332,15 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
     WaitForBody(QStringLiteral(">Quay<"));
 
     ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_LAYOUT_SAVE));
-    ASSERT_TRUE(WaitFor([&] { return !Layout().IsEditing(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !Layout().IsEditing(); }));
 
     // One recipient, typed into the Add dialog of the recipients page.
     ClickTab(m_window->GetNewsletterView().GetTabStrip(), ID_VIEW_SUBSCRIBERS);
-    ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 2; }));
     AddRecipient();
 
     ClickTab(m_window->GetNewsletterView().GetTabStrip(), ID_VIEW_EMAIL);
-    ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 1; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 1; }));
     SetUpEmailSettings();
 
     Send();
@@ -376,13 +375,13 @@ TEST_F(MainRoad, EveryWindowOfTheRoadOpensWithinTheScreenWithItsFrame)
     CreateFromTheGallery();
 
     ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_LAYOUT_EDIT));
-    ASSERT_TRUE(WaitFor([&] { return Layout().IsEditing(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Layout().IsEditing(); }));
     // On a small screen the word may lie below the part of the page that shows.
     RunInPage(Browser(), QStringLiteral("window.scrollTo(0, 0)"), QWebEngineScript::ApplicationWorld);
     const QRect word = TextRect(Browser(), QStringLiteral("busy"));
     ASSERT_FALSE(word.isEmpty());
     SystemDoubleClick(PageWidget(Browser()), word.center());
-    ASSERT_TRUE(WaitInEventLoop([&] { return !SelectedText(Browser()).trimmed().isEmpty(); }, 10000));
+    ASSERT_TRUE(WaitInEventLoop([&] { return !SelectedText(Browser()).trimmed().isEmpty(); }));
     ModalScript link;
     link.ThenTitled(QStringLiteral("Link Properties"),
                     [this](QWidget* w)
@@ -392,13 +391,13 @@ TEST_F(MainRoad, EveryWindowOfTheRoadOpensWithinTheScreenWithItsFrame)
                     });
     ASSERT_TRUE(ClickWithScript(ID_INSERT_LINK, link));
     ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_LAYOUT_SAVE));
-    ASSERT_TRUE(WaitFor([&] { return !Layout().IsEditing(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !Layout().IsEditing(); }));
 
     ClickTab(m_window->GetNewsletterView().GetTabStrip(), ID_VIEW_SUBSCRIBERS);
-    ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 2; }));
     AddRecipient();
     ClickTab(m_window->GetNewsletterView().GetTabStrip(), ID_VIEW_EMAIL);
-    ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 1; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return m_window->GetNewsletterView().GetVisiblePage() == 1; }));
     SetUpEmailSettings();
     Send();
 

@@ -246,8 +246,7 @@ TEST_F(MainWindow, TheToolsMenuRunsItsDialogsAndAnUpdateMayEndTheProgram)
     EXPECT_TRUE(window.IsWindow()) << "an update that needs no end keeps the program";
     endProgram = true;
     ASSERT_TRUE(ChooseMenuItem(window, {"&Tools", "Check for &Updates"}));
-    EXPECT_TRUE(WaitFor([&] { return !m_app->GetMainWnd()->IsWindow(); }, 5000))
-        << "the update ends the program";
+    EXPECT_TRUE(WaitFor([&] { return !m_app->GetMainWnd()->IsWindow(); })) << "the update ends the program";
     const std::vector<CWnd*> manual(2, &window);
     EXPECT_EQ(updates, manual) << "a manual check with the main window as parent";
 }
@@ -360,7 +359,7 @@ TEST_F(MainWindow, HelpOpensOnF1AndJoinsTheCommandRouteWhileItIsOpen)
 
     // Closing it destroys only the window; the next request makes a new one.
     help->SendMessage(WM_CLOSE);
-    ASSERT_TRUE(WaitFor([&] { return !help->IsWindow(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !help->IsWindow(); }));
     EXPECT_EQ(Update(window, ID_HELP_BACK).enabled, std::nullopt);
     ASSERT_TRUE(ChooseMenuItem(window, {"&Help", "View Tutorial..."}));
     ASSERT_NE(window.GetHelpWindow(), nullptr);

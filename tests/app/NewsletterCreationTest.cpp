@@ -503,8 +503,7 @@ TEST_F(NewsletterCreationTest, SilentPictureServerLeavesTheWindowAnsweringAndAbo
         {
             const std::vector<SilentPeer::Connection> connections = silent.Connections();
             return !connections.empty() && !connections.back().open;
-        },
-        30000))
+        }))
         << "the picture's connection is let go";
 }
 

@@ -58,8 +58,7 @@ TEST_F(NoNetwork, WithoutAStoreAddressNothingLeavesTheMachine)
                     return RunInPage(dialog.GetGalleryBrowser(), "document.images.length > 0",
                                      QWebEngineScript::MainWorld)
                         .toBool();
-                },
-                15000))
+                }))
                 << "the installed templates are shown";
             galleryShown = true;
             ClickButton(dialog, IDCANCEL);
@@ -71,7 +70,7 @@ TEST_F(NoNetwork, WithoutAStoreAddressNothingLeavesTheMachine)
         ModalScript answers;
         answers.Box(QStringLiteral("OK")).Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&Tools", "Check for &Updates"}));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
         ASSERT_EQ(answers.boxTexts.size(), 1);
         EXPECT_TRUE(answers.boxTexts[0].startsWith("No update source is set."))
             << answers.boxTexts[0].toStdString();
@@ -86,5 +85,5 @@ TEST_F(NoNetwork, WithoutAStoreAddressNothingLeavesTheMachine)
     ModalScript answers;
     answers.Leave().Box(QStringLiteral("OK")).Start();
     ASSERT_TRUE(ChooseMenuItem(window, {"&Tools", "Check for &Updates"}));
-    EXPECT_TRUE(WaitFor([&] { return !outside.Calls().isEmpty() && answers.Finished(); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return !outside.Calls().isEmpty() && answers.Finished(); }));
 }

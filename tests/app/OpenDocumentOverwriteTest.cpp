@@ -63,7 +63,7 @@ protected:
             ModalScript answers;
             answers.File(path).Box("OK").File(QString()).Start();
             EXPECT_TRUE(ChooseMenuItem(*m_window, {"&File", "Save &As..."}));
-            EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 30000));
+            EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
             return answers.boxTexts;
         }
         }
@@ -84,7 +84,7 @@ protected:
             .Box("OK")
             .Start();
         EXPECT_TRUE(ChooseMenuItem(*m_window, {"&File", item}));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 30000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
         return answers.boxTexts;
     }
 
@@ -98,7 +98,7 @@ protected:
             [&](CDlgNewsletterCreate& dialog)
             {
                 ASSERT_TRUE(ClickElement(dialog.GetGalleryBrowser(), "fileid0_imgdiv"));
-                ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
+                ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }));
                 DialogTest::TypeOver(dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd(), name);
                 ModalScript answers;
                 answers.Box("OK").Start();
@@ -268,15 +268,15 @@ TEST_F(OpenNewsletterOnX, CreateEmptyNewsletterUnderItsNameIsRefusedAndItsFileSt
     ASSERT_TRUE(WindowManager::TypeInto(mainId, "alt+f"));
     ASSERT_TRUE(WindowManager::Key("n"));
     std::optional<WindowManager::Window> dialog;
-    ASSERT_TRUE(WaitFor(
-        [&] { return (dialog = ProgramSend::WindowTitled(pid, "Create Newsletter")).has_value(); }, 30000));
+    ASSERT_TRUE(
+        WaitFor([&] { return (dialog = ProgramSend::WindowTitled(pid, "Create Newsletter")).has_value(); }));
     ASSERT_TRUE(WindowManager::TypeInto(dialog->id, "ctrl+a"));
     ASSERT_TRUE(WindowManager::Type("Spring"));
     ASSERT_TRUE(WindowManager::Key("Return"));
 
     std::optional<WindowManager::Window> box;
-    ASSERT_TRUE(WaitFor(
-        [&] { return (box = ProgramSend::WindowTitled(pid, ProgramSend::BoxCaption)).has_value(); }, 30000));
+    ASSERT_TRUE(
+        WaitFor([&] { return (box = ProgramSend::WindowTitled(pid, ProgramSend::BoxCaption)).has_value(); }));
     // The box is listed once it is mapped, which may be before it has drawn itself: until then the
     // X server shows what lies below it there, the dialog.
     QImage picture;
@@ -285,17 +285,16 @@ TEST_F(OpenNewsletterOnX, CreateEmptyNewsletterUnderItsNameIsRefusedAndItsFileSt
         {
             picture = PictureOfXWindow(box->id);
             return ShowsText(picture) && ShowsErrorIcon(picture);
-        },
-        10000);
+        });
     QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
     EXPECT_TRUE(picture.save(QStringLiteral(KV_ARTIFACT_DIR "/create-empty-newsletter-open-refused.png")));
     EXPECT_TRUE(refusal) << "the first window after the name is the refusal, not a question";
     EXPECT_EQ(ReadFile(path), before);
 
     ASSERT_TRUE(WindowManager::TypeInto(box->id, "Return"));
-    ASSERT_TRUE(WaitFor([&] { return !ProgramSend::WindowTitled(pid, ProgramSend::BoxCaption); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !ProgramSend::WindowTitled(pid, ProgramSend::BoxCaption); }));
     EXPECT_EQ(ReadFile(path), before);
     ASSERT_TRUE(WindowManager::Close(mainId));
-    ASSERT_TRUE(WaitForEnd(program, 60000)) << "the close asked something";
+    ASSERT_TRUE(WaitForEnd(program)) << "the close asked something";
     EXPECT_EQ(ReadFile(path), before);
 }

@@ -97,7 +97,7 @@ TEST_F(OpenFailure, OpeningABadFileNamesTheReason)
         ModalScript answers;
         answers.Box(QStringLiteral("OK")).Start();
         EXPECT_FALSE(window.OpenNewsletter(path)) << bad.name;
-        ASSERT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000)) << bad.name;
+        ASSERT_TRUE(WaitFor([&] { return answers.Finished(); })) << bad.name;
         EXPECT_EQ(answers.boxTexts.value(0).toStdString(),
                   ("Can't open file " + path + "\n\n" + bad.reason).toStdString());
         EXPECT_EQ(m_app->GetContext()->GetCurrentDocument()->GetPath(), good) << bad.name;
@@ -124,7 +124,7 @@ TEST_F(OpenFailure, OpenStartsInTheDocumentsFolderMadeWhenMissing)
                 });
     script.Start();
     ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Open..."}));
-    ASSERT_TRUE(WaitFor([&] { return script.Finished(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return script.Finished(); }));
     EXPECT_EQ(shown, QDir(documents).absolutePath());
     EXPECT_TRUE(QFileInfo(documents).isDir());
 }

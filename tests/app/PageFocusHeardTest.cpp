@@ -108,8 +108,7 @@ protected:
             {
                 heard = HeardFocus(ScreenReading::ReadOnce(window->windowTitle(), dump).lines, viewName);
                 return heard.HasPage() && shows(heard);
-            },
-            60000);
+            });
         if (came)
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << what << "; heard focused:\n" << heard.Told();
@@ -142,8 +141,7 @@ TEST_F(PageFocusHeard, TheEditedBodyIsHeardFocusedOnlyWhileThePageHasTheKeys)
         QStringLiteral("(function () { const s = document.getSelection(); return s.isCollapsed &&"
                        " document.querySelector('p.first').contains(s.anchorNode) &&"
                        " s.anchorOffset === s.anchorNode.textContent.length; })()");
-    ASSERT_TRUE(WaitFor([&] { return Run(caretInFirst).toBool(); }, 10000))
-        << "the caret ends the first paragraph";
+    ASSERT_TRUE(WaitFor([&] { return Run(caretInFirst).toBool(); })) << "the caret ends the first paragraph";
     ASSERT_TRUE(HeardUntil([](const HeardFocus& heard) { return heard.IsBody(heard.Place()); },
                            "the body is heard focused with the caret in it"));
     const QString bodyBefore = Body();
@@ -170,7 +168,7 @@ TEST_F(PageFocusHeard, TheEditedBodyIsHeardFocusedOnlyWhileThePageHasTheKeys)
             return focus && (focus == target || target->isAncestorOf(focus));
         };
         ASSERT_TRUE(WindowManager::Key(QLatin1String(stop.key)));
-        ASSERT_TRUE(WaitFor(holds, 10000)) << stop.key << " moves the focus to " << stop.name;
+        ASSERT_TRUE(WaitFor(holds)) << stop.key << " moves the focus to " << stop.name;
         if (stop.target == &Browser())
         {
             ASSERT_TRUE(HeardUntil([](const HeardFocus& heard) { return heard.IsBody(heard.Place()); },
@@ -198,7 +196,7 @@ TEST_F(PageFocusHeard, TheEditedBodyIsHeardFocusedOnlyWhileThePageHasTheKeys)
     EXPECT_TRUE(Run(caretInFirst).toBool()) << "the caret is where it was";
 
     ASSERT_TRUE(WindowManager::Type(QStringLiteral("Z")));
-    ASSERT_TRUE(WaitFor([&] { return Body().contains(QLatin1String("Harbour lightsZ")); }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return Body().contains(QLatin1String("Harbour lightsZ")); }))
         << "the letter lands at the caret:\n"
         << Body().toStdString();
     QString stored;

@@ -120,8 +120,7 @@ protected:
                        std::equal(drawn.begin(), drawn.end(), expected.begin(),
                                   [](const QColor& a, const QColor& b)
                                   { return ShellTest::ColoursNear(a.rgb(), b.rgb(), 2); });
-            },
-            10000);
+            });
         QStringList names;
         for (const QColor& colour : drawn)
             names.append(colour.name());
@@ -139,8 +138,8 @@ protected:
                   [](QWidget* w)
                   {
                       auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
-                      EXPECT_TRUE(WaitFor(
-                          [&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 30000));
+                      EXPECT_TRUE(
+                          WaitFor([&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }));
                       DialogTest::ClickButton(w, QStringLiteral("Close"));
                   });
         UseMenuItem({"&Tools", "&Send..."}, send);

@@ -75,11 +75,11 @@ inline testing::AssertionResult StartSend(qint64 pid, const QString& mainId)
         !WindowManager::Key(QStringLiteral("Return")))
         return testing::AssertionFailure() << "the keys did not reach the main window";
     std::optional<WindowManager::Window> send;
-    if (!WaitFor([&] { return (send = WindowTitled(pid, QStringLiteral("Send"))).has_value(); }, 30000))
+    if (!WaitFor([&] { return (send = WindowTitled(pid, QStringLiteral("Send"))).has_value(); }))
         return testing::AssertionFailure() << "no Send window";
     if (!WindowManager::TypeInto(send->id, QStringLiteral("alt+s")))
         return testing::AssertionFailure() << "the key did not reach the Send window";
-    if (!WaitFor([&] { return WindowTitled(pid, QStringLiteral("Send Status")).has_value(); }, 60000))
+    if (!WaitFor([&] { return WindowTitled(pid, QStringLiteral("Send Status")).has_value(); }))
         return testing::AssertionFailure() << "no Send Status window";
     return testing::AssertionSuccess();
 }
@@ -91,7 +91,7 @@ inline const QString BoxCaption = QStringLiteral("Fennick");
 inline std::optional<QString> AnswerBox(qint64 pid, const QString& key, const QString& otherThan = QString())
 {
     std::optional<WindowManager::Window> box;
-    if (!WaitFor([&] { return (box = WindowTitled(pid, BoxCaption, otherThan)).has_value(); }, 60000) ||
+    if (!WaitFor([&] { return (box = WindowTitled(pid, BoxCaption, otherThan)).has_value(); }) ||
         !WindowManager::TypeInto(box->id, key))
         return std::nullopt;
     return box->id;
@@ -139,7 +139,7 @@ protected:
         // managed, wmctrl fails on the empty client list.
         QString owner;
         QString computer;
-        if (!WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 60000))
+        if (!WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }))
             return testing::AssertionFailure() << "the program never opened the newsletter";
         const qint64 pid = program.processId();
         std::optional<WindowManager::Window> main;
@@ -150,8 +150,7 @@ protected:
                         if (window.title.startsWith(QLatin1String("Spring.kvnl")))
                             main = window;
                     return main.has_value();
-                },
-                60000))
+                }))
             return testing::AssertionFailure() << "no main window with the newsletter";
         mainId = main->id;
         return testing::AssertionSuccess();
@@ -189,7 +188,7 @@ protected:
     {
         if (::kill(pid_t(program.processId()), signal) != 0)
             return testing::AssertionFailure() << "no signal sent";
-        if (!WaitForEnd(program, 60000))
+        if (!WaitForEnd(program))
             return testing::AssertionFailure() << "the program did not end";
         if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
             return testing::AssertionFailure() << "the signal ended the program where it stood";

@@ -128,7 +128,7 @@ TEST_F(QuickClose, KeysTypedRightBeforeTheCloseAreAskedForAndSaved)
                 if (pauseMs > 0)
                     QTest::qWait(pauseMs);
                 ASSERT_TRUE(Close(road, window));
-                ASSERT_TRUE(Eventually([&] { return answers.Finished() && Ended(road); }, 10000,
+                ASSERT_TRUE(Eventually([&] { return answers.Finished() && Ended(road); },
                                        "the save question and the end of the close"))
                     << "questions: " << answers.boxTexts.join(u'|').toStdString()
                     << "; document open: " << (m_app->GetContext()->GetCurrentDocument() != nullptr)

@@ -140,8 +140,7 @@ protected:
                 const QVariant value = Run(script);
                 sizes = value.toString().split(u' ', Qt::SkipEmptyParts);
                 return value.isValid() && !value.isNull();
-            },
-            60000))
+            }))
             << "the summary page never finished loading";
         return sizes;
     }
@@ -220,8 +219,7 @@ TEST_F(ReportWindow, TrackingViewsShowTheRecipientsBehindTheNumbers)
                                           "document.body.innerText.includes('%1')")
                                .arg(QString::fromLatin1(c.countText)))
                     .toBool();
-            },
-            60000));
+            }));
         EXPECT_EQ(Run("document.querySelectorAll('tr.bgodd, tr.bgeven').length").toInt(), c.rows);
         EXPECT_EQ(Run("document.querySelectorAll('b, img[src=x]').length").toInt(), 0);
         SavePicture(QString::fromLatin1(c.picture));

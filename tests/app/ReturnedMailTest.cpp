@@ -88,7 +88,7 @@ protected:
             [](QWidget* w) { EXPECT_TRUE(ClickButton(w, QStringLiteral("Yes"))); });
         script.Start();
         PressKey(window, Qt::Key_3, Qt::ControlModifier);
-        ASSERT_TRUE(WaitFor([&] { return script.Finished(); }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return script.Finished(); }));
     }
 
     // The tooltip of the recipient's Status cell, as the list gives it to the pointer.
@@ -122,8 +122,7 @@ protected:
                         .value_or(QVariant())
                         .toString();
                 return text.contains(awaited);
-            },
-            30000);
+            });
         return text;
     }
 };
@@ -186,7 +185,7 @@ TEST_F(ReturnedMail, ReasonsShowInTheListAndTheReportAndAreNotOfferedAgain)
     CMainWnd& window = OpenLetter();
     CBounceChecker& checker = window.GetNewsletterView().GetBounceChecker();
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return !checker.IsRunning(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !checker.IsRunning(); }));
     // Read under the worker's lock: its word to the view is posted by now.
     EXPECT_TRUE(checker.GetResults().empty()) << "the messages taken in are passed over";
     QCoreApplication::sendPostedEvents();

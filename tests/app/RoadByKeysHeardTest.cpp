@@ -53,7 +53,7 @@ testing::AssertionResult HasFocusShown(CDlgIntroMenu& menu, UINT id)
         const QFocusFrame* ring = button->findChild<QFocusFrame*>();
         return button->hasFocus() && ring && ring->isVisible() && view.contains(button->geometry());
     };
-    if (Eventually(shown, 10000, "button " + std::to_string(id) + " focused, ringed and in view"))
+    if (Eventually(shown, "button " + std::to_string(id) + " focused, ringed and in view"))
         return testing::AssertionSuccess();
     const QWidget* focus = QApplication::focusWidget();
     const QFocusFrame* ring = button->findChild<QFocusFrame*>();
@@ -137,8 +137,7 @@ protected:
                 reading = ScreenReading::ReadOnce(window->windowTitle(), dump);
                 heard = HeardList(reading, QStringLiteral("Templates"));
                 return heard == expected;
-            },
-            60000);
+            });
         if (!came)
         {
             testing::AssertionResult failure = testing::AssertionFailure();
@@ -221,14 +220,14 @@ TEST_F(RoadByKeysHeard, FromTheIntroMenuThroughTheGalleryToANewNewsletter)
             ASSERT_TRUE(WindowManager::TakesKeys(window));
             CWnd* create = dialog.GetDlgItem(IDOK);
             QWidget* name = dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd();
-            ASSERT_TRUE(Eventually([&] { return name->hasFocus(); }, 10000, "the name field has the keys"));
+            ASSERT_TRUE(Eventually([&] { return name->hasFocus(); }, "the name field has the keys"));
             EXPECT_FALSE(create->IsWindowEnabled());
             ASSERT_TRUE(HeardGallery(window,
                                      {{"Harbour Report", false, false}, {"Quarterly Letter", false, false}},
                                      "gallery-heard-before.txt"));
 
             ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
-            ASSERT_TRUE(Eventually([&] { return dialog.m_selectedTemplate != nullptr; }, 10000,
+            ASSERT_TRUE(Eventually([&] { return dialog.m_selectedTemplate != nullptr; },
                                    "the template that takes the focus is chosen"));
             EXPECT_EQ(dialog.m_selectedTemplate->GetName(), "Harbour Report");
             EXPECT_TRUE(create->IsWindowEnabled());
@@ -255,7 +254,7 @@ TEST_F(RoadByKeysHeard, FromTheIntroMenuThroughTheGalleryToANewNewsletter)
         });
 
     CMainWnd& window = StartProgram();
-    ASSERT_TRUE(Eventually([&] { return m_app->GetContext()->GetCurrentNewsletter() != nullptr; }, 120000,
+    ASSERT_TRUE(Eventually([&] { return m_app->GetContext()->GetCurrentNewsletter() != nullptr; },
                            "a newsletter opens"));
     EXPECT_TRUE(menuWalked);
     EXPECT_TRUE(galleryHeard);

@@ -26,7 +26,7 @@ testing::AssertionResult KeyFocuses(const QString& key, QWidget* control)
 {
     if (!WindowManager::Key(key))
         return testing::AssertionFailure() << "xdotool could not type " << key.toStdString();
-    return Eventually([&] { return control->hasFocus(); }, 10000, key.toStdString() + " moves the focus");
+    return Eventually([&] { return control->hasFocus(); }, key.toStdString() + " moves the focus");
 }
 
 class RoadKeys : public ShellProgramOnX
@@ -60,10 +60,8 @@ TEST_F(RoadKeys, CreateDialogFromTheTabsToTheNewNewsletter)
         {
             ASSERT_TRUE(WindowManager::TakesKeys(dialog.GetSafeHwnd()));
             CKVTabButtonList& tabs = dialog.GetTabStrip();
-            const auto shows = [&](const char* tab) {
-                return Eventually([&] { return tabs.m_currentTab && tabs.m_currentTab->text == tab; }, 10000,
-                                  tab);
-            };
+            const auto shows = [&](const char* tab)
+            { return Eventually([&] { return tabs.m_currentTab && tabs.m_currentTab->text == tab; }, tab); };
             ASSERT_TRUE(shows("Business"));
             for (const auto& [key, tab] :
                  {std::pair{"ctrl+Tab", "Web Page"}, {"ctrl+Tab", "First"}, {"ctrl+shift+Tab", "Web Page"}})
@@ -85,7 +83,7 @@ TEST_F(RoadKeys, CreateDialogFromTheTabsToTheNewNewsletter)
                         .toString()
                         .contains("Harbour news");
                 },
-                20000, "the preview shows the page"));
+                "the preview shows the page"));
 
             // Enter in the name field now creates: the name is refused, which Load would not do.
             auto* name =
@@ -96,11 +94,11 @@ TEST_F(RoadKeys, CreateDialogFromTheTabsToTheNewNewsletter)
                 ASSERT_TRUE(KeyFocuses("alt+n", name));
                 ASSERT_TRUE(WindowManager::Key("ctrl+a"));
                 ASSERT_TRUE(WindowManager::Type(typed));
-                ASSERT_TRUE(Eventually([&] { return name->text() == typed; }, 10000, "the typed name"));
+                ASSERT_TRUE(Eventually([&] { return name->text() == typed; }, "the typed name"));
                 ModalScript answer;
                 answer.Box("OK").Start();
                 ASSERT_TRUE(WindowManager::Key(key));
-                ASSERT_TRUE(Eventually([&] { return answer.Finished(); }, 30000, key));
+                ASSERT_TRUE(Eventually([&] { return answer.Finished(); }, key));
                 boxes << answer.boxTexts;
             };
             nameThen("Spring/Summer", "Return");
@@ -172,7 +170,7 @@ TEST_F(RoadKeys, TestSendQuestionWaitsWithYesUnderEnter)
               })
         .Start();
     ASSERT_TRUE(ChooseMenuItem(window, {QStringLiteral("&Tools"), QStringLiteral("&Test Send...")}));
-    EXPECT_TRUE(Eventually([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000,
+    EXPECT_TRUE(Eventually([&] { return script.Finished() && !QApplication::activeModalWidget(); },
                            "the question and the Send dialog"));
     EXPECT_EQ(focused, "Yes");
     EXPECT_TRUE(sendDialog) << "Enter answered Yes";

@@ -51,8 +51,7 @@ CToolbarLayout* EditToolbarOnTheWholeScreen(CMainWnd& window, const QString& pat
     PressKey(window, Qt::Key_E, Qt::ControlModifier);
     CWndLayout& layout = window.GetNewsletterView().GetLayout();
     QWidget* bar = layout.GetToolbar().GetSafeHwnd();
-    const bool shown =
-        layout.IsEditing() && WaitFor([&] { return bar->isVisible() && bar->width() > 0; }, 10000);
+    const bool shown = layout.IsEditing() && WaitFor([&] { return bar->isVisible() && bar->width() > 0; });
     return shown ? &layout.GetToolbar() : nullptr;
 }
 
@@ -105,7 +104,7 @@ TEST_F(ScaledPictures, ScaledMainWindowShowsTheWholeEditToolbar)
     ASSERT_TRUE(PageMouse::Click(qobject_cast<QWebEngineView*>(page.GetSafeHwnd()),
                                  QPoint(text[0].toInt(), text[1].toInt())));
     // The box follows the caret in the idle pass, which runs where the event loop waits.
-    EXPECT_TRUE(Eventually([&] { return toolbar.GetSelectedFont() == family; }, 10000,
+    EXPECT_TRUE(Eventually([&] { return toolbar.GetSelectedFont() == family; },
                            "the font box showing " + family.toStdString()));
     SaveScaledPicture(window.GetSafeHwnd(), "main-window-edit-toolbar");
     EXPECT_EQ(LayoutFaults(bar, screen), QStringList());
@@ -218,8 +217,7 @@ TEST_F(ScaledPictures, ScaledSmallScreenOffersEveryEditCommandAndFitsTheReport)
                                    {
                                        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                                        return menu && menu->isVisible();
-                                   },
-                                   10000));
+                                   }));
                                if (!menu)
                                    return;
                                SaveScaledPicture(menu, "small-screen-more-menu");
@@ -253,7 +251,7 @@ TEST_F(ScaledPictures, ScaledSmallScreenOffersEveryEditCommandAndFitsTheReport)
     // The report page at the window's width.
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
     CIEBrowser& report = window.GetNewsletterView().GetReportWindow().GetBrowser();
-    ASSERT_TRUE(Eventually([&] { return PageBody(report).contains(QLatin1String("class=\"boxes\"")); }, 30000,
+    ASSERT_TRUE(Eventually([&] { return PageBody(report).contains(QLatin1String("class=\"boxes\"")); },
                            "the report's overview shown"));
     SaveScaledPicture(window.GetSafeHwnd(), "small-screen-report");
     const QVariant overflow =

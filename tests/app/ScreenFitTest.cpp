@@ -28,7 +28,7 @@ QString Xdotool(const QStringList& arguments)
 {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), arguments);
-    WaitForEnd(xdotool, 10000);
+    WaitForEnd(xdotool);
     return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).trimmed();
 }
 
@@ -96,11 +96,11 @@ protected:
                 windows = ShownWindowsOf(program.processId());
                 return windows.size() == 2 && Shows(windows, QStringLiteral("Intro Menu"));
             },
-            60000, "the Intro Menu over the main window"));
+            "the Intro Menu over the main window"));
         QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
         EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(picture));
         ::kill(pid_t(program.processId()), SIGTERM);
-        EXPECT_TRUE(WaitForEnd(program, 30000)) << "the program ends";
+        EXPECT_TRUE(WaitForEnd(program)) << "the program ends";
         return windows;
     }
 };

@@ -34,7 +34,6 @@ ScreenReading::Heard ExpectEveryItemNamed(QWidget* window, const QString& artefa
             heard = ScreenReading::ReadOnce(window->windowTitle(), dump);
             return heard.found && (!complete || complete(heard));
         },
-        90000,
         artefact.toStdString() + ": the window \"" + window->windowTitle().toStdString() +
             "\" on the bus with all it should hold"));
     EXPECT_GT(heard.items, 1) << artefact.toStdString();
@@ -156,7 +155,7 @@ TEST_F(ShellProgram, AScreenReaderReadsTheNewsletterTheHelpAndTheReport)
 
     PressKey(window, Qt::Key_E, Qt::ControlModifier);
     CWndLayout& layout = window.GetNewsletterView().GetLayout();
-    ASSERT_TRUE(WaitFor([&] { return layout.IsEditing(); }, 60000)) << "Ctrl+E edits the layout";
+    ASSERT_TRUE(WaitFor([&] { return layout.IsEditing(); })) << "Ctrl+E edits the layout";
     // While editing, the body that takes the focus is heard as the text being edited, by the
     // view's name, with the newsletter's items inside it.
     std::vector<PageItem> editedItems = LetterItems;
@@ -170,8 +169,7 @@ TEST_F(ShellProgram, AScreenReaderReadsTheNewsletterTheHelpAndTheReport)
                    QStringLiteral("screen-reader-report.txt"));
 
     PressKey(window, Qt::Key_F1);
-    ASSERT_TRUE(
-        WaitFor([&] { return window.GetHelpWindow() && window.GetHelpWindow()->IsWindowVisible(); }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return window.GetHelpWindow() && window.GetHelpWindow()->IsWindowVisible(); }))
         << "F1 shows the help";
     QWidget* help = window.GetHelpWindow()->GetSafeHwnd();
     ExpectPageRead(help, help->windowTitle(),
@@ -243,7 +241,7 @@ TEST_F(ShellProgram, AScreenReaderHearsTheTextOfEveryMessageBox)
                     });
         script.Start();
         ASSERT_TRUE(ChooseMenuItem(window, box.menu));
-        ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 120000));
+        ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }));
         EXPECT_TRUE(read) << box.artefact;
     }
 }

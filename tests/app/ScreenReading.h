@@ -36,7 +36,7 @@ inline Heard ReadOnce(const QString& title, const QString& dump)
                   QString::number(QCoreApplication::applicationPid()), title, dump});
     // The program answers each of the reader's questions from its loop: a loop that sleeps
     // between turns would make every question wait.
-    const bool ended = WaitInEventLoop([&] { return reader.state() == QProcess::NotRunning; }, 120000);
+    const bool ended = WaitInEventLoop([&] { return reader.state() == QProcess::NotRunning; });
     EXPECT_TRUE(ended && reader.exitCode() == 0) << reader.readAllStandardError().toStdString();
     const QJsonObject answer = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
     Heard heard;

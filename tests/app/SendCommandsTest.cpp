@@ -98,8 +98,7 @@ QString ShownSummary(CDlgSend& dialog)
             return dialog.GetBrowser().GetDHtmlDocument(document) &&
                    document->GetBodyInnerHtml(markup, 1 << 20) &&
                    markup.contains(QLatin1String("Number of emails"));
-        },
-        30000);
+        });
     return loaded ? markup : QString();
 }
 
@@ -116,7 +115,7 @@ QString SummaryValue(const QString& page, const QString& title)
 void CloseWhenFinished(QWidget* window)
 {
     auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(window));
-    EXPECT_TRUE(WaitFor([&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }));
     ClickButton(window, QStringLiteral("Close"));
 }
 
@@ -193,7 +192,7 @@ protected:
     {
         script.Start();
         EXPECT_TRUE(ChooseMenuItem(window, {QStringLiteral("&Tools"), item}));
-        EXPECT_TRUE(WaitFor([&] { return script.Finished(); }, 30000));
+        EXPECT_TRUE(WaitFor([&] { return script.Finished(); }));
     }
 
     // A message box that starts with the text, answered with the button.
@@ -427,7 +426,7 @@ TEST_F(SendCommands, SendInDirectModeNeverWaitsOnASilentExchanger)
                     EXPECT_TRUE(ClickButton(w, QStringLiteral("Cancel")));
                 });
     Run(window, SendItem, script);
-    EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_TRUE(silent.HoldsEveryConnectionSince(watch.Begun()))
         << "the dialog closed only once the check had given up on the exchanger";
     EXPECT_TRUE(m_relay.Messages().isEmpty());
@@ -658,7 +657,7 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
                              EXPECT_TRUE(ClickButton(w, action.cancel));
                              if (action.question.isEmpty())
                              {
-                                 answered = WaitFor([&] { return !waiting || !waiting->isVisible(); }, 5000);
+                                 answered = WaitFor([&] { return !waiting || !waiting->isVisible(); });
                                  answeredHolding = silent.HoldsEveryConnectionSince(watch.Begun());
                              }
                          });
@@ -681,7 +680,7 @@ TEST_F(SendCommands, EveryNetworkActionAgainstASilentServerLeavesTheProgramAnswe
         action.leave(script);
         script.Start();
         EXPECT_TRUE(ChooseMenuItem(window, action.menu));
-        EXPECT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }, 30000));
+        EXPECT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }));
         EXPECT_TRUE(answered) << "the window answers its " << action.cancel.toStdString();
         EXPECT_TRUE(answeredHolding) << "the window answered its " << action.cancel.toStdString()
                                      << " only once the program had given up on the server";
@@ -775,7 +774,7 @@ TEST_F(SendCommands, SummaryComesFromTheLocalServerAndStaysPut)
                     ASSERT_NE(view, nullptr);
                     QSignalSpy loads(view->page(), &QWebEnginePage::loadFinished);
                     dialog.GetBrowser().Navigate(QStringLiteral("file:///etc/hostname"));
-                    ASSERT_TRUE(WaitFor([&] { return !loads.isEmpty(); }, 10000));
+                    ASSERT_TRUE(WaitFor([&] { return !loads.isEmpty(); }));
                     EXPECT_FALSE(loads.first().first().toBool());
                     EXPECT_TRUE(ShownSummary(dialog).contains(QLatin1String("Number of emails")));
                     ClickButton(w, QStringLiteral("Close"));
@@ -860,8 +859,7 @@ TEST_F(SendCommands, ChecksBeforeTheDialogLeadToWhatNeedsFixing)
                               field = QApplication::focusWidget();
                               CWnd* wnd = field ? CWnd::FromHandle(field) : nullptr;
                               return wnd && wnd->GetDlgCtrlID() == IDC_FROM_ADDRESS;
-                          },
-                          5000))
+                          }))
                           << "the focus in the From field";
                       if (field)
                           QTest::keyClicks(field, from);
@@ -1007,7 +1005,7 @@ TEST_F(SendCommands, RecipientListShowsTheStatusOfAFinishedBounceCheck)
         window.GetNewsletterView().GetUsersWindow().GetToolbar().GetFilterField()->GetSafeHwnd());
     ASSERT_NE(filter, nullptr);
     QTest::keyClicks(filter, "bo@");
-    ASSERT_TRUE(WaitFor([&] { return list.GetRowCount() == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return list.GetRowCount() == 1; }));
 
     // The check starts with the statistics page and ends with the list in front again.
     ModalScript script;
@@ -1015,13 +1013,13 @@ TEST_F(SendCommands, RecipientListShowsTheStatusOfAFinishedBounceCheck)
     script.Start();
     PressKey(window, Qt::Key_3, Qt::ControlModifier);
     PressKey(window, Qt::Key_2, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return script.Finished(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return script.Finished(); }));
     EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 2);
     const QString boPending = QStringLiteral("Pending: Returned by the receiving server with status 4.2.2");
     EXPECT_TRUE(rowOf("bo@one.test").contains(boPending));
     filter->selectAll();
     QTest::keyClick(filter, Qt::Key_Backspace);
-    ASSERT_TRUE(WaitFor([&] { return list.GetRowCount() == 3; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return list.GetRowCount() == 3; }));
     EXPECT_TRUE(rowOf("ann@one.test")
                     .contains(QStringLiteral("Failed: Returned by the receiving server with status 5.1.1")));
     EXPECT_TRUE(rowOf("bo@one.test").contains(boPending));
@@ -1071,7 +1069,7 @@ TEST_F(SendCommands, StatisticsPageTakesInReturnedCopies)
         PressKey(window, Qt::Key_1, Qt::ControlModifier);
         PressKey(window, Qt::Key_3, Qt::ControlModifier);
         EXPECT_EQ(window.GetNewsletterView().GetVisiblePage(), 3);
-        EXPECT_TRUE(WaitFor([&] { return script.Finished(); }, 20000)) << answer.toStdString();
+        EXPECT_TRUE(WaitFor([&] { return script.Finished(); })) << answer.toStdString();
         if (answer == QLatin1String("No"))
         {
             EXPECT_EQ(status("ann@one.test"), 0);
@@ -1294,7 +1292,7 @@ TEST_F(SendCommands, SilentAndRefusingExchangersDeferTheirOwnRecipientsOnly)
                   const QString waiting = QStringLiteral(
                       "Checking direct delivery: waiting for the mail server of silent.test (127.0.0.7); "
                       "2 of 3 servers answered");
-                  EXPECT_TRUE(WaitFor([&] { return checkLine(dialog)->GetWindowText() == waiting; }, 5000))
+                  EXPECT_TRUE(WaitFor([&] { return checkLine(dialog)->GetWindowText() == waiting; }))
                       << checkLine(dialog)->GetWindowText().toStdString();
                   // The summary drawn above, and the line's second row: the first text, while
                   // the names were looked up, takes one row only.
@@ -1559,8 +1557,8 @@ TEST_F(SendCommands, HostilePageRunsNowhereAndMailsPicturesOnly)
               [&](QWidget* w)
               {
                   auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
-                  EXPECT_TRUE(WaitFor(
-                      [&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 60000));
+                  EXPECT_TRUE(
+                      WaitFor([&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }));
                   pictureNotes = status->GetPictureNotes();
                   ClickButton(w, QStringLiteral("Close"));
               });

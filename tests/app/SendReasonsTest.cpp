@@ -235,14 +235,14 @@ TEST_F(SendReasons, EveryFaultReadsTheSameInTheListTheLogTheStatusWindowAndTheRe
                 [&reasonLine](QWidget* w)
                 {
                     CDlgSendStatus* status = StatusDialogOf(w);
-                    EXPECT_TRUE(WaitFor(
-                        [&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }, 30000));
+                    EXPECT_TRUE(
+                        WaitFor([&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }));
                     reasonLine = status->GetReasonLine();
                     ClickButton(w, QStringLiteral("Close"));
                 });
         script.Start();
         ASSERT_TRUE(ChooseMenuItem(*window, {QStringLiteral("&Tools"), QStringLiteral("&Send...")}));
-        ASSERT_TRUE(WaitFor([&] { return script.Finished(); }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return script.Finished(); }));
         DnsQuery::SetNameServerForTesting(QString(), 53, 0, 0);
         if (relay)
             relay->Stop();
@@ -277,7 +277,7 @@ TEST_F(SendReasons, EveryFaultReadsTheSameInTheListTheLogTheStatusWindowAndTheRe
         EXPECT_EQ(tooltip, QString::fromLatin1(c.listed));
 
         PressKey(*window, Qt::Key_3, Qt::ControlModifier);
-        EXPECT_TRUE(WaitFor([&] { return ShownReport().contains(address); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return ShownReport().contains(address); }));
         EXPECT_TRUE(ShownReport().contains(QStringLiteral(">") + reason + QStringLiteral("</td>")))
             << ShownReport().toStdString();
         PressKey(*window, Qt::Key_1, Qt::ControlModifier);

@@ -62,8 +62,7 @@ testing::AssertionResult SaveAsByKeys(qint64 pid, const QString& mainId, const Q
                     if (window.id != mainId)
                         dialog = window;
                 return dialog.has_value();
-            },
-            30000))
+            }))
         return testing::AssertionFailure() << "no file dialog";
     if (!WindowManager::TypeInto(dialog->id, QStringLiteral("ctrl+a")) || !WindowManager::Type(path) ||
         !WindowManager::Key(QStringLiteral("Return")))
@@ -74,7 +73,7 @@ testing::AssertionResult SaveAsByKeys(qint64 pid, const QString& mainId, const Q
 // The Send Status window is gone.
 bool SendWindowClosed(qint64 pid)
 {
-    return WaitFor([&] { return !WindowTitled(pid, QStringLiteral("Send Status")).has_value(); }, 60000);
+    return WaitFor([&] { return !WindowTitled(pid, QStringLiteral("Send Status")).has_value(); });
 }
 
 enum class FullDiskRoad
@@ -128,7 +127,7 @@ protected:
         ASSERT_TRUE(StartSending(program, group, m_path));
         ASSERT_TRUE(m_relay.WaitUntilHeld(120000)) << "the message to hold never came";
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
-        ASSERT_TRUE(WaitForEnd(program, 60000));
+        ASSERT_TRUE(WaitForEnd(program));
         ASSERT_EQ(CopiesOn({&m_relay}).size(), size_t(Held + 1));
     }
 
@@ -180,7 +179,7 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         ASSERT_TRUE(WindowManager::Activate(mainId) && WindowManager::Key(QStringLiteral("alt+f")) &&
                     WindowManager::Key(QStringLiteral("s")));
         // The save holds the journal's lines and the journal goes.
-        ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
         ASSERT_TRUE(StartSend(pid, mainId));
         break;
     case FullDiskRoad::MoveWithJournal:
@@ -188,7 +187,7 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         ASSERT_TRUE(WindowManager::Activate(mainId) && WindowManager::Key(QStringLiteral("alt+f")) &&
                     WindowManager::Key(QStringLiteral("l")));
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "closing did not ask to save";
-        ASSERT_TRUE(WaitFor([&] { return !HeldOpen(m_path); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return !HeldOpen(m_path); }));
         ASSERT_TRUE(EndBySignal(program));
         ASSERT_TRUE(QFile::rename(m_path, m_elsewhere));
         ASSERT_TRUE(QFile::rename(journal, ndb::CNdbSendJournal::PathFor(m_elsewhere)));
@@ -204,11 +203,11 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         ASSERT_TRUE(SaveAsByKeys(pid, mainId, m_elsewhere));
         // The newsletter left behind keeps its journal; its changes are not saved.
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
-        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
         ASSERT_TRUE(StartSend(pid, mainId));
         break;
     }
-    ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }, 120000));
+    ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
     ASSERT_TRUE(EndBySignal(*sender));
     ExpectEveryoneOnce(m_relay);
 }
@@ -239,10 +238,10 @@ TEST_F(SendRecord, AfterAKillSaveAsThenSendMailsNobodyTwiceUnasked)
     ASSERT_TRUE(SaveAsByKeys(pid, mainId, m_elsewhere));
     // The journal taken in at the open changed the newsletter left behind: not saved.
     ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
-    ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
     ASSERT_TRUE(StartSend(pid, mainId));
     ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
-    ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }, 120000));
+    ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
     ASSERT_TRUE(EndBySignal(program));
     ExpectEveryoneOnce(m_relay);
 }

@@ -26,7 +26,7 @@ TEST_F(ShellProgram, OpensShowsSavesClosesAndReopensANewsletter)
         ModalScript answers;
         answers.File(path).Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Open..."}));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
     }
     ASSERT_NE(context.GetCurrentNewsletter(), nullptr);
     EXPECT_EQ(window.GetWindowText(), "June.kvnl - " + Title);
@@ -72,7 +72,7 @@ TEST_F(ShellProgram, OpensSavesClosesAndReopensAMailingList)
         ModalScript answers;
         answers.File(path).Start();
         ASSERT_TRUE(ChooseMenuItem(window, {"&File", "&Open..."}));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
     }
     ndb::CNdbMailGroup* list = context.GetOpenMailingList();
     ASSERT_NE(list, nullptr);
@@ -116,9 +116,9 @@ TEST_F(ShellProgram, CancelInTheSaveQuestionKeepsTheDocumentAndTheProgram)
     ChooseMenuItem(window, {"&File", "C&lose"});
     ChooseMenuItem(window, {"&File", "&Exit"});
     // Exit asks once the window has its close.
-    EXPECT_TRUE(WaitFor([&] { return answers.boxTexts.size() == 2; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return answers.boxTexts.size() == 2; }));
     ChooseMenuItem(window, {"&File", "&Open..."});
-    EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
     EXPECT_EQ(answers.boxTexts,
               QStringList(3, QStringLiteral("Do you want to save changes to newsletter \"June\"?")));
     EXPECT_TRUE(window.IsWindowVisible());

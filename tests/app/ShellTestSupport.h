@@ -271,8 +271,7 @@ inline QString ShownPageText(CMainWnd& window)
 {
     QString text;
     const bool loaded = WaitInEventLoop(
-        [&] { return !(text = PageBody(window.GetNewsletterView().GetLayout().GetBrowser())).isEmpty(); },
-        60000);
+        [&] { return !(text = PageBody(window.GetNewsletterView().GetLayout().GetBrowser())).isEmpty(); });
     return loaded ? text : QString();
 }
 
@@ -345,8 +344,8 @@ protected:
         // The splash's time runs out at once: the tests need not wait for it.
         if (CWndSplash* splash = window->GetSplash(); splash && splash->IsWindow())
             splash->SendMessage(WM_TIMER, CWndSplash::TimerId);
-        EXPECT_TRUE(WaitFor([&] { return introMenuRan || app.GetContext()->GetCurrentDocument() != nullptr; },
-                            30000));
+        EXPECT_TRUE(
+            WaitFor([&] { return introMenuRan || app.GetContext()->GetCurrentDocument() != nullptr; }));
         ShellHooks::Get().runIntroMenu = introMenu;
         return *window;
     }

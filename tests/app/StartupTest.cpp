@@ -173,8 +173,7 @@ TEST_F(Startup, TheWindowComesBackWhereItWasClosed)
 
     window.MoveWindow(50, 60, 700, 560);
     window.SendMessage(WM_COMMAND, ID_APP_EXIT);
-    ASSERT_TRUE(WaitFor([&] { return !m_app->GetMainWnd()->IsWindow(); }, 5000))
-        << "Exit destroys the window";
+    ASSERT_TRUE(WaitFor([&] { return !m_app->GetMainWnd()->IsWindow(); })) << "Exit destroys the window";
     QString rect;
     quint32 show = 0;
     ReadAppSettingString(HKEY_CURRENT_USER, "WindowNormalRect", rect);
@@ -207,7 +206,7 @@ TEST_F(Startup, ASettingsFileThatIsNoFileOfOursIsToldAtTheStart)
                 .arg(path, fifo ? "a named pipe (FIFO)" : "a symbolic link");
         EXPECT_EQ(program.messages, QStringList{told});
         window.SendMessage(WM_COMMAND, ID_APP_EXIT);
-        ASSERT_TRUE(WaitFor([&] { return !m_app->GetMainWnd()->IsWindow(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return !m_app->GetMainWnd()->IsWindow(); }));
         EXPECT_EQ(program.messages, QStringList{told}) << "the refused write at the end is not told again";
         StopProgram();
         if (pipe)
@@ -337,7 +336,7 @@ TEST_F(Startup, RestartCopiesTheProgramAndStartsTheCopyWhichCleansUp)
     EXPECT_TRUE(program.InitInstance()) << "the start ends without a window";
     EXPECT_EQ(program.GetMainWnd(), nullptr);
     EXPECT_EQ(ReadFile(Path("program/kelvora_next")), ReadFile(Path("program/kelvora")));
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(marker); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(marker); }));
     EXPECT_EQ(ReadFile(marker), "-restart_cleanup:\"kelvora\"");
 }
 
@@ -407,8 +406,8 @@ TEST_F(Startup, TheDocumentOnTheCommandLineOpensWhenTheSplashEnds)
             return 2u;
         };
         StartProgram();
-        ASSERT_TRUE(WaitFor(
-            [&] { return introMenu || program.GetContext()->GetCurrentNewsletter() != nullptr; }, 10000));
+        ASSERT_TRUE(
+            WaitFor([&] { return introMenu || program.GetContext()->GetCurrentNewsletter() != nullptr; }));
         EXPECT_EQ(program.GetContext()->GetCurrentNewsletter() != nullptr, c.opened);
         EXPECT_EQ(introMenu, !c.opened);
         EXPECT_EQ(program.messages.size(), c.opened || c.arguments.size() > 1 ? 0 : 1)

@@ -84,7 +84,7 @@ bool ChooseAndAwaitUndo(CIEBrowser& browser, const QPoint& point, const QString&
 {
     const QStringList before = PageUndoTitles(browser);
     return ChooseContextItem(browser, point, item) &&
-           WaitFor([&] { return PageUndoTitles(browser) != before; }, 10000);
+           WaitFor([&] { return PageUndoTitles(browser) != before; });
 }
 
 struct CommandCase
@@ -188,7 +188,7 @@ void ClickInto(CIEBrowser& browser, const QString& text)
         const cell = n && (n.nodeType === 1 ? n : n.parentElement).closest('td');
         return cell ? cell.textContent.trim() : '';
     })())");
-    EXPECT_TRUE(WaitFor([&] { return RunInPage(browser, caretCell).toString() == text; }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return RunInPage(browser, caretCell).toString() == text; }))
         << text.toStdString();
 }
 
@@ -277,13 +277,13 @@ TEST_F(TableCommands, PropertiesConfirmedUnchangedLeaveTheTableAsItWas)
     auto table = confirm("Table Properties");
     // No undo step comes to wait for: the menu's item runs the dialog before it returns.
     ASSERT_TRUE(ChooseContextItem(browser, CentreOfCell(browser, "b"), "Table Properties..."));
-    EXPECT_TRUE(WaitFor([&] { return table->Finished() && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return table->Finished() && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(TableMarkup(browser).toStdString(), before.toStdString());
     EXPECT_EQ(document->GetUndoTitles(), titles);
 
     auto cell = confirm("Table Cell Properties");
     ASSERT_TRUE(ChooseContextItem(browser, CentreOfCell(browser, "a"), "Table Cell properties..."));
-    EXPECT_TRUE(WaitFor([&] { return cell->Finished() && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return cell->Finished() && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(TableMarkup(browser).toStdString(), before.toStdString());
     EXPECT_EQ(document->GetUndoTitles(), titles);
 }

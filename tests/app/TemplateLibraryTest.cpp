@@ -134,7 +134,7 @@ TEST_F(TemplateLibraryTest, NewsletterFromAGalleryClickIsCreatedOpenedClosedAndR
         [&](CDlgNewsletterCreate& dialog)
         {
             ASSERT_TRUE(ClickElement(dialog.GetGalleryBrowser(), "fileid0_imgdiv"));
-            ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
+            ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }));
             EXPECT_EQ(dialog.m_selectedTemplate->GetId(), "KV_BUSINESS_HARBOUR");
             // The selection frame scrolls into view.
             EXPECT_TRUE(WaitFor(
@@ -146,8 +146,7 @@ TEST_F(TemplateLibraryTest, NewsletterFromAGalleryClickIsCreatedOpenedClosedAndR
                                ".getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight; })()",
                                QWebEngineScript::MainWorld)
                         .toBool();
-                },
-                10000));
+                }));
             EXPECT_TRUE(AwaitPaintedPage(dialog.GetGalleryBrowser().GetSafeHwnd()));
             SavePicture(dialog, "DlgNewsletterCreate-library.png");
             auto* name =
@@ -248,11 +247,10 @@ TEST_P(TemplateLibraryShare, EveryTemplateShowsItsLocalisedTextsAsWritten)
                     }
                     // The gallery loads the folder's page anew: until then the cell shows another
                     // folder's template.
-                    ASSERT_TRUE(
-                        WaitFor([&] { return GalleryCellName(dialog, i) == file->GetName(); }, 15000));
+                    ASSERT_TRUE(WaitFor([&] { return GalleryCellName(dialog, i) == file->GetName(); }));
                     ASSERT_TRUE(
                         ClickElement(dialog.GetGalleryBrowser(), QStringLiteral("fileid%1_imgdiv").arg(i)));
-                    ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }, 10000));
+                    ASSERT_TRUE(WaitFor([&] { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }));
                     ASSERT_EQ(dialog.m_selectedTemplate->GetId(), file->GetId());
                     ClickButton(dialog, IDOK);
                     chosen = true;

@@ -31,7 +31,7 @@ protected:
             return testing::AssertionFailure() << "the program did not start";
         QString owner;
         QString computer;
-        if (!WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, 60000))
+        if (!WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }))
             return testing::AssertionFailure() << "the program never opened the newsletter";
         return testing::AssertionSuccess();
     }
@@ -54,7 +54,7 @@ TEST_P(TerminationSignal, EndsTheProgramAsExitDoesWithoutAQuestion)
         << "the window's place is written only as the program ends";
 
     ASSERT_EQ(::kill(pid_t(program.processId()), GetParam()), 0);
-    ASSERT_TRUE(WaitForEnd(program, 30000)) << "the program did not end";
+    ASSERT_TRUE(WaitForEnd(program)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the signal did not end it where it stood";
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(CDocumentLock::LockPathOf(path))) << "the lock file is left behind";
@@ -116,6 +116,6 @@ TEST_F(HangUpIgnored, TheProgramKeepsIgnoringIt)
     EXPECT_TRUE(InMask(SignalMask(pid, "SigCgt"), SIGTERM));
     EXPECT_TRUE(InMask(SignalMask(pid, "SigCgt"), SIGINT));
     ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
-    ASSERT_TRUE(WaitForEnd(program, 30000)) << "the program did not end";
+    ASSERT_TRUE(WaitForEnd(program)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }

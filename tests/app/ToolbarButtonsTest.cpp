@@ -248,7 +248,7 @@ protected:
     {
         if (HelpShown())
             m_window->GetHelpWindow()->GetSafeHwnd()->close();
-        EXPECT_TRUE(WaitFor([&] { return !HelpShown(); }, 5000)) << "the help window closes";
+        EXPECT_TRUE(WaitFor([&] { return !HelpShown(); })) << "the help window closes";
     }
 
     // Clicks the shown buttons of the window's toolbars in the order they are shown and checks
@@ -291,7 +291,7 @@ protected:
             // The pointer comes onto the button first, and the toolbar shows its state by then.
             QTest::mouseMove(button->GetSafeHwnd(), button->GetSafeHwnd()->rect().center());
             const bool greyed = row->effect == Effect::Greyed;
-            EXPECT_TRUE(WaitInEventLoop([&] { return button->IsWindowEnabled() != greyed; }, 5000))
+            EXPECT_TRUE(WaitInEventLoop([&] { return button->IsWindowEnabled() != greyed; }))
                 << (greyed ? "greyed" : "enabled");
             if (!savedBefore)
                 SaveToolbars(window, toolbars, "before");
@@ -367,13 +367,13 @@ protected:
                     return HelpShown() && HelpAddress() != address &&
                            HelpAddress().endsWith(QString::fromStdString(row.shows));
                 },
-                HelpLoadTimeoutMs, std::string("the help at ") + row.shows);
+                std::string("the help at ") + row.shows);
         };
         switch (row.effect)
         {
         case Effect::Dialog:
         {
-            EXPECT_TRUE(Eventually([&] { return !opened.modalTemplates.empty(); }, 10000, "a dialog"));
+            EXPECT_TRUE(Eventually([&] { return !opened.modalTemplates.empty(); }, "a dialog"));
             const std::vector<UINT> expected = row.thenDialog ? std::vector<UINT>{row.dialog, row.thenDialog}
                                                               : std::vector<UINT>{row.dialog};
             EXPECT_EQ(opened.modalTemplates, expected) << opened.modalTitles.join(", ").toStdString();
@@ -384,40 +384,39 @@ protected:
             CloseHelp();
             break;
         case Effect::EditMode:
-            EXPECT_TRUE(Eventually([&] { return View().IsEditing(); }, 10000, "edit mode"));
+            EXPECT_TRUE(Eventually([&] { return View().IsEditing(); }, "edit mode"));
             break;
         case Effect::ViewMode:
-            EXPECT_TRUE(Eventually([&] { return !View().IsEditing(); }, 10000, "view mode"));
+            EXPECT_TRUE(Eventually([&] { return !View().IsEditing(); }, "view mode"));
             EXPECT_TRUE(opened.modalTemplates.empty()) << "saving asks nothing";
             break;
         case Effect::ViewModeThenEditAgain:
-            EXPECT_TRUE(Eventually([&] { return !View().IsEditing(); }, 10000, "view mode"));
+            EXPECT_TRUE(Eventually([&] { return !View().IsEditing(); }, "view mode"));
             EXPECT_EQ(opened.modalTemplates, std::vector<UINT>{row.dialog})
                 << "the question whether to drop the changes";
             EXPECT_TRUE(ClickCommand(ID_LAYOUT_EDIT));
-            EXPECT_TRUE(Eventually([&] { return View().IsEditing(); }, 10000, "edit mode again"));
+            EXPECT_TRUE(Eventually([&] { return View().IsEditing(); }, "edit mode again"));
             break;
         case Effect::PageChanges:
-            EXPECT_TRUE(Eventually([&] { return InPage(row.shows); }, 10000, row.shows))
-                << PageHtml().toStdString();
+            EXPECT_TRUE(Eventually([&] { return InPage(row.shows); }, row.shows)) << PageHtml().toStdString();
             EXPECT_EQ(UndoSteps(), QStringList{QLatin1String(row.step)} + steps)
                 << "the page ran one command";
             break;
         case Effect::PopUp:
-            EXPECT_TRUE(Eventually([&] { return !opened.NewWindows().empty(); }, 10000, "a pop-up window"));
+            EXPECT_TRUE(Eventually([&] { return !opened.NewWindows().empty(); }, "a pop-up window"));
             for (QWidget* popup : opened.NewWindows())
                 QTest::keyClick(popup, Qt::Key_Escape);
             break;
         case Effect::ReportChanges:
             EXPECT_TRUE(Eventually([&] { return View().GetReportWindow().GetSettings().view != report; },
-                                   10000, "another report"));
+                                   "another report"));
             EXPECT_EQ(View().GetReportWindow().GetSettings().view, row.value);
             break;
         case Effect::Greyed:
             ADD_FAILURE() << "a greyed button is not clicked";
             break;
         case Effect::RecipientsChange:
-            EXPECT_TRUE(Eventually([&] { return ListedRecipients() != listed; }, 10000, "other recipients"));
+            EXPECT_TRUE(Eventually([&] { return ListedRecipients() != listed; }, "other recipients"));
             EXPECT_EQ(ListedRecipients(), row.value);
             break;
         case Effect::HelpBrowses:
@@ -450,8 +449,7 @@ TEST_F(ToolbarButtons, EveryButtonOfEveryToolbarRunsItsCommandWhenClicked)
             return RunInPage(View().GetLayout().GetBrowser(), "document.getSelection().toString().length > 0",
                              QWebEngineScript::ApplicationWorld)
                 .toBool();
-        },
-        10000))
+        }))
         << "Ctrl+A selects the page's text";
     ClickEveryButton("layout editor", VisibleToolbars(View().GetLayout().GetSafeHwnd()));
 
@@ -472,7 +470,7 @@ TEST_F(ToolbarButtons, EveryButtonOfEveryToolbarRunsItsCommandWhenClicked)
     ClickEveryButton("dynamic list", VisibleToolbars(m_window->GetMailGroupView().GetSafeHwnd()));
 
     ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Help", "&Contents...\tF1"}));
-    ASSERT_TRUE(Eventually([&] { return HelpShown() && !HelpAddress().isEmpty(); }, HelpLoadTimeoutMs,
+    ASSERT_TRUE(Eventually([&] { return HelpShown() && !HelpAddress().isEmpty(); },
                            "the help window at its contents"));
     // The help has just come up: there is nothing to go back or forward to, and its toolbar
     // shows so, as it shows the way back once the search has gone somewhere.
@@ -482,10 +480,10 @@ TEST_F(ToolbarButtons, EveryButtonOfEveryToolbarRunsItsCommandWhenClicked)
         return button && button->IsWindowEnabled();
     };
     EXPECT_TRUE(Eventually([&] { return !shownEnabled(ID_HELP_BACK) && !shownEnabled(ID_HELP_FORWARD); },
-                           10000, "Back and Forward greyed at the first page"));
+                           "Back and Forward greyed at the first page"));
     m_window->GetHelpWindow()->GetToolbar().GetDlgItem(CToolbarHelp::SearchFieldId)->SetWindowText("send");
     ClickEveryButton("help", {&m_window->GetHelpWindow()->GetToolbar()});
     // Start Page, the last button, went to a new page: nothing lies ahead any more.
     EXPECT_TRUE(Eventually([&] { return shownEnabled(ID_HELP_BACK) && !shownEnabled(ID_HELP_FORWARD); },
-                           10000, "Back alone enabled after the start page"));
+                           "Back alone enabled after the start page"));
 }

@@ -64,8 +64,7 @@ bool WaitForOutcomes(const QString& newsletterPath, const QStringList& addresses
         {
             return std::ranges::all_of(addresses, [&](const QString& address)
                                        { return JournalLinesAbout(newsletterPath, address) >= 2; });
-        },
-        60000);
+        });
 }
 } // namespace
 

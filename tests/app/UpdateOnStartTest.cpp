@@ -82,13 +82,13 @@ TEST_F(UpdateOnStart, AnUpdateFoundIsOfferedOverTheMainWindow)
                     });
     script.Start();
     CMainWnd& window = StartProgram();
-    EXPECT_TRUE(WaitFor([&] { return script.Finished(); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return script.Finished(); }));
     EXPECT_EQ(question, "New updates available! Do you want to install them now?");
     EXPECT_EQ(questionOwner, window.GetSafeHwnd()) << "asked over the main window";
     EXPECT_EQ(updateOwner, window.GetSafeHwnd());
     EXPECT_EQ(listed, QStringList{"Templates"}) << "the packages found are listed without asking again";
     EXPECT_EQ(store.Requests().size(), 1);
-    EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_TRUE(window.IsWindow());
 }
 
@@ -127,12 +127,12 @@ TEST_F(UpdateOnStart, AnUpdateFoundDuringTheSplashIsOfferedAfterIt)
     // The splash ends when the case says so: on a busy machine the answer may take longer than
     // the splash's own time.
     splash->KillTimer(CWndSplash::TimerId);
-    ASSERT_TRUE(WaitFor([&] { return check && !check->IsRunning(); }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return check && !check->IsRunning(); }))
         << "the answer arrives while the splash still shows";
     EXPECT_EQ(store.Requests().size(), 1);
     EXPECT_FALSE(script.Finished()) << "nothing is asked under the splash";
     splash->SendMessage(WM_TIMER, CWndSplash::TimerId);
-    EXPECT_TRUE(WaitFor([&] { return script.Finished(); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return script.Finished(); }));
     EXPECT_FALSE(splashShownWithTheQuestion);
 }
 
@@ -153,7 +153,7 @@ TEST_F(UpdateOnStart, AnUpdateThatEndsTheProgramClosesTheWindowAsExitDoes)
         ModalScript answers;
         answers.Box("Cancel").Start();
         mustEnd();
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
         AwaitQueuedEvents();
         ASSERT_EQ(answers.boxTexts, QStringList{"Do you want to save changes to newsletter \"June\"?"});
     }
@@ -164,5 +164,5 @@ TEST_F(UpdateOnStart, AnUpdateThatEndsTheProgramClosesTheWindowAsExitDoes)
     ModalScript answers;
     answers.Box("No").Start();
     mustEnd();
-    EXPECT_TRUE(WaitFor([&] { return !window.IsWindow(); }, 10000)) << "the program ends";
+    EXPECT_TRUE(WaitFor([&] { return !window.IsWindow(); })) << "the program ends";
 }

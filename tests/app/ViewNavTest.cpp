@@ -122,7 +122,7 @@ TEST_F(NavigationPane, TheContextMenuDeletesWithOneQuestionAndTheStoreIsSaved)
         ModalScript answers;
         answers.Menu("&Delete").Box("Yes").Start();
         QTest::mouseClick(tree.GetSafeHwnd(), Qt::RightButton, {}, RowCenter(1));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
         EXPECT_EQ(answers.boxTexts, QStringList{"Do you want to delete Archive?"});
     }
     EXPECT_EQ(RowTexts(tree), QStringList({"June", "Members"}));
@@ -132,7 +132,7 @@ TEST_F(NavigationPane, TheContextMenuDeletesWithOneQuestionAndTheStoreIsSaved)
         ModalScript answers;
         answers.Menu("&Delete").Box("No").Start();
         QTest::mouseClick(tree.GetSafeHwnd(), Qt::RightButton, {}, RowCenter(0));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
     }
     EXPECT_EQ(SavedNewsletterNames(), QStringList({"June", "Members"}));
     {
@@ -142,12 +142,12 @@ TEST_F(NavigationPane, TheContextMenuDeletesWithOneQuestionAndTheStoreIsSaved)
         ModalScript answers;
         answers.Menu("O&rganize...").Escape().Start();
         QTest::mouseClick(tree.GetSafeHwnd(), Qt::RightButton, {}, RowCenter(8));
-        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
         ASSERT_EQ(answers.popupItems.size(), 3u);
         EXPECT_FALSE(answers.popupItems[0].enabled) << "&Open";
         EXPECT_FALSE(answers.popupItems[1].enabled) << "&Delete";
         EXPECT_TRUE(answers.popupItems[2].enabled) << "O&rganize...";
-        EXPECT_TRUE(WaitFor([&] { return QFile::exists(StorePath()); }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return QFile::exists(StorePath()); }));
     }
 }
 
@@ -240,8 +240,7 @@ TEST_F(NavigationPane, EachGroupIsOrganisedFromTheFileMenuOrItsButtonAndTheStore
             {
                 ASSERT_TRUE(ChooseMenuItem(window, {"&File", c.menuItem}));
             }
-            EXPECT_TRUE(
-                WaitFor([&] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
+            EXPECT_TRUE(WaitFor([&] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }));
             EXPECT_EQ(shown, c.shown);
             EXPECT_TRUE(QFile::exists(StorePath())) << "the store is saved whatever the organiser returned";
             EXPECT_EQ(tree.m_selected, nullptr) << "the group is shown again without a selection";

@@ -171,7 +171,7 @@ TEST_F(ViewNewsletter, SpamCheckOfTheEditedNewsletter)
     ASSERT_TRUE(window.GetNewsletterView().IsEditing());
     SpamCheckWatch watch;
     ASSERT_TRUE(ChooseMenuItem(window, {"F&ormat", "Spam Check..."}));
-    EXPECT_TRUE(WaitFor([&] { return watch.shown == 1; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return watch.shown == 1; }));
     EXPECT_EQ(watch.caption, "Spam Check (content screening)");
 }
 

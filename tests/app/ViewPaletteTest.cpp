@@ -51,7 +51,7 @@ TEST_F(ViewPalette, PaletteOnlyReorderedCountsAsChanged)
 
     auto palette = WithPaletteDialog([](CWnd&) {}, "OK");
     ASSERT_TRUE(ChooseMenuItem(window, {"F&ormat", "Color &Palette..."}));
-    EXPECT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }));
     EXPECT_FALSE(open.IsModified()) << "OK without a change";
 
     palette = WithPaletteDialog(
@@ -65,7 +65,7 @@ TEST_F(ViewPalette, PaletteOnlyReorderedCountsAsChanged)
         },
         "OK");
     ASSERT_TRUE(ChooseMenuItem(window, {"F&ormat", "Color &Palette..."}));
-    EXPECT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }));
     EXPECT_TRUE(open.IsModified());
     EXPECT_TRUE(window.GetWindowText().startsWith("June.kvnl*"));
     ASSERT_EQ(open.Palette().GetColorCount(), 2);

@@ -87,8 +87,7 @@ TEST_F(WindowManagerClose, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram
     PeerGroupGuard programGroup;
     ASSERT_TRUE(StartProgramProcess(program, programGroup, Path("program"), {path}));
     const qint64 pid = program.processId();
-    ASSERT_TRUE(
-        WaitFor([&] { return QFileInfo::exists(path + "~") && HasWindowTitled(pid, "June"); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(path + "~") && HasWindowTitled(pid, "June"); }));
     const QList<qint64> children = DescendantsOf(pid);
     EXPECT_TRUE(std::any_of(children.begin(), children.end(),
                             [](qint64 child)
@@ -120,8 +119,7 @@ TEST_F(WindowManagerClose, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram
                         question = window.id;
                 }
                 return !question.isEmpty();
-            },
-            10000);
+            });
         return question;
     };
 
@@ -136,7 +134,7 @@ TEST_F(WindowManagerClose, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram
             shown = WindowManager::WindowsOf(pid);
             return shown.size() == 1;
         },
-        10000, "one window of the program"));
+        "one window of the program"));
     EXPECT_EQ(shown.front().id, main) << "Cancel leaves the window shown";
     EXPECT_TRUE(program.state() == QProcess::Running);
 
@@ -146,9 +144,9 @@ TEST_F(WindowManagerClose, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram
     ASSERT_TRUE(WindowManager::TypeInto(question, QStringLiteral("shift+Tab")));
     ASSERT_TRUE(WindowManager::TypeInto(question, QStringLiteral("Return"))) << "Yes saves it";
 
-    EXPECT_TRUE(WaitFor([&] { return program.state() == QProcess::NotRunning; }, 5000)) << "the program ends";
+    EXPECT_TRUE(WaitFor([&] { return program.state() == QProcess::NotRunning; })) << "the program ends";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_TRUE(WaitFor([&] { return std::none_of(children.begin(), children.end(), IsRunning); }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return std::none_of(children.begin(), children.end(), IsRunning); }))
         << "and its web engine processes with it";
     EXPECT_FALSE(QFileInfo::exists(path + "~")) << "no lock file is left";
     EXPECT_FALSE(QFileInfo::exists(ndb::CNdbSendJournal::PathFor(path))) << "the answer saved the newsletter";

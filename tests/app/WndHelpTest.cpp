@@ -125,7 +125,7 @@ TEST(WndHelp, CommandLinksRunTheirActionAndNeverLoad)
     // A click on a link written in capitals opens the support page and stays on the page.
     const qsizetype loads = help.completed.size();
     QTest::mouseClick(help.PageWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
-    ASSERT_TRUE(WaitFor([&] { return !shown.data.opened.isEmpty(); }, HelpLoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return !shown.data.opened.isEmpty(); }));
     EXPECT_TRUE(shown.data.opened.first().endsWith("&cmd=support"))
         << shown.data.opened.first().toStdString();
     EXPECT_TRUE(help.BodyText().contains("Online support"));
@@ -160,7 +160,7 @@ TEST(WndHelp, CommandLinksRunTheirActionAndNeverLoad)
 
     const QString intro = "file:///data/help/index.htm?cmd=intromovie";
     EXPECT_EQ(help.SendMessage(UM_BROWSER_BEFORE_NAVIGATE, CWndHelp::BrowserId, LPARAM(&intro)), 1);
-    EXPECT_TRUE(WaitFor([&] { return QFile::exists(shown.data.IntroMarker()); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(shown.data.IntroMarker()); }));
 }
 
 TEST(WndHelp, SearchTextTravelsAsUtf8Escapes)
@@ -198,7 +198,7 @@ TEST(WndHelp, EnterInTheSearchFieldFindsTheEuroSign)
     EXPECT_EQ(result.fragment(QUrl::FullyEncoded), "%E2%82%AC");
 
     // The page decodes the text and lists the one page that holds it.
-    ASSERT_TRUE(WaitFor([&] { return help.BodyText().contains("class=\"result\""); }, HelpLoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return help.BodyText().contains("class=\"result\""); }));
     const QString body = help.BodyText();
     EXPECT_TRUE(body.contains(QString::fromUtf8("One page holds “€”."))) << body.toStdString();
     EXPECT_TRUE(body.contains("href=\"3SendNewsletter.htm\">Send the newsletter</a>")) << body.toStdString();
@@ -230,7 +230,7 @@ TEST(WndHelp, EnterWithAnEmptyFieldAsksForTextAndSearchesNothing)
         .Start();
     const qsizetype loads = help.completed.size();
     QTest::keyClick(field, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); }));
     EXPECT_EQ(text, "Please fill out what you want to search for");
     EXPECT_EQ(caption, "Search");
     EXPECT_EQ(icon, QMessageBox::Information);
@@ -276,7 +276,7 @@ TEST(WndHelp, ClosingDestroysTheWindowAndANewOneStartsAgain)
     CRoutingMainWnd main(help.get());
     help->LoadAfter([&] { help->CreateHelpWindow(); });
     help->GetSafeHwnd()->close();
-    EXPECT_TRUE(WaitFor([&] { return !help->IsWindow(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !help->IsWindow(); }));
 
     // What the main window does on the next request.
     help = std::make_unique<CRecordingHelp>();
@@ -297,9 +297,9 @@ TEST(WndHelp, EscapeClosesTheWindow)
         QWidget* keys = inPage ? help.PageWidget() : SearchField(help);
         ASSERT_NE(keys, nullptr);
         keys->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return keys->hasFocus(); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return keys->hasFocus(); }));
         QTest::keyClick(keys, Qt::Key_Escape);
-        EXPECT_TRUE(WaitFor([&] { return !help.IsWindow(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return !help.IsWindow(); }));
     }
 }
 
@@ -323,7 +323,7 @@ bool WithContextMenu(CRecordingHelp& help, Qt::KeyboardModifiers modifiers,
                      });
     poll.start(50);
     QTest::mouseClick(help.PageWidget(), Qt::RightButton, modifiers, QPoint(200, 150));
-    return WaitFor([&] { return shown; }, 10000);
+    return WaitFor([&] { return shown; });
 }
 
 QStringList ActionTexts(QMenu* menu)
@@ -358,7 +358,7 @@ TEST(WndHelp, ContextMenuCommandsActOnThePage)
     // Copy from the menu copies the page's selection.
     help.PageWidget()->setFocus();
     QTest::keyClick(help.PageWidget(), Qt::Key_A, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return help.GetBrowser().QueryStatus(IDM_COPY) & OLECMDF_ENABLED; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return help.GetBrowser().QueryStatus(IDM_COPY) & OLECMDF_ENABLED; }));
     QApplication::clipboard()->clear();
     QStringList texts;
     ASSERT_TRUE(WithContextMenu(help, Qt::NoModifier,
@@ -369,8 +369,7 @@ TEST(WndHelp, ContextMenuCommandsActOnThePage)
                                 }));
     EXPECT_EQ(texts, QStringList({"&Back", "&Forward", "&Start Page", "-", "&Copy\tCtrl+C", "-",
                                   "&Print...\tCtrl+P", "Print Pre&view..."}));
-    EXPECT_TRUE(
-        WaitFor([] { return QApplication::clipboard()->text().contains("Create a newsletter"); }, 10000));
+    EXPECT_TRUE(WaitFor([] { return QApplication::clipboard()->text().contains("Create a newsletter"); }));
 
     // Start Page goes to the contents.
     const QUrl start = help.LoadAfter(

@@ -75,7 +75,7 @@ TEST(WndSplash, OwnerReadyFirstStaysUntilTheTimerRunsOut)
     EXPECT_EQ(start.EndCommands(), 0);
 
     ASSERT_NE(start.splash.SetTimer(CWndSplash::TimerId, ShortElapse), 0u);
-    ASSERT_TRUE(Eventually([&] { return start.EndCommands() != 0; }, 5000, "the end of the splash"));
+    ASSERT_TRUE(Eventually([&] { return start.EndCommands() != 0; }, "the end of the splash"));
     EXPECT_EQ(start.EndCommands(), 1);
     EXPECT_FALSE(start.splash.IsWindow());
     // A timer that still ran would have ended the splash again.

@@ -253,8 +253,7 @@ TEST(BlockingSocket, CloseWakesAThreadWaitingInAccept)
                                    sockaddr_in peer{};
                                    return listener.Accept(connection, &peer);
                                });
-    ASSERT_TRUE(WaitForState([&] { return acceptor != 0 && IsBlockedInCall(acceptor, SYS_accept4); },
-                             std::chrono::seconds(5)));
+    ASSERT_TRUE(WaitForState([&] { return acceptor != 0 && IsBlockedInCall(acceptor, SYS_accept4); }));
     listener.Close();
     ASSERT_EQ(accepted.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_FALSE(accepted.get());

@@ -374,6 +374,6 @@ TEST_F(Launchers, IntroMovieStartsTheLanguagesIntroProgram)
     program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
 
     EXPECT_TRUE(RunIntroMovie("en"));
-    EXPECT_TRUE(WaitForState([&] { return QFile::exists(marker); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitForState([&] { return QFile::exists(marker); }));
     EXPECT_FALSE(RunIntroMovie("de"));
 }

@@ -239,7 +239,7 @@ TEST(ChartPainters, PieShowsEveryCountAndNoZero)
     };
     const Case cases[] = {
         {"a zero between counts", {3, 0, 1}, {"Row 0", "3 (75%)", "Row 2", "1 (25%)"}},
-        {"thirds beside a zero", {1, 1, 1, 0}, {"Row 0", "1 (33%)", "Row 1", "1 (33%)", "Row 2", "1 (34%)"}},
+        {"thirds beside a zero", {1, 1, 1, 0}, {"Row 0", "1 (33%)", "Row 1", "1 (33%)", "Row 2", "1 (33%)"}},
         {"one count among zeros", {0, 5, 0}, {"Row 1", "5 (100%)"}},
         {"all zero", {0, 0, 0}, {}},
         {"a tiny count", {999, 1}, {"Row 0", "999 (100%)", "Row 1", "1 (0%)"}},

@@ -41,7 +41,7 @@ TEST(GraphData, KeepsEveryListAtTheSizeOfTheTable)
     }
 }
 
-TEST(GraphData, PiePercentagesAddUpToAHundredAndARowOfZeroHasNoShare)
+TEST(GraphData, PiePercentagesAddUpToAHundredTiesAlikeAndARowOfZeroHasNoShare)
 {
     struct Case
     {
@@ -49,19 +49,24 @@ TEST(GraphData, PiePercentagesAddUpToAHundredAndARowOfZeroHasNoShare)
         std::vector<int> percents;
     };
     const std::vector<Case> cases = {
-        {{1, 1, 1}, {33, 33, 34}},
         {{2, 1, 1}, {50, 25, 25}},
         {{1, 1}, {50, 50}},
         {{0, 0, 0}, {0, 0, 0}},
         {{3, 1}, {75, 25}},
         {{5}, {100}},
         {{0, 4, 0}, {0, 100, 0}},
-        // The rounding goes to the rows that lost most by it, never to a row of 0: delivered,
-        // pending and failed in thirds leave nothing for unknown.
-        {{1, 1, 1, 0}, {33, 33, 34, 0}},
-        {{1, 0, 1, 1}, {33, 0, 33, 34}},
-        {{1, 1, 1, 1, 1, 1, 0}, {16, 16, 17, 17, 17, 17, 0}},
-        {{243, 243, 243, 243, 28}, {24, 24, 24, 25, 3}},
+        // Equal counts read equal: where only a tie could take the last points, the shares stay
+        // below 100 rather than read 33 and 34, or 12 and 13.
+        {{1, 1, 1}, {33, 33, 33}},
+        {{1, 1, 1, 1, 1, 1, 1, 1}, {12, 12, 12, 12, 12, 12, 12, 12}},
+        {{1, 1, 1, 0}, {33, 33, 33, 0}},
+        {{1, 0, 1, 1}, {33, 0, 33, 33}},
+        {{1, 1, 1, 1, 1, 1, 0}, {16, 16, 16, 16, 16, 16, 0}},
+        // A point a tie cannot take goes to the next row that lost by the rounding.
+        {{243, 243, 243, 243, 28}, {24, 24, 24, 24, 3}},
+        {{5, 5, 3}, {38, 38, 24}},
+        // A tie that fits the points left takes them together.
+        {{3, 3, 1, 1}, {38, 38, 12, 12}},
         // A small count keeps its own share: 0.66% is 1, 0.1% is 0; nothing lifts it.
         {{1, 150}, {1, 99}},
         {{1, 999}, {0, 100}},
@@ -82,7 +87,7 @@ TEST(GraphData, PiePercentagesAddUpToAHundredAndARowOfZeroHasNoShare)
 
     const CGraphData thirds = Column({1, 1, 1});
     EXPECT_EQ(thirds.GetPiePercent(3), thirds.GetPiePercent(2)) << "past the last row reads as the last row";
-    EXPECT_EQ(thirds.GetPiePercent(100), 34);
+    EXPECT_EQ(thirds.GetPiePercent(100), 33);
     EXPECT_EQ(CGraphData().GetPiePercent(0), 0);
 }
 

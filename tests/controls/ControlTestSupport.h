@@ -88,7 +88,7 @@ public:
         rcc.setWorkingDirectory(m_dir.filePath(QStringLiteral("source")));
         rcc.start(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc"),
                   {QStringLiteral("-binary"), QStringLiteral("module.qrc"), QStringLiteral("-o"), output});
-        return WaitForEnd(rcc, 30000) && rcc.exitCode() == 0;
+        return WaitForEnd(rcc) && rcc.exitCode() == 0;
     }
 
 private:

@@ -254,7 +254,7 @@ TEST(AccessibleTree, RowsActAsAClickOnThem)
     EXPECT_EQ(actions(0), QStringList{"Expand"});
     EXPECT_EQ(actions(1), QStringList{QAccessibleActionInterface::pressAction()});
     item->child(0)->actionInterface()->doAction(QStringLiteral("Expand"));
-    ASSERT_TRUE(Eventually([&] { return !owner.PressedRows().empty(); }, 5000, "the click on the folder"));
+    ASSERT_TRUE(Eventually([&] { return !owner.PressedRows().empty(); }, "the click on the folder"));
     EXPECT_EQ(owner.PressedRows(), std::vector<CKVTreeItem*>{folder});
 
     folder->m_expanded = true;
@@ -262,8 +262,7 @@ TEST(AccessibleTree, RowsActAsAClickOnThem)
     EXPECT_EQ(actions(0), QStringList{"Collapse"});
     item->child(2)->actionInterface()->doAction(QStringLiteral("Expand"));
     Press(item->child(2));
-    ASSERT_TRUE(
-        Eventually([&] { return owner.PressedRows().size() == 2; }, 5000, "the click on the newsletter"));
+    ASSERT_TRUE(Eventually([&] { return owner.PressedRows().size() == 2; }, "the click on the newsletter"));
     EXPECT_EQ(owner.PressedRows().back(), spring) << "an action the row does not offer does nothing";
 
     tree.m_selected = spring;

@@ -103,12 +103,12 @@ TEST_F(FontPicker, ChoosingAFamilyWithTheMouseSelectsItAndNotifiesTheParent)
     ASSERT_NE(wanted, CB_ERR);
     QTest::mouseClick(box.GetSafeHwnd(), Qt::LeftButton, {}, QPoint(20, 8));
     QAbstractItemView* view = Combo()->view();
-    ASSERT_TRUE(Eventually([&] { return view->isVisible(); }, 5000, "the open list"));
+    ASSERT_TRUE(Eventually([&] { return view->isVisible(); }, "the open list"));
     const QModelIndex index = view->model()->index(wanted, 0);
     view->scrollTo(index);
     const QPoint at = view->visualRect(index).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(Eventually([&] { return !view->isVisible(); }, 5000, "the closed list"));
+    ASSERT_TRUE(Eventually([&] { return !view->isVisible(); }, "the closed list"));
     EXPECT_EQ(box.GetCurSel(), wanted);
     EXPECT_EQ(box.GetLBText(box.GetCurSel()), QStringLiteral("Liberation Serif"));
     // The click focuses the box first (CBN_SETFOCUS); the choice is one CBN_SELCHANGE.

@@ -70,7 +70,7 @@ TEST_F(ImageButton, HoverShowsAndEndsWhenThePointerLeaves)
     EXPECT_EQ(FaceColor(), StripColor(1, 0));
     // Leaving onto the parent gives the button no mouse message; its hover watch notices.
     QTest::mouseMove(parent.GetSafeHwnd(), QPoint(250, 100));
-    EXPECT_TRUE(Eventually([&] { return FaceColor() == StripColor(0, 0); }, 5000, "the normal face"));
+    EXPECT_TRUE(Eventually([&] { return FaceColor() == StripColor(0, 0); }, "the normal face"));
 }
 
 TEST_F(ImageButton, DisabledButtonIgnoresClicksAndShowsItsDisabledFrame)
@@ -95,7 +95,7 @@ TEST_F(ImageButton, CheckShowsPressedHoverWinsAndAClickClearsIt)
     EXPECT_EQ(FaceColor(), StripColor(1, 0)) << "a checked button under the pointer shows hover";
     QTest::mouseClick(Widget(), Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseMove(parent.GetSafeHwnd(), QPoint(250, 100));
-    EXPECT_TRUE(Eventually([&] { return FaceColor() == StripColor(0, 0); }, 5000, "the normal face"));
+    EXPECT_TRUE(Eventually([&] { return FaceColor() == StripColor(0, 0); }, "the normal face"));
     button.SendMessage(BM_SETCHECK, 2);
     EXPECT_EQ(FaceColor(), StripColor(0, 0)) << "indeterminate counts as unchecked";
 }
@@ -121,7 +121,7 @@ TEST_F(ImageButton, AutoRepeatSendsOnPressThenRepeatsUntilRelease)
     CreateButton(CKVImageButton::StyleAutoRepeat);
     QTest::mousePress(Widget(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(Commands(), 1u) << "the first command goes out with the press";
-    ASSERT_TRUE(Eventually([&] { return Commands() >= 3; }, 10000, "two repeated commands"));
+    ASSERT_TRUE(Eventually([&] { return Commands() >= 3; }, "two repeated commands"));
     QTest::mouseRelease(Widget(), Qt::LeftButton, {}, QPoint(10, 10));
     const std::size_t atRelease = Commands();
     // A repeat is never further apart than the delay: one that still ran would have come by now.
@@ -138,7 +138,7 @@ TEST_F(ImageButton, AutoRepeatWaitsForTheKeyboardDelayBeforeTheFirstRepeat)
     held.start();
     QTest::mousePress(Widget(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(Commands(), 1u);
-    ASSERT_TRUE(Eventually([&] { return Commands() >= 2; }, 10000, "the first repeated command"));
+    ASSERT_TRUE(Eventually([&] { return Commands() >= 2; }, "the first repeated command"));
     // Timers never fire early by more than a few per cent; a busy machine only makes it later.
     EXPECT_GE(held.elapsed(), CurrentRepeatDelayMs() * 9 / 10);
     QTest::mouseRelease(Widget(), Qt::LeftButton, {}, QPoint(10, 10));

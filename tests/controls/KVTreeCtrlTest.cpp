@@ -142,7 +142,7 @@ TEST_F(TreeCtrl, KeysWalkTheRowsAndActAsClicks)
     ASSERT_TRUE(WaitForActive(owner.GetSafeHwnd()));
     EXPECT_TRUE(Widget()->focusPolicy() & Qt::TabFocus) << "Tab reaches the list";
     Widget()->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(WaitFor([&] { return Widget()->hasFocus(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Widget()->hasFocus(); }));
 
     struct Step
     {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <cerrno>
 
 namespace
@@ -83,5 +85,35 @@ TEST(ReasonText, ReasonsAreWordedThroughTheStringTablesOfTheLanguage)
         EXPECT_EQ(StoredReasonText(c.reason.ToStored()), QString::fromUtf8(c.other));
     }
     EXPECT_TRUE(ReasonText(Reason()).isEmpty());
+}
+
+// A refusal in a folder that may be written comes from the file itself: an immutable file, a
+// read-only one written in place. Only one in a folder that may not be written is the folder's.
+TEST(FileErrorText, ARefusalNamesTheFileOrItsFolder)
+{
+    const QTemporaryDir folder;
+    const QString inWritableFolder = folder.filePath(QStringLiteral("June.kvnl"));
+    const QString protectedFile = QStringLiteral("the file is protected: it may not be changed or replaced");
+    const QString folderRefused = QStringLiteral("you may not write in its folder");
+    const struct
+    {
+        int error;
+        QString path;
+        QString words;
+    } cases[] = {
+        {EPERM, inWritableFolder, protectedFile},
+        {EPERM, QString(), protectedFile},
+        {EACCES, inWritableFolder, protectedFile},
+        {EACCES, QStringLiteral("/no such folder/June.kvnl"), folderRefused},
+        {EACCES, QString(), folderRefused},
+        {ENOSPC, inWritableFolder, QStringLiteral("the disk is full")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileErrorText(c.error, c.path), c.words) << c.error << ' ' << c.path.toStdString();
+    EXPECT_EQ(
+        ReasonText(
+            {.kind = Kind::JournalNotWritten, .text = inWritableFolder + ".journal", .errorNumber = EACCES}),
+        QStringLiteral("the send journal %1.journal could not be written: %2")
+            .arg(inWritableFolder, protectedFile));
 }
 } // namespace

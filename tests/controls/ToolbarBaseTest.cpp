@@ -162,7 +162,7 @@ protected:
             {
                 QMenu* menu = nullptr;
                 EXPECT_TRUE(WaitFor(
-                    [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000));
+                    [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
                 if (!menu)
                     return;
                 for (QAction* action : menu->actions())
@@ -280,7 +280,7 @@ TEST_F(Toolbar, ArrowsGoAlongTheButtonsAndSpacePressesOne)
     mainWnd.GetSafeHwnd()->activateWindow();
     ASSERT_TRUE(WaitForActive(mainWnd.GetSafeHwnd()));
     buttons[0]->GetSafeHwnd()->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(WaitFor([&] { return buttons[0]->GetSafeHwnd()->hasFocus(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return buttons[0]->GetSafeHwnd()->hasFocus(); }));
     struct Step
     {
         Qt::Key key;
@@ -324,7 +324,7 @@ TEST_F(Toolbar, ArrowsGoPastATextFieldUntilItIsTypedIn)
     mainWnd.GetSafeHwnd()->activateWindow();
     ASSERT_TRUE(WaitForActive(mainWnd.GetSafeHwnd()));
     buttons[0]->GetSafeHwnd()->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(WaitFor([&] { return buttons[0]->GetSafeHwnd()->hasFocus(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return buttons[0]->GetSafeHwnd()->hasFocus(); }));
     const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
 
     press(Qt::Key_Right);
@@ -372,7 +372,7 @@ TEST_F(Toolbar, TabReachesTheToolbarOnceAtTheLastButtonUsed)
     mainWnd.GetSafeHwnd()->activateWindow();
     ASSERT_TRUE(WaitForActive(mainWnd.GetSafeHwnd()));
     before->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(WaitFor([&] { return before->hasFocus(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return before->hasFocus(); }));
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     { QTest::keyClick(QApplication::focusWidget(), key, modifiers); };
     const auto focused = [&](QWidget* widget) { return QApplication::focusWidget() == widget; };
@@ -417,10 +417,10 @@ TEST_F(Toolbar, TheMoreMenuOpensAHiddenBox)
     auto* combo = qobject_cast<QComboBox*>(box->GetSafeHwnd());
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(ChooseFromMoreMenu(0), QStringList{QStringLiteral("Copy")}) << "one entry, named as the box";
-    ASSERT_TRUE(WaitFor([&] { return combo->view()->isVisible(); }, 5000)) << "the box's list";
+    ASSERT_TRUE(WaitFor([&] { return combo->view()->isVisible(); })) << "the box's list";
     QTest::keyClick(combo->view(), Qt::Key_Down);
     QTest::keyClick(combo->view(), Qt::Key_Return);
-    EXPECT_TRUE(WaitFor([&] { return !combo->view()->isVisible(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !combo->view()->isVisible(); }));
     EXPECT_EQ(box->GetCurSel(), 1);
 }
 
@@ -628,7 +628,7 @@ TEST_F(Toolbar, RealIdlePassesAfterAClickUpdateOnceThenRest)
         });
     auto runIdle = [&]
     {
-        QTimer::singleShot(CaseBound::Share(5000), &loop, &QEventLoop::quit);
+        QTimer::singleShot(CaseBound::RemainingMs(), &loop, &QEventLoop::quit);
         loop.exec();
     };
     runIdle();
@@ -643,6 +643,6 @@ TEST_F(Toolbar, RealIdlePassesAfterAClickUpdateOnceThenRest)
     EXPECT_EQ(updatesPerPass, (std::vector<std::size_t>{2, 0, 2, 0}));
     EXPECT_TRUE(copy->IsWindowEnabled());
     QTest::mouseMove(mainWnd.GetSafeHwnd(), QPoint(500, 150));
-    EXPECT_TRUE(Eventually([&] { return Grab(*cut).pixel(3, 12) == qRgb(0xBF, 0xD3, 0xE8); }, 5000,
+    EXPECT_TRUE(Eventually([&] { return Grab(*cut).pixel(3, 12) == qRgb(0xBF, 0xD3, 0xE8); },
                            "the checked face of the button"));
 }

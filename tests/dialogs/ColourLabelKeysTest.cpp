@@ -100,7 +100,7 @@ TEST(ColourLabelKeys, AltLetterOfAColourLabelPutsTheFocusOnItsBox)
         [&](QWidget* window)
         {
             ASSERT_TRUE(WindowManager::Activate(QString::number(window->winId())));
-            ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }, 10000));
+            ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }));
             for (const ColourLabel& colour : labels)
             {
                 const QString key = QStringLiteral("alt+") + QKeySequence(colour.letter).toString().toLower();
@@ -117,7 +117,7 @@ TEST(ColourLabelKeys, AltLetterOfAColourLabelPutsTheFocusOnItsBox)
                 EXPECT_TRUE(LetterPlace(label).contains(mark)) << "a mark elsewhere than under the letter";
 
                 ASSERT_TRUE(WindowManager::Key(key));
-                ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }, 10000))
+                ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }))
                     << "the focus is on "
                     << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                                     : "nothing");
@@ -133,8 +133,7 @@ TEST(ColourLabelKeys, AltLetterOfAColourLabelPutsTheFocusOnItsBox)
                     {
                         next = QApplication::focusWidget();
                         return next != box;
-                    },
-                    10000));
+                    }));
                 EXPECT_NE(Look(box), focused) << "the box looks the same with the focus and without";
                 QWidget* expected = ColourBox(window, colour.next);
                 if (!expected)

@@ -135,6 +135,17 @@ inline void WriteTextArtifact(const QString& name, const QString& text)
         file.write(text.toUtf8());
 }
 
+// Runs the action on the modal window once it is active; the window closes when the action failed
+// fatally, which would otherwise leave it open until the case's bound.
+inline void RunOnModal(QWidget* modal, const std::function<void()>& action)
+{
+    const QPointer<QWidget> window = modal;
+    EXPECT_TRUE(WaitForActive(window));
+    UnansweredModal::Take(window);
+    action();
+    UnansweredModal::CloseAfterFatalFailure(window);
+}
+
 // Runs the action once the next modal loop has started and the window it shows is active.
 inline void WhenModal(std::function<void()> action)
 {
@@ -142,9 +153,7 @@ inline void WhenModal(std::function<void()> action)
                        [action = std::move(action), awaiting = std::make_shared<UnansweredModal::Awaiting>()]
                        {
                            ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
-                           EXPECT_TRUE(WaitForActive(QApplication::activeModalWidget()));
-                           UnansweredModal::Take(QApplication::activeModalWidget());
-                           action();
+                           RunOnModal(QApplication::activeModalWidget(), action);
                        });
 }
 
@@ -162,9 +171,7 @@ inline void WhenModalAfter(QWidget* current, std::function<void()> action)
                     QWidget* modal = QApplication::activeModalWidget();
                     return modal && modal != current;
                 }));
-            EXPECT_TRUE(WaitForActive(QApplication::activeModalWidget()));
-            UnansweredModal::Take(QApplication::activeModalWidget());
-            action();
+            RunOnModal(QApplication::activeModalWidget(), action);
         });
 }
 using ModalWindows::IsFileDialog;

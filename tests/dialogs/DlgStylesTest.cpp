@@ -110,8 +110,8 @@ TEST_F(Styles, AddCloneRenameRefuseAndDelete)
                 Click(window, IDC_STYLES_DELETE);
                 afterDelete = SelectedRow(window);
                 closing = StyleRows(window);
-                EXPECT_TRUE(WaitFor(
-                    [&] { return !Evaluate(PreviewPage(window), ParagraphStyleScript).isEmpty(); }, 10000));
+                EXPECT_TRUE(
+                    WaitFor([&] { return !Evaluate(PreviewPage(window), ParagraphStyleScript).isEmpty(); }));
                 EXPECT_TRUE(AwaitPaintedPage(Widget(Control(window, IdPreview))));
                 SaveArtifact(*CWnd::FromHandle(window), QStringLiteral("dialog_224.png"));
                 ClickButton(window, QStringLiteral("Close"));
@@ -242,7 +242,7 @@ TEST_F(Styles, EditedNormalStyleReachesThePreviewAndTheServedPage)
     bool loaded = false;
     QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
     page.load(QUrl(context.MakeServerUrl(FileName)));
-    ASSERT_TRUE(WaitFor([&] { return loaded; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return loaded; }));
     const QString css = Evaluate(&page, QStringLiteral("document.querySelector('style').textContent"));
     for (const char* declaration :
          {".normal, p {", "color:#0000FF;", "font-size:14pt;", "border-bottom-width:3px;",
@@ -322,8 +322,7 @@ TEST_F(Styles, AnArrowKeyMovesTheSelectionAndThePreviewFollowsIt)
                               {
                                   previewed = Evaluate(PreviewPage(window), script);
                                   return previewed == css;
-                              },
-                              10000);
+                              });
                           EXPECT_EQ(previewed, css);
                           ClickButton(window, QStringLiteral("Close"));
                       });

@@ -65,7 +65,7 @@ INT_PTR RunWith(CDialog& dialog, ModalScript& script)
                          while (QWidget* modal = QApplication::activeModalWidget())
                              modal->close();
                      });
-    guard.start(20000);
+    guard.start(CaseBound::RemainingMs());
     const INT_PTR result = dialog.DoModal();
     EXPECT_TRUE(script.Finished());
     return result;

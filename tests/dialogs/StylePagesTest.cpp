@@ -287,8 +287,8 @@ TEST_F(StylePages, PicturesOfTheFourPagesWithTheirPreviews)
                  {
                      if (!view->isVisible())
                          continue;
-                     EXPECT_TRUE(WaitFor(
-                         [view] { return !Evaluate(view->page(), ParagraphStyleScript).isEmpty(); }, 10000));
+                     EXPECT_TRUE(
+                         WaitFor([view] { return !Evaluate(view->page(), ParagraphStyleScript).isEmpty(); }));
                      previews.push_back(AreaInWindow(view));
                  }
                  // Each preview shows the sample text in the style's red.

@@ -202,8 +202,7 @@ inline QString WaitForParagraphStyle(QWebEnginePage* page, const QString& wanted
         {
             style = Evaluate(page, ParagraphStyleScript);
             return style == wanted;
-        },
-        30000);
+        });
     return style;
 }
 } // namespace StyleTest

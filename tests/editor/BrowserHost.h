@@ -46,7 +46,6 @@ class CBrowserHost : public CWnd
 {
 public:
     static constexpr UINT BrowserId = 4711;
-    static constexpr int LoadTimeoutMs = 60000;
 
     struct Message
     {
@@ -116,7 +115,7 @@ public:
             texts.append(record.text);
         return texts;
     }
-    bool WaitFor(UINT message, size_t count = 1, int timeoutMs = LoadTimeoutMs)
+    bool WaitFor(UINT message, size_t count = 1, int timeoutMs = CaseBound::UntilBound)
     {
         return WaitInEventLoop([&] { return Sent(message).size() >= count; }, timeoutMs);
     }
@@ -163,7 +162,7 @@ public:
                 "r.setStart(a, i); r.setEnd(b, j + '%2'.length); const s = document.getSelection(); "
                 "s.removeAllRanges(); s.addRange(r); return true; })()")
                 .arg(from, to));
-        EXPECT_TRUE(WaitFor(UM_BROWSER_SELECTION_CHANGE, reports + 1, 10000)) << "no report of the selection";
+        EXPECT_TRUE(WaitFor(UM_BROWSER_SELECTION_CHANGE, reports + 1)) << "no report of the selection";
     }
 
     // The engine's widget that takes the page's mouse and keys.

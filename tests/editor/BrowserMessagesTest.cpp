@@ -65,7 +65,7 @@ TEST(BrowserMessages, OnlyAReplyOfOneCancelsATopLevelNavigationAndFramesAreNotRe
         QStringLiteral("(function () { const d = document.querySelector('iframe').contentDocument;"
                        " return !!d && d.readyState === 'complete' &&"
                        " d.body.innerText.includes('Page B'); })()");
-    ASSERT_TRUE(WaitFor([&] { return host.Run(frameLoaded).toBool(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.Run(frameLoaded).toBool(); }));
     EXPECT_EQ(host.Texts(UM_BROWSER_BEFORE_NAVIGATE), QStringList{framed});
     EXPECT_EQ(host.Texts(UM_BROWSER_NAVIGATE_COMPLETE), QStringList{framed});
     EXPECT_EQ(host.Texts(UM_BROWSER_DOCUMENT_COMPLETE), QStringList{framed});
@@ -88,7 +88,7 @@ TEST(BrowserMessages, ContextMenuReplyDecidesAndTheEventNamesTheElement)
     LocalPages pages;
     CBrowserHost host;
     ASSERT_TRUE(host.NavigateAndWait(pages.Put("menu.htm", LinkPage.arg("http://example.org/"))));
-    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     const QPoint word = host.CenterOf("text");
 
     // The parent reads the page while it decides, as the editor does.
@@ -112,7 +112,7 @@ TEST(BrowserMessages, ContextMenuReplyDecidesAndTheEventNamesTheElement)
 
     host.replies[UM_BROWSER_CONTEXT_MENU] = [](const CBrowserHost::Message&) { return LRESULT(1); };
     QTest::mouseClick(host.PageWidget(), Qt::RightButton, Qt::NoModifier, word);
-    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 10000));
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
     QApplication::activePopupWidget()->close();
     EXPECT_FALSE(host.lastEvent->GetCtrlKey() || host.lastEvent->GetShiftKey());
 
@@ -121,7 +121,7 @@ TEST(BrowserMessages, ContextMenuReplyDecidesAndTheEventNamesTheElement)
     QTest::mouseClick(host.PageWidget(), Qt::RightButton, Qt::ControlModifier | Qt::ShiftModifier, word);
     ASSERT_TRUE(host.WaitFor(UM_BROWSER_CONTEXT_MENU, before + 1));
     EXPECT_TRUE(host.lastEvent->GetCtrlKey() && host.lastEvent->GetShiftKey());
-    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 10000));
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
     QApplication::activePopupWidget()->close();
 }
 
@@ -146,7 +146,7 @@ TEST(BrowserMessages, NewWindowsAreAskedForAndOnlyDesktopAddressesLeave)
         CBrowserHost host;
         host.replies[UM_BROWSER_NEW_WINDOW] = [&](const CBrowserHost::Message&) { return c.reply; };
         ASSERT_TRUE(host.NavigateAndWait(pages.Put("links.htm", LinkPage.arg(c.address))));
-        ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
         QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, host.CenterOf("blank"));
         if (c.address.startsWith("file:"))
         {
@@ -155,11 +155,11 @@ TEST(BrowserMessages, NewWindowsAreAskedForAndOnlyDesktopAddressesLeave)
             const QString later = QStringLiteral("http://example.org/later");
             host.Run(QStringLiteral("document.getElementById('blank').href = '%1'").arg(later));
             QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, host.CenterOf("blank"));
-            ASSERT_TRUE(WaitFor([&] { return desktop.opened.contains(later); }, 10000));
+            ASSERT_TRUE(WaitFor([&] { return desktop.opened.contains(later); }));
             EXPECT_EQ(desktop.opened, QStringList{later});
             continue;
         }
-        ASSERT_TRUE(host.WaitFor(UM_BROWSER_NEW_WINDOW, 1, 10000));
+        ASSERT_TRUE(host.WaitFor(UM_BROWSER_NEW_WINDOW, 1));
         EXPECT_EQ(QUrl(host.Texts(UM_BROWSER_NEW_WINDOW).value(0)), QUrl(c.address));
         // The desktop is given the address in the same step as the question is asked.
         EXPECT_EQ(desktop.opened.size(), c.leaves ? 1 : 0);
@@ -172,7 +172,7 @@ TEST(BrowserMessages, PointerAndSelectionEventsReachTheParent)
     LocalPages pages;
     CBrowserHost host;
     ASSERT_TRUE(host.EditPage(pages.Put("words.htm", LinkPage.arg("http://example.org/"))));
-    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     const QPoint word = host.CenterOf("text");
 
     QString tagInHandler;
@@ -218,7 +218,7 @@ TEST(BrowserMessages, ThePagesScriptsCannotReachTheLibraryOrSpeakForIt)
                                         "</script></body></html>")));
     EXPECT_TRUE(host.Body().contains(">undefined,undefined,undefined<")) << host.Body().toStdString();
     // A real double click is reported after anything the forged one would have made.
-    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     QList<QPoint> reported;
     host.replies[UM_BROWSER_DBLCLICK] = [&](const CBrowserHost::Message&)
     {
@@ -227,7 +227,7 @@ TEST(BrowserMessages, ThePagesScriptsCannotReachTheLibraryOrSpeakForIt)
     };
     const QPoint word = host.CenterOf("out");
     DoubleClick(host.PageWidget(), word);
-    ASSERT_TRUE(WaitFor([&] { return reported.contains(word); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return reported.contains(word); }));
     EXPECT_EQ(reported, QList<QPoint>{word}) << "a forged event is not reported";
 }
 
@@ -242,7 +242,7 @@ TEST(BrowserMessages, AResizedObjectWithAnIdIsReported)
                   "<p style='height:60px'>gap</p>"
                   "<table border='1' style='width:200px;height:80px'><tr><td>plain</td></tr></table>"
                   "</body></html>")));
-    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     QWidget* page = host.PageWidget();
     // The table without an id first: the report of the one with an id comes after anything its
     // resize would have reported.
@@ -264,8 +264,7 @@ TEST(BrowserMessages, AResizedObjectWithAnIdIsReported)
             {
                 const auto selected = host.Document()->GetSelectedObject();
                 return selected && selected->IsSameElement(table);
-            },
-            10000));
+            }));
         // Drag the bottom-right handle 30 pixels right and 20 down.
         QTest::mousePress(page, Qt::LeftButton, Qt::NoModifier, bottomRight);
         QTest::mouseMove(page, bottomRight + QPoint(15, 10));
@@ -273,7 +272,7 @@ TEST(BrowserMessages, AResizedObjectWithAnIdIsReported)
         QTest::mouseRelease(page, Qt::LeftButton, Qt::NoModifier, bottomRight + QPoint(30, 20));
         if (index == 0)
         {
-            ASSERT_TRUE(WaitFor([&] { return !host.snaps.empty(); }, 10000));
+            ASSERT_TRUE(WaitFor([&] { return !host.snaps.empty(); }));
             EXPECT_EQ(host.snaps[0].elementId, "grid");
             EXPECT_EQ(host.snaps[0].positioning, 1);
             EXPECT_EQ(host.snaps[0].right - host.snaps[0].left, bottomRight.x() - topLeft.x() + 30);
@@ -291,12 +290,12 @@ TEST(BrowserMessages, DeleteRemovesTheSelectedObjectOrOneCharacter)
     ASSERT_TRUE(host.EditPage(pages.Put(
         "image.htm", "<html><body><p id='text'>before<img id='pic' src='x.png' width='60' height='40' "
                      "style='border:1px solid red'>after</p></body></html>")));
-    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     QWidget* page = host.PageWidget();
     QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, host.CenterOf("pic"));
-    ASSERT_TRUE(WaitFor([&] { return host.Document()->GetSelectionType() == "control"; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.Document()->GetSelectionType() == "control"; }));
     QTest::keyClick(page, Qt::Key_Delete);
-    ASSERT_TRUE(WaitFor([&] { return !host.Body().contains("pic"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !host.Body().contains("pic"); }));
     EXPECT_EQ(host.Body(), "<p id=\"text\">beforeafter</p>");
     EXPECT_EQ(host.Document()->GetUndoTitles(), QStringList{"Delete"});
 
@@ -304,8 +303,7 @@ TEST(BrowserMessages, DeleteRemovesTheSelectedObjectOrOneCharacter)
     host.SelectText("after", "a");
     host.Run("document.getSelection().collapseToStart()");
     QTest::keyClick(page, Qt::Key_Delete);
-    ASSERT_TRUE(WaitFor([&] { return host.Body().contains("beforefter"); }, 10000))
-        << host.Body().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return host.Body().contains("beforefter"); })) << host.Body().toStdString();
 }
 
 TEST(BrowserMessages, LoadHtmlReplacesTheContentAtOnceWithoutRunningItsScripts)
@@ -330,7 +328,7 @@ TEST(BrowserMessages, ABoxIsSelectedAsAnObjectOnlyOnItsFrame)
                                            "style='padding:20px;border:2px dashed gray;width:300px'>"
                                            "<p id='inner' style='margin:0;font-size:30px'>text</p></div>"
                                            "</body></html>")));
-    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     QWidget* page = host.PageWidget();
     const QPoint text = host.CenterOf("inner");
     QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, text);
@@ -338,6 +336,6 @@ TEST(BrowserMessages, ABoxIsSelectedAsAnObjectOnlyOnItsFrame)
     EXPECT_EQ(host.Document()->GetSelectionType(), "text") << "a click on its text places the caret";
 
     QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(text.x(), 10 + 8));
-    ASSERT_TRUE(WaitFor([&] { return host.Document()->GetSelectionType() == "control"; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.Document()->GetSelectionType() == "control"; }));
     EXPECT_EQ(host.Document()->GetSelectedObject()->GetId(), "box");
 }

@@ -29,7 +29,7 @@ TEST(ClipboardPasteActiveContent, NoPastedCaseLeavesAnythingActiveInThePage)
         return LRESULT(0);
     };
     ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>start</p></body></html>")));
-    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     QWidget* page = host.PageWidget();
     page->setFocus();
     host.SelectText("start", "start");
@@ -46,9 +46,9 @@ TEST(ClipboardPasteActiveContent, NoPastedCaseLeavesAnythingActiveInThePage)
         data->setText(marker);
         QApplication::clipboard()->setMimeData(data);
         QTest::keyClick(page, Qt::Key_V, Qt::ControlModifier);
-        ASSERT_TRUE(host.WaitFor(UM_BROWSER_PASTE, size_t(number), 10000)) << hostile.name;
-        ASSERT_TRUE(WaitInEventLoop(
-            [&] { return host.Body().contains(QStringLiteral("before %1.").arg(number)); }, 10000))
+        ASSERT_TRUE(host.WaitFor(UM_BROWSER_PASTE, size_t(number))) << hostile.name;
+        ASSERT_TRUE(
+            WaitInEventLoop([&] { return host.Body().contains(QStringLiteral("before %1.").arg(number)); }))
             << hostile.name << ": " << host.Body().toStdString();
         const QString body = host.Body();
         EXPECT_THAT(ActiveContentOracle::Findings(body), testing::IsEmpty())

@@ -1,6 +1,7 @@
 #include "BrowserHost.h"
 
 #include "editor/ClipboardPaste.h"
+#include "ndb/NdbNewsletter.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinApp.h"
 #include "support/AnsweringApp.h"
@@ -9,7 +10,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -158,21 +161,55 @@ TEST(ClipboardPaste, TheEnginesOwnPasteIsHandedToTheParent)
         return LRESULT(0);
     };
     ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>x</p></body></html>")));
-    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     PutOnClipboard("<p>foreign <script>alert(1)</script></p>", "foreign");
     QWidget* page = host.PageWidget();
     page->setFocus();
     host.SelectText("x", "x");
     QTest::keyClick(page, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(host.WaitFor(UM_BROWSER_PASTE, 1, 10000));
+    ASSERT_TRUE(host.WaitFor(UM_BROWSER_PASTE, 1));
     // Whether the engine inserted anything of this cancelled paste shows in the page once the
     // program's own paste below has gone in.
     QTest::keyClick(page, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(host.WaitFor(UM_BROWSER_PASTE, 2, 10000));
+    ASSERT_TRUE(host.WaitFor(UM_BROWSER_PASTE, 2));
     const auto pastes = host.Sent(UM_BROWSER_PASTE);
     EXPECT_EQ(pastes[0].number, 0);
     EXPECT_EQ(pastes[1].number, 1) << "as plain text";
-    ASSERT_TRUE(WaitFor([&] { return host.Body().contains("foreign"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.Body().contains("foreign"); }));
     EXPECT_EQ(host.Body(), "<p id=\"a\"></p><p>foreign</p>\n<p></p>") << "only the program's paste went in";
     EXPECT_EQ(host.Document()->GetUndoTitles(), QStringList{"Edit Paste as text"});
+}
+
+// A fragment copied from a web page names a picture on the person's disk: the paste reads nothing
+// of it, while the same fragment from a program of this machine (no page address) takes it.
+TEST(ClipboardPaste, FragmentFromTheWebReadsNoPictureFromDisk)
+{
+    QTemporaryDir folder;
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    const QString path = folder.filePath(QStringLiteral("secret.png"));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    const QString html = QStringLiteral("<p>shot <img src=\"file://%1\"></p>").arg(path);
+    struct Case
+    {
+        QByteArray header;
+        size_t pictures;
+    };
+    for (const Case& c : {Case{"Version:0.9\r\nSourceURL:https://news.example/dir/page.htm\r\n", 0},
+                          Case{"Version:0.9\r\n", 1}})
+    {
+        SCOPED_TRACE(c.header.toStdString());
+        LocalPages pages;
+        CBrowserHost host;
+        ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>one two</p></body></html>")));
+        PutOnClipboard(html, "shot", c.header);
+        ndb::CNdbNewsletter newsletter;
+        PasteContext context;
+        context.newsletter = &newsletter;
+        host.SelectText("two", "two");
+        ASSERT_TRUE(PasteClipboard(host.browser, context));
+        EXPECT_EQ(newsletter.Layout().Resources().size(), c.pictures);
+        EXPECT_EQ(host.Body().contains(QLatin1String("<img")), c.pictures > 0) << host.Body().toStdString();
+        EXPECT_FALSE(host.Body().contains(QLatin1String("file:"))) << host.Body().toStdString();
+    }
 }

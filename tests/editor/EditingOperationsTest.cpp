@@ -67,24 +67,23 @@ TEST_F(Editing, EachOperationIsOneNamedStepUndoneAndRedoneInTurn)
 TEST_F(Editing, TypingAndTheKeysForUndoAndRedoUseTheSameList)
 {
     ASSERT_TRUE(Edit("<p id='a'>one</p>"));
-    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     QWidget* page = host.PageWidget();
     page->setFocus();
     host.SelectText("one", "one");
     host.Run("document.getSelection().collapseToEnd()");
     QTest::keyClicks(page, " two");
-    ASSERT_TRUE(WaitFor([&] { return host.Body().contains("one two"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.Body().contains("one two"); }));
     host.SelectText("two", "two");
     ASSERT_EQ(host.browser.ExecCommand(IDM_ITALIC, 0), S_OK);
     EXPECT_EQ(UndoTitles(), (QStringList{"Italic", "Typing"}));
 
     QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return !host.Body().contains("<i>"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !host.Body().contains("<i>"); }));
     QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return host.Body() == "<p id=\"a\">one</p>"; }, 10000))
-        << host.Body().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return host.Body() == "<p id=\"a\">one</p>"; })) << host.Body().toStdString();
     QTest::keyClick(page, Qt::Key_Y, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return host.Body() == "<p id=\"a\">one two</p>"; }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return host.Body() == "<p id=\"a\">one two</p>"; }))
         << host.Body().toStdString();
     EXPECT_EQ(RedoTitles(), QStringList{"Italic"});
 }

@@ -66,10 +66,10 @@ TEST(HostilePage, NoScriptOfThePageRunsAndNothingButAPictureAndAFontReachesAnoth
         return LRESULT(1);
     };
     ASSERT_TRUE(host.NavigateAndWait(address));
-    ASSERT_TRUE(WaitFor([&] { return !listener.Lines().isEmpty(); }, 20000)) << "the picture loads";
+    ASSERT_TRUE(WaitFor([&] { return !listener.Lines().isEmpty(); })) << "the picture loads";
     // The refresh comes once the page has loaded: wait for it, then for everything the page had
     // begun by then.
-    ASSERT_TRUE(WaitFor([&] { return !asked.isEmpty(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !asked.isEmpty(); }));
     AwaitPageReports(host.browser);
 
     EXPECT_EQ(host.Run(QStringLiteral("document.title")).toString(), "Calm") << "no script of the page ran";
@@ -79,10 +79,10 @@ TEST(HostilePage, NoScriptOfThePageRunsAndNothingButAPictureAndAFontReachesAnoth
     EXPECT_TRUE(host.Texts(UM_BROWSER_NEW_WINDOW).isEmpty());
 
     // A click on the script link runs nothing; a click on the web link is a person's.
-    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, host.CenterOf("script"));
     QTest::mouseClick(host.PageWidget(), Qt::LeftButton, Qt::NoModifier, host.CenterOf("out"));
-    ASSERT_TRUE(WaitFor([&] { return asked.size() == 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return asked.size() == 2; }));
     EXPECT_EQ(asked.back(), qMakePair(QStringLiteral("https://example.org/news"), true));
 
     // The same page edited: typing, bold, undo and a table work through the program's library.
@@ -91,7 +91,7 @@ TEST(HostilePage, NoScriptOfThePageRunsAndNothingButAPictureAndAFontReachesAnoth
     ChangeSelection(host.browser,
                     QStringLiteral("getSelection().collapse(document.getElementById('text'), 1)"));
     QTest::keyClicks(host.PageWidget(), QStringLiteral(" today"));
-    ASSERT_TRUE(WaitFor([&] { return host.Body().contains("Harbour news today"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return host.Body().contains("Harbour news today"); }));
     ChangeSelection(host.browser,
                     QStringLiteral("getSelection().selectAllChildren(document.getElementById('text'))"));
     EXPECT_EQ(host.browser.ExecCommand(IDM_BOLD, OLECMDEXECOPT_DODEFAULT), S_OK);

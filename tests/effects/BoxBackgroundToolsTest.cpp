@@ -78,7 +78,7 @@ TEST_F(BoxBackgroundTools, BrowseAndImageEffects)
                                 Click(sheet, IDC_BACKGROUND_BROWSE);
                                 AwaitQueuedEvents();
                             }
-                            EXPECT_TRUE(WaitFor([&] { return steps.Finished(); }, 10000));
+                            EXPECT_TRUE(WaitFor([&] { return steps.Finished(); }));
                             AwaitQueuedEvents();
                             shown = Control(sheet, IDC_BACKGROUND_IMAGE_NAME)->GetWindowText();
                             effectsEnabled = Control(sheet, IDC_BACKGROUND_IMAGE_EFFECTS)->IsWindowEnabled();
@@ -106,7 +106,7 @@ TEST_F(BoxBackgroundTools, BrowseAndImageEffects)
                                                  { ClickButton(w, QLatin1String(button)); });
                                 steps.Start();
                                 Click(sheet, IDC_BACKGROUND_IMAGE_EFFECTS);
-                                EXPECT_TRUE(WaitFor([&] { return steps.Finished(); }, 10000));
+                                EXPECT_TRUE(WaitFor([&] { return steps.Finished(); }));
                                 AwaitQueuedEvents();
                                 if (key.isEmpty())
                                     key = box.GetString(StyleBackgroundPipeline);

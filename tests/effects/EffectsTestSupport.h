@@ -159,8 +159,7 @@ inline QWebEngineView* GalleryPage(QWidget* window)
                               5000, QWebEngineScript::MainWorld)
                 .value_or(false)
                 .toBool();
-        },
-        60000));
+        }));
     return view;
 }
 
@@ -170,7 +169,7 @@ inline bool ClickGalleryCell(QWidget* window, QWebEngineView* view, int cell)
 {
     view->page()->runJavaScript(
         QStringLiteral("document.getElementById('fileid%1_imgdiv').click();").arg(cell));
-    return WaitInEventLoop([&] { return Item(window, IDOK)->isEnabled(); }, 10000);
+    return WaitInEventLoop([&] { return Item(window, IDOK)->isEnabled(); });
 }
 
 inline void TypeInto(QWidget* window, int id, const QString& text)

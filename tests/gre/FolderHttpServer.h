@@ -7,12 +7,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "support/CaseBound.h"
 #include "support/PeerGroups.h"
+#include "support/SystemProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,13 +44,14 @@ public:
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.constData(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const char* argv[] = {"python3", "-u", "-c", ServerScript, root.constData(), nullptr};
+        const QByteArray python = SystemPython().toLocal8Bit();
+        const char* argv[] = {python.constData(), "-u", "-c", ServerScript, root.constData(), nullptr};
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attributes, 0);
-        if (posix_spawnp(&m_pid, "python3", &actions, &attributes, const_cast<char* const*>(argv), environ) !=
-            0)
+        if (posix_spawn(&m_pid, python.constData(), &actions, &attributes, const_cast<char* const*>(argv),
+                        environ) != 0)
             m_pid = -1;
         if (m_pid > 0)
             m_group.Guard(m_pid);
@@ -57,7 +61,10 @@ public:
         // "Serving HTTP on 127.0.0.1 port 40123 (http://127.0.0.1:40123/) ..."
         QByteArray line;
         char c = 0;
-        while (m_pid > 0 && !line.endsWith('\n') && read(output[0], &c, 1) == 1)
+        // Within what is left of the case's bound: a server that never says its port fails the case.
+        pollfd readable{output[0], POLLIN, 0};
+        while (m_pid > 0 && !line.endsWith('\n') && poll(&readable, 1, CaseBound::RemainingMs()) > 0 &&
+               read(output[0], &c, 1) == 1)
             line += c;
         close(output[0]);
         const QRegularExpressionMatch match =

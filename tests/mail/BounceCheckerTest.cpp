@@ -68,7 +68,7 @@ bool RunCheck(CBounceChecker& checker, ndb::CNdbNewsletter& newsletter, COwner& 
     const int before = owner.done;
     if (!checker.Start(newsletter, owner.Done()))
         return false;
-    WaitFor([&] { return owner.done != before; }, 20000);
+    WaitFor([&] { return owner.done != before; });
     return owner.done == before + 1 && !checker.IsRunning();
 }
 
@@ -337,7 +337,7 @@ TEST(BounceChecker, ClosingDuringACheckFinishesTheCurrentMessageOnly)
         EXPECT_TRUE(checker.IsRunning());
         EXPECT_FALSE(checker.Start(*newsletter, owner.Done())) << "one check at a time";
         // Closed while the server is busy with a message.
-        ASSERT_TRUE(WaitForState([&] { return asked > 0; }, std::chrono::seconds(10)));
+        ASSERT_TRUE(WaitForState([&] { return asked > 0; }));
         askedAtClose = asked;
     }
     server.Stop();

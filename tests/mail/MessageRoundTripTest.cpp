@@ -335,8 +335,7 @@ QByteArray NewestMessage(const StoringSmtpServer& peer, QByteArrayList& seen)
                 }
             }
             return false;
-        },
-        std::chrono::seconds(10));
+        });
     if (!newest.isEmpty())
         seen.append(newest);
     return newest;

@@ -275,7 +275,8 @@ TEST(MailText, PlainAddresses)
     for (const char* address :
          {"", "a2", "a2@", "@example.org", "a b@example.org", "a@example.org\r\nRCPT TO:<x@y>",
           "<a@example.org>", "a@example.org>", "a\t@b", "a\x01@b", "a@b.com,evil@x.com", "a@b.com;evil@x.com",
-          "a@b.com evil@x.com"})
+          "a@b.com evil@x.com", "@evil.com:ann@example.org", "a%evil.com@example.org",
+          "evil.com!ann@example.org"})
         EXPECT_FALSE(IsPlainMailAddress(QString::fromLatin1(address))) << address;
     EXPECT_FALSE(IsPlainMailAddress(QString::fromUtf8("jörg@example.org")));
 }

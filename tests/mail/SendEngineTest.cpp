@@ -7,6 +7,7 @@
 #include "ndb/NdbSendJournal.h"
 #include "peers/AiosmtpdServer.h"
 #include "peers/DnsmasqServer.h"
+#include "peers/HoldingSmtpServer.h"
 #include "peers/SmtpSinkServer.h"
 #include "platform/net/DnsQuery.h"
 #include "support/CaseWait.h"
@@ -273,8 +274,7 @@ TEST(SendEngine, AWaitForASilentExchangerNamesItsServer)
         {
             wait = engine->GetLongestWait();
             return wait && wait->stage == Reason::Stage::Greeting;
-        },
-        20000);
+        });
     engine->Stop(0);
     silent.reset();
     const bool ended = WaitForWorkers(*engine, 30);
@@ -601,7 +601,7 @@ TEST(SendEngine, StopEndsAPauseAtOnceAndLeavesTheRestWaiting)
     const auto engine = std::make_shared<CKVSmtpServer>();
     ASSERT_TRUE(engine->Start(MakeMessage(), newsletter.get(), QString(), &recorder, AllUsers(*newsletter),
                               FieldCodes));
-    ASSERT_TRUE(WaitFor([&] { return recorder.pauses.size() >= 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return recorder.pauses.size() >= 2; }));
     // A worker that sat its pause out could end only after its minute: one that ends within a
     // third of it ended its pause at the stop, however slowly the machine got there.
     constexpr int StopWithinSeconds = 20;
@@ -617,7 +617,7 @@ TEST(SendEngine, StopEndsAPauseAtOnceAndLeavesTheRestWaiting)
 // Waits until the engine has recorded at least that many results.
 void WaitForResults(CKVSmtpServer& engine, int count)
 {
-    WaitForState([&] { return engine.GetProgress().Done() >= count; }, std::chrono::seconds(20));
+    WaitForState([&] { return engine.GetProgress().Done() >= count; });
 }
 
 // Starts a send of the users and stops it once that many results are in; false when it would
@@ -910,13 +910,18 @@ TEST(SendEngine, RepeatedAddressIsMailedOnce)
 
 namespace
 {
+// The relay holds its answer to the sixteenth recipient's message when the sending process is
+// killed: fifteen are answered and one is in flight, whatever the machine's speed.
 TEST(SendEngine, SendOfAKilledProcessResumesWithoutMailingAnyoneTwiceBeyondTheMessageInFlight)
 {
-    AiosmtpdServer server;
+    constexpr int Recipients = 60;
+    constexpr int Held = 15;
+    const QString held = QStringLiteral("r%1@one.test").arg(Held, 4, 10, QLatin1Char('0'));
+    HoldingSmtpServer server(held);
     ASSERT_TRUE(server.IsRunning());
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("spring.kvnl"));
-    auto newsletter = MakeNewsletter(60, {QStringLiteral("one.test")});
+    auto newsletter = MakeNewsletter(Recipients, {QStringLiteral("one.test")});
     UseRelay(*newsletter, server.Port());
     ASSERT_TRUE(newsletter->Save(path, QStringLiteral("test"), 1, 0));
 
@@ -925,19 +930,18 @@ TEST(SendEngine, SendOfAKilledProcessResumesWithoutMailingAnyoneTwiceBeyondTheMe
     if (child == 0)
     {
         // The sending program: it never gets to write its log.
-        CKVSmtpServer::SetTakePauseForTesting(30);
+        CKVSmtpServer::SetTakePauseForTesting(1);
         const auto engine = std::make_shared<CKVSmtpServer>();
         engine->SetJournal(std::make_shared<ndb::CNdbSendJournal>(path));
         engine->Start(MakeMessage(), newsletter.get(), QString(), nullptr, AllUsers(*newsletter), FieldCodes);
         for (;;)
             pause();
     }
-    WaitForState([&] { return server.Messages().size() >= 15; }, std::chrono::seconds(20));
+    const bool inFlight = server.WaitUntilHeld(CaseBound::RemainingMs());
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    const qsizetype delivered = server.Messages().size();
-    ASSERT_GE(delivered, 15);
-    ASSERT_LT(delivered, 60);
+    ASSERT_TRUE(inFlight) << "the message to hold never came";
+    ASSERT_EQ(server.Messages().size(), Held + 1);
 
     const ShortTakePause pause;
     ndb::CNdbNewsletter reopened;
@@ -947,14 +951,14 @@ TEST(SendEngine, SendOfAKilledProcessResumesWithoutMailingAnyoneTwiceBeyondTheMe
     std::map<QString, int> copies;
     for (const QByteArray& message : server.Messages())
         ++copies[ReadCopy(message).to];
-    EXPECT_EQ(copies.size(), 60u);
-    int twice = 0;
+    EXPECT_EQ(copies.size(), size_t(Recipients));
     for (const auto& [address, count] : copies)
     {
-        EXPECT_LE(count, 2) << address.toStdString();
-        twice += count == 2;
+        // Only the message in flight, which the server had but never answered, may go twice.
+        if (address.compare(held, Qt::CaseInsensitive) == 0)
+            EXPECT_LE(count, 2);
+        else
+            EXPECT_EQ(count, 1) << address.toStdString();
     }
-    // One worker had at most one message in flight when the process died.
-    EXPECT_LE(twice, 1);
 }
 } // namespace

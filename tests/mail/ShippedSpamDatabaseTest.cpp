@@ -52,7 +52,7 @@ int RunBuilder(const QString& ham, const QString& spam, const QString& output)
 {
     QProcess builder;
     builder.start(QStringLiteral(KV_SPAMDB_BUILDER), {ham, spam, output});
-    if (!WaitForEnd(builder, 60000) || builder.exitStatus() != QProcess::NormalExit)
+    if (!WaitForEnd(builder) || builder.exitStatus() != QProcess::NormalExit)
         return -1;
     return builder.exitCode();
 }

@@ -6,6 +6,7 @@
 #include "mail/RecipientMerge.h"
 #include "mail/SendTestSupport.h"
 #include "mailui/SendContext.h"
+#include "ndb/NdbImageResource.h"
 #include "ndb/NdbResource.h"
 #include "peers/AiosmtpdServer.h"
 #include "res/dialogs/SendStatus.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -256,18 +259,116 @@ TEST_F(WebViewUpload, NamesReachingOutsideTheWebViewFolderWriteNothingThere)
                           Case{"<img src=\"img/../../../evil.png\" />", "img/x.png", "../../../evil.png"},
                           Case{"<img src=\"img/evil.png\" />", "/evil/x.png", "evil.png"},
                           Case{"<img src=\"img/evil.png\" />", "img\\..\\..\\x.png", "evil.png"},
+                          Case{"<img src=\"img/.. /.. /evil.png\" />", "img/.. /.. /evil.png", "evil.png"},
+                          Case{"<img src=\"img/evil.asp;.png\" />", "img/evil.asp;.png", "evil.asp;.png"},
                           Case{"<img src=\"img/../../../evil.png?pid=7\" />", "img/a.png", "a.png"}})
     {
         m_newsletter->Layout().DeleteAllResources();
         SetBody(QString::fromLatin1(c.body));
         AddResource(*m_newsletter, QString::fromLatin1(c.path), QString::fromLatin1(c.name), "EVIL");
         CDlgSendStatus dialog(&m_context, nullptr, false);
-        EXPECT_FALSE(dialog.UploadWebView(false)) << c.path << " " << c.name;
+        // The page goes; the file stays behind, said in the report.
+        EXPECT_TRUE(dialog.UploadWebView(false)) << c.path << " " << c.name;
+        ASSERT_EQ(dialog.GetUploadNotes().size(), 1) << c.path << " " << c.name;
+        EXPECT_TRUE(dialog.GetUploadNotes().constFirst().startsWith(QStringLiteral("The file ")))
+            << dialog.GetUploadNotes().constFirst().toStdString();
         for (const QString& file : FilesBelow(m_root.path()))
             EXPECT_TRUE(file.startsWith(QStringLiteral("site/htdocs/news/")) &&
                         !file.contains(QLatin1String("evil")))
                 << file.toStdString();
     }
+}
+
+// Pictures two and three folders deep, and a second picture of one name, each land in their folder,
+// which the upload makes with the levels above it, each once. A linked file the site's server
+// would run or serve as a page stays behind, named in the report, and the rest go.
+TEST_F(WebViewUpload, DeepFoldersAreMadeAndFilesAServerWouldRunStayBehind)
+{
+    SetBody(QStringLiteral(
+        "<p><img src=\"images/header/logo.png\" /><img src=\"img/x.png\" />"
+        "<img src=\"img/2/x.png\" /><img src=\"a/b/c/deep.png\" /><img src=\"images/header/bar.png\" />"
+        "<a href=\"files/report.html\">report</a><a href=\"files/x.php\">x</a>"
+        "<a href=\"files/readme\">readme</a><a href=\"files/prices.pdf\">prices</a></p>"));
+    const std::pair<const char*, const char*> files[] = {
+        {"images/header/logo.png", "logo.png"},
+        {"img/x.png", "x.png"},
+        {"img/2/x.png", "x.png"},
+        {"a/b/c/deep.png", "deep.png"},
+        {"images/header/bar.png", "bar.png"},
+        {"files/report.html", "report.html"},
+        {"files/x.php", "x.php"},
+        {"files/readme", "readme"},
+        {"files/prices.pdf", "prices.pdf"},
+    };
+    for (const auto& [path, name] : files)
+        AddResource(*m_newsletter, QString::fromLatin1(path), QString::fromLatin1(name), QByteArray(path));
+    CDlgSendStatus dialog(&m_context, nullptr, false);
+    ASSERT_TRUE(dialog.UploadWebView(false)) << dialog.GetUploadFailure().toStdString() << "\n"
+                                             << m_ftp->Commands().join(u'\n').toStdString();
+    const QString page = CRecipientMerge::WebViewFileName(
+        QStringLiteral("spring.kvnl"), m_newsletter->GetString(ndb::NewsletterId), QStringLiteral("php"));
+    EXPECT_EQ(FilesBelow(SitePath(QString())),
+              (QStringList{"htdocs/news/a/b/c/deep.png", "htdocs/news/files/prices.pdf",
+                           "htdocs/news/images/header/bar.png", "htdocs/news/images/header/logo.png",
+                           "htdocs/news/img/2/x.png", "htdocs/news/img/x.png", "htdocs/news/" + page}));
+    for (const auto& [path, name] : files)
+    {
+        const QString remote = SitePath(QStringLiteral("htdocs/news/") + QLatin1String(path));
+        if (QFileInfo::exists(remote))
+            EXPECT_EQ(ReadAll(remote), QByteArray(path));
+    }
+    // No file arrived under a name the site's server would run or read as a page.
+    for (const QString& file : FilesBelow(SitePath(QString())))
+        if (!file.endsWith(page))
+            EXPECT_FALSE(ndb::IsServerFileName(file.section(u'/', -1))) << file.toStdString();
+    const QString notes = dialog.GetUploadNotes().join(u'\n');
+    for (const char* left : {"files/report.html", "files/x.php", "files/readme"})
+        EXPECT_TRUE(notes.contains(QStringLiteral("The file %1 was not published").arg(QLatin1String(left))))
+            << left << "\n"
+            << notes.toStdString();
+    EXPECT_EQ(dialog.GetUploadNotes().size(), 3) << notes.toStdString();
+    // Each folder is made once, parents first.
+    const QStringList made = m_ftp->Commands().filter(QRegularExpression(QStringLiteral("^MKD ")));
+    EXPECT_EQ(made.size(), QSet<QString>(made.begin(), made.end()).size()) << made.join(u' ').toStdString();
+    for (const char* folder : {"images", "images/header", "img/2", "a/b/c"})
+        EXPECT_TRUE(made.contains(QStringLiteral("MKD /htdocs/news/") + QLatin1String(folder)))
+            << folder << ": " << made.join(u' ').toStdString();
+    EXPECT_LT(made.indexOf(QStringLiteral("MKD /htdocs/news/a")),
+              made.indexOf(QStringLiteral("MKD /htdocs/news/a/b")))
+        << made.join(u' ').toStdString();
+}
+
+// A send with the web view on publishes what it can and mails; the panel's last line names the
+// file that stayed behind.
+TEST_F(WebViewUpload, TheSendsPanelNamesAFileLeftBehind)
+{
+    AnsweringApp app{IDYES};
+    AiosmtpdServer relay;
+    ASSERT_TRUE(relay.IsRunning());
+    SendTest::UseRelay(*m_newsletter, relay.Port());
+    CKVSmtpServer::SetTakePauseForTesting(1);
+    SetBody(QStringLiteral("<p><img src=\"img/photo.png\" /><a href=\"files/report.html\">report</a></p>"));
+    AddResource(*m_newsletter, QStringLiteral("img/photo.png"), QStringLiteral("photo.png"), "PHOTO");
+    AddResource(*m_newsletter, QStringLiteral("files/report.html"), QStringLiteral("report.html"),
+                "<p>r</p>");
+    ndb::CNdbSender& sender = m_newsletter->Sender();
+    sender.SetField(ndb::SenderWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    sender.SetField(ndb::SenderSiteWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+    CDlgSendStatus dialog(&m_context, nullptr, false);
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+    ASSERT_TRUE(WaitFor(
+        [&] { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !app.messages.isEmpty(); }));
+    EXPECT_TRUE(app.messages.isEmpty()) << app.messages.join(u'|').toStdString();
+    EXPECT_EQ(relay.Messages().size(), 1);
+    EXPECT_TRUE(
+        dialog.GetReasonLine().startsWith(QStringLiteral("The file files/report.html was not published")))
+        << dialog.GetReasonLine().toStdString();
+    // The panel cuts the long line; the whole of it shows where the mouse rests.
+    EXPECT_TRUE(dialog.GetSafeHwnd()->toolTip().contains(QStringLiteral("files/report.html")));
+    SendTest::SavePanel(dialog, QStringLiteral("file-left-behind"));
+    EXPECT_TRUE(QFileInfo::exists(SitePath(QStringLiteral("htdocs/news/img/photo.png"))));
+    EXPECT_FALSE(QFileInfo::exists(SitePath(QStringLiteral("htdocs/news/files/report.html"))));
+    CKVSmtpServer::SetTakePauseForTesting(500);
 }
 
 // Two dots inside a name lead nowhere: the pictures are published under the names they are
@@ -481,7 +582,7 @@ TEST_F(WebViewUpload, SilentFtpServerLeavesTheWindowPaintingAndAbortEndsTheUploa
     EXPECT_TRUE(abort->isVisible() && abort->isEnabled());
     SendTest::SavePanel(dialog, QStringLiteral("uploading-silent"));
     QTest::mouseClick(abort, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !dialog.IsWindowVisible(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsWindowVisible(); }));
     EXPECT_TRUE(silent.HoldsEveryConnectionSince(watch.Begun()))
         << "the window closed only once the upload had given up on the server";
     EXPECT_EQ(app.messages,
@@ -523,8 +624,7 @@ protected:
 
     bool WaitForEngine(CDlgSendStatus& dialog)
     {
-        return WaitForState([&] { return dialog.GetEngine().GetRunningWorkers() == 0; },
-                            std::chrono::seconds(10));
+        return WaitForState([&] { return dialog.GetEngine().GetRunningWorkers() == 0; });
     }
 
     AiosmtpdServer m_relay;
@@ -539,6 +639,7 @@ TEST_F(MessagePreparation, EmbeddedImagesTravelAsPartsOfEveryCopy)
                       {200, QStringLiteral("PHOTO"), QStringLiteral("image/png")});
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsFetchingPictures(); }, 10000));
     ASSERT_TRUE(WaitForEngine(dialog));
     const QByteArrayList messages = m_relay.Messages();
     ASSERT_EQ(messages.size(), 3);
@@ -555,8 +656,15 @@ TEST_F(MessagePreparation, EmbeddedImagesTravelAsPartsOfEveryCopy)
 
 TEST_F(MessagePreparation, InlineImageThatCannotBeFetchedSendsNothing)
 {
+    AnsweringApp app{IDOK};
     CDlgSendStatus dialog(&m_context, nullptr, false);
-    EXPECT_FALSE(dialog.PrepareMessageAndStart(false));
+    ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsFetchingPictures(); }, 10000));
+    ASSERT_EQ(app.messages.size(), 1);
+    EXPECT_TRUE(app.messages.front().startsWith(QLatin1String("Failed to send emails")))
+        << app.messages.front().toStdString();
+    EXPECT_TRUE(app.messages.front().contains(QLatin1String("img/photo.png")))
+        << app.messages.front().toStdString();
     EXPECT_TRUE(dialog.GetEngine().GetStatuses().empty());
     EXPECT_EQ(dialog.GetEngine().GetRunningWorkers(), 0);
     EXPECT_TRUE(m_relay.Messages().isEmpty());

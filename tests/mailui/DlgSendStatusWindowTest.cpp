@@ -84,7 +84,7 @@ TEST_F(SendStatusWindow, AbortStopsTheSendAndLogsWhatWasDone)
     ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
     // The relay keeps each message before it holds its answer; the window's own loop runs the send
     // and shows its figures.
-    ASSERT_TRUE(WaitFor([&] { return relay.Messages().size() == 4 && dialog.GetSentCount() == 3; }, 60000))
+    ASSERT_TRUE(WaitFor([&] { return relay.Messages().size() == 4 && dialog.GetSentCount() == 3; }))
         << "the fourth message never came";
     SendTest::SavePanel(dialog, QStringLiteral("sending"));
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
@@ -113,7 +113,7 @@ TEST_F(SendStatusWindow, NothingToSendSaysSo)
         m_newsletter->Log().SetStatus(ndb::NdbSendSent, user->GetString(ndb::UserEmail));
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
-    ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty(); }));
     EXPECT_EQ(m_app.messages, QStringList{"There are no recipients for this newsletter..."});
     EXPECT_TRUE(m_relay.Messages().isEmpty());
 }

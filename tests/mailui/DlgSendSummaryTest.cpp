@@ -289,9 +289,9 @@ TEST(DirectDeliveryTest, CheckClosesItsConnectionsWhenItDecides)
         plan.ehloDomain = QStringLiteral("sender.test");
         EXPECT_EQ(DirectDeliveryTest::Check(plan), c.verdict) << c.domains.join(u' ').toStdString();
         ++connections;
-        ASSERT_TRUE(WaitFor([&] { return silent.Connections().size() == connections; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return silent.Connections().size() == connections; }));
         // Well within the socket's own waits, which are minutes long.
-        EXPECT_TRUE(WaitFor([&] { return !silent.Connections().back().open; }, 5000))
+        EXPECT_TRUE(WaitFor([&] { return !silent.Connections().back().open; }))
             << c.domains.join(u' ').toStdString();
     }
     DirectDeliveryTest::SetGreetingLimitForTesting({});

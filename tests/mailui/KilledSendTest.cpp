@@ -98,7 +98,7 @@ TEST(KilledSend, JournalOfTheWindowBringsBackWhatWasSent)
     QProcess sender;
     PeerGroupGuard senderGroup;
     ASSERT_TRUE(StartSending(sender, senderGroup, path));
-    const bool underWay = server.WaitUntilHeld(CaseBound::Share(60000));
+    const bool underWay = server.WaitUntilHeld(CaseBound::RemainingMs());
     sender.kill();
     ASSERT_TRUE(WaitForEnd(sender));
     ASSERT_TRUE(underWay) << "the message to hold never came";
@@ -256,8 +256,7 @@ TEST(KilledSend, AtEachStageOfADeliveryTheJournalKnowsWhatMayHaveArrived)
         ASSERT_TRUE(StartSending(sender, senderGroup, path));
         const QString journal = ndb::CNdbSendJournal::PathFor(path);
         const bool reached = WaitFor(
-            [&] { return c.stage == Stage::BeforeConnecting ? QFileInfo(journal).size() > 0 : held == 1; },
-            60000);
+            [&] { return c.stage == Stage::BeforeConnecting ? QFileInfo(journal).size() > 0 : held == 1; });
         sender.kill();
         ASSERT_TRUE(WaitForEnd(sender));
         release.set_value();

@@ -72,7 +72,8 @@ TEST(SendActiveContent, TheSentMailCarriesNothingActiveAndFetchesOnlyPictures)
     CKVSmtpServer::SetTakePauseForTesting(1);
     CDlgSendStatus dialog(&context, nullptr, false);
     ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
-    WaitForState([&] { return dialog.GetEngine().GetRunningWorkers() == 0; }, std::chrono::seconds(10));
+    WaitFor([&] { return !dialog.IsFetchingPictures(); });
+    WaitForState([&] { return dialog.GetEngine().GetRunningWorkers() == 0; });
     CKVSmtpServer::SetTakePauseForTesting(500);
     ASSERT_EQ(dialog.GetEngine().GetRunningWorkers(), 0);
 

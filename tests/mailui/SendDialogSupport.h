@@ -55,9 +55,8 @@ public:
     std::shared_mutex documentMutex;
 };
 
-// A send takes longer than most states: its waits default to 20 s.
 template <typename Done>
-bool WaitFor(Done done, int milliseconds = 20000,
+bool WaitFor(Done done, int milliseconds = CaseBound::UntilBound,
              std::source_location where = std::source_location::current())
 {
     return ::WaitFor(std::function<bool()>(done), milliseconds, where);
@@ -91,7 +90,7 @@ inline QWidget* AbortButton(CDlgSendStatus& dialog)
 
 // Runs a send of the newsletter's own recipients through the window to its end and closes it
 // with its button; false when it never ended.
-inline bool SendThroughTheWindow(ndb::CNdbNewsletter& newsletter, int milliseconds = 60000)
+inline bool SendThroughTheWindow(ndb::CNdbNewsletter& newsletter, int milliseconds = CaseBound::UntilBound)
 {
     CTestContext context;
     context.newsletter = &newsletter;

@@ -75,7 +75,7 @@ protected:
             return false;
         const auto done = [&]
         { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !m_app.messages.isEmpty(); };
-        if (!WaitFor(done, 30000))
+        if (!WaitFor(done))
             return false;
         if (m_app.messages.isEmpty())
             QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
@@ -656,13 +656,13 @@ TEST_F(SendFaults, AbortWhileTheServerKeepsTheFinalDotUnansweredClosesAndAsksBef
     EXPECT_FALSE(AbortButton(*dialog)->isEnabled());
     // Close is offered after a few seconds of the window's own, long before the client gives up on
     // the answer: a window that waited for the delivery to end would offer it only after that.
-    ASSERT_TRUE(WaitFor([&] { return AbortButton(*dialog)->isEnabled(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return AbortButton(*dialog)->isEnabled(); }));
     const std::shared_ptr<CKVSmtpServer> engine = dialog->GetEngine().shared_from_this();
     EXPECT_EQ(engine->GetRunningWorkers(), 1) << "Close is offered while the answer is still awaited";
     EXPECT_EQ(AbortButton(*dialog)->property("text").toString(), QStringLiteral("&Close"));
     SavePanel(*dialog, QStringLiteral("close-offered"));
     QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !dialog->IsWindowVisible(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !dialog->IsWindowVisible(); }));
     // The worker outlives its window, still waiting for the answer.
     dialog.reset();
     ASSERT_EQ(engine->GetRunningWorkers(), 1);

@@ -8,11 +8,16 @@
 #include "res/dialogs/SendStatus.h"
 #include "support/PngPicture.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/SilentPeer.h"
+#include "support/WindowThreadWatch.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -141,5 +146,109 @@ TEST_F(SendPictures, TestSendCarriesEachPictureOnceAsAPartTheHtmlNames)
     EXPECT_EQ(pictures,
               (std::set<QString>{"PICTURE bare", "PICTURE bg", "PICTURE escaped", "PICTURE logo",
                                  "PICTURE outlook", QString::fromLatin1(RemotePicture()), "PICTURE sheet"}));
+}
+
+// A newsletter whose picture is kept by its web address, and whose page's sheet in the head names
+// web fonts, as an imported page's does.
+class SendWebPictures : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_relay.IsRunning());
+        m_newsletter = SendTest::MakeNewsletter(1, {QStringLiteral("one.test")});
+        SendTest::UseRelay(*m_newsletter, m_relay.Port());
+        m_context.newsletter = m_newsletter.get();
+        m_context.port = m_fonts.Port();
+        CKVSmtpServer::SetTakePauseForTesting(1);
+    }
+    void TearDown() override { CKVSmtpServer::SetTakePauseForTesting(500); }
+
+    void UsePicture(const QString& address)
+    {
+        m_newsletter->Layout().SetField(
+            ndb::LayoutHtml,
+            ndb::CNdbFieldValue(
+                QStringLiteral("<p><img src=\"%1\" alt=\"hero\" /></p><p class=\"brand\">Hi</p>")
+                    .arg(address)));
+        m_newsletter->Layout().SetField(
+            ndb::LayoutPageSheet,
+            ndb::CNdbFieldValue(QStringLiteral("@font-face{font-family:Brand;src:url(%1) format(\"woff2\"),"
+                                               "url('%2')}.brand{font-family:Brand;color:#333}")
+                                    .arg(m_fonts.Url(QStringLiteral("/brand.woff2")),
+                                         m_fonts.Url(QStringLiteral("/brand.ttf")))));
+    }
+
+    AnsweringApp m_app{IDYES};
+    AiosmtpdServer m_relay;
+    ScriptedHttpServer m_fonts;
+    std::unique_ptr<ndb::CNdbNewsletter> m_newsletter;
+    CTestContext m_context;
+};
+
+// Fonts are no pictures: the send fetches none and says nothing of them. The one picture comes
+// from a slow server beside the window, which keeps turning its event loop and shows the step.
+TEST_F(SendWebPictures, FontsStayWhereTheyAreAndASlowPictureLeavesTheWindowFree)
+{
+    ScriptedHttpServer pictures;
+    ScriptedHttpServer::Route slow;
+    slow.type = QStringLiteral("image/png");
+    slow.raw = QByteArray("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n\r\n") + PngBytes(4, 3, Qt::red);
+    slow.delay = 2;
+    pictures.SetRoute(QStringLiteral("/hero.png"), slow);
+    for (const char* font : {"/brand.woff2", "/brand.ttf"})
+        m_fonts.SetRoute(QLatin1String(font), {200, QStringLiteral("wOF2"), QStringLiteral("font/woff2")});
+    UsePicture(pictures.Url(QStringLiteral("/hero.png")));
+
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start(10);
+    CDlgSendStatus dialog(&m_context, nullptr, true);
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+    ASSERT_TRUE(WaitFor([&] { return dialog.IsFetchingPictures(); }));
+    EXPECT_EQ(dialog.GetPanelTitle(), QStringLiteral("Fetching the pictures of the mail..."));
+    EXPECT_EQ(dialog.GetCurrentLine(), QStringLiteral("Picture 1 of 1"));
+    const int turnsAtStart = turns;
+    EXPECT_TRUE(WaitFor([&] { return turns > turnsAtStart + 5 || !dialog.IsFetchingPictures(); }));
+    EXPECT_TRUE(dialog.IsFetchingPictures()) << "the event loop turned while the picture was awaited";
+    ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }));
+
+    EXPECT_TRUE(m_app.messages.isEmpty()) << m_app.messages.join(u'|').toStdString();
+    EXPECT_TRUE(m_fonts.Requests().isEmpty()) << m_fonts.Requests().join(u' ').toStdString();
+    EXPECT_EQ(pictures.Requests(), QStringList({QStringLiteral("/hero.png")}));
+    EXPECT_TRUE(dialog.GetPictureNotes().isEmpty()) << dialog.GetPictureNotes().join(u'|').toStdString();
+    EXPECT_TRUE(dialog.GetReasonLine().isEmpty()) << dialog.GetReasonLine().toStdString();
+    const QByteArrayList messages = m_relay.Messages();
+    ASSERT_EQ(messages.size(), 1);
+    const QString html = SendTest::ReadCopy(messages.front()).html;
+    EXPECT_TRUE(html.contains(m_fonts.Url(QStringLiteral("/brand.woff2")))) << html.toStdString();
+    EXPECT_TRUE(html.contains(m_fonts.Url(QStringLiteral("/brand.ttf")))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("src=\"cid:"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("/hero.png"))) << html.toStdString();
+}
+
+// A picture server that never answers holds neither the window nor the person: Abort, pressed
+// while the picture is awaited, ends the send before anyone is mailed.
+TEST_F(SendWebPictures, AbortStopsTheSendWhileAPictureIsAwaited)
+{
+    const SilentPeer silent;
+    UsePicture(QStringLiteral("http://127.0.0.1:%1/hero.png").arg(silent.Port()));
+    WindowThreadWatch watch(silent);
+    CDlgSendStatus dialog(&m_context, nullptr, false);
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+    ASSERT_TRUE(WaitFor([&] { return dialog.IsFetchingPictures(); }));
+    EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the window keeps answering";
+    QWidget* abort = dialog.GetDlgItem(IDCANCEL)->GetSafeHwnd();
+    ASSERT_TRUE(abort->isVisible() && abort->isEnabled());
+    QTest::mouseClick(abort, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsWindowVisible(); }, 5000));
+    EXPECT_EQ(m_app.messages,
+              QStringList{"Stop sending? The recipients not mailed yet stay pending for the next Send."});
+    EXPECT_FALSE(dialog.IsFetchingPictures());
+    EXPECT_EQ(dialog.GetEngine().GetRunningWorkers(), 0);
+    EXPECT_TRUE(m_relay.Messages().isEmpty());
+    EXPECT_TRUE(m_newsletter->Log().GetEntries().empty()) << "nobody was mailed";
+    EXPECT_TRUE(m_fonts.Requests().isEmpty());
 }
 } // namespace

@@ -157,13 +157,13 @@ public:
     ~Listener()
     {
         m_process.closeWriteChannel();
-        if (!WaitForEnd(m_process, 5000))
+        if (!WaitForEnd(m_process))
             m_process.kill();
     }
 
     testing::AssertionResult Ready()
     {
-        if (WaitFor([&] { return Came(QStringLiteral("ready")); }, 60000))
+        if (WaitFor([&] { return Came(QStringLiteral("ready")); }))
             return testing::AssertionSuccess();
         return testing::AssertionFailure()
                << "the listener never got ready: " << m_process.readAllStandardError().toStdString();
@@ -174,7 +174,7 @@ public:
         m_tree.clear();
         m_came.remove(QStringLiteral("tree"));
         m_process.write("tree\n");
-        EXPECT_TRUE(WaitFor([&] { return Came(QStringLiteral("tree")); }, 60000)) << "the window's tree";
+        EXPECT_TRUE(WaitFor([&] { return Came(QStringLiteral("tree")); })) << "the window's tree";
         return m_tree;
     }
 
@@ -186,8 +186,7 @@ public:
             {
                 Read();
                 return std::any_of(m_events.begin(), m_events.end(), accepts);
-            },
-            30000);
+            });
     }
 
     const std::vector<QJsonObject>& Events() const { return m_events; }
@@ -267,7 +266,7 @@ TEST_F(SendStatusHeard, ThePanelsBarLinesAndCountersArePartsWithNamesAndValues)
     ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }));
     EXPECT_EQ(Parts(dialog.GetSafeHwnd()),
               (QStringList{"ProgressBar \"Status\" = 7 of 7", "StatusBar \"Finished...\"",
-                           "StaticText \"Emails sent: 7\" = 7 of 7", "StaticText \"Successful: 4\" = 4 of 7",
+                           "StaticText \"Emails sent: 5\" = 5 of 7", "StaticText \"Successful: 4\" = 4 of 7",
                            "StaticText \"Failed: 1\" = 1 of 7", "StaticText \"Deferred: 1\" = 1 of 7",
                            "StaticText \"Unknown: 1\" = 1 of 7", "StaticText \"" + LastReason + "\"",
                            "Notification \"" + Finished + "\"", "Button \"Close\""}));
@@ -279,8 +278,7 @@ TEST_F(SendStatusHeard, AScreenReaderFollowsTheSendAndHearsItsOutcome)
 {
     Listener listener(QStringLiteral("Send Status"));
     ASSERT_TRUE(listener.Ready());
-    ASSERT_TRUE(WaitFor([] { return QAccessible::isActive(); }, 30000))
-        << "the program on the accessibility bus";
+    ASSERT_TRUE(WaitFor([] { return QAccessible::isActive(); })) << "the program on the accessibility bus";
     // Slow enough that the counts change several times a second.
     CKVSmtpServer::SetTakePauseForTesting(250);
     m_relay.gate->Hold(true);

@@ -168,7 +168,7 @@ TEST_F(SendStop, AbortAndCloseAtEachStageOfADelivery)
             }
             return false;
         };
-        ASSERT_TRUE(WaitFor(reached, 20000));
+        ASSERT_TRUE(WaitFor(reached));
         if (c.peer == NoGreeting)
             SavePanel(*dialog, QStringLiteral("waiting-for-greeting"));
 
@@ -176,7 +176,7 @@ TEST_F(SendStop, AbortAndCloseAtEachStageOfADelivery)
         if (c.status == ndb::NdbSendUnknown)
         {
             // Only its answer is awaited; after a few seconds the window offers to close.
-            ASSERT_TRUE(WaitFor([&] { return AbortButton(*dialog)->isEnabled(); }, 10000));
+            ASSERT_TRUE(WaitFor([&] { return AbortButton(*dialog)->isEnabled(); }));
             EXPECT_EQ(AbortButton(*dialog)->property("text").toString(), QStringLiteral("&Close"));
             QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);
         }
@@ -193,7 +193,7 @@ TEST_F(SendStop, AbortAndCloseAtEachStageOfADelivery)
         letGo.set_value();
         full.reset();
         silent.reset();
-        ASSERT_TRUE(WaitFor([&] { return engine->GetRunningWorkers() == 0; }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return engine->GetRunningWorkers() == 0; }));
         if (scripted)
         {
             scripted->Stop();
@@ -316,8 +316,7 @@ TEST_F(SendStop, DirectSendCutShortByTheWindowMailsNobodyTwice)
         [&] {
             return holding.Received().contains(".") &&
                    first.Messages().size() + second.Messages().size() >= 300;
-        },
-        60000);
+        });
     dialog.reset();
     answer.set_value();
     ASSERT_TRUE(underWay);

@@ -53,7 +53,7 @@ protected:
                     [&](QWidget*)
                     {
                         Click(sheet.Delivery(), button);
-                        WaitFor([&] { return !m_app.messages.isEmpty(); }, 30000);
+                        WaitFor([&] { return !m_app.messages.isEmpty(); });
                         Click(sheet.Sheet(), IDCANCEL);
                     });
         script.Start();

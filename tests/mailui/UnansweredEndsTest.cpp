@@ -1,9 +1,11 @@
 // A server that takes messages and does not answer their end: each such recipient may have the
-// newsletter, counts as "unknown" on its own in the Send Status window, and after a few in a row
-// the send stops with words that name the server, the rest pending. The next Send asks about the
+// newsletter, counts as "unknown" on its own in the Send Status window. A relay that leaves a few
+// in a row, or too many of its last, stops the send with words that name it, the rest pending; an
+// exchanger stops only its own share, and the end names it. The next Send asks about the
 // recipients in doubt, saying what happened to them.
 #include "PanelPicture.h"
 #include "SendDialogSupport.h"
+#include "controls/ReasonText.h"
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSendStatus.h"
 #include "mailui/SendStatusAccessible.h"
@@ -14,6 +16,8 @@
 #include <QAccessible>
 #include <QDir>
 #include <QImage>
+#include <QScopeGuard>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -25,14 +29,27 @@ using namespace SendTest;
 // What the server does after each recipient's message, in the order of the list: "close" keeps
 // it and closes without an answer, "kept" answers 250. The answer after the second message
 // breaks the row; the third "close" of the next row stops the send, before the last four.
-const char* const AfterTheMessage[] = {"close", "close", "kept", "close", "close",
-                                       "close", "kept",  "kept", "kept",  "kept"};
-constexpr int Handled = 6;
+const QStringList ThreeInARow{"close", "close", "kept", "close", "close",
+                              "close", "kept",  "kept", "kept",  "kept"};
 
-QString AddressOf(int index)
+// A relay that answers every other end: the sixth left unanswered, of twelve, stops the send.
+QStringList EveryOther()
 {
-    return QStringLiteral("%1-%2@one.test").arg(QLatin1String(AfterTheMessage[index])).arg(index);
+    QStringList afterTheMessage;
+    for (int i = 0; i < 40; ++i)
+        afterTheMessage << (i % 2 == 0 ? "kept" : "close");
+    return afterTheMessage;
 }
+
+QString AddressOf(const QStringList& afterTheMessage, int index)
+{
+    return QStringLiteral("%1-%2@one.test").arg(afterTheMessage[index]).arg(index);
+}
+
+const QString StoppedWords =
+    QStringLiteral("The mail server %1 did not answer after the whole message %2: those recipients may have "
+                   "received it, and their status is \"unknown\". Sending stopped; the recipients not mailed "
+                   "yet stay pending and go out with the next Send.");
 
 // The message boxes answered at once, each with a picture of the Send Status window as it stood
 // when the box came.
@@ -74,30 +91,29 @@ protected:
     {
         CKVSmtpServer::SetTakePauseForTesting(1);
         ASSERT_TRUE(m_server.IsRunning());
-        m_newsletter = MakeRelayed(int(std::size(AfterTheMessage)), m_server.Port());
-        for (int i = 0; i < int(std::size(AfterTheMessage)); ++i)
-            m_newsletter->Users().GetUserAt(i)->SetField(ndb::UserEmail, ndb::CNdbFieldValue(AddressOf(i)));
-        m_context.newsletter = m_newsletter.get();
     }
     void TearDown() override { CKVSmtpServer::SetTakePauseForTesting(500); }
 
-    // Sends until the send stops itself, and checks what the person is told and shown then, and
-    // what the log keeps of every recipient.
-    void SendUntilStopped(const QString& server)
+    void MakeNewsletter(const QStringList& afterTheMessage)
+    {
+        m_afterTheMessage = afterTheMessage;
+        m_newsletter = MakeRelayed(int(afterTheMessage.size()), m_server.Port());
+        for (int i = 0; i < int(afterTheMessage.size()); ++i)
+            m_newsletter->Users().GetUserAt(i)->SetField(ndb::UserEmail,
+                                                         ndb::CNdbFieldValue(AddressOf(afterTheMessage, i)));
+        m_context.newsletter = m_newsletter.get();
+    }
+
+    // Sends until the send stops itself after the handled recipients, and checks what the person
+    // is told and shown then, and what the log keeps of every recipient.
+    void SendUntilStopped(const QString& words, int handled)
     {
         CDlgSendStatus dialog(&m_context, nullptr, false);
         ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
         m_app.window = dialog.GetSafeHwnd();
-        ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty() && !dialog.IsWindowVisible(); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty() && !dialog.IsWindowVisible(); }));
         m_app.window = nullptr;
-        EXPECT_EQ(
-            m_app.messages,
-            QStringList{
-                QStringLiteral("The mail server %1 did not answer after the whole message 3 times in a row: "
-                               "those recipients may have received it, and their status is \"unknown\". "
-                               "Sending stopped; the recipients not mailed yet stay pending and go out "
-                               "with the next Send.")
-                    .arg(server)});
+        EXPECT_EQ(m_app.messages, QStringList{words});
         EXPECT_EQ(m_app.types.value(0) & MB_ICONERROR, UINT(MB_ICONERROR));
 
         // Unknown is a figure of its own, on the panel, to a screen reader and in the announcement.
@@ -105,26 +121,33 @@ protected:
         QStringList shown;
         for (const CSendCounterRow::Counter& counter : counters)
             shown << counter.label + u' ' + QString::number(counter.value);
-        EXPECT_EQ(shown,
-                  (QStringList{"Emails sent: 6", "Successful: 1", "Failed: 0", "Deferred: 0", "Unknown: 5"}));
-        EXPECT_EQ(UnknownCounterHeard(dialog), QStringLiteral("Unknown: 5 = 5"));
-        EXPECT_EQ(dialog.GetSpokenProgress(),
-                  QStringLiteral("Finished: 1 sent, 0 failed, 0 deferred, 5 unknown"));
+        const auto sent =
+            int(std::count(m_afterTheMessage.begin(), m_afterTheMessage.begin() + handled, "kept"));
+        const int unknown = handled - sent;
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("Emails sent: %1").arg(handled),
+                                      QStringLiteral("Successful: %1").arg(sent), "Failed: 0", "Deferred: 0",
+                                      QStringLiteral("Unknown: %1").arg(unknown)}));
+        EXPECT_EQ(UnknownCounterHeard(dialog), QStringLiteral("Unknown: %1 = %1").arg(unknown));
+        EXPECT_EQ(
+            dialog.GetSpokenProgress(),
+            QStringLiteral("Finished: %1 sent, 0 failed, 0 deferred, %2 unknown").arg(sent).arg(unknown));
 
-        EXPECT_EQ(int(m_server.Messages().size()), Handled) << "nobody after the bound was mailed";
-        for (int i = 0; i < int(std::size(AfterTheMessage)); ++i)
+        EXPECT_EQ(int(m_server.Messages().size()), handled) << "nobody after the bound was mailed";
+        for (int i = 0; i < int(m_afterTheMessage.size()); ++i)
         {
-            const int expected = i >= Handled                                  ? 0
-                                 : QLatin1String(AfterTheMessage[i]) == "kept" ? ndb::NdbSendSent
-                                                                               : ndb::NdbSendUnknown;
-            EXPECT_EQ(StatusOfAddress(*m_newsletter, AddressOf(i)), expected) << AddressOf(i).toStdString();
+            const QString address = AddressOf(m_afterTheMessage, i);
+            const int expected = i >= handled                      ? 0
+                                 : m_afterTheMessage[i] == u"kept" ? ndb::NdbSendSent
+                                                                   : ndb::NdbSendUnknown;
+            EXPECT_EQ(StatusOfAddress(*m_newsletter, address), expected) << address.toStdString();
         }
         const std::vector<ndb::CNdbUser*> users = AllUsers(*m_newsletter);
         const CDlgSendStatus next(&m_context, nullptr, false);
-        EXPECT_EQ(next.GetRecipients(), std::vector<ndb::CNdbUser*>(users.begin() + Handled, users.end()))
+        EXPECT_EQ(next.GetRecipients(), std::vector<ndb::CNdbUser*>(users.begin() + handled, users.end()))
             << "the rest wait for the next Send";
     }
 
+    QStringList m_afterTheMessage;
     PictureTakingApp m_app{IDYES};
     UnansweringSmtpServer m_server;
     std::unique_ptr<ndb::CNdbNewsletter> m_newsletter;
@@ -134,7 +157,9 @@ protected:
 // On X: the window as the person sees it when the send stops, kept as a picture.
 TEST_F(UnansweredEnds, ARelayThatNeverAnswersTheEndStopsTheSendNamingIt)
 {
-    SendUntilStopped(QStringLiteral("127.0.0.1:%1").arg(m_server.Port()));
+    MakeNewsletter(ThreeInARow);
+    SendUntilStopped(
+        StoppedWords.arg(QStringLiteral("127.0.0.1:%1").arg(m_server.Port()), "3 times in a row"), 6);
     ASSERT_EQ(m_app.pictures.size(), 1);
     const QImage& picture = m_app.pictures.front();
     CKVImage background;
@@ -154,22 +179,119 @@ TEST_F(UnansweredEnds, ARelayThatNeverAnswersTheEndStopsTheSendNamingIt)
                      "Recipients left out: 5. Their status stays \"unknown\" in the send log. To mail them "
                      "later, right-click them in the recipient list, choose Clear Send Status and send "
                      "again."}));
-    EXPECT_EQ(int(m_server.Messages().size()), int(std::size(AfterTheMessage)));
-    for (int i = 0; i < int(std::size(AfterTheMessage)); ++i)
-        EXPECT_EQ(StatusOfAddress(*m_newsletter, AddressOf(i)),
-                  QLatin1String(AfterTheMessage[i]) == "kept" ? ndb::NdbSendSent : ndb::NdbSendUnknown)
-            << AddressOf(i).toStdString();
+    EXPECT_EQ(int(m_server.Messages().size()), int(ThreeInARow.size()));
+    for (int i = 0; i < int(ThreeInARow.size()); ++i)
+        EXPECT_EQ(StatusOfAddress(*m_newsletter, AddressOf(ThreeInARow, i)),
+                  ThreeInARow[i] == u"kept" ? ndb::NdbSendSent : ndb::NdbSendUnknown)
+            << AddressOf(ThreeInARow, i).toStdString();
 }
 
-// Delivered straight to the domain's exchanger, one delivery at a time: the exchanger is named.
-TEST_F(UnansweredEnds, AnExchangerThatNeverAnswersTheEndStopsTheSendNamingIt)
+// A relay that answers only every other end never leaves three in a row: more than five of its
+// last twenty stop the send all the same.
+TEST_F(UnansweredEnds, ARelayThatAnswersOnlyNowAndThenStopsTheSendAtItsShare)
 {
-    const LocalMailExchangers exchangers(m_server.Port(),
-                                         {{QStringLiteral("one.test"), QStringLiteral("127.0.0.1")}});
-    ASSERT_TRUE(exchangers.Dns().IsRunning());
-    SetSender(*m_newsletter, ndb::SenderDelivery, ndb::CNdbFieldValue(ndb::NdbValueSenderKind, 0));
-    SetSender(*m_newsletter, ndb::SenderThreads, ndb::CNdbFieldValue(ndb::NdbValueInt, 1));
-    SendUntilStopped(QStringLiteral("mx.one.test"));
+    MakeNewsletter(EveryOther());
+    SendUntilStopped(StoppedWords.arg(QStringLiteral("127.0.0.1:%1").arg(m_server.Port()),
+                                      "for 6 of its last 12 messages"),
+                     12);
+}
+
+// Direct delivery of 300 recipients over six domains, each with an exchanger of its own; one of
+// them keeps every message and closes without an answer. That exchanger's share stops after three,
+// its other recipients pending and saying why; the other five domains are all mailed, each
+// recipient once, and the end names the exchanger.
+TEST(UnansweredExchanger, StopsOnlyItsOwnShareAndTheEndNamesIt)
+{
+    AnsweringApp app(IDOK);
+    CKVSmtpServer::SetTakePauseForTesting(1);
+    const auto pause = qScopeGuard([] { CKVSmtpServer::SetTakePauseForTesting(500); });
+    constexpr int Domains = 6;
+    constexpr int Recipients = 300;
+    constexpr int Closing = 3;
+    std::vector<std::unique_ptr<UnansweringSmtpServer>> exchangers;
+    std::vector<std::pair<QString, QString>> addressOfDomain;
+    QStringList domains;
+    for (int d = 0; d < Domains; ++d)
+    {
+        const QString host = QStringLiteral("127.0.0.%1").arg(d + 2);
+        exchangers.push_back(
+            std::make_unique<UnansweringSmtpServer>(host, d == 0 ? 0 : exchangers[0]->Port()));
+        ASSERT_TRUE(exchangers.back()->IsRunning()) << host.toStdString();
+        domains << QStringLiteral("d%1.test").arg(d);
+        addressOfDomain.emplace_back(domains.back(), host);
+    }
+    const LocalMailExchangers dns(exchangers[0]->Port(), addressOfDomain);
+    ASSERT_TRUE(dns.Dns().IsRunning());
+
+    auto newsletter = SendTest::MakeNewsletter(Recipients, domains);
+    newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(QStringLiteral("<p>Hello</p>")));
+    SetSender(*newsletter, ndb::SenderThreads, ndb::CNdbFieldValue(ndb::NdbValueInt, 10));
+    std::vector<QStringList> addressesOf(Domains);
+    for (int i = 0; i < Recipients; ++i)
+    {
+        const int d = i % Domains;
+        const QString address =
+            QStringLiteral("%1-%2@%3").arg(d == Closing ? "close" : "kept").arg(i).arg(domains[d]);
+        newsletter->Users().GetUserAt(i)->SetField(ndb::UserEmail, ndb::CNdbFieldValue(address));
+        addressesOf[size_t(d)] << address;
+    }
+    CTestContext context;
+    context.newsletter = newsletter.get();
+    {
+        CDlgSendStatus dialog(&context, nullptr, false);
+        ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+        ASSERT_TRUE(WaitFor([&] { return !app.messages.isEmpty(); }, 120000)) << "the end said nothing";
+        EXPECT_EQ(dialog.GetCurrentLine(), QStringLiteral("Finished..."));
+        EXPECT_EQ(
+            app.messages,
+            QStringList{"The mail server mx.d3.test did not answer after the whole message 3 times in "
+                        "a row: those recipients may have received it, and their status is \"unknown\". "
+                        "It was sent no more: the recipients it takes mail for who were not mailed yet "
+                        "stay pending and go out with the next Send."});
+        EXPECT_EQ(app.types.value(0) & MB_ICONEXCLAMATION, UINT(MB_ICONEXCLAMATION));
+        const int kept = int(exchangers[Closing]->Messages().size());
+        EXPECT_GE(kept, 3);
+        EXPECT_LT(kept, Recipients / Domains / 2) << "the exchanger was set aside soon";
+        EXPECT_EQ(dialog.GetCounters().front().value, Recipients / Domains * (Domains - 1) + kept)
+            << "every message a server took, or may have, and no other";
+        EXPECT_EQ(dialog.GetUnknownCount(), kept);
+        EXPECT_EQ(dialog.GetDeferredCount(), Recipients / Domains - kept);
+        QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
+    }
+
+    for (int d = 0; d < Domains; ++d)
+    {
+        SCOPED_TRACE(domains[d].toStdString());
+        QStringList received;
+        for (const QByteArray& message : exchangers[size_t(d)]->Messages())
+            received << ReadCopy(message).to;
+        received.sort();
+        if (d != Closing)
+        {
+            QStringList expected = addressesOf[size_t(d)];
+            expected.sort();
+            EXPECT_EQ(received, expected) << "each recipient mailed once";
+        }
+        for (const QString& address : addressesOf[size_t(d)])
+        {
+            const ndb::CNdbLogEntry* entry = newsletter->Log().FindEntry(address);
+            ASSERT_TRUE(entry) << address.toStdString();
+            const int status = entry->GetInt(ndb::LogEntryStatus);
+            if (d != Closing)
+                EXPECT_EQ(status, ndb::NdbSendSent) << address.toStdString();
+            else if (received.contains(address))
+                EXPECT_EQ(status, ndb::NdbSendUnknown) << address.toStdString();
+            else
+            {
+                EXPECT_EQ(status, ndb::NdbSendPending) << address.toStdString();
+                EXPECT_EQ(
+                    StoredReasonText(entry->GetString(ndb::LogEntryReason)),
+                    QStringLiteral("not sent: the mail server mx.d3.test did not answer after the whole "
+                                   "message for earlier recipients, so this send mailed it no more"))
+                    << address.toStdString();
+            }
+        }
+    }
 }
 
 // The question before mailing the recipients in doubt again says what left them so: a server that

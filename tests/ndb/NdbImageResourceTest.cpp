@@ -5,6 +5,7 @@
 
 #include "gre/FolderHttpServer.h"
 #include "support/GuardedFifo.h"
+#include "support/PngPicture.h"
 #include "support/SilentPeer.h"
 
 #include <QBuffer>
@@ -127,9 +128,10 @@ TEST(LoadImageResource, TypeAndPathFollowTheExtensionAndPicturesGetTheirSize)
         {"photo.JPG", "img/photo.JPG", "image/jpeg", {6, 4}},
         {"photo.jpeg", "img/photo.jpeg", "image/jpeg", {6, 4}},
         {"anim.gif", "img/anim.gif", "image/gif", {5, 3}},
-        // A picture name on bytes that do not decode still makes an image record, without size.
-        {"truncated.png", "img/truncated.png", "image/png", {}},
-        {"fake.png", "img/fake.png", "image/png", {}},
+        // Bytes that are no picture are a file, whatever the name says.
+        {"truncated.png", "files/truncated.png", "application/octet-stream", {}},
+        {"fake.png", "files/fake.png", "application/octet-stream", {}},
+        {"png-inside.gif", "img/png-inside.png", "image/png", {6, 4}},
         {"notes.txt", "files/notes.txt", "application/octet-stream", {}},
         {"a.b/readme", "files/readme", "application/octet-stream", {}},
         {"report.pdf", "files/report.pdf", "application/pdf", {}},
@@ -169,7 +171,8 @@ TEST(LoadImageResource, TypeAndPathFollowTheExtensionAndPicturesGetTheirSize)
 TEST(FetchImageResource, ResourceHoldsTheBytesAndTheFieldsOfTheReference)
 {
     const ImageFolder folder;
-    const QString reference = folder.FileUrl(QStringLiteral("a.png"));
+    const FolderHttpServer server(folder.Path());
+    const QString reference = server.Url(QStringLiteral("a.png"));
     const auto resource = FetchImageResource(reference, QString());
     ASSERT_TRUE(resource);
     EXPECT_EQ(resource->GetPayload(), ImageFolder::Png());
@@ -183,6 +186,8 @@ TEST(FetchImageResource, ResourceHoldsTheBytesAndTheFieldsOfTheReference)
               resource->GetString(ndb::ResourceId));
 }
 
+// A fragment of this machine, a word processor's or one copied from a page in a folder, takes
+// the pictures it names from disk.
 TEST(FetchImageResource, ReadsTheFileTheReferenceNames)
 {
     const ImageFolder folder;
@@ -212,7 +217,6 @@ TEST(FetchImageResource, ReadsTheFileTheReferenceNames)
         {"sub/b.png", folder.FileUrl(), "b.png", "image/png"},
         {"sub\\b.png", QString(folder.FileUrl()).replace('/', '\\'), "b.png", "image/png"},
         {"sub/../a.png", folder.FileUrl(), "a.png", "image/png"},
-        {root + "a.png", "file:///elsewhere/page/", "a.png", "image/png"},
         // Refused: names without a picture ending, files that are not GIF, JPEG or PNG, what is
         // not a regular file, addresses that name no local file.
         {folder.FileUrl("picture.txt"), {}, {}, {}},
@@ -226,6 +230,10 @@ TEST(FetchImageResource, ReadsTheFileTheReferenceNames)
         {folder.FileUrl("folder.png"), {}, {}, {}},
         {folder.FileUrl("fifo.png"), {}, {}, {}},
         {"file://otherhost" + root + "a.png", {}, {}, {}},
+        // A fragment of a page in a folder reads only below that folder.
+        {root + "a.png", "file:///elsewhere/page/", {}, {}},
+        {"../a.png", folder.FileUrl("sub/"), {}, {}},
+        {folder.FileUrl("a.png"), folder.FileUrl("sub/"), {}, {}},
         {"file:a.png", folder.FileUrl(), {}, {}},
         {"a.png", {}, {}, {}},
         {root + "a.png", {}, {}, {}},
@@ -249,6 +257,21 @@ TEST(FetchImageResource, ReadsTheFileTheReferenceNames)
         EXPECT_EQ(resource->GetString(ndb::ResourceSource), c.reference);
         EXPECT_EQ(resource->GetInt(ndb::ResourceSize), resource->GetPayload().size());
     }
+}
+
+// A fragment copied from the web reads nothing of the person's disk into the newsletter,
+// whatever it names.
+TEST(FetchImageResource, FragmentFromTheWebReadsNothingFromDisk)
+{
+    const ImageFolder folder;
+    const QString root = folder.Path();
+    for (const QString& base :
+         {QStringLiteral("http://news.example/page/"), QStringLiteral("https://news.example/")})
+        for (const QString& reference :
+             {folder.FileUrl("a.png"), "file://localhost" + root + "a.png", "file:" + root + "a.png",
+              "FILE://" + root + "a.png", QString(folder.FileUrl("sub/b.png")).replace('/', '\\')})
+            EXPECT_FALSE(FetchImageResource(reference, base))
+                << reference.toStdString() << " on " << base.toStdString();
 }
 
 TEST(FetchImageResource, DownloadsWithOneGetAndAcceptsOnlyStatus200)
@@ -329,13 +352,31 @@ TEST(FetchImageResource, WaitCursorIsTakenDownAgain)
 {
     ASSERT_TRUE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
     const ImageFolder folder;
-    EXPECT_TRUE(FetchImageResource(folder.FileUrl(QStringLiteral("a.png")), QString()));
-    EXPECT_FALSE(FetchImageResource(folder.FileUrl(QStringLiteral("fake.png")), QString()));
+    const FolderHttpServer server(folder.Path());
+    EXPECT_TRUE(FetchImageResource(server.Url(QStringLiteral("a.png")), QString()));
+    EXPECT_FALSE(FetchImageResource(server.Url(QStringLiteral("fake.png")), QString()));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 namespace
 {
+// A GIF head and an image descriptor of the size, and no picture data.
+QByteArray ClaimingGif(quint16 width, quint16 height)
+{
+    QByteArray bytes("GIF89a");
+    for (int screen = 0; screen < 2; ++screen)
+    {
+        if (screen == 1)
+            bytes += QByteArray("\x00\x00\x00\x2c\x00\x00\x00\x00", 8);
+        bytes += char(width & 0xff);
+        bytes += char(width >> 8);
+        bytes += char(height & 0xff);
+        bytes += char(height >> 8);
+    }
+    bytes += '\0';
+    return bytes;
+}
+
 // The one reader of picture bytes takes the raster formats a mail program shows, and nothing a
 // server could call a picture: a page, JSON, a drawing with a script, a cut picture.
 TEST(PictureFormat, ReadFromTheBytesAlone)
@@ -361,6 +402,12 @@ TEST(PictureFormat, ReadFromTheBytesAlone)
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><script>alert(1)</script></svg>",
          "", ""},
         {"png cut short", png.left(png.size() / 2), "", ""},
+        // A head may claim any size: a picture whose bytes cannot hold it is refused from its head,
+        // before room is made for it.
+        {"gif of 23 bytes claiming 3583x6666", ClaimingGif(3583, 6666), "", ""},
+        {"gif of 23 bytes claiming 0x0", ClaimingGif(0, 0), "", ""},
+        // A real picture of many pixels in few bytes, as a plain banner is, is one.
+        {"large plain png", PngBytes(2000, 1500, Qt::white), "image/png", "png"},
         {"png header alone", png.left(8), "", ""},
         {"nothing", QByteArray(), "", ""},
     };
@@ -395,6 +442,10 @@ TEST(PictureFormat, PictureNamesEndInTheirFormat)
         {"a.b.cgi.gif", png, "a.b_cgi.png"},
         {"banner.old.gif", png, "banner.old.png"},
         {"logo..png", png, "logo..png"},
+        // A server that cuts the name at ";" or ":" would run the part before it.
+        {"x.asp;.png", png, "x.asp_.png"},
+        {"x.asp;.jpg", jpeg, "x.asp_.jpg"},
+        {"x.php:.png", png, "x.php_.png"},
     };
     for (const auto& [name, format, named] : cases)
     {

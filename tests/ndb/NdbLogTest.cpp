@@ -66,7 +66,7 @@ TEST(NdbLog, CountAttemptKeepsFirstTimeAndMovesLatest)
     EXPECT_EQ(TimeOf(*entry, LogEntryFirstAttempt), first);
     EXPECT_GE(second, first);
 
-    ASSERT_TRUE(WaitForState([&] { return QDateTime::currentDateTime() > second; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(WaitForState([&] { return QDateTime::currentDateTime() > second; }));
     log.CountAttempt(Ann);
     EXPECT_EQ(entry->GetAttempts(), 3);
     EXPECT_EQ(TimeOf(*entry, LogEntryFirstAttempt), first);

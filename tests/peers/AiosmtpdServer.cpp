@@ -27,7 +27,7 @@ void AiosmtpdServer::Start(const QStringList& arguments, Recipients recipients)
                                 QString::number(port), m_folder.path()} +
                         arguments,
                     environment) &&
-                m_process.ReadLine(15000) == "ready")
+                m_process.ReadLine(CaseBound::RemainingMs()) == "ready")
                 return true;
             m_process.Stop();
             return false;

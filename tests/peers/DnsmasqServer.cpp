@@ -30,7 +30,7 @@ bool DnsmasqServer::Start(int port, const QStringList& records)
     if (m_process.Start(QStringLiteral("dnsmasq"),
                         {QStringLiteral("--keep-in-foreground"), QStringLiteral("--conf-file=") + config}) &&
         WaitForServer([&] { return Log().contains("started, version"); },
-                      [&] { return m_process.HasEnded(); }, std::chrono::seconds(5)))
+                      [&] { return m_process.HasEnded(); }))
         return true;
     m_process.Stop();
     return false;

@@ -11,7 +11,7 @@ bool HoldingSmtpServer::Start(const QString& host, int port, const QString& held
     if (m_process.Start(PeerProcess::SystemPython(),
                         {PeerProcess::ScriptFolder() + QStringLiteral("/holding_smtpd.py"), host,
                          QString::number(port), m_folder.path(), heldRecipient}) &&
-        m_process.ReadLine(15000) == "ready")
+        m_process.ReadLine(CaseBound::RemainingMs()) == "ready")
         return true;
     m_process.Stop();
     return false;

@@ -2,11 +2,6 @@
 
 #include <QFile>
 
-namespace
-{
-constexpr int ReplyWait = 10000;
-}
-
 NtlmAcceptor::NtlmAcceptor(const QString& domain, const QString& user, const QString& password)
 {
     const QString users = m_folder.filePath(QStringLiteral("users"));
@@ -24,7 +19,7 @@ QByteArray NtlmAcceptor::Challenge(const QByteArray& negotiate)
 {
     if (!m_process.WriteLine(negotiate.toBase64()))
         return {};
-    const QByteArray reply = m_process.ReadLine(ReplyWait);
+    const QByteArray reply = m_process.ReadLine(CaseBound::RemainingMs());
     return reply.startsWith("CHALLENGE ") ? QByteArray::fromBase64(reply.mid(10)) : QByteArray();
 }
 
@@ -32,7 +27,7 @@ bool NtlmAcceptor::Accepts(const QByteArray& authenticate, QString* verdict)
 {
     if (!m_process.WriteLine(authenticate.toBase64()))
         return false;
-    const QByteArray reply = m_process.ReadLine(ReplyWait);
+    const QByteArray reply = m_process.ReadLine(CaseBound::RemainingMs());
     if (verdict)
         *verdict = QString::fromUtf8(reply);
     return reply.startsWith("ACCEPTED ");

@@ -23,5 +23,5 @@ inline QJsonObject ParseStoredMail(const QByteArray& stored)
     EXPECT_TRUE(
         python.Start(PeerProcess::SystemPython(),
                      {PeerProcess::ScriptFolder() + QStringLiteral("/mail_parse.py"), file.fileName()}));
-    return QJsonDocument::fromJson(python.ReadLine(30000)).object();
+    return QJsonDocument::fromJson(python.ReadLine(CaseBound::RemainingMs())).object();
 }

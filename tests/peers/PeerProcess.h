@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/CaseBound.h"
 #include "support/PeerGroups.h"
+#include "support/SystemProgram.h"
 
 #include <source_location>
 #include <sys/types.h>
@@ -40,7 +42,7 @@ public:
     static QByteArray Greeting(int port, const QString& host = QStringLiteral("127.0.0.1"));
 
     // The Debian system interpreter, which has the packaged modules the peers import.
-    static QString SystemPython() { return QStringLiteral("/usr/bin/python3"); }
+    static QString SystemPython() { return ::SystemPython(); }
     // The folder that holds the peers' scripts.
     static QString ScriptFolder();
 

@@ -36,7 +36,7 @@ bool SmtpSinkServer::Start(const QString& host, int port)
     arguments += {QStringLiteral("%1:%2").arg(host).arg(port), QStringLiteral("128")};
     if (m_process.Start(QStringLiteral("/usr/sbin/smtp-sink"), arguments) &&
         WaitForServer([&] { return PeerProcess::Greeting(port, host).contains(name.toLatin1()); },
-                      [&] { return m_process.HasEnded(); }, std::chrono::seconds(10)))
+                      [&] { return m_process.HasEnded(); }))
         return true;
     m_process.Stop();
     return false;

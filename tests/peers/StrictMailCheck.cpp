@@ -24,7 +24,7 @@ QStringList StrictMailFaults(const QByteArrayList& messages)
     QStringList faults;
     for (;;)
     {
-        const QString line = QString::fromUtf8(checker.ReadLine(60000));
+        const QString line = QString::fromUtf8(checker.ReadLine(CaseBound::RemainingMs()));
         if (line.startsWith(QLatin1String("checked ")))
             return faults;
         if (line.isEmpty())

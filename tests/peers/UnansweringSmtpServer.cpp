@@ -15,7 +15,7 @@ bool UnansweringSmtpServer::Start(const QString& host, int port)
     if (m_process.Start(PeerProcess::SystemPython(),
                         {PeerProcess::ScriptFolder() + QStringLiteral("/unanswering_smtpd.py"), host,
                          QString::number(port), m_folder.path()}) &&
-        m_process.ReadLine(15000) == "ready")
+        m_process.ReadLine(CaseBound::RemainingMs()) == "ready")
         return true;
     m_process.Stop();
     return false;

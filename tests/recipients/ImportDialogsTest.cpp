@@ -307,7 +307,8 @@ TEST_F(ImportDialogs, CsvFilesWithTitlesOpenWithTheirDelimiterAndColumnsMappedBy
 
 // Exports of German and French spreadsheets and address books: their column titles map to the
 // fields, and an address whose domain is written in its own script is taken in the ASCII form
-// that servers read, and is found again in that form.
+// that servers read, and is found again in that form. A contact's second address, in a column
+// of its own, is not taken, and the summary says so.
 TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiForm)
 {
     struct Expected
@@ -325,7 +326,7 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
         const char* name;
         const char* text;
         QStringList mapped;
-        std::array<int, 3> summary; // added, duplicates, invalid
+        std::array<int, 4> summary; // added, duplicates, invalid, addresses left out
         std::vector<Expected> people;
     };
     const Case cases[] = {
@@ -338,7 +339,7 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
          {"Email <-  4   (E-Mail-Adresse)", "Title <-  1   (Anrede)", "First name <-  2   (Vorname)",
           "Last name <-  3   (Nachname)", "Company <-  5   (Firma)", "City <-  7   (Ort)",
           "Zip <-  6   (PLZ)"},
-         {2, 1, 1},
+         {2, 1, 1, 0},
          {{"anna@xn--bcher-kva.example", "Frau", "Anna", "Müller", "Bücher & Co", "10115", "Berlin"},
           {"max@example.de", "Herr", "Max", "Groß", "", "20095", "Hamburg"}}},
         {"French",
@@ -348,7 +349,7 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
          {"Email <-  4   (Adresse e-mail)", "Title <-  1   (Civilité)", "First name <-  2   (Prénom)",
           "Last name <-  3   (Nom)", "Company <-  5   (Société)", "City <-  7   (Ville)",
           "Zip <-  6   (Code postal)"},
-         {2, 0, 0},
+         {2, 0, 0, 0},
          {{"marie@xn--socit-esab.example", "Mme", "Marie", "Dupont", "Société Générale", "75001", "Paris"},
           {"luc@exemple.fr", "M.", "Luc", "Martin", "", "69001", "Lyon"}}},
         {"Thunderbird, German",
@@ -359,7 +360,7 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
          {"Email <-  5   (Primäre E-Mail-Adresse)", "First name <-  1   (Vorname)",
           "Last name <-  2   (Nachname)", " <-  3   (Anzeigename)", " <-  4   (Spitzname)",
           " <-  6   (Sekundäre E-Mail-Adresse)", " <-  7   (Tel. dienstlich)"},
-         {2, 0, 0},
+         {2, 0, 0, 1},
          {{"anna@xn--bcher-kva.example", "", "Anna", "Müller", "", "", ""},
           {"joerg@example.de", "", "Jörg", "Roth", "", "", ""}}},
         {"Outlook, French",
@@ -369,7 +370,7 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
          {"Email <-  5   (Adresse de messagerie)", "Title <-  1   (Titre)", "First name <-  2   (Prénom)",
           "Last name <-  3   (Nom)", "Company <-  4   (Société)", " <-  6   (Type de messagerie)",
           " <-  7   (Nom complet de l'adresse de messagerie)", " <-  8   (Adresse de messagerie 2)"},
-         {1, 0, 0},
+         {1, 0, 0, 1},
          {{"marie@exemple.fr", "Mme", "Marie", "Dupont", "", "", ""}}},
     };
     for (const Case& c : cases)
@@ -384,10 +385,13 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
 
         EXPECT_EQ(mapped.join(u'|').toStdString(), c.mapped.join(u'|').toStdString());
         ASSERT_FALSE(app.messages.isEmpty());
-        EXPECT_EQ(app.messages.back(),
-                  FormatResourceText(LoadAppString(15330),
-                                     {QString::number(c.summary[0]), QString::number(c.summary[1]),
-                                      QString::number(c.summary[2])}));
+        QString summary = FormatResourceText(
+            LoadAppString(15330),
+            {QString::number(c.summary[0]), QString::number(c.summary[1]), QString::number(c.summary[2])});
+        if (c.summary[3] == 1)
+            summary += QStringLiteral("\n\n1 further address was left out: where a contact or a cell holds "
+                                      "several addresses, the recipient gets the first.");
+        EXPECT_EQ(app.messages.back(), summary);
         ASSERT_EQ(newsletter->Users().GetCount(), int(c.people.size()));
         for (const Expected& person : c.people)
             ExpectFields(newsletter->Users(), person.address,
@@ -680,7 +684,8 @@ TEST_F(ImportDialogs, DocumentFilesAndAddressBookThroughTheImportCommand)
 // The CSV exports of mail programs and address books, headers as each writes them, each with a
 // first contact that has no address: every address and name comes in through every dialog, a
 // job title never becomes the salutation, of a cell that holds two addresses the first is the
-// recipient's and the summary counts the other, and a contact whose address stands in another of
+// recipient's and the summary counts the other, as it counts the addresses of a contact's other
+// e-mail columns (a home address beside the work one), and a contact whose address stands in another of
 // its e-mail columns (an Exchange contact's own is an X.500 path, a Yahoo contact may have only an
 // alternate one) comes in with it. The summary tells a contact with no address from one whose
 // address is not one.
@@ -697,7 +702,7 @@ TEST_F(ImportDialogs, EveryContactOfARealExportComesInWithItsNames)
     struct Case
     {
         const char* file;
-        // Addresses after the first of a cell.
+        // Addresses after the first of a cell, and those of the contact's other e-mail columns.
         int leftOut;
         // Every contact in file order, by the address it comes with: one with "" or with what is
         // not an address is not added.
@@ -709,7 +714,7 @@ TEST_F(ImportDialogs, EveryContactOfARealExportComesInWithItsNames)
                                      "cn=Recipients/cn=9f8e7d6c5b4a43219f8e7d6c5b4a4321-ConfRoomB";
     const Case cases[] = {
         {"outlook-en.csv",
-         0,
+         1,
          {{""},
           {"ann.lee@example.com", "Ms.", "Ann", "", "Lee"},
           {"jose.garcia@example.es", "Dr.", "José", "María", "García"}}},
@@ -724,42 +729,44 @@ TEST_F(ImportDialogs, EveryContactOfARealExportComesInWithItsNames)
           {"helene.dubois@exemple.fr", "Mme", "Hélène", "", "Dubois"},
           {"francois.cote@exemple.ca", "M.", "François", "", "Côté"}}},
         {"thunderbird.csv",
-         0,
+         1,
          {{""},
           {"bjorn.ek@example.se", "", "Björn", "", "Ek"},
           {"mia.oneil@example.ie", "", "Mia", "", "O'Neil"}}},
         {"google.csv",
-         1,
+         2,
          {{""},
           {"priya.sharma@example.com", "Dr.", "Priya", "", "Sharma"},
           {"lars@example.no", "", "Lars", "", "Nilsen"}}},
         {"yahoo.csv",
-         0,
+         1,
          {{""},
           {"yuki.tanaka@example.jp", "", "Yuki", "", "Tanaka"},
           {"sam.rivera@example.com", "", "Sam", "J.", "Rivera"}}},
         // Exchange contacts: the SMTP address in "E-mail 2 Address", or in "E-mail 3 Address" after
         // a second X.500 path; a room that has only its X.500 path is not an address.
         {"outlook-exchange.csv",
-         0,
+         1,
          {{""},
           {"ann.lee@contoso.com", "Ms.", "Ann", "", "Lee"},
           {"jose.garcia@example.es", "Dr.", "José", "María", "García"},
           {"mark.chen@fabrikam.com", "", "Mark", "", "Chen"},
           {exchangeRoom, "", "Conference Room B", "", ""}},
          "3 recipients added\n\n0 recipients were duplicates (not added)\n1 failed (invalid email format)\n"
-         "1 had no email address (not added)"},
+         "1 had no email address (not added)\n\n1 further address was left out: where a contact or a cell "
+         "holds several addresses, the recipient gets the first."},
         // Only "Alternate Email 1", only "Alternate Email 2", both an address and an alternate one,
         // and a messenger name where the address belongs.
         {"yahoo-alternate.csv",
-         0,
+         1,
          {{""},
           {"maria.rossi@example.it", "", "Maria", "", "Rossi"},
           {"tom.baker@example.co.uk", "", "Tom", "", "Baker"},
           {"lena@example.de", "", "Lena", "", "Vogel"},
           {"sam.rivera@example.com", "", "Sam", "J.", "Rivera"}},
          "4 recipients added\n\n0 recipients were duplicates (not added)\n0 failed (invalid email format)\n"
-         "1 had no email address (not added)"},
+         "1 had no email address (not added)\n\n1 further address was left out: where a contact or a cell "
+         "holds several addresses, the recipient gets the first."},
     };
     for (const Case& c : cases)
     {
@@ -786,7 +793,8 @@ TEST_F(ImportDialogs, EveryContactOfARealExportComesInWithItsNames)
         if (noAddress != 0)
             summary += "\n" + FormatResourceText(LoadAppString(15355), {QString::number(noAddress)});
         if (c.leftOut != 0)
-            summary += "\n\n" + FormatResourceText(LoadAppString(15351), {QString::number(c.leftOut)});
+            summary += "\n\n" + FormatResourceText(LoadAppString(c.leftOut == 1 ? 15356 : 15351),
+                                                   {QString::number(c.leftOut)});
         ASSERT_FALSE(app.messages.isEmpty());
         EXPECT_EQ(app.messages.back().toStdString(), summary.toStdString());
         if (c.summary)

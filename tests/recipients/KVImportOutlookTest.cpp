@@ -1,5 +1,7 @@
 #include "recipients/KVImportOutlook.h"
 #include "ndb/NdbUserList.h"
+#include "recipients/ImportNotes.h"
+#include "recipients/UserMerge.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,49 @@ TEST(KVImportOutlook, ListCardBetweenContactsIsPassedOver)
     ndb::CNdbUserList users;
     ASSERT_TRUE(ImportFrom(VCardPath(QStringLiteral("evolution.vcf")), users));
     EXPECT_EQ(Column(users, 110), QStringList({"carla@diaz.example", "eva@ek.example"}));
+}
+
+// A contact's addresses after the one it gets are counted, each once whatever its letter case,
+// and the import's summary says how many were left out, in the singular for one.
+TEST(KVImportOutlook, FurtherAddressesOfAContactAreCountedAndSaid)
+{
+    ndb::CNdbUserList users;
+    ImportNotes notes;
+    CKVImportOutlook source([] { return VCardPath(QStringLiteral("second-addresses.vcf")); });
+    ASSERT_TRUE(source.Import(users, notes));
+    EXPECT_EQ(Column(users, 110),
+              QStringList({"ann.lee@work.example", "bo@ek.example", "carla@diaz.example"}));
+    std::vector<int> further;
+    for (const auto& user : users.GetUsers())
+        further.push_back(notes.furtherAddresses.contains(user.get()) ? notes.furtherAddresses.at(user.get())
+                                                                      : 0);
+    EXPECT_EQ(further, std::vector<int>({1, 0, 2}));
+
+    const struct
+    {
+        int contacts;
+        const char* said;
+    } cases[] = {
+        {1,
+         "1 further address was left out: where a contact or a cell holds several addresses, the recipient "
+         "gets the first."},
+        {3, "3 further addresses were left out: where a contact or a cell holds several addresses, the "
+            "recipient gets the first."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.contacts);
+        ndb::CNdbUserList imported;
+        ImportNotes read;
+        ASSERT_TRUE(source.Import(imported, read));
+        while (imported.GetCount() > c.contacts)
+            imported.RemoveUser(imported.GetUserAt(imported.GetCount() - 1));
+        ndb::CNdbUserList target;
+        CUserMerge merge(target, false);
+        merge.Merge(imported, read);
+        EXPECT_TRUE(merge.GetSummaryText().endsWith(QString::fromUtf8(c.said)))
+            << merge.GetSummaryText().toStdString();
+    }
 }
 
 TEST(KVImportOutlook, CancelledOrMissingSourceImportsNothing)

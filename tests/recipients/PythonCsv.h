@@ -2,6 +2,7 @@
 
 #include "recipients/TextRows.h"
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,10 +25,8 @@ else:
 print(json.dumps(list(csv.reader(io.StringIO(text, newline=''), delimiter=sys.argv[2]))))
 )";
     QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(reader), path, delimiter});
-    // A machine beside busy cores may take long to start python3: the case's bound is the limit.
-    EXPECT_TRUE(WaitForEnd(python, 120000)) << "python3 did not read the file in time";
+    python.start(SystemPython(), {QStringLiteral("-c"), QString::fromLatin1(reader), path, delimiter});
+    EXPECT_TRUE(WaitForEnd(python)) << "python3 did not read the file in time";
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     TextRows rows;
     for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array())

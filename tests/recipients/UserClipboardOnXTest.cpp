@@ -19,7 +19,7 @@ QByteArray RunXclip(const QStringList& arguments, const QByteArray& input = {})
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"),
                 QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + arguments);
-    if (!WaitForStart(xclip, 5000))
+    if (!WaitForStart(xclip))
         return {};
     if (!input.isNull())
     {
@@ -27,7 +27,7 @@ QByteArray RunXclip(const QStringList& arguments, const QByteArray& input = {})
         xclip.closeWriteChannel();
     }
     // xclip -i leaves a child behind that owns the selection; the parent ends at once.
-    EXPECT_TRUE(WaitFor([&xclip] { return xclip.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_TRUE(WaitFor([&xclip] { return xclip.state() == QProcess::NotRunning; }));
     return xclip.readAllStandardOutput();
 }
 
@@ -70,13 +70,12 @@ TEST(UserClipboardOnX, XclipReadsOurFormatsAndWhatItPutsPastes)
         {
             const QClipboard* clipboard = QGuiApplication::clipboard();
             return !clipboard->ownsClipboard() && clipboard->mimeData()->hasHtml();
-        },
-        5000));
+        }));
     ReadUsersFromClipboard(table, pasted, semicolon);
     EXPECT_EQ(table, TextRows({{"c@x.com", "K&K \u00E4"}}));
 
     RunXclip({QStringLiteral("-i")}, "d@x.com;\"Dee; D\"\ne@x.com;\xC3\x89ve\n");
-    ASSERT_TRUE(WaitFor([] { return !QGuiApplication::clipboard()->mimeData()->hasHtml(); }, 5000));
+    ASSERT_TRUE(WaitFor([] { return !QGuiApplication::clipboard()->mimeData()->hasHtml(); }));
     ReadUsersFromClipboard(table, pasted, semicolon);
     EXPECT_EQ(table, TextRows({{"d@x.com", "Dee; D"}, {"e@x.com", "\u00C9ve"}}));
     EXPECT_EQ(pasted.GetCount(), 0);

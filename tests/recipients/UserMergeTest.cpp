@@ -213,7 +213,8 @@ TEST(UserMerge, TheSummarySaysWhatWasLeftOut)
         merge.GetSummaryText(),
         QStringLiteral(
             "1 recipients added\n\n0 recipients were duplicates (not added)\n0 failed (invalid email "
-            "format)\n\n2 further addresses were left out: where a cell holds several addresses, the "
+            "format)\n\n2 further addresses were left out: where a contact or a cell holds several "
+            "addresses, the "
             "recipient gets the first.\n\n12 lines hold no email address and were not added:\n"
             "Line 2: ") +
             QString(59, u'x') +

@@ -265,8 +265,8 @@ TEST_F(WndUsers, PastedLinesWithNamesGiveAddressAndNameAndTheSummaryNamesTheLine
     }
     EXPECT_EQ(app.messages.back().toStdString(),
               (FormatResourceText(LoadAppString(15330), {"5", "0", "0"}) + "\n\n" +
-               FormatResourceText(LoadAppString(15351), {"1"}) + "\n\n" +
-               FormatResourceText(LoadAppString(15356), {"Line 4: see below:"}))
+               FormatResourceText(LoadAppString(15356), {"1"}) + "\n\n" +
+               FormatResourceText(LoadAppString(15357), {"Line 4: see below:"}))
                   .toStdString());
 
     // A column of which no line holds an address: no recipient to pick, and the summary says why.
@@ -472,7 +472,7 @@ TEST_F(WndUsers, DeleteKeyAsksAndTabMovesToTheFilter)
     window.GetList().GetRow(1)->m_checked = true;
     app.answers = {IDYES};
     QTest::keyClick(list, Qt::Key_Delete);
-    EXPECT_TRUE(WaitFor([&app = app] { return !app.messages.isEmpty(); }, 2000));
+    EXPECT_TRUE(WaitFor([&app = app] { return !app.messages.isEmpty(); }));
     EXPECT_EQ(app.messages, QStringList({LoadAppString(15336)}));
     ASSERT_EQ(newsletter.Users().GetCount(), 1);
     EXPECT_EQ(newsletter.Users().GetUserAt(0)->GetString(ndb::UserEmail), QStringLiteral("a@x.com"));

@@ -177,7 +177,7 @@ TEST_F(WndSummaryTest, CopyPutsEachListedRecipientOnTheClipboardOnce)
                           "<user email=\"bo@x.se\" lastclickdate=\"2008,4,1,8,0,0\" clickcount=\"3\"/>"));
     m_window.SendMessage(WM_COMMAND, ID_VIEW_REPORT_TRACKING);
     // The site names its statistics service in the background; the report follows.
-    EXPECT_TRUE(WaitInEventLoop([&] { return m_window.GetShownAddresses().size() == 3; }, 10000));
+    EXPECT_TRUE(WaitInEventLoop([&] { return m_window.GetShownAddresses().size() == 3; }));
 
     EXPECT_EQ(m_window.OnPageCommand(QStringLiteral("__COPYUSERS__.htm")), 1);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();

@@ -68,7 +68,7 @@ void ExpectQuietAtStartUpAndTold(const QString& told)
     CBackgroundCall call;
     bool mustEnd = false;
     CDlgUpdate::CheckOnStart(nullptr, call, [&mustEnd] { mustEnd = true; });
-    EXPECT_TRUE(WaitFor([&] { return !call.IsRunning(); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return !call.IsRunning(); }));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
     EXPECT_FALSE(mustEnd);
 
@@ -314,7 +314,7 @@ TEST_F(Updater, APatchWithANewProgramHandsOverToIt)
     EXPECT_EQ(RecordedId(), 12u);
     EXPECT_EQ(ReadFile(m_settings.Folder("program/lang/de.rcc")), "x");
     const QString started = m_settings.Folder("program/started");
-    EXPECT_TRUE(WaitFor([&] { return QFileInfo(started).size() > 0; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo(started).size() > 0; }));
     EXPECT_EQ(ReadFile(started).trimmed(), "-restart:\"" + program.toUtf8() + "\"");
 }
 
@@ -530,7 +530,7 @@ TEST_F(Updater, SilentPackageServerLeavesTheWindowAnsweringAndAbortGivesUpTheDow
                   EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent()) << "the dialog keeps answering";
                   const QPointer<QWidget> shown(wait);
                   ClickButton(wait, "Abort");
-                  EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }, 5000));
+                  EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }));
                   closedHolding = silent.HoldsEveryConnectionSince(watch.Begun());
               })
         .ThenAgain(UpdatesListed,

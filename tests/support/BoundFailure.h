@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <source_location>
-#include <utility>
 
 namespace CaseBound
 {
@@ -14,7 +13,7 @@ namespace CaseBound
 // own time is not taken for one the bound ended.
 inline void FailAtBound(bool cut, std::source_location where)
 {
-    if (cut && RemainingMs() == 0 && !std::exchange(BoundReported(), true))
+    if (cut && RemainingMs() == 0 && !BoundReported().exchange(true))
     {
         TimeUp();
         GTEST_FAIL_AT(where.file_name(), int(where.line()))

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <source_location>
 #include <utility>
 
 // The one bound of the running case, which every wait of the case takes its share of. It ends
@@ -81,11 +82,48 @@ inline QString& LastPageAnswer()
 }
 
 // Whether a wait already failed the case at its bound: the waits after it end without a message.
-inline bool& BoundReported()
+inline std::atomic<bool>& BoundReported()
 {
-    static bool reported = false;
+    static std::atomic<bool> reported{false};
     return reported;
 }
+
+// Where the case waits, or last waited, for the message of a case that never comes back from a
+// step: the thread that watches the case's clock reads it while the case's own thread is stuck.
+inline std::atomic<std::source_location>& WaitPlace()
+{
+    static std::atomic<std::source_location> place{};
+    return place;
+}
+
+// How many waits of the case run inside each other now.
+inline std::atomic<int>& WaitDepth()
+{
+    static std::atomic<int> depth{0};
+    return depth;
+}
+
+// Notes the place of a wait for as long as the wait runs; the outermost leaves its place noted as
+// the last wait of the case.
+class WaitNote
+{
+public:
+    explicit WaitNote(std::source_location where) : m_outer(WaitPlace().load())
+    {
+        WaitPlace() = where;
+        ++WaitDepth();
+    }
+    ~WaitNote()
+    {
+        if (--WaitDepth() > 0)
+            WaitPlace() = m_outer;
+    }
+    WaitNote(const WaitNote&) = delete;
+    WaitNote& operator=(const WaitNote&) = delete;
+
+private:
+    const std::source_location m_outer;
+};
 
 // Called as each case starts.
 inline void Start()
@@ -100,6 +138,7 @@ inline void Start()
     StartupStep() = nullptr;
     LastPageAnswer().clear();
     BoundReported() = false;
+    WaitPlace() = std::source_location();
 }
 
 // What is left of the bound in milliseconds, 0 once it passed.
@@ -109,6 +148,10 @@ inline int RemainingMs()
     return left < 0 ? std::numeric_limits<int>::max()
                     : int(std::min<qint64>(left, std::numeric_limits<int>::max()));
 }
+
+// The time of a wait for a state that must come: whatever is left of the case's bound. A wait
+// with a time of its own fails early on a busy machine while the case still has time.
+inline constexpr int UntilBound = std::numeric_limits<int>::max();
 
 // A wait's own time cut to what is left of the case's bound.
 inline int Share(int timeoutMs)

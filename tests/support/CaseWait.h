@@ -14,11 +14,12 @@
 // once, naming the wait it was in, and ends there (support/CaseBound.h); a case that already
 // failed fatally waits for nothing, so the loop around a failed helper ends at once instead of
 // failing step after step.
-inline bool WaitFor(const std::function<bool()>& state, int timeoutMs = 5000,
+inline bool WaitFor(const std::function<bool()>& state, int timeoutMs = CaseBound::UntilBound,
                     std::source_location where = std::source_location::current())
 {
     if (testing::Test::HasFatalFailure())
         return false;
+    const CaseBound::WaitNote note(where);
     const bool cut = CaseBound::RemainingMs() < timeoutMs;
     const bool reached = QTest::qWaitFor([&] { return testing::Test::HasFatalFailure() || state(); },
                                          CaseBound::Share(timeoutMs));

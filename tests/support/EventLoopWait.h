@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <source_location>
 #include <string>
 
 // Waits for the state in a blocking event loop, as the program's own loop runs. QTest::qWaitFor
@@ -16,12 +17,14 @@
 // engine's work that goes one item per turn crawls (keys the page hands back to the window come
 // at about 30 a second there, against over a thousand in the program's loop). The wait ends at its
 // own time or at the case's bound, whichever comes first.
-inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs)
+inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs = CaseBound::UntilBound,
+                            std::source_location where = std::source_location::current())
 {
     if (testing::Test::HasFatalFailure())
         return false;
     if (state())
         return true;
+    const CaseBound::WaitNote note(where);
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout,
@@ -46,13 +49,14 @@ inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs)
 // what the page last answered, for ASSERT_TRUE or EXPECT_TRUE. A wait whose failure only returns
 // would let the case go on and pass.
 inline testing::AssertionResult Eventually(const std::function<bool()>& state, int timeoutMs,
-                                           const std::string& what)
+                                           const std::string& what,
+                                           std::source_location where = std::source_location::current())
 {
     if (testing::Test::HasFatalFailure() || CaseBound::BoundReported())
         return testing::AssertionFailure() << what << " was not awaited: the case had already failed";
     QElapsedTimer waited;
     waited.start();
-    if (WaitInEventLoop(state, timeoutMs))
+    if (WaitInEventLoop(state, timeoutMs, where))
         return testing::AssertionSuccess();
     testing::AssertionResult failure = testing::AssertionFailure();
     failure << what << " never came in " << waited.elapsed() << " ms";
@@ -64,4 +68,11 @@ inline testing::AssertionResult Eventually(const std::function<bool()>& state, i
     if (!CaseBound::LastPageAnswer().isEmpty())
         failure << "; the page last answered " << CaseBound::LastPageAnswer().toStdString();
     return failure;
+}
+
+// The wait of a case for as long as its bound lets it.
+inline testing::AssertionResult Eventually(const std::function<bool()>& state, const std::string& what,
+                                           std::source_location where = std::source_location::current())
+{
+    return Eventually(state, CaseBound::UntilBound, what, where);
 }

@@ -46,7 +46,7 @@ inline QList<Reading> Read(const QStringList& pages)
                  {QStringLiteral(KV_SOURCE_DIR "/tests/support/html5_text.py")});
     python.write(QJsonDocument(QJsonArray::fromStringList(pages)).toJson(QJsonDocument::Compact));
     python.closeWriteChannel();
-    if (!python.waitForFinished(CaseBound::Share(120000)) || python.exitCode() != 0)
+    if (!python.waitForFinished(CaseBound::RemainingMs()) || python.exitCode() != 0)
     {
         ADD_FAILURE() << "the HTML5 parser did not answer (python3-html5lib installed?): "
                       << python.readAllStandardError().toStdString();

@@ -373,8 +373,10 @@ private:
         QTimer::singleShot(0,
                            [step = std::move(step), window = QPointer<QWidget>(modal)]
                            {
-                               if (window)
-                                   step(window);
+                               if (!window)
+                                   return;
+                               step(window);
+                               UnansweredModal::CloseAfterFatalFailure(window);
                            });
     }
 

@@ -92,7 +92,7 @@ inline QString Unavailable()
             .arg(QString::fromLatin1(ScratchName()));
     QProcess id;
     id.start(probe.first(), probe.mid(1));
-    WaitForEnd(id, 10000);
+    WaitForEnd(id);
     const QByteArray seen = id.readAllStandardOutput().trimmed();
     if (id.exitCode() != 0 || seen.isEmpty() || seen.toUInt() == ::geteuid())
         return QStringLiteral("this account cannot act as another: %1 (a user namespace needs a range of "

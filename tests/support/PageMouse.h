@@ -20,7 +20,7 @@ inline bool Answers(QWebEngineView* view, const QString& script)
     return PageAnswer(view->page(), script).value_or(false).toBool();
 }
 
-inline bool WaitUntilShown(QWebEngineView* view, int timeoutMs = 15000)
+inline bool WaitUntilShown(QWebEngineView* view, int timeoutMs = CaseBound::UntilBound)
 {
     const QString shown = QStringLiteral(
         "(function(){ if (document.readyState !== 'complete') return false;"
@@ -60,7 +60,7 @@ inline bool Click(QWebEngineView* view, const QPoint& point, Qt::MouseButton but
     QTest::mouseMove(InputWidget(view), point);
     QTest::mouseClick(InputWidget(view), button, modifiers, point);
     const bool seen =
-        WaitInEventLoop([&] { return Answers(view, QStringLiteral("window.kvClickSeen === true")); }, 10000);
+        WaitInEventLoop([&] { return Answers(view, QStringLiteral("window.kvClickSeen === true")); });
     EXPECT_TRUE(seen) << "the page saw no click at " << point.x() << "," << point.y();
     return seen;
 }

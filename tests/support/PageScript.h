@@ -33,7 +33,7 @@ inline void AwaitPageReports(CIEBrowser& browser)
     RunInPage(browser, QStringLiteral("0"));
     const auto passed = std::make_shared<bool>(false);
     QTimer::singleShot(1, [passed] { *passed = true; });
-    EXPECT_TRUE(Eventually([&] { return *passed; }, 10000, "the page's reports"));
+    EXPECT_TRUE(Eventually([&] { return *passed; }, "the page's reports"));
 }
 
 // Runs a script that changes the selection, then waits until the control has the page's report
@@ -46,7 +46,7 @@ inline void ChangeSelection(CIEBrowser& browser, const QString& script)
                            script);
     EXPECT_TRUE(Eventually([&]
                            { return RunInPage(browser, QStringLiteral("window.kvSelectionSeen")).toBool(); },
-                           10000, "the page's change of the selection"));
+                           "the page's change of the selection"));
     AwaitPageReports(browser);
 }
 

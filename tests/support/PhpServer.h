@@ -41,7 +41,7 @@ private:
             return file.open(QIODevice::ReadOnly) && file.readAll().contains(") started");
         };
         const auto ended = [&] { return m_process.HasEnded(); };
-        if (m_process.Start(arguments, log, false) && WaitForServer(started, ended, std::chrono::seconds(10)))
+        if (m_process.Start(arguments, log, false) && WaitForServer(started, ended))
             return true;
         m_process.Stop();
         return false;

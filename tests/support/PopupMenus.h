@@ -36,7 +36,7 @@ inline QStringList PopupMenuOpenedBy(const std::function<bool()>& open,
                      });
     poll.start(50);
     EXPECT_TRUE(open());
-    EXPECT_TRUE(WaitFor([&] { return seen && !QApplication::activePopupWidget(); }, CaseBound::Share(20000)))
+    EXPECT_TRUE(WaitFor([&] { return seen && !QApplication::activePopupWidget(); }))
         << "no menu opened, or it stayed open";
     return texts;
 }

@@ -10,7 +10,7 @@
 // case's events run meanwhile, as in every wait of the case.
 
 // Whether the process ran and ended.
-inline bool WaitForEnd(QProcess& process, int timeoutMs = 30000,
+inline bool WaitForEnd(QProcess& process, int timeoutMs = CaseBound::UntilBound,
                        std::source_location where = std::source_location::current())
 {
     const auto ended = [&] { return process.state() == QProcess::NotRunning; };
@@ -18,7 +18,7 @@ inline bool WaitForEnd(QProcess& process, int timeoutMs = 30000,
 }
 
 // Whether the process started (it may have ended since).
-inline bool WaitForStart(QProcess& process, int timeoutMs = 30000,
+inline bool WaitForStart(QProcess& process, int timeoutMs = CaseBound::UntilBound,
                          std::source_location where = std::source_location::current())
 {
     WaitFor([&] { return process.state() != QProcess::Starting; }, timeoutMs, where);
@@ -27,7 +27,7 @@ inline bool WaitForStart(QProcess& process, int timeoutMs = 30000,
 
 // Whether a whole line of the process's output is there to read; false when the process ended
 // without one.
-inline bool WaitForLine(QProcess& process, int timeoutMs = 30000,
+inline bool WaitForLine(QProcess& process, int timeoutMs = CaseBound::UntilBound,
                         std::source_location where = std::source_location::current())
 {
     return WaitFor([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, timeoutMs,

@@ -97,7 +97,7 @@ inline bool AwaitDrawnFrame(QWebEnginePage* page, int timeoutMs)
 
 // Waits until every picture of the page has come or failed: each img and each background picture,
 // from an attribute or from CSS.
-inline bool AwaitPictures(QWebEnginePage* page, int timeoutMs = 60000)
+inline bool AwaitPictures(QWebEnginePage* page, int timeoutMs = CaseBound::UntilBound)
 {
     return WaitInEventLoop(
         [&] {
@@ -111,7 +111,7 @@ inline bool AwaitPictures(QWebEnginePage* page, int timeoutMs = 60000)
 // Waits until every picture of the page has come or failed and the engine has drawn a frame after
 // that. A picture's size is known from its file's header, long before its pixels are decoded and
 // painted.
-inline bool AwaitPicturesPainted(QWebEnginePage* page, int timeoutMs = 60000)
+inline bool AwaitPicturesPainted(QWebEnginePage* page, int timeoutMs = CaseBound::UntilBound)
 {
     const QDeadlineTimer deadline(timeoutMs);
     return AwaitPictures(page, timeoutMs) &&
@@ -124,7 +124,7 @@ inline bool AwaitPicturesPainted(QWebEnginePage* page, int timeoutMs = 60000)
 // machine it paints a page in pieces, and its pictures later still. On a failure the picture holds
 // the last grab, to be saved and looked at.
 inline testing::AssertionResult GrabPainted(QWebEngineView& view, QWidget& shown, QImage& picture,
-                                            int timeoutMs = 60000)
+                                            int timeoutMs = CaseBound::UntilBound)
 {
     const QString page = view.url().toString();
     const QDeadlineTimer deadline(timeoutMs);
@@ -161,7 +161,7 @@ public:
 
     // Loads the address and waits until the page has loaded and each of its pictures has come
     // or failed.
-    testing::AssertionResult Load(const QUrl& address, int timeoutMs = 60000)
+    testing::AssertionResult Load(const QUrl& address, int timeoutMs = CaseBound::UntilBound)
     {
         const Outcome outcome = LoadOnce(address, timeoutMs);
         return Judged(address, outcome, timeoutMs);
@@ -169,7 +169,7 @@ public:
 
     // Loads a page of a test site as Load does. A busy machine now and then makes the engine fail
     // such a load; it is loaded once more before the failure counts.
-    testing::AssertionResult LoadFromSite(const QUrl& address, int timeoutMs = 60000)
+    testing::AssertionResult LoadFromSite(const QUrl& address, int timeoutMs = CaseBound::UntilBound)
     {
         Outcome outcome = LoadOnce(address, timeoutMs);
         if (outcome == Outcome::Failed)
@@ -232,7 +232,7 @@ private:
         if (outcome == Outcome::Failed)
             return testing::AssertionFailure() << "the engine failed to load " << page;
         if (outcome == Outcome::Unfinished)
-            return testing::AssertionFailure() << page << " did not finish loading in " << timeoutMs << " ms";
+            return testing::AssertionFailure() << page << " did not finish loading";
         if (!AwaitPictures(m_view.page(), timeoutMs))
             return testing::AssertionFailure() << "the pictures of " << page << " never came";
         return testing::AssertionSuccess();

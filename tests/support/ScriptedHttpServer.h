@@ -32,6 +32,8 @@ public:
         QString file{};                         // when set, the bytes of this file are the body
         // When set, these bytes are the whole answer as they stand: status line, headers and body.
         std::optional<QByteArray> raw{};
+        // Seconds the answer is held back, as by a slow server.
+        double delay{0};
     };
 
     // One request as it arrived.
@@ -84,6 +86,8 @@ public:
                            {QStringLiteral("suffix"), route.suffix}, {QStringLiteral("mode"), route.mode}};
         if (!route.file.isEmpty())
             object.insert(QStringLiteral("file"), route.file);
+        if (route.delay > 0)
+            object.insert(QStringLiteral("delay"), route.delay);
         if (route.raw)
             object.insert(QStringLiteral("raw"), QString::fromLatin1(route.raw->toBase64()));
         m_routes.insert(path, object);

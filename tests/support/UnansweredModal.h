@@ -51,14 +51,34 @@ inline QString ShownText(QWidget* window)
     return texts.join(u' ');
 }
 
-inline void FailAndClose(QWidget* window, const char* what)
+inline void Close(QWidget* window)
 {
-    ADD_FAILURE() << what << ": \"" << window->windowTitle().toStdString()
-                  << "\": " << ShownText(window).toStdString();
     if (auto* dialog = qobject_cast<QDialog*>(window))
         dialog->reject();
     else
         window->close();
+}
+
+inline void FailAndClose(QWidget* window, const char* what)
+{
+    ADD_FAILURE() << what << ": \"" << window->windowTitle().toStdString()
+                  << "\": " << ShownText(window).toStdString();
+    Close(window);
+}
+
+// A step on a modal window that failed fatally returned where it failed and left the window open
+// above the case, whose own step cannot return before the window closes: the window closes, with
+// any opened above it, so that the case ends at once at its next step.
+inline void CloseAfterFatalFailure(QWidget* step)
+{
+    constexpr int MostWindowsAbove = 16;
+    const QPointer<QWidget> window = step;
+    for (int i = 0; testing::Test::HasFatalFailure() && window && window->isVisible() && i < MostWindowsAbove;
+         ++i)
+    {
+        QWidget* top = QApplication::activeModalWidget();
+        Close(top ? top : window.data());
+    }
 }
 
 // Something of the running case that waits, while it tells so, for a modal window to come, to

@@ -12,7 +12,8 @@
 // enters a system call), so it is looked at again and again; the pause between looks only
 // spares the processor and decides nothing. The wait ends with the case's bound at the latest,
 // failing the case there.
-inline bool WaitForState(const std::function<bool()>& state, std::chrono::milliseconds limit,
+inline bool WaitForState(const std::function<bool()>& state,
+                         std::chrono::milliseconds limit = std::chrono::milliseconds(CaseBound::UntilBound),
                          std::source_location where = std::source_location::current())
 {
     constexpr std::chrono::milliseconds PauseBetweenLooks{20};
@@ -35,7 +36,7 @@ inline bool WaitForState(const std::function<bool()>& state, std::chrono::millis
 // as ended() says the server's process is gone, as it is when the port was taken before the
 // server could bind it.
 inline bool WaitForServer(const std::function<bool()>& up, const std::function<bool()>& ended,
-                          std::chrono::milliseconds limit,
+                          std::chrono::milliseconds limit = std::chrono::milliseconds(CaseBound::UntilBound),
                           std::source_location where = std::source_location::current())
 {
     return WaitForState([&] { return up() || ended(); }, limit, where) && up();

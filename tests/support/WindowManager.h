@@ -66,10 +66,9 @@ public:
             {
                 QProcess process;
                 process.start(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
-                return process.waitForFinished(CaseBound::Share(10000)) &&
+                return process.waitForFinished(CaseBound::RemainingMs()) &&
                        process.readAllStandardOutput().contains("Openbox");
-            },
-            CaseBound::Share(10000));
+            });
     }
 
     // The managed windows of the process.
@@ -116,7 +115,7 @@ public:
     static bool TakesKeys(QWidget* window)
     {
         return Activate(QString::number(window->winId())) &&
-               WaitFor([&] { return window->isActiveWindow(); }, 10000);
+               WaitFor([&] { return window->isActiveWindow(); });
     }
 
     // Raises the window and gives it the focus, then types the key (xdotool's names: "Return").
@@ -168,7 +167,7 @@ private:
         {
             QProcess process;
             process.start(command.first(), command.mid(1));
-            const bool ran = process.waitForFinished(CaseBound::Share(10000));
+            const bool ran = process.waitForFinished(CaseBound::RemainingMs());
             const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
             if (ran && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
                 return output;
@@ -235,7 +234,7 @@ private:
     {
         QProcess process;
         process.start(command.first(), command.mid(1));
-        return process.waitForFinished(CaseBound::Share(10000)) &&
+        return process.waitForFinished(CaseBound::RemainingMs()) &&
                process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 

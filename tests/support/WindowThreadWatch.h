@@ -61,8 +61,7 @@ public:
             {
                 arrived = m_wait.arrival();
                 return arrived && Clock::now() >= *arrived + Watched;
-            },
-            60000);
+            });
         if (!arrived)
             return testing::AssertionFailure() << "no request reached the peer";
         const Clock::time_point end = Clock::now();

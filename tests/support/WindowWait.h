@@ -8,14 +8,14 @@
 #include <source_location>
 
 // Whether the window is shown on the screen, within the wait's time and the case's bound.
-inline bool WaitForExposed(QWindow* window, int timeoutMs = 5000,
+inline bool WaitForExposed(QWindow* window, int timeoutMs = CaseBound::UntilBound,
                            std::source_location where = std::source_location::current())
 {
     return window && WaitFor([window] { return window->isExposed(); }, timeoutMs, where);
 }
 
 // The window of the widget, which has a window of the system only once it is shown.
-inline bool WaitForExposed(QWidget* widget, int timeoutMs = 5000,
+inline bool WaitForExposed(QWidget* widget, int timeoutMs = CaseBound::UntilBound,
                            std::source_location where = std::source_location::current())
 {
     return widget && WaitForExposed(widget->window()->windowHandle(), timeoutMs, where);
@@ -23,7 +23,7 @@ inline bool WaitForExposed(QWidget* widget, int timeoutMs = 5000,
 
 // Whether the widget's window is the active one, which takes the keys, within the wait's time and
 // the case's bound.
-inline bool WaitForActive(QWidget* widget, int timeoutMs = 5000,
+inline bool WaitForActive(QWidget* widget, int timeoutMs = CaseBound::UntilBound,
                           std::source_location where = std::source_location::current())
 {
     return widget &&

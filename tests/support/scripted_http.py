@@ -8,7 +8,8 @@ usage: scripted_http.py ROUTES LOG [CERT KEY]
 ROUTES is JSON: {"/path": route, "/path?cmd=name": route, ..., "*": route}. A request takes the
 route of its path and its "cmd" query value, else that of its path, else "*".
 A route: {"status": 200, "type": "text/xml; charset=utf-8", "body": "...", "repeat": 1,
-"suffix": "", "mode": "normal" | "silent" | "endless" | "trickle"}; "file": a path sends that file's bytes
+"suffix": "", "mode": "normal" | "silent" | "endless" | "trickle", "delay": 0}; "delay" holds the answer
+back so many seconds, as a slow server does; "file": a path sends that file's bytes
 in place of the body; "raw": base64 bytes sent as they stand in place of the whole answer,
 status line and headers too. "silent" sends nothing and holds the connection; "endless" sends
 the answer, then blanks until the client goes away; "trickle" sends the answer, then two blanks
@@ -52,6 +53,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         command = urllib.parse.parse_qs(query).get("cmd", [""])[0]
         route = routes.get(path + "?cmd=" + command) or routes.get(path) or routes.get("*", {"status": 404})
         mode = route.get("mode", "normal")
+        time.sleep(route.get("delay", 0))
         if mode == "silent":
             time.sleep(3600)
             return

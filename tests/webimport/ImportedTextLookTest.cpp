@@ -205,6 +205,112 @@ const Letter& FontsLetter()
     return letter;
 }
 
+// A template that sets its look on the root: a font size of 62.5% that its rem sizes count in,
+// custom properties for its colours, a family for every element, rules inside @supports and a
+// footer whose links an attribute selector colours.
+const char* const RootVariables = R"html(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Root variables</title>
+<style>
+:root { --brand:#8a1c1c; --ink:#2b2b2b; --gap:2.4rem; }
+html { font-size:62.5%; color:var(--ink); }
+* { font-family:Verdana, sans-serif; }
+body { font-size:1.6rem; text-align:left; }
+h1 { font-size:2.4rem; color:var(--brand); margin:0 0 var(--gap); }
+p { margin:0 0 1.2rem; }
+@supports (display:flex) { .lead { font-size:2rem; color:var(--brand, #000000); } }
+@supports (-ms-grid-row:1) { .lead { color:#00aa00; } }
+[data-ko-block="footer"] a { color:#777777; }
+[data-ko-block="footer"] p { font-size:1.1rem; text-transform:uppercase; word-spacing:0.3rem; }
+</style></head>
+<body>
+<table width="600" align="center" cellpadding="0" cellspacing="0"><tr><td style="padding:2rem">
+<h1>Spring catalogue</h1>
+<p class="lead">Forty new seeds this year.</p>
+<p>Order before the end of March and we send them with the first parcels.</p>
+<img src="img/seeds.png" width="560" height="180">
+</td></tr>
+<tr><td data-ko-block="footer"><p>Seed house, <a href="https://seeds.test/">seeds.test</a></p></td></tr></table>
+</body></html>
+)html";
+
+// A page written right to left by its root's style alone, whose font and colour the root gives.
+const char* const RootRightToLeft = R"html(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Root right to left</title>
+<style>
+html { direction:rtl; font:15px Georgia, serif; color:#1d3557; line-height:1.5; }
+h2 { font-size:22px; }
+</style></head>
+<body>
+<h2>Garden evening</h2>
+<p>Music and lanterns from six.</p>
+<img src="img/garden.png" width="300" height="120">
+</body></html>
+)html";
+
+// A letter made for both schemes: its colour scheme given by a meta element and its root, a dark
+// rule under the body's class, and a paragraph whose own colour the dark rule does not touch.
+const char* const BothSchemes = R"html(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><meta name="color-scheme" content="light dark"><title>Both schemes</title>
+<style>
+:root { color-scheme:light dark; }
+body { font-family:Arial, sans-serif; font-size:15px; }
+.card { background:#ffffff; color:#202020; padding:16px; }
+@media (prefers-color-scheme: dark) {
+  .theme .card { background:#15202b; color:#e8e8e8; }
+  .card p { color:#c8d0d8; }
+}
+</style></head>
+<body class="theme">
+<div class="card">
+<h3>Evening classes</h3>
+<p>Pottery on Tuesdays.</p>
+<p style="color:#b00000">Places are few: book now.</p>
+<img src="img/pots.png" width="240" height="100">
+</div>
+</body></html>
+)html";
+
+// A page without a document type, read in quirks mode: its tables show the browser's size, not
+// the body's; the body keeps a browser's margin and gives its links their colour.
+const char* const QuirksPage = R"html(<html><head><title>Quirks</title>
+<style>body { font-size:20px; font-family:Georgia, serif; }</style></head>
+<body link="#007755">
+<p>Welcome to the club.</p>
+<table><tr><td>Meeting on Friday at eight.</td></tr>
+<tr><td><a href="https://club.test/">Our site</a></td></tr></table>
+<img src="img/club.png" width="200" height="80">
+</body></html>
+)html";
+
+const Letter& RootVariablesLetter()
+{
+    static const Letter letter{
+        "Seeds (root variables)", RootVariables, {{QStringLiteral("img/seeds.png"), QSize(560, 180)}}};
+    return letter;
+}
+
+const Letter& RootRightToLeftLetter()
+{
+    static const Letter letter{"Garden (root right to left)",
+                               RootRightToLeft,
+                               {{QStringLiteral("img/garden.png"), QSize(300, 120)}}};
+    return letter;
+}
+
+const Letter& BothSchemesLetter()
+{
+    static const Letter letter{
+        "Classes (both schemes)", BothSchemes, {{QStringLiteral("img/pots.png"), QSize(240, 100)}}};
+    return letter;
+}
+
+const Letter& QuirksLetter()
+{
+    static const Letter letter{
+        "Club (quirks)", QuirksPage, {{QStringLiteral("img/club.png"), QSize(200, 80)}}};
+    return letter;
+}
+
 // The mail's page as the send writes it in its Latin-1 body: each character beyond Latin-1 as a
 // character reference.
 QByteArray AsSent(const QString& html)
@@ -284,7 +390,7 @@ const QString MeasureText = QStringLiteral(R"js(JSON.stringify((() => {
   const language = (e) => { const given = e.closest('[lang]'); return given ? given.lang : ''; };
   const look = (e) => { const s = getComputedStyle(e);
     return [s.fontFamily, s.fontSize, s.color, [s.marginTop, s.marginRight, s.marginBottom, s.marginLeft].join(' '),
-      s.direction, language(e)]; };
+      s.direction, language(e), s.textAlign, s.textTransform, s.wordSpacing]; };
   const texts = {};
   const holdsText = (e) => e.matches('p, h1, h2, h3, h4, h5, h6') ||
     (e.childElementCount === 0 && !e.matches('style, script, title'));
@@ -313,8 +419,7 @@ QString FaceState(RenderedPage& page, const QString& family)
         {
             state = page.Answer(FaceOfFamily.arg(family)).toString();
             return state != QLatin1String("waiting");
-        },
-        30000);
+        });
     return state;
 }
 
@@ -375,8 +480,10 @@ void SaveShot(RenderedPage& window, const char* letter, int width, const char* k
 const std::vector<const Letter*>& PictureLetters()
 {
     static const std::vector<const Letter*> letters{
-        &MarketLetter(), &TrailLetter(), &NightMarketLetter(), &BaseLetter(), &GroupLetter(),
-        &CenterLetter(), &DarkLetter(),  &RightToLeftLetter(), &FontsLetter()};
+        &MarketLetter(),        &TrailLetter(),           &NightMarketLetter(),
+        &BaseLetter(),          &GroupLetter(),           &CenterLetter(),
+        &DarkLetter(),          &RightToLeftLetter(),     &FontsLetter(),
+        &RootVariablesLetter(), &RootRightToLeftLetter(), &BothSchemesLetter()};
     return letters;
 }
 
@@ -385,6 +492,8 @@ const std::vector<const Letter*>& AllLetters()
     static const std::vector<const Letter*> letters = []
     {
         std::vector<const Letter*> all = PictureLetters();
+        // Its text only: a browser lays out the lines of a page of quirks mode in ways of their own.
+        all.push_back(&QuirksLetter());
         for (const Letter& hybrid : HybridLetters())
             all.push_back(&hybrid);
         return all;

@@ -175,7 +175,7 @@ TEST_F(ImportedPictures, PicturesAndSheetsOfHttpsSitesComeOverTls)
               QStringList({QStringLiteral("/sheet.css"), QStringLiteral("/img/hero.png")}));
 }
 
-TEST_F(ImportedPictures, OwnServerKeyGoesOnlyWithThePagesOfTheProgramsOwnServer)
+TEST_F(ImportedPictures, OwnServerAndItsKeyAreReachedOnlyFromTheProgramsOwnPages)
 {
     ScriptedHttpServer own;
     ScriptedHttpServer::Route route;
@@ -192,18 +192,28 @@ TEST_F(ImportedPictures, OwnServerKeyGoesOnlyWithThePagesOfTheProgramsOwnServer)
     const QString page =
         QStringLiteral("<html><body><img src=\"%1\"></body></html>").arg(own.Url("/own.png"));
 
-    WebPageImportResult foreign;
-    ASSERT_TRUE(ConvertWebPage(page, Base(), foreign));
-    ASSERT_EQ(own.ReceivedRequests().size(), 1);
-    EXPECT_TRUE(own.ReceivedRequests().first().Header(LocalServer::KeyHeader()).isEmpty());
+    // A page from elsewhere does not reach it at all, however it spells this machine.
+    for (const char* host : {"127.0.0.1", "0", "[::ffff:127.0.0.1]", "2130706433"})
+    {
+        const QString elsewhere =
+            QStringLiteral("<html><body><img src=\"http://%1:%2/own.png\"></body></html>")
+                .arg(QLatin1String(host))
+                .arg(own.Port());
+        WebPageImportResult foreign;
+        ASSERT_TRUE(ConvertWebPage(elsewhere, Base(), foreign));
+        EXPECT_TRUE(foreign.resources.empty()) << host;
+        EXPECT_EQ(foreign.untakenPictures.size(), 1u) << host;
+    }
+    EXPECT_TRUE(own.ReceivedRequests().isEmpty());
 
     // A page of the program's own server may show its pictures.
     LocalServer::AddPort(m_server.Port());
     const auto forgetPage = qScopeGuard([&] { LocalServer::RemovePort(m_server.Port()); });
     WebPageImportResult ownPage;
     ASSERT_TRUE(ConvertWebPage(page, Base(), ownPage));
-    ASSERT_EQ(own.ReceivedRequests().size(), 2);
+    ASSERT_EQ(own.ReceivedRequests().size(), 1);
     EXPECT_EQ(own.ReceivedRequests().last().Header(LocalServer::KeyHeader()), LocalServer::Key());
+    EXPECT_EQ(ownPage.resources.size(), 1u);
 }
 
 // A page the server sends on twice: its pictures come from where the browser ended, a
@@ -376,6 +386,30 @@ TEST_F(ImportedPictures, TheFirstBaseLeadsEveryPictureSheetAndLink)
     for (const QString& link : links)
         EXPECT_TRUE(result.body.contains("href=\"" + link + "\"")) << link.toStdString() << "\n"
                                                                    << result.body.toStdString();
+}
+
+// A base that is no web address leads no picture anywhere a browser would fetch it: the page's
+// own address leads its pictures, which come in with the page.
+TEST_F(ImportedPictures, ABaseThatIsNoWebAddressLeavesThePagesOwnAddress)
+{
+    Serve("/view/img/plain.png", NumberedPicture(31), "image/png");
+    for (const char* base : {"ftp://127.0.0.1/pub/", "file:///var/www/", "file://host/share/"})
+    {
+        const QString page =
+            QStringLiteral(
+                "<html><head><base href=\"%1\"></head><body><img src=\"img/plain.png\"></body></html>")
+                .arg(QLatin1String(base));
+        Serve("/view/letter", page.toUtf8(), "text/html");
+        WebPageImportResult result;
+        ASSERT_EQ(ImportWebPage(nullptr, m_server.Url("/view/letter"), result),
+                  WebPageImportOutcome::Imported)
+            << base;
+        EXPECT_TRUE(result.untakenPictures.empty())
+            << base << "\n"
+            << ImportedPageNote(result, WebPageImportLimits()).toStdString();
+        ASSERT_EQ(result.resources.size(), 1u) << base;
+        EXPECT_EQ(result.resources.front()->GetString(ndb::ResourcePath), QStringLiteral("img/plain.png"));
+    }
 }
 
 // The body's old background attribute gives the page's picture as its style would.

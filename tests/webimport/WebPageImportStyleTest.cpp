@@ -275,7 +275,10 @@ TEST(WebPageImportStyle, SheetsApplyAsInADesktopWindow)
         {"style for wide screens",
          "<style media=\"screen and (min-width:480px)\">.note { color:#123456 }</style>", true},
         {"style for all but print", "<style media=\"not print\">.note { color:#123456 }</style>", true},
-        {"supports block", "<style>@supports (display:grid) { .note { color:#123456 } }</style>", false},
+        {"supports block the engine meets",
+         "<style>@supports (display:grid) { .note { color:#123456 } }</style>", true},
+        {"supports block of another engine",
+         "<style>@supports (-moz-appearance:none) { .note { color:#123456 } }</style>", false},
         {"one class of two", "<style>.big { color:#123456 }</style>", true},
         {"both classes", "<style>p.big.note { color:#123456 }</style>", true},
         {"a class it lacks", "<style>.note.small { color:#123456 }</style>", false},
@@ -759,10 +762,11 @@ TEST(WebPageImportStyle, ThePagesDirectionAndLanguageGoWithTheBody)
         const char* body;
         const char* direction;
         const char* language;
-    } cases[] = {{"dir=\"rtl\" lang=\"ar\"", "", "direction:rtl;", "ar"},
-                 {"dir=\"rtl\" lang=\"en\"", "dir=\"ltr\" lang=\"fr-CA\"", "direction:ltr;", "fr-CA"},
-                 {"lang=\"he\"", "dir=\"RTL\" lang=\"x&quot; onclick=&quot;y\"", "direction:rtl;", "he"},
-                 {"", "", "", ""}};
+    } cases[] = {
+        {"dir=\"rtl\" lang=\"ar\"", "", "margin:8px;direction:rtl;", "ar"},
+        {"dir=\"rtl\" lang=\"en\"", "dir=\"ltr\" lang=\"fr-CA\"", "margin:8px;direction:ltr;", "fr-CA"},
+        {"lang=\"he\"", "dir=\"RTL\" lang=\"x&quot; onclick=&quot;y\"", "margin:8px;direction:rtl;", "he"},
+        {"", "", "margin:8px;", ""}};
     for (const auto& c : cases)
     {
         WebPageImportResult result;
@@ -864,4 +868,111 @@ TEST(WebPageImportStyle, WebFontsOfEverySheetGoToTheHeadWithTheirFontsWhole)
         for (const char* foreign : {"@import", "<link", "<script", "fonts.test", "data:font", "javascript:"})
             EXPECT_FALSE(page.contains(QLatin1String(foreign), Qt::CaseInsensitive)) << foreign;
     }
+}
+
+// What the page's root sets of the text's look reaches the body: its font, size, colour, direction
+// and line height, its custom properties by value and its font size as what rem counts in; the
+// body's own declarations win, and its margin is a browser's where the page gives none.
+TEST(WebPageImportStyle, TheRootsLookReachesTheBody)
+{
+    const struct
+    {
+        const char* name;
+        const char* sheet;
+        const char* body;
+        const char* look;
+    } cases[] = {
+        {"the root's text look", "html { font:15px Georgia; color:#223344; direction:rtl; line-height:1.4 }",
+         "", "margin:8px;font:15px Georgia;color:#223344;direction:rtl;line-height:1.4;"},
+        {"the body's own win", ":root { color:#223344; font-family:Arial } body { color:#445566; margin:0 }",
+         "", "font-family:Arial;color:#445566;margin:0;"},
+        {"a size in percent of the root and rem", "html { font-size:62.5% } body { font-size:1.6rem }", "",
+         "margin:8px;font-size:16px;"},
+        {"the body's relative size against the root's", "html { font-size:62.5% } body { font-size:150% }",
+         "", "margin:8px;font-size:15px;"},
+        {"custom properties by value",
+         ":root { --ink:#123456; --face:Verdana, sans-serif } body { color:var(--ink); "
+         "font-family:var(--face); word-spacing:var(--gap, 2px) }",
+         "", "margin:8px;color:#123456;font-family:Verdana, sans-serif;word-spacing:2px;"},
+        {"the body's text alignment, case and word spacing",
+         "body { text-align:center; text-transform:uppercase; word-spacing:3px }", "",
+         "margin:8px;text-align:center;text-transform:uppercase;word-spacing:3px;"},
+        {"the old margin attributes, under the style", "", "marginwidth=\"0\" topmargin=\"4\"",
+         "margin:8px;margin-left:0px;margin-right:0px;margin-top:4px;margin-bottom:4px;"},
+        {"universal rules, in a screen block too", "@media screen { * { font-family:Tahoma } }", "",
+         "margin:8px;font-family:Tahoma;"},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(
+            ConvertWebPage(QStringLiteral("<!DOCTYPE html><html><head><style>%1</style></head><body %2>"
+                                          "<p>Text</p></body></html>")
+                               .arg(QLatin1String(c.sheet), QLatin1String(c.body)),
+                           NoServer, result));
+        EXPECT_EQ(result.bodyLook.css, QLatin1String(c.look)) << c.name;
+    }
+}
+
+// The page's text keeps what rem, var() and @supports give it: rem counts in the root's size,
+// a custom property an element inherits stands by its value, a supports block the engine meets
+// holds and one it does not is left out; universal and attribute selectors select.
+TEST(WebPageImportStyle, RootUnitsVariablesSupportsAndEverySelectorReachTheText)
+{
+    const QString body = Converted(QStringLiteral(
+        "<!DOCTYPE html><html><head><style>"
+        "html { font-size:62.5% } :root { --brand:#c00000 } .card { --brand:#0000c0 }"
+        "* { font-family:Tahoma } p { font-size:1.8rem; color:var(--brand) }"
+        "@supports (display:grid) { h2 { letter-spacing:1px } }"
+        "@supports (-ms-grid-row:1) { h2 { color:#00ff00 } }"
+        "@supports not (display:grid) { h2 { color:#00ff00 } }"
+        "[data-ko-block=footer] a { color:#777777 }"
+        "</style></head><body>"
+        "<p>Outside</p><div class=\"card\"><p>Inside</p></div><h2>Heading</h2>"
+        "<table><tr><td data-ko-block=\"footer\"><a href=\"https://x.test/\">Link</a></td></tr></table>"
+        "</body></html>"));
+    EXPECT_EQ(HoldingTag(body, QStringLiteral("Outside")),
+              QStringLiteral("<p style=\"font-family:Tahoma;font-size:18px;color:#c00000;\">"));
+    EXPECT_EQ(HoldingTag(body, QStringLiteral("Inside")),
+              QStringLiteral("<p style=\"font-family:Tahoma;font-size:18px;color:#0000c0;\">"));
+    EXPECT_TRUE(HoldingTag(body, QStringLiteral("Heading")).contains(QLatin1String("letter-spacing:1px")));
+    EXPECT_FALSE(HoldingTag(body, QStringLiteral("Heading")).contains(QLatin1String("#00ff00")));
+    EXPECT_TRUE(HoldingTag(body, QStringLiteral("Link")).contains(QLatin1String("color:#777777")));
+    EXPECT_FALSE(body.contains(QLatin1String("--brand"))) << body.toStdString();
+}
+
+// A page without a document type shows its tables in the browser's size, not in the body's, and
+// the text of its tables keeps it in the newsletter; a page of standards mode gives none of that.
+TEST(WebPageImportStyle, AQuirksPagesTablesKeepTheBrowsersSize)
+{
+    const QString page = QStringLiteral("<html><head><style>body { font-size:20px }</style></head><body>"
+                                        "<table><tr><td>Cell</td></tr></table></body></html>");
+    EXPECT_TRUE(
+        HoldingTag(Converted(page), QStringLiteral("<tr>")).contains(QLatin1String("font-size:medium")));
+    EXPECT_FALSE(
+        Converted(QLatin1String("<!DOCTYPE html>") + page).contains(QLatin1String("font-size:medium")));
+}
+
+// The body's old link colours come as the newsletter's, its colour scheme goes to the head, and
+// of its classes those the kept rules name; a dark rule marked to win over the page's sheets
+// still loses to an element's own colour.
+TEST(WebPageImportStyle, TheBodysLinksSchemeAndClassesComeWithItsLook)
+{
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(
+        QStringLiteral(
+            "<!DOCTYPE html><html><head><meta name=\"color-scheme\" content=\"light dark\">"
+            "<style>@media (prefers-color-scheme: dark) { .dark-body .note { color:#eeeeee } }"
+            "</style></head><body class=\"dark-body plain\" link=\"#112233\" vlink=\"red\" "
+            "alink=\"#00ff00\"><p class=\"note\">Note</p><p class=\"note\" style=\"color:#333333\">"
+            "Own</p></body></html>"),
+        NoServer, result));
+    EXPECT_EQ(result.bodyLook.linkColor, QLatin1String("#112233"));
+    EXPECT_EQ(result.bodyLook.visitedLinkColor, QLatin1String("red"));
+    EXPECT_TRUE(result.pageSheet.contains(QLatin1String("a:active { color:#00ff00; }")));
+    EXPECT_EQ(result.bodyLook.colorScheme, QLatin1String("light dark"));
+    EXPECT_EQ(result.bodyLook.classes, QLatin1String("dark-body"));
+    EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Own")),
+              QStringLiteral("<p class=\"note\" style=\"color:#333333 !important;\">"));
+    EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Note")), QStringLiteral("<p class=\"note\">"));
 }

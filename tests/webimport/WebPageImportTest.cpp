@@ -190,9 +190,10 @@ TEST_P(WebPageImport, SimpleRulesBecomeNamedStyles)
 TEST_P(WebPageImport, RulesAreInlinedWithoutOverridingTheElementsOwnStyle)
 {
     const QString& body = m_result.body;
-    // The element's own style stays whole, its quoted font name included.
+    // The element's own style stays whole, its quoted font name included; its colour is marked to
+    // win over the page's dark rule for paragraphs in the head, as it wins in the page.
     const QString own = TagBefore(body, "Own colour.");
-    EXPECT_TRUE(own.contains("font-family:&quot;Nunito Sans&quot;, sans-serif;color:#123456;"))
+    EXPECT_TRUE(own.contains("font-family:&quot;Nunito Sans&quot;, sans-serif;color:#123456 !important;"))
         << body.toStdString();
     EXPECT_TRUE(own.contains("font-size:14px;"));
     EXPECT_FALSE(own.contains("Georgia"));

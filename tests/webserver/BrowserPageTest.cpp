@@ -34,7 +34,7 @@ TEST_F(PageServer, BrowserLoadsTheNewsletterPageAndReadsItsTitle)
                              finished = true;
                              loop.quit();
                          });
-        QTimer::singleShot(CaseBound::Share(60000), &loop, &QEventLoop::quit);
+        QTimer::singleShot(CaseBound::RemainingMs(), &loop, &QEventLoop::quit);
         page.load(QUrl(m_context.MakeServerUrl(FileName)));
         loop.exec();
         ASSERT_TRUE(finished);
@@ -72,8 +72,7 @@ TEST_F(PageServer, BrowserLoadsTheNewsletterPageAndReadsItsTitle)
             {
                 loaded = PageAnswer(&page, chartLoaded, 30000).value_or(QVariant()).toString();
                 return !loaded.isEmpty();
-            },
-            30000));
+            }));
         EXPECT_EQ(loaded.toStdString(), withKey ? "true" : "false");
     }
 }

@@ -1,4 +1,5 @@
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 #include "webserver/HttpServiceBase.h"
 #include "webserver/HttpServiceError.h"
 #include "webserver/WebServerBase.h"
@@ -160,7 +161,7 @@ ProcessResult RunProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    WaitForEnd(process, 90000);
+    WaitForEnd(process);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput()};
 }
@@ -399,7 +400,7 @@ for _ in range(3):
     print(response.status, response.getheader('Connection'), client.getsockname()[1], response.read())
 print('end', stream.read())
 )";
-    const ProcessResult python = RunProgram("python3", {"-c", script, QString::number(m_port)});
+    const ProcessResult python = RunProgram(SystemPython(), {"-c", script, QString::number(m_port)});
     ASSERT_EQ(python.exitCode, 0) << python.output.constData();
     QList<QByteArray> lines = python.output.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 7) << python.output.constData();
@@ -460,7 +461,7 @@ TEST_F(LocalServer, ClosesAnIdleKeptConnectionAfterAFewSeconds)
     SendAll(handle, Get("/page.html"));
     const auto start = std::chrono::steady_clock::now();
     const QList<HttpResponseText> responses =
-        SplitResponses(ReadUntilClosed(handle, CWebServerBase::KeepAliveSeconds + 5));
+        SplitResponses(ReadUntilClosed(handle));
     const auto idle = std::chrono::steady_clock::now() - start;
     close(handle);
 
@@ -546,7 +547,7 @@ TEST_F(LocalServer, GivesUpABodyWriteToASlowReaderAtItsDeadline)
     for (int i = 0; i < 1000 && m_server.probe.bigWriteFailedAfter < 0; ++i)
     {
         pollfd entry{handle, POLLIN, 0};
-        if (poll(&entry, 1, 20000) <= 0 || recv(handle, buffer, sizeof(buffer), 0) <= 0)
+        if (poll(&entry, 1, CaseBound::RemainingMs()) <= 0 || recv(handle, buffer, sizeof(buffer), 0) <= 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -32,7 +32,7 @@ RenderedFont RenderFirstParagraph(const QString& html)
                          loaded = ok;
                          loop.quit();
                      });
-    QTimer::singleShot(CaseBound::Share(60000), &loop, &QEventLoop::quit);
+    QTimer::singleShot(CaseBound::RemainingMs(), &loop, &QEventLoop::quit);
     page.setHtml(html);
     loop.exec();
     EXPECT_TRUE(loaded);

@@ -70,6 +70,8 @@ public:
     QString GetPageSheet() const override { return pageSheet; }
     bool KeepsPageTextLook() const override { return keepsPageTextLook; }
     QString GetPageLanguage() const override { return pageLanguage; }
+    QString GetPageColorScheme() const override { return pageColorScheme; }
+    QString GetPageClasses() const override { return pageClasses; }
     QStringList GetAttachmentIds() const override { return attachments; }
     gre::CGreProject& GetImageProject() override { return project; }
 
@@ -96,6 +98,8 @@ public:
     QString pageSheet;
     bool keepsPageTextLook{false};
     QString pageLanguage;
+    QString pageColorScheme;
+    QString pageClasses;
 };
 
 namespace fixture

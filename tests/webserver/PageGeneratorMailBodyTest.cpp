@@ -329,7 +329,7 @@ TEST(PageGeneratorMailBody, EachPictureBecomesOneContentIdHoweverItIsNamed)
     CX2Validator document;
     ASSERT_TRUE(document.ParseHtml(QStringLiteral(
         "<img src=\"img/a.png\" /><td style=\"background:url(img/b.png?pid=p) "
-        "no-repeat;x:url( 'img/b.png?pid=p' )\" background=\"img/a.png\">"
+        "no-repeat;border-image:url( 'img/b.png?pid=p' )\" background=\"img/a.png\">"
         "<img src=\"img/c.png\" style=\"background-image:url(&quot;img/a.png&quot;)\" /></td>"
         "<p style=\"background:url();color:red\">e</p><img src=\"http://s.example/admin/i.php?c=1\" />"
         "<div style=\"background:u\\72l(img/d\\2e png)\">f</div>"
@@ -347,7 +347,7 @@ TEST(PageGeneratorMailBody, EachPictureBecomesOneContentIdHoweverItIsNamed)
     EXPECT_EQ(
         written.toStdString(),
         "<img src=\"cid:X001@news.test\" /><td style=\"background:url(cid:X002@news.test) "
-        "no-repeat;x:url(cid:X002@news.test)\" background=\"cid:X001@news.test\">"
+        "no-repeat;border-image:url(cid:X002@news.test)\" background=\"cid:X001@news.test\">"
         "<img src=\"cid:X003@news.test\" style=\"background-image:url(cid:X001@news.test)\" /></td>"
         "<p style=\"background:url();color:red\">e</p><img src=\"http://s.example/admin/i.php?c=1\" />"
         "<div style=\"background:url(cid:X004@news.test)\">f</div>"

@@ -16,7 +16,7 @@ QByteArray HttpGet(int port, const QByteArray& target)
     if (handle < 0)
         return {};
     RawClient::SendAll(handle, "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
-    const QByteArray response = RawClient::ReadUntilClosed(handle, 20);
+    const QByteArray response = RawClient::ReadUntilClosed(handle);
     close(handle);
     return response;
 }

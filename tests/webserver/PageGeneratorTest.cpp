@@ -79,6 +79,30 @@ TEST_F(PageGenerator, TheBodyCarriesThePagesLanguageInEveryKind)
     }
 }
 
+// The colour schemes an imported page is made for go into the head of every kind of page, as a
+// meta element and as the root's style, and only CSS's words of them; the body carries the classes
+// the page's rules name where the body keeps its page's look.
+TEST_F(PageGenerator, EveryKindCarriesThePagesColourSchemeAndTheBodysClasses)
+{
+    newsletter.pageColorScheme = QStringLiteral("light dark <script>");
+    newsletter.pageClasses = QStringLiteral("theme wide");
+    newsletter.keepsPageTextLook = true;
+    for (const auto& [kind, name] : PageKinds)
+    {
+        const QString page = Page(kind);
+        EXPECT_TRUE(page.contains(QLatin1String("<meta name=\"color-scheme\" content=\"light dark\" />"))) << name;
+        EXPECT_TRUE(page.contains(QLatin1String(":root { color-scheme:light dark; }"))) << name;
+        EXPECT_FALSE(page.contains(QLatin1String("<script>"))) << name;
+        CX2Validator document;
+        ASSERT_TRUE(document.ParseHtml(page)) << name;
+        const CX2Element* body = document.GetRoot().FindElementByName(QStringLiteral("body"));
+        ASSERT_TRUE(body) << name;
+        EXPECT_EQ(body->GetAttributeValue(QStringLiteral("class")), QLatin1String("theme wide")) << name;
+    }
+    newsletter.pageColorScheme.clear();
+    EXPECT_FALSE(Page(Preview).contains(QLatin1String("color-scheme")));
+}
+
 TEST_F(PageGenerator, MailPagesCarryNoStyleSheetButTheLinkRules)
 {
     for (NewsletterPageKind kind : {MailEmbedded, MailLinked})

@@ -28,7 +28,7 @@ inline QString XhtmlValidationErrors(const QByteArray& document)
     xmllint.setProcessChannelMode(QProcess::MergedChannels);
     xmllint.start(QStringLiteral("xmllint"),
                   {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--valid"), path});
-    if (!WaitForEnd(xmllint, 30000))
+    if (!WaitForEnd(xmllint))
         return QStringLiteral("xmllint did not run");
     const QString report = QString::fromUtf8(xmllint.readAll());
     return xmllint.exitCode() == 0 && report.isEmpty()

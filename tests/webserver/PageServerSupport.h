@@ -75,7 +75,7 @@ inline Fetched Fetch(int port, const QString& path, const QStringList& extra = {
     const QStringList key = withKey ? QStringList{"--header", KeyHeaderLine()} : QStringList();
     curl.start("curl", QStringList{"--silent", "--include", "--max-time", "60"} + key + extra +
                            QStringList{QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
-    WaitForEnd(curl, 90000);
+    WaitForEnd(curl);
     Fetched fetched;
     fetched.exitCode = curl.exitStatus() == QProcess::NormalExit ? curl.exitCode() : -1;
     fetched.response = HttpResponseText::Parse(curl.readAllStandardOutput());
@@ -87,13 +87,13 @@ inline QByteArray SendRaw(int port, const QByteArray& request)
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-    if (!socket.waitForConnected(CaseBound::Share(10000)))
+    if (!socket.waitForConnected(CaseBound::RemainingMs()))
         return "no connection";
     socket.write(request);
-    socket.waitForBytesWritten(CaseBound::Share(10000));
+    socket.waitForBytesWritten(CaseBound::RemainingMs());
     // The server has its own time-outs; this bound only turns a hang into a failure.
     QByteArray received;
-    const QDeadlineTimer deadline(CaseBound::Share(70000));
+    const QDeadlineTimer deadline(CaseBound::RemainingMs());
     while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
     {
         if (socket.waitForReadyRead(int(deadline.remainingTime())))

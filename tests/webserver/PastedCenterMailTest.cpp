@@ -3,6 +3,7 @@
 #include "ndb/NdbNewsletter.h"
 #include "support/RenderedPictures.h"
 #include "webserver/PageGeneratorFixture.h"
+#include "webserver/PastedLayout.h"
 #include "x2/PasteCleanup.h"
 #include "x2/X2Validator.h"
 
@@ -20,19 +21,6 @@
 namespace
 {
 constexpr int ViewWidth = 800;
-
-QString Pasted(const QString& html)
-{
-    ndb::CNdbNewsletter newsletter(QStringLiteral("Paste"));
-    PasteContext context;
-    context.newsletter = &newsletter;
-    CX2Validator document;
-    EXPECT_TRUE(document.ParseHtml(html));
-    EXPECT_TRUE(CleanPastedHtml(QString(), document, context));
-    QString written;
-    EXPECT_TRUE(document.WriteHtml(written));
-    return written;
-}
 
 // The boxes of the elements with the ids, as a reader's browser lays the page out at the width of
 // a desktop mail program, and the width of the page.
@@ -82,7 +70,7 @@ TEST(PastedCenter, StandsCentredInTheSentMailAsInTheView)
     {
         SCOPED_TRACE(pasted);
         CFixtureNewsletter newsletter;
-        newsletter.body = Pasted(QString::fromLatin1(pasted));
+        newsletter.body = PastedLayout(QString::fromLatin1(pasted));
         const Shown view = Render(fixture::GeneratedPage(newsletter, Preview), ids);
         const Shown mail = Render(fixture::GeneratedPage(newsletter, MailEmbedded), ids);
         ASSERT_EQ(view.boxes.size(), 2u);

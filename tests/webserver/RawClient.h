@@ -47,16 +47,16 @@ inline void SendAll(int handle, const QByteArray& bytes)
     }
 }
 
-// Everything the server sends until it closes the connection. The wait is only a guard
-// against a hang; the server has its own time-outs.
-inline QByteArray ReadUntilClosed(int handle, int guardSeconds = 70)
+// Everything the server sends until it closes the connection, within what is left of the case's
+// bound: the server has its own time-outs.
+inline QByteArray ReadUntilClosed(int handle)
 {
     QByteArray received;
     char buffer[8192];
     for (;;)
     {
         pollfd entry{handle, POLLIN, 0};
-        if (poll(&entry, 1, guardSeconds * 1000) <= 0)
+        if (poll(&entry, 1, CaseBound::RemainingMs()) <= 0)
         {
             ADD_FAILURE() << "server kept the connection open";
             break;
@@ -72,7 +72,7 @@ inline QByteArray ReadUntilClosed(int handle, int guardSeconds = 70)
 // Waits until the server counts the number of open connections; returns the last count seen.
 inline int WaitForActiveConnections(const CWebServerBase& server, int count)
 {
-    WaitForState([&] { return server.ActiveConnectionCount() == count; }, std::chrono::seconds(10));
+    WaitForState([&] { return server.ActiveConnectionCount() == count; });
     return server.ActiveConnectionCount();
 }
 

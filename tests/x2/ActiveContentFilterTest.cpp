@@ -157,7 +157,10 @@ TEST(ActiveContentFilter, CssLosesOnlyWhatRunsOrLoadsSheets)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"p { color:red; }", "p { color:red; }"},
-        {"<!-- p { color:red; } /* note */ -->", "<!-- p { color:red; } /* note */ -->"},
+        // Written from its pieces: the comment and the "<!--" and "-->" around it go, and with them
+        // a server's include.
+        {"<!-- p { color:red; } /* note */ -->", " p { color:red; }  "},
+        {"<!--#exec cmd=\"id\" --> p { color:red; }", "#exec cmd=\"id\"  p { color:red; }"},
         {"@media (max-width:600px) { td { display:block; } }",
          "@media (max-width:600px) { td { display:block; } }"},
         {"td { background:url(img/a.png) } a:hover { color:blue }",

@@ -79,6 +79,23 @@ TEST(CssRuleMatch, SelectsByNameIdClassListAndAncestors)
          "p{a:1} .b{b:1} #i{c:1} .c.b{d:1} div p.b{e:1}",
          "<div><p title=\"t\" id=\"i\" class=\"b c B\">x</p></div>",
          {"p{a:1;}", ".b{b:1;}", "div p.b{e:1;}", ".c.b{d:1;}", "#i{c:1;}"}},
+        {"the universal selector selects every element and counts for nothing",
+         "p{a:1} *{a:2} * *{b:1} div *.b{c:1} *{d:1}",
+         "<div><p title=\"t\" class=\"b\">x</p></div>",
+         {"*{a:2;}", "* *{b:1;}", "*{d:1;}", "p{a:1;}", "div *.b{c:1;}"}},
+        {"attribute selectors of every operator count as classes",
+         "[data-block]{a:1} [data-block=hero] a{b:1} [data-block=Hero] a{c:1} "
+         "a[href^='https:'][href$=\".pdf\"]{d:1} a[href*=\"/files \" ]{e:1} a[rel~=next]{f:1} "
+         "a[lang|=en]{g:1} a[rel~=nex]{h:1} a[href^='HTTPS' i]{i:1} a{j:1} [title = \"t\"]{k:1}",
+         "<td data-block=\"hero\"><a title=\"t\" lang=\"en-GB\" rel=\"prev next\" "
+         "href=\"https://x.test/files /a.pdf\">x</a></td>",
+         {"a{j:1;}", "[title = \"t\"]{k:1;}", "[data-block=hero] a{b:1;}", "a[href*=\"/files \" ]{e:1;}",
+          "a[rel~=next]{f:1;}", "a[lang|=en]{g:1;}", "a[href^='HTTPS' i]{i:1;}",
+          "a[href^='https:'][href$=\".pdf\"]{d:1;}"}},
+        {"the root is the html element only, as specific as a class",
+         ":root{a:1} html{a:2} :root p{b:1} html:root{c:1}",
+         "<html title=\"t\"><body><p>x</p></body></html>",
+         {"html{a:2;}", ":root{a:1;}", "html:root{c:1;}"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SelectingRules(c.css, c.html), c.expected) << c.name;

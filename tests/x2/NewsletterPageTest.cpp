@@ -45,7 +45,7 @@ QStringList WellFormednessErrors(const QString& path)
 {
     QProcess xmllint;
     xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), path});
-    EXPECT_TRUE(xmllint.waitForFinished(CaseBound::Share(30000)));
+    EXPECT_TRUE(xmllint.waitForFinished(CaseBound::RemainingMs()));
     QStringList errors;
     const QStringList lines = QString::fromUtf8(xmllint.readAllStandardError()).split(QLatin1Char('\n'));
     for (const QString& line : lines)

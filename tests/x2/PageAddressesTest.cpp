@@ -54,3 +54,42 @@ TEST(PageAddresses, AnAddressWrittenIntoAStyleIsEscaped)
     ASSERT_EQ(read.size(), 1);
     EXPECT_EQ(read.first(), "x\")</style><b>.png");
 }
+
+// Fonts are no pictures: of a sheet's url()s only those of a property that shows a picture are
+// taken for one, never a font's file, an @import or a property that shows none.
+TEST(PageAddresses, PictureUrlsAreThoseOfPropertiesThatShowPictures)
+{
+    struct Case
+    {
+        const char* css;
+        QStringList pictures;
+    };
+    for (const Case& c : {
+             Case{"@font-face{font-family:A;src:url(a.woff2) format('woff2'),url(\"a.ttf\")}"
+                  ".x{background:url(bg.png) no-repeat;font-family:A}",
+                  {"bg.png"}},
+             Case{"@media screen{@font-face{src:url(m.woff)}.y{background-image:url(m.png)}}"
+                  "@import url(base.css);",
+                  {"m.png"}},
+             Case{"ul{list-style:square url(dot.gif)}li{list-style-image:url('d2.gif')}"
+                  "p{behavior:url(x.htc);cursor:url(c.cur),auto}",
+                  {"dot.gif", "d2.gif", "c.cur"}},
+             Case{"a{-webkit-mask-image:url(m.svg);border-image:url(b.png) 30;content:url(i.png)}",
+                  {"m.svg", "b.png", "i.png"}},
+             // A brace or semicolon inside a string or an address does not end the statement.
+             Case{"a{content:\"}{;\";background:url(img/a.png?pid={A;1})}", {"img/a.png?pid={A;1}"}},
+             // A declaration list, as a style attribute holds one.
+             Case{"font-family:x;background:url(s.png);src:url(f.woff)", {"s.png"}},
+         })
+    {
+        QStringList found;
+        for (const CssUrl& url : FindPictureCssUrls(QString::fromUtf8(c.css)))
+            found << url.address;
+        EXPECT_EQ(found, c.pictures) << c.css;
+        // A replacement of pictures leaves every other url() as it was written.
+        const QString replaced = ReplacePictureCssUrls(QString::fromUtf8(c.css), [](const QString&)
+                                                       { return QStringLiteral("cid:x"); });
+        EXPECT_EQ(replaced.count(QStringLiteral("cid:x")), c.pictures.size()) << c.css;
+        EXPECT_EQ(FindCssUrls(replaced).size(), FindCssUrls(QString::fromUtf8(c.css)).size()) << c.css;
+    }
+}

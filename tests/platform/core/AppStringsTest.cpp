@@ -191,7 +191,7 @@ QString BuildModule(const QTemporaryDir& dir, const QString& name, const QMap<QS
     QProcess rcc;
     rcc.setWorkingDirectory(source);
     rcc.start("/usr/lib/qt6/libexec/rcc", {"-binary", "module.qrc", "-o", output});
-    if (!rcc.waitForFinished(CaseBound::Share(30000)) || rcc.exitCode() != 0)
+    if (!rcc.waitForFinished(CaseBound::RemainingMs()) || rcc.exitCode() != 0)
         return {};
     return output;
 }

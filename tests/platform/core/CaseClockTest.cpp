@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <source_location>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -120,19 +121,35 @@ TEST(CaseClock, DISABLED_HangsInItsBody)
     ::pause();
 }
 
-// A case whose program hangs where no wait of the case runs, before its body or in it, ends with
-// its own message and the stacks of its threads before its time-out, counted from the start of
-// its process tree: ctest would otherwise report a time-out with nothing to read.
+constexpr int WaitLine = __LINE__ + 4;
+TEST(CaseClock, DISABLED_HangsInAWait)
+{
+    // A wait whose state never returns, as one that reads a page that never answers.
+    const CaseBound::WaitNote note(std::source_location::current());
+    ::pause();
+}
+
+// A case whose program hangs where no wait of the case ends, before its body or in it, ends with
+// its own message saying where it stood, then the stacks of its threads, before its time-out,
+// counted from the start of its process tree: ctest would otherwise report a time-out with
+// nothing to read.
 TEST(CaseClock, AProgramThatHangsEndsWithItsMessageAndStacksBeforeItsTimeout)
 {
     const Helper helpers[] = {
         {"HangsInItsSuiteSetUp.DISABLED_NeverReachesItsBody",
          std::chrono::seconds(58),
-         {"No case started within the bound of 60 s: the program waits on the suite's set-up", "#0 "}},
+         {"No case started within the bound of 60 s: the program waits on the suite's set-up", "#0 ",
+          "before ctest's time-out of 80 s"}},
         {"CaseClock.DISABLED_HangsInItsBody",
          std::chrono::seconds(50),
-         {"CaseClock.DISABLED_HangsInItsBody still runs 70 s after its start, past its bound: the stacks",
-          "#0 ", "ended here, before ctest's time-out of 80 s"}},
+         {"CaseClock.DISABLED_HangsInItsBody still runs at its bound of 60 s, in a step of its own before "
+          "its first wait: the stacks of its threads",
+          "#0 ", "before ctest's time-out of 80 s"}},
+        {"CaseClock.DISABLED_HangsInAWait",
+         std::chrono::seconds(50),
+         {"CaseClock.DISABLED_HangsInAWait still runs at its bound of 60 s, in its wait at ",
+          "CaseClockTest.cpp:" + std::to_string(WaitLine) + ": the stacks of its threads", "#0 ",
+          "before ctest's time-out of 80 s"}},
     };
     for (const Helper& helper : helpers)
     {
@@ -142,8 +159,14 @@ TEST(CaseClock, AProgramThatHangsEndsWithItsMessageAndStacksBeforeItsTimeout)
         const Ending ending = RunHelper(helper.filter, helper.ago);
         EXPECT_TRUE(ending.endedByItself) << "it ran to its time-out:\n" << ending.output;
         EXPECT_EQ(ending.exitCode, 1) << ending.output;
+        // In this order: where it stood before anything of its stacks.
+        size_t from = 0;
         for (const std::string& words : helper.said)
-            EXPECT_NE(ending.output.find(words), std::string::npos) << words << "\nnot in:\n"
-                                                                    << ending.output;
+        {
+            const size_t found = ending.output.find(words, from);
+            EXPECT_NE(found, std::string::npos) << words << "\nnot in (after what came before it):\n"
+                                                << ending.output;
+            from = found == std::string::npos ? from : found + words.size();
+        }
     }
 }

@@ -1,3 +1,4 @@
+#include "support/CaseBound.h"
 #include "support/GuardedFifo.h"
 
 #include <QTemporaryDir>
@@ -22,7 +23,7 @@ TEST(GuardedFifo, AnswersEveryOpenAfterItsPatience)
         const int reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(reader, 0);
         pollfd end{reader, POLLIN, 0};
-        EXPECT_EQ(::poll(&end, 1, 20000), 1) << "no answer";
+        EXPECT_EQ(::poll(&end, 1, CaseBound::RemainingMs()), 1) << "no answer";
         EXPECT_EQ(end.revents, POLLHUP);
         ::close(reader);
     }

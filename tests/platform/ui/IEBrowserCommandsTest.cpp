@@ -37,7 +37,6 @@
 namespace
 {
 constexpr UINT BrowserId = 1234;
-constexpr int LoadTimeoutMs = 60000;
 
 // A shown window around the browser that records what the browser tells it and answers with the
 // replies a test sets.
@@ -91,7 +90,7 @@ public:
     bool NavigateAndWait(const QString& url)
     {
         const qsizetype before = completed.size();
-        return browser.Navigate(url) && WaitFor([&] { return completed.size() > before; }, LoadTimeoutMs);
+        return browser.Navigate(url) && WaitFor([&] { return completed.size() > before; });
     }
 
     QString BodyText()
@@ -289,7 +288,7 @@ TEST(IEBrowserCommands, TheParentDecidesOnEachTopLevelNavigation)
                      &QWebEnginePage::loadFinished);
     ASSERT_TRUE(host.browser.Navigate(pages.Url("b.htm")));
     // The engine ends the refused load; its messages would have come before.
-    ASSERT_TRUE(WaitFor([&] { return !loads.isEmpty(); }, LoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return !loads.isEmpty(); }));
     EXPECT_FALSE(loads.first().first().toBool());
     EXPECT_EQ(host.beforeNavigate, QStringList{pages.Url("b.htm")});
     EXPECT_FALSE(host.completed.contains(pages.Url("b.htm")));
@@ -309,13 +308,13 @@ TEST(IEBrowserCommands, ContextMenuReplyDecidesWhetherTheEnginesMenuShows)
     Pages pages;
     CBrowserHost host;
     ASSERT_TRUE(host.NavigateAndWait(pages.Url("text.htm")));
-    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, LoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     EXPECT_EQ(host.browser.GetEvent(), nullptr) << "no event outside a message";
 
     const QPoint click(60, 20);
     host.contextMenuReply = 0;
     QTest::mouseClick(host.PageWidget(), Qt::RightButton, Qt::NoModifier, click);
-    ASSERT_TRUE(WaitFor([&] { return host.contextMenus == 1; }, LoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return host.contextMenus == 1; }));
     ASSERT_NE(host.contextEvent, nullptr);
     const QPoint screen = host.browser.GetSafeHwnd()->mapToGlobal(click);
     EXPECT_EQ(QPoint(host.contextEvent->GetScreenX(), host.contextEvent->GetScreenY()), screen);
@@ -325,7 +324,7 @@ TEST(IEBrowserCommands, ContextMenuReplyDecidesWhetherTheEnginesMenuShows)
 
     host.contextMenuReply = 1;
     QTest::mouseClick(host.PageWidget(), Qt::RightButton, Qt::NoModifier, click);
-    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 10000));
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
     QApplication::activePopupWidget()->close();
     EXPECT_EQ(host.contextMenus, 2);
 }
@@ -342,14 +341,14 @@ TEST(IEBrowserCommands, CopyIsEnabledWithASelectionAndCopiesIt)
     EXPECT_EQ(host.browser.ExecCommand(9999, OLECMDEXECOPT_DODEFAULT), E_NOTIMPL);
 
     // Ctrl+A in the page selects all its text.
-    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }, LoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     host.PageWidget()->setFocus();
     QTest::keyClick(host.PageWidget(), Qt::Key_A, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor(
-        [&] { return host.browser.QueryStatus(IDM_COPY) == (OLECMDF_SUPPORTED | OLECMDF_ENABLED); }, 10000));
+    ASSERT_TRUE(
+        WaitFor([&] { return host.browser.QueryStatus(IDM_COPY) == (OLECMDF_SUPPORTED | OLECMDF_ENABLED); }));
     QApplication::clipboard()->clear();
     EXPECT_EQ(host.browser.ExecCommand(IDM_COPY, OLECMDEXECOPT_DODEFAULT), S_OK);
-    EXPECT_TRUE(WaitFor([] { return QApplication::clipboard()->text().startsWith("Copy me"); }, 10000))
+    EXPECT_TRUE(WaitFor([] { return QApplication::clipboard()->text().startsWith("Copy me"); }))
         << QApplication::clipboard()->text().toStdString();
 }
 
@@ -367,11 +366,11 @@ TEST(IEBrowserCommands, BackAndForwardFollowTheHistory)
 
     const qsizetype loads = host.completed.size();
     EXPECT_TRUE(host.browser.GoBack());
-    ASSERT_TRUE(WaitFor([&] { return host.completed.size() > loads; }, LoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return host.completed.size() > loads; }));
     EXPECT_EQ(host.completed.last(), pages.Url("a.htm"));
     EXPECT_TRUE(host.browser.CanGoForward());
     EXPECT_TRUE(host.browser.GoForward());
-    ASSERT_TRUE(WaitFor([&] { return host.completed.size() > loads + 1; }, LoadTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return host.completed.size() > loads + 1; }));
     EXPECT_EQ(host.completed.last(), pages.Url("b.htm"));
 }
 
@@ -427,13 +426,13 @@ TEST(IEBrowserCommands, AnAddressAskedForAsThePageEndsIsReportedFetchedAndStands
             ASSERT_TRUE(host.browser.Navigate(whole.toString()));
             if (heldPicture)
             {
-                ASSERT_TRUE(Eventually([&] { return server.Requests("/picture.png") == 1; }, LoadTimeoutMs,
+                ASSERT_TRUE(Eventually([&] { return server.Requests("/picture.png") == 1; },
                                        "the page's request of its picture"));
                 EXPECT_FALSE(ask.Asked()) << "the page ended without its picture";
                 server.Release("/picture.png");
             }
-            ASSERT_TRUE(Eventually([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs,
-                                   "the report of the address asked for"));
+            ASSERT_TRUE(
+                Eventually([&] { return !host.completed.isEmpty(); }, "the report of the address asked for"));
             const QString textWhenReported = host.BodyText();
             ASSERT_FALSE(ask.endsAfterAsking.isEmpty()) << "the address was not asked for as the page ended";
             ASSERT_EQ(ask.endsAfterAsking.first(), whole)
@@ -445,15 +444,14 @@ TEST(IEBrowserCommands, AnAddressAskedForAsThePageEndsIsReportedFetchedAndStands
             EXPECT_EQ(page->history()->count(), 2);
 
             ASSERT_TRUE(host.browser.GoBack());
-            ASSERT_TRUE(
-                Eventually([&] { return page->url() == whole; }, LoadTimeoutMs, "the whole page after Back"));
+            ASSERT_TRUE(Eventually([&] { return page->url() == whole; }, "the whole page after Back"));
             EXPECT_FALSE(host.browser.CanGoBack());
             EXPECT_TRUE(host.browser.CanGoForward());
             QStringList reports{asked};
             if (row.backLoads)
             {
                 reports.append(whole.toString());
-                ASSERT_TRUE(Eventually([&] { return host.completed.size() == 2; }, LoadTimeoutMs,
+                ASSERT_TRUE(Eventually([&] { return host.completed.size() == 2; },
                                        "the report of the page after Back"));
             }
             // Every report still to come of the loads so far comes before that of a page asked for
@@ -492,7 +490,7 @@ TEST(IEBrowserCommands, APageAskedForAsTheFirstBlankPageIsShownIsReportedOnce)
                      });
 
     ASSERT_TRUE(host.browser.Navigate(blank.toString()));
-    ASSERT_TRUE(Eventually([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs, "the page's report"));
+    ASSERT_TRUE(Eventually([&] { return !host.completed.isEmpty(); }, "the page's report"));
     const QString textWhenReported = host.BodyText();
     EXPECT_EQ(host.completed.first(), asked);
     EXPECT_FALSE(host.loadingWhenCompleted.first()) << "reported while the engine still loaded";
@@ -555,7 +553,7 @@ TEST(IEBrowserCommands, AnAddressTheServerSendsOnIsReportedOnceAtThePageItEndsAt
         CBrowserHost host;
 
         ASSERT_TRUE(host.browser.Navigate(server.Url("/a.htm")));
-        ASSERT_TRUE(Eventually([&] { return !host.completed.isEmpty(); }, LoadTimeoutMs,
+        ASSERT_TRUE(Eventually([&] { return !host.completed.isEmpty(); },
                                "the report of the page the address ends at"));
         const QString textWhenReported = host.BodyText();
         EXPECT_EQ(host.completed.first(), server.Url(row.endsAt));
@@ -565,7 +563,7 @@ TEST(IEBrowserCommands, AnAddressTheServerSendsOnIsReportedOnceAtThePageItEndsAt
             EXPECT_TRUE(textWhenReported.contains(row.text)) << textWhenReported.toStdString();
             EXPECT_EQ(host.Page()->url(), QUrl(server.Url(row.endsAt)));
         }
-        ASSERT_TRUE(Eventually([&] { return host.completed.size() >= row.reports.size(); }, LoadTimeoutMs,
+        ASSERT_TRUE(Eventually([&] { return host.completed.size() >= row.reports.size(); },
                                "every report of the page and what it moved on to"));
 
         // Every report still to come comes before that of a page asked for now.
@@ -594,7 +592,7 @@ TEST(IEBrowserCommands, PrintAsksForThePrinterAndPreviewShowsThePages)
         [&](QPrintPreviewDialog* dialog)
         {
             auto* preview = dialog->findChild<QPrintPreviewWidget*>();
-            if (preview && WaitFor([&] { return preview->pageCount() > 0; }, LoadTimeoutMs))
+            if (preview && WaitFor([&] { return preview->pageCount() > 0; }))
                 previewPages = preview->pageCount();
             dialog->reject();
         }));

@@ -79,7 +79,7 @@ TEST(IEBrowser, ReportsTheCompletedDocumentToItsParentAndHandsItOut)
     QEventLoop loop;
     parent.waiting = &loop;
     ASSERT_TRUE(browser.Navigate(site.Url(NewsletterSite::PagePath)));
-    QTimer::singleShot(CaseBound::Share(60000), &loop, &QEventLoop::quit);
+    QTimer::singleShot(CaseBound::RemainingMs(), &loop, &QEventLoop::quit);
     loop.exec();
     parent.waiting = nullptr;
     ASSERT_EQ(parent.completedUrls, QStringList{site.Url(NewsletterSite::PagePath)});
@@ -111,7 +111,7 @@ TEST(IEBrowser, TheEditingLibraryAnswersOnAPageThatHasNotSetItUp)
                          loop.quit();
                      });
     page.setHtml(QStringLiteral("<html><body><p id='first'>one</p><p id='second'>two</p></body></html>"));
-    QTimer::singleShot(CaseBound::Share(60000), &loop, &QEventLoop::quit);
+    QTimer::singleShot(CaseBound::RemainingMs(), &loop, &QEventLoop::quit);
     loop.exec();
     ASSERT_TRUE(loaded);
 

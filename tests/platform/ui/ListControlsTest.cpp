@@ -143,7 +143,7 @@ TEST_F(ListControls, ColumnsSizedToAListViewsClientAreaNeedNoScrollBar)
         for (int i = 0; i < rows; ++i)
             view.InsertItem(i, QStringLiteral("Style %1").arg(i));
         // The view lays its rows out a moment later.
-        EXPECT_TRUE(WaitFor([&] { return tree->verticalScrollBar()->isVisible() == (rows > 3); }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return tree->verticalScrollBar()->isVisible() == (rows > 3); }));
 
         CRect client;
         view.GetClientRect(&client);
@@ -151,7 +151,7 @@ TEST_F(ListControls, ColumnsSizedToAListViewsClientAreaNeedNoScrollBar)
             << "the frame and a shown scroll bar are left out";
         view.SetColumnWidth(0, client.Width() - 60);
         view.SetColumnWidth(1, 60);
-        EXPECT_TRUE(WaitFor([&] { return !tree->horizontalScrollBar()->isVisible(); }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return !tree->horizontalScrollBar()->isVisible(); }));
     }
 }
 

@@ -79,7 +79,7 @@ TEST(NestedWait, HoldsInputMessagesTimersAndReportsUntilItIsOver)
     EXPECT_TRUE(wnd.seen.isEmpty()) << wnd.seen.join(' ').toStdString();
     EXPECT_FALSE(CNestedWait::IsActive());
 
-    ASSERT_TRUE(WaitFor([&] { return wnd.seen.size() == 6; }, 5000)) << wnd.seen.join(' ').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return wnd.seen.size() == 6; })) << wnd.seen.join(' ').toStdString();
     EXPECT_EQ(wnd.seen, (QStringList{"a", "b", "posted 1", "timer", "report", "c"}));
     EXPECT_FALSE(wnd.reachedInsideWait);
     EXPECT_EQ(passesInside, 0);

@@ -150,7 +150,7 @@ TEST(Wnd, TimerRestartedUnderTheSameIdRunsOnceAndStopsWhenKilled)
     ASSERT_TRUE(CreateWindow(wnd));
     EXPECT_EQ(wnd.SetTimer(7, 10000), 7u);
     EXPECT_EQ(wnd.SetTimer(7, 20), 7u);
-    ASSERT_TRUE(Eventually([&] { return !wnd.received.empty(); }, 5000, "the timer message"));
+    ASSERT_TRUE(Eventually([&] { return !wnd.received.empty(); }, "the timer message"));
     EXPECT_EQ(wnd.received.front(), (Received{WM_TIMER, 7, 0}));
     EXPECT_TRUE(wnd.KillTimer(7));
     const std::size_t count = wnd.received.size();
@@ -188,7 +188,7 @@ TEST(Wnd, CloseOnlyClosesThroughTheDefaultHandling)
     EXPECT_TRUE(wnd.GetSafeHwnd()->close());
     EXPECT_FALSE(wnd.IsWindowVisible());
     EXPECT_EQ(wnd.received.size(), 2u);
-    EXPECT_TRUE(WaitFor([&] { return !wnd.IsWindow(); }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return !wnd.IsWindow(); }))
         << "a window closed from outside is destroyed, not only hidden";
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "x2/DocumentMode.h"
+
+#include <QHash>
+#include <QString>
+
+class CX2Element;
+
+// What a page's root gives the values of its styles: its custom properties ("--brand") and the
+// size of its font, which "rem" counts in.
+struct RootValues
+{
+    QHash<QString, QString> variables;
+    double fontPixels{16};
+};
+
+// The value with each var() replaced by the custom property it names (or its fallback) and each
+// "rem" turned into pixels of the root's font. False when a var() names nothing and has no
+// fallback: a browser then drops the declaration.
+bool ResolveRootRelativeValue(QString& value, const QHash<QString, QString>& variables, double rootPixels);
+
+// Writes into the style attributes under the root, once the page's rules are written there, what
+// the newsletter's page cannot take from elsewhere: each var() by the custom property the element
+// inherits, each "rem" in pixels of the page's root font, the root's and the body's relative font
+// sizes in pixels (the newsletter's root keeps a browser's own size), and in a page of quirks mode
+// the look a browser gives its tables there (they start from the browser's font size, not their
+// parent's). Custom properties leave the elements. Answers what the page's root gives.
+RootValues ResolveRootRelativeValues(CX2Element& root, DocumentMode mode);
