@@ -68,6 +68,8 @@ bool CColorBoxCtrl::CreateFromPlaceholder(CWnd* placeholder, int flags)
         return false;
     // Reached by Tab and by the letter of the label before it, with the focus to be seen.
     GetSafeHwnd()->setFocusPolicy(Qt::StrongFocus);
+    // Heard as what it is to a person: a button that opens the chooser.
+    WndAccessible::SetRole(*this, QAccessible::Button);
     CFocusFrame::Attach(GetSafeHwnd());
     TakeOverPlaceholder(placeholder->GetSafeHwnd(), GetSafeHwnd());
     TellColor();

@@ -25,6 +25,7 @@ constexpr quint32 NoColorTextId = 10501;
 constexpr quint32 NoColorHeaderId = 10502;
 constexpr quint32 PickTextId = 10503;
 constexpr quint32 PopupNameId = 10504;
+constexpr quint32 PaletteNameId = 10507;
 constexpr quint32 CloseTextId = 2;
 constexpr UINT IDC_COLOR_GRID = 7341;
 
@@ -214,6 +215,9 @@ void CDlgFastColorPicker::FillPaletteList()
                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT |
                                LBS_HASSTRINGS | LBS_OWNERDRAWVARIABLE | LBS_NOTIFY,
                            rect, this, IDC_PALETTE_LIST);
+    // Heard beside the grid as the newsletter's own colours.
+    if (QWidget* list = m_paletteList.GetSafeHwnd())
+        list->setAccessibleName(LoadAppString(PaletteNameId));
     if (!m_palette)
         return;
     for (int i = 0; i < m_palette->GetColorCount(); ++i)

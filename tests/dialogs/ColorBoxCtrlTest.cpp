@@ -139,6 +139,8 @@ TEST_F(ColorBox, TheSwatchSaysItsColour)
     auto fixed = MakeSwatch(40, 1002, CNdbColor(200, 30, 40));
     auto reference = MakeSwatch(70, 1003, CNdbColor(SkyKey));
     EXPECT_EQ(heard(*none), QStringLiteral("No Color"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(none->GetSafeHwnd())->role(), QAccessible::Button)
+        << "heard as a button that opens the chooser";
     EXPECT_EQ(heard(*fixed), QStringLiteral("#C81E28"));
     EXPECT_EQ(heard(*reference), QStringLiteral("2. Sky (#6699CC)"));
 
@@ -237,6 +239,7 @@ TEST_F(ColorBox, KeysOpenTheGridWalkItAndChooseAColourHeardOnTheWay)
                  auto* list = qobject_cast<QListWidget*>(QApplication::focusWidget());
                  ASSERT_NE(list, nullptr) << "the palette's list has the keys";
                  ASSERT_TRUE(popup->isAncestorOf(list));
+                 EXPECT_EQ(NameOf(list), "Palette");
                  row = list->currentItem() ? list->currentItem()->text() : QString();
                  QTest::keyClick(list, Qt::Key_Down);
                  QTest::keyClick(list, Qt::Key_Return);
