@@ -1833,12 +1833,26 @@
             ++keyReleases;
     }
 
+    // A page reached by the keys alone (F6, Tab) has the focus but no caret, and the engine lets
+    // every key of a caret pass: the first key puts the caret at the start of the body first.
+    function caretIfNone() {
+        const selection = document.getSelection();
+        const b = body();
+        if (!b || !selection || (selection.rangeCount && inBody(selection.anchorNode)))
+            return;
+        const range = document.createRange();
+        range.setStart(b, 0);
+        range.collapse(true);
+        select(range);
+    }
+
     function onKeyDown(event) {
         if (!event.isTrusted)
             return;
         ++keyPresses;
         if (!editing)
             return;
+        caretIfNone();
         const key = event.key.toLowerCase();
         const ctrl = event.ctrlKey || event.metaKey;
         if (ctrl && !event.altKey && (key === 'z' || key === 'y')) {

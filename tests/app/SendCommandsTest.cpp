@@ -1653,9 +1653,11 @@ TEST_F(SendCommands, HostilePageRunsNowhereAndMailsPicturesOnly)
     LocalServer::RemovePort(own.Port());
 }
 
-// After a Test Send the keys are back in the main window where they were, whatever the window
-// manager activates as the Send window and its status window close; F6 goes on from there to the
-// page. A test send changes nothing of the newsletter, which stays unmarked.
+// After a Test Send by the keys alone (Tools > Test Send, Enter on the question, Alt+S in the
+// Send dialog, Enter on the status window's Close), the keys are back in the main window where
+// they were, whatever the window manager activates as those windows close; F6 goes on from there
+// to the page. A test send changes nothing of the newsletter: it stays unmarked and its file as
+// it was.
 TEST_F(SendCommands, AfterATestSendTheKeysAreBackInTheMainWindow)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "registered on X only";
@@ -1666,18 +1668,44 @@ TEST_F(SendCommands, AfterATestSendTheKeysAreBackInTheMainWindow)
     ASSERT_TRUE(TestRecipient::Save(reader));
     auto letter = MakeLetter();
     CMainWnd& window = Open(*letter);
+    const auto fileBytes = [this]
+    {
+        QFile file(Document("Spring.kvnl"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray fileBefore = fileBytes();
+    ASSERT_FALSE(fileBefore.isEmpty());
     QWidget* main = window.GetSafeHwnd();
     ASSERT_TRUE(WindowManager::Activate(QString::number(main->winId())));
     ASSERT_TRUE(
         WaitFor([&] { return QApplication::activeWindow() == main && QApplication::focusWidget(); }, 10000));
     QPointer<QWidget> before = QApplication::focusWidget();
 
+    const auto takesKeysThen = [](const char* key)
+    {
+        return [key](QWidget* window)
+        {
+            ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }, 10000));
+            EXPECT_TRUE(WindowManager::Key(QLatin1String(key)));
+        };
+    };
     ModalScript script;
-    Box(script, QStringLiteral("Do you wish to test send the newsletter to tester@example.org?"),
-        QStringLiteral("Yes"))
-        .Then(IsSendDialog, [](QWidget* w) { ClickButton(w, QStringLiteral("Send")); })
-        .Then(IsStatusDialog, CloseWhenFinished);
-    Run(window, TestSendItem, script);
+    script.Then(ModalWindows::IsMessageBox, takesKeysThen("Return"))
+        .Then(IsSendDialog, takesKeysThen("alt+s"))
+        .Then(IsStatusDialog,
+              [&](QWidget* w)
+              {
+                  auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
+                  EXPECT_TRUE(
+                      WaitFor([&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }));
+                  takesKeysThen("Return")(w);
+              })
+        .Start();
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+t")));
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("t")));
+    ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }))
+        << "the question, the Send dialog and its status window, each answered by a key";
     ASSERT_EQ(m_relay.Messages().size(), 1);
     EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == main; }, 10000))
         << "the main window is active again";
@@ -1685,6 +1713,7 @@ TEST_F(SendCommands, AfterATestSendTheKeysAreBackInTheMainWindow)
         << "the keys are where they were";
     EXPECT_FALSE(Shown().IsModified()) << "a test send marks nothing";
     EXPECT_FALSE(main->windowTitle().contains(u'*'));
+    EXPECT_EQ(fileBytes(), fileBefore) << "the file is as it was";
 
     const auto inPage = []
     {
