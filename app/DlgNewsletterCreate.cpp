@@ -14,6 +14,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndClass.h"
 #include "res/dialogs/NewsletterCreate.h"
+#include "services/ConceptTemplateFile.h"
 #include "services/ConceptTemplateFolder.h"
 #include "services/GalleryPage.h"
 #include "services/TemplateCatalogue.h"
@@ -37,18 +38,25 @@ constexpr UINT PreviewName = 11621;
 constexpr int TemplatePageId = 244;
 const QString WebPagePrefix = QStringLiteral("fromwebpage:");
 
-const CRect TabRect(12, 12, 702, 40);
-const CRect GalleryArea(12, 40, 702, 450);
-const CRect GalleryBrowserRect(13, 41, 701, 449);
 constexpr int ClientWidth = 714;
 constexpr int ClientHeight = 604;
 constexpr int WebLeft = 24;
-constexpr int WebRight = 690;
 constexpr int AreaLeft = 12;
-constexpr int AreaRight = 702;
 constexpr int Gap = 10;
-// How much lower the gallery may be made, where the screen is too low for the dialog.
-constexpr int MostGalleryCut = 250;
+// How much lower the gallery may be made, where the screen is too low for the dialog, and how
+// much narrower the dialog, where it is too narrow: the gallery's page scrolls within.
+constexpr int MostGalleryCut = 330;
+constexpr int MostWidthCut = 300;
+
+bool HoldsTemplate(const CConceptTemplateFolder& folder, const CConceptTemplateFile* file)
+{
+    for (int index = 0; file && index < folder.GetChildCount(); ++index)
+    {
+        if (folder.GetChild(index) == file)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -144,14 +152,14 @@ bool CDlgNewsletterCreate::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_galleryCut = std::clamp(ClientHeight - RoomOnScreen().height(), 0, MostGalleryCut);
-    GetSafeHwnd()->setFixedSize(ClientWidth, ClientHeight - m_galleryCut);
+    m_widthCut = std::clamp(ClientWidth - RoomOnScreen().width(), 0, MostWidthCut);
+    GetSafeHwnd()->setFixedSize(ClientWidth - m_widthCut, ClientHeight - m_galleryCut);
     CenterWindow();
     CreateTabs();
 
-    m_galleryBrowser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, Lowered(GalleryBrowserRect), this,
+    m_galleryBrowser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, GalleryBrowserRect(), this,
                             GalleryBrowserId);
-    m_webBrowser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, Lowered(GalleryArea), this,
-                        WebBrowserId);
+    m_webBrowser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, GalleryArea(), this, WebBrowserId);
     m_galleryBrowser.GetSafeHwnd()->setAccessibleName(LoadAppString(GalleryName));
     m_webBrowser.GetSafeHwnd()->setAccessibleName(LoadAppString(PreviewName));
     // The gallery is a page of ours that selects by its own scripts; a previewed web page is not.
@@ -179,7 +187,8 @@ bool CDlgNewsletterCreate::OnInitDialog()
 void CDlgNewsletterCreate::CreateTabs()
 {
     if (m_tabs.Create(AfxRegisterWndClass(0), LoadAppString(CategoryTabsName),
-                      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, TabRect, this, TabStripId))
+                      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                      CRect(AreaLeft, 12, AreaRight(), 40), this, TabStripId))
     {
         m_tabs.m_tabImage.LoadFromResource(TabImage);
         m_tabs.m_notifyWnd = this;
@@ -231,12 +240,13 @@ void CDlgNewsletterCreate::PlaceControls()
     const CSize load = sizeOf(IDC_LOAD);
     const CSize edit = sizeOf(IDC_ADDRESS);
     const int addressTop = 52 + label.cy + 2;
-    place(IDC_LOAD, CRect(WebRight - load.cx, addressTop, WebRight, addressTop + load.cy));
-    place(IDC_ADDRESS, CRect(WebLeft, addressTop, WebRight - load.cx - Gap, addressTop + edit.cy));
+    const int webRight = AreaRight() - 12;
+    place(IDC_LOAD, CRect(webRight - load.cx, addressTop, webRight, addressTop + load.cy));
+    place(IDC_ADDRESS, CRect(WebLeft, addressTop, webRight - load.cx - Gap, addressTop + edit.cy));
     const CSize preview = sizeOf(IDC_PREVIEW_LABEL);
     const int previewTop = addressTop + edit.cy + Gap;
     place(IDC_PREVIEW_LABEL, CRect(WebLeft, previewTop, WebLeft + preview.cx, previewTop + preview.cy));
-    m_webRect = Lowered(CRect(WebLeft, previewTop + preview.cy + 2, WebRight, 438));
+    m_webRect = CRect(WebLeft, previewTop + preview.cy + 2, webRight, 438 - m_galleryCut);
 
     const auto row = [&](int top, int labelId, int fieldId, int rightId)
     {
@@ -244,15 +254,15 @@ void CDlgNewsletterCreate::PlaceControls()
         const CSize right = sizeOf(rightId);
         const CSize field = sizeOf(fieldId);
         place(labelId, CRect(AreaLeft, top, AreaLeft + left.cx, top + left.cy));
-        place(rightId, CRect(AreaRight - right.cx, top, AreaRight, top + right.cy));
-        place(fieldId, CRect(AreaLeft + left.cx + Gap, top, AreaRight - right.cx - Gap, top + field.cy));
+        place(rightId, CRect(AreaRight() - right.cx, top, AreaRight(), top + right.cy));
+        place(fieldId, CRect(AreaLeft + left.cx + Gap, top, AreaRight() - right.cx - Gap, top + field.cy));
         return top + field.cy;
     };
     const int nameBottom = row(474 - m_galleryCut, IDC_NAME_LABEL, IDC_NEWSLETTER_CREATE_NAME, IDC_REQUIRED);
     const int locationBottom = row(nameBottom + Gap, IDC_LOCATION_LABEL, IDC_LOCATION, IDC_CHANGE_LOCATION);
     const int separatorTop = locationBottom + 20;
-    place(IDC_CREATE_SEPARATOR, CRect(AreaLeft, separatorTop, AreaRight, separatorTop + 2));
-    int right = AreaRight;
+    place(IDC_CREATE_SEPARATOR, CRect(AreaLeft, separatorTop, AreaRight(), separatorTop + 2));
+    int right = AreaRight();
     for (const int id : {IDC_HELP, IDCANCEL, IDOK})
     {
         const CSize button = sizeOf(id);
@@ -261,9 +271,19 @@ void CDlgNewsletterCreate::PlaceControls()
     }
 }
 
-CRect CDlgNewsletterCreate::Lowered(const CRect& galleryPart) const
+int CDlgNewsletterCreate::AreaRight() const
 {
-    return CRect(galleryPart.left, galleryPart.top, galleryPart.right, galleryPart.bottom - m_galleryCut);
+    return 702 - m_widthCut;
+}
+
+CRect CDlgNewsletterCreate::GalleryArea() const
+{
+    return CRect(AreaLeft, 40, AreaRight(), 450 - m_galleryCut);
+}
+
+CRect CDlgNewsletterCreate::GalleryBrowserRect() const
+{
+    return CRect(AreaLeft + 1, 41, AreaRight() - 1, 449 - m_galleryCut);
 }
 
 UINT CDlgNewsletterCreate::SelectedCommand() const
@@ -281,7 +301,7 @@ void CDlgNewsletterCreate::UpdateMode()
         if (CWnd* item = GetDlgItem(id))
             item->ShowWindow(m_webPageMode ? SW_SHOW : SW_HIDE);
     }
-    m_galleryBrowser.MoveWindow(m_webPageMode ? CRect() : Lowered(GalleryBrowserRect));
+    m_galleryBrowser.MoveWindow(m_webPageMode ? CRect() : GalleryBrowserRect());
     m_webBrowser.MoveWindow(m_webPageMode ? m_webRect : CRect());
     // The browser out of use takes no keys either: Tab passes it.
     m_galleryBrowser.ShowWindow(m_webPageMode ? SW_HIDE : SW_SHOW);
@@ -291,7 +311,14 @@ void CDlgNewsletterCreate::UpdateMode()
     {
         const int index = int(command - FirstFolderCommand);
         if (index < m_catalogue->GetChildCount() && m_catalogue->GetChild(index)->IsFolder())
-            ShowGallery(static_cast<const CConceptTemplateFolder&>(*m_catalogue->GetChild(index)));
+        {
+            const auto& folder = static_cast<const CConceptTemplateFolder&>(*m_catalogue->GetChild(index));
+            // A choice belongs to the gallery it was made in: Create makes only a template the
+            // person sees chosen.
+            if (!HoldsTemplate(folder, m_selectedTemplate))
+                m_selectedTemplate = nullptr;
+            ShowGallery(folder);
+        }
     }
     if (CWnd* create = GetDlgItem(IDOK))
         create->EnableWindow(m_webPageMode ? !m_webAddress.isEmpty() : m_selectedTemplate != nullptr);
@@ -344,8 +371,10 @@ QString CDlgNewsletterCreate::PictureAddress(const QString& catalogueUrl)
 void CDlgNewsletterCreate::ShowGallery(const CConceptTemplateFolder& folder)
 {
     const bool hideAlert = GalleryPage::HidesOfflineNotice(m_online);
-    const QString page = GalleryPage::Build(GalleryPage::LoadTemplate(TemplatePageId), folder, hideAlert,
-                                            [this](const QString& url) { return PictureAddress(url); });
+    const QString page = GalleryPage::Build(
+        GalleryPage::LoadTemplate(TemplatePageId), folder, hideAlert,
+        [this](const QString& url) { return PictureAddress(url); },
+        m_selectedTemplate ? m_selectedTemplate->GetId() : QString());
     if (!m_context)
         return;
     m_context->PutPageInWebStore(QLatin1String(GalleryPageName), page);
@@ -463,7 +492,7 @@ LRESULT CDlgNewsletterCreate::OnPaint(WPARAM, LPARAM)
     QPainter& painter = *dc.Painter();
     painter.setPen(QColor(157, 157, 161));
     painter.setBrush(Qt::white);
-    painter.drawRect(QRect(12, 39, 702 - 12 - 1, 450 - m_galleryCut - 39 - 1));
+    painter.drawRect(QRect(AreaLeft, 39, AreaRight() - AreaLeft - 1, 450 - m_galleryCut - 39 - 1));
     return 0;
 }
 

@@ -69,8 +69,10 @@ private:
     void ShowGallery(const CConceptTemplateFolder& folder);
     QString PictureAddress(const QString& catalogueUrl);
     UINT SelectedCommand() const;
-    // A part of the gallery's area, as much lower as the screen makes the dialog.
-    CRect Lowered(const CRect& galleryPart) const;
+    // The parts of the layout, as much lower and narrower as the screen makes the dialog.
+    int AreaRight() const;
+    CRect GalleryArea() const;
+    CRect GalleryBrowserRect() const;
     // Enter loads the typed address until the preview shows it, and creates from then on.
     void ChooseEnterButton();
 
@@ -83,6 +85,8 @@ private:
     CRect m_webRect;
     // What a screen too low for the dialog takes off the gallery's height.
     int m_galleryCut = 0;
+    // What a screen too narrow for the dialog takes off its width.
+    int m_widthCut = 0;
     // The web page the preview shows, once one has come.
     QString m_shownAddress;
     int m_pictureCount{0};

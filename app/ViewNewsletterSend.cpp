@@ -169,14 +169,13 @@ bool CViewNewsletter::RunSendChecks(const ndb::CNdbUserList& recipients, bool sa
     }
     m_users.RefreshRows(recipients);
     m_users.ApplyFilter(false);
+    // The send log goes to disk at once. A test send writes nothing of the newsletter, which
+    // stays as it was, unmarked.
     if (save)
     {
-        // The send log goes to disk at once.
         newsletter->SetModified(true);
         SendToMainWindow(ID_FILE_SAVE);
     }
-    else
-        SendToMainWindow(ID_CURBASE_CHANGED);
     return true;
 }
 

@@ -603,8 +603,12 @@ void CKVList::PaintRow(CDC& dc, int index)
         if (!graphics)
             graphics = std::make_unique<Gdiplus::Graphics>(&dc);
         const int height = strip->GetHeight();
+        // A picture wider than its column stays in it.
+        painter->save();
+        painter->setClipRect(QRect(cell.left, cell.top, cell.Width() - 1, cell.Height()), Qt::IntersectClip);
         strip->DrawStretched(*graphics, CRect(cell.left, cell.top, cell.left + frameWidth, cell.top + height),
                              CRect(frame * frameWidth, 0, frame * frameWidth + frameWidth, height));
+        painter->restore();
     }
     painter->restore();
 }
@@ -634,7 +638,11 @@ void CKVList::DrawCellText(CDC& dc, const CRect& cell, const QString& text, bool
     QPainter* painter = dc.Painter();
     painter->setFont(CellFont());
     painter->setPen(marked ? QColor(Qt::white) : QColor(Qt::black));
-    painter->drawText(cell.ToQRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    // A text longer than its column ends in "..." before the grid line, never in the next column.
+    constexpr int Air = 4;
+    const QRect area = cell.ToQRect().adjusted(0, 0, -Air, 0);
+    painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      QFontMetrics(CellFont()).elidedText(text, Qt::ElideRight, area.width()));
 }
 
 void CKVList::RepaintRow(int index)

@@ -7,11 +7,13 @@
 #include "platform/core/AppStrings.h"
 #include "platform/ui/DialogLabels.h"
 #include "platform/ui/FocusFrame.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
+#include "platform/ui/WndAccessible.h"
 #include "platform/ui/WndClass.h"
 
-#include <QColor>
+#include <QLabel>
 
 using namespace ndb;
 
@@ -19,6 +21,7 @@ namespace
 {
 constexpr quint32 WindowTextId = 10002;
 constexpr quint32 NoColorNameId = 10501;
+constexpr quint32 PurposeId = 10505;
 constexpr COLORREF DisabledFrame = 0x808080;
 constexpr COLORREF NoColorLight = 0xC0C0C0;
 constexpr COLORREF NoColorDark = 0x808080;
@@ -35,6 +38,8 @@ const MessageMap* CColorBoxCtrl::GetMessageMap() const
     static const MessageMapEntry entries[] = {
         OnMessage(WM_PAINT, &CColorBoxCtrl::OnPaint),
         OnMessage(WM_LBUTTONDOWN, &CColorBoxCtrl::OnLButtonDown),
+        OnMessage(WM_KEYDOWN, &CColorBoxCtrl::OnKeyDown),
+        OnMessage(WM_CHAR, &CColorBoxCtrl::OnChar),
         OnMessage(WM_ENABLE, &CColorBoxCtrl::OnEnable),
     };
     static const MessageMap map{CWnd::GetMessageMap(), entries};
@@ -63,25 +68,54 @@ bool CColorBoxCtrl::CreateFromPlaceholder(CWnd* placeholder, int flags)
         return false;
     // Reached by Tab and by the letter of the label before it, with the focus to be seen.
     GetSafeHwnd()->setFocusPolicy(Qt::StrongFocus);
+    // Heard as what it is to a person: a button that opens the chooser.
+    WndAccessible::SetRole(*this, QAccessible::Button);
     CFocusFrame::Attach(GetSafeHwnd());
     TakeOverPlaceholder(placeholder->GetSafeHwnd(), GetSafeHwnd());
     TellColor();
     return true;
 }
 
-void CColorBoxCtrl::TellColor()
+QString CColorBoxCtrl::Purpose() const
 {
-    // A screen reader hears the colour the square shows beside the label that names it.
-    QString description = LoadAppString(NoColorNameId);
+    QWidget* widget = GetSafeHwnd();
+    for (const QLabel* label : widget->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    {
+        if (label->buddy() == widget)
+        {
+            QString text = WndAccessible::WithoutKeyMark(label->text()).trimmed();
+            if (text.endsWith(u':'))
+                text.chop(1);
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    return LoadAppString(PurposeId);
+}
+
+QString CColorBoxCtrl::ColorText() const
+{
     const CNdbColor shown =
         m_color.GetKind() == NdbColorPalette && m_palette ? m_palette->ResolveColor(m_color) : m_color;
-    if (shown.GetKind() == NdbColorFixed)
-    {
-        const CNdbRgba& rgba = shown.GetRgba();
-        description = QColor(rgba.red, rgba.green, rgba.blue).name();
-    }
-    if (QWidget* widget = GetSafeHwnd())
-        widget->setAccessibleDescription(description);
+    if (shown.GetKind() != NdbColorFixed)
+        return LoadAppString(NoColorNameId);
+    const QString hex = QLatin1Char('#') + RgbHexText(shown.GetRgba());
+    const int index =
+        m_color.GetKind() == NdbColorPalette && m_palette ? m_palette->IndexOfKey(m_color.GetKey()) : -1;
+    if (index < 0)
+        return hex;
+    return QStringLiteral("%1. %2 (%3)").arg(index + 1).arg(m_palette->GetColorAt(index)->GetName(), hex);
+}
+
+void CColorBoxCtrl::TellColor()
+{
+    // A screen reader hears what the square is for and the colour it shows.
+    QWidget* widget = GetSafeHwnd();
+    if (!widget)
+        return;
+    const QString color = ColorText();
+    widget->setAccessibleName(Purpose() + QStringLiteral(": ") + color);
+    widget->setAccessibleDescription(color);
 }
 
 void SetColorBoxColor(const CNdbColor& color, CColorBoxCtrl* box)
@@ -151,18 +185,46 @@ LRESULT CColorBoxCtrl::OnLButtonDown(WPARAM, LPARAM lParam)
 {
     CRect rect;
     GetClientRect(&rect);
-    if (!IsWindowEnabled() || !rect.PtInRect(MessagePoint(lParam)))
+    if (IsWindowEnabled() && rect.PtInRect(MessagePoint(lParam)))
+        OpenPopup();
+    return 0;
+}
+
+LRESULT CColorBoxCtrl::OnKeyDown(WPARAM key, LPARAM)
+{
+    // Enter, and Alt+Down as on a drop-down list, open the grid as a click does.
+    if (key == VK_RETURN || (key == VK_DOWN && GetKeyState(VK_MENU) < 0))
+    {
+        OpenPopup();
         return 0;
+    }
+    return Default();
+}
+
+LRESULT CColorBoxCtrl::OnChar(WPARAM character, LPARAM)
+{
+    // Enter may come typed, as a character.
+    if (character != u' ' && character != u'\r')
+        return Default();
+    OpenPopup();
+    return 0;
+}
+
+void CColorBoxCtrl::OpenPopup()
+{
+    if (!IsWindowEnabled())
+        return;
+    CRect rect;
     GetWindowRect(&rect);
     CDlgFastColorPicker popup(this);
+    popup.SetName(Purpose());
     if (popup.PopupAt(m_flags, m_palette, CPoint(rect.left, rect.bottom), m_color, &rect) != IDOK)
-        return 0;
+        return;
     m_color = popup.GetColor();
     TellColor();
     Invalidate();
     if (CWnd* parent = GetParent())
         parent->SendMessage(UM_COLORBOX_CHANGED, GetDlgCtrlID(), 0);
-    return 0;
 }
 
 LRESULT CColorBoxCtrl::OnEnable(WPARAM, LPARAM)

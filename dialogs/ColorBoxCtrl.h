@@ -14,8 +14,8 @@ class CNdbPalette;
 constexpr UINT UM_COLORBOX_CHANGED = WM_USER + 0x700;
 
 // The small square that shows and chooses a colour in the dialogs: none (a grey checker), a
-// fixed colour, or a palette colour with its number in the palette. A click opens the popup
-// colour grid below it.
+// fixed colour, or a palette colour with its number in the palette. A click, Space, Enter or
+// Alt+Down opens the popup colour grid below it. It is heard as its label's purpose and its colour.
 class CColorBoxCtrl : public CWnd
 {
 public:
@@ -35,9 +35,15 @@ protected:
     const MessageMap* GetMessageMap() const override;
     LRESULT OnPaint(WPARAM, LPARAM);
     LRESULT OnLButtonDown(WPARAM, LPARAM lParam);
+    LRESULT OnKeyDown(WPARAM key, LPARAM);
+    LRESULT OnChar(WPARAM character, LPARAM);
     LRESULT OnEnable(WPARAM, LPARAM);
 
 private:
+    void OpenPopup();
+    // What the square chooses a colour for: its label's text.
+    QString Purpose() const;
+    QString ColorText() const;
     void TellColor();
     void DrawShadedFill(CDC& dc, CRect rect, const ndb::CNdbColor& color);
     void DrawPaletteNumber(CDC& dc, const CRect& rect, const ndb::CNdbColor& shown);

@@ -23,6 +23,11 @@ constexpr int NoColorGap = 22;
 constexpr quint32 MoreColorsTextId = 10500;
 constexpr quint32 NoColorTextId = 10501;
 constexpr quint32 NoColorHeaderId = 10502;
+constexpr quint32 PickTextId = 10503;
+constexpr quint32 PopupNameId = 10504;
+constexpr quint32 PaletteNameId = 10507;
+constexpr quint32 CloseTextId = 2;
+constexpr UINT IDC_COLOR_GRID = 7341;
 
 constexpr UINT CloseImageId = 346;
 constexpr UINT PickImageId = 214;
@@ -133,8 +138,46 @@ bool CDlgFastColorPicker::OnInitDialog()
     }
     if (!(m_flags & FCP_NO_PALETTE))
         FillPaletteList();
+    CreateGrid();
     CreateButtons();
-    return true;
+    FocusCurrentColor();
+    return false;
+}
+
+void CDlgFastColorPicker::CreateGrid()
+{
+    QRect area;
+    for (const ColorGridCell& cell : m_cells)
+        area |= cell.rect.ToQRect();
+    const QString name = m_name.isEmpty() ? LoadAppString(PopupNameId) : m_name;
+    GetSafeHwnd()->setAccessibleName(name);
+    m_grid.Create(name, CRect::FromQRect(area), this, IDC_COLOR_GRID);
+    int current = m_hoveredCell;
+    if (current < 0 && m_color.GetKind() == NdbColorNone && !(m_flags & FCP_NO_NOCOLOR))
+        current = int(m_cells.size()) - 1;
+    m_grid.SetCurrent(std::max(current, 0));
+}
+
+void CDlgFastColorPicker::FocusCurrentColor()
+{
+    if (m_color.GetKind() == NdbColorPalette && m_palette && m_paletteList.GetSafeHwnd())
+    {
+        const int index = m_palette->IndexOfKey(m_color.GetKey());
+        if (index >= 0)
+        {
+            m_paletteList.SetCurSel(index);
+            m_paletteList.SetFocus();
+            return;
+        }
+    }
+    m_grid.SetFocus();
+}
+
+void CDlgFastColorPicker::CellMoved(int cell)
+{
+    m_color = m_cells[std::size_t(cell)].color;
+    m_hoveredCell = cell;
+    Invalidate();
 }
 
 void CDlgFastColorPicker::BuildCells()
@@ -169,9 +212,12 @@ void CDlgFastColorPicker::FillPaletteList()
     CRect rect = Moved(PaletteFrameRect, LowerOffset());
     rect.DeflateRect(1, 1);
     m_paletteList.CreateEx(0, QStringLiteral("listbox"), QString(),
-                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS |
-                               LBS_OWNERDRAWVARIABLE | LBS_NOTIFY,
+                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT |
+                               LBS_HASSTRINGS | LBS_OWNERDRAWVARIABLE | LBS_NOTIFY,
                            rect, this, IDC_PALETTE_LIST);
+    // Heard beside the grid as the newsletter's own colours.
+    if (QWidget* list = m_paletteList.GetSafeHwnd())
+        list->setAccessibleName(LoadAppString(PaletteNameId));
     if (!m_palette)
         return;
     for (int i = 0; i < m_palette->GetColorCount(); ++i)
@@ -192,6 +238,17 @@ void CDlgFastColorPicker::CreateButtons()
     m_closeButton.Create(CloseImageId, 0, QString(), 0, CloseRect, this, IDCANCEL, nullptr, ButtonBackground);
     m_pickButton.Create(PickImageId, 0, QString(), 0, Moved(PickRect, up), this, ID_COLORPICKER_PICK, nullptr,
                         ButtonBackground);
+    // The two picture buttons are named by their tooltips, for the mouse and the ear alike.
+    const std::pair<CKVImageButton*, quint32> named[] = {
+        {&m_closeButton, CloseTextId}, {&m_pickButton, PickTextId}, {&m_moreButton, 0}};
+    for (const auto& [button, text] : named)
+    {
+        if (!button->GetSafeHwnd())
+            continue;
+        if (text)
+            button->GetSafeHwnd()->setToolTip(LoadAppString(text));
+        button->TakeFocusByKeys();
+    }
     const CRect moreRect = Moved(CRect(MoreRight - 1, 183, MoreRight, 205), up);
     m_moreButton.Create(MoreImageId, 0, LoadAppString(MoreColorsTextId), MoreButtonStyle, moreRect, this,
                         ID_COLORPICKER_MORE, nullptr, ButtonBackground);
@@ -311,9 +368,8 @@ LRESULT CDlgFastColorPicker::OnMouseMove(WPARAM, LPARAM lParam)
     const int cell = CellAt(point);
     if (cell < 0)
         return 0;
-    m_color = m_cells[std::size_t(cell)].color;
-    m_hoveredCell = cell;
-    Invalidate();
+    CellMoved(cell);
+    m_grid.SetCurrent(cell);
     return 0;
 }
 
@@ -368,6 +424,27 @@ LRESULT CDlgFastColorPicker::OnRButtonDown(WPARAM, LPARAM)
 {
     OnCancel();
     return 0;
+}
+
+void CDlgFastColorPicker::OnOK()
+{
+    // Enter presses the picture button that has the keys, or chooses the colour under them: the
+    // palette's row while the list has them.
+    for (CKVImageButton* button : {&m_closeButton, &m_pickButton, &m_moreButton})
+    {
+        if (button->GetSafeHwnd() && button->GetSafeHwnd()->hasFocus())
+        {
+            button->Click();
+            return;
+        }
+    }
+    if (m_paletteList.GetSafeHwnd() && m_paletteList.GetSafeHwnd()->hasFocus())
+    {
+        if (m_paletteList.GetCurSel() < 0)
+            return;
+        TakeSelectedPaletteColor();
+    }
+    EndDialog(IDOK);
 }
 
 void CDlgFastColorPicker::OnCancel()

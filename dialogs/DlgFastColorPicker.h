@@ -3,6 +3,7 @@
 #include "controls/KVImageButton.h"
 #include "controls/KVSystemFont.h"
 #include "dialogs/ColorGridCell.h"
+#include "dialogs/ColorGridCtrl.h"
 #include "dialogs/PaletteListbox.h"
 #include "ndb/NdbColor.h"
 #include "platform/ui/Dialog.h"
@@ -39,11 +40,14 @@ public:
     INT_PTR PopupAt(int flags, ndb::CNdbPalette* palette, CPoint point, const ndb::CNdbColor& color,
                     const CRect* opener = nullptr);
     const ndb::CNdbColor& GetColor() const { return m_color; }
+    // What a screen reader hears the popup as: what its opener chooses a colour for.
+    void SetName(const QString& name) { m_name = name; }
 
     static int PopupHeight(int flags);
 
 protected:
     bool OnInitDialog() override;
+    void OnOK() override;
     void OnCancel() override;
     const MessageMap* GetMessageMap() const override;
     LRESULT OnPaint(WPARAM, LPARAM);
@@ -58,6 +62,10 @@ protected:
 
 private:
     void BuildCells();
+    void CreateGrid();
+    // The keys start on the current colour: its row of the palette, else its cell.
+    void FocusCurrentColor();
+    void CellMoved(int cell);
     void FillPaletteList();
     void CreateButtons();
     // How far the parts below the grid move up: 22 pixels without the "No Color" cell.
@@ -82,6 +90,13 @@ private:
     CKVImageButton m_moreButton;
     CRect m_popupRect;
     std::vector<ColorGridCell> m_cells;
+    CColorGridCtrl m_grid{m_cells, [this](int cell) { CellMoved(cell); },
+                          [this](int cell)
+                          {
+                              m_color = m_cells[std::size_t(cell)].color;
+                              EndDialog(IDOK);
+                          }};
+    QString m_name;
 };
 
 // Where a popup of that size opens at a point of the screen's available area: below the point,

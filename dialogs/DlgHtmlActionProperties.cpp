@@ -14,6 +14,7 @@ constexpr quint32 RefusedSchemeText = 10950;
 // The protocol list's entries; the item data is the position.
 const char* const Protocols[] = {"", "http://", "https://", "ftp://", "mailto:"};
 constexpr int NoProtocol = 0;
+constexpr quint32 NoProtocolText = 10506;
 constexpr int Http = 1;
 } // namespace
 
@@ -68,8 +69,11 @@ bool CDlgHtmlActionProperties::OnInitDialog()
 
 void CDlgHtmlActionProperties::ShowProtocol()
 {
+    // The entry without a protocol says so, for the eye and the ear alike.
     for (int i = 0; i < int(std::size(Protocols)); ++i)
-        m_protocols.SetItemData(m_protocols.AddString(QLatin1String(Protocols[i])), i);
+        m_protocols.SetItemData(m_protocols.AddString(i == NoProtocol ? LoadAppString(NoProtocolText)
+                                                                      : QLatin1String(Protocols[i])),
+                                i);
     int protocol = m_address.isEmpty() ? Http : NoProtocol;
     for (int i = Http; i < int(std::size(Protocols)); ++i)
     {

@@ -281,6 +281,10 @@ void CWndLayout::PickButtonColor(CKVImageButton* button)
     CRect rect;
     button->GetWindowRect(&rect);
     CDlgFastColorPicker picker(this);
+    // The popup is heard as what its button chooses: the text or the fill colour.
+    const UINT select =
+        button == m_toolbar.GetTextColorButton() ? ID_SELECT_TEXT_COLOR : ID_SELECT_FILL_COLOR;
+    picker.SetName(LoadAppString(select).section(u'\n', 0, 0));
     if (picker.PopupAt(1, &newsletter->Palette(), CPoint(rect.left, rect.bottom), GetButtonColor(*button),
                        &rect) != 1)
         return;

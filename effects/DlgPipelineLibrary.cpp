@@ -7,12 +7,14 @@
 #include "dialogs/ShowHelp.h"
 #include "effects/EffectLibraryContext.h"
 #include "gre/GreImage.h"
+#include "platform/core/AppStrings.h"
 #include "platform/ui/PropertyPage.h"
 #include "services/ConceptTemplateFolder.h"
 #include "services/GalleryPage.h"
 #include "services/TemplateCatalogue.h"
 
 #include <QPainter>
+#include <QWidget>
 
 namespace
 {
@@ -21,6 +23,7 @@ constexpr int PageTemplateId = 350;
 constexpr int CategoryBitmap = 258;
 constexpr int CategoryImageWidth = 64;
 constexpr int CategoryImageHeight = 48;
+constexpr UINT GalleryName = 12012;
 
 // A path or "file:" address of the catalogue as a local path; empty for any other address.
 QString LocalPath(const QString& catalogueUrl)
@@ -66,6 +69,7 @@ bool CDlgPipelineLibrary::OnInitDialog()
     DlgItem(IDC_BROWSER_FRAME).GetWindowRect(&frame);
     ScreenToClient(&frame);
     m_browser.Create(QStringLiteral("IE"), WS_CHILD | WS_VISIBLE, frame, this, BrowserId);
+    m_browser.GetSafeHwnd()->setAccessibleName(LoadAppString(GalleryName));
     // The effect gallery is a page of ours that selects by its own scripts.
     m_browser.SetPageScripts(true);
     m_browser.Navigate(QStringLiteral("about:blank"));
@@ -150,7 +154,8 @@ void CDlgPipelineLibrary::ShowCategory(const CConceptTemplateFolder& folder)
 LRESULT CDlgPipelineLibrary::OnBeforeNavigate(WPARAM, LPARAM url)
 {
     QString fileId;
-    switch (GalleryPage::ParseLink(*reinterpret_cast<const QString*>(url), fileId))
+    const GalleryPage::LinkKind kind = GalleryPage::ParseLink(*reinterpret_cast<const QString*>(url), fileId);
+    switch (kind)
     {
     case GalleryPage::LinkKind::Empty:
         return 1;
@@ -161,6 +166,10 @@ LRESULT CDlgPipelineLibrary::OnBeforeNavigate(WPARAM, LPARAM url)
             fileId.isEmpty() || !m_catalogue ? nullptr : m_catalogue->FindById(fileId);
         m_selected = entry && entry->IsFile() ? entry : nullptr;
         DlgItem(IDOK).EnableWindow(m_selected != nullptr);
+        // Enter or a double click on an effect presses Select, once the engine is done with the
+        // navigation.
+        if (kind == GalleryPage::LinkKind::Choose && m_selected)
+            PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return 1;
     }
     case GalleryPage::LinkKind::Other:

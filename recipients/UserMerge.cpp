@@ -20,6 +20,7 @@ constexpr quint32 UnreadLinesText = 15352;
 constexpr quint32 UnreadLineText = 15353;
 constexpr quint32 MoreUnreadLinesText = 15354;
 constexpr quint32 NoAddressText = 15355;
+constexpr quint32 UnreadLineOneText = 15357;
 // Enough lines to find them by in the pasted text, few enough for a message box.
 constexpr size_t UnreadLinesNamed = 10;
 constexpr qsizetype UnreadLineLength = 60;
@@ -37,6 +38,8 @@ QString NameUnreadLines(const std::vector<ImportNotes::Line>& lines)
     if (lines.size() > UnreadLinesNamed)
         named << FormatResourceText(LoadAppString(MoreUnreadLinesText),
                                     {QString::number(lines.size() - UnreadLinesNamed)});
+    if (lines.size() == 1)
+        return FormatResourceText(LoadAppString(UnreadLineOneText), {named.join(u'\n')});
     return FormatResourceText(LoadAppString(UnreadLinesText),
                               {QString::number(lines.size()), named.join(u'\n')});
 }

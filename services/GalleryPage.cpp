@@ -55,16 +55,16 @@ QString Paragraph(const QString& label, const QString& valueHtml)
     return QStringLiteral("\n<p class=\"file_p\"><strong>%1 </strong>%2</p>").arg(Html(label), valueHtml);
 }
 
-QString Cell(const CConceptTemplateFolder& folder, const CConceptTemplateFile& file, int n,
+QString Cell(const CConceptTemplateFolder& folder, const CConceptTemplateFile& file, int n, bool chosen,
              const GalleryPage::PictureAddress& picture)
 {
     const QString cellId = QStringLiteral("fileid%1").arg(n);
     QString cell = QStringLiteral("<div class=\"fileimg_container_div\" id=\"%1\">").arg(cellId);
-    cell += QStringLiteral(
-                "\n<div id=\"%1_imgdiv\" class=\"fileimg_imgdiv\" onclick=\"SelectFile('%1', '%2', false)\">"
-                "<img alt=\"%3\" class=\"fileimg_img\" src=\"%4\"></div>")
+    cell += QStringLiteral("\n<div id=\"%1_imgdiv\" class=\"%5\" onclick=\"SelectFile('%1', '%2', false)\">"
+                           "<img alt=\"%3\" class=\"fileimg_img\" src=\"%4\"></div>")
                 .arg(cellId, ScriptString(GalleryPage::MakeLink(folder.GetId(), file.GetId())),
-                     Html(file.GetName()), Html(picture(file.GetSmallIconUrl())));
+                     Html(file.GetName()), Html(picture(file.GetSmallIconUrl())),
+                     chosen ? QStringLiteral("fileimg_imgdiv_sel") : QStringLiteral("fileimg_imgdiv"));
 
     cell += QStringLiteral("<div class=\"file_textdiv\"><h1 class=\"file_h1\">") + Html(file.GetName());
     if (QDateTime::currentSecsSinceEpoch() - file.GetDateCreated() < NewForSeconds)
@@ -99,6 +99,18 @@ QString Cell(const CConceptTemplateFolder& folder, const CConceptTemplateFile& f
                      Html(LoadAppString(11614)));
     cell += QStringLiteral("</div></div></div>");
     return cell;
+}
+} // namespace
+
+namespace
+{
+QString ListScript()
+{
+    QFile file(QStringLiteral(":/scripts/gallery-list.js"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QStringLiteral("<script type=\"text/javascript\">\n") + QString::fromUtf8(file.readAll()) +
+           QStringLiteral("</script>\n");
 }
 } // namespace
 
@@ -162,7 +174,7 @@ QString MakeLink(const QString& folderId, const QString& fileId)
 }
 
 QString Build(const QString& pageTemplate, const CConceptTemplateFolder& folder, bool hideAlert,
-              const PictureAddress& picture)
+              const PictureAddress& picture, const QString& chosenFileId)
 {
     QString cells = QStringLiteral("<tr>");
     int n = 0;
@@ -174,7 +186,8 @@ QString Build(const QString& pageTemplate, const CConceptTemplateFolder& folder,
         if (n > 0 && n % CellsPerRow == 0)
             cells += QStringLiteral("</tr>\n<tr>");
         cells += QStringLiteral("\n<td>") +
-                 Cell(folder, static_cast<const CConceptTemplateFile&>(*child), n, picture) +
+                 Cell(folder, static_cast<const CConceptTemplateFile&>(*child), n,
+                      !chosenFileId.isEmpty() && child->GetId() == chosenFileId, picture) +
                  QStringLiteral("</td>");
         ++n;
     }
@@ -183,6 +196,8 @@ QString Build(const QString& pageTemplate, const CConceptTemplateFolder& folder,
     cells += QStringLiteral("</tr>");
 
     QString page = pageTemplate;
+    if (const qsizetype head = page.indexOf(QLatin1String("</head>")); head >= 0)
+        page.insert(head, ListScript());
     page.replace(QStringLiteral("[ALERT_DISPLAYTYPE]"),
                  hideAlert ? QStringLiteral("none") : QStringLiteral("block"));
     page.replace(QStringLiteral("[FILES_ID]"), QStringLiteral("filetable"));

@@ -28,8 +28,10 @@ QString PublishPicture(const QString& path, const QString& prefix, int& count, c
 // Whether the page leaves out its notice that the store is out of reach: when the store answered,
 // or when the machine runs in local mode ("RunInLocalMode" is 1).
 bool HidesOfflineNotice(bool online);
+// The page of the folder's templates, with the list box script of every gallery; the file whose
+// id is chosenFileId shows chosen.
 QString Build(const QString& pageTemplate, const CConceptTemplateFolder& folder, bool hideAlert,
-              const PictureAddress& picture);
+              const PictureAddress& picture, const QString& chosenFileId = {});
 QString SizeText(int size);
 // "__FOLDER__" + folder id + "__A__FILE__" + file id + "__"; the page of the gallery follows it
 // with "CHOOSE__" when the person goes on with the template.

@@ -3,9 +3,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DialogLabels.h"
+#include "platform/ui/DialogScroll.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/FocusReturn.h"
 #include "platform/ui/IEBrowser.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
@@ -133,6 +135,12 @@ bool CDialog::CreateFromTemplate(UINT templateId, CWnd* parent)
     if (!CreateDialogWindow(templateId, parent))
         return false;
     SendMessage(WM_INITDIALOG, 0, 0);
+    // Smaller than its layout even at its smallest font, the dialog scrolls its body.
+    QWidget* window = GetSafeHwnd();
+    const QSize room = RoomOnScreen();
+    if (window && !(GetStyle() & WS_CHILD) &&
+        (window->width() > room.width() || window->height() > room.height()))
+        new CDialogScroll(window);
     return true;
 }
 
@@ -202,12 +210,14 @@ INT_PTR CDialog::DoModal()
 {
     if (!CreateFromTemplate(m_templateId, m_parentWnd))
         return -1;
+    const CFocusReturn focus(m_parentWnd ? m_parentWnd->GetSafeHwnd() : nullptr);
     m_modal = true;
     if (!m_ended)
         static_cast<QDialog*>(GetSafeHwnd())->exec();
     m_modal = false;
     DestroyWindow();
     m_controls.clear();
+    focus.Return();
     return m_result;
 }
 
@@ -291,7 +301,13 @@ void CDialog::FocusFirstTabStop()
         if (wnd && (wnd->GetStyle() & WS_TABSTOP) && wnd->GetSafeHwnd() && !wnd->GetSafeHwnd()->isHidden() &&
             wnd->IsWindowEnabled())
         {
-            wnd->SetFocus();
+            // In a group of radio buttons the keys start on the chosen one, as Tab reaches it.
+            auto* radio = qobject_cast<QRadioButton*>(wnd->GetSafeHwnd());
+            QAbstractButton* chosen = radio && radio->group() ? radio->group()->checkedButton() : nullptr;
+            if (chosen && chosen->isEnabled() && chosen->isVisibleTo(GetSafeHwnd()))
+                chosen->setFocus(Qt::TabFocusReason);
+            else
+                wnd->SetFocus();
             return;
         }
     }

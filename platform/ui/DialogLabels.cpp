@@ -13,7 +13,8 @@
 void CDialogLabels::Add(QWidget* control, const QString& text, const QString& label)
 {
     auto* staticText = qobject_cast<QLabel*>(control);
-    const bool placeholder = staticText && text.isEmpty() && staticText->isHidden();
+    // A hidden static is read by nobody, whatever text it holds.
+    const bool placeholder = staticText && staticText->isHidden();
     if (staticText && !placeholder)
     {
         m_fieldLabel.clear();
@@ -28,10 +29,28 @@ void CDialogLabels::Add(QWidget* control, const QString& text, const QString& la
         WndAccessible::SetName(control, label);
         name = label;
     }
-    if (QAbstractButton* radio = std::exchange(m_radioWithoutText, nullptr); radio && !name.isEmpty())
-        WndAccessible::SetName(radio, name);
+    if (qobject_cast<QGroupBox*>(control))
+        m_radiosWithoutText.clear();
+    if (!name.isEmpty())
+        NameRadiosBefore(control->geometry(), name);
     if (text.isEmpty() && label.isEmpty() && qobject_cast<QRadioButton*>(control))
-        m_radioWithoutText = static_cast<QAbstractButton*>(control);
+        m_radiosWithoutText.push_back(static_cast<QAbstractButton*>(control));
+}
+
+void CDialogLabels::NameRadiosBefore(const QRect& place, const QString& name)
+{
+    // A radio button without a text stands for the field on its line to its right, which a
+    // choice of its own text in between (the next radio of a column) does not take from it.
+    std::erase_if(m_radiosWithoutText,
+                  [&](QAbstractButton* radio)
+                  {
+                      const QRect at = radio->geometry();
+                      const bool onItsLine = place.top() < at.bottom() && at.top() < place.bottom();
+                      if (!onItsLine || place.left() < at.right())
+                          return false;
+                      WndAccessible::SetName(radio, name);
+                      return true;
+                  });
 }
 
 namespace
@@ -54,6 +73,14 @@ QString CDialogLabels::NameControl(QWidget* control, const QString& text, bool p
         fieldLabel.clear();
     m_fieldPlace = control->geometry();
     const QString frame = std::exchange(m_frame, QString());
+    if (qobject_cast<QGroupBox*>(control))
+    {
+        // A group box is read by its caption: a static text before it labels nothing in it.
+        m_label = nullptr;
+        m_frame = WndAccessible::WithoutKeyMark(text);
+        WndAccessible::SetName(control, m_frame);
+        return m_frame;
+    }
     if (QLabel* label = std::exchange(m_label, nullptr))
     {
         label->setBuddy(control);
@@ -67,11 +94,6 @@ QString CDialogLabels::NameControl(QWidget* control, const QString& text, bool p
     }
     if (placeholder)
         return {};
-    if (qobject_cast<QGroupBox*>(control))
-    {
-        m_frame = WndAccessible::WithoutKeyMark(text);
-        return {};
-    }
     const bool choice = qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control);
     if (!text.isEmpty())
     {

@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QString>
 
+#include <vector>
+
 class QAbstractButton;
 class QLabel;
 class QWidget;
@@ -15,8 +17,9 @@ class QWidget;
 // before it, where it lies beside it, and is named by its label or text; else it is named by the caption of
 // the group box just before it, or, as the first control, by the page's or dialog's caption. A check box
 // without a text of its own says whether the field before it applies and is named by that
-// field's label; a radio button without a text chooses the field after it and is named as that
-// field is. The template's label of a control names it before all these.
+// field's label; a radio button without a text chooses the field on its line to its right and is
+// named as that field is. A group box is named by its caption. The template's label of a control names it
+// before all these.
 class CDialogLabels
 {
 public:
@@ -33,8 +36,10 @@ private:
     QString m_fieldLabel;
     // Where the field or choice lies whose label m_fieldLabel is.
     QRect m_fieldPlace;
+    void NameRadiosBefore(const QRect& place, const QString& name);
+
     QString m_frame;
-    QAbstractButton* m_radioWithoutText = nullptr;
+    std::vector<QAbstractButton*> m_radiosWithoutText;
 };
 
 // The control made in the place of a dialog's hidden placeholder takes over the placeholder's

@@ -1,5 +1,6 @@
 #include "platform/ui/FileDialog.h"
 
+#include "platform/ui/FocusReturn.h"
 #include "platform/ui/Wnd.h"
 
 #include <QFileDialog>
@@ -55,7 +56,10 @@ int CFileDialog::DoModal()
             dialog.selectFile(initial.fileName());
         }
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const CFocusReturn focus(dialog.parentWidget());
+    const int result = dialog.exec();
+    focus.Return();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;
     m_pathNames = dialog.selectedFiles();
     m_pathName = m_pathNames.constFirst();
@@ -75,7 +79,10 @@ QString BrowseForFolder(CWnd* parent, const QString& title, const QString& start
     browser.setOption(QFileDialog::DontUseNativeDialog);
     browser.setFileMode(QFileDialog::Directory);
     browser.setOption(QFileDialog::ShowDirsOnly);
-    if (browser.exec() != QDialog::Accepted || browser.selectedFiles().isEmpty())
+    const CFocusReturn focus(browser.parentWidget());
+    const int result = browser.exec();
+    focus.Return();
+    if (result != QDialog::Accepted || browser.selectedFiles().isEmpty())
         return {};
     const QString folder = browser.selectedFiles().constFirst();
     return folder.endsWith(u'/') ? folder : folder + u'/';

@@ -21,6 +21,7 @@ constexpr quint32 CancelTextId = 15801;
 constexpr quint32 BackTextId = 3008;
 constexpr quint32 NextTextId = 3009;
 constexpr quint32 FinishTextId = 3010;
+constexpr quint32 PagesTextId = 3011;
 } // namespace
 
 const MessageMap* CPropertySheet::GetMessageMap() const
@@ -88,6 +89,8 @@ bool CPropertySheet::CreateDialogWindow(UINT, CWnd* parent)
         pageHeight = std::max(pageHeight, rect.Height());
         m_tabs->addTab(page->GetWindowText());
     }
+    // The tab list is heard as what it holds, not as its current tab.
+    m_tabs->setAccessibleName(LoadAppString(PagesTextId));
     const int tabHeight = IsWizard() ? 0 : m_tabs->sizeHint().height();
     const QRect frameRect(Margin, Margin + tabHeight, pageWidth + 2 * PageInset, pageHeight + 2 * PageInset);
     frame->setGeometry(frameRect);

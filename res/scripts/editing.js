@@ -469,11 +469,41 @@
         return node && node.nodeType !== 1 ? node.parentElement : node;
     }
 
+    // The picture right after (or before) the caret, across blanks only, also the one picture a
+    // link holds there; null when there is none.
+    function pictureBesideCaret(forward) {
+        const range = selectionRange();
+        if (!range || !range.collapsed)
+            return null;
+        const node = range.startContainer;
+        const offset = range.startOffset;
+        let next = null;
+        if (node.nodeType === 3) {
+            const rest = forward ? node.data.slice(offset) : node.data.slice(0, offset);
+            if (rest.trim() !== '')
+                return null;
+            next = forward ? node.nextSibling : node.previousSibling;
+        } else {
+            next = node.childNodes[forward ? offset : offset - 1] || null;
+        }
+        while (next && next.nodeType === 3 && next.data.trim() === '')
+            next = forward ? next.nextSibling : next.previousSibling;
+        if (next && next.nodeType === 1 && tagOf(next) === 'a' && next.textContent.trim() === '') {
+            const pictures = next.querySelectorAll('img');
+            next = pictures.length === 1 ? pictures[0] : next;
+        }
+        return next && next.nodeType === 1 && tagOf(next) === 'img' && inBody(next) ? next : null;
+    }
+
     // Where the menu of the keys (Shift+F10, the menu key) opens and on what: the selected object,
-    // else the element of the caret, at its bottom left inside the view.
+    // else a picture beside the caret, which it selects, else the element of the caret, at its
+    // bottom left inside the view.
     function caretMenuTarget() {
         let target = null;
         let box = null;
+        const picture = selectionType() === 'control' ? null : pictureBesideCaret(true) || pictureBesideCaret(false);
+        if (picture)
+            selectObject(picture);
         const range = selectionRange();
         if (selectionType() === 'control') {
             target = selectedObject;
@@ -1803,12 +1833,26 @@
             ++keyReleases;
     }
 
+    // A page reached by the keys alone (F6, Tab) has the focus but no caret, and the engine lets
+    // every key of a caret pass: the first key puts the caret at the start of the body first.
+    function caretIfNone() {
+        const selection = document.getSelection();
+        const b = body();
+        if (!b || !selection || (selection.rangeCount && inBody(selection.anchorNode)))
+            return;
+        const range = document.createRange();
+        range.setStart(b, 0);
+        range.collapse(true);
+        select(range);
+    }
+
     function onKeyDown(event) {
         if (!event.isTrusted)
             return;
         ++keyPresses;
         if (!editing)
             return;
+        caretIfNone();
         const key = event.key.toLowerCase();
         const ctrl = event.ctrlKey || event.metaKey;
         if (ctrl && !event.altKey && (key === 'z' || key === 'y')) {
@@ -1822,6 +1866,17 @@
             return;
         }
         pasteAsText = ctrl && event.shiftKey && key === 'v';
+        // Shift and an arrow towards a picture beside the caret select the picture, as a click on
+        // it does: its properties and effects are then a key away.
+        if (event.shiftKey && !ctrl && !event.altKey && (key === 'arrowright' || key === 'arrowleft') &&
+            selectionType() !== 'control') {
+            const picture = pictureBesideCaret(key === 'arrowright');
+            if (picture) {
+                event.preventDefault();
+                selectObject(picture);
+                return;
+            }
+        }
         if (key === 'delete' && !event.shiftKey && !ctrl && selectionType() === 'control') {
             event.preventDefault();
             inUnit('Delete', () => removeSelectedObject());

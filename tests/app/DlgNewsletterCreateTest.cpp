@@ -274,3 +274,130 @@ TEST_F(DlgNewsletterCreateTest, TabsGalleryClickAndWebPageMode)
     ASSERT_NE(dialog.m_imported, nullptr);
     EXPECT_TRUE(dialog.m_imported->Layout().GetString(ndb::LayoutHtml).contains(site.Url("/pics/gone.png")));
 }
+
+namespace
+{
+// The gallery's cell that shows chosen, by its template's name; empty when none does.
+QString ShownChosen(CIEBrowser& gallery)
+{
+    return RunInPage(
+               gallery,
+               "(function(){var c=document.querySelector('[aria-selected=true]');"
+               "return c && c.querySelector('.fileimg_imgdiv_sel') ? c.getAttribute('aria-label') : '';})()",
+               QWebEngineScript::MainWorld)
+        .toString();
+}
+
+// Waits until the gallery shows the folder's first template.
+bool ShowsGalleryOf(CIEBrowser& gallery, const QString& firstName)
+{
+    return WaitInEventLoop(
+        [&]
+        {
+            return RunInPage(gallery,
+                             "(function(){var c=document.getElementById('fileid0');"
+                             "return c && c.getAttribute('role')=='option' ? c.getAttribute('aria-label') : "
+                             "'';})()",
+                             QWebEngineScript::MainWorld)
+                       .toString() == firstName;
+        },
+        30000);
+}
+} // namespace
+
+// The gallery is a list box of the keys: the template that takes the focus is chosen, the arrows,
+// Home and End walk the templates row by row, Space keeps the focused one chosen. A choice belongs
+// to the gallery it was made in: another folder's gallery shows none chosen and Create is greyed,
+// the web page's tab keeps it, and back in its own gallery it shows chosen. Enter creates from
+// the template chosen in the gallery shown.
+TEST_F(DlgNewsletterCreateTest, AChoiceBelongsToItsGalleryWhoseKeysWalkIt)
+{
+    CConceptTemplateFolder catalogue;
+    const auto folder = [&](const QString& name, const QStringList& ids)
+    {
+        auto* made = static_cast<CConceptTemplateFolder*>(
+            catalogue.AppendChild(std::make_unique<CConceptTemplateFolder>()));
+        made->SetName(name);
+        made->SetId(name);
+        for (const QString& id : ids)
+        {
+            auto file = Template(id);
+            file->SetSmallIconUrl(PathToFileUrl(GetTemplateLibraryFolder() + "t1.png"));
+            made->AppendChild(std::move(file));
+        }
+    };
+    folder("Business", {"B0", "B1", "B2", "B3", "B4"});
+    folder("Shops", {"S0"});
+    catalogue.AppendChild(std::make_unique<CConceptTemplateFolder>())->SetName("fromwebpage:Web Page");
+    CMainWnd& window = StartProgram();
+    bool walked = false;
+    const auto driver = WhenModal<CDlgNewsletterCreate>(
+        [&](CDlgNewsletterCreate& dialog)
+        {
+            CIEBrowser& gallery = dialog.GetGalleryBrowser();
+            auto* view = qobject_cast<QWebEngineView*>(gallery.GetSafeHwnd());
+            ASSERT_TRUE(ShowsGalleryOf(gallery, "Name B0"));
+            CWnd* create = dialog.GetDlgItem(IDOK);
+            QWidget* input = PageMouse::InputWidget(view);
+            const auto chosen = [&]
+            { return dialog.m_selectedTemplate ? dialog.m_selectedTemplate->GetId() : "-"; };
+            const auto comesTo = [&](const QString& id)
+            { return WaitInEventLoop([&] { return chosen() == id; }, 10000); };
+
+            input->setFocus();
+            RunInPage(gallery, "document.getElementById('fileid0').focus()", QWebEngineScript::MainWorld);
+            ASSERT_TRUE(comesTo("B0")) << "the template that takes the focus is chosen";
+            const struct
+            {
+                Qt::Key key;
+                const char* reaches;
+            } keys[] = {{Qt::Key_Right, "B1"}, {Qt::Key_Down, "B4"}, {Qt::Key_Up, "B1"},
+                        {Qt::Key_Left, "B0"},  {Qt::Key_End, "B4"},  {Qt::Key_Home, "B0"},
+                        {Qt::Key_Space, "B0"}};
+            for (const auto& step : keys)
+            {
+                QTest::keyClick(input, step.key);
+                EXPECT_TRUE(comesTo(step.reaches))
+                    << "key " << step.key << " reached " << chosen().toStdString();
+                EXPECT_TRUE(WaitInEventLoop(
+                    [&] { return ShownChosen(gallery) == "Name " + QString(step.reaches); }, 10000))
+                    << "shown chosen: " << ShownChosen(gallery).toStdString();
+            }
+            EXPECT_TRUE(create->IsWindowEnabled());
+            QTest::keyClick(input, Qt::Key_Right);
+            ASSERT_TRUE(comesTo("B1"));
+
+            ClickTab(dialog.GetTabStrip(), CDlgNewsletterCreate::FirstFolderCommand + 1);
+            ASSERT_TRUE(ShowsGalleryOf(gallery, "Name S0"));
+            EXPECT_EQ(chosen(), "-") << "the other gallery's choice is not this one's";
+            EXPECT_FALSE(create->IsWindowEnabled());
+            EXPECT_EQ(ShownChosen(gallery), "");
+
+            ClickTab(dialog.GetTabStrip(), CDlgNewsletterCreate::FirstFolderCommand);
+            ASSERT_TRUE(ShowsGalleryOf(gallery, "Name B0"));
+            EXPECT_EQ(chosen(), "-") << "leaving the gallery left its choice";
+            EXPECT_FALSE(create->IsWindowEnabled());
+            input->setFocus();
+            RunInPage(gallery, "document.getElementById('fileid2').focus()", QWebEngineScript::MainWorld);
+            ASSERT_TRUE(comesTo("B2"));
+            ClickTab(dialog.GetTabStrip(), CDlgNewsletterCreate::WebPageCommand);
+            EXPECT_EQ(chosen(), "B2") << "the web page's tab keeps it";
+            ClickTab(dialog.GetTabStrip(), CDlgNewsletterCreate::FirstFolderCommand);
+            EXPECT_TRUE(WaitInEventLoop([&] { return ShownChosen(gallery) == "Name B2"; }, 30000))
+                << "back in its gallery it shows chosen: " << ShownChosen(gallery).toStdString();
+            EXPECT_TRUE(create->IsWindowEnabled());
+
+            ClickTab(dialog.GetTabStrip(), CDlgNewsletterCreate::FirstFolderCommand + 1);
+            ASSERT_TRUE(ShowsGalleryOf(gallery, "Name S0"));
+            input->setFocus();
+            RunInPage(gallery, "document.getElementById('fileid0').focus()", QWebEngineScript::MainWorld);
+            ASSERT_TRUE(comesTo("S0"));
+            walked = true;
+            QTest::keyClick(input, Qt::Key_Return);
+        });
+    CDlgNewsletterCreate dialog(m_app->GetContext(), &catalogue, false, &window);
+    EXPECT_EQ(dialog.DoModal(), IDOK) << "Enter creates";
+    EXPECT_TRUE(walked);
+    ASSERT_NE(dialog.m_selectedTemplate, nullptr);
+    EXPECT_EQ(dialog.m_selectedTemplate->GetId(), "S0");
+}

@@ -9,12 +9,15 @@
 #include "res/dialogs/ImageEffectSetText.h"
 #include "res/dialogs/PipelineProperties.h"
 #include "support/CaseWait.h"
+#include "support/PageAnswer.h"
+#include "support/PageMouse.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
 #include "support/WindowThreadWatch.h"
 #include "webimport/WebPageImport.h"
 
 #include <QPointer>
+#include <QTest>
 
 using namespace ShellTest;
 
@@ -362,6 +365,65 @@ TEST_F(ImageEffectCommands, EffectFromTheLibraryByDoubleClickThenSave)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetPayload(), PictureResource()->GetPayload())
         << "the picture's own file is untouched";
+}
+
+// The library's effects are a list box of the keys, named "Effects", each effect an option
+// named by its picture: the effect that takes the focus is chosen and Select comes alive; End,
+// Home and the arrows walk the effects, Space keeps the focused one and Enter selects it, as the
+// double click on a cell does.
+TEST_F(ImageEffectCommands, EffectFromTheLibraryByKeys)
+{
+    OpenLetter();
+    QStringList heard;
+    DialogTest::ModalScript gallery;
+    gallery.Then(
+        Titled("Image Effect Library"),
+        [&](QWidget* window)
+        {
+            QWebEngineView* view = EffectsTest::GalleryPage(window);
+            ASSERT_TRUE(view);
+            const auto inPage = [&](const QString& script) {
+                return PageAnswer(view->page(), script, 5000, QWebEngineScript::MainWorld)
+                    .value_or(QVariant());
+            };
+            const QString chosen =
+                QStringLiteral("(function(){var c=document.querySelector('[aria-selected=true]');"
+                               "return c && c==document.activeElement ? c.id : '';})()");
+            ASSERT_TRUE(WaitInEventLoop(
+                [&]
+                {
+                    return inPage("document.getElementById('fileid0').getAttribute('role')").toString() ==
+                           QLatin1String("option");
+                },
+                10000));
+            heard << inPage("document.getElementById('filetable').getAttribute('aria-label')").toString()
+                  << inPage("document.getElementById('fileid0').getAttribute('aria-label')").toString();
+            EXPECT_FALSE(EffectsTest::Item(window, IDOK)->isEnabled());
+            QWidget* input = PageMouse::InputWidget(view);
+            input->setFocus();
+            inPage("document.getElementById('fileid0').focus()");
+            EXPECT_TRUE(WaitInEventLoop([&] { return EffectsTest::Item(window, IDOK)->isEnabled(); }, 10000))
+                << "the focused effect is chosen";
+            const int last = inPage("document.querySelectorAll('.fileimg_container_div').length").toInt() - 1;
+            for (const auto& [key, cell] : {std::pair{Qt::Key_End, last},
+                                            {Qt::Key_Home, 0},
+                                            {Qt::Key_Right, std::min(1, last)},
+                                            {Qt::Key_Left, 0},
+                                            {Qt::Key_Space, 0}})
+            {
+                QTest::keyClick(input, key);
+                EXPECT_TRUE(WaitInEventLoop(
+                    [&] { return inPage(chosen).toString() == QStringLiteral("fileid%1").arg(cell); }, 10000))
+                    << "key " << key << ": " << inPage(chosen).toString().toStdString();
+            }
+            QTest::keyClick(input, Qt::Key_Return);
+        });
+    DoubleClickPicture(Qt::NoModifier, gallery);
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard[0], "Effects");
+    EXPECT_FALSE(heard[1].isEmpty()) << "the effect is named";
+    const QString ownKey = TextEffect("Sun glow", "Glows", "Line 1")->GetHashKey();
+    EXPECT_EQ(Source(), Plain + "?pid=" + ownKey) << "Enter selected the first effect";
 }
 
 // A store that takes the connection and never answers: the double click shows a small window

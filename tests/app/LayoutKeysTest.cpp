@@ -1,10 +1,16 @@
 // The layout editor driven by the X keyboard and mouse: a save stores the key typed and nothing the
-// page added for the show, a table border given a width without a colour is drawn, and the menu
-// keys open the same menu as a right click on the caret's element.
+// page added for the show, a table border given a width without a colour is drawn, the menu
+// keys open the same menu as a right click on the caret's element, and a picture, a text colour
+// and an effect are chosen by the keys alone while a screen reader hears each step.
 #include "EditorSession.h"
 #include "ScreenPicture.h"
+#include "ScreenReading.h"
 #include "dialogs/ColorBoxCtrl.h"
+#include "dialogs/ColorGridCtrl.h"
+#include "dialogs/DlgFastColorPicker.h"
 #include "editor/EditedBody.h"
+#include "editor/LayoutCommandIds.h"
+#include "gre/GrePipeline.h"
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbResource.h"
 #include "res/dialogs/HtmlTableProperties.h"
@@ -13,6 +19,7 @@
 #include "support/WindowManager.h"
 
 #include <QMenu>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -69,8 +76,129 @@ protected:
         return PopupMenuOpenedBy([&] { return WindowManager::Key(key); }, whileOpen);
     }
 
+    // The newsletter of the layout in the form the editor stores, opened, and its page reached by
+    // F6; the stored form, against which a saved document is compared.
+    QString EditStoredLayout(const QString& layout, const QString& shownText)
+    {
+        QString stored;
+        EXPECT_TRUE(MakeStoredLayout(layout, 0, stored));
+        EditLayout(stored, shownText);
+        KeysOutOfThePageAndBack();
+        return stored;
+    }
+
+    // F6 round the panes until the page has the keys again, as a person without a mouse reaches it.
+    void KeysOutOfThePageAndBack()
+    {
+        QWidget* page = Page();
+        for (int press = 0; press < 12 && (press == 0 || !page->hasFocus()); ++press)
+        {
+            QWidget* from = QApplication::focusWidget();
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("F6")));
+            ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != from; }));
+        }
+        ASSERT_TRUE(page->hasFocus()) << "F6 comes round to the page";
+    }
+
+    // The caret put at the end of the page's first line by the keys, then Shift+Left: the picture
+    // that ends the line is selected.
+    void SelectPictureEndingTheFirstLine()
+    {
+        for (const char* key : {"ctrl+Home", "End"})
+            ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
+        ASSERT_TRUE(WaitFor([&] { return Run(SelectedTag).toString().isEmpty(); }));
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Left")));
+        ASSERT_TRUE(WaitFor([&] { return Run(SelectedTag).toString() == QLatin1String("IMG"); }))
+            << "Shift+Left selects the picture before the caret";
+    }
+
+    // The menu the key opens, walked down by the arrow to the item, which Enter chooses; the
+    // menu's texts.
+    static QStringList ChooseByKeys(const QString& key, const QString& item)
+    {
+        return MenuOpenedBy(
+            key,
+            [&](QMenu* menu)
+            {
+                for (int step = 0;
+                     step < 40 && (!menu->activeAction() || menu->activeAction()->text() != item); ++step)
+                {
+                    QAction* before = menu->activeAction();
+                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Down")));
+                    ASSERT_TRUE(WaitFor([&] { return menu->activeAction() != before; }));
+                }
+                EXPECT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+            });
+    }
+
+    // The menu key's menu walked to Image Properties, which Enter opens; the steps run in the
+    // dialog, then Escape closes it. Whether it opened.
+    bool OpenImagePropertiesByKeys(const std::function<void(QWidget*)>& steps)
+    {
+        bool reached = false;
+        DialogTest::ModalScript script;
+        script.ThenTitled(QStringLiteral("Image Properties"),
+                          [&](QWidget* dialog)
+                          {
+                              reached = true;
+                              if (steps)
+                                  steps(dialog);
+                              QPointer<QWidget> shown = dialog;
+                              EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                              EXPECT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }));
+                          });
+        script.Start();
+        const QStringList offered =
+            ChooseByKeys(QStringLiteral("Menu"), QStringLiteral("Ima&ge Properties..."));
+        EXPECT_TRUE(offered.contains(QStringLiteral("Ima&ge Properties...")))
+            << offered.join('|').toStdString();
+        WaitForScript(script);
+        return reached;
+    }
+
+    // The window titled so as a screen reader hears it, once it is on the bus; the reading is kept
+    // as the artefact.
+    static ScreenReading::Heard HeardWindow(const QString& title, const char* artefact)
+    {
+        QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+        ScreenReading::Heard heard;
+        EXPECT_TRUE(WaitInEventLoop(
+            [&]
+            {
+                heard = ScreenReading::ReadOnce(title, QStringLiteral(KV_ARTIFACT_DIR "/") +
+                                                           QLatin1String(artefact));
+                return heard.found;
+            }))
+            << title.toStdString() << " never came on the bus";
+        return heard;
+    }
+
+    // The line of the first item heard with the role and name; empty when none is.
+    static QString HeardItem(const ScreenReading::Heard& heard, const QString& role, const QString& name)
+    {
+        const QString item = QStringLiteral("%1 \"%2\"").arg(role, name);
+        for (const QString& line : heard.lines)
+        {
+            const QString trimmed = line.trimmed();
+            if (trimmed == item || trimmed.startsWith(item + u' '))
+                return trimmed;
+        }
+        return {};
+    }
+
+    // The tag of the one element the page's selection holds, empty for a caret or text.
+    static inline const QString SelectedTag = QStringLiteral(
+        "(function () { const s = document.getSelection(); if (!s.rangeCount) return '';"
+        " const r = s.getRangeAt(0); const n = r.startContainer.childNodes[r.startOffset];"
+        " return !r.collapsed && n && r.endOffset === r.startOffset + 1 ? n.tagName : ''; })()");
+
     WindowManager m_manager;
 };
+
+const QString PictureLine =
+    QStringLiteral("<p class=\"pic\">Logo <img src=\"img/dot.png\" name=\"src_ResID:%1;\" "
+                   "style=\"width:40px;height:20px\"></p><p>After</p>")
+        .arg(KeysPictureId);
 } // namespace
 
 // A layout in the form the editor stores, with elements the page shows through their metadata: a
@@ -212,4 +340,234 @@ TEST_F(LayoutKeys, MenuKeysInACellReachTableProperties)
         << chosenFrom.join('|').toStdString();
     WaitForScript(script);
     EXPECT_TRUE(reached) << "Table Properties from Shift+F10";
+}
+
+// Beside a picture, Shift and the arrow towards it select the picture as a click does; the menu
+// key then opens the picture's menu, from which Image Properties opens by the keys alone. With the
+// caret beside the picture the menu key selects it too. Escape leaves the document as it was.
+TEST_F(LayoutKeys, PictureBesideTheCaretIsSelectedByKeysAndItsPropertiesOpen)
+{
+    const QString original = EditStoredLayout(PictureLine, QStringLiteral("Logo"));
+    SelectPictureEndingTheFirstLine();
+    EXPECT_TRUE(OpenImagePropertiesByKeys({})) << "the picture selected by Shift+Left";
+
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
+    ASSERT_TRUE(WaitFor([&] { return Run(SelectedTag).toString().isEmpty(); }));
+    EXPECT_TRUE(OpenImagePropertiesByKeys({})) << "the picture beside the caret";
+    EXPECT_EQ(Run(SelectedTag).toString(), QStringLiteral("IMG")) << "the menu key selected it";
+
+    QString stored;
+    SaveOnX(Document("Keys.kvnl"), stored);
+    EXPECT_EQ(stored.toStdString(), original.toStdString()) << "Escape changed nothing";
+}
+
+// Image Properties of a picture selected by the keys is heard with every field named by its own
+// label: the radio without a text before "Width:" as that width, each group by its caption, the
+// border's colour square as a button by its purpose and colour.
+TEST_F(LayoutKeys, ImagePropertiesOpenedByKeysIsHeardWithEveryFieldsOwnName)
+{
+    EditStoredLayout(PictureLine, QStringLiteral("Logo"));
+    SelectPictureEndingTheFirstLine();
+    ScreenReading::Heard heard;
+    EXPECT_TRUE(OpenImagePropertiesByKeys(
+        [&](QWidget* dialog) { heard = HeardWindow(dialog->windowTitle(), "image-properties-heard.txt"); }));
+    EXPECT_TRUE(heard.problems.isEmpty()) << heard.problems.join(u'\n').toStdString();
+    const struct
+    {
+        const char* role;
+        const char* name;
+    } fields[] = {
+        {"radio button", "Default width"},
+        {"radio button", "Width:"},
+        {"radio button", "Default height"},
+        {"radio button", "Height:"},
+        {"panel", "Size"},
+        {"panel", "Border"},
+        {"panel", "Alignment"},
+        {"push button", "Color: #000000"},
+        {"check box", "Place in separate paragraph"},
+    };
+    for (const auto& field : fields)
+        EXPECT_FALSE(HeardItem(heard, QLatin1String(field.role), QLatin1String(field.name)).isEmpty())
+            << field.role << " \"" << field.name << "\" not heard";
+}
+
+// A word selected by the keys; F6 and the arrows reach the toolbar's text colour chooser, Space
+// opens it named for the text colour with the keys on the current colour; the arrows walk the
+// grid, each colour heard by its value, and Enter colours the word: only the word changes in the
+// saved document.
+TEST_F(LayoutKeys, TextColourChosenByKeysIsHeardAndColoursTheWordOnly)
+{
+    const QString original = EditStoredLayout(
+        QStringLiteral("<p class=\"typed\">Hello world</p><p>After</p>"), QStringLiteral("Hello"));
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Home")));
+    for (int letter = 0; letter < 5; ++letter)
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Right")));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return Run(QStringLiteral("String(document.getSelection())")).toString() ==
+                   QLatin1String("Hello");
+        }));
+
+    QWidget* toolbar = m_layout->GetToolbar().GetSafeHwnd();
+    const auto focusedId = []
+    {
+        const CWnd* wnd = CWnd::FromHandle(QApplication::focusWidget());
+        return wnd ? UINT(wnd->GetDlgCtrlID()) : 0u;
+    };
+    for (int press = 0; press < 6 && !toolbar->isAncestorOf(QApplication::focusWidget()); ++press)
+    {
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("F6")));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != from; }));
+    }
+    ASSERT_TRUE(toolbar->isAncestorOf(QApplication::focusWidget())) << "F6 reaches the toolbar";
+    for (int step = 0; step < 60 && focusedId() != ID_SELECT_TEXT_COLOR; ++step)
+    {
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Right")));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != from; }));
+    }
+    ASSERT_EQ(focusedId(), ID_SELECT_TEXT_COLOR) << "Right reaches the text colour's chooser";
+
+    QStringList heardCells;
+    QString popupName;
+    DialogTest::ModalScript script;
+    script.Then([](QWidget* w) { return dynamic_cast<CDlgFastColorPicker*>(CWnd::FromHandle(w)) != nullptr; },
+                [&](QWidget* popup)
+                {
+                    popupName = popup->accessibleName();
+                    const auto grid = []
+                    { return dynamic_cast<CColorGridCtrl*>(CWnd::FromHandle(QApplication::focusWidget())); };
+                    ASSERT_TRUE(WaitFor([&] { return grid() != nullptr; })) << "the keys are on the grid";
+                    // The heard focused cell after each key: the current colour first.
+                    const auto focusedCell = [&](const char* artefact)
+                    {
+                        const ScreenReading::Heard heard = HeardWindow(popupName, artefact);
+                        EXPECT_TRUE(heard.problems.isEmpty()) << heard.problems.join(u'\n').toStdString();
+                        for (const QString& line : heard.lines)
+                        {
+                            const QString item = line.trimmed();
+                            if (item.startsWith(QLatin1String("list item \"")) &&
+                                item.section(u'[', 1)
+                                    .section(u']', 0, 0)
+                                    .split(u' ')
+                                    .contains(QLatin1String("focused")))
+                                return item.section(u'"', 1, 1);
+                        }
+                        return QString();
+                    };
+                    heardCells << focusedCell("text-colour-heard-opened.txt");
+                    for (const char* key : {"Home", "Right", "Down"})
+                    {
+                        const int from = grid()->Current();
+                        ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
+                        ASSERT_TRUE(WaitFor([&] { return grid()->Current() != from; })) << key;
+                        heardCells << focusedCell("text-colour-heard.txt");
+                    }
+                    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+                });
+    script.Start();
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("space")));
+    WaitForScript(script);
+    EXPECT_EQ(popupName, QStringLiteral("Select Text Color"));
+    EXPECT_EQ(heardCells, (QStringList{"#FF0000", "#000000", "#000033", "#009933"}))
+        << "the button's red, then the grid's first cell, the next and the one below it";
+    const QString colour = QStringLiteral("getComputedStyle(document.querySelector('p.typed font')).color");
+    ASSERT_TRUE(WaitFor([&] { return Run(colour).toString() == QLatin1String("rgb(0, 153, 51)"); }))
+        << Run(colour).toString().toStdString();
+
+    QString stored;
+    SaveOnX(Document("Keys.kvnl"), stored);
+    const QRegularExpression word(QStringLiteral("<font color=\"#009933\"[^>]*>Hello</font>"));
+    EXPECT_TRUE(stored.contains(word)) << stored.toStdString();
+    EXPECT_EQ(QString(stored).replace(word, QStringLiteral("Hello")).toStdString(), original.toStdString())
+        << "only the word changed";
+}
+
+// A picture selected by the keys and its menu's "Change Image Effect..." chosen by them: the
+// library is a list of the effects heard by name, End walks to the last and Enter takes it. The
+// picture shows that effect and nothing else of the saved document changes.
+TEST_F(LayoutKeys, EffectChosenByKeysForThePictureSelectedByKeys)
+{
+    QDir().mkpath(Path(QStringLiteral("effects")));
+    WriteAppSettingString(HKEY_CURRENT_USER, QStringLiteral("PipelinesCustomPath"),
+                          Path(QStringLiteral("effects")));
+    WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("StoreAddress"),
+                          QStringLiteral("http://127.0.0.1:9"));
+    const QString original = EditStoredLayout(PictureLine, QStringLiteral("Logo"));
+    SelectPictureEndingTheFirstLine();
+
+    QStringList heardEffects;
+    QString taken;
+    DialogTest::ModalScript script;
+    script.ThenTitled(QStringLiteral("Image Effect Library"),
+                      [&](QWidget* dialog)
+                      {
+                          QWidget* select = nullptr;
+                          for (QWidget* child : dialog->findChildren<QWidget*>())
+                          {
+                              const CWnd* wnd = CWnd::FromHandle(child);
+                              if (wnd && wnd->GetDlgCtrlID() == IDOK)
+                                  select = child;
+                          }
+                          ASSERT_TRUE(select);
+                          EXPECT_FALSE(select->isEnabled()) << "nothing chosen yet";
+                          // Into the page's list of effects, whose first effect takes the keys and is chosen.
+                          for (int press = 0; press < 6 && !select->isEnabled(); ++press)
+                          {
+                              ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
+                              WaitFor([&] { return select->isEnabled(); }, 2000);
+                          }
+                          ASSERT_TRUE(select->isEnabled())
+                              << "Tab reaches the effects, and the first is chosen";
+                          ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
+                          ScreenReading::Heard heard;
+                          ASSERT_TRUE(WaitInEventLoop(
+                              [&]
+                              {
+                                  heard = HeardWindow(dialog->windowTitle(), "effect-library-heard.txt");
+                                  heardEffects.clear();
+                                  taken.clear();
+                                  for (const QString& line : heard.lines)
+                                  {
+                                      const QString item = line.trimmed();
+                                      if (!item.startsWith(QLatin1String("list item \"")))
+                                          continue;
+                                      heardEffects << item.section(u'"', 1, 1);
+                                      if (item.section(u'[', 1)
+                                              .section(u']', 0, 0)
+                                              .split(u' ')
+                                              .contains(QLatin1String("selected")))
+                                          taken = heardEffects.back();
+                                  }
+                                  return !heardEffects.isEmpty() && taken == heardEffects.back();
+                              }))
+                              << "End chooses the last effect: " << heardEffects.join(u'|').toStdString()
+                              << " chosen " << taken.toStdString();
+                          ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+                      });
+    script.Start();
+    const QStringList offered =
+        ChooseByKeys(QStringLiteral("Menu"), QStringLiteral("Change Image &Effect..."));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Change Image &Effect...")))
+        << offered.join('|').toStdString();
+    WaitForScript(script);
+    EXPECT_GT(heardEffects.size(), 1) << "the effects are heard by name";
+    EXPECT_FALSE(heardEffects.contains(QString()));
+
+    const QString source = QStringLiteral("document.querySelector('p.pic img').getAttribute('src')");
+    ASSERT_TRUE(WaitFor([&] { return Run(source).toString().contains(QLatin1String("?pid=")); }));
+    const QString key = Run(source).toString().section(QStringLiteral("?pid="), 1);
+    const gre::CGrePipeline* effect = m_app->GetContext()->GetCurrentNewsletter()->Project().GetPipeline(key);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->GetName(), taken) << "the picture shows the effect heard chosen";
+
+    QString stored;
+    SaveOnX(Document("Keys.kvnl"), stored);
+    EXPECT_EQ(stored.toStdString(),
+              QString(original)
+                  .replace(QStringLiteral("img/dot.png"), QStringLiteral("img/dot.png?pid=") + key)
+                  .toStdString())
+        << "only the picture's address changed";
 }

@@ -262,3 +262,77 @@ TEST_F(RoadByKeysHeard, FromTheIntroMenuThroughTheGalleryToANewNewsletter)
         << "the new newsletter of the second template";
     EXPECT_TRUE(QFileInfo::exists(Document("My Newsletter.kvnl")));
 }
+
+// A template chosen in one category is not made from another: Shift+Tab chooses the Business
+// gallery's first template, Ctrl+Tab shows Shops and Clubs, where none is heard chosen and Create
+// is heard greyed. Shift+Tab from the name field and the right arrow choose the second template
+// shown there, and Enter makes the newsletter of that one.
+TEST_F(RoadByKeysHeard, ATemplateChosenInOneCategoryIsNotMadeFromAnother)
+{
+    const auto menuSteps = WhenModal<CDlgIntroMenu>(
+        [&](CDlgIntroMenu& menu)
+        {
+            ASSERT_TRUE(WindowManager::TakesKeys(menu.GetSafeHwnd()));
+            ASSERT_TRUE(HasFocusShown(menu, ID_FILE_CREATE_NEWSLETTER));
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+        });
+
+    bool switched = false;
+    const auto dialogSteps = WhenModal<CDlgNewsletterCreate>(
+        [&](CDlgNewsletterCreate& dialog)
+        {
+            QWidget* window = dialog.GetSafeHwnd();
+            ASSERT_TRUE(WindowManager::TakesKeys(window));
+            QWidget* name = dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd();
+            ASSERT_TRUE(Eventually([&] { return name->hasFocus(); }, "the name field has the keys"));
+            ASSERT_TRUE(HeardGallery(window,
+                                     {{"Harbour Report", false, false}, {"Quarterly Letter", false, false}},
+                                     "gallery-heard-business-none.txt"));
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
+            ASSERT_TRUE(HeardGallery(window,
+                                     {{"Harbour Report", true, true}, {"Quarterly Letter", false, false}},
+                                     "gallery-heard-business.txt"));
+
+            CKVTabButtonList& tabs = dialog.GetTabStrip();
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Tab")));
+            ASSERT_TRUE(Eventually(
+                [&]
+                { return tabs.m_currentTab && tabs.m_currentTab->text == QLatin1String("Shops and Clubs"); },
+                "Ctrl+Tab shows the next category"));
+            ASSERT_TRUE(HeardGallery(window, {{"Spring Market", false, false}, {"Club News", false, false}},
+                                     "gallery-heard-shops.txt"));
+            EXPECT_EQ(dialog.m_selectedTemplate, nullptr) << "the other category's choice is not this one's";
+            const ScreenReading::Heard heard = ScreenReading::ReadOnce(
+                window->windowTitle(), QStringLiteral(KV_ARTIFACT_DIR "/create-heard-shops.txt"));
+            QString create;
+            for (const QString& line : heard.lines)
+            {
+                if (line.trimmed().startsWith(QLatin1String("push button \"Create\"")))
+                    create = line.trimmed();
+            }
+            ASSERT_FALSE(create.isEmpty()) << "Create is heard";
+            EXPECT_FALSE(create.contains(QLatin1String("sensitive")))
+                << "Create is heard greyed: " << create.toStdString();
+            EXPECT_FALSE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+n")));
+            ASSERT_TRUE(Eventually([&] { return name->hasFocus(); }, "Alt+N takes the keys to the name"));
+            for (const char* key : {"shift+Tab", "Right"})
+                ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
+            ASSERT_TRUE(HeardGallery(window, {{"Spring Market", false, false}, {"Club News", true, true}},
+                                     "gallery-heard-shops-chosen.txt"));
+            ASSERT_NE(dialog.m_selectedTemplate, nullptr);
+            EXPECT_EQ(dialog.m_selectedTemplate->GetName(), "Club News");
+            EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+            switched = true;
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+        });
+
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(Eventually([&] { return m_app->GetContext()->GetCurrentNewsletter() != nullptr; },
+                           "a newsletter opens"));
+    EXPECT_TRUE(switched);
+    const QString shown = ShownPageText(window);
+    EXPECT_TRUE(shown.contains("A month full of meetings")) << "the newsletter of the template heard chosen";
+    EXPECT_FALSE(shown.contains("Harbour")) << shown.toStdString();
+}

@@ -1,6 +1,7 @@
 #include "ScreenPicture.h"
 #include "ShellTestSupport.h"
 #include "app/NewsletterCreation.h"
+#include "app/TestRecipient.h"
 #include "base/INetFile.h"
 #include "controls/DlgBackgroundWait.h"
 #include "dialogs/DialogTestSupport.h"
@@ -42,6 +43,7 @@
 #include "support/RecordingListener.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SilentPeer.h"
+#include "support/WindowManager.h"
 #include "support/WindowThreadWatch.h"
 #include "webserver/PageGeneratorXhtmlSupport.h"
 #include "webserver/PageServerSupport.h"
@@ -1649,4 +1651,83 @@ TEST_F(SendCommands, HostilePageRunsNowhereAndMailsPicturesOnly)
         EXPECT_EQ(request.target, QStringLiteral("/img/secret.png"));
     }
     LocalServer::RemovePort(own.Port());
+}
+
+// After a Test Send by the keys alone (Tools > Test Send, Enter on the question, Alt+S in the
+// Send dialog, Enter on the status window's Close), the keys are back in the main window where
+// they were, whatever the window manager activates as those windows close; F6 goes on from there
+// to the page. A test send changes nothing of the newsletter: it stays unmarked and its file as
+// it was.
+TEST_F(SendCommands, AfterATestSendTheKeysAreBackInTheMainWindow)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "registered on X only";
+    WindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ndb::CNdbUser reader;
+    reader.SetField(ndb::UserEmail, ndb::CNdbFieldValue(QStringLiteral("tester@example.org")));
+    ASSERT_TRUE(TestRecipient::Save(reader));
+    auto letter = MakeLetter();
+    CMainWnd& window = Open(*letter);
+    const auto fileBytes = [this]
+    {
+        QFile file(Document("Spring.kvnl"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray fileBefore = fileBytes();
+    ASSERT_FALSE(fileBefore.isEmpty());
+    QWidget* main = window.GetSafeHwnd();
+    ASSERT_TRUE(WindowManager::Activate(QString::number(main->winId())));
+    ASSERT_TRUE(
+        WaitFor([&] { return QApplication::activeWindow() == main && QApplication::focusWidget(); }, 10000));
+    QPointer<QWidget> before = QApplication::focusWidget();
+
+    const auto takesKeysThen = [](const char* key)
+    {
+        return [key](QWidget* window)
+        {
+            ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }, 10000));
+            EXPECT_TRUE(WindowManager::Key(QLatin1String(key)));
+        };
+    };
+    ModalScript script;
+    script.Then(ModalWindows::IsMessageBox, takesKeysThen("Return"))
+        .Then(IsSendDialog, takesKeysThen("alt+s"))
+        .Then(IsStatusDialog,
+              [&](QWidget* w)
+              {
+                  auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
+                  EXPECT_TRUE(
+                      WaitFor([&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }));
+                  takesKeysThen("Return")(w);
+              })
+        .Start();
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+t")));
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("t")));
+    ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }))
+        << "the question, the Send dialog and its status window, each answered by a key";
+    ASSERT_EQ(m_relay.Messages().size(), 1);
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == main; }, 10000))
+        << "the main window is active again";
+    EXPECT_TRUE(WaitFor([&] { return before && QApplication::focusWidget() == before; }, 10000))
+        << "the keys are where they were";
+    EXPECT_FALSE(Shown().IsModified()) << "a test send marks nothing";
+    EXPECT_FALSE(main->windowTitle().contains(u'*'));
+    EXPECT_EQ(fileBytes(), fileBefore) << "the file is as it was";
+
+    const auto inPage = []
+    {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (qobject_cast<QWebEngineView*>(w))
+                return true;
+        return false;
+    };
+    for (int press = 0; press < 6 && !inPage(); ++press)
+    {
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("F6")));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != from; }, 10000))
+            << "F6 moves the keys on";
+    }
+    EXPECT_TRUE(inPage()) << "F6 reaches the page";
 }

@@ -2,12 +2,15 @@
 #include "ColorTestSupport.h"
 #include "DialogTestSupport.h"
 #include "QueuedEvents.h"
+#include "controls/KVImageButton.h"
 #include "dialogs/DlgFastColorPicker.h"
 #include "platform/ui/Static.h"
 #include "support/WindowWait.h"
 
 #include <QAccessible>
 #include <QColor>
+#include <QListWidget>
+#include <QTest>
 
 using namespace ColorTest;
 using namespace DialogTest;
@@ -136,12 +139,114 @@ TEST_F(ColorBox, TheSwatchSaysItsColour)
     auto fixed = MakeSwatch(40, 1002, CNdbColor(200, 30, 40));
     auto reference = MakeSwatch(70, 1003, CNdbColor(SkyKey));
     EXPECT_EQ(heard(*none), QStringLiteral("No Color"));
-    EXPECT_EQ(heard(*fixed), QStringLiteral("#c81e28"));
-    const CNdbRgba& sky = palette.ResolveColor(CNdbColor(SkyKey)).GetRgba();
-    EXPECT_EQ(heard(*reference), QColor(sky.red, sky.green, sky.blue).name());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(none->GetSafeHwnd())->role(), QAccessible::Button)
+        << "heard as a button that opens the chooser";
+    EXPECT_EQ(heard(*fixed), QStringLiteral("#C81E28"));
+    EXPECT_EQ(heard(*reference), QStringLiteral("2. Sky (#6699CC)"));
 
     ClickAndThen(*fixed, [](QWidget* popup) { SendMouse(popup, QEvent::MouseButtonPress, CellCentre(24)); });
-    EXPECT_EQ(heard(*fixed), QStringLiteral("#00cc00"));
+    EXPECT_EQ(heard(*fixed), QStringLiteral("#00CC00"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(fixed->GetSafeHwnd())->text(QAccessible::Name),
+              QStringLiteral("Color: #00CC00"))
+        << "named by its purpose and its colour";
+}
+
+namespace
+{
+QString NameOf(QWidget* widget)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+// The grid's cell a screen reader finds focused, by its name; empty when none is.
+QString FocusedCell(QWidget* popup)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !popup->isAncestorOf(focus))
+        return QStringLiteral("(the focus is outside the popup)");
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(focus);
+    QAccessibleInterface* cell = grid->focusChild();
+    return cell && cell->state().focused ? cell->text(QAccessible::Name) : QString();
+}
+} // namespace
+
+// The keys alone choose a colour: Space, Enter or Alt+Down on the focused swatch opens the
+// popup, named by the swatch's purpose, with the focus on the swatch's colour; the arrows walk the
+// grid, each cell heard by its value; Escape leaves the colour, Enter takes the cell. On a palette
+// colour the popup opens in the palette's list, where the arrows and Enter choose a row. Its
+// picture buttons are named.
+TEST_F(ColorBox, KeysOpenTheGridWalkItAndChooseAColourHeardOnTheWay)
+{
+    auto swatch = MakeSwatch(10, 1001, CNdbColor(0, 0, 255));
+    QWidget* square = swatch->GetSafeHwnd();
+    const auto openWith = [&](int key, Qt::KeyboardModifiers modifiers, std::function<void(QWidget*)> steps)
+    {
+        square->setFocus();
+        WhenModal([steps = std::move(steps)] { steps(QApplication::activeModalWidget()); });
+        QTest::keyClick(square, Qt::Key(key), modifiers);
+    };
+    QStringList walked;
+    openWith(Qt::Key_Space, Qt::NoModifier,
+             [&](QWidget* popup)
+             {
+                 EXPECT_EQ(NameOf(popup), "Color");
+                 walked << FocusedCell(popup);
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+                 walked << FocusedCell(popup);
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+             });
+    EXPECT_EQ(walked, (QStringList{"#0000FF", "#000000"})) << "from the primaries to the greys";
+    EXPECT_EQ(swatch->GetColor(), CNdbColor(0, 0, 255)) << "Escape keeps the colour";
+    EXPECT_TRUE(host.changes.empty());
+
+    QStringList buttons;
+    openWith(Qt::Key_Return, Qt::NoModifier,
+             [&](QWidget* popup)
+             {
+                 for (QWidget* child : popup->findChildren<QWidget*>())
+                 {
+                     if (dynamic_cast<CKVImageButton*>(CWnd::FromHandle(child)))
+                         buttons << NameOf(child);
+                 }
+                 QWidget* grid = QApplication::focusWidget();
+                 for (const Qt::Key key : {Qt::Key_End, Qt::Key_Up, Qt::Key_Home, Qt::Key_Down})
+                 {
+                     QTest::keyClick(grid, key);
+                     walked << FocusedCell(popup);
+                 }
+                 QTest::keyClick(grid, Qt::Key_Escape);
+             });
+    EXPECT_EQ(buttons, (QStringList{"Close", "Pick a Color from the Screen", "More Colors"}));
+    EXPECT_EQ(walked.mid(2), (QStringList{"No Color", "#FFCC00", "#000000", "#009900"}))
+        << "End, Up, Home and Down";
+
+    openWith(Qt::Key_Down, Qt::AltModifier,
+             [&](QWidget*)
+             {
+                 QWidget* grid = QApplication::focusWidget();
+                 QTest::keyClick(grid, Qt::Key_Down);
+                 QTest::keyClick(grid, Qt::Key_Return);
+             });
+    EXPECT_EQ(swatch->GetColor(), CNdbColor(0, 255, 255)) << "the primary under blue";
+    EXPECT_EQ(host.changes, std::vector<WPARAM>{1001});
+    EXPECT_EQ(NameOf(square), "Color: #00FFFF");
+
+    SetColorBoxColor(CNdbColor(SkyKey), swatch.get());
+    QString row;
+    openWith(Qt::Key_Space, Qt::NoModifier,
+             [&](QWidget* popup)
+             {
+                 auto* list = qobject_cast<QListWidget*>(QApplication::focusWidget());
+                 ASSERT_NE(list, nullptr) << "the palette's list has the keys";
+                 ASSERT_TRUE(popup->isAncestorOf(list));
+                 EXPECT_EQ(NameOf(list), "Palette");
+                 row = list->currentItem() ? list->currentItem()->text() : QString();
+                 QTest::keyClick(list, Qt::Key_Down);
+                 QTest::keyClick(list, Qt::Key_Return);
+             });
+    EXPECT_EQ(row, "Sky");
+    EXPECT_EQ(swatch->GetColor(), CNdbColor(PaperKey));
+    EXPECT_EQ(NameOf(square), "Color: 3. Paper (#FFFFFF)");
 }
 
 TEST_F(ColorBox, HoveringThenEscapeOrRightButtonKeepsTheColourAndSaysNothing)

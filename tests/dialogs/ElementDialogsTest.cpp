@@ -1,5 +1,6 @@
 #include "DialogTestSupport.h"
 #include "dialogs/BackgroundImageTools.h"
+#include "dialogs/ColorBoxCtrl.h"
 #include "dialogs/DialogContext.h"
 #include "dialogs/DlgHtmlActionProperties.h"
 #include "dialogs/DlgHtmlBookmarkInsert.h"
@@ -18,8 +19,12 @@
 #include "support/LayoutCheck.h"
 #include "x2/X2TestSupport.h"
 
+#include <QAccessible>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
+
+#include <map>
 
 using namespace DialogTest;
 using namespace ndb;
@@ -162,7 +167,8 @@ TEST(ElementDialogs, LinkAddressesAndTheirProtocols)
                                        });
         EXPECT_EQ(result, IDOK) << c.address;
         EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << c.address;
-        EXPECT_EQ(protocol, QString::fromLatin1(c.protocol)) << c.address;
+        EXPECT_EQ(protocol, *c.protocol ? QString::fromLatin1(c.protocol) : QStringLiteral("(none)"))
+            << c.address;
         EXPECT_EQ(dialog.m_address, QString::fromLatin1(c.result)) << c.address;
         EXPECT_EQ(dialog.m_kind, CDlgHtmlActionProperties::KindUrl);
     }
@@ -234,7 +240,7 @@ TEST(ElementDialogs, LinkKindsBookmarksAndWebView)
                       [](QWidget* window)
                       {
                           EXPECT_FALSE(IsEnabled(window, IDC_BOOKMARK));
-                          EXPECT_EQ(DialogItem(window, IDC_PROTOCOLS)->GetWindowText(), "");
+                          EXPECT_EQ(DialogItem(window, IDC_PROTOCOLS)->GetWindowText(), "(none)");
                           ClickButton(window, QStringLiteral("OK"));
                       }),
               IDOK);
@@ -469,4 +475,43 @@ TEST(ElementDialogs, ImageRecordAndBrowse)
     EXPECT_EQ(messages, (QStringList{"unreadable", "no picture"}));
     ASSERT_EQ(newsletter->Layout().Resources().size(), 2u) << "the chosen picture stays after Cancel";
     EXPECT_NE(newsletter->Layout().FindResourceById(QStringLiteral("{NEW3}")), nullptr);
+}
+
+// A screen reader hears each field of Image Properties by what a person reads for it: the radio
+// without a text before "Width:" as the width it fixes, the one before "Height:" as the height, each
+// group by its caption, the border's colour square by its purpose and colour, and the paragraph
+// check box by its text as the dialog shows it.
+TEST(ElementDialogs, ImagePropertiesFieldsAreHeardByTheirOwnLabels)
+{
+    CContextStandIn<IDialogContext> context;
+    context.SetCurrentDocument(std::make_unique<CNdbNewsletter>(QStringLiteral("Heard")));
+    CNdbStyle style;
+    CDlgHtmlImageProperties dialog(&context, &style, QString());
+    std::map<int, QString> heard;
+    QStringList groups;
+    EXPECT_EQ(RunWith(dialog,
+                      [&](QWidget* window)
+                      {
+                          const auto nameOf = [](QWidget* control)
+                          { return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name); };
+                          for (const int id : {IDC_FIXED_WIDTH, IDC_FIXED_HEIGHT, IDC_IMAGE_DEFAULT_WIDTH,
+                                               IDC_IMAGE_DEFAULT_HEIGHT, IDC_OWN_PARAGRAPH})
+                              heard[id] = nameOf(DialogItem(window, id)->GetSafeHwnd());
+                          for (QWidget* child : window->findChildren<QWidget*>())
+                          {
+                              if (dynamic_cast<CColorBoxCtrl*>(CWnd::FromHandle(child)))
+                                  heard[IDC_BORDER_COLOR] = nameOf(child);
+                          }
+                          for (QGroupBox* group : window->findChildren<QGroupBox*>())
+                              groups << nameOf(group);
+                          ClickButton(window, QStringLiteral("Cancel"));
+                      }),
+              IDCANCEL);
+    EXPECT_EQ(heard[IDC_FIXED_WIDTH], "Width:");
+    EXPECT_EQ(heard[IDC_FIXED_HEIGHT], "Height:");
+    EXPECT_EQ(heard[IDC_IMAGE_DEFAULT_WIDTH], "Default width");
+    EXPECT_EQ(heard[IDC_IMAGE_DEFAULT_HEIGHT], "Default height");
+    EXPECT_EQ(heard[IDC_BORDER_COLOR], "Color: #000000");
+    EXPECT_EQ(heard[IDC_OWN_PARAGRAPH], "Place in separate paragraph");
+    EXPECT_EQ(groups, (QStringList{"Image", "Description", "Size", "Border", "Alignment", "Spacing"}));
 }

@@ -266,7 +266,7 @@ TEST_F(WndUsers, PastedLinesWithNamesGiveAddressAndNameAndTheSummaryNamesTheLine
     EXPECT_EQ(app.messages.back().toStdString(),
               (FormatResourceText(LoadAppString(15330), {"5", "0", "0"}) + "\n\n" +
                FormatResourceText(LoadAppString(15356), {"1"}) + "\n\n" +
-               FormatResourceText(LoadAppString(15352), {"1", "Line 4: see below:"}))
+               FormatResourceText(LoadAppString(15357), {"Line 4: see below:"}))
                   .toStdString());
 
     // A column of which no line holds an address: no recipient to pick, and the summary says why.

@@ -1,6 +1,7 @@
 // What a screen reader names each control of every dialog and each item of every menu of the
 // program by: a control is named by what a person reads for it (its text, its label, its group),
-// never by the value it holds and never by nothing, never by a choice away from it, and no two buttons
+// never by the value it holds and never by nothing, never by a choice away from it, a group box by
+// its caption, a choice without text by the field it stands for, and no two buttons
 // of a dialog share a name, nor two fields unless each reads its own label;
 // a menu item is named by its text without the shortcut, which is its key binding. The names are
 // listed in test-artifacts/accessible-names-dialogs.txt and accessible-names-menus.txt.
@@ -124,6 +125,31 @@ QStringList FieldNameFaults(const QList<QWidget*>& controls)
     return faults;
 }
 
+// Faults of the names of the controls that read no text of their own beside them: a group box is
+// named by its caption; a radio button or check box without a text by the field it stands for,
+// never by another choice's text.
+QStringList FrameAndChoiceFaults(const QList<QWidget*>& controls)
+{
+    QStringList faults;
+    QSet<QString> choiceTexts;
+    for (QWidget* control : controls)
+    {
+        if (auto* choice = qobject_cast<QAbstractButton*>(control); choice && !choice->text().isEmpty())
+            choiceTexts.insert(WndAccessible::WithoutKeyMark(choice->text()));
+    }
+    for (QWidget* control : controls)
+    {
+        const QString name = NameOf(control);
+        if (auto* group = qobject_cast<QGroupBox*>(control);
+            group && name != WndAccessible::WithoutKeyMark(group->title()))
+            faults << QStringLiteral("the group box \"%1\" is named \"%2\"").arg(group->title(), name);
+        const bool choice = qobject_cast<QRadioButton*>(control) || qobject_cast<QCheckBox*>(control);
+        if (choice && static_cast<QAbstractButton*>(control)->text().isEmpty() && choiceTexts.contains(name))
+            faults << QStringLiteral("a choice without text is named \"%1\" by another choice").arg(name);
+    }
+    return faults;
+}
+
 // The faults of the names of the template's dialog, each control listed with its role and name.
 QStringList NameFaults(UINT id)
 {
@@ -135,7 +161,7 @@ QStringList NameFaults(UINT id)
     QStringList faults;
     QSet<QString> buttonNames;
     const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    faults << FieldNameFaults(controls);
+    faults << FieldNameFaults(controls) << FrameAndChoiceFaults(controls);
     for (QWidget* control : controls)
     {
         if (auto* combo = qobject_cast<QComboBox*>(control))
