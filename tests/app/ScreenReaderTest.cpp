@@ -43,11 +43,13 @@ ScreenReading::Heard ExpectEveryItemNamed(QWidget* window, const QString& artefa
     EXPECT_TRUE(heard.problems.isEmpty())
         << artefact.toStdString() << ": heard without a name or as a filler:\n"
         << heard.problems.join(u'\n').toStdString();
-    // The keys are in one place: a screen reader that hears two focused items cannot say where.
+    // The keys are in one place: a screen reader that hears two focused items cannot say where. A
+    // web view is heard as the page it holds, focused with it.
     QStringList focused;
     for (const QString& line : heard.lines)
     {
-        if (line.contains(QRegularExpression(QStringLiteral("\\[[^]]*\\bfocused\\b"))))
+        if (!line.trimmed().startsWith(QLatin1String("filler ")) &&
+            line.contains(QRegularExpression(QStringLiteral("\\[[^]]*\\bfocused\\b"))))
             focused << line.trimmed();
     }
     EXPECT_LE(focused.size(), 1) << artefact.toStdString() << ": focused items:\n"
