@@ -38,7 +38,6 @@
 #include "x2/ActiveContentFilter.h"
 #include "x2/SharedPicturePaths.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -379,17 +378,6 @@ LRESULT CMainWnd::OnCreate(WPARAM, LPARAM)
     m_acceleratorsLoaded = m_accelerators.Load(AcceleratorId);
     const DWORD childStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
     m_splitter.Create(AfxRegisterWndClass(0), QString(), childStyle, CRect(0, 0, 1, 1), this, SplitterId);
-    // The splitter takes the keys only to drag its bar; landing there otherwise (as the program
-    // starts, or given back after a dialog) they go on to the page shown, else the navigation
-    // pane, where a screen reader names what has them.
-    QObject::connect(qApp, &QApplication::focusChanged, GetSafeHwnd(),
-                     [this](QWidget*, QWidget* now)
-                     {
-                         if (now && now == m_splitter.GetSafeHwnd() &&
-                             QApplication::mouseButtons() == Qt::NoButton)
-                             QMetaObject::invokeMethod(
-                                 GetSafeHwnd(), [this] { MoveKeysOffTheSplitter(); }, Qt::QueuedConnection);
-                     });
     m_viewNav.Create(AfxRegisterWndClass(0), QString(), childStyle, CRect(0, 0, 1, 1), &m_splitter,
                      NavigationViewId);
     m_splitter.m_firstPane = &m_viewNav;
@@ -578,16 +566,6 @@ bool CMainWnd::PreTranslateMessage(MSG* msg)
         m_accelerators.TranslateAccelerator(this, static_cast<const QKeyEvent*>(msg->event)))
         return true;
     return CWnd::PreTranslateMessage(msg);
-}
-
-void CMainWnd::MoveKeysOffTheSplitter()
-{
-    if (QApplication::focusWidget() != m_splitter.GetSafeHwnd())
-        return;
-    CWndUsers& recipients = m_viewNewsletter.GetUsersWindow();
-    PaneFocus::MoveToFirst({&m_viewNewsletter.GetLayout().GetBrowser(), &recipients.GetList(),
-                            &m_viewNewsletter.GetReportWindow().GetBrowser(),
-                            &m_viewMailGroup.GetUsersWindow().GetList(), &m_viewNav});
 }
 
 std::vector<CWnd*> CMainWnd::FocusPanes()

@@ -142,7 +142,6 @@ private:
     CMenu* FindRecentPopup() const;
     bool IsEnabledByTable(UINT id, bool& enabled) const;
     // The parts of the window that F6 goes through, in the order they stand.
-    void MoveKeysOffTheSplitter();
     std::vector<CWnd*> FocusPanes();
     // Keeps where the window is, for the next start.
     void WritePlacement();

@@ -16,9 +16,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
-#include <QWebEngineView>
-
-#include <typeinfo>
 
 using namespace ShellTest;
 
@@ -112,34 +109,6 @@ std::vector<HeardOption> HeardList(const ScreenReading::Heard& heard, const QStr
         }
     }
     return options;
-}
-
-// The control with the keys is one a screen reader names: its interface says a name.
-testing::AssertionResult KeysOnANamedControl()
-{
-    const auto named = []
-    {
-        QWidget* focus = QApplication::focusWidget();
-        // In a page the keys are in the web view's drawing surface; the view names the page.
-        if (focus && qobject_cast<QWebEngineView*>(focus->parentWidget()))
-            focus = focus->parentWidget();
-        QAccessibleInterface* heard = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
-        return heard && !heard->text(QAccessible::Name).trimmed().isEmpty();
-    };
-    if (Eventually(named, 10000, "the keys on a named control"))
-        return testing::AssertionSuccess();
-    testing::AssertionResult failure = testing::AssertionFailure();
-    failure << "the keys are on";
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-    {
-        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(w);
-        const CWnd* wnd = CWnd::FromHandle(w);
-        failure << "\n  " << (wnd ? typeid(*wnd).name() : w->metaObject()->className()) << " \""
-                << w->objectName().toStdString() << "\" role " << (heard ? int(heard->role()) : -1)
-                << " named \"" << (heard ? heard->text(QAccessible::Name).toStdString() : std::string())
-                << "\"";
-    }
-    return failure;
 }
 
 class RoadByKeysHeard : public InstalledLibraryProgram
@@ -293,42 +262,4 @@ TEST_F(RoadByKeysHeard, FromTheIntroMenuThroughTheGalleryToANewNewsletter)
     EXPECT_TRUE(ShownPageText(window).contains("Growing steadily"))
         << "the new newsletter of the second template";
     EXPECT_TRUE(QFileInfo::exists(Document("My Newsletter.kvnl")));
-    EXPECT_TRUE(KeysOnANamedControl()) << "after Create";
-}
-
-// Open on the Intro Menu by Tab and Enter, then Escape in the file dialog: the keys are back in
-// the main window on a control a screen reader names.
-TEST_F(RoadByKeysHeard, EscapeFromTheIntroMenusOpenLeavesTheKeysOnANamedControl)
-{
-    bool opened = false;
-    bool escaped = false;
-    ModalScript road;
-    road.Then([](QWidget* w)
-              { return !CNestedWait::IsActive() && dynamic_cast<CDlgIntroMenu*>(CWnd::FromHandle(w)); },
-              [&](QWidget* w)
-              {
-                  auto& menu = *dynamic_cast<CDlgIntroMenu*>(CWnd::FromHandle(w));
-                  ASSERT_TRUE(WindowManager::TakesKeys(w));
-                  ASSERT_TRUE(HasFocusShown(menu, ID_FILE_CREATE_NEWSLETTER));
-                  ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
-                  ASSERT_TRUE(HasFocusShown(menu, ID_FILE_OPEN));
-                  opened = true;
-                  ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
-              })
-        .Then(ModalWindows::IsFileDialog,
-              [&](QWidget* dialog)
-              {
-                  ASSERT_TRUE(WindowManager::TakesKeys(dialog));
-                  escaped = true;
-                  ASSERT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
-              });
-    road.Start();
-    CMainWnd& window = StartProgram();
-    ASSERT_TRUE(
-        Eventually([&] { return road.Finished(); }, 60000, "the menu and the file dialog came and went"));
-    EXPECT_TRUE(opened && escaped);
-    EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter(), nullptr);
-    EXPECT_TRUE(Eventually([&] { return QApplication::activeWindow() == window.GetSafeHwnd(); }, 10000,
-                           "the main window active"));
-    EXPECT_TRUE(KeysOnANamedControl()) << "after Escape";
 }
