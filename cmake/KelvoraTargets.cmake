@@ -110,7 +110,7 @@ endfunction()
 # Without xvfb-run or a tool it needs, configuring fails: a missing tool must not turn into a
 # green run that never ran the case.
 function(kv_add_test_on_x program case)
-  cmake_parse_arguments(PARSE_ARGV 2 ON_X "SESSION_BUS" "TIMEOUT;SCALE;SCREEN" "NEEDS")
+  cmake_parse_arguments(PARSE_ARGV 2 ON_X "SESSION_BUS" "TIMEOUT;SCALE;SCREEN;SUFFIX" "NEEDS")
   if(NOT ON_X_TIMEOUT)
     set(ON_X_TIMEOUT 180)
   endif()
@@ -148,7 +148,8 @@ function(kv_add_test_on_x program case)
     endif()
     set(screen ${width}x${height})
     set(scale QT_SCALE_FACTOR=${whole}.${hundredths})
-    set(name ${case}.OnXAt${ON_X_SCALE})
+    # A suffix tells apart two screens at one scale.
+    set(name ${case}.OnXAt${ON_X_SCALE}${ON_X_SUFFIX})
   endif()
   # The server repeats no key (-r): xdotool lets go of a key it pressed after a few milliseconds,
   # on a busy machine after the server's repeat delay, and the key then came again: in the File

@@ -5,11 +5,11 @@
 
 namespace
 {
-class CTabAccessible : public CWndPartAccessible, public QAccessibleActionInterface
+class CTabAccessible : public CWndPressablePartAccessible
 {
 public:
     CTabAccessible(CKVTabButtonListAccessible* strip, int index)
-        : CWndPartAccessible(strip, index), m_strip(strip)
+        : CWndPressablePartAccessible(strip, index), m_strip(strip)
     {
     }
 
@@ -39,19 +39,8 @@ public:
 
     QRect rect() const override { return OnScreen(Strip().GetSafeHwnd(), Tab().rect.ToQRect()); }
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                    : nullptr;
-    }
-
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& actionName) override
-    {
-        if (actionName == pressAction() && isValid())
-            Strip().ChooseTab(Index());
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+protected:
+    void Press() override { Strip().ChooseTab(Index()); }
 
 private:
     CKVTabButtonList& Strip() const { return m_strip->Strip(); }

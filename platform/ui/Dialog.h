@@ -15,6 +15,8 @@ struct DialogTemplate;
 class CDialog : public CWnd
 {
 public:
+    // Puts the keys on the first control that takes them, the chosen one of a group of choices.
+    void FocusFirstTabStop();
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
@@ -57,7 +59,6 @@ private:
     bool CreateFromTemplate(UINT templateId, CWnd* parent);
     UINT EnterCommand() const;
     void CreateControls(const DialogTemplate& dialog);
-    void FocusFirstTabStop();
 
     UINT m_templateId;
     CWnd* m_parentWnd;

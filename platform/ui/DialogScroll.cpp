@@ -16,12 +16,14 @@ constexpr int ScrollWheelStep = 40;
 
 CDialogScroll::CDialogScroll(QWidget* dialog)
     : QObject(dialog), m_dialog(dialog), m_full(dialog->size()),
-      m_horizontal(new QScrollBar(Qt::Horizontal, dialog)), m_vertical(new QScrollBar(Qt::Vertical, dialog))
+      m_horizontal(new QScrollBar(Qt::Horizontal, dialog)), m_vertical(new QScrollBar(Qt::Vertical, dialog)),
+      m_corner(new QWidget(dialog)), m_rowBackdrop(new QWidget(dialog))
 {
     for (QObject* child : dialog->children())
     {
         auto* control = child->isWidgetType() ? static_cast<QWidget*>(child) : nullptr;
-        if (control && !control->isWindow() && control != m_horizontal && control != m_vertical)
+        if (control && !control->isWindow() && control != m_horizontal && control != m_vertical &&
+            control != m_corner && control != m_rowBackdrop)
             m_places.push_back({control, control->geometry(), false});
     }
     FindButtonRow();
@@ -30,6 +32,11 @@ CDialogScroll::CDialogScroll(QWidget* dialog)
         bar->hide();
         bar->setFocusPolicy(Qt::NoFocus);
         connect(bar, &QScrollBar::valueChanged, this, [this] { Arrange(); });
+    }
+    for (QWidget* cover : {m_corner, m_rowBackdrop})
+    {
+        cover->setAutoFillBackground(true);
+        cover->hide();
     }
     dialog->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { ShowFocused(now); });
@@ -56,14 +63,10 @@ void CDialogScroll::FindButtonRow()
     }
 }
 
-QRect CDialogScroll::View() const
+int CDialogScroll::RowHeight() const
 {
-    QRect view = m_dialog->rect();
-    if (m_vertical->isVisibleTo(m_dialog))
-        view.setRight(m_vertical->x() - 1);
-    if (m_horizontal->isVisibleTo(m_dialog))
-        view.setBottom(m_horizontal->y() - 1);
-    return view;
+    // From the row's top to the dialog's bottom edge, its margin below included.
+    return m_buttonRow.isEmpty() ? 0 : m_full.height() - m_buttonRow.top();
 }
 
 void CDialogScroll::Arrange()
@@ -73,45 +76,54 @@ void CDialogScroll::Arrange()
     m_arranging = true;
     const QSize size = m_dialog->size();
     const bool full = size.width() >= m_full.width() && size.height() >= m_full.height();
-    // The row's height stays below the body: the body scrolls in what is left above it.
-    const int rowHeight = m_buttonRow.isEmpty() ? 0 : m_full.height() - m_buttonRow.top();
+    // The body scrolls in what the row leaves above it; the row keeps its height below.
+    const int room = size.height() - RowHeight();
     const int extent = m_vertical->sizeHint().width();
+    const int bodyRight = m_body.right() + ScrollMargin;
     const int bodyBottom = m_body.bottom() + ScrollMargin;
-    bool needsV = !full && bodyBottom > size.height() - rowHeight;
-    bool needsH = !full && m_body.right() + ScrollMargin > size.width() - (needsV ? extent : 0);
-    needsV = needsV || (!full && bodyBottom > size.height() - rowHeight - (needsH ? extent : 0));
+    bool needsV = !full && bodyBottom > room;
+    const bool needsH = !full && bodyRight > size.width() - (needsV ? extent : 0);
+    needsV = needsV || (!full && bodyBottom > room - (needsH ? extent : 0));
+    m_view = QRect(0, 0, size.width() - (needsV ? extent : 0), room - (needsH ? extent : 0));
     m_vertical->setVisible(needsV);
     m_horizontal->setVisible(needsH);
-    const int viewWidth = size.width() - (needsV ? extent : 0);
-    const int viewHeight = size.height() - (needsH ? extent : 0);
-    m_vertical->setGeometry(viewWidth, 0, extent, viewHeight);
-    m_horizontal->setGeometry(0, viewHeight, viewWidth, extent);
-    m_vertical->setRange(0, needsV ? std::max(0, bodyBottom - (viewHeight - rowHeight)) : 0);
-    m_vertical->setPageStep(std::max(1, viewHeight - rowHeight));
-    m_horizontal->setRange(0, needsH ? std::max(0, m_body.right() + ScrollMargin - viewWidth) : 0);
-    m_horizontal->setPageStep(std::max(1, viewWidth));
+    m_corner->setVisible(needsV && needsH);
+    m_rowBackdrop->setVisible(!full);
+    m_vertical->setGeometry(m_view.width(), 0, extent, m_view.height());
+    m_horizontal->setGeometry(0, m_view.height(), m_view.width(), extent);
+    m_corner->setGeometry(m_view.width(), m_view.height(), extent, extent);
+    m_rowBackdrop->setGeometry(0, room, size.width(), size.height() - room);
+    m_vertical->setRange(0, needsV ? std::max(0, bodyBottom - m_view.height()) : 0);
+    m_vertical->setPageStep(std::max(1, m_view.height()));
+    m_horizontal->setRange(0, needsH ? std::max(0, bodyRight - m_view.width()) : 0);
+    m_horizontal->setPageStep(std::max(1, m_view.width()));
     m_vertical->setSingleStep(ScrollWheelStep / 2);
     m_horizontal->setSingleStep(ScrollWheelStep / 2);
     const QPoint scroll(m_horizontal->value(), m_vertical->value());
-    // The buttons keep their order and gaps at the view's bottom right, from its left edge on
-    // where the row is wider than the view.
-    const int rowShiftX = full ? 0
-                               : std::max(ScrollMargin - m_buttonRow.left(),
-                                          viewWidth - ScrollMargin - 1 - m_buttonRow.right());
-    const int rowShiftY = full ? 0 : viewHeight - m_full.height();
+    // The buttons keep their order, their gaps and their distance from the right and bottom
+    // edges; a row wider than the dialog starts at its left edge.
+    const QPoint rowShift =
+        full ? QPoint()
+             : QPoint(std::max(ScrollMargin - m_buttonRow.left(), size.width() - m_full.width()),
+                      size.height() - m_full.height());
     for (const Place& place : m_places)
     {
         if (!place.control)
             continue;
         const QRect rect =
-            place.inButtonRow ? place.rect.translated(rowShiftX, rowShiftY) : place.rect.translated(-scroll);
+            place.inButtonRow ? place.rect.translated(rowShift) : place.rect.translated(-scroll);
         if (place.control->geometry() != rect)
             place.control->setGeometry(rect);
-        if (place.inButtonRow)
+    }
+    // What scrolls lies beneath the bars and the row's backdrop, which hide its parts outside the view.
+    for (QWidget* cover :
+         {static_cast<QWidget*>(m_vertical), static_cast<QWidget*>(m_horizontal), m_corner, m_rowBackdrop})
+        cover->raise();
+    for (const Place& place : m_places)
+    {
+        if (place.control && place.inButtonRow)
             place.control->raise();
     }
-    m_vertical->raise();
-    m_horizontal->raise();
     m_arranging = false;
 }
 
@@ -132,20 +144,17 @@ void CDialogScroll::ShowFocused(QWidget* focus)
         std::find_if(m_places.begin(), m_places.end(), [&](const Place& p) { return p.control == control; });
     if (place == m_places.end() || place->inButtonRow)
         return;
-    const QRect view = View();
-    const int rowHeight = m_buttonRow.isEmpty() ? 0 : m_full.height() - m_buttonRow.top();
-    const int visibleHeight = view.height() - rowHeight;
     const QRect& rect = place->rect;
     int x = m_horizontal->value();
     int y = m_vertical->value();
     if (rect.left() - ScrollMargin < x)
         x = rect.left() - ScrollMargin;
-    else if (rect.right() + ScrollMargin > x + view.width())
-        x = rect.right() + ScrollMargin - view.width();
+    else if (rect.right() + ScrollMargin > x + m_view.width())
+        x = rect.right() + ScrollMargin - m_view.width();
     if (rect.top() - ScrollMargin < y)
         y = rect.top() - ScrollMargin;
-    else if (rect.bottom() + ScrollMargin > y + visibleHeight)
-        y = rect.bottom() + ScrollMargin - visibleHeight;
+    else if (rect.bottom() + ScrollMargin > y + m_view.height())
+        y = rect.bottom() + ScrollMargin - m_view.height();
     ScrollTo(x, y);
 }
 

@@ -12,7 +12,7 @@ class QWidget;
 
 // A dialog smaller than its layout, where the screen leaves it less room than its smallest font
 // needs: its body scrolls under scroll bars and follows the focus and the wheel, while its row of
-// buttons at the bottom stays in view at the bottom right. At its full size nothing moves.
+// buttons at the bottom stays in view below it, at the bottom right. At its full size nothing moves.
 class CDialogScroll : public QObject
 {
 public:
@@ -32,7 +32,7 @@ private:
 
     void FindButtonRow();
     void Arrange();
-    QRect View() const;
+    int RowHeight() const;
     void ScrollTo(int x, int y);
     void ShowFocused(QWidget* focus);
 
@@ -44,5 +44,10 @@ private:
     QRect m_buttonRow;
     QScrollBar* m_horizontal;
     QScrollBar* m_vertical;
+    // The square between the two bars and the strip behind the row, over what scrolls there.
+    QWidget* m_corner;
+    QWidget* m_rowBackdrop;
+    // The part of the dialog the body shows in, left of and above the bars.
+    QRect m_view;
     bool m_arranging = false;
 };

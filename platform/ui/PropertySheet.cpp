@@ -135,6 +135,9 @@ bool CPropertySheet::CreateDialogWindow(UINT, CWnd* parent)
     QObject::connect(m_tabs, &QTabBar::currentChanged, m_tabs, [this](int index) { SetActivePage(index); });
     const int start = m_psh.nStartPage < m_pages.size() ? int(m_psh.nStartPage) : 0;
     SetActivePage(start);
+    // The keys start in the page shown, on its first field, not on a button of the sheet.
+    if (CPropertyPage* page = GetActivePage())
+        page->FocusFirstTabStop();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/ComboBoxAccessible.h"
 #include "platform/ui/KeyMarks.h"
 #include "platform/ui/MenuItemAccessible.h"
+#include "platform/ui/TabBarAccessible.h"
 #include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/Wnd.h"
 
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QWidget>
 
 namespace
@@ -78,7 +80,7 @@ bool IsHiddenControl(const QAccessibleInterface* child)
     return !plain || !widget->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-// Only for the plain widgets of our windows, Qt's scrolled fields and combo boxes: every other
+// Only for the plain widgets of our windows, Qt's scrolled fields, combo boxes and rows of tabs: every other
 // class has Qt's own description.
 QAccessibleInterface* Describe(const QString& className, QObject* object)
 {
@@ -87,6 +89,8 @@ QAccessibleInterface* Describe(const QString& className, QObject* object)
         return new CScrolledFieldPartAccessible(widget);
     if (auto* combo = qobject_cast<QComboBox*>(object))
         return new CComboBoxAccessible(combo);
+    if (auto* tabs = qobject_cast<QTabBar*>(object))
+        return new CTabBarAccessible(tabs);
     if (className != QLatin1String("QWidget") && className != QLatin1String("QDialog"))
         return nullptr;
     if (!widget || !CWnd::FromHandle(widget))
@@ -214,30 +218,40 @@ QString CWndAccessible::ParentToolTip() const
     return parent && wnd ? ToolTipTextOf(*parent, *wnd) : QString();
 }
 
-CWndPartsAccessible::~CWndPartsAccessible()
+CAccessibleParts::~CAccessibleParts()
 {
     for (const auto& [index, id] : m_parts)
         QAccessible::deleteAccessibleInterface(id);
+}
+
+QAccessibleInterface* CAccessibleParts::Get(int index, const std::function<QAccessibleInterface*()>& make)
+{
+    const auto known = m_parts.find(index);
+    if (known != m_parts.end())
+        return QAccessible::accessibleInterface(known->second);
+    QAccessibleInterface* part = make();
+    m_parts[index] = QAccessible::registerAccessibleInterface(part);
+    return part;
+}
+
+int CAccessibleParts::IndexOf(const QAccessibleInterface* part) const
+{
+    for (const auto& [index, id] : m_parts)
+    {
+        if (QAccessible::accessibleInterface(id) == part)
+            return index;
+    }
+    return -1;
 }
 
 QAccessibleInterface* CWndPartsAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    const auto known = m_parts.find(index);
-    if (known != m_parts.end())
-        return QAccessible::accessibleInterface(known->second);
-    QAccessibleInterface* part = const_cast<CWndPartsAccessible*>(this)->MakePart(index);
-    m_parts[index] = QAccessible::registerAccessibleInterface(part);
-    return part;
+    return m_parts.Get(index, [&] { return const_cast<CWndPartsAccessible*>(this)->MakePart(index); });
 }
 
 int CWndPartsAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    for (const auto& [index, id] : m_parts)
-    {
-        if (QAccessible::accessibleInterface(id) == child)
-            return index;
-    }
-    return -1;
+    return m_parts.IndexOf(child);
 }

@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
+
+#include <functional>
 #include <map>
 
 class CWnd;
@@ -89,6 +91,47 @@ private:
     int m_index;
 };
 
+// A part a person presses, such as a tab: its one action presses it while it is there.
+class CWndPressablePartAccessible : public CWndPartAccessible, public QAccessibleActionInterface
+{
+public:
+    using CWndPartAccessible::CWndPartAccessible;
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && isValid())
+            Press();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    virtual void Press() = 0;
+};
+
+// The interfaces of a window's parts by index, each made when first asked for and registered
+// with Qt, which keeps one id per part for assistive technology; they go with the cache.
+class CAccessibleParts
+{
+public:
+    CAccessibleParts() = default;
+    CAccessibleParts(const CAccessibleParts&) = delete;
+    CAccessibleParts& operator=(const CAccessibleParts&) = delete;
+    ~CAccessibleParts();
+
+    QAccessibleInterface* Get(int index, const std::function<QAccessibleInterface*()>& make);
+    // The part's index; -1 for an interface that is none of them.
+    int IndexOf(const QAccessibleInterface* part) const;
+
+private:
+    std::map<int, QAccessible::Id> m_parts;
+};
+
 // A window whose children are the parts it draws, counted and made by its class. A part's
 // interface is made when first asked for and registered with Qt, which keeps one id per part for
 // assistive technology; the parts go with the window's interface.
@@ -96,7 +139,6 @@ class CWndPartsAccessible : public CWndAccessible
 {
 public:
     using CWndAccessible::CWndAccessible;
-    ~CWndPartsAccessible() override;
 
     int childCount() const override { return PartCount(); }
     QAccessibleInterface* child(int index) const override;
@@ -107,5 +149,5 @@ protected:
     virtual QAccessibleInterface* MakePart(int index) = 0;
 
 private:
-    mutable std::map<int, QAccessible::Id> m_parts;
+    mutable CAccessibleParts m_parts;
 };

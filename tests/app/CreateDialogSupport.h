@@ -24,9 +24,17 @@ inline bool ClickElement(CIEBrowser& browser, const QString& id)
     auto* view = qobject_cast<QWebEngineView*>(browser.GetSafeHwnd());
     if (!PageMouse::WaitUntilShown(view))
         return false;
+    // The middle of the part a person sees: on a small screen the page or the gallery's scrolling
+    // area shows only the top of a template.
     const QString script =
         QStringLiteral("(function(){var e=document.getElementById('%1'); if(!e) return null;"
-                       "var r=e.getBoundingClientRect(); return [r.left+r.width/2, r.top+r.height/2];})()")
+                       "var r=e.getBoundingClientRect(), L=Math.max(r.left,0), T=Math.max(r.top,0),"
+                       " R=Math.min(r.right,innerWidth), B=Math.min(r.bottom,innerHeight);"
+                       "for(var a=e.parentElement;a;a=a.parentElement){var s=getComputedStyle(a);"
+                       " if(!/auto|scroll|hidden/.test(s.overflowX+s.overflowY)) continue;"
+                       " var q=a.getBoundingClientRect(); L=Math.max(L,q.left); T=Math.max(T,q.top);"
+                       " R=Math.min(R,q.right); B=Math.min(B,q.bottom);}"
+                       "return R>L && B>T ? [(L+R)/2, (T+B)/2] : null;})()")
             .arg(id);
     const QList<QVariant> xy = RunInPage(browser, script, QWebEngineScript::ApplicationWorld).toList();
     return xy.size() == 2 && PageMouse::Click(view, QPoint(int(xy[0].toDouble()), int(xy[1].toDouble())));

@@ -1,5 +1,6 @@
 // A new user's way from an empty program to a sent newsletter, by mouse and keys alone, under a
 // window manager: every step is a click on a button, a menu, a tab or the page a person sees.
+#include "ButtonRowShown.h"
 #include "CreateDialogSupport.h"
 #include "dialogs/ColorTestSupport.h"
 #include "dialogs/DialogTestSupport.h"
@@ -228,12 +229,27 @@ protected:
                       Shown(w);
                       DialogTest::ClickButton(w, QStringLiteral("Close"));
                   });
-        ASSERT_TRUE(ClickWithScript(ID_SEND, send));
+        if (ToolbarMouse::FindButton(ID_SEND))
+        {
+            ASSERT_TRUE(ClickWithScript(ID_SEND, send));
+            return;
+        }
+        // A narrow window keeps Send behind the toolbar's More button; the menu has it too.
+        send.Start();
+        ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Tools", "&Send..."}));
+        ASSERT_TRUE(WaitFor([&] { return send.Finished(); }, 60000));
     }
 
     // Where the case lists the windows of the road: each window, once the window manager has
     // framed it, lies within the free area of the screen with its frame, which is listed in
     // device pixels beside a picture of the screen.
+    // The screen's width in device pixels, which tells the screens of one scale apart.
+    static int ScreenWidth()
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return qRound(screen->size().width() * screen->devicePixelRatio());
+    }
+
     void Shown(QWidget* window)
     {
         if (!m_listingWindows)
@@ -249,9 +265,11 @@ protected:
             },
             window->windowTitle().toStdString() + " framed within the screen"))
             << "frame " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
+        ExpectButtonsShownWhole(window, area, window->windowTitle().toStdString());
         const qreal ratio = screen->devicePixelRatio();
         const QRect device(frame.topLeft() * ratio, frame.size() * ratio);
-        const QString picture = QStringLiteral("road-fit-at-%1-%2.png")
+        const QString picture = QStringLiteral("road-fit-%1-at-%2-%3.png")
+                                    .arg(ScreenWidth())
                                     .arg(qRound(ratio * 100))
                                     .arg(m_windowListing.size() - 1, 2, 10, QLatin1Char('0'));
         m_windowListing << QStringLiteral("| %1 | %2, %3 | %4 x %5 | %6 |")
@@ -362,7 +380,7 @@ TEST_F(MainRoad, FromTheGalleryToTheSentMessageByMouseAndKeys)
 
 // Each window of the road opens within the screen it opens on, its frame included, also where the
 // screen is small for it: the windows and their frames, in device pixels, are listed in
-// test-artifacts/road-fit-at-<percent>.txt, with a picture of the screen for each.
+// test-artifacts/road-fit-<screen width>-at-<percent>.txt, with a picture of the screen for each.
 TEST_F(MainRoad, EveryWindowOfTheRoadOpensWithinTheScreenWithItsFrame)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
@@ -376,8 +394,14 @@ TEST_F(MainRoad, EveryWindowOfTheRoadOpensWithinTheScreenWithItsFrame)
 
     ASSERT_TRUE(ToolbarMouse::ClickCommand(ID_LAYOUT_EDIT));
     ASSERT_TRUE(WaitFor([&] { return Layout().IsEditing(); }));
-    // On a small screen the word may lie below the part of the page that shows.
-    RunInPage(Browser(), QStringLiteral("window.scrollTo(0, 0)"), QWebEngineScript::ApplicationWorld);
+    // On a small screen the word may lie below the part of the page that shows: it is scrolled
+    // into the middle of the view, as a person scrolls to it.
+    RunInPage(
+        Browser(),
+        QStringLiteral("(function(){var w=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT);"
+                       "while(w.nextNode()) if(w.currentNode.data.indexOf('busy')>=0){"
+                       "w.currentNode.parentElement.scrollIntoView({block:'center'}); return;}})()"),
+        QWebEngineScript::ApplicationWorld);
     const QRect word = TextRect(Browser(), QStringLiteral("busy"));
     ASSERT_FALSE(word.isEmpty());
     SystemDoubleClick(PageWidget(Browser()), word.center());
@@ -402,7 +426,7 @@ TEST_F(MainRoad, EveryWindowOfTheRoadOpensWithinTheScreenWithItsFrame)
     Send();
 
     const int percent = qRound(QGuiApplication::primaryScreen()->devicePixelRatio() * 100);
-    QFile listing(QStringLiteral(KV_ARTIFACT_DIR "/road-fit-at-%1.txt").arg(percent));
+    QFile listing(QStringLiteral(KV_ARTIFACT_DIR "/road-fit-%1-at-%2.txt").arg(ScreenWidth()).arg(percent));
     ASSERT_TRUE(listing.open(QIODevice::WriteOnly));
     listing.write(m_windowListing.join(u'\n').toUtf8() + '\n');
     EXPECT_EQ(m_relay.Messages().size(), 1) << "the road ends in a sent message";

@@ -9,6 +9,8 @@
 #include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <functional>
 
@@ -40,6 +42,17 @@ ScreenReading::Heard ExpectEveryItemNamed(QWidget* window, const QString& artefa
     EXPECT_TRUE(heard.problems.isEmpty())
         << artefact.toStdString() << ": heard without a name or as a filler:\n"
         << heard.problems.join(u'\n').toStdString();
+    // The keys are in one place: a screen reader that hears two focused items cannot say where. A
+    // web view is heard as the page it holds, focused with it.
+    QStringList focused;
+    for (const QString& line : heard.lines)
+    {
+        if (!line.trimmed().startsWith(QLatin1String("filler ")) &&
+            line.contains(QRegularExpression(QStringLiteral("\\[[^]]*\\bfocused\\b"))))
+            focused << line.trimmed();
+    }
+    EXPECT_LE(focused.size(), 1) << artefact.toStdString() << ": focused items:\n"
+                                 << focused.join(u'\n').toStdString();
     return heard;
 }
 

@@ -303,6 +303,13 @@ TEST_F(SendCommands, TestSendAsksForTheTestRecipientAndKeepsIt)
     const QString question = QStringLiteral("Do you wish to test send the newsletter to "
                                             "tester@example.org?\n\nThe test recipient settings can be "
                                             "edited from the main menu:\nTools - Settings for Test Send...");
+    const auto savedBytes = [this](const char* name)
+    {
+        EXPECT_TRUE(Shown().Save(Document(name), QStringLiteral("Kelvora"), 2007, 1));
+        QFile file(Document(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = savedBytes("before.kvnl");
     ModalScript script;
     TypeTestRecipient(script, QStringLiteral("  tester@example.org  "));
     Box(script, question, QStringLiteral("Yes"))
@@ -319,8 +326,11 @@ TEST_F(SendCommands, TestSendAsksForTheTestRecipientAndKeepsIt)
     const QByteArrayList messages = m_relay.Messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(SendTest::ReadCopy(messages.front()).to, QStringLiteral("tester@example.org"));
-    // A test send leaves the send log as it was.
+    // A test send leaves the send log and the rest of the newsletter as they were, unmarked.
     EXPECT_EQ(Shown().Log().FindEntry(QStringLiteral("ann@one.test")), nullptr);
+    EXPECT_FALSE(Shown().IsModified());
+    EXPECT_FALSE(window.GetSafeHwnd()->windowTitle().contains(u'*'));
+    EXPECT_EQ(savedBytes("after.kvnl"), before) << "the whole document as it was";
 
     StopProgram();
     CMainWnd& again = StartProgram();

@@ -2,6 +2,7 @@
 // 200 %, under a window manager: Create Newsletter and Add recipient open within the screen, their
 // frames included, with every button of their bottom row whole on the screen and inside the window.
 // Pictures of the screen are kept, named by the scale.
+#include "ButtonRowShown.h"
 #include "CreateDialogSupport.h"
 #include "ShellTestSupport.h"
 #include "recipients/DlgUserAdd.h"
@@ -10,7 +11,6 @@
 #include "support/WindowManager.h"
 
 #include <QGuiApplication>
-#include <QPushButton>
 #include <QScreen>
 
 using namespace ShellTest;
@@ -21,7 +21,8 @@ class SmallScreen : public ShellProgramOnX
 {
 protected:
     // Waits until the dialog lies within the screen with its frame, then fails for each of its
-    // push buttons that is not whole on the screen and in the window, and keeps a picture.
+    // push buttons that is not whole on the screen and in the window, and for its body showing
+    // beneath its button row, and keeps a picture.
     static void ExpectEveryButtonShown(QWidget* window, const char* picture)
     {
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -29,20 +30,7 @@ protected:
                                { return window->isVisible() && screen.contains(window->frameGeometry()); },
                                10000, "the window within the screen"))
             << "frame " << window->frameGeometry().width() << " x " << window->frameGeometry().height();
-        const QRect inside(window->mapToGlobal(QPoint()), window->size());
-        int buttons = 0;
-        for (QPushButton* button : window->findChildren<QPushButton*>())
-        {
-            if (!button->isVisibleTo(window))
-                continue;
-            ++buttons;
-            const QRect at(button->mapToGlobal(QPoint()), button->size());
-            EXPECT_TRUE(screen.contains(at) && inside.contains(at))
-                << picture << ": \"" << button->text().toStdString() << "\" at " << at.x() << ", " << at.y()
-                << " in a window at " << inside.x() << ", " << inside.y() << " of " << inside.width() << " x "
-                << inside.height();
-        }
-        EXPECT_GE(buttons, 3) << picture;
+        EXPECT_GE(ExpectButtonsShownWhole(window, screen, picture), 3) << picture;
         const int percent = qRound(QGuiApplication::primaryScreen()->devicePixelRatio() * 100);
         QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
         EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
@@ -53,9 +41,12 @@ protected:
 
 TEST_F(SmallScreen, CreateNewsletterAndAddRecipientShowEveryButton)
 {
-    const QSize device =
-        QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
-    ASSERT_EQ(device, QSize(1024, 768)) << "registered on a screen of 1024 x 768 device pixels";
+    // The logical size is whole pixels: at 150 % 1024 device pixels are 683 logical ones.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize device = screen->size() * screen->devicePixelRatio();
+    ASSERT_TRUE(std::abs(device.width() - 1024) <= 1 && std::abs(device.height() - 768) <= 1)
+        << "registered on a screen of 1024 x 768 device pixels, not " << device.width() << " x "
+        << device.height();
     CMainWnd& window = StartProgram();
     CConceptTemplateFolder catalogue;
     auto* business = static_cast<CConceptTemplateFolder*>(

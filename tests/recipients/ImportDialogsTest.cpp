@@ -532,6 +532,37 @@ TEST_F(ImportDialogs, OtherDelimiterKeepsTheNewestCharacter)
     EXPECT_FALSE(dialog.GetDelimiter(delimiter));
 }
 
+// The keys start on the delimiter offered, where Tab into its group lands, never on another choice.
+TEST_F(ImportDialogs, DelimiterDialogPutsTheKeysOnTheDelimiterOffered)
+{
+    const struct
+    {
+        QChar delimiter;
+        const char* choice;
+    } cases[] = {{u'\t', "Tab"}, {u';', "Semicolon"}, {u',', "Comma"}, {u' ', "Space"}, {u'|', "Other:"}};
+    for (const auto& c : cases)
+    {
+        QString focused;
+        ModalScript script;
+        script.ThenTitled(QStringLiteral("Select Column Delimiter"),
+                          [&focused](QWidget* w)
+                          {
+                              const auto* button =
+                                  qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+                              focused = button ? button->text().remove(u'&') : QStringLiteral("(no button)");
+                              if (button && !button->isChecked())
+                                  focused += QStringLiteral(" (not chosen)");
+                              Click(w, QStringLiteral("OK"));
+                          });
+        script.Start();
+        QChar delimiter = c.delimiter;
+        EXPECT_TRUE(CDlgUserImportCsvDelimiter::Ask(&main, delimiter)) << c.choice;
+        EXPECT_TRUE(WaitFor([&script] { return script.Finished(); }));
+        EXPECT_EQ(focused, QLatin1String(c.choice));
+        EXPECT_EQ(delimiter, c.delimiter) << c.choice;
+    }
+}
+
 TEST_F(ImportDialogs, SelectRecipientsRemovesTheUnticked)
 {
     ndb::CNdbUserList users;
