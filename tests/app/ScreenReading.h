@@ -4,6 +4,7 @@
 #include "support/SystemProgram.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,18 +28,10 @@ struct Heard
     QStringList lines;
 };
 
-// One reading of the window titled so into the file; not found while the window is not on the
-// bus yet.
-inline Heard ReadOnce(const QString& title, const QString& dump)
+// What the reader answered, and its dump's lines.
+inline Heard HeardFrom(const QByteArray& output, const QString& dump)
 {
-    QProcess reader;
-    reader.start(SystemPython(), {QStringLiteral(KV_SOURCE_DIR "/tests/support/accessible_tree.py"),
-                                  QString::number(QCoreApplication::applicationPid()), title, dump});
-    // The program answers each of the reader's questions from its loop: a loop that sleeps
-    // between turns would make every question wait.
-    const bool ended = WaitInEventLoop([&] { return reader.state() == QProcess::NotRunning; });
-    EXPECT_TRUE(ended && reader.exitCode() == 0) << reader.readAllStandardError().toStdString();
-    const QJsonObject answer = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    const QJsonObject answer = QJsonDocument::fromJson(output).object();
     Heard heard;
     heard.found = answer.value(QLatin1String("found")).toBool();
     heard.items = answer.value(QLatin1String("items")).toInt();
@@ -48,6 +41,34 @@ inline Heard ReadOnce(const QString& title, const QString& dump)
     if (heard.found && file.open(QIODevice::ReadOnly))
         heard.lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     return heard;
+}
+
+// One reading of the window titled so into the file; not found while the window is not on the
+// bus yet. Now and then a reading hangs on the bus while the window it reads is being built: it
+// is stopped and begun again, so the case waits for a reading that ends, up to its bound.
+inline Heard ReadOnce(const QString& title, const QString& dump)
+{
+    constexpr qint64 HungReadingMs = 30000;
+    for (;;)
+    {
+        QProcess reader;
+        reader.start(SystemPython(), {QStringLiteral(KV_SOURCE_DIR "/tests/support/accessible_tree.py"),
+                                      QString::number(QCoreApplication::applicationPid()), title, dump});
+        QElapsedTimer reading;
+        reading.start();
+        // The program answers each of the reader's questions from its loop: a loop that sleeps
+        // between turns would make every question wait.
+        const bool ended = WaitInEventLoop(
+            [&] { return reader.state() == QProcess::NotRunning || reading.elapsed() > HungReadingMs; });
+        if (ended && reader.state() != QProcess::NotRunning)
+        {
+            reader.kill();
+            reader.waitForFinished();
+            continue;
+        }
+        EXPECT_TRUE(ended && reader.exitCode() == 0) << reader.readAllStandardError().toStdString();
+        return HeardFrom(reader.readAllStandardOutput(), dump);
+    }
 }
 
 // The depth of an item's line.
