@@ -317,8 +317,11 @@ TEST_F(RoadByKeysHeard, ATemplateChosenInOneCategoryIsNotMadeFromAnother)
 
             ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+n")));
             ASSERT_TRUE(Eventually([&] { return name->hasFocus(); }, "Alt+N takes the keys to the name"));
-            for (const char* key : {"shift+Tab", "Right"})
-                ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
+            // The arrow is pressed once the gallery has the keys, as a person hears it first.
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
+            ASSERT_TRUE(Eventually([&] { return dialog.m_selectedTemplate != nullptr; },
+                                   "the template that takes the focus is chosen"));
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Right")));
             ASSERT_TRUE(HeardGallery(window, {{"Spring Market", false, false}, {"Club News", true, true}},
                                      "gallery-heard-shops-chosen.txt"));
             ASSERT_NE(dialog.m_selectedTemplate, nullptr);

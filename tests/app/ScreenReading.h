@@ -22,6 +22,8 @@ namespace ScreenReading
 struct Heard
 {
     bool found = false;
+    // An item went away while the window was read.
+    bool changing = false;
     int items = 0;
     QStringList problems;
     // One item a line, indented by its depth: role "name" [states] actions: ... description: "..."
@@ -34,6 +36,7 @@ inline Heard HeardFrom(const QByteArray& output, const QString& dump)
     const QJsonObject answer = QJsonDocument::fromJson(output).object();
     Heard heard;
     heard.found = answer.value(QLatin1String("found")).toBool();
+    heard.changing = answer.value(QLatin1String("changing")).toBool();
     heard.items = answer.value(QLatin1String("items")).toInt();
     for (const QJsonValue& problem : answer.value(QLatin1String("problems")).toArray())
         heard.problems << problem.toString();
@@ -44,8 +47,8 @@ inline Heard HeardFrom(const QByteArray& output, const QString& dump)
 }
 
 // One reading of the window titled so into the file; not found while the window is not on the
-// bus yet. Now and then a reading hangs on the bus while the window it reads is being built: it
-// is stopped and begun again, so the case waits for a reading that ends, up to its bound.
+// bus yet. A reading of a window that is changing (an item gone while read, or a reading that
+// hangs on the bus while the window is built) is begun again, up to the case's bound.
 inline Heard ReadOnce(const QString& title, const QString& dump)
 {
     constexpr qint64 HungReadingMs = 30000;
@@ -67,7 +70,9 @@ inline Heard ReadOnce(const QString& title, const QString& dump)
             continue;
         }
         EXPECT_TRUE(ended && reader.exitCode() == 0) << reader.readAllStandardError().toStdString();
-        return HeardFrom(reader.readAllStandardOutput(), dump);
+        const Heard heard = HeardFrom(reader.readAllStandardOutput(), dump);
+        if (!heard.changing)
+            return heard;
     }
 }
 

@@ -5,7 +5,8 @@ Usage: accessible_tree.py PID TITLE DUMP
 
 Finds the window titled TITLE among the top-level windows of the program with process id PID,
 writes its tree to DUMP (one item a line, indented by its depth: role, name, states, actions and
-description) and prints a JSON answer: {"found": bool, "items": n, "problems": [line, ...]}.
+description) and prints a JSON answer: {"found": bool, "items": n, "problems": [line, ...]}, with "changing"
+when an item went away while it was read.
 A problem is an item without a name that takes the focus or offers an action (a screen reader
 would offer to press something it cannot name), or a "filler", which tells nothing of what it
 is. Items count whether they show now or wait on a hidden page or behind a closed list. The one
@@ -19,7 +20,7 @@ import sys
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 MAX_ITEMS = 20000
 MAX_DEPTH = 60
@@ -105,7 +106,13 @@ def main():
     if window is None:
         print(json.dumps({"found": False, "items": 0, "problems": []}))
         return
-    lines, problems = walk(window)
+    try:
+        lines, problems = walk(window)
+    except GLib.GError:
+        # An item went away while it was read: the window is changing, and the caller reads it
+        # again once it has settled.
+        print(json.dumps({"found": False, "changing": True, "items": 0, "problems": []}))
+        return
     with open(dump, "w", encoding="utf-8") as out:
         out.write("\n".join(lines) + "\n")
     print(json.dumps({"found": True, "items": len(lines), "problems": problems}))
