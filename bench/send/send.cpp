@@ -30,6 +30,7 @@
 #include "mailui/DlgSendStatus.h"
 #include "mailui/SendDialogSupport.h"
 #include "ndb/NdbSendJournal.h"
+#include "ndb/NdbSendRecord.h"
 #include "peers/DnsmasqServer.h"
 #include "peers/SmtpSinkServer.h"
 #include "platform/net/DnsQuery.h"
@@ -192,6 +193,14 @@ void SmtpSourceIntoTheSink(benchmark::State& state)
 }
 
 // A newsletter of so many recipients relayed to the port, saved beside its journal in the folder.
+// Each round sends the same issue afresh: its journal and this computer's record of its sends go,
+// or the next round would leave out everyone the last one mailed.
+void ForgetSends(const ndb::CNdbNewsletter& newsletter)
+{
+    QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter.GetString(ndb::NewsletterPath)));
+    QFile::remove(ndb::CNdbSendRecord::PathFor(newsletter.GetString(ndb::NewsletterId)));
+}
+
 std::unique_ptr<ndb::CNdbNewsletter> RelayedNewsletter(int recipients, int port, const QTemporaryDir& folder)
 {
     auto newsletter = SendTest::MakeNewsletter(recipients, {QStringLiteral("one.test")});
@@ -274,7 +283,7 @@ void SendRateThroughTheWindow(benchmark::State& state)
     for (auto _ : state)
     {
         const WindowSend send = MeasureSendThroughTheWindow(*newsletter, 3600);
-        QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter->GetString(ndb::NewsletterPath)));
+        ForgetSends(*newsletter);
         if (!send.finished || send.sent != messages)
             return Fail(state, "the send did not deliver every message");
         state.SetIterationTime(send.wallSeconds);
@@ -303,7 +312,7 @@ void RefusedRelayThroughTheWindow(benchmark::State& state)
         state.counters["ui_us_per_recipient"] = 1e6 * uiPerRecipient;
         state.counters["ui_share_of_a_core"] = send.uiCpuSeconds / send.wallSeconds;
         state.counters["ui_share_at_designed_pace"] = uiPerRecipient * DesignedRecipientsPerSecond;
-        QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter->GetString(ndb::NewsletterPath)));
+        ForgetSends(*newsletter);
     }
 }
 
@@ -573,7 +582,7 @@ void EngineThroughTheWindowAgainstSmtpSource(benchmark::State& state)
         const SmtpSinkServer keeping;
         auto newsletter = RelayedNewsletter(1, keeping.Port(), folder);
         const WindowSend send = MeasureSendThroughTheWindow(*newsletter, 600);
-        QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter->GetString(ndb::NewsletterPath)));
+        ForgetSends(*newsletter);
         if (!send.finished || send.sent != 1 || !KeepFirstMessage(keeping, message))
             return Fail(state, "the engine's first message did not reach the sink");
     }
@@ -590,7 +599,7 @@ void EngineThroughTheWindowAgainstSmtpSource(benchmark::State& state)
         {
             auto newsletter = RelayedNewsletter(messages, sink.Port(), folder);
             const WindowSend send = MeasureSendThroughTheWindow(*newsletter, 3600);
-            QFile::remove(ndb::CNdbSendJournal::PathFor(newsletter->GetString(ndb::NewsletterPath)));
+            ForgetSends(*newsletter);
             return send.finished && send.sent == messages ? send.processCpuSeconds : -1.0;
         },
         SmtpSourceArguments(1, messages, message, QStringLiteral("r0000@one.test"),
@@ -678,6 +687,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The records of the bench's sends are kept apart from the user's own.
+    const QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
     QApplication app(argc, argv);
     // Message boxes are answered at once instead of waiting for a person.
     AnsweringApp winApp{IDYES};
