@@ -49,13 +49,26 @@ namespace ShellTest
 {
 inline const QString LetterText = QStringLiteral("Harbour lights are back this spring");
 
-// A newsletter file whose page holds the text.
-inline bool WriteNewsletter(const QString& path, const QString& name, const QString& text = LetterText)
+// One recipient per address.
+inline void AddRecipients(ndb::CNdbUserList& users, const QStringList& addresses)
+{
+    for (const QString& address : addresses)
+    {
+        auto user = std::make_unique<ndb::CNdbUser>();
+        user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(address));
+        users.AddUser(std::move(user));
+    }
+}
+
+// A newsletter file whose page holds the text, to the recipients.
+inline bool WriteNewsletter(const QString& path, const QString& name, const QString& text = LetterText,
+                            const QStringList& recipients = {})
 {
     ndb::CNdbNewsletter newsletter(name);
     newsletter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
     newsletter.Layout().SetField(ndb::LayoutHtml,
                                  ndb::CNdbFieldValue(QStringLiteral("<h1>%1</h1><p>%2</p>").arg(name, text)));
+    AddRecipients(newsletter.Users(), recipients);
     return newsletter.Save(path, QStringLiteral("Kelvora"), 2007, 1);
 }
 
@@ -79,12 +92,7 @@ inline bool WriteMailingList(const QString& path, const QString& name, const QSt
 {
     ndb::CNdbMailGroup list(name);
     list.SetField(ndb::MailGroupId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
-    for (const QString& address : addresses)
-    {
-        auto user = std::make_unique<ndb::CNdbUser>();
-        user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(address));
-        list.Users().AddUser(std::move(user));
-    }
+    AddRecipients(list.Users(), addresses);
     return list.Save(path, QStringLiteral("Kelvora"), 2007, 1);
 }
 

@@ -5,9 +5,7 @@
 #include "support/WindowManager.h"
 
 #include "ndb/NdbLogEntry.h"
-#include "ndb/NdbNewsletter.h"
 #include "ndb/NdbSendJournal.h"
-#include "ndb/NdbUser.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -64,18 +62,6 @@ bool HasWindowTitled(qint64 pid, const QString& part)
     }
     return false;
 }
-// The newsletter with its page and one recipient.
-bool WriteNewsletterTo(const QString& path, const QString& name, const QString& address)
-{
-    ndb::CNdbNewsletter newsletter(name);
-    newsletter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
-    newsletter.Layout().SetField(ndb::LayoutHtml,
-                                 ndb::CNdbFieldValue(QStringLiteral("<h1>%1</h1>").arg(name)));
-    auto user = std::make_unique<ndb::CNdbUser>();
-    user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(address));
-    newsletter.Users().AddUser(std::move(user));
-    return newsletter.Save(path, QStringLiteral("Kelvora"), 2007, 1);
-}
 } // namespace
 
 class WindowManagerClose : public ShellTest::ShellProgram
@@ -92,7 +78,8 @@ TEST_F(WindowManagerClose, CloseBoxOfTheWindowManagerAsksToSaveAndEndsTheProgram
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
     const QString path = Document(QStringLiteral("June.kvnl"));
-    ASSERT_TRUE(WriteNewsletterTo(path, QStringLiteral("June"), QStringLiteral("ann@example.org")));
+    ASSERT_TRUE(
+        WriteNewsletter(path, QStringLiteral("June"), LetterText, {QStringLiteral("ann@example.org")}));
     // Statuses of a send that ended before the newsletter was saved: taking them in at the open
     // leaves the newsletter with unsaved changes. Only a recipient's line is taken in.
     ASSERT_TRUE(ndb::CNdbSendJournal(path).Append(ndb::NdbSendSent, QStringLiteral("ann@example.org")));
