@@ -15,30 +15,12 @@ public:
     static void* operator new(std::size_t size) { return ndb::NdbAllocate(size); }
     static void operator delete(void* memory) noexcept { ndb::NdbFree(memory); }
 
-    std::unique_ptr<CX2Attribute> Clone() const
-    {
-        auto copy = std::make_unique<CX2Attribute>(m_name, m_value);
-        copy->m_serverCode = m_serverCode;
-        return copy;
-    }
+    std::unique_ptr<CX2Attribute> Clone() const { return std::make_unique<CX2Attribute>(m_name, m_value); }
 
     const QString& GetName() const { return m_name; }
     const QString& GetValue() const { return m_value; }
     void SetName(const QString& name) { m_name = name; }
-    void SetValue(const QString& value)
-    {
-        m_value = value;
-        m_serverCode = false;
-    }
-    // A value the program itself made with the web view's own script in it (a tracked link's
-    // recipient). The writer escapes "<" and ">" of every other value, so that nothing from
-    // content reaches a published page as code; this one is written as it stands.
-    void SetServerCodeValue(const QString& value)
-    {
-        m_value = value;
-        m_serverCode = true;
-    }
-    bool HoldsServerCode() const { return m_serverCode; }
+    void SetValue(const QString& value) { m_value = value; }
 
     // The key compares trimmed and without regard to case; the value is everything after the
     // first ":" of its piece, untrimmed.
@@ -51,5 +33,4 @@ public:
 private:
     QString m_name;
     QString m_value;
-    bool m_serverCode{false};
 };

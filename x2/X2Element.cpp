@@ -18,9 +18,9 @@ constexpr QLatin1StringView QuotedGreater{"&gt;"};
 
 // The signs a written value cannot hold as they are: a double quote left in it would end the
 // attribute early and break the element, whatever the transform did to the rest.
-bool NeedsQuoting(QChar c, bool serverCode)
+bool NeedsQuoting(QChar c)
 {
-    return c == QLatin1Char('"') || (!serverCode && (c == QLatin1Char('<') || c == QLatin1Char('>')));
+    return c == QLatin1Char('"') || c == QLatin1Char('<') || c == QLatin1Char('>');
 }
 
 QLatin1StringView QuotedForm(QChar c)
@@ -39,17 +39,16 @@ public:
     void Add(QChar c) { m_output += c; }
     void Add(QLatin1StringView text) { m_output += text; }
     void Add(const QString& text) { m_output += text; }
-    void AddQuotedValue(const QString& value, bool serverCode)
+    void AddQuotedValue(const QString& value)
     {
-        if (std::none_of(value.begin(), value.end(),
-                         [serverCode](QChar c) { return NeedsQuoting(c, serverCode); }))
+        if (std::none_of(value.begin(), value.end(), NeedsQuoting))
         {
             m_output += value;
             return;
         }
         for (const QChar c : value)
         {
-            if (NeedsQuoting(c, serverCode))
+            if (NeedsQuoting(c))
                 m_output += QuotedForm(c);
             else
                 m_output += c;
@@ -67,11 +66,11 @@ public:
     void Add(QChar) { ++m_length; }
     void Add(QLatin1StringView text) { m_length += text.size(); }
     void Add(const QString& text) { m_length += text.size(); }
-    void AddQuotedValue(const QString& value, bool serverCode)
+    void AddQuotedValue(const QString& value)
     {
         m_length += value.size();
         for (const QChar c : value)
-            if (NeedsQuoting(c, serverCode))
+            if (NeedsQuoting(c))
                 m_length += QuotedForm(c).size() - 1;
     }
     qsizetype GetLength() const { return m_length; }
@@ -144,7 +143,7 @@ void WriteNode(const CX2Element& node, Sink& sink, const Transform& transform)
                 sink.Add(QLatin1Char(' '));
                 sink.Add(Escaped(transform, attribute->GetName()));
                 sink.Add(QLatin1StringView("=\""));
-                sink.AddQuotedValue(Escaped(transform, attribute->GetValue()), attribute->HoldsServerCode());
+                sink.AddQuotedValue(Escaped(transform, attribute->GetValue()));
                 sink.Add(QLatin1Char('"'));
             }
             if (WrittenSelfClosed(node, transform))

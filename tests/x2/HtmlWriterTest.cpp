@@ -114,18 +114,6 @@ TEST(HtmlWriter, NoAttributeValueWritesServerCode)
     }
 }
 
-// The web view's own script in a tracked link stays code; a value set anew after it is data again.
-TEST(HtmlWriter, OwnServerCodeValueIsWrittenAsItStands)
-{
-    CX2Element a(QStringLiteral("a"));
-    CX2Attribute* href = a.SetAttribute(QStringLiteral("href"), QString());
-    const QString code = QStringLiteral("v.php?u=<?php print(urlencode(qv('u'))); ?>&amp;t=1");
-    href->SetServerCodeValue(code);
-    EXPECT_EQ(Written(a, CX2TransformIdentity()), QStringLiteral("<a href=\"") + code + "\"></a>");
-    href->SetValue(code);
-    EXPECT_FALSE(HoldsServerMarks(Written(a, CX2TransformIdentity())));
-}
-
 // A comment's text is skipped by a browser and read by a mail program that decodes references;
 // a server running the page would run it.
 TEST(HtmlWriter, CommentsWriteNoServerCode)
