@@ -7,7 +7,7 @@
 
 namespace
 {
-QAccessibleInterface* Describe(const QString&, QObject* object)
+QAccessibleInterface* DescribeProgram(const QString&, QObject* object)
 {
     return object == qApp ? new CAppAccessible : nullptr;
 }
@@ -26,7 +26,7 @@ void CAppAccessible::Install()
     if (installed)
         return;
     installed = true;
-    QAccessible::installFactory(&Describe);
+    QAccessible::installFactory(&DescribeProgram);
     // A reader that asked before has Qt's own description of the program: it goes, so that the
     // next question gets this one.
     QAccessibleInterface* asked = QAccessible::queryAccessibleInterface(qApp);
