@@ -12,11 +12,13 @@ QAccessibleInterface* DescribeProgram(const QString&, QObject* object)
     return object == qApp ? new CAppAccessible : nullptr;
 }
 
-// A window that only lends its content to a widget of another window, which shows it.
+// A window that only lends its content to a widget, which shows it in a window of its own: it
+// draws into that window, or, while that window is not on the screen yet, into nothing, for the
+// platform never makes it a window of its own.
 bool DrawsIntoAnotherWindow(QWindow* window)
 {
     auto* quick = qobject_cast<QQuickWindow*>(window);
-    return quick && QQuickRenderControl::renderWindowFor(quick);
+    return quick && (QQuickRenderControl::renderWindowFor(quick) || !quick->handle());
 }
 } // namespace
 
