@@ -1,5 +1,6 @@
 #include "platform/ui/Wnd.h"
 
+#include "platform/ui/AppAccessible.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/LayeredWindow.h"
@@ -163,6 +164,7 @@ bool CWnd::CreateEx(DWORD exStyle, const QString&, const QString& windowName, DW
         return false;
     CPreTranslateFilter::Install();
     WndAccessible::Install();
+    CAppAccessible::Install();
     CWindowFit::Install();
     const bool overlapped = !(style & (WS_CHILD | WS_POPUP));
     std::unique_ptr<CMenu> menu;

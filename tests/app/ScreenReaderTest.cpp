@@ -20,6 +20,20 @@ namespace
 {
 using Complete = std::function<bool(const ScreenReading::Heard&)>;
 
+// A screen reader offers only windows a person can go to: those of the program's own windows,
+// shown or waiting, and not the hidden ones its web views draw their pages in (Qt's "Offscreen").
+void ExpectOnlyOwnWindowsOffered(const ScreenReading::Heard& heard, const QString& artefact)
+{
+    QStringList titles;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        titles << window->windowTitle();
+    EXPECT_FALSE(heard.windows.isEmpty()) << artefact.toStdString();
+    for (const QString& offered : heard.windows)
+        EXPECT_TRUE(titles.contains(offered) && offered != QLatin1String("Offscreen"))
+            << artefact.toStdString() << ": a window \"" << offered.toStdString()
+            << "\" offered that is none of the program's";
+}
+
 // Reads the window as soon as it is on the bus, and again until the reading is complete (a page's
 // content comes after the page has loaded). Fails on every item heard without a name although
 // it takes the focus or offers an action, shown or not, and on every filler but a named web
@@ -53,6 +67,7 @@ ScreenReading::Heard ExpectEveryItemNamed(QWidget* window, const QString& artefa
     }
     EXPECT_LE(focused.size(), 1) << artefact.toStdString() << ": focused items:\n"
                                  << focused.join(u'\n').toStdString();
+    ExpectOnlyOwnWindowsOffered(heard, artefact);
     return heard;
 }
 

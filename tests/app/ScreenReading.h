@@ -28,6 +28,8 @@ struct Heard
     QStringList problems;
     // One item a line, indented by its depth: role "name" [states] actions: ... description: "..."
     QStringList lines;
+    // The names of the program's windows that a screen reader offers.
+    QStringList windows;
 };
 
 // What the reader answered, and its dump's lines.
@@ -40,6 +42,8 @@ inline Heard HeardFrom(const QByteArray& output, const QString& dump)
     heard.items = answer.value(QLatin1String("items")).toInt();
     for (const QJsonValue& problem : answer.value(QLatin1String("problems")).toArray())
         heard.problems << problem.toString();
+    for (const QJsonValue& window : answer.value(QLatin1String("windows")).toArray())
+        heard.windows << window.toString();
     QFile file(dump);
     if (heard.found && file.open(QIODevice::ReadOnly))
         heard.lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);

@@ -101,7 +101,8 @@ TEST_F(TemplateLibraryTest, InstalledCatalogueListsEveryTemplateWithItsFiles)
             EXPECT_EQ(content.size(), file->GetSize());
             EXPECT_EQ(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex(),
                       file->GetChecksum());
-            EXPECT_EQ(QImage(FileUrlToPath(file->GetSmallIconUrl())).size(), QSize(202, 254));
+            // Two device pixels to each of the gallery's 202 x 254 CSS pixels: sharp at twice the size.
+            EXPECT_EQ(QImage(FileUrlToPath(file->GetSmallIconUrl())).size(), QSize(404, 508));
             EXPECT_TRUE(QFileInfo::exists(FileUrlToPath(file->GetLocalisationUrl())));
             EXPECT_GT(file->GetDateCreated(), 0);
             ndb::CNdbNewsletter newsletter;

@@ -5,8 +5,9 @@ Usage: accessible_tree.py PID TITLE DUMP
 
 Finds the window titled TITLE among the top-level windows of the program with process id PID,
 writes its tree to DUMP (one item a line, indented by its depth: role, name, states, actions and
-description) and prints a JSON answer: {"found": bool, "items": n, "problems": [line, ...]}, with "changing"
-when an item went away while it was read.
+description) and prints a JSON answer: {"found": bool, "items": n, "problems": [line, ...],
+"windows": [name, ...]}, with "changing" when an item went away while it was read. "windows" names
+each window a screen reader offers for the program.
 A problem is an item without a name that takes the focus or offers an action (a screen reader
 would offer to press something it cannot name), or a "filler", which tells nothing of what it
 is. Items count whether they show now or wait on a hidden page or behind a closed list. The one
@@ -29,17 +30,22 @@ SHOWN_STATES = ("focusable", "focused", "sensitive", "checkable", "checked", "pr
                 "expandable", "expanded", "showing")
 
 
-def find_window(pid, title):
+def program_windows(pid):
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
-        if app is None or app.get_process_id() != pid:
-            continue
-        for j in range(app.get_child_count()):
-            window = app.get_child_at_index(j)
-            if window is not None and window.get_name() == title:
-                return window
-    return None
+        if app is not None and app.get_process_id() == pid:
+            windows = [app.get_child_at_index(j) for j in range(app.get_child_count())]
+            return [window for window in windows if window is not None]
+    return []
+
+
+def titled(windows, title):
+    return next((window for window in windows if window.get_name() == title), None)
+
+
+def find_window(pid, title):
+    return titled(program_windows(pid), title)
 
 
 def states_of(item):
@@ -102,12 +108,14 @@ def walk(window):
 def main():
     pid, title, dump = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     Atspi.set_timeout(10000, 60000)
-    window = find_window(pid, title)
+    windows = program_windows(pid)
+    window = titled(windows, title)
     if window is None:
         print(json.dumps({"found": False, "items": 0, "problems": []}))
         return
     try:
         lines, problems = walk(window)
+        window_names = [one_line(each.get_name()) for each in windows]
     except GLib.GError:
         # An item went away while it was read: the window is changing, and the caller reads it
         # again once it has settled.
@@ -115,7 +123,7 @@ def main():
         return
     with open(dump, "w", encoding="utf-8") as out:
         out.write("\n".join(lines) + "\n")
-    print(json.dumps({"found": True, "items": len(lines), "problems": problems}))
+    print(json.dumps({"found": True, "items": len(lines), "problems": problems, "windows": window_names}))
 
 
 if __name__ == "__main__":

@@ -1,10 +1,10 @@
 // Builds the template library of the program from the sources beside this file:
 //   kv_template_library <repository root>
 // writes data/library/newsletters/: per template a ".kvnlt" file, its localisation data
-// "<name>_en.xml" and a 202 x 254 thumbnail of its preview page (drawn offscreen by the
-// program's own local server and browser engine), the offline catalogue "kvct_en.xml", the
-// default thumbnail and the pictures of the gallery page. Run it again after changing a source;
-// the output is committed.
+// "<name>_en.xml" and a thumbnail of its preview page, 202 x 254 CSS pixels at two device
+// pixels each (drawn offscreen by the program's own local server and browser engine), the
+// offline catalogue "kvct_en.xml", the default thumbnail and the pictures of the gallery page.
+// Run it again after changing a source; the output is committed.
 #include "app/KVContext.h"
 #include "app/KVWebServer.h"
 #include "gre/GreEffectDropShadow.h"
@@ -13,6 +13,7 @@
 #include "gre/GreLayerText.h"
 #include "gre/GreRenderGeometry.h"
 #include "ndb/NdbNewsletter.h"
+#include "platform/ui/BrowserProfile.h"
 #include "platform/ui/WebEngineSetup.h"
 #include "services/NewsletterLocalisation.h"
 #include "services/TemplateLocalisation.h"
@@ -24,6 +25,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -32,8 +34,7 @@ namespace
 {
 const QSize BannerSize(600, 170);
 const QSize PictureSize(240, 170);
-const QSize ThumbnailSize(202, 254);
-// The preview is drawn at about three times the thumbnail and scaled down.
+// The preview is drawn at about one and a half times the thumbnail's device pixels and scaled down.
 const QSize PreviewSize(640, 805);
 const QString Creator = QStringLiteral("Kelvora");
 
@@ -336,6 +337,8 @@ public:
             std::fprintf(stderr, "the local server did not start\n");
             std::exit(1);
         }
+        // The program's own profile: its server answers only the program's pages.
+        m_view.setPage(new QWebEnginePage(m_profile.get(), &m_view));
         m_view.setAttribute(Qt::WA_DontShowOnScreen);
         m_view.resize(PreviewSize);
         m_view.show();
@@ -367,12 +370,14 @@ public:
         QEventLoop settle;
         QTimer::singleShot(1000, &settle, &QEventLoop::quit);
         settle.exec();
-        return m_view.grab().toImage().scaled(ThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return m_view.grab().toImage().scaled(TemplatePictures::ThumbnailSize * TemplatePictures::PixelRatio,
+                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
 
 private:
     CKVContext m_context;
     CKVWebServer m_server;
+    std::shared_ptr<QWebEngineProfile> m_profile = SharedBrowserProfile();
     QWebEngineView m_view;
 };
 

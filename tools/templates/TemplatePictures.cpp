@@ -30,6 +30,20 @@ QImage Canvas(const QSize& size)
     return image;
 }
 
+// A picture the gallery page shows at the size given in CSS pixels, with two device pixels to
+// each: sharp on a screen at twice the size, and drawn in CSS pixels by the painter it is begun with.
+QImage SharpCanvas(const QSize& cssSize)
+{
+    return Canvas(cssSize * TemplatePictures::PixelRatio);
+}
+
+void BeginSharp(QPainter& painter, QImage& image)
+{
+    painter.begin(&image);
+    painter.scale(TemplatePictures::PixelRatio, TemplatePictures::PixelRatio);
+    painter.setRenderHint(QPainter::Antialiasing);
+}
+
 void Sky(QPainter& painter, const QSize& size, const QColor& top, const QColor& bottom)
 {
     QLinearGradient gradient(0, 0, 0, size.height());
@@ -347,9 +361,9 @@ QImage GalleryBar()
 
 QImage SelectionFrame(const QColor& colour)
 {
-    QImage image = Canvas(QSize(216, 268));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
+    QImage image = SharpCanvas(QSize(216, 268));
+    QPainter painter;
+    BeginSharp(painter, image);
     painter.setPen(QPen(colour, 3));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(1.5, 1.5, 213, 265), 6, 6);
@@ -358,9 +372,9 @@ QImage SelectionFrame(const QColor& colour)
 
 QImage NewBadge(const QString& text)
 {
-    QImage image = Canvas(QSize(30, 13));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
+    QImage image = SharpCanvas(QSize(30, 13));
+    QPainter painter;
+    BeginSharp(painter, image);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0xd6, 0x2f, 0x2f));
     painter.drawRoundedRect(QRectF(0, 0, 30, 13), 3, 3);
@@ -375,10 +389,10 @@ QImage NewBadge(const QString& text)
 
 QImage DefaultThumbnail()
 {
-    QImage image = Canvas(QSize(202, 254));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(image.rect(), QColor(0xf2, 0xf4, 0xf7));
+    QImage image = SharpCanvas(ThumbnailSize);
+    QPainter painter;
+    BeginSharp(painter, image);
+    painter.fillRect(QRect(QPoint(), ThumbnailSize), QColor(0xf2, 0xf4, 0xf7));
     painter.fillRect(QRect(16, 16, 170, 46), QColor(0xc9, 0xd3, 0xe1));
     painter.setBrush(QColor(0xdc, 0xe2, 0xeb));
     painter.setPen(Qt::NoPen);

@@ -8,6 +8,12 @@
 // each template's banner and its illustration, and the pictures of the gallery page.
 namespace TemplatePictures
 {
+// The gallery page's pictures and the templates' thumbnails have this many device pixels to each
+// CSS pixel of the page, so that they stay sharp on a screen at up to twice the size.
+constexpr int PixelRatio = 2;
+// A thumbnail's size on the gallery page, in CSS pixels.
+inline const QSize ThumbnailSize(202, 254);
+
 // Art of a kind ("harbour", "meadow", "market", "club") in the template's two colours.
 QImage Banner(const QString& kind, const QColor& dark, const QColor& light, const QSize& size);
 QImage Illustration(const QString& kind, const QColor& dark, const QColor& light, const QSize& size);
