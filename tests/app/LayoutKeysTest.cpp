@@ -132,7 +132,7 @@ protected:
     }
 
     // The menu key's menu walked to Image Properties, which Enter opens; the steps run in the
-    // dialog, then Escape closes it. Whether it opened.
+    // dialog, then Escape closes it and the page has the keys again. Whether it opened.
     bool OpenImagePropertiesByKeys(const std::function<void(QWidget*)>& steps)
     {
         bool reached = false;
@@ -153,7 +153,17 @@ protected:
         EXPECT_TRUE(offered.contains(QStringLiteral("Ima&ge Properties...")))
             << offered.join('|').toStdString();
         WaitForScript(script);
+        EXPECT_TRUE(WaitFor([&] { return PageHasTheKeys(); })) << "after Escape the page has the keys again";
         return reached;
+    }
+
+    // Whether the editor's window is the active one and its page has the keys, as the engine sees
+    // it too. The window manager gives the window the keys back a moment after a dialog is gone,
+    // and the engine its page a moment after that: a key typed sooner is lost on the way.
+    bool PageHasTheKeys()
+    {
+        return m_window->GetSafeHwnd()->isActiveWindow() && Page()->hasFocus() &&
+               Run(QStringLiteral("document.hasFocus()")).toBool();
     }
 
     // The window titled so as a screen reader hears it, once it is on the bus; the reading is kept
