@@ -12,10 +12,14 @@
 #include "res/dialogs/NewsletterCreate.h"
 #include "services/ConceptTemplateFile.h"
 
+#include <QAccessible>
 #include <QFocusFrame>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+
+#include <typeinfo>
 
 using namespace ShellTest;
 
@@ -111,6 +115,23 @@ std::vector<HeardOption> HeardList(const ScreenReading::Heard& heard, const QStr
     return options;
 }
 
+// The lines of the items a screen reader hears focused, when they lie on one line down the tree
+// (a view that hands its focus to what it holds); empty when none is, or they lie apart.
+std::vector<int> HeardFocusChain(const QStringList& lines)
+{
+    static const QRegularExpression focused(QStringLiteral("\" \\[[^\\]]*\\bfocused\\b"));
+    std::vector<int> chain;
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        if (!focused.match(lines[i]).hasMatch())
+            continue;
+        if (!chain.empty() && !ScreenReading::Within(lines, i, chain.back()))
+            return {};
+        chain.push_back(i);
+    }
+    return chain;
+}
+
 class RoadByKeysHeard : public InstalledLibraryProgram
 {
 protected:
@@ -150,6 +171,76 @@ protected:
             return testing::AssertionFailure() << artefact << ": heard without a name:\n"
                                                << reading.problems.join(u'\n').toStdString();
         return testing::AssertionSuccess();
+    }
+
+    // The main window is active with the keys in the pane, and a screen reader hears one item
+    // focused, named: the control with the keys, or in a page the page's view or what it holds,
+    // which the view names.
+    testing::AssertionResult KeysHeardIn(CMainWnd& window, QWidget* pane, const char* artefact)
+    {
+        QWidget* main = window.GetSafeHwnd();
+        const auto holds = [&]
+        {
+            const QWidget* focus = QApplication::focusWidget();
+            return QApplication::activeWindow() == main && focus &&
+                   (focus == pane || pane->isAncestorOf(focus));
+        };
+        if (!Eventually(holds, "the keys in the main window's pane"))
+            return testing::AssertionFailure() << artefact << ": the keys are on " << FocusedControl();
+        QWidget* control = qobject_cast<QWebEngineView*>(pane) ? pane : QApplication::focusWidget();
+        const QString name = QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+        if (name.trimmed().isEmpty())
+            return testing::AssertionFailure() << artefact << ": the keys are on " << FocusedControl();
+        QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+        const QString dump = QStringLiteral(KV_ARTIFACT_DIR "/") + QLatin1String(artefact);
+        QStringList told;
+        const bool heard = WaitInEventLoop(
+            [&]
+            {
+                const QStringList lines = ScreenReading::ReadOnce(main->windowTitle(), dump).lines;
+                const std::vector<int> chain = HeardFocusChain(lines);
+                told.clear();
+                for (int line : chain)
+                    told << lines[line].trimmed();
+                // The control's own item, or an item of the page that the control's view holds.
+                return !chain.empty() && ScreenReading::NamedOrWithin(lines, chain.back(), name);
+            });
+        if (heard)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << artefact << ": \"" << name.toStdString() << "\" has the keys; heard focused:\n"
+               << (told.isEmpty() ? "nothing" : told.join(u'\n').toStdString());
+    }
+
+    // A letter typed on the X keyboard reaches the page the keys are in.
+    static testing::AssertionResult LetterReachesThePage(CIEBrowser& page)
+    {
+        RunInPage(page, QStringLiteral("window.kvTyped = ''; document.addEventListener('keydown',"
+                                       " function (e) { window.kvTyped += e.key; }, true); true"));
+        if (!WindowManager::Type(QStringLiteral("q")))
+            return testing::AssertionFailure() << "the letter was not typed";
+        QString typed;
+        if (Eventually(
+                [&] { return (typed = RunInPage(page, QStringLiteral("window.kvTyped")).toString()) == "q"; },
+                "the letter in the page"))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "the page heard \"" << typed.toStdString() << "\" and the keys are on " << FocusedControl();
+    }
+
+    // The control with the keys and its windows up to the top, for a failure's message.
+    static std::string FocusedControl()
+    {
+        std::string told = "nothing";
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        {
+            const CWnd* wnd = CWnd::FromHandle(w);
+            const QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(w);
+            told = (w == QApplication::focusWidget() ? std::string() : told + " in ") +
+                   (wnd ? typeid(*wnd).name() : w->metaObject()->className()) + " \"" +
+                   (heard ? heard->text(QAccessible::Name).toStdString() : std::string()) + "\"";
+        }
+        return told;
     }
 
     WindowManager m_manager;
@@ -261,6 +352,40 @@ TEST_F(RoadByKeysHeard, FromTheIntroMenuThroughTheGalleryToANewNewsletter)
     EXPECT_TRUE(ShownPageText(window).contains("Growing steadily"))
         << "the new newsletter of the second template";
     EXPECT_TRUE(QFileInfo::exists(Document("My Newsletter.kvnl")));
+    CIEBrowser& page = window.GetNewsletterView().GetLayout().GetBrowser();
+    EXPECT_TRUE(KeysHeardIn(window, page.GetSafeHwnd(), "keys-after-create.txt"));
+    EXPECT_TRUE(LetterReachesThePage(page));
+}
+
+// Open on the Intro Menu by Tab and Enter, then Escape in the file dialog: with no newsletter open
+// the keys are back in the main window in the navigation pane, heard there by name.
+TEST_F(RoadByKeysHeard, EscapeFromTheIntroMenusOpenLeavesTheKeysInTheNavigationPane)
+{
+    bool escaped = false;
+    const auto menuSteps = WhenModal<CDlgIntroMenu>(
+        [&](CDlgIntroMenu& menu)
+        {
+            ASSERT_TRUE(WindowManager::TakesKeys(menu.GetSafeHwnd()));
+            ASSERT_TRUE(HasFocusShown(menu, ID_FILE_CREATE_NEWSLETTER));
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
+            ASSERT_TRUE(HasFocusShown(menu, ID_FILE_OPEN));
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+        });
+    ModalScript fileDialog;
+    fileDialog.Then(ModalWindows::IsFileDialog,
+                    [&](QWidget* dialog)
+                    {
+                        ASSERT_TRUE(WindowManager::TakesKeys(dialog));
+                        escaped = true;
+                        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                    });
+    fileDialog.Start();
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(Eventually([&] { return fileDialog.Finished(); }, "the file dialog came and went"));
+    EXPECT_TRUE(escaped);
+    EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter(), nullptr);
+    EXPECT_TRUE(
+        KeysHeardIn(window, window.GetNavigationView().GetSafeHwnd(), "keys-after-escape-from-open.txt"));
 }
 
 // A template chosen in one category is not made from another: Shift+Tab chooses the Business

@@ -81,4 +81,30 @@ inline int Depth(const QString& line)
 {
     return int(line.size() - QStringView(line).trimmed().size()) / 2;
 }
+
+// Whether the item of the line lies inside the item of the line above it.
+inline bool Within(const QStringList& lines, int line, int above)
+{
+    const int depth = Depth(lines[above]);
+    for (int i = above + 1; i <= line; ++i)
+    {
+        if (Depth(lines[i]) <= depth)
+            return false;
+    }
+    return line > above;
+}
+
+// Whether the item of the line, or one of the items that hold it, has the name.
+inline bool NamedOrWithin(const QStringList& lines, int line, const QString& name)
+{
+    for (int depth = Depth(lines[line]) + 1; line >= 0; --line)
+    {
+        if (Depth(lines[line]) >= depth)
+            continue;
+        depth = Depth(lines[line]);
+        if (lines[line].section(u'"', 1, 1) == name)
+            return true;
+    }
+    return false;
+}
 } // namespace ScreenReading
