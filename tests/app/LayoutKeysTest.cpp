@@ -158,15 +158,16 @@ protected:
 
     // The window titled so as a screen reader hears it, once it is on the bus; the reading is kept
     // as the artefact.
-    static ScreenReading::Heard HeardWindow(const QString& title, const char* artefact)
+    static ScreenReading::Heard HeardWindow(const QString& title, const char* artefact,
+                                            ScreenReading::Sweep sweep = ScreenReading::Sweep::ActedOn)
     {
         QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
         ScreenReading::Heard heard;
         EXPECT_TRUE(WaitInEventLoop(
             [&]
             {
-                heard = ScreenReading::ReadOnce(title, QStringLiteral(KV_ARTIFACT_DIR "/") +
-                                                           QLatin1String(artefact));
+                heard = ScreenReading::ReadOnce(
+                    title, QStringLiteral(KV_ARTIFACT_DIR "/") + QLatin1String(artefact), sweep);
                 return heard.found;
             }))
             << title.toStdString() << " never came on the bus";
@@ -363,14 +364,19 @@ TEST_F(LayoutKeys, PictureBesideTheCaretIsSelectedByKeysAndItsPropertiesOpen)
 
 // Image Properties of a picture selected by the keys is heard with every field named by its own
 // label: the radio without a text before "Width:" as that width, each group by its caption, the
-// border's colour square as a button by its purpose and colour.
+// border's colour square as a button by its purpose and colour, the arrows beside a number by
+// that number's label. No panel is heard without a name.
 TEST_F(LayoutKeys, ImagePropertiesOpenedByKeysIsHeardWithEveryFieldsOwnName)
 {
     EditStoredLayout(PictureLine, QStringLiteral("Logo"));
     SelectPictureEndingTheFirstLine();
     ScreenReading::Heard heard;
     EXPECT_TRUE(OpenImagePropertiesByKeys(
-        [&](QWidget* dialog) { heard = HeardWindow(dialog->windowTitle(), "image-properties-heard.txt"); }));
+        [&](QWidget* dialog)
+        {
+            heard = HeardWindow(dialog->windowTitle(), "image-properties-heard.txt",
+                                ScreenReading::Sweep::AlsoPanels);
+        }));
     EXPECT_TRUE(heard.problems.isEmpty()) << heard.problems.join(u'\n').toStdString();
     const struct
     {
@@ -386,6 +392,9 @@ TEST_F(LayoutKeys, ImagePropertiesOpenedByKeysIsHeardWithEveryFieldsOwnName)
         {"panel", "Alignment"},
         {"push button", "Color: #000000"},
         {"check box", "Place in separate paragraph"},
+        {"spin button", "Width:"},
+        {"spin button", "Thickness:"},
+        {"spin button", "Right:"},
     };
     for (const auto& field : fields)
         EXPECT_FALSE(HeardItem(heard, QLatin1String(field.role), QLatin1String(field.name)).isEmpty())
