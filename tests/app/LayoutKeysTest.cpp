@@ -3,6 +3,7 @@
 // keys open the same menu as a right click on the caret's element, and a picture, a text colour
 // and an effect are chosen by the keys alone while a screen reader hears each step.
 #include "EditorSession.h"
+#include "GalleryKeys.h"
 #include "ScreenPicture.h"
 #include "ScreenReading.h"
 #include "dialogs/ColorBoxCtrl.h"
@@ -10,6 +11,7 @@
 #include "dialogs/DlgFastColorPicker.h"
 #include "editor/EditedBody.h"
 #include "editor/LayoutCommandIds.h"
+#include "effects/DlgPipelineLibrary.h"
 #include "gre/GrePipeline.h"
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbResource.h"
@@ -496,7 +498,8 @@ TEST_F(LayoutKeys, TextColourChosenByKeysIsHeardAndColoursTheWordOnly)
 
 // A picture selected by the keys and its menu's "Change Image Effect..." chosen by them: the
 // library is a list of the effects heard by name, End walks to the last and Enter takes it. The
-// picture shows that effect and nothing else of the saved document changes.
+// picture shows that effect and nothing else of the saved document changes. Space before Enter
+// keeps the choice.
 TEST_F(LayoutKeys, EffectChosenByKeysForThePictureSelectedByKeys)
 {
     QDir().mkpath(Path(QStringLiteral("effects")));
@@ -530,6 +533,9 @@ TEST_F(LayoutKeys, EffectChosenByKeysForThePictureSelectedByKeys)
                           }
                           ASSERT_TRUE(select->isEnabled())
                               << "Tab reaches the effects, and the first is chosen";
+                          auto* library = dynamic_cast<CDlgPipelineLibrary*>(CWnd::FromHandle(dialog));
+                          ASSERT_TRUE(library);
+                          GalleryKeys::Listen(library->GetBrowser());
                           ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
                           ScreenReading::Heard heard;
                           ASSERT_TRUE(WaitInEventLoop(
@@ -554,6 +560,9 @@ TEST_F(LayoutKeys, EffectChosenByKeysForThePictureSelectedByKeys)
                               }))
                               << "End chooses the last effect: " << heardEffects.join(u'|').toStdString()
                               << " chosen " << taken.toStdString();
+                          // Space on the chosen effect keeps it, and is the list's own.
+                          ASSERT_TRUE(WindowManager::Key(QStringLiteral("space")));
+                          EXPECT_TRUE(GalleryKeys::Taken(library->GetBrowser(), QStringLiteral(" ")));
                           ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
                       });
     script.Start();

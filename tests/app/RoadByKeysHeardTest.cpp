@@ -4,6 +4,7 @@
 // template. Pictures of the menu and the gallery with their focus rings are kept, named by the
 // desktop's scale.
 #include "CreateDialogSupport.h"
+#include "GalleryKeys.h"
 #include "ScreenPicture.h"
 #include "ScreenReading.h"
 
@@ -171,6 +172,50 @@ protected:
             return testing::AssertionFailure() << artefact << ": heard without a name:\n"
                                                << reading.problems.join(u'\n').toStdString();
         return testing::AssertionSuccess();
+    }
+
+    // The Intro Menu's Create chosen by Enter.
+    [[nodiscard]] static std::unique_ptr<ModalScript> CreateFromTheMenu()
+    {
+        return WhenModal<CDlgIntroMenu>(
+            [](CDlgIntroMenu& menu)
+            {
+                ASSERT_TRUE(WindowManager::TakesKeys(menu.GetSafeHwnd()));
+                ASSERT_TRUE(HasFocusShown(menu, ID_FILE_CREATE_NEWSLETTER));
+                ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+            });
+    }
+
+    // The Create dialog opens with the keys in the name field and the Business gallery heard with
+    // nothing chosen; Shift+Tab goes into the gallery, where the first template takes the focus and
+    // is heard chosen.
+    void IntoTheBusinessGallery(CDlgNewsletterCreate& dialog)
+    {
+        QWidget* window = dialog.GetSafeHwnd();
+        ASSERT_TRUE(WindowManager::TakesKeys(window));
+        QWidget* name = dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd();
+        ASSERT_TRUE(Eventually([&] { return name->hasFocus(); }, "the name field has the keys"));
+        ASSERT_TRUE(HeardGallery(window,
+                                 {{"Harbour Report", false, false}, {"Quarterly Letter", false, false}},
+                                 "gallery-heard-business-none.txt"));
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
+        ASSERT_TRUE(HeardGallery(window, {{"Harbour Report", true, true}, {"Quarterly Letter", false, false}},
+                                 "gallery-heard-business.txt"));
+    }
+
+    // The road made a newsletter, whose page shows the text of the template heard chosen and not
+    // the other's.
+    testing::AssertionResult MadeNewsletterShows(CMainWnd& window, const char* chosen, const char* other)
+    {
+        if (!Eventually([&] { return m_app->GetContext()->GetCurrentNewsletter() != nullptr; },
+                        "a newsletter opens"))
+            return testing::AssertionFailure() << "no newsletter was made";
+        const QString shown = ShownPageText(window);
+        if (shown.contains(QLatin1String(chosen)) && !shown.contains(QLatin1String(other)))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "not the newsletter of the template heard chosen (" << chosen << "):\n"
+               << shown.toStdString();
     }
 
     // The main window is active with the keys in the pane, and a screen reader hears one item
@@ -357,6 +402,58 @@ TEST_F(RoadByKeysHeard, FromTheIntroMenuThroughTheGalleryToANewNewsletter)
     EXPECT_TRUE(LetterReachesThePage(page));
 }
 
+// In the gallery, each key on the focused template: the arrows choose the template they reach,
+// Space chooses the focused one, and each is the list's own, which never scrolls the gallery away
+// from it. Enter then makes the newsletter of the template heard chosen.
+TEST_F(RoadByKeysHeard, SpaceChoosesInTheGalleryAndEnterMakesTheChosenTemplate)
+{
+    const auto menuSteps = CreateFromTheMenu();
+    bool walked = false;
+    const auto dialogSteps = WhenModal<CDlgNewsletterCreate>(
+        [&](CDlgNewsletterCreate& dialog)
+        {
+            QWidget* window = dialog.GetSafeHwnd();
+            ASSERT_NO_FATAL_FAILURE(IntoTheBusinessGallery(dialog));
+            CIEBrowser& gallery = dialog.GetGalleryBrowser();
+            GalleryKeys::Listen(gallery);
+            const struct
+            {
+                const char* key;
+                const char* heardKey;
+                bool secondChosen;
+            } steps[] = {
+                {"Right", "ArrowRight", true},
+                {"space", " ", true},
+                {"Left", "ArrowLeft", false},
+                {"space", " ", false},
+            };
+            for (const auto& step : steps)
+            {
+                SCOPED_TRACE(step.key);
+                ASSERT_TRUE(WindowManager::Key(QLatin1String(step.key)));
+                EXPECT_TRUE(GalleryKeys::Taken(gallery, QLatin1String(step.heardKey)));
+                ASSERT_TRUE(HeardGallery(window,
+                                         {{"Harbour Report", !step.secondChosen, !step.secondChosen},
+                                          {"Quarterly Letter", step.secondChosen, step.secondChosen}},
+                                         "gallery-heard-keys.txt"));
+                ASSERT_NE(dialog.m_selectedTemplate, nullptr);
+                EXPECT_EQ(dialog.m_selectedTemplate->GetName(),
+                          step.secondChosen ? "Quarterly Letter" : "Harbour Report");
+                EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+                EXPECT_EQ(RunInPage(gallery, QStringLiteral("document.getElementById('content').scrollTop"))
+                              .toInt(),
+                          0)
+                    << "the gallery keeps the first row in view";
+            }
+            walked = true;
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+        });
+
+    CMainWnd& window = StartProgram();
+    EXPECT_TRUE(MadeNewsletterShows(window, "A busy season at the quay", "Growing steadily"));
+    EXPECT_TRUE(walked);
+}
+
 // Open on the Intro Menu by Tab and Enter, then Escape in the file dialog: with no newsletter open
 // the keys are back in the main window in the navigation pane, heard there by name.
 TEST_F(RoadByKeysHeard, EscapeFromTheIntroMenusOpenLeavesTheKeysInTheNavigationPane)
@@ -394,29 +491,15 @@ TEST_F(RoadByKeysHeard, EscapeFromTheIntroMenusOpenLeavesTheKeysInTheNavigationP
 // shown there, and Enter makes the newsletter of that one.
 TEST_F(RoadByKeysHeard, ATemplateChosenInOneCategoryIsNotMadeFromAnother)
 {
-    const auto menuSteps = WhenModal<CDlgIntroMenu>(
-        [&](CDlgIntroMenu& menu)
-        {
-            ASSERT_TRUE(WindowManager::TakesKeys(menu.GetSafeHwnd()));
-            ASSERT_TRUE(HasFocusShown(menu, ID_FILE_CREATE_NEWSLETTER));
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
-        });
+    const auto menuSteps = CreateFromTheMenu();
 
     bool switched = false;
     const auto dialogSteps = WhenModal<CDlgNewsletterCreate>(
         [&](CDlgNewsletterCreate& dialog)
         {
             QWidget* window = dialog.GetSafeHwnd();
-            ASSERT_TRUE(WindowManager::TakesKeys(window));
             QWidget* name = dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd();
-            ASSERT_TRUE(Eventually([&] { return name->hasFocus(); }, "the name field has the keys"));
-            ASSERT_TRUE(HeardGallery(window,
-                                     {{"Harbour Report", false, false}, {"Quarterly Letter", false, false}},
-                                     "gallery-heard-business-none.txt"));
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
-            ASSERT_TRUE(HeardGallery(window,
-                                     {{"Harbour Report", true, true}, {"Quarterly Letter", false, false}},
-                                     "gallery-heard-business.txt"));
+            ASSERT_NO_FATAL_FAILURE(IntoTheBusinessGallery(dialog));
 
             CKVTabButtonList& tabs = dialog.GetTabStrip();
             ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Tab")));
@@ -457,10 +540,6 @@ TEST_F(RoadByKeysHeard, ATemplateChosenInOneCategoryIsNotMadeFromAnother)
         });
 
     CMainWnd& window = StartProgram();
-    ASSERT_TRUE(Eventually([&] { return m_app->GetContext()->GetCurrentNewsletter() != nullptr; },
-                           "a newsletter opens"));
+    EXPECT_TRUE(MadeNewsletterShows(window, "A month full of meetings", "Harbour"));
     EXPECT_TRUE(switched);
-    const QString shown = ShownPageText(window);
-    EXPECT_TRUE(shown.contains("A month full of meetings")) << "the newsletter of the template heard chosen";
-    EXPECT_FALSE(shown.contains("Harbour")) << shown.toStdString();
 }
