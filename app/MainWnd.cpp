@@ -570,6 +570,13 @@ bool CMainWnd::PreTranslateMessage(MSG* msg)
     return CWnd::PreTranslateMessage(msg);
 }
 
+void CMainWnd::GiveKeysToView()
+{
+    // Only the open document's view shows: an empty window leaves the navigation pane.
+    PaneFocus::MoveToFirst({&m_viewNewsletter.GetLayout().GetBrowser(),
+                            &m_viewMailGroup.GetUsersWindow().GetList(), &m_viewNav});
+}
+
 std::vector<CWnd*> CMainWnd::FocusPanes()
 {
     CWndLayout& layout = m_viewNewsletter.GetLayout();
@@ -1051,7 +1058,8 @@ LRESULT CMainWnd::OnCreateNewsletter(WPARAM, LPARAM)
         ShowError(LoadAppString(CantCreateFileText) + u' ' + path + CreateFailureReason(path));
         return 0;
     }
-    OpenNewsletter(path);
+    if (OpenNewsletter(path))
+        GiveKeysToView();
     return 0;
 }
 
@@ -1075,10 +1083,13 @@ LRESULT CMainWnd::OnFileOpen(WPARAM, LPARAM)
     if (dialog.DoModal() != IDOK)
         return 0;
     const QString extension = dialog.GetFileExt();
-    if (extension.compare(QLatin1String("kvnl"), Qt::CaseInsensitive) == 0)
-        OpenNewsletter(dialog.GetPathName());
-    else if (extension.compare(QLatin1String("kvmg"), Qt::CaseInsensitive) == 0)
-        OpenMailingList(dialog.GetPathName());
+    const bool opened = extension.compare(QLatin1String("kvnl"), Qt::CaseInsensitive) == 0
+                            ? OpenNewsletter(dialog.GetPathName())
+                        : extension.compare(QLatin1String("kvmg"), Qt::CaseInsensitive) == 0
+                            ? OpenMailingList(dialog.GetPathName())
+                            : false;
+    if (opened)
+        GiveKeysToView();
     return 0;
 }
 
@@ -1092,8 +1103,8 @@ LRESULT CMainWnd::OnOpenRecent(WPARAM wParam, LPARAM)
     const ndb::CNdbBase* document = m_context->GetCurrentDocument();
     if (document && link->GetPath() == document->GetPath())
         ShowOpenDocument();
-    else
-        OpenLink(link);
+    else if (OpenLink(link))
+        GiveKeysToView();
     return 0;
 }
 
@@ -1277,11 +1288,13 @@ LRESULT CMainWnd::OnSplashEnded(WPARAM, LPARAM)
                       MB_ICONEXCLAMATION);
         m_shortcutsSetAside.clear();
     }
-    if (m_pendingDocument.contains(QLatin1String(".kvnl")) && OpenNewsletter(m_pendingDocument))
-        return 0;
-    if (m_pendingDocument.contains(QLatin1String(".kvmg")) && OpenMailingList(m_pendingDocument))
-        return 0;
-    PostMessage(WM_COMMAND, ID_FILE_INTRO_MENU);
+    const bool opened =
+        (m_pendingDocument.contains(QLatin1String(".kvnl")) && OpenNewsletter(m_pendingDocument)) ||
+        (m_pendingDocument.contains(QLatin1String(".kvmg")) && OpenMailingList(m_pendingDocument));
+    // The window's first keys, where every dialog that finds none gives them back.
+    GiveKeysToView();
+    if (!opened)
+        PostMessage(WM_COMMAND, ID_FILE_INTRO_MENU);
     return 0;
 }
 

@@ -143,6 +143,8 @@ private:
     bool IsEnabledByTable(UINT id, bool& enabled) const;
     // The parts of the window that F6 goes through, in the order they stand.
     std::vector<CWnd*> FocusPanes();
+    // The keys go into the open document's page or list, else into the navigation pane.
+    void GiveKeysToView();
     // Keeps where the window is, for the next start.
     void WritePlacement();
 

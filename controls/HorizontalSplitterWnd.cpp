@@ -74,12 +74,13 @@ bool CHorizontalSplitterWnd::OnCmdMsg(UINT id, UINT code)
 
 LRESULT CHorizontalSplitterWnd::OnCreate(WPARAM, LPARAM)
 {
-    // The drag bar is made once, shown and hidden again, so a drag only has to move it.
+    // The drag bar is made once, shown and hidden again, so a drag only has to move it. Shown
+    // without activating and disabled, it never takes the keys: the splitter leaves them where the
+    // window puts them, since a screen reader hears the splitter as a nameless panel.
     if (m_dragBar.Create(this, DragBarWidth))
     {
         m_dragBar.MoveTo(100);
         m_dragBar.ShowWindow(SW_SHOW);
-        SetFocus();
         m_dragBar.ShowWindow(SW_HIDE);
     }
     if (m_gripImage.LoadFromResource(GripImageId) && m_gripImage.HasImage())

@@ -36,6 +36,21 @@ QWidget* LandingIn(QWidget* pane)
 }
 } // namespace
 
+bool PaneFocus::MoveToFirst(const std::vector<CWnd*>& panes)
+{
+    for (CWnd* pane : panes)
+    {
+        QWidget* widget = pane && pane->IsWindow() ? pane->GetSafeHwnd() : nullptr;
+        QWidget* landing = widget && TakesKeys(widget) ? LandingIn(widget) : nullptr;
+        if (landing)
+        {
+            landing->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool PaneFocus::MoveOnF6(const MSG& msg, const std::vector<CWnd*>& panes)
 {
     const auto* event = static_cast<const QKeyEvent*>(msg.event);

@@ -15,4 +15,7 @@ namespace PaneFocus
 // Moves the focus when the key of the message is F6 (Shift+F6 backwards); true when it was that
 // key. The panes are given in the order they stand; those that do not show are passed over.
 bool MoveOnF6(const MSG& msg, const std::vector<CWnd*>& panes);
+// Puts the focus into the first of the panes that shows and has a control to take it; false when
+// none has.
+bool MoveToFirst(const std::vector<CWnd*>& panes);
 } // namespace PaneFocus

@@ -3,6 +3,7 @@
 #include "platform/ui/KeyboardRepeat.h"
 #include "platform/ui/MessagePoint.h"
 #include "platform/ui/PaintDC.h"
+#include "platform/ui/WndAccessible.h"
 
 #include <QKeyEvent>
 #include <QPolygon>
@@ -34,6 +35,28 @@ public:
 
 private:
     std::function<void(int)> m_step;
+};
+
+// The arrows are heard as a spin button named as the number they step, which its field's label
+// names.
+class CSpinButtonAccessible : public CWndAccessible
+{
+public:
+    static QAccessibleInterface* Create(QWidget* widget) { return new CSpinButtonAccessible(widget); }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        QString text = CWndAccessible::text(kind);
+        const auto* spin = dynamic_cast<const CSpinButtonCtrl*>(Wnd());
+        const CWnd* buddy = spin ? spin->GetBuddy() : nullptr;
+        if (kind != QAccessible::Name || !text.isEmpty() || !buddy || !buddy->GetSafeHwnd())
+            return text;
+        const QAccessibleInterface* field = QAccessible::queryAccessibleInterface(buddy->GetSafeHwnd());
+        return field ? field->text(QAccessible::Name) : text;
+    }
+
+private:
+    explicit CSpinButtonAccessible(QWidget* widget) : CWndAccessible(widget, QAccessible::SpinBox) {}
 };
 
 void DrawArrowHalf(QPainter* painter, const QRect& half, bool up, bool pressed, bool enabled)
@@ -82,7 +105,10 @@ CSpinButtonCtrl::~CSpinButtonCtrl() = default;
 
 bool CSpinButtonCtrl::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
 {
-    return CWnd::Create(QString(), QString(), style, rect, parent, id);
+    if (!CWnd::Create(QString(), QString(), style, rect, parent, id))
+        return false;
+    WndAccessible::SetDescription(*this, &CSpinButtonAccessible::Create);
+    return true;
 }
 
 CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy)

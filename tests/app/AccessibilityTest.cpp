@@ -279,7 +279,11 @@ TEST_F(PageFocus, ThePageIsHeardFocusedOnlyWhileItHasTheKeyboardFocus)
     const auto document = [&] { return view->child(0); };
     ASSERT_EQ(document()->role(), QAccessible::WebDocument);
     for (int step = 0; step < 8 && !Holds(page, QApplication::focusWidget()); ++step)
+    {
+        const QWidget* from = QApplication::focusWidget();
         ASSERT_TRUE(WindowManager::Key(QStringLiteral("F6")));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != from; })) << "F6 moves the focus";
+    }
     ASSERT_TRUE(WaitFor([&] { return Holds(page, QApplication::focusWidget()); })) << "F6 reaches the page";
 
     const struct

@@ -3,6 +3,7 @@
 // keys open the same menu as a right click on the caret's element, and a picture, a text colour
 // and an effect are chosen by the keys alone while a screen reader hears each step.
 #include "EditorSession.h"
+#include "GalleryKeys.h"
 #include "ScreenPicture.h"
 #include "ScreenReading.h"
 #include "dialogs/ColorBoxCtrl.h"
@@ -10,6 +11,7 @@
 #include "dialogs/DlgFastColorPicker.h"
 #include "editor/EditedBody.h"
 #include "editor/LayoutCommandIds.h"
+#include "effects/DlgPipelineLibrary.h"
 #include "gre/GrePipeline.h"
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbResource.h"
@@ -168,15 +170,16 @@ protected:
 
     // The window titled so as a screen reader hears it, once it is on the bus; the reading is kept
     // as the artefact.
-    static ScreenReading::Heard HeardWindow(const QString& title, const char* artefact)
+    static ScreenReading::Heard HeardWindow(const QString& title, const char* artefact,
+                                            ScreenReading::Sweep sweep = ScreenReading::Sweep::ActedOn)
     {
         QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
         ScreenReading::Heard heard;
         EXPECT_TRUE(WaitInEventLoop(
             [&]
             {
-                heard = ScreenReading::ReadOnce(title, QStringLiteral(KV_ARTIFACT_DIR "/") +
-                                                           QLatin1String(artefact));
+                heard = ScreenReading::ReadOnce(
+                    title, QStringLiteral(KV_ARTIFACT_DIR "/") + QLatin1String(artefact), sweep);
                 return heard.found;
             }))
             << title.toStdString() << " never came on the bus";
@@ -373,14 +376,19 @@ TEST_F(LayoutKeys, PictureBesideTheCaretIsSelectedByKeysAndItsPropertiesOpen)
 
 // Image Properties of a picture selected by the keys is heard with every field named by its own
 // label: the radio without a text before "Width:" as that width, each group by its caption, the
-// border's colour square as a button by its purpose and colour.
+// border's colour square as a button by its purpose and colour, the arrows beside a number by
+// that number's label. No panel is heard without a name.
 TEST_F(LayoutKeys, ImagePropertiesOpenedByKeysIsHeardWithEveryFieldsOwnName)
 {
     EditStoredLayout(PictureLine, QStringLiteral("Logo"));
     SelectPictureEndingTheFirstLine();
     ScreenReading::Heard heard;
     EXPECT_TRUE(OpenImagePropertiesByKeys(
-        [&](QWidget* dialog) { heard = HeardWindow(dialog->windowTitle(), "image-properties-heard.txt"); }));
+        [&](QWidget* dialog)
+        {
+            heard = HeardWindow(dialog->windowTitle(), "image-properties-heard.txt",
+                                ScreenReading::Sweep::AlsoPanels);
+        }));
     EXPECT_TRUE(heard.problems.isEmpty()) << heard.problems.join(u'\n').toStdString();
     const struct
     {
@@ -396,6 +404,9 @@ TEST_F(LayoutKeys, ImagePropertiesOpenedByKeysIsHeardWithEveryFieldsOwnName)
         {"panel", "Alignment"},
         {"push button", "Color: #000000"},
         {"check box", "Place in separate paragraph"},
+        {"spin button", "Width:"},
+        {"spin button", "Thickness:"},
+        {"spin button", "Right:"},
     };
     for (const auto& field : fields)
         EXPECT_FALSE(HeardItem(heard, QLatin1String(field.role), QLatin1String(field.name)).isEmpty())
@@ -497,7 +508,8 @@ TEST_F(LayoutKeys, TextColourChosenByKeysIsHeardAndColoursTheWordOnly)
 
 // A picture selected by the keys and its menu's "Change Image Effect..." chosen by them: the
 // library is a list of the effects heard by name, End walks to the last and Enter takes it. The
-// picture shows that effect and nothing else of the saved document changes.
+// picture shows that effect and nothing else of the saved document changes. Space before Enter
+// keeps the choice.
 TEST_F(LayoutKeys, EffectChosenByKeysForThePictureSelectedByKeys)
 {
     QDir().mkpath(Path(QStringLiteral("effects")));
@@ -531,6 +543,9 @@ TEST_F(LayoutKeys, EffectChosenByKeysForThePictureSelectedByKeys)
                           }
                           ASSERT_TRUE(select->isEnabled())
                               << "Tab reaches the effects, and the first is chosen";
+                          auto* library = dynamic_cast<CDlgPipelineLibrary*>(CWnd::FromHandle(dialog));
+                          ASSERT_TRUE(library);
+                          GalleryKeys::Listen(library->GetBrowser());
                           ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
                           ScreenReading::Heard heard;
                           ASSERT_TRUE(WaitInEventLoop(
@@ -555,6 +570,9 @@ TEST_F(LayoutKeys, EffectChosenByKeysForThePictureSelectedByKeys)
                               }))
                               << "End chooses the last effect: " << heardEffects.join(u'|').toStdString()
                               << " chosen " << taken.toStdString();
+                          // Space on the chosen effect keeps it, and is the list's own.
+                          ASSERT_TRUE(WindowManager::Key(QStringLiteral("space")));
+                          EXPECT_TRUE(GalleryKeys::Taken(library->GetBrowser(), QStringLiteral(" ")));
                           ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
                       });
     script.Start();

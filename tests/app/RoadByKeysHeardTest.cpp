@@ -4,6 +4,7 @@
 // template. Pictures of the menu and the gallery with their focus rings are kept, named by the
 // desktop's scale.
 #include "CreateDialogSupport.h"
+#include "GalleryKeys.h"
 #include "ScreenPicture.h"
 #include "ScreenReading.h"
 
@@ -12,10 +13,14 @@
 #include "res/dialogs/NewsletterCreate.h"
 #include "services/ConceptTemplateFile.h"
 
+#include <QAccessible>
 #include <QFocusFrame>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+
+#include <typeinfo>
 
 using namespace ShellTest;
 
@@ -111,6 +116,23 @@ std::vector<HeardOption> HeardList(const ScreenReading::Heard& heard, const QStr
     return options;
 }
 
+// The lines of the items a screen reader hears focused, when they lie on one line down the tree
+// (a view that hands its focus to what it holds); empty when none is, or they lie apart.
+std::vector<int> HeardFocusChain(const QStringList& lines)
+{
+    static const QRegularExpression focused(QStringLiteral("\" \\[[^\\]]*\\bfocused\\b"));
+    std::vector<int> chain;
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        if (!focused.match(lines[i]).hasMatch())
+            continue;
+        if (!chain.empty() && !ScreenReading::Within(lines, i, chain.back()))
+            return {};
+        chain.push_back(i);
+    }
+    return chain;
+}
+
 class RoadByKeysHeard : public InstalledLibraryProgram
 {
 protected:
@@ -150,6 +172,120 @@ protected:
             return testing::AssertionFailure() << artefact << ": heard without a name:\n"
                                                << reading.problems.join(u'\n').toStdString();
         return testing::AssertionSuccess();
+    }
+
+    // The Intro Menu's Create chosen by Enter.
+    [[nodiscard]] static std::unique_ptr<ModalScript> CreateFromTheMenu()
+    {
+        return WhenModal<CDlgIntroMenu>(
+            [](CDlgIntroMenu& menu)
+            {
+                ASSERT_TRUE(WindowManager::TakesKeys(menu.GetSafeHwnd()));
+                ASSERT_TRUE(HasFocusShown(menu, ID_FILE_CREATE_NEWSLETTER));
+                ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+            });
+    }
+
+    // The Create dialog opens with the keys in the name field and the Business gallery heard with
+    // nothing chosen; Shift+Tab goes into the gallery, where the first template takes the focus and
+    // is heard chosen.
+    void IntoTheBusinessGallery(CDlgNewsletterCreate& dialog)
+    {
+        QWidget* window = dialog.GetSafeHwnd();
+        ASSERT_TRUE(WindowManager::TakesKeys(window));
+        QWidget* name = dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd();
+        ASSERT_TRUE(Eventually([&] { return name->hasFocus(); }, "the name field has the keys"));
+        ASSERT_TRUE(HeardGallery(window,
+                                 {{"Harbour Report", false, false}, {"Quarterly Letter", false, false}},
+                                 "gallery-heard-business-none.txt"));
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
+        ASSERT_TRUE(HeardGallery(window, {{"Harbour Report", true, true}, {"Quarterly Letter", false, false}},
+                                 "gallery-heard-business.txt"));
+    }
+
+    // The road made a newsletter, whose page shows the text of the template heard chosen and not
+    // the other's.
+    testing::AssertionResult MadeNewsletterShows(CMainWnd& window, const char* chosen, const char* other)
+    {
+        if (!Eventually([&] { return m_app->GetContext()->GetCurrentNewsletter() != nullptr; },
+                        "a newsletter opens"))
+            return testing::AssertionFailure() << "no newsletter was made";
+        const QString shown = ShownPageText(window);
+        if (shown.contains(QLatin1String(chosen)) && !shown.contains(QLatin1String(other)))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "not the newsletter of the template heard chosen (" << chosen << "):\n"
+               << shown.toStdString();
+    }
+
+    // The main window is active with the keys in the pane, and a screen reader hears one item
+    // focused, named: the control with the keys, or in a page the page's view or what it holds,
+    // which the view names.
+    testing::AssertionResult KeysHeardIn(CMainWnd& window, QWidget* pane, const char* artefact)
+    {
+        QWidget* main = window.GetSafeHwnd();
+        const auto holds = [&]
+        {
+            const QWidget* focus = QApplication::focusWidget();
+            return QApplication::activeWindow() == main && focus &&
+                   (focus == pane || pane->isAncestorOf(focus));
+        };
+        if (!Eventually(holds, "the keys in the main window's pane"))
+            return testing::AssertionFailure() << artefact << ": the keys are on " << FocusedControl();
+        QWidget* control = qobject_cast<QWebEngineView*>(pane) ? pane : QApplication::focusWidget();
+        const QString name = QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+        if (name.trimmed().isEmpty())
+            return testing::AssertionFailure() << artefact << ": the keys are on " << FocusedControl();
+        QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+        const QString dump = QStringLiteral(KV_ARTIFACT_DIR "/") + QLatin1String(artefact);
+        QStringList told;
+        const bool heard = WaitInEventLoop(
+            [&]
+            {
+                const QStringList lines = ScreenReading::ReadOnce(main->windowTitle(), dump).lines;
+                const std::vector<int> chain = HeardFocusChain(lines);
+                told.clear();
+                for (int line : chain)
+                    told << lines[line].trimmed();
+                // The control's own item, or an item of the page that the control's view holds.
+                return !chain.empty() && ScreenReading::NamedOrWithin(lines, chain.back(), name);
+            });
+        if (heard)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << artefact << ": \"" << name.toStdString() << "\" has the keys; heard focused:\n"
+               << (told.isEmpty() ? "nothing" : told.join(u'\n').toStdString());
+    }
+
+    // A letter typed on the X keyboard reaches the page the keys are in.
+    static testing::AssertionResult LetterReachesThePage(CIEBrowser& page)
+    {
+        RunInPage(page, QStringLiteral("window.kvTyped = ''; document.addEventListener('keydown',"
+                                       " function (e) { window.kvTyped += e.key; }, true); true"));
+        if (!WindowManager::Type(QStringLiteral("q")))
+            return testing::AssertionFailure() << "the letter was not typed";
+        QString typed;
+        if (Eventually(
+                [&] { return (typed = RunInPage(page, QStringLiteral("window.kvTyped")).toString()) == "q"; },
+                "the letter in the page"))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "the page heard \"" << typed.toStdString() << "\" and the keys are on " << FocusedControl();
+    }
+
+    // The control with the keys and its windows up to the top, for a failure's message.
+    static std::string FocusedControl()
+    {
+        std::string told = "nothing";
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        {
+            const CWnd* wnd = CWnd::FromHandle(w);
+            const QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(w);
+            told = (w == QApplication::focusWidget() ? std::string() : told + " in ") +
+                   (wnd ? typeid(*wnd).name() : w->metaObject()->className()) + " \"" +
+                   (heard ? heard->text(QAccessible::Name).toStdString() : std::string()) + "\"";
+        }
+        return told;
     }
 
     WindowManager m_manager;
@@ -261,6 +397,92 @@ TEST_F(RoadByKeysHeard, FromTheIntroMenuThroughTheGalleryToANewNewsletter)
     EXPECT_TRUE(ShownPageText(window).contains("Growing steadily"))
         << "the new newsletter of the second template";
     EXPECT_TRUE(QFileInfo::exists(Document("My Newsletter.kvnl")));
+    CIEBrowser& page = window.GetNewsletterView().GetLayout().GetBrowser();
+    EXPECT_TRUE(KeysHeardIn(window, page.GetSafeHwnd(), "keys-after-create.txt"));
+    EXPECT_TRUE(LetterReachesThePage(page));
+}
+
+// In the gallery, each key on the focused template: the arrows choose the template they reach,
+// Space chooses the focused one, and each is the list's own, which never scrolls the gallery away
+// from it. Enter then makes the newsletter of the template heard chosen.
+TEST_F(RoadByKeysHeard, SpaceChoosesInTheGalleryAndEnterMakesTheChosenTemplate)
+{
+    const auto menuSteps = CreateFromTheMenu();
+    bool walked = false;
+    const auto dialogSteps = WhenModal<CDlgNewsletterCreate>(
+        [&](CDlgNewsletterCreate& dialog)
+        {
+            QWidget* window = dialog.GetSafeHwnd();
+            ASSERT_NO_FATAL_FAILURE(IntoTheBusinessGallery(dialog));
+            CIEBrowser& gallery = dialog.GetGalleryBrowser();
+            GalleryKeys::Listen(gallery);
+            const struct
+            {
+                const char* key;
+                const char* heardKey;
+                bool secondChosen;
+            } steps[] = {
+                {"Right", "ArrowRight", true},
+                {"space", " ", true},
+                {"Left", "ArrowLeft", false},
+                {"space", " ", false},
+            };
+            for (const auto& step : steps)
+            {
+                SCOPED_TRACE(step.key);
+                ASSERT_TRUE(WindowManager::Key(QLatin1String(step.key)));
+                EXPECT_TRUE(GalleryKeys::Taken(gallery, QLatin1String(step.heardKey)));
+                ASSERT_TRUE(HeardGallery(window,
+                                         {{"Harbour Report", !step.secondChosen, !step.secondChosen},
+                                          {"Quarterly Letter", step.secondChosen, step.secondChosen}},
+                                         "gallery-heard-keys.txt"));
+                ASSERT_NE(dialog.m_selectedTemplate, nullptr);
+                EXPECT_EQ(dialog.m_selectedTemplate->GetName(),
+                          step.secondChosen ? "Quarterly Letter" : "Harbour Report");
+                EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+                EXPECT_EQ(RunInPage(gallery, QStringLiteral("document.getElementById('content').scrollTop"))
+                              .toInt(),
+                          0)
+                    << "the gallery keeps the first row in view";
+            }
+            walked = true;
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+        });
+
+    CMainWnd& window = StartProgram();
+    EXPECT_TRUE(MadeNewsletterShows(window, "A busy season at the quay", "Growing steadily"));
+    EXPECT_TRUE(walked);
+}
+
+// Open on the Intro Menu by Tab and Enter, then Escape in the file dialog: with no newsletter open
+// the keys are back in the main window in the navigation pane, heard there by name.
+TEST_F(RoadByKeysHeard, EscapeFromTheIntroMenusOpenLeavesTheKeysInTheNavigationPane)
+{
+    bool escaped = false;
+    const auto menuSteps = WhenModal<CDlgIntroMenu>(
+        [&](CDlgIntroMenu& menu)
+        {
+            ASSERT_TRUE(WindowManager::TakesKeys(menu.GetSafeHwnd()));
+            ASSERT_TRUE(HasFocusShown(menu, ID_FILE_CREATE_NEWSLETTER));
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
+            ASSERT_TRUE(HasFocusShown(menu, ID_FILE_OPEN));
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+        });
+    ModalScript fileDialog;
+    fileDialog.Then(ModalWindows::IsFileDialog,
+                    [&](QWidget* dialog)
+                    {
+                        ASSERT_TRUE(WindowManager::TakesKeys(dialog));
+                        escaped = true;
+                        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                    });
+    fileDialog.Start();
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(Eventually([&] { return fileDialog.Finished(); }, "the file dialog came and went"));
+    EXPECT_TRUE(escaped);
+    EXPECT_EQ(m_app->GetContext()->GetCurrentNewsletter(), nullptr);
+    EXPECT_TRUE(
+        KeysHeardIn(window, window.GetNavigationView().GetSafeHwnd(), "keys-after-escape-from-open.txt"));
 }
 
 // A template chosen in one category is not made from another: Shift+Tab chooses the Business
@@ -269,29 +491,15 @@ TEST_F(RoadByKeysHeard, FromTheIntroMenuThroughTheGalleryToANewNewsletter)
 // shown there, and Enter makes the newsletter of that one.
 TEST_F(RoadByKeysHeard, ATemplateChosenInOneCategoryIsNotMadeFromAnother)
 {
-    const auto menuSteps = WhenModal<CDlgIntroMenu>(
-        [&](CDlgIntroMenu& menu)
-        {
-            ASSERT_TRUE(WindowManager::TakesKeys(menu.GetSafeHwnd()));
-            ASSERT_TRUE(HasFocusShown(menu, ID_FILE_CREATE_NEWSLETTER));
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
-        });
+    const auto menuSteps = CreateFromTheMenu();
 
     bool switched = false;
     const auto dialogSteps = WhenModal<CDlgNewsletterCreate>(
         [&](CDlgNewsletterCreate& dialog)
         {
             QWidget* window = dialog.GetSafeHwnd();
-            ASSERT_TRUE(WindowManager::TakesKeys(window));
             QWidget* name = dialog.GetDlgItem(IDC_NEWSLETTER_CREATE_NAME)->GetSafeHwnd();
-            ASSERT_TRUE(Eventually([&] { return name->hasFocus(); }, "the name field has the keys"));
-            ASSERT_TRUE(HeardGallery(window,
-                                     {{"Harbour Report", false, false}, {"Quarterly Letter", false, false}},
-                                     "gallery-heard-business-none.txt"));
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
-            ASSERT_TRUE(HeardGallery(window,
-                                     {{"Harbour Report", true, true}, {"Quarterly Letter", false, false}},
-                                     "gallery-heard-business.txt"));
+            ASSERT_NO_FATAL_FAILURE(IntoTheBusinessGallery(dialog));
 
             CKVTabButtonList& tabs = dialog.GetTabStrip();
             ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Tab")));
@@ -332,10 +540,6 @@ TEST_F(RoadByKeysHeard, ATemplateChosenInOneCategoryIsNotMadeFromAnother)
         });
 
     CMainWnd& window = StartProgram();
-    ASSERT_TRUE(Eventually([&] { return m_app->GetContext()->GetCurrentNewsletter() != nullptr; },
-                           "a newsletter opens"));
+    EXPECT_TRUE(MadeNewsletterShows(window, "A month full of meetings", "Harbour"));
     EXPECT_TRUE(switched);
-    const QString shown = ShownPageText(window);
-    EXPECT_TRUE(shown.contains("A month full of meetings")) << "the newsletter of the template heard chosen";
-    EXPECT_FALSE(shown.contains("Harbour")) << shown.toStdString();
 }

@@ -50,17 +50,28 @@ inline Heard HeardFrom(const QByteArray& output, const QString& dump)
     return heard;
 }
 
+// Which nameless items are problems: those a person can act on, or also every panel, for a
+// window whose panels are all groups or controls.
+enum class Sweep
+{
+    ActedOn,
+    AlsoPanels,
+};
+
 // One reading of the window titled so into the file; not found while the window is not on the
 // bus yet. A reading of a window that is changing (an item gone while read, or a reading that
 // hangs on the bus while the window is built) is begun again, up to the case's bound.
-inline Heard ReadOnce(const QString& title, const QString& dump)
+inline Heard ReadOnce(const QString& title, const QString& dump, Sweep sweep = Sweep::ActedOn)
 {
     constexpr qint64 HungReadingMs = 30000;
     for (;;)
     {
         QProcess reader;
-        reader.start(SystemPython(), {QStringLiteral(KV_SOURCE_DIR "/tests/support/accessible_tree.py"),
-                                      QString::number(QCoreApplication::applicationPid()), title, dump});
+        QStringList arguments{QStringLiteral(KV_SOURCE_DIR "/tests/support/accessible_tree.py"),
+                              QString::number(QCoreApplication::applicationPid()), title, dump};
+        if (sweep == Sweep::AlsoPanels)
+            arguments << QStringLiteral("panels");
+        reader.start(SystemPython(), arguments);
         QElapsedTimer reading;
         reading.start();
         // The program answers each of the reader's questions from its loop: a loop that sleeps
@@ -84,5 +95,31 @@ inline Heard ReadOnce(const QString& title, const QString& dump)
 inline int Depth(const QString& line)
 {
     return int(line.size() - QStringView(line).trimmed().size()) / 2;
+}
+
+// Whether the item of the line lies inside the item of the line above it.
+inline bool Within(const QStringList& lines, int line, int above)
+{
+    const int depth = Depth(lines[above]);
+    for (int i = above + 1; i <= line; ++i)
+    {
+        if (Depth(lines[i]) <= depth)
+            return false;
+    }
+    return line > above;
+}
+
+// Whether the item of the line, or one of the items that hold it, has the name.
+inline bool NamedOrWithin(const QStringList& lines, int line, const QString& name)
+{
+    for (int depth = Depth(lines[line]) + 1; line >= 0; --line)
+    {
+        if (Depth(lines[line]) >= depth)
+            continue;
+        depth = Depth(lines[line]);
+        if (lines[line].section(u'"', 1, 1) == name)
+            return true;
+    }
+    return false;
 }
 } // namespace ScreenReading

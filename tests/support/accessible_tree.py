@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reads one window of a running program as a screen reader does, over the accessibility bus.
 
-Usage: accessible_tree.py PID TITLE DUMP
+Usage: accessible_tree.py PID TITLE DUMP [panels]
 
 Finds the window titled TITLE among the top-level windows of the program with process id PID,
 writes its tree to DUMP (one item a line, indented by its depth: role, name, states, actions and
@@ -12,7 +12,8 @@ A problem is an item without a name that takes the focus or offers an action (a 
 would offer to press something it cannot name), or a "filler", which tells nothing of what it
 is. Items count whether they show now or wait on a hidden page or behind a closed list. The one
 filler allowed is a named web view holding its page's document, which the view names (a page
-without a title has none of its own); the page's items are read like the rest.
+without a title has none of its own); the page's items are read like the rest. With "panels", a
+panel without a name is one too: a window whose panels are all groups or controls names each.
 """
 
 import json
@@ -65,8 +66,9 @@ def one_line(text):
     return " ".join((text or "").split())
 
 
-def describe(item, depth):
-    """The item's line of the dump, and whether it is nameless though a person can act on it."""
+def describe(item, depth, panels):
+    """The item's line of the dump, and whether it is nameless though a person can act on it (or,
+    with panels, is a panel)."""
     name = one_line(item.get_name())
     states = states_of(item)
     actions = actions_of(item)
@@ -78,17 +80,18 @@ def describe(item, depth):
     description = one_line(item.get_description())
     if description:
         line += ' description: "%s"' % description
-    return line, not name and ("focusable" in states or bool(actions))
+    acted_on = "focusable" in states or bool(actions)
+    return line, not name and (acted_on or (panels and item.get_role() == Atspi.Role.PANEL))
 
 
-def walk(window):
+def walk(window, panels):
     lines = []
     problems = []
     # Each item with whether its parent is a named web view, whose name is its document's.
     stack = [(window, 0, False)]
     while stack and len(lines) < MAX_ITEMS:
         item, depth, in_named_view = stack.pop()
-        line, nameless = describe(item, depth)
+        line, nameless = describe(item, depth, panels)
         lines.append(line)
         children = [item.get_child_at_index(i) for i in range(item.get_child_count())]
         role = item.get_role()
@@ -107,6 +110,7 @@ def walk(window):
 
 def main():
     pid, title, dump = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+    panels = sys.argv[4:] == ["panels"]
     Atspi.set_timeout(10000, 60000)
     windows = program_windows(pid)
     window = titled(windows, title)
@@ -114,7 +118,7 @@ def main():
         print(json.dumps({"found": False, "items": 0, "problems": []}))
         return
     try:
-        lines, problems = walk(window)
+        lines, problems = walk(window, panels)
         window_names = [one_line(each.get_name()) for each in windows]
     except GLib.GError:
         # An item went away while it was read: the window is changing, and the caller reads it
