@@ -77,8 +77,8 @@ inline bool HasWindow(qint64 pid, const QString& id)
 // The item of a menu of the main window chosen by its keys: the menu's ("alt+t"), then the
 // item's once the menu shows, so that a menu that did not open fails here, by its name, instead
 // of a later wait for the window the item opens.
-inline testing::AssertionResult ChooseByKeys(qint64 pid, const QString& mainId, const QString& menuKey,
-                                             const QString& itemKey)
+inline testing::AssertionResult ChooseMenuItemByKeys(qint64 pid, const QString& mainId,
+                                                     const QString& menuKey, const QString& itemKey)
 {
     if (!WindowManager::Activate(mainId))
         return testing::AssertionFailure() << "the main window did not take the keys";
@@ -103,7 +103,7 @@ inline testing::AssertionResult ChooseByKeys(qint64 pid, const QString& mainId, 
 inline testing::AssertionResult StartSend(qint64 pid, const QString& mainId)
 {
     if (testing::AssertionResult chosen =
-            ChooseByKeys(pid, mainId, QStringLiteral("alt+t"), QStringLiteral("Return"));
+            ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+t"), QStringLiteral("Return"));
         !chosen)
         return chosen;
     std::optional<WindowManager::Window> send;

@@ -58,7 +58,7 @@ bool HeldOpen(const QString& path)
 testing::AssertionResult SaveAsByKeys(qint64 pid, const QString& mainId, const QString& path)
 {
     if (testing::AssertionResult chosen =
-            ChooseByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("a"));
+            ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("a"));
         !chosen)
         return chosen;
     std::optional<WindowManager::Window> dialog;
@@ -111,7 +111,7 @@ std::string FullDiskRoadName(const testing::TestParamInfo<FullDiskRoad>& road)
 
 testing::AssertionResult SaveByKeys(qint64 pid, const QString& mainId)
 {
-    return ChooseByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("s"));
+    return ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("s"));
 }
 
 // That many recipients have the newsletter, each once.
@@ -224,7 +224,7 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         break;
     case FullDiskRoad::MoveWithJournal:
     {
-        ASSERT_TRUE(ChooseByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("l")));
+        ASSERT_TRUE(ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("l")));
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "closing did not ask to save";
         ASSERT_TRUE(WaitFor([&] { return !HeldOpen(m_path); }));
         ASSERT_TRUE(EndBySignal(program));
