@@ -9,6 +9,7 @@
 #include "support/ProcessWait.h"
 #include "support/WindowManager.h"
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <optional>
@@ -58,22 +59,53 @@ inline bool WriteRelayedNewsletter(const QString& path, int relayPort, int recip
         });
 }
 
-inline std::optional<WindowManager::Window> WindowTitled(qint64 pid, const QString& title,
-                                                         const QString& otherThan = QString())
+inline std::optional<WindowManager::Window> WindowTitled(qint64 pid, const QString& title)
 {
     for (const WindowManager::Window& window : WindowManager::WindowsOf(pid))
-        if (window.title == title && window.id != otherThan)
+        if (window.title == title)
             return window;
     return std::nullopt;
+}
+
+inline bool HasWindow(qint64 pid, const QString& id)
+{
+    const std::vector<WindowManager::Window> windows = WindowManager::WindowsOf(pid);
+    return std::any_of(windows.begin(), windows.end(),
+                       [&](const WindowManager::Window& window) { return window.id == id; });
+}
+
+// The item of a menu of the main window chosen by its keys: the menu's ("alt+t"), then the
+// item's once the menu shows, so that a menu that did not open fails here, by its name, instead
+// of a later wait for the window the item opens.
+inline testing::AssertionResult ChooseMenuItemByKeys(qint64 pid, const QString& mainId,
+                                                     const QString& menuKey, const QString& itemKey)
+{
+    if (!WindowManager::Activate(mainId))
+        return testing::AssertionFailure() << "the main window did not take the keys";
+    const QStringList before = WindowManager::ShownWindowsOf(pid);
+    if (!WindowManager::Key(menuKey))
+        return testing::AssertionFailure() << "the menu's key did not reach the main window";
+    if (!WaitFor(
+            [&]
+            {
+                const QStringList shown = WindowManager::ShownWindowsOf(pid);
+                return std::any_of(shown.begin(), shown.end(),
+                                   [&](const QString& id) { return !before.contains(id); });
+            }))
+        return testing::AssertionFailure() << "the menu did not open on " << menuKey.toStdString();
+    if (!WindowManager::Key(itemKey))
+        return testing::AssertionFailure() << "the item's key did not reach the menu";
+    return testing::AssertionSuccess();
 }
 
 // Tools > Send..., the menu's first item, by its keys, then the Send button of the summary by its
 // letter.
 inline testing::AssertionResult StartSend(qint64 pid, const QString& mainId)
 {
-    if (!WindowManager::Activate(mainId) || !WindowManager::Key(QStringLiteral("alt+t")) ||
-        !WindowManager::Key(QStringLiteral("Return")))
-        return testing::AssertionFailure() << "the keys did not reach the main window";
+    if (testing::AssertionResult chosen =
+            ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+t"), QStringLiteral("Return"));
+        !chosen)
+        return chosen;
     std::optional<WindowManager::Window> send;
     if (!WaitFor([&] { return (send = WindowTitled(pid, QStringLiteral("Send"))).has_value(); }))
         return testing::AssertionFailure() << "no Send window";
@@ -87,14 +119,19 @@ inline testing::AssertionResult StartSend(qint64 pid, const QString& mainId)
 // The caption of the program's message boxes.
 inline const QString BoxCaption = QStringLiteral("Fennick");
 
-// The program's message box, once it shows, answered with the key; the id of the box.
-inline std::optional<QString> AnswerBox(qint64 pid, const QString& key, const QString& otherThan = QString())
+// The program's message box, once it shows, answered with the key, and gone. An answered box
+// stays in the window manager's list while it closes, where the next step would take it for the
+// box that step waits for and type its key into a window that takes no more keys.
+inline testing::AssertionResult AnswerBox(qint64 pid, const QString& key)
 {
     std::optional<WindowManager::Window> box;
-    if (!WaitFor([&] { return (box = WindowTitled(pid, BoxCaption, otherThan)).has_value(); }) ||
-        !WindowManager::TypeInto(box->id, key))
-        return std::nullopt;
-    return box->id;
+    if (!WaitFor([&] { return (box = WindowTitled(pid, BoxCaption)).has_value(); }))
+        return testing::AssertionFailure() << "no box came; ";
+    if (!WindowManager::TypeInto(box->id, key))
+        return testing::AssertionFailure() << "the key did not reach the box; ";
+    if (!WaitFor([&] { return !HasWindow(pid, box->id); }))
+        return testing::AssertionFailure() << "the box stayed after " << key.toStdString() << "; ";
+    return testing::AssertionSuccess();
 }
 
 // How many copies each address received.
@@ -176,11 +213,10 @@ protected:
     // left out is taken note of.
     static testing::AssertionResult LeaveOutThoseInDoubt(qint64 pid)
     {
-        const std::optional<QString> question = AnswerBox(pid, QStringLiteral("alt+n"));
-        if (!question)
-            return testing::AssertionFailure() << "nobody was asked about";
-        if (!AnswerBox(pid, QStringLiteral("Return"), *question))
-            return testing::AssertionFailure() << "no word of who was left out";
+        if (testing::AssertionResult asked = AnswerBox(pid, QStringLiteral("alt+n")); !asked)
+            return asked << "nobody was asked about";
+        if (testing::AssertionResult told = AnswerBox(pid, QStringLiteral("Return")); !told)
+            return told << "no word of who was left out";
         return testing::AssertionSuccess();
     }
 

@@ -57,9 +57,10 @@ bool HeldOpen(const QString& path)
 // File > Save As... by its keys, the path typed into the file dialog's name field.
 testing::AssertionResult SaveAsByKeys(qint64 pid, const QString& mainId, const QString& path)
 {
-    if (!WindowManager::Activate(mainId) || !WindowManager::Key(QStringLiteral("alt+f")) ||
-        !WindowManager::Key(QStringLiteral("a")))
-        return testing::AssertionFailure() << "the keys did not reach the main window";
+    if (testing::AssertionResult chosen =
+            ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("a"));
+        !chosen)
+        return chosen;
     std::optional<WindowManager::Window> dialog;
     if (!WaitFor(
             [&]
@@ -88,8 +89,8 @@ testing::AssertionResult SaveAsGoingOn(qint64 pid, const QString& mainId, const 
 {
     if (testing::AssertionResult typed = SaveAsByKeys(pid, mainId, path); !typed)
         return typed;
-    if (!AnswerBox(pid, QStringLiteral("Return")))
-        return testing::AssertionFailure() << "Save As did not ask whether the copy goes on with the send";
+    if (testing::AssertionResult asked = AnswerBox(pid, QStringLiteral("Return")); !asked)
+        return asked << "Save As did not ask whether the copy goes on with the send";
     return testing::AssertionSuccess();
 }
 
@@ -108,10 +109,9 @@ std::string FullDiskRoadName(const testing::TestParamInfo<FullDiskRoad>& road)
     return names[int(road.param)];
 }
 
-bool SaveByKeys(const QString& mainId)
+testing::AssertionResult SaveByKeys(qint64 pid, const QString& mainId)
 {
-    return WindowManager::Activate(mainId) && WindowManager::Key(QStringLiteral("alt+f")) &&
-           WindowManager::Key(QStringLiteral("s"));
+    return ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("s"));
 }
 
 // That many recipients have the newsletter, each once.
@@ -217,15 +217,14 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
     {
     case FullDiskRoad::FreeSpaceAndSave:
         ASSERT_TRUE(LimitFileSize(pid, QStringLiteral("unlimited")));
-        ASSERT_TRUE(SaveByKeys(mainId));
+        ASSERT_TRUE(SaveByKeys(pid, mainId));
         // The save holds the journal's lines and the journal goes.
         ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
         ASSERT_TRUE(StartSend(pid, mainId));
         break;
     case FullDiskRoad::MoveWithJournal:
     {
-        ASSERT_TRUE(WindowManager::Activate(mainId) && WindowManager::Key(QStringLiteral("alt+f")) &&
-                    WindowManager::Key(QStringLiteral("l")));
+        ASSERT_TRUE(ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("l")));
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "closing did not ask to save";
         ASSERT_TRUE(WaitFor([&] { return !HeldOpen(m_path); }));
         ASSERT_TRUE(EndBySignal(program));
@@ -240,7 +239,7 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
     }
     case FullDiskRoad::FreeSpaceSaveThenMove:
         ASSERT_TRUE(LimitFileSize(pid, QStringLiteral("unlimited")));
-        ASSERT_TRUE(SaveByKeys(mainId));
+        ASSERT_TRUE(SaveByKeys(pid, mainId));
         ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
         ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
@@ -415,12 +414,11 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         ASSERT_TRUE(m_relay.WaitUntilHeld()) << "the message to hold never came";
         const std::optional<WindowManager::Window> status = WindowTitled(pid, QStringLiteral("Send Status"));
         ASSERT_TRUE(status && WindowManager::TypeInto(status->id, QStringLiteral("Escape")));
-        const std::optional<QString> abortQuestion = AnswerBox(pid, QStringLiteral("alt+y"));
-        ASSERT_TRUE(abortQuestion) << "Abort did not ask";
+        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+y"))) << "Abort did not ask";
         m_relay.Release();
-        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"), *abortQuestion)) << "no word of the stop";
+        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of the stop";
         ASSERT_TRUE(SendWindowClosed(pid));
-        ASSERT_TRUE(SaveByKeys(mainId));
+        ASSERT_TRUE(SaveByKeys(pid, mainId));
         ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
         ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
@@ -475,13 +473,12 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         PeerGroupGuard group;
         ASSERT_TRUE(StartOn(program, group, m_path));
         const qint64 pid = program.processId();
-        const std::optional<QString> question = AnswerBox(pid, QStringLiteral("alt+y"));
-        ASSERT_TRUE(question) << "the open did not ask";
+        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+y"))) << "the open did not ask";
         if (foreign)
-            ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"), *question)) << "no word of the journal";
+            ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of the journal";
         QString mainId;
         ASSERT_TRUE(Opened(program, m_path, mainId));
-        ASSERT_TRUE(SaveByKeys(mainId));
+        ASSERT_TRUE(SaveByKeys(pid, mainId));
         ASSERT_TRUE(WaitFor([&] { return SavedWithoutMark(m_path, AddressOf(Recipients - 1)); }));
         // The save removes an empty journal once the file holds everything; one it did not read stays.
         if (foreign)

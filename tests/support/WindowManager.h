@@ -86,6 +86,20 @@ public:
         return windows;
     }
 
+    // The ids of the process's windows that show on the screen, the menus that pop up among them,
+    // which the window manager does not manage.
+    static QStringList ShownWindowsOf(qint64 pid)
+    {
+        QProcess process;
+        process.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QString()});
+        // xdotool says nothing and fails where no window matches.
+        if (!process.waitForFinished(CaseBound::RemainingMs()))
+            return {};
+        return QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
     // Asks the window manager to close the window: it sends the window WM_DELETE_WINDOW, as its
     // close box does.
     static bool Close(const QString& id)
