@@ -36,16 +36,14 @@ QString Xdotool(const QStringList& arguments)
 std::vector<ShownWindow> ShownWindowsOf(qint64 pid)
 {
     std::vector<ShownWindow> windows;
-    const QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--pid"), QString::number(pid), QString()});
-    for (const QString& id : ids.split(u'\n', Qt::SkipEmptyParts))
+    for (const QString& id : WindowManager::ShownWindowsOf(pid))
     {
         QMap<QString, int> values;
         const QString shell = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
         for (const QString& line : shell.split(u'\n', Qt::SkipEmptyParts))
             values[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
         const QString title = Xdotool({QStringLiteral("getwindowname"), id});
-        // xdotool lists the root window, which has no name, with the process's windows.
+        // Only titled windows are judged; the list holds the unnamed ones too, a menu among them.
         if (title.isEmpty())
             continue;
         windows.push_back({title, QRect(values[QStringLiteral("X")], values[QStringLiteral("Y")],
