@@ -11,7 +11,6 @@
 #include "support/WindowManager.h"
 
 #include <QAccessible>
-#include <QRegularExpression>
 
 namespace
 {
@@ -22,16 +21,16 @@ class HeardFocus
 public:
     HeardFocus(const QStringList& lines, const QString& viewName) : m_lines(lines)
     {
-        static const QRegularExpression focused(QStringLiteral("\" \\[[^\\]]*\\bfocused\\b"));
         for (int i = 0; i < lines.size(); ++i)
         {
-            if (focused.match(lines[i]).hasMatch())
+            if (ScreenReading::HeardFocused(lines[i]))
                 m_focused << i;
             if (m_view < 0 && lines[i].trimmed().startsWith(QStringLiteral("filler \"%1\"").arg(viewName)))
                 m_view = i;
         }
         const int bodyDepth = m_view < 0 ? 0 : ScreenReading::Depth(lines[m_view]) + 2;
-        for (int i = m_view + 1; m_view >= 0 && i < lines.size() && Below(i, m_view); ++i)
+        for (int i = m_view + 1; m_view >= 0 && i < lines.size() && ScreenReading::Within(m_lines, i, m_view);
+             ++i)
         {
             if (ScreenReading::Depth(lines[i]) == bodyDepth && NameOf(i) == viewName)
                 m_body = i;
@@ -45,16 +44,12 @@ public:
     // -1 when none is, or they lie apart.
     int Place() const
     {
-        for (int i = 1; i < m_focused.size(); ++i)
-        {
-            if (!Below(m_focused[i], m_focused[i - 1]))
-                return -1;
-        }
-        return m_focused.isEmpty() ? -1 : m_focused.last();
+        const std::vector<int> chain = ScreenReading::FocusChain(m_lines);
+        return chain.empty() ? -1 : chain.back();
     }
 
     QString NameOf(int line) const { return line < 0 ? QString() : m_lines[line].section(u'"', 1, 1); }
-    bool InPage(int line) const { return line > m_view && Below(line, m_view); }
+    bool InPage(int line) const { return line > m_view && ScreenReading::Within(m_lines, line, m_view); }
     bool IsBody(int line) const { return line >= 0 && line == m_body; }
 
     std::string Told() const
@@ -66,18 +61,6 @@ public:
     }
 
 private:
-    // Whether the line is an item inside the item of the line above it.
-    bool Below(int line, int above) const
-    {
-        const int depth = ScreenReading::Depth(m_lines[above]);
-        for (int i = above + 1; i <= line; ++i)
-        {
-            if (ScreenReading::Depth(m_lines[i]) <= depth)
-                return false;
-        }
-        return line > above;
-    }
-
     QStringList m_lines;
     QList<int> m_focused;
     int m_view = -1;

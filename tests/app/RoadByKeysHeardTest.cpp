@@ -16,7 +16,6 @@
 #include <QAccessible>
 #include <QFocusFrame>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -114,23 +113,6 @@ std::vector<HeardOption> HeardList(const ScreenReading::Heard& heard, const QStr
         }
     }
     return options;
-}
-
-// The lines of the items a screen reader hears focused, when they lie on one line down the tree
-// (a view that hands its focus to what it holds); empty when none is, or they lie apart.
-std::vector<int> HeardFocusChain(const QStringList& lines)
-{
-    static const QRegularExpression focused(QStringLiteral("\" \\[[^\\]]*\\bfocused\\b"));
-    std::vector<int> chain;
-    for (int i = 0; i < lines.size(); ++i)
-    {
-        if (!focused.match(lines[i]).hasMatch())
-            continue;
-        if (!chain.empty() && !ScreenReading::Within(lines, i, chain.back()))
-            return {};
-        chain.push_back(i);
-    }
-    return chain;
 }
 
 class RoadByKeysHeard : public InstalledLibraryProgram
@@ -243,7 +225,7 @@ protected:
             [&]
             {
                 const QStringList lines = ScreenReading::ReadOnce(main->windowTitle(), dump).lines;
-                const std::vector<int> chain = HeardFocusChain(lines);
+                const std::vector<int> chain = ScreenReading::FocusChain(lines);
                 told.clear();
                 for (int line : chain)
                     told << lines[line].trimmed();

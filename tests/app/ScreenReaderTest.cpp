@@ -9,7 +9,6 @@
 #include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -61,8 +60,7 @@ ScreenReading::Heard ExpectEveryItemNamed(QWidget* window, const QString& artefa
     QStringList focused;
     for (const QString& line : heard.lines)
     {
-        if (!line.trimmed().startsWith(QLatin1String("filler ")) &&
-            line.contains(QRegularExpression(QStringLiteral("\\[[^]]*\\bfocused\\b"))))
+        if (!line.trimmed().startsWith(QLatin1String("filler ")) && ScreenReading::HeardFocused(line))
             focused << line.trimmed();
     }
     EXPECT_LE(focused.size(), 1) << artefact.toStdString() << ": focused items:\n"

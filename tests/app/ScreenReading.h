@@ -10,9 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 // A window of this program as a screen reader hears it: a second process reads it over the
 // desktop's accessibility bus with the desktop's own client library, while the program answers
@@ -97,6 +100,13 @@ inline int Depth(const QString& line)
     return int(line.size() - QStringView(line).trimmed().size()) / 2;
 }
 
+// Whether the item of the line says it has the keys: "focused" among its states.
+inline bool HeardFocused(const QString& line)
+{
+    static const QRegularExpression focused(QStringLiteral("\" \\[[^\\]]*\\bfocused\\b"));
+    return focused.match(line).hasMatch();
+}
+
 // Whether the item of the line lies inside the item of the line above it.
 inline bool Within(const QStringList& lines, int line, int above)
 {
@@ -121,5 +131,21 @@ inline bool NamedOrWithin(const QStringList& lines, int line, const QString& nam
             return true;
     }
     return false;
+}
+
+// The lines of the items a screen reader hears focused, when they lie on one line down the tree
+// (a view that hands its focus to what it holds); empty when none is, or they lie apart.
+inline std::vector<int> FocusChain(const QStringList& lines)
+{
+    std::vector<int> chain;
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        if (!HeardFocused(lines[i]))
+            continue;
+        if (!chain.empty() && !Within(lines, i, chain.back()))
+            return {};
+        chain.push_back(i);
+    }
+    return chain;
 }
 } // namespace ScreenReading
