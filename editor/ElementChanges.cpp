@@ -15,9 +15,6 @@ using namespace ndb;
 
 namespace
 {
-// Beyond this no length makes sense on a page; it also keeps the number finite.
-constexpr double LargestLength = 1.0e6;
-
 void Set(ElementChanges& changes, ElementChange::Kind kind, const QString& name, const QString& value)
 {
     changes.push_back({kind, name, value});
@@ -165,44 +162,6 @@ void ReadLengthText(const QString& text, CNdbStyle& record, int field)
         record.SetField(field, CNdbFieldValue(number, unit == NdbUnitNone ? int(NdbUnitPx) : unit));
 }
 
-bool ReadCssColor(const QString& text, CNdbColor& color)
-{
-    const QString trimmed = text.trimmed().toLower();
-    if (trimmed.startsWith(QLatin1String("rgb")))
-    {
-        const qsizetype open = trimmed.indexOf(QLatin1Char('('));
-        const qsizetype close = trimmed.indexOf(QLatin1Char(')'));
-        if (open < 0 || close < open)
-            return false;
-        const QStringList parts =
-            trimmed.mid(open + 1, close - open - 1)
-                .split(QRegularExpression(QStringLiteral("[,/\\s]+")), Qt::SkipEmptyParts);
-        if (parts.size() < 3)
-            return false;
-        int channels[3] = {};
-        for (int i = 0; i < 3; ++i)
-        {
-            bool ok = false;
-            const double value = parts[i].toDouble(&ok);
-            if (!ok || value < 0 || value > 255)
-                return false;
-            channels[i] = int(std::lround(value));
-        }
-        // A colour the engine writes fully transparent shows nothing: no colour.
-        if (parts.size() > 3 && parts[3].toDouble() == 0.0)
-            return false;
-        color = CNdbColor(quint8(channels[0]), quint8(channels[1]), quint8(channels[2]));
-        return true;
-    }
-    if (trimmed.isEmpty() || trimmed == QLatin1String("transparent"))
-        return false;
-    const QColor named = QColor::fromString(trimmed);
-    if (!named.isValid() || named.alpha() == 0)
-        return false;
-    color = CNdbColor(quint8(named.red()), quint8(named.green()), quint8(named.blue()));
-    return true;
-}
-
 void ReadBackground(const ElementValues& style, const ElementValues& attributes, const ElementValues& pairs,
                     CNdbStyle& record)
 {
@@ -237,39 +196,6 @@ void ReadBackgroundPairs(const ElementValues& pairs, CNdbStyle& record)
         ReadLengthText(x, record, StyleBackgroundPositionXLength);
     if (record.GetInt(StyleBackgroundPositionY, -1) == 3)
         ReadLengthText(y, record, StyleBackgroundPositionYLength);
-}
-
-bool ParseLengthText(const QString& text, float& number, int& unit)
-{
-    const QString trimmed = text.trimmed();
-    qsizetype end = 0;
-    if (end < trimmed.size() && (trimmed[end] == u'-' || trimmed[end] == u'+'))
-        ++end;
-    const qsizetype digits = end;
-    const auto digitsFrom = [&trimmed](qsizetype at)
-    {
-        while (at < trimmed.size() && (trimmed[at].isDigit() || trimmed[at] == u'.'))
-            ++at;
-        return at;
-    };
-    end = digitsFrom(end);
-    // CSS numbers may carry an exponent ("1e3px"); an "e" of a unit such as "em" does not count.
-    if (end > digits && end + 1 < trimmed.size() && (trimmed[end] == u'e' || trimmed[end] == u'E'))
-    {
-        qsizetype exponent = end + 1;
-        if (trimmed[exponent] == u'-' || trimmed[exponent] == u'+')
-            ++exponent;
-        if (exponent < trimmed.size() && trimmed[exponent].isDigit())
-            end = digitsFrom(exponent);
-    }
-    bool ok = false;
-    const double value = end > digits ? QStringView(trimmed).left(end).toDouble(&ok) : 0.0;
-    if (!ok || !std::isfinite(value) || std::abs(value) > LargestLength)
-        return false;
-    // The page shows lengths to three decimals; read so, a length reads back as it was written.
-    number = float(std::round(value * 1000.0) / 1000.0);
-    unit = CNdbFieldValue::ParseUnit(trimmed.mid(end));
-    return true;
 }
 
 void AddBackgroundChanges(const CNdbStyle& record, const CNdbPalette* palette, const CNdbLayout* layout,

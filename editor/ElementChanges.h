@@ -1,5 +1,7 @@
 #pragma once
 
+#include "x2/CssValues.h"
+
 #include <QString>
 
 #include <map>
@@ -47,10 +49,6 @@ QString ElementValue(const ElementValues& values, const char* name);
 // The record's length field as a style writes it; empty without one.
 QString LengthText(const ndb::CNdbStyle& record, int field);
 
-// A CSS length of an inline style ("12px", "-1.5em", "50%"): its number with fraction and its
-// unit; false for a text without a leading number or with a number too large to be a length.
-bool ParseLengthText(const QString& text, float& number, int& unit);
-
 // A length of an element's style or attribute into the record's field; a bare number is pixels.
 // Nothing is stored for a text without a length.
 void ReadLengthText(const QString& text, ndb::CNdbStyle& record, int field);
@@ -58,10 +56,6 @@ void ReadLengthText(const QString& text, ndb::CNdbStyle& record, int field);
 // The background pairs of an element's metadata: colour, image with its effect, tiling and
 // position.
 void ReadBackgroundPairs(const ElementValues& pairs, ndb::CNdbStyle& record);
-
-// A colour as an element's style or attribute writes it ("#ffeecc", "rgb(255, 238, 204)", "red");
-// false for no colour, a transparent one or a text that is none.
-bool ReadCssColor(const QString& text, ndb::CNdbColor& color);
 
 // The background as ReadBackgroundPairs reads it; an element without the colour pair (pasted,
 // imported, written by hand) has its colour read from its style, else from its bgcolor attribute.

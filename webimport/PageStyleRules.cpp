@@ -3,13 +3,15 @@
 #include "ndb/NdbColor.h"
 #include "ndb/NdbFieldValue.h"
 #include "ndb/NdbStyle.h"
+#include "webimport/EveryElementRule.h"
 #include "webimport/ImportDownloads.h"
 #include "webimport/RootRelativeValues.h"
-#include "webimport/SupportsCondition.h"
 #include "x2/CssReader.h"
 #include "x2/CssRuleMatch.h"
+#include "x2/CssValues.h"
 #include "x2/DocumentMode.h"
 #include "x2/PageAddresses.h"
+#include "x2/SupportsCondition.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
 
@@ -19,6 +21,8 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
+#include <unordered_map>
 
 namespace
 {
@@ -37,23 +41,6 @@ RuleOrder BySpecificity(const X2StyleSheetList& rules)
     for (const auto& rule : rules)
         order.emplace(rule->GetSpecificity(), rule.get());
     return order;
-}
-
-int ParseHexByte(const QString& pair)
-{
-    bool ok = false;
-    const int value = pair.size() == 2 ? pair.toInt(&ok, 16) : 0;
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{2}$"));
-    return ok && hex.match(pair).hasMatch() ? value : 255;
-}
-
-ndb::CNdbColor ColorFromCss(const QString& value)
-{
-    const QString text = value.toLower().trimmed();
-    if (text.size() == 7 && text.startsWith(u'#'))
-        return ndb::CNdbColor(quint8(ParseHexByte(text.mid(1, 2))), quint8(ParseHexByte(text.mid(3, 2))),
-                              quint8(ParseHexByte(text.mid(5, 2))));
-    return ndb::CNdbColor(128, 128, 128);
 }
 
 bool IsElementNode(const CX2Element* node)
@@ -105,11 +92,47 @@ CX2CssDeclaration WithoutImportance(CX2CssDeclaration declaration)
     return declaration;
 }
 
+// A rule of a dark or light scheme's block: the page's choice of colours for the reader's scheme.
+bool IsInColorScheme(const CX2StyleSheet& rule)
+{
+    const QStringList& atRules = rule.GetAtRules();
+    return std::any_of(atRules.begin(), atRules.end(),
+                       [](const QString& prelude)
+                       { return prelude.contains(QLatin1String("prefers-color-scheme")); });
+}
+
+CX2CssDeclaration Important(CX2CssDeclaration declaration)
+{
+    if (!IsImportant(declaration))
+        declaration.value += QLatin1String(" !important");
+    return declaration;
+}
+
+// Whether the names are of one property, or one is a part or a shorthand of the other
+// ("background" and "background-color").
+bool IsSameOrPart(const QString& name, const QString& property)
+{
+    return name == property || name.startsWith(property + u'-') || property.startsWith(name + u'-');
+}
+
+// Whether the rule sets the property or a part or a shorthand of it; of importance only, when asked.
+bool SetsSameProperty(const CX2StyleSheet& rule, const QString& property, bool importantOnly = false)
+{
+    const std::vector<CX2CssDeclaration> declarations = Declarations(rule);
+    return std::any_of(declarations.begin(), declarations.end(),
+                       [&](const CX2CssDeclaration& declaration) {
+                           return IsSameOrPart(declaration.name, property) &&
+                                  (!importantOnly || IsImportant(declaration));
+                       });
+}
+
 // The element's style as a browser's cascade makes it of its own declarations and of the rules
 // that select it (in the order in which they win): the sheets' declarations come first and its own
 // after them, so that its own longhands and shorthands beat theirs; an important declaration of a
-// sheet beats its own unless that is important too, and comes last.
-CX2StyleSheet CascadedDeclarations(const QString& ownStyle, const std::vector<const CX2StyleSheet*>& rules)
+// sheet beats its own unless that is important too, and comes last. What beats the head's rules
+// in the page (its own declarations, a sheet's important ones) is marked where keepOverHead asks.
+CX2StyleSheet CascadedDeclarations(const QString& ownStyle, const std::vector<const CX2StyleSheet*>& rules,
+                                   const std::function<bool(const QString& property)>& keepOverHead = {})
 {
     CX2StyleSheet ownRule;
     CX2CssParser().ParseDeclarations(ownStyle, ownRule);
@@ -129,21 +152,16 @@ CX2StyleSheet CascadedDeclarations(const QString& ownStyle, const std::vector<co
                   { return FindDeclaration(own, declaration) || FindDeclaration(important, declaration); });
     std::erase_if(own, [&](const CX2CssDeclaration& declaration)
                   { return FindDeclaration(important, declaration); });
+    const auto kept = [&keepOverHead](const CX2CssDeclaration& declaration)
+    { return keepOverHead && keepOverHead(declaration.name) ? Important(declaration) : declaration; };
     CX2StyleSheet cascaded;
-    for (const auto* list : {&normal, &own})
-        for (const CX2CssDeclaration& declaration : *list)
-            cascaded.SetDeclaration(declaration);
+    for (const CX2CssDeclaration& declaration : normal)
+        cascaded.SetDeclaration(declaration);
+    for (const CX2CssDeclaration& declaration : own)
+        cascaded.SetDeclaration(kept(declaration));
     for (const CX2CssDeclaration& declaration : important)
-        cascaded.SetDeclaration(WithoutImportance(declaration));
+        cascaded.SetDeclaration(kept(WithoutImportance(declaration)));
     return cascaded;
-}
-
-// Written back into the style attribute, the element's own declarations keep their character
-// references as the page wrote them.
-QString CascadedStyle(const CX2Element& element, const std::vector<const CX2StyleSheet*>& rules)
-{
-    return CascadedDeclarations(element.GetAttributeValue(QStringLiteral("style")), rules)
-        .FormatDeclarations(true);
 }
 
 // The window the import reads a page in: a desktop browser's, wide enough for an e-mail's
@@ -346,22 +364,26 @@ bool HoldsByWindowSize(const CX2StyleSheet& rule)
 {
     const QStringList& atRules = rule.GetAtRules();
     return std::any_of(atRules.begin(), atRules.end(),
-                       [](const QString& prelude) {
-                           return prelude.contains(QLatin1String("width")) ||
-                                  prelude.contains(QLatin1String("orientation"));
+                       [](const QString& prelude)
+                       {
+                           return IsMediaBlock(prelude) && (prelude.contains(QLatin1String("width")) ||
+                                                            prelude.contains(QLatin1String("orientation")));
                        });
 }
 
 // The media block where the rule's one block does not hold: "@media only screen and
 // (min-width:480px)" gives "@media not screen and (min-width:480px)", "@media not screen and
-// (max-width:600px)" gives "@media screen and (max-width:600px)". None for a list of queries or
-// nested blocks, which one query cannot turn round.
+// (max-width:600px)" gives "@media screen and (max-width:600px)". A supports block around it
+// holds here, as the rule does. None for a list of queries or nested media blocks, which one query
+// cannot turn round.
 std::optional<QString> NegatedMedia(const QStringList& atRules)
 {
     static const QLatin1String media("@media");
-    if (atRules.size() != 1 || !atRules.first().startsWith(media))
+    QStringList mediaBlocks = atRules;
+    mediaBlocks.removeIf(IsHoldingSupportsBlock);
+    if (mediaBlocks.size() != 1 || !mediaBlocks.first().startsWith(media))
         return std::nullopt;
-    QString query = atRules.first().mid(media.size()).trimmed();
+    QString query = mediaBlocks.first().mid(media.size()).trimmed();
     if (query.isEmpty() || query.contains(u','))
         return std::nullopt;
     if (query.startsWith(QLatin1String("not ")))
@@ -410,22 +432,6 @@ bool IsStyleSheetLink(const CX2Element& link)
            MediaListHolds(link.GetAttributeValue(QStringLiteral("media")));
 }
 
-// A rule of a dark or light scheme's block: the page's choice of colours for the reader's scheme.
-bool IsInColorScheme(const CX2StyleSheet& rule)
-{
-    const QStringList& atRules = rule.GetAtRules();
-    return std::any_of(atRules.begin(), atRules.end(),
-                       [](const QString& prelude)
-                       { return prelude.contains(QLatin1String("prefers-color-scheme")); });
-}
-
-CX2CssDeclaration Important(CX2CssDeclaration declaration)
-{
-    if (!IsImportant(declaration))
-        declaration.value += QLatin1String(" !important");
-    return declaration;
-}
-
 // The class by which an element renamed by the import keeps its page name.
 QString RenamedClass(const QString& name)
 {
@@ -455,19 +461,6 @@ QString WebFontSources(const QString& value, const QString& baseAddress)
             kept.append(CssUrlText(address.toString(QUrl::FullyEncoded)) + source.mid(urls.first().end));
     }
     return kept.join(QLatin1String(", "));
-}
-
-// Whether the rule sets the property or a part or a shorthand of it ("background" and
-// "background-color").
-bool SetsSameProperty(const CX2StyleSheet& rule, const QString& property)
-{
-    for (const CX2CssDeclaration& declaration : Declarations(rule))
-    {
-        const QString& name = declaration.name;
-        if (name == property || name.startsWith(property + u'-') || property.startsWith(name + u'-'))
-            return true;
-    }
-    return false;
 }
 
 using ElementValues = std::vector<std::pair<CX2Element*, PropertyValues>>;
@@ -525,6 +518,22 @@ void ForEachElement(CX2Element& node, const std::function<void(CX2Element&)>& vi
             visit(child);
         ForEachElement(child, visit);
     }
+}
+
+// The page's body and root, whose look the newsletter keeps apart from its elements.
+bool IsTopElement(const CX2Element& element)
+{
+    return element.GetName() == QLatin1String("body") || element.GetName() == QLatin1String("html");
+}
+
+bool IsSized(const CX2Element& element, const std::vector<CX2CssDeclaration>& style)
+{
+    static const QRegularExpression size(QStringLiteral("^(min-|max-)?(width|height)$"));
+    return std::any_of(style.begin(), style.end(),
+                       [](const CX2CssDeclaration& declaration)
+                       { return size.match(declaration.name).hasMatch(); }) ||
+           !element.GetAttributeValue(QStringLiteral("width")).isEmpty() ||
+           !element.GetAttributeValue(QStringLiteral("height")).isEmpty();
 }
 } // namespace
 
@@ -603,6 +612,10 @@ void CPageStyleRules::AddRules(const QString& css, const QStringList& media)
         // A rule of a media block that a desktop window does not meet (a phone's, print, a dark
         // scheme) holds only sometimes: made part of every element, or a style of its own, it
         // would hold always. It goes to the newsletter's head instead.
+        // A rule the reader of selectors cannot match (":hover", "td > p") goes to the head as the
+        // page wrote it, where the reader's browser matches it.
+        else if (HoldsInWindow(*rule) && !rule->IsSelectorSupported())
+            m_keptRules.push_back(std::move(rule));
         else if (HoldsInWindow(*rule))
             m_rules.push_back(std::move(rule));
         else if (IsInMediaBlocks(*rule))
@@ -739,6 +752,30 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
         if (!cut)
             sheet += rule;
     };
+    // The newsletter's root has neither the page's custom properties nor its font size: they are
+    // written as values, those of the rule's own blocks included. The root's custom properties
+    // themselves go.
+    const auto addResolved = [&](const CX2StyleSheet& rule)
+    {
+        const QHash<QString, QString> variables = VariablesOfBlocks(rule.GetAtRules());
+        CX2StyleSheet resolved;
+        for (CX2CssDeclaration declaration : Declarations(rule))
+        {
+            if (!declaration.name.startsWith(QLatin1String("--")) &&
+                ResolveRootRelativeValue(declaration.value, variables, m_root.fontPixels))
+                resolved.SetDeclaration(IsInColorScheme(rule) ? Important(declaration) : declaration);
+        }
+        if (resolved.GetDeclarationCount() > 0)
+            add(RuleText(SelectorAfterImport(rule.GetSelector()), resolved.FormatDeclarations(false),
+                         rule.GetAtRules()));
+    };
+    // The rules for every element, which the elements took only where they need them; first, as
+    // they lose to every other rule that sets the same.
+    for (const auto& rule : m_rules)
+    {
+        if (IsEveryElementRule(*rule))
+            addResolved(*rule);
+    }
     // Marked, to win over what the import wrote into the elements.
     for (const NarrowerRule& rule : m_narrowerRules)
     {
@@ -761,22 +798,7 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
         add(RuleText(rule.selector, declarations, rule.atRules));
     }
     for (const auto& rule : m_keptRules)
-    {
-        // The newsletter's root has neither the page's custom properties nor its font size: they
-        // are written as values, those of the rule's own blocks included. The root's custom
-        // properties themselves go.
-        const QHash<QString, QString> variables = VariablesOfBlocks(rule->GetAtRules());
-        CX2StyleSheet resolved;
-        for (CX2CssDeclaration declaration : Declarations(*rule))
-        {
-            if (!declaration.name.startsWith(QLatin1String("--")) &&
-                ResolveRootRelativeValue(declaration.value, variables, m_root.fontPixels))
-                resolved.SetDeclaration(IsInColorScheme(*rule) ? Important(declaration) : declaration);
-        }
-        if (resolved.GetDeclarationCount() > 0)
-            add(RuleText(SelectorAfterImport(rule->GetSelector()), resolved.FormatDeclarations(false),
-                         rule->GetAtRules()));
-    }
+        addResolved(*rule);
     return sheet;
 }
 
@@ -800,7 +822,7 @@ void CPageStyleRules::AddNamedStyles(std::vector<std::unique_ptr<ndb::CNdbStyle>
     static const QSet<QString> elementStyles{"p", "h1", "h2", "h3", "h4", "h5", "h6"};
     for (const auto& [specificity, rule] : BySpecificity(m_rules))
     {
-        if (rule->GetSelectorPartCount() != 1)
+        if (rule->GetSelectorPartCount() != 1 || !rule->GetSelectorPart(0).pseudoClasses.empty())
             continue;
         QString name;
         bool elementStyle = false;
@@ -816,41 +838,124 @@ void CPageStyleRules::AddNamedStyles(std::vector<std::unique_ptr<ndb::CNdbStyle>
         auto style = std::make_unique<ndb::CNdbStyle>();
         style->SetField(ndb::StyleDisplayName, ndb::CNdbFieldValue(name));
         style->SetField(ndb::StyleElementFlag, ndb::CNdbFieldValue(ndb::NdbValueBool, elementStyle ? 1 : 0));
-        QString value;
-        if (rule->GetPropertyValue(FontFamilyProperty, value))
-            style->SetField(ndb::StyleFontFamily, ndb::CNdbFieldValue(value));
-        static const QRegularExpression number(QStringLiteral("^\\s*([0-9]*\\.?[0-9]+)"));
-        if (rule->GetPropertyValue(FontSizeProperty, value))
+        // The page's values as the page's root gives them: its custom properties and rem resolved.
+        const auto read = [&](int property, QString& value)
         {
-            // The editor's sizes are points; the page's number is kept whatever its unit was.
-            const QRegularExpressionMatch match = number.match(value);
-            if (match.hasMatch())
-                style->SetField(ndb::StyleFontSize,
-                                ndb::CNdbFieldValue(match.captured(1).toFloat(), ndb::NdbUnitPt));
-        }
-        if (rule->GetPropertyValue(BackgroundColorProperty, value))
-            style->SetField(ndb::StyleBackgroundColor, ndb::CNdbFieldValue(ColorFromCss(value)));
-        if (rule->GetPropertyValue(ColorProperty, value))
-            style->SetField(ndb::StyleColor, ndb::CNdbFieldValue(ColorFromCss(value)));
+            return rule->GetPropertyValue(property, value) &&
+                   ResolveRootRelativeValue(value, m_root.variables, m_root.fontPixels);
+        };
+        QString value;
+        if (read(FontFamilyProperty, value))
+            style->SetField(ndb::StyleFontFamily, ndb::CNdbFieldValue(value));
+        float size = 0;
+        int unit = ndb::NdbUnitNone;
+        if (read(FontSizeProperty, value) && ParseLengthText(value, size, unit) && unit != ndb::NdbUnitNone)
+            style->SetField(ndb::StyleFontSize, ndb::CNdbFieldValue(size, unit));
+        ndb::CNdbColor color;
+        if (read(BackgroundColorProperty, value) && ReadCssColor(value, color))
+            style->SetField(ndb::StyleBackgroundColor, ndb::CNdbFieldValue(color));
+        if (read(ColorProperty, value) && ReadCssColor(value, color))
+            style->SetField(ndb::StyleColor, ndb::CNdbFieldValue(color));
         styles.push_back(std::move(style));
     }
+}
+
+std::unordered_map<const CX2Element*, const CX2Element*>
+CPageStyleRules::ParentsIfEveryElementRules(CX2Element& root) const
+{
+    std::unordered_map<const CX2Element*, const CX2Element*> parents;
+    if (std::none_of(m_rules.begin(), m_rules.end(),
+                     [](const auto& rule) { return IsEveryElementRule(*rule); }))
+        return parents;
+    const std::function<void(const CX2Element&)> note = [&](const CX2Element& node)
+    {
+        for (int i = 0; i < node.GetChildCount(); ++i)
+        {
+            const CX2Element& child = *node.GetChild(i);
+            if (child.GetKind() == CX2Element::Element)
+                parents.emplace(&child, &node);
+            note(child);
+        }
+    };
+    note(root);
+    return parents;
+}
+
+void CPageStyleRules::LeaveEveryElementValuesToHead(
+    const CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting, const QString& ownStyle,
+    const std::function<bool(const QString&)>& keepOverHead, std::vector<CX2CssDeclaration>& style,
+    const std::vector<CX2CssDeclaration>* parentStyle, bool parentIsTop) const
+{
+    std::vector<const CX2StyleSheet*> others;
+    std::copy_if(selecting.begin(), selecting.end(), std::back_inserter(others),
+                 [](const CX2StyleSheet* rule) { return !IsEveryElementRule(*rule); });
+    if (others.size() == selecting.size())
+        return;
+    const std::vector<CX2CssDeclaration> without =
+        Declarations(CascadedDeclarations(ownStyle, others, keepOverHead));
+    EveryElementPlace place{element.GetName().toLower(), std::nullopt, parentIsTop, IsSized(element, style)};
+    std::erase_if(
+        style,
+        [&](const CX2CssDeclaration& declaration)
+        {
+            const CX2CssDeclaration* before = FindDeclaration(without, declaration);
+            if (before && before->value == declaration.value)
+                return false;
+            const CX2CssDeclaration* inParent =
+                parentStyle ? FindDeclaration(*parentStyle, declaration) : nullptr;
+            place.parentValue =
+                inParent ? std::optional<QString>(WithoutImportance(*inParent).value) : std::nullopt;
+            return !NeedsEveryElementValue(place, declaration.name, WithoutImportance(declaration).value);
+        });
 }
 
 void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& stopped)
 {
     const DocumentMode mode = DocumentModeOf(root);
-    KeepOwnStyleUnderDarkRules(root, mode);
+    const KeptOverDarkRules keptOverDarkRules = PropertiesKeptOverDarkRules(root, mode);
     std::vector<const CX2StyleSheet*> rules;
     for (const auto& rule : m_rules)
         rules.push_back(rule.get());
-    const auto writeStyle = [this](CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting)
+    const std::unordered_map<const CX2Element*, const CX2Element*> parents = ParentsIfEveryElementRules(root);
+    std::unordered_map<const CX2Element*, std::vector<CX2CssDeclaration>> written;
+    std::set<const CX2Element*> styled;
+    const auto writeStyle = [&](CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting)
     {
+        styled.insert(&element);
         NoteValuesWithoutWindowSizeRules(element, selecting);
-        const QString style = CascadedStyle(element, selecting);
-        if (!style.isEmpty())
-            element.SetAttribute(QStringLiteral("style"), style);
+        const auto keptOver = keptOverDarkRules.find(&element);
+        const auto keepOverHead = [&](const QString& property)
+        {
+            return keptOver != keptOverDarkRules.end() &&
+                   std::any_of(keptOver->second.begin(), keptOver->second.end(),
+                               [&](const QString& dark) { return IsSameOrPart(dark, property); });
+        };
+        const QString ownStyle = element.GetAttributeValue(QStringLiteral("style"));
+        std::vector<CX2CssDeclaration> style =
+            Declarations(CascadedDeclarations(ownStyle, selecting, keepOverHead));
+        if (!parents.empty())
+        {
+            const auto parent = parents.find(&element);
+            const CX2Element* parentElement = parent == parents.end() ? nullptr : parent->second;
+            const auto parentWritten = written.find(parentElement);
+            LeaveEveryElementValuesToHead(element, selecting, ownStyle, keepOverHead, style,
+                                          parentWritten == written.end() ? nullptr : &parentWritten->second,
+                                          !parentElement || IsTopElement(*parentElement));
+            written[&element] = style;
+        }
+        CX2StyleSheet kept;
+        for (const CX2CssDeclaration& declaration : style)
+            kept.SetDeclaration(declaration);
+        if (!style.empty())
+            element.SetAttribute(QStringLiteral("style"), kept.FormatDeclarations(true));
     };
     CCssRuleMatch(std::move(rules), mode).ForEachSelected(root, writeStyle, stopped);
+    // An element that only dark rules select keeps its own style over them as well.
+    for (const auto& [element, properties] : keptOverDarkRules)
+    {
+        if (!styled.contains(element))
+            writeStyle(*element, {});
+    }
     GroupValuesWithoutWindowSizeRules();
     m_root = ResolveRootRelativeValues(root, mode, FindRootSchemeSets());
     GroupValuesInRootSchemeSets(root);
@@ -928,32 +1033,36 @@ QHash<QString, QString> CPageStyleRules::VariablesOfBlocks(const QStringList& at
     return variables;
 }
 
-void CPageStyleRules::KeepOwnStyleUnderDarkRules(CX2Element& root, DocumentMode mode) const
+CPageStyleRules::KeptOverDarkRules CPageStyleRules::PropertiesKeptOverDarkRules(CX2Element& root,
+                                                                                DocumentMode mode) const
 {
-    std::vector<const CX2StyleSheet*> darkRules;
+    KeptOverDarkRules kept;
+    if (std::none_of(m_keptRules.begin(), m_keptRules.end(),
+                     [](const auto& rule) { return IsInColorScheme(*rule); }))
+        return kept;
+    std::vector<const CX2StyleSheet*> headRules;
     for (const auto& rule : m_keptRules)
+        headRules.push_back(rule.get());
+    const auto note = [&kept](CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting)
     {
-        if (IsInColorScheme(*rule))
-            darkRules.push_back(rule.get());
-    }
-    if (darkRules.empty())
-        return;
-    const auto keepOwn = [](CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting)
-    {
-        CX2StyleSheet own;
-        CX2CssParser().ParseDeclarations(element.GetAttributeValue(QStringLiteral("style")), own);
-        bool marked = false;
-        CX2StyleSheet kept;
-        for (const CX2CssDeclaration& declaration : Declarations(own))
+        QSet<QString> properties;
+        for (const CX2StyleSheet* rule : selecting)
         {
-            const bool underDarkRule = std::any_of(selecting.begin(), selecting.end(),
-                                                   [&](const CX2StyleSheet* rule)
-                                                   { return SetsSameProperty(*rule, declaration.name); });
-            marked = marked || (underDarkRule && !IsImportant(declaration));
-            kept.SetDeclaration(underDarkRule ? Important(declaration) : declaration);
+            if (!IsInColorScheme(*rule))
+                continue;
+            for (const CX2CssDeclaration& declaration : Declarations(*rule))
+            {
+                const bool importantOverIt =
+                    std::any_of(selecting.begin(), selecting.end(),
+                                [&](const CX2StyleSheet* other)
+                                { return SetsSameProperty(*other, declaration.name, true); });
+                if (!IsImportant(declaration) && !importantOverIt)
+                    properties.insert(declaration.name);
+            }
         }
-        if (marked)
-            element.SetAttribute(QStringLiteral("style"), kept.FormatDeclarations(true));
+        if (!properties.isEmpty())
+            kept.emplace(&element, std::move(properties));
     };
-    CCssRuleMatch(std::move(darkRules), mode).ForEachSelected(root, keepOwn);
+    CCssRuleMatch(std::move(headRules), mode).ForEachSelected(root, note);
+    return kept;
 }

@@ -5,6 +5,7 @@
 #include "x2/X2CssParser.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -99,9 +101,23 @@ private:
 
     void ReadLinkedSheet(const CX2Element& link, const SheetFetch& fetch);
     // The dark scheme's rules go to the head marked to win over what the import writes into the
-    // elements from the page's sheets; an element's own style still wins over them, as in the
-    // page: what of it such a rule sets is marked as well.
-    void KeepOwnStyleUnderDarkRules(CX2Element& root, DocumentMode mode) const;
+    // elements; what beats such a rule in the page (an element's own style, a sheet's important
+    // declaration) is marked as well, unless a rule of the head is important over it there. The
+    // properties to mark, of each element that such rules select.
+    using KeptOverDarkRules = std::map<CX2Element*, QSet<QString>>;
+    KeptOverDarkRules PropertiesKeptOverDarkRules(CX2Element& root, DocumentMode mode) const;
+    // The elements' parents, where the page has rules for every element: none without.
+    std::unordered_map<const CX2Element*, const CX2Element*>
+    ParentsIfEveryElementRules(CX2Element& root) const;
+    // Takes out of the element's cascaded style what rules for every element give it and it does not
+    // need written (the head holds those rules): parentStyle is what its parent's style was given.
+    void LeaveEveryElementValuesToHead(const CX2Element& element,
+                                       const std::vector<const CX2StyleSheet*>& selecting,
+                                       const QString& ownStyle,
+                                       const std::function<bool(const QString&)>& keepOverHead,
+                                       std::vector<CX2CssDeclaration>& style,
+                                       const std::vector<CX2CssDeclaration>* parentStyle,
+                                       bool parentIsTop) const;
     // The sheet's imports lie beside it: they are looked up from its own address.
     void AddSheet(const QString& css, const QString& media, const QString& address, const SheetFetch& fetch);
     // The media hold for the rules as blocks around them would, outermost first.

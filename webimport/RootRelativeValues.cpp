@@ -77,7 +77,7 @@ bool ResolveVariables(QString& value, const QHash<QString, QString>& variables, 
             close = value.size();
         const QString inside = value.mid(at + 4, close - at - 4);
         const qsizetype comma = inside.indexOf(u',');
-        const QString name = (comma < 0 ? inside : inside.left(comma)).trimmed().toLower();
+        const QString name = (comma < 0 ? inside : inside.left(comma)).trimmed();
         QString replacement;
         if (variables.contains(name))
             replacement = variables.value(name);

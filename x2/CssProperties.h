@@ -6,3 +6,7 @@
 int CssPropertyIdFromName(const QString& name);
 // "<unknown>" for an id outside the table.
 QString CssPropertyNameFromId(int id);
+
+// Whether the browser engine the program shows its pages in knows the property ("gap",
+// "-webkit-text-size-adjust"): its name in lower case.
+bool IsEngineCssProperty(const QString& name);

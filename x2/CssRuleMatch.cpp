@@ -35,21 +35,27 @@ bool AttributeHolds(const CX2CssAttributeCondition& condition, const CX2Element&
     return condition.op == QLatin1String("*=") && value.contains(wanted, letterCase);
 }
 
-// The reader of selectors keeps all that stands before a "#" as the part's element: a part with
-// an id selects by the id alone.
 bool PartSelects(const CCssRuleMatch::Part& part, const CCssRuleMatch::Subject& subject)
 {
-    if (!part.id.isEmpty())
-        return subject.id == part.id;
+    if (!part.id.isEmpty() && subject.id != part.id)
+        return false;
     if (part.root && !subject.isRoot)
         return false;
     if (!part.element.isEmpty() && subject.name != part.element)
         return false;
+    const auto pseudoHolds = [&subject](const CCssRuleMatch::PseudoClass& pseudo)
+    {
+        const bool any =
+            std::any_of(pseudo.parts.begin(), pseudo.parts.end(),
+                        [&subject](const CCssRuleMatch::Part& one) { return PartSelects(one, subject); });
+        return pseudo.kind == CX2CssPseudoClass::Not ? !any : any;
+    };
     return std::all_of(part.classes.begin(), part.classes.end(),
                        [&subject](const QString& name) { return subject.classes.contains(name); }) &&
            std::all_of(part.attributes.begin(), part.attributes.end(),
                        [&subject](const CX2CssAttributeCondition& condition)
-                       { return AttributeHolds(condition, *subject.element); });
+                       { return AttributeHolds(condition, *subject.element); }) &&
+           std::all_of(part.pseudoClasses.begin(), part.pseudoClasses.end(), pseudoHolds);
 }
 
 // The kinds of key an ancestor is filtered by, each hashed apart.
@@ -159,22 +165,11 @@ CCssRuleMatch::CCssRuleMatch(std::vector<const CX2StyleSheet*> rules, DocumentMo
                      [](const auto& one, const auto& other) { return one.first < other.first; });
     for (const auto& [specificity, sheet] : ordered)
     {
-        if (sheet->GetSelectorPartCount() == 0)
+        if (sheet->GetSelectorPartCount() == 0 || !sheet->IsSelectorSupported())
             continue;
         Rule rule{sheet, {}};
         for (int i = 0; i < sheet->GetSelectorPartCount(); ++i)
-        {
-            const CX2CssSelectorPart& part = sheet->GetSelectorPart(i);
-            // The root of an HTML page is its html element; "*" asks for no name.
-            const bool root = part.element == QLatin1String(":root");
-            const QString element = root                                 ? QStringLiteral("html")
-                                    : part.element == QLatin1String("*") ? QString()
-                                                                         : part.element;
-            rule.parts.push_back({element, Comparable(part.id),
-                                  Comparable(part.className).split(u'.', Qt::SkipEmptyParts), part.attributes,
-                                  root, std::nullopt});
-            rule.parts.back().ancestorKey = AncestorKeyOf(rule.parts.back());
-        }
+            rule.parts.push_back(PartOf(sheet->GetSelectorPart(i)));
         const Part& last = rule.parts.back();
         const int position = int(m_rules.size());
         if (!last.id.isEmpty())
@@ -193,6 +188,30 @@ CCssRuleMatch::Subject CCssRuleMatch::SubjectOf(const CX2Element& element, bool 
 {
     return {element.GetName(), Comparable(element.GetAttributeValue(QStringLiteral("id"))),
             ClassNames(Comparable(element.GetAttributeValue(QStringLiteral("class")))), &element, isRoot};
+}
+
+CCssRuleMatch::Part CCssRuleMatch::PartOf(const CX2CssSelectorPart& part) const
+{
+    // The root of an HTML page is its html element; "*" asks for no name.
+    const bool root = part.element == QLatin1String(":root");
+    const QString element = root                                 ? QStringLiteral("html")
+                            : part.element == QLatin1String("*") ? QString()
+                                                                 : part.element;
+    Part matched{element,
+                 Comparable(part.id),
+                 Comparable(part.className).split(u'.', Qt::SkipEmptyParts),
+                 part.attributes,
+                 root,
+                 std::nullopt};
+    matched.ancestorKey = AncestorKeyOf(matched);
+    for (const CX2CssPseudoClass& pseudo : part.pseudoClasses)
+    {
+        PseudoClass list{pseudo.kind, {}};
+        for (const CX2CssSelectorPart& selector : pseudo.selectors)
+            list.parts.push_back(PartOf(selector));
+        matched.pseudoClasses.push_back(std::move(list));
+    }
+    return matched;
 }
 
 QString CCssRuleMatch::Comparable(const QString& name) const

@@ -30,7 +30,9 @@ QString ReplaceSelectorElementNames(const QString& selector,
 // (the others); a part names an element (or any, "*", or the root, ":root"), an id, classes,
 // which the element's class list must all hold, and attributes it must have. Classes and ids
 // match in their letter case in a page of standards mode, in any case in one of quirks mode, as
-// browsers match them; element names in any case.
+// browsers match them; element names in any case. A part may ask that one of a list of compound
+// selectors hold (":is()", ":where()") or none (":not()"); a rule whose selector the reader could
+// not read whole selects nothing.
 class CCssRuleMatch
 {
 public:
@@ -61,6 +63,14 @@ public:
         bool isRoot;
     };
 
+    struct Part;
+    // ":is()", ":where()" or ":not()" with its selectors as they are matched.
+    struct PseudoClass
+    {
+        CX2CssPseudoClass::Kind kind;
+        std::vector<Part> parts;
+    };
+
     // A part of a selector as it is matched, its classes split once.
     struct Part
     {
@@ -71,6 +81,7 @@ public:
         bool root;
         // What it asks first of an ancestor, hashed: its id, else its last class, else its name.
         std::optional<std::size_t> ancestorKey;
+        std::vector<PseudoClass> pseudoClasses{};
     };
 
 private:
@@ -94,6 +105,7 @@ private:
     };
 
     Subject SubjectOf(const CX2Element& element, bool isRoot) const;
+    Part PartOf(const CX2CssSelectorPart& part) const;
     // A class or id as it is compared: in quirks mode without its letter case.
     QString Comparable(const QString& name) const;
     // The rules that may select the subject, by their positions in the order in which they win.

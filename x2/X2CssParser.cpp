@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -118,7 +119,7 @@ private:
 };
 
 // The compound selectors of a selector: the runs between blanks, where a blank inside an attribute
-// selector's brackets or a string belongs to the run.
+// selector's brackets, a pseudo-class's parentheses or a string belongs to the run.
 QStringList SelectorCompounds(const QString& selector)
 {
     QStringList compounds;
@@ -134,9 +135,9 @@ QStringList SelectorCompounds(const QString& selector)
             i = end;
             continue;
         }
-        if (c == QLatin1Char('['))
+        if (c == QLatin1Char('[') || c == QLatin1Char('('))
             ++brackets;
-        else if (c == QLatin1Char(']') && brackets > 0)
+        else if ((c == QLatin1Char(']') || c == QLatin1Char(')')) && brackets > 0)
             --brackets;
         if (c.isSpace() && brackets == 0)
         {
@@ -194,32 +195,106 @@ CX2CssAttributeCondition ReadAttributeCondition(const QString& inner)
     return condition;
 }
 
-// The compound without its attribute selectors, which go to the conditions.
-QString WithoutAttributeConditions(const QString& compound, std::vector<CX2CssAttributeCondition>& conditions)
+bool ReadCompound(const QString& text, CX2CssSelectorPart& part);
+
+// The pseudo-classes the reader takes, by their names.
+std::optional<CX2CssPseudoClass::Kind> PseudoClassKind(const QString& name)
 {
-    QString rest;
-    for (qsizetype i = 0; i < compound.size();)
-    {
-        if (compound.at(i) != QLatin1Char('['))
-        {
-            rest += compound.at(i++);
-            continue;
-        }
-        qsizetype end = i + 1;
-        while (end < compound.size() && compound.at(end) != QLatin1Char(']'))
-            end = compound.at(end) == QLatin1Char('"') || compound.at(end) == QLatin1Char('\'')
-                      ? CssStringEnd(compound, end)
-                      : end + 1;
-        conditions.push_back(ReadAttributeCondition(compound.mid(i + 1, end - i - 1)));
-        i = end + 1;
-    }
-    return rest;
+    if (name == QLatin1String("is") || name == QLatin1String("matches") ||
+        name == QLatin1String("-webkit-any"))
+        return CX2CssPseudoClass::Is;
+    if (name == QLatin1String("where"))
+        return CX2CssPseudoClass::Where;
+    if (name == QLatin1String("not"))
+        return CX2CssPseudoClass::Not;
+    return std::nullopt;
 }
 
-bool IsRootPseudoClass(const QString& element)
+// ":is(.a, #b)" and its kin, from the position after the name to past the ")"; false for another
+// pseudo-class or a list of selectors other than compound ones.
+bool ReadPseudoClassList(const QString& text, qsizetype& at, CX2CssPseudoClass::Kind kind,
+                         CX2CssSelectorPart& part)
 {
-    return element == QLatin1String(":root") || element == QLatin1String("html:root") ||
-           element == QLatin1String("*:root");
+    const qsizetype close = at < text.size() && text.at(at) == u'(' ? CssClosingParenthesis(text, at) : -1;
+    if (close < 0)
+        return false;
+    CX2CssPseudoClass pseudo{kind, {}};
+    for (const QString& item : SplitCssCommaList(text.mid(at + 1, close - at - 1)))
+    {
+        const QStringList compounds = SelectorCompounds(item.trimmed());
+        CX2CssSelectorPart selector;
+        if (compounds.size() != 1 || !ReadCompound(compounds.first(), selector))
+            return false;
+        pseudo.selectors.push_back(std::move(selector));
+    }
+    part.pseudoClasses.push_back(std::move(pseudo));
+    at = close + 1;
+    return true;
+}
+
+// One compound selector ("td.a#b[x]:not(.c)") into the part; false where it holds what the reader
+// does not take: a combinator, a pseudo-element, a pseudo-class other than ":root", ":is()",
+// ":where()" and ":not()", or two ids.
+bool ReadCompound(const QString& text, CX2CssSelectorPart& part)
+{
+    qsizetype at = 0;
+    QStringList classes;
+    bool root = false;
+    if (text.startsWith(u'*'))
+    {
+        part.element = QStringLiteral("*");
+        at = 1;
+    }
+    else
+        at = CssNameEnd(text, 0, part.element);
+    // Element names are HTML's, in any letter case.
+    part.element = part.element.toLower();
+    while (at < text.size())
+    {
+        const QChar c = text.at(at);
+        QString name;
+        if (c == u'#' || c == u'.')
+        {
+            const qsizetype end = CssNameEnd(text, at + 1, name);
+            if (name.isEmpty() || (c == u'#' && !part.id.isEmpty()))
+                return false;
+            if (c == u'#')
+                part.id = name;
+            else
+                classes.append(name);
+            at = end;
+        }
+        else if (c == u'[')
+        {
+            qsizetype end = at + 1;
+            while (end < text.size() && text.at(end) != u']')
+                end = text.at(end) == u'"' || text.at(end) == u'\'' ? CssStringEnd(text, end) : end + 1;
+            part.attributes.push_back(ReadAttributeCondition(text.mid(at + 1, end - at - 1)));
+            at = end + 1;
+        }
+        else if (c == u':' && text.mid(at + 1, 1) != QLatin1String(":"))
+        {
+            at = CssNameEnd(text, at + 1, name);
+            name = name.toLower();
+            const std::optional<CX2CssPseudoClass::Kind> kind = PseudoClassKind(name);
+            if (kind && !ReadPseudoClassList(text, at, *kind, part))
+                return false;
+            if (!kind && (name != QLatin1String("root") || (at < text.size() && text.at(at) == u'(')))
+                return false;
+            root = root || !kind;
+        }
+        else
+            return false;
+    }
+    part.className = classes.join(u'.');
+    if (root)
+    {
+        if (!(part.element.isEmpty() || part.element == QLatin1String("*") ||
+              part.element == QLatin1String("html")))
+            return false;
+        part.element = QStringLiteral(":root");
+    }
+    return true;
 }
 } // namespace
 
@@ -305,9 +380,8 @@ bool CX2CssParser::ParseStyleSheet(const QString& css, X2StyleSheetList& rules) 
 bool CX2CssParser::AddBlock(const QString& selectors, const QString& block, const QStringList& atRules,
                             RuleCounts& counts, X2StyleSheetList& rules) const
 {
-    QStringList list;
-    SplitText(list, selectors, QStringLiteral(","));
-    for (const QString& entry : std::as_const(list))
+    // A list inside a pseudo-class (":is(h1, h2)") is one selector's.
+    for (const QString& entry : SplitCssCommaList(selectors))
     {
         const QString selector = entry.trimmed();
         if (selector.isEmpty())
@@ -339,7 +413,9 @@ void CX2CssParser::ParseDeclarations(const QString& text, CX2StyleSheet& rule) c
         if (semicolon >= 0)
             name = name.mid(semicolon + 1);
         const qsizetype valueEnd = FindValueEnd(text, colon + 1).position;
-        const QString key = name.trimmed().toString().toLower();
+        // Property names are ASCII case-free; a custom property's name keeps its case, as in CSS.
+        const QString written = name.trimmed().toString();
+        const QString key = written.startsWith(QLatin1String("--")) ? written : written.toLower();
         // What the end of the value leaves open is closed, as CSS closes it at the end of the
         // text: written back in front of other declarations, the value must not swallow them.
         // The value is judged as written, without its blanks: a string that only the line break
@@ -353,28 +429,13 @@ void CX2CssParser::ParseDeclarations(const QString& text, CX2StyleSheet& rule) c
 
 bool CX2CssParser::ParseSelector(CX2StyleSheet& rule, const QString& selector) const
 {
+    bool supported = true;
     for (const QString& compound : SelectorCompounds(selector))
     {
         CX2CssSelectorPart part;
-        const QString piece = WithoutAttributeConditions(compound, part.attributes);
-        const qsizetype hash = piece.indexOf(QLatin1Char('#'));
-        const qsizetype dot = piece.indexOf(QLatin1Char('.'));
-        // Element names are HTML's, in any letter case.
-        if (hash >= 0)
-        {
-            part.element = piece.left(hash).toLower();
-            part.id = piece.mid(hash).remove(QLatin1Char('#'));
-        }
-        else if (dot >= 0)
-        {
-            part.element = piece.left(dot).toLower();
-            part.className = piece.mid(dot + 1);
-        }
-        else
-            part.element = piece.toLower();
-        if (IsRootPseudoClass(part.element))
-            part.element = QStringLiteral(":root");
+        supported = ReadCompound(compound, part) && supported;
         rule.AddSelectorPart(part);
     }
-    return true;
+    rule.SetSelectorSupported(supported);
+    return supported;
 }

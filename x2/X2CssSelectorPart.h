@@ -15,6 +15,23 @@ struct CX2CssAttributeCondition
     bool ignoreCase{false};
 };
 
+struct CX2CssSelectorPart;
+
+// A pseudo-class over a list of compound selectors: ":is(.a, #b)" and ":where(...)" hold when one
+// of them selects the element, ":not(...)" when none does. ":where()" adds nothing to a rule's
+// specificity; the others add that of their most specific selector.
+struct CX2CssPseudoClass
+{
+    enum Kind
+    {
+        Is,
+        Where,
+        Not,
+    };
+    Kind kind{Is};
+    std::vector<CX2CssSelectorPart> selectors{};
+};
+
 // One blank-separated part of a selector; any of the fields may be empty. Several classes of one
 // part stand joined by ".". The element "*" selects any element, ":root" the document's root.
 struct CX2CssSelectorPart
@@ -23,4 +40,5 @@ struct CX2CssSelectorPart
     QString className;
     QString id;
     std::vector<CX2CssAttributeCondition> attributes{};
+    std::vector<CX2CssPseudoClass> pseudoClasses{};
 };

@@ -4,6 +4,7 @@
 #include "x2/X2TextHelpers.h"
 
 #include <algorithm>
+#include <tuple>
 
 CX2StyleSheet::CX2StyleSheet(const QString& selector) : m_selector(selector) {}
 
@@ -97,20 +98,55 @@ void CX2StyleSheet::AddSelectorPart(const QString& element, const QString& class
     m_parts.push_back({element, className, id});
 }
 
+namespace
+{
+struct SpecificityCounts
+{
+    int ids{0};
+    int classes{0};
+    int elements{0};
+
+    SpecificityCounts& operator+=(const SpecificityCounts& other)
+    {
+        ids += other.ids;
+        classes += other.classes;
+        elements += other.elements;
+        return *this;
+    }
+    bool operator<(const SpecificityCounts& other) const
+    {
+        return std::tie(ids, classes, elements) < std::tie(other.ids, other.classes, other.elements);
+    }
+};
+
+SpecificityCounts CountsOf(const CX2CssSelectorPart& part)
+{
+    SpecificityCounts counts;
+    counts.ids = part.id.isEmpty() ? 0 : 1;
+    counts.classes = part.className.isEmpty() ? 0 : int(part.className.count(QLatin1Char('.'))) + 1;
+    counts.classes += int(part.attributes.size());
+    if (part.element == QLatin1String(":root"))
+        ++counts.classes;
+    else if (!part.element.isEmpty() && part.element != QLatin1String("*"))
+        ++counts.elements;
+    // ":is()" and ":not()" count as their most specific selector, ":where()" as nothing.
+    for (const CX2CssPseudoClass& pseudo : part.pseudoClasses)
+    {
+        SpecificityCounts most;
+        for (const CX2CssSelectorPart& selector : pseudo.selectors)
+            most = std::max(most, CountsOf(selector));
+        if (pseudo.kind != CX2CssPseudoClass::Where)
+            counts += most;
+    }
+    return counts;
+}
+} // namespace
+
 int CX2StyleSheet::GetSpecificity() const
 {
-    int ids = 0;
-    int classes = 0;
-    int elements = 0;
+    SpecificityCounts counts;
     for (const CX2CssSelectorPart& part : m_parts)
-    {
-        ids += part.id.isEmpty() ? 0 : 1;
-        classes += part.className.isEmpty() ? 0 : int(part.className.count(QLatin1Char('.'))) + 1;
-        classes += int(part.attributes.size());
-        if (part.element == QLatin1String(":root"))
-            ++classes;
-        else if (!part.element.isEmpty() && part.element != QLatin1String("*"))
-            ++elements;
-    }
-    return std::min(ids, 255) * 65536 + std::min(classes, 255) * 256 + std::min(elements, 255);
+        counts += CountsOf(part);
+    return std::min(counts.ids, 255) * 65536 + std::min(counts.classes, 255) * 256 +
+           std::min(counts.elements, 255);
 }

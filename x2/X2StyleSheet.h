@@ -56,9 +56,15 @@ public:
     // ("*" counts as none), each count capped at 255.
     int GetSpecificity() const;
 
+    // Whether the reader of selectors read the whole selector; one it does not (a pseudo-class
+    // such as ":hover", a combinator such as ">") selects no element here.
+    bool IsSelectorSupported() const { return m_selectorSupported; }
+    void SetSelectorSupported(bool supported) { m_selectorSupported = supported; }
+
 private:
     QString m_selector;
     std::vector<CX2CssSelectorPart> m_parts;
     std::vector<CX2CssDeclaration> m_declarations;
     QStringList m_atRules;
+    bool m_selectorSupported{true};
 };

@@ -65,27 +65,3 @@ TEST(ElementChanges, OnlyChangedPropertiesAreWrittenWhole)
     for (const auto& c : cases)
         EXPECT_EQ(ChangesBetween(shown, c.confirmed), c.written) << c.what;
 }
-
-// Colours as pasted and imported markup writes them.
-TEST(ElementChanges, ReadsColoursOfStylesAndAttributes)
-{
-    const struct
-    {
-        const char* text;
-        const char* color; // null: no colour
-    } cases[] = {
-        {"#ffeecc", "F{#FFEECCFF}"},   {"rgb(221, 238, 255)", "F{#DDEEFFFF}"},
-        {"  RED ", "F{#FF0000FF}"},    {"#ccc", "F{#CCCCCCFF}"},
-        {"rgba(0, 0, 0, 0)", nullptr}, {"transparent", nullptr},
-        {"initial", nullptr},          {"", nullptr},
-        {"rgb(300, 0, 0)", nullptr},   {"url(x.png)", nullptr},
-    };
-    for (const auto& c : cases)
-    {
-        CNdbColor color;
-        const bool read = ReadCssColor(QLatin1String(c.text), color);
-        EXPECT_EQ(read, c.color != nullptr) << c.text;
-        if (c.color)
-            EXPECT_EQ(color.ToText(), QLatin1String(c.color)) << c.text;
-    }
-}

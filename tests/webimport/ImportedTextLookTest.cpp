@@ -205,6 +205,62 @@ const Letter& FontsLetter()
     return letter;
 }
 
+// An MJML sign-in mail with dark rules of its own, all important over the colours its elements
+// carry inline, and a logo for each scheme: the dark one hidden by its own style.
+const Letter& LoginLetter()
+{
+    static const Letter letter{"Sign in (MJML)",
+                               SourceFile("tests/webimport/data/login.html"),
+                               {{QStringLiteral("img/logo.png"), QSize(160, 40)},
+                                {QStringLiteral("img/logo-dark.png"), QSize(160, 40)}}};
+    return letter;
+}
+
+// A mail of the Cerberus template's shape: white cards by their cells' own style, dark cards and
+// text by important dark rules, a rule for every element, and important desktop rules on tables.
+const Letter& FieldNotesLetter()
+{
+    static const Letter letter{"Field notes (Cerberus)",
+                               SourceFile("tests/webimport/data/fieldnotes.html"),
+                               {{QStringLiteral("img/logo.png"), QSize(200, 50)},
+                                {QStringLiteral("img/hero.png"), QSize(600, 300)}}};
+    return letter;
+}
+
+// A page whose dark rules win over inline colours where they are important and lose where they
+// are not, and whose phone rule is important over a desktop width.
+const Letter& InkwellLetter()
+{
+    static const Letter letter{
+        "Inkwell (dark over inline)", SourceFile("tests/webimport/data/inkwell.html"), {}};
+    return letter;
+}
+
+// A page-builder's export: a rule for every element and rows of nested tables, each element with
+// its own style, as long as such exports run.
+const Letter& BuilderLetter()
+{
+    static const Letter letter = []
+    {
+        const QByteArray row = SourceFile("tests/webimport/data/builder-row.html");
+        QByteArray rows;
+        for (int i = 1; i <= 25; ++i)
+            rows += QByteArray(row).replace("%1", QByteArray::number(i));
+        return Letter{"Workshop (builder export)",
+                      SourceFile("tests/webimport/data/builder.html").replace("<!-- rows -->", rows),
+                      {{QStringLiteral("img/item.png"), QSize(300, 200)}}};
+    }();
+    return letter;
+}
+
+// A page whose rules select by :is(), :where(), :not() and ids with classes, with media blocks
+// inside a supports block, and supports blocks of what the engine does not know.
+const Letter& SelectorsLetter()
+{
+    static const Letter letter{"Lantern (selectors)", SourceFile("tests/webimport/data/selectors.html"), {}};
+    return letter;
+}
+
 // A template that sets its look on the root: a font size of 62.5% that its rem sizes count in,
 // custom properties for its colours, a family for every element, rules inside @supports and a
 // footer whose links an attribute selector colours.
@@ -402,6 +458,8 @@ public:
     // The program's view, and the mail body with its pictures inside, written beside the pictures.
     QUrl View() { return Page(Preview); }
     QUrl Mail() { return Page(MailEmbedded); }
+    // The mail body's bytes as they are sent.
+    QByteArray MailBytes() const { return AsSent(m_newsletter->Page(MailEmbedded)); }
 
 private:
     QUrl Page(NewsletterPageKind kind)
@@ -424,12 +482,18 @@ private:
 };
 
 // The computed look of the body and of each paragraph, heading and other element of text alone
-// (the MJML e-mail writes its text into divs), by its text.
+// (the MJML e-mail writes its text into divs), by its text, with the colour it stands on.
 const QString MeasureText = QStringLiteral(R"js(JSON.stringify((() => {
   const language = (e) => { const given = e.closest('[lang]'); return given ? given.lang : ''; };
+  const behind = (e) => { for (let n = e; n; n = n.parentElement) { const s = getComputedStyle(n);
+      if (s.backgroundImage !== 'none') return 'a picture';
+      if (s.backgroundColor !== 'rgba(0, 0, 0, 0)') return s.backgroundColor; }
+    return 'none'; };
+  // A browser's own "-webkit-center" of a center element aligns text as "center" does.
   const look = (e) => { const s = getComputedStyle(e);
     return [s.fontFamily, s.fontSize, s.color, [s.marginTop, s.marginRight, s.marginBottom, s.marginLeft].join(' '),
-      s.direction, language(e), s.textAlign, s.textTransform, s.wordSpacing]; };
+      s.direction, language(e), s.textAlign.replace('-webkit-center', 'center'), s.textTransform, s.wordSpacing,
+      behind(e)]; };
   const texts = {};
   const holdsText = (e) => e.matches('p, h1, h2, h3, h4, h5, h6') ||
     (e.childElementCount === 0 && !e.matches('style, script, title'));
@@ -527,12 +591,22 @@ void SaveShot(RenderedPage& window, const char* letter, int width, const char* k
 // The letters whose pictures are measured, and all the letters whose text is.
 const std::vector<const Letter*>& PictureLetters()
 {
-    static const std::vector<const Letter*> letters{
-        &MarketLetter(),         &TrailLetter(),           &NightMarketLetter(),
-        &BaseLetter(),           &GroupLetter(),           &CenterLetter(),
-        &DarkLetter(),           &RightToLeftLetter(),     &FontsLetter(),
-        &RootVariablesLetter(),  &RootRightToLeftLetter(), &BothSchemesLetter(),
-        &SchemeVariablesLetter()};
+    static const std::vector<const Letter*> letters{&MarketLetter(),
+                                                    &TrailLetter(),
+                                                    &NightMarketLetter(),
+                                                    &BaseLetter(),
+                                                    &GroupLetter(),
+                                                    &CenterLetter(),
+                                                    &DarkLetter(),
+                                                    &RightToLeftLetter(),
+                                                    &FontsLetter(),
+                                                    &RootVariablesLetter(),
+                                                    &RootRightToLeftLetter(),
+                                                    &BothSchemesLetter(),
+                                                    &SchemeVariablesLetter(),
+                                                    &LoginLetter(),
+                                                    &FieldNotesLetter(),
+                                                    &InkwellLetter()};
     return letters;
 }
 
@@ -699,6 +773,45 @@ TEST_P(ImportedLetterInTheDark, LooksAsTheOriginalInADarkScheme)
 INSTANTIATE_TEST_SUITE_P(Letters, ImportedLetterInTheDark, testing::ValuesIn(PictureLetters()),
                          LetterCaseName);
 
+// Every text of a page whose rules select by :is(), :where(), :not() and an id with classes, and
+// stand in supports blocks, nested media blocks among them, looks as in the original in the view
+// and the mail, on a desktop and on a phone.
+TEST(ImportedTextLook, SelectorsAndSupportsBlocksLookAsInTheOriginalOnADesktopAndAPhone)
+{
+    const Letter& letter = SelectorsLetter();
+    QString table = QStringLiteral("letter | width | element | original | view | mail\n");
+    NewsletterSite site;
+    ImportedLetter imported(letter, site);
+    for (const int width : {DesktopWidth, PhoneWidth})
+    {
+        SCOPED_TRACE(testing::Message() << "at " << width << " px");
+        const std::unique_ptr<RenderedPage> window = Window(width);
+        std::vector<QJsonObject> looks;
+        for (const auto& [address, kind] :
+             {std::pair(QUrl(imported.OriginalAddress()), "original"), std::pair(imported.View(), "view"),
+              std::pair(imported.Mail(), "mail")})
+        {
+            looks.push_back(Looks(Loaded(*window, address)));
+            SaveShot(*window, letter.name, width, kind);
+        }
+        const QJsonObject& original = looks[0];
+        ASSERT_GE(original.size(), 10) << "the body and every text";
+        for (auto text = original.begin(); text != original.end(); ++text)
+        {
+            const QString look = LookText(text.value());
+            table += QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6\n")
+                         .arg(QLatin1String(letter.name))
+                         .arg(width)
+                         .arg(text.key(), look, LookText(looks[1].value(text.key())),
+                              LookText(looks[2].value(text.key())));
+            EXPECT_EQ(LookText(looks[1].value(text.key())), look) << "the view: " << text.key().toStdString();
+            EXPECT_EQ(LookText(looks[2].value(text.key())), look) << "the mail: " << text.key().toStdString();
+        }
+    }
+    std::cout << table.toStdString();
+    RecordProperty("look", table.toStdString());
+}
+
 // The page's web fonts load in the view and in the mail as in the original: each family's face
 // comes from where the page took it, with nothing but the font fetched from there.
 TEST(ImportedTextLook, TheWebFontsLoadInTheViewAndTheMailAsInTheOriginal)
@@ -730,4 +843,28 @@ TEST(ImportedTextLook, TheWebFontsLoadInTheViewAndTheMailAsInTheOriginal)
     }
     std::cout << table.toStdString();
     RecordProperty("fonts", table.toStdString());
+}
+
+// A large webmail shows a mail whole up to this size and cuts the rest, footer and unsubscribe
+// link with it.
+constexpr qsizetype WebmailCut = 102 * 1000;
+
+// The mail body of a page-builder's export and of two real-shaped mails stays under the size at
+// which a large webmail cuts a mail, as the original page does: the rule for every element stays
+// one rule in the head. The sizes go to the test's record.
+TEST(ImportedMailSize, StaysUnderTheWebmailCutWhereTheOriginalWas)
+{
+    QString table = QStringLiteral("letter | original bytes | mail bytes\n");
+    NewsletterSite site;
+    for (const Letter* letter : {&BuilderLetter(), &FieldNotesLetter(), &LoginLetter()})
+    {
+        ImportedLetter imported(*letter, site);
+        const qsizetype original = letter->page.size();
+        const qsizetype mail = imported.MailBytes().size();
+        table += QStringLiteral("%1 | %2 | %3\n").arg(QLatin1String(letter->name)).arg(original).arg(mail);
+        ASSERT_LT(original, WebmailCut) << letter->name;
+        EXPECT_LT(mail, WebmailCut) << letter->name;
+    }
+    std::cout << table.toStdString();
+    RecordProperty("sizes", table.toStdString());
 }

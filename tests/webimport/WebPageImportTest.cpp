@@ -166,11 +166,11 @@ TEST_P(WebPageImport, SimpleRulesBecomeNamedStyles)
     EXPECT_EQ(p->GetString(ndb::StyleFontFamily), "Georgia");
     ndb::CNdbFieldValue size;
     ASSERT_TRUE(p->GetField(ndb::StyleFontSize, size));
-    EXPECT_EQ(size.FormatLength(), "14pt");
+    EXPECT_EQ(size.FormatLength(), "14px") << "the page's unit stays";
 
     const ndb::CNdbStyle* h1 = StyleNamed(m_result, "h1");
     ASSERT_NE(h1, nullptr);
-    EXPECT_EQ(ColorHex(*h1, ndb::StyleColor), "#808080") << "a colour name becomes mid grey";
+    EXPECT_EQ(ColorHex(*h1, ndb::StyleColor), "#000080") << "a colour's name is read";
     EXPECT_EQ(ColorHex(*h1, ndb::StyleBackgroundColor), "#FFEECC");
 
     const ndb::CNdbStyle* note = StyleNamed(m_result, "note");
@@ -325,5 +325,44 @@ TEST(WebPageImportUrls, BaseAndResolution)
         EXPECT_EQ(request.objectPath, c.path) << c.reference;
         EXPECT_EQ(request.secure, QString::fromUtf8(c.reference).startsWith(QLatin1String("https:")))
             << c.reference;
+    }
+}
+
+// A style made of a class keeps the size in the page's unit (rem and custom properties, whose
+// names keep their case, as the page's root gives them) and its colours in every notation.
+TEST(WebPageImportNamedStyles, KeepThePagesUnitsAndColours)
+{
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(
+        QStringLiteral(
+            "<!DOCTYPE html><html><head><style>"
+            ":root { font-size:10px; --Accent:#C03; --accent:#000; }\n"
+            ".large { font-size:120%; color:rgb(10, 20, 30); }\n"
+            ".wide { font-size:1.5em; color:hsl(120, 100%, 50%); background-color:teal; }\n"
+            ".root { font-size:2rem; color:var(--Accent); background-color:rgba(255, 0, 0, 0.5); }\n"
+            ".fixed { font-size:13px; color:RED; }\n"
+            "</style></head><body><p>Text</p></body></html>"),
+        QStringLiteral("http://127.0.0.1:9/"), result));
+    const struct
+    {
+        const char* style;
+        const char* size;
+        const char* color;
+        const char* background; // empty: none
+    } cases[] = {
+        {"large", "120%", "#0A141E", ""},
+        {"wide", "1.5em", "#00FF00", "#008080"},
+        {"root", "20px", "#CC0033", "#FF0000"},
+        {"fixed", "13px", "#FF0000", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const ndb::CNdbStyle* style = StyleNamed(result, QLatin1String(c.style));
+        ASSERT_NE(style, nullptr) << c.style;
+        ndb::CNdbFieldValue size;
+        ASSERT_TRUE(style->GetField(ndb::StyleFontSize, size)) << c.style;
+        EXPECT_EQ(size.FormatLength(), QLatin1String(c.size)) << c.style;
+        EXPECT_EQ(ColorHex(*style, ndb::StyleColor), QLatin1String(c.color)) << c.style;
+        EXPECT_EQ(ColorHex(*style, ndb::StyleBackgroundColor), QLatin1String(c.background)) << c.style;
     }
 }

@@ -341,6 +341,9 @@ TEST(CssStyleSheet, RulesOfOneTextAreBounded)
 
 TEST(CssSelector, PartsAndSpecificity)
 {
+    // As a browser reads them: a compound's id, classes and name in any order; ":is()" and ":not()"
+    // count as their most specific selector, ":where()" as nothing; what the reader does not take
+    // is unsupported.
     const struct
     {
         const char* selector;
@@ -349,20 +352,37 @@ TEST(CssSelector, PartsAndSpecificity)
         const char* className;
         const char* id;
         int specificity;
+        bool supported;
     } cases[] = {
-        {"#main", 1, "", "", "main", 65536},  {"td.note", 1, "td", "note", "", 257},
-        {"td.a.b", 1, "td", "a.b", "", 513},  {"div#x.y", 1, "div", "", "x.y", 65537},
-        {"table  td", 2, "table", "", "", 2}, {"a:hover", 1, "a:hover", "", "", 1},
+        {"#main", 1, "", "", "main", 65536, true},
+        {"td.note", 1, "td", "note", "", 257, true},
+        {"td.a.b", 1, "td", "a.b", "", 513, true},
+        {"div#x.y", 1, "div", "y", "x", 65793, true},
+        {".a#b", 1, "", "a", "b", 65792, true},
+        {"#a.b", 1, "", "b", "a", 65792, true},
+        {"table  td", 2, "table", "", "", 2, true},
+        {"p:is(.lead, #intro)", 1, "p", "", "", 65537, true},
+        {"p:where(.lead, #intro)", 1, "p", "", "", 1, true},
+        {"a:not([class])", 1, "a", "", "", 257, true},
+        {":is(h1, h2) .x", 2, "", "", "", 257, true},
+        {"a:hover", 1, "a", "", "", 1, false},
+        {"p::first-line", 1, "p", "", "", 1, false},
+        {"div > p", 3, "div", "", "", 2, false},
+        {"div:has(img)", 1, "div", "", "", 1, false},
+        {"#a#b", 1, "", "", "a", 65536, false},
     };
     for (const auto& c : cases)
     {
         CX2StyleSheet rule(QString::fromLatin1(c.selector));
-        EXPECT_TRUE(CX2CssParser().ParseSelector(rule, QString::fromLatin1(c.selector)));
+        EXPECT_EQ(CX2CssParser().ParseSelector(rule, QString::fromLatin1(c.selector)), c.supported)
+            << c.selector;
+        EXPECT_EQ(rule.IsSelectorSupported(), c.supported) << c.selector;
         ASSERT_EQ(rule.GetSelectorPartCount(), c.parts) << c.selector;
         EXPECT_EQ(rule.GetSelectorElement(0), QString::fromLatin1(c.element)) << c.selector;
         EXPECT_EQ(rule.GetSelectorClass(0), QString::fromLatin1(c.className)) << c.selector;
         EXPECT_EQ(rule.GetSelectorId(0), QString::fromLatin1(c.id)) << c.selector;
-        EXPECT_EQ(rule.GetSpecificity(), c.specificity) << c.selector;
+        if (c.supported)
+            EXPECT_EQ(rule.GetSpecificity(), c.specificity) << c.selector;
     }
     CX2StyleSheet many;
     for (int i = 0; i < 300; ++i)

@@ -101,6 +101,16 @@ TEST(CssRuleMatch, SelectsByNameIdClassListAndAncestors)
          ":root{a:1} html{a:2} :root p{b:1} html:root{c:1}",
          "<html title=\"t\"><body><p>x</p></body></html>",
          {"html{a:2;}", ":root{a:1;}", "html:root{c:1;}"}},
+        {"an id with classes in either order, and with the name",
+         "#a.b{a:1} .b#a{b:1} p#a.b{c:1} #a.c{d:1} div#a{e:1}",
+         "<p title=\"t\" id=\"a\" class=\"b\">x</p>",
+         {"#a.b{a:1;}", ".b#a{b:1;}", "p#a.b{c:1;}"}},
+        {":is(), :where() and :not() of compound lists, by the specificity a browser gives them",
+         "p:is(.x, #t){a:1} :where(#t, .y) {b:1} p:not(.y, [lang]){c:1} p:not(.x){d:1} "
+         ":is(div, section) p{e:1} :where(section) p{f:1} p:hover{g:1} div > p{h:1} p:has(b){i:1}",
+         "<div><p title=\"t\" id=\"t\" class=\"x\">x</p></div>",
+         {":where(#t, .y){b:1;}", ":is(div, section) p{e:1;}", "p:not(.y, [lang]){c:1;}",
+          "p:is(.x, #t){a:1;}"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SelectingRules(c.css, c.html), c.expected) << c.name;

@@ -1,13 +1,68 @@
-#include "webimport/SupportsCondition.h"
+#include "x2/SupportsCondition.h"
 
+#include "x2/CssProperties.h"
 #include "x2/CssReader.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
 
 namespace
 {
+// The keywords that the engine takes for a property whose values are keywords alone; any property
+// takes the keywords of every property.
+bool KeywordFits(const QString& property, const QString& value)
+{
+    static const QHash<QString, QSet<QString>> keywords{
+        {"display",
+         {"none",
+          "block",
+          "inline",
+          "inline-block",
+          "flex",
+          "inline-flex",
+          "grid",
+          "inline-grid",
+          "flow-root",
+          "contents",
+          "list-item",
+          "table",
+          "inline-table",
+          "table-row",
+          "table-cell",
+          "table-caption",
+          "table-column",
+          "table-column-group",
+          "table-header-group",
+          "table-footer-group",
+          "table-row-group",
+          "-webkit-box",
+          "-webkit-inline-box",
+          "math"}},
+        {"position", {"static", "relative", "absolute", "fixed", "sticky", "-webkit-sticky"}},
+        {"float", {"none", "left", "right"}},
+        {"clear", {"none", "left", "right", "both"}},
+        {"visibility", {"visible", "hidden", "collapse"}},
+        {"box-sizing", {"content-box", "border-box"}}};
+    static const QSet<QString> everyProperty{"inherit", "initial", "unset", "revert", "revert-layer"};
+    const auto found = keywords.find(property);
+    return found == keywords.end() || found->contains(value) || everyProperty.contains(value);
+}
+
+// Whether the engine takes the declaration: a property it knows (a custom property always) with a
+// value.
+bool DeclarationSupported(const QString& name, const QString& value)
+{
+    const QString property = name.startsWith(QLatin1String("--")) ? name : name.toLower();
+    if (value.isEmpty())
+        return false;
+    if (property.startsWith(QLatin1String("--")))
+        return true;
+    return IsEngineCssProperty(property) && KeywordFits(property, value.toLower());
+}
+
 // A recursive reader of the condition's grammar; each step answers none for text it cannot read.
 class CConditionReader
 {
@@ -82,14 +137,7 @@ private:
         const qsizetype colon = inner.indexOf(u':');
         if (colon <= 0)
             return std::nullopt;
-        const QString property = inner.left(colon).trimmed().toLower();
-        static const QStringList otherEngines{"-moz-", "-ms-", "-o-"};
-        for (const QString& prefix : otherEngines)
-        {
-            if (property.startsWith(prefix))
-                return false;
-        }
-        return !inner.mid(colon + 1).trimmed().isEmpty();
+        return DeclarationSupported(inner.left(colon).trimmed(), inner.mid(colon + 1).trimmed());
     }
 
     bool TakeWord(const QString& word)
