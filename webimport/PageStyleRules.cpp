@@ -1023,10 +1023,11 @@ void CPageStyleRules::GroupValuesInRootSchemeSets(CX2Element& root)
 
 QHash<QString, QString> CPageStyleRules::VariablesOfBlocks(const QStringList& atRules) const
 {
-    QHash<QString, QString> variables = m_root.variables;
     const auto block = std::find(m_rootSchemeBlocks.begin(), m_rootSchemeBlocks.end(), atRules);
     if (block == m_rootSchemeBlocks.end())
-        return variables;
+        return m_root.variables;
+    // As written, so that one that names another resolves to the block's value of it.
+    QHash<QString, QString> variables = m_root.writtenVariables;
     const QHash<QString, QString>& set = m_rootSchemeSets[std::size_t(block - m_rootSchemeBlocks.begin())];
     for (auto given = set.begin(); given != set.end(); ++given)
         variables.insert(given.key(), given.value());

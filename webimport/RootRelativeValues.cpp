@@ -236,11 +236,7 @@ private:
         if (isRoot)
         {
             for (std::size_t k = 0; k < sets.size(); ++k)
-            {
-                ownSets[k] = variables;
-                for (auto given = m_rootSets[k].begin(); given != m_rootSets[k].end(); ++given)
-                    DefineVariable({0, given.value(), given.key()}, ownSets[k]);
-            }
+                ownSets[k] = RootVariablesInSet(style, m_rootSets[k]);
         }
         // The root's own rem and percentages count in a browser's size; the rest of it in its own.
         if (isRoot)
@@ -264,7 +260,10 @@ private:
             resolved.SetDeclaration(declaration);
         }
         if (isRoot)
+        {
             m_root.variables = variables;
+            m_root.writtenVariables = WrittenVariables(style);
+        }
         for (std::size_t k = 0; k < valuesInSets.size(); ++k)
         {
             if (!valuesInSets[k].empty())
@@ -309,6 +308,37 @@ private:
         if (const std::optional<double> pixels =
                 FontSizePixels(size, isRoot ? BrowserFontPixels : m_root.fontPixels))
             declaration.value.replace(at->first, at->second, PixelsText(*pixels));
+    }
+
+    // The root's custom properties where a set holds: the set's over the root's own, each resolved
+    // only then, so that one that names another ("--text:var(--ink)") takes the set's value of it,
+    // as in a browser.
+    static QHash<QString, QString> RootVariablesInSet(const CX2StyleSheet& rootStyle,
+                                                      const QHash<QString, QString>& set)
+    {
+        QHash<QString, QString> written = WrittenVariables(rootStyle);
+        for (auto given = set.begin(); given != set.end(); ++given)
+            written.insert(given.key(), given.value());
+        QHash<QString, QString> resolved;
+        for (auto variable = written.begin(); variable != written.end(); ++variable)
+        {
+            QString value = variable.value();
+            if (ResolveVariables(value, written, 0))
+                resolved.insert(variable.key(), value);
+        }
+        return resolved;
+    }
+
+    static QHash<QString, QString> WrittenVariables(const CX2StyleSheet& style)
+    {
+        QHash<QString, QString> written;
+        for (int i = 0; i < style.GetDeclarationCount(); ++i)
+        {
+            const CX2CssDeclaration declaration = style.GetDeclaration(i);
+            if (IsCustomProperty(declaration.name))
+                written.insert(declaration.name, declaration.value);
+        }
+        return written;
     }
 
     static void DefineVariable(CX2CssDeclaration declaration, QHash<QString, QString>& variables)

@@ -18,6 +18,9 @@ using PropertyValues = std::vector<std::pair<QString, QString>>;
 struct RootValues
 {
     QHash<QString, QString> variables;
+    // The root's custom properties as written, before they are resolved: over them a block's own
+    // give what one that names another resolves to there.
+    QHash<QString, QString> writtenVariables;
     double fontPixels{16};
     // For each set of the root's custom properties asked about (those of a dark scheme's block),
     // the elements whose values differ where the set holds, with the values they have there.

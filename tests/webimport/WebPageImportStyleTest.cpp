@@ -989,33 +989,40 @@ TEST(WebPageImportStyle, TheBodysLinksSchemeAndClassesComeWithItsLook)
 
 // Custom properties that the root takes in a dark scheme's block reach, in that block, what the
 // page colours by them: each group of elements that agree gets a class and a rule of the block, the
-// body a rule of its own, and the block's own rules take the block's values. The light values stay
-// in the elements; the root's custom properties go.
+// body a rule of its own, and the block's own rules take the block's values, also through a custom
+// property that names another. The light values stay in the elements; the root's custom
+// properties go.
 TEST(WebPageImportStyle, CustomPropertiesOfADarkBlockReachWhatUsesThem)
 {
     WebPageImportResult result;
     ASSERT_TRUE(ConvertWebPage(
         QStringLiteral("<!DOCTYPE html><html><head><style>"
-                       ":root { --fg:#222222; --bg:#ffffff; --line:1px }"
+                       ":root { --fg:#222222; --bg:#ffffff; --line:1px; --text:var(--fg) }"
                        "@media (prefers-color-scheme: dark) { :root { --fg:#eeeeee; --bg:#111111 }"
-                       " .card { border-color:var(--fg) } }"
+                       " .card { border-color:var(--fg); color:var(--text) } }"
                        "body { color:var(--fg); background:var(--bg) } .tag { color:var(--fg) }"
                        ".rule { border-top:var(--line) solid var(--fg) } .fixed { color:#555555 }"
+                       ".chain { color:var(--text) }"
                        "</style></head><body><p class=\"tag\">One</p><p class=\"tag\">Two</p>"
+                       "<p class=\"chain\">Six</p>"
                        "<p class=\"rule\">Three</p><p class=\"fixed\">Four</p><div class=\"card\">Five</div>"
                        "</body></html>"),
         NoServer, result));
     const QString dark = QStringLiteral("@media (prefers-color-scheme: dark) { ");
-    for (const QString& rule : {dark + "body { color:#eeeeee !important;background:#111111 !important; } }",
-                                dark + ".kv-scheme-1 { color:#eeeeee !important; } }",
-                                dark + ".kv-scheme-2 { border-top:1px solid #eeeeee !important; } }",
-                                dark + ".card { border-color:#eeeeee !important; } }"})
+    for (const QString& rule :
+         {dark + "body { color:#eeeeee !important;background:#111111 !important; } }",
+          dark + ".kv-scheme-1 { color:#eeeeee !important; } }",
+          dark + ".kv-scheme-2 { border-top:1px solid #eeeeee !important; } }",
+          dark + ".card { border-color:#eeeeee !important;color:#eeeeee !important; } }"})
         EXPECT_TRUE(result.pageSheet.contains(rule)) << rule.toStdString() << "\n"
                                                      << result.pageSheet.toStdString();
     EXPECT_FALSE(result.pageSheet.contains(QLatin1String("--"))) << result.pageSheet.toStdString();
     EXPECT_EQ(HoldingTag(result.body, QStringLiteral("One")),
               QStringLiteral("<p class=\"tag kv-scheme-1\" style=\"color:#222222;\">"));
     EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Two")), HoldingTag(result.body, QStringLiteral("One")));
+    // A custom property that names another takes the dark block's value of it.
+    EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Six")),
+              QStringLiteral("<p class=\"chain kv-scheme-1\" style=\"color:#222222;\">"));
     EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Three")),
               QStringLiteral("<p class=\"rule kv-scheme-2\" style=\"border-top:1px solid #222222;\">"));
     EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Four")),
