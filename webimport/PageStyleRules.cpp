@@ -10,6 +10,7 @@
 #include "x2/CssRuleMatch.h"
 #include "x2/CssValues.h"
 #include "x2/DocumentMode.h"
+#include "x2/MediaQuery.h"
 #include "x2/PageAddresses.h"
 #include "x2/SupportsCondition.h"
 #include "x2/X2TextHelpers.h"
@@ -164,129 +165,6 @@ CX2StyleSheet CascadedDeclarations(const QString& ownStyle, const std::vector<co
     return cascaded;
 }
 
-// The window the import reads a page in: a desktop browser's, wide enough for an e-mail's
-// 600 px frame and its margins, and wider than high, as desktop windows are. Its media queries
-// decide which of a page's rules hold.
-constexpr int WindowWidth = 800;
-constexpr int WindowHeight = 600;
-
-// A length of a media feature in pixels, an em being the browser's default 16 px; none for
-// other units.
-std::optional<double> MediaLength(const QString& value)
-{
-    static const QRegularExpression length(QStringLiteral("^([0-9]*\\.?[0-9]+)(px|em|rem)?$"));
-    const QRegularExpressionMatch match = length.match(value);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const double number = match.captured(1).toDouble();
-    const QString unit = match.captured(2);
-    if (unit.isEmpty())
-        return number == 0 ? std::optional<double>(0) : std::nullopt;
-    return unit == QLatin1String("px") ? number : number * 16;
-}
-
-// Whether "(min-width: 480px)" holds in the import's window; none for a feature or a value that
-// the import cannot judge. Of its screen the import knows only that it is at least as wide as
-// the window.
-std::optional<bool> MediaFeatureHolds(const QString& condition)
-{
-    const QString inner = condition.mid(1, condition.size() - 2);
-    const qsizetype colon = inner.indexOf(u':');
-    if (colon < 0)
-        return std::nullopt;
-    const QString feature = inner.left(colon).trimmed();
-    const QString value = inner.mid(colon + 1).trimmed();
-    if (feature == QLatin1String("orientation") &&
-        (value == QLatin1String("landscape") || value == QLatin1String("portrait")))
-        return (value == QLatin1String("landscape")) == (WindowWidth >= WindowHeight);
-    const std::optional<double> pixels = MediaLength(value);
-    if (!pixels)
-        return std::nullopt;
-    if (feature == QLatin1String("min-width") || feature == QLatin1String("min-device-width"))
-        return WindowWidth >= *pixels;
-    if (feature == QLatin1String("max-width"))
-        return WindowWidth <= *pixels;
-    return std::nullopt;
-}
-
-// "only screen and (min-width:480px)" as words and parenthesised conditions; nothing for a
-// condition left open.
-QStringList MediaTokens(const QString& query)
-{
-    QStringList tokens;
-    for (qsizetype i = 0; i < query.size();)
-    {
-        if (query.at(i).isSpace())
-        {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        if (query.at(i) == u'(')
-        {
-            end = query.indexOf(u')', i);
-            if (end < 0)
-                return {};
-            ++end;
-        }
-        else
-        {
-            while (end < query.size() && !query.at(end).isSpace() && query.at(end) != u'(')
-                ++end;
-        }
-        tokens.append(query.mid(i, end - i));
-        i = end;
-    }
-    return tokens;
-}
-
-// Whether a query without its "not" or "only" holds: a media type ("screen" and "all" hold,
-// "print" and the others do not) and conditions joined by "and", or conditions alone. None for a
-// query that the import cannot read or judge.
-std::optional<bool> MediaConditionsHold(const QStringList& tokens, qsizetype at, bool typeRequired)
-{
-    bool holds = true;
-    bool needsAnd = false;
-    if (at < tokens.size() && !tokens.at(at).startsWith(u'('))
-    {
-        static const QStringList reserved{"and", "not", "only", "or"};
-        if (reserved.contains(tokens.at(at)))
-            return std::nullopt;
-        holds = tokens.at(at) == QLatin1String("screen") || tokens.at(at) == QLatin1String("all");
-        ++at;
-        needsAnd = true;
-    }
-    else if (typeRequired || at == tokens.size())
-        return std::nullopt;
-    for (; at < tokens.size(); ++at)
-    {
-        if (needsAnd && (tokens.at(at) != QLatin1String("and") || ++at == tokens.size()))
-            return std::nullopt;
-        if (!tokens.at(at).startsWith(u'('))
-            return std::nullopt;
-        const std::optional<bool> feature = MediaFeatureHolds(tokens.at(at));
-        if (!feature)
-            return std::nullopt;
-        holds = holds && *feature;
-        needsAnd = true;
-    }
-    return holds;
-}
-
-// One query of a media list: "only" hides it from old browsers and changes nothing, "not" turns
-// the whole query round. A query the import cannot judge does not hold: its rules then go to the
-// newsletter's head, where the reader's browser judges them.
-bool MediaQueryHolds(const QString& query)
-{
-    const QStringList tokens = MediaTokens(query);
-    if (tokens.isEmpty())
-        return false;
-    const bool negated = tokens.first() == QLatin1String("not");
-    const bool only = tokens.first() == QLatin1String("only");
-    const std::optional<bool> holds = MediaConditionsHold(tokens, negated || only ? 1 : 0, only);
-    return holds.has_value() && *holds != negated;
-}
-
 } // namespace
 
 void AddClassName(CX2Element& element, const QString& name)
@@ -296,14 +174,11 @@ void AddClassName(CX2Element& element, const QString& name)
         element.SetAttribute(QStringLiteral("class"), classes.isEmpty() ? name : classes + u' ' + name);
 }
 
-// A comma-separated list of queries holds when one of them does; an empty list always holds.
 bool MediaListHolds(const QString& list)
 {
-    const QString text = list.trimmed().toLower();
-    if (text.isEmpty())
-        return true;
-    const QStringList queries = text.split(u',');
-    return std::any_of(queries.begin(), queries.end(), MediaQueryHolds);
+    // The window the import reads a page in: a desktop browser's, wide enough for an e-mail's
+    // 600 px frame and its margins, and wider than high, as desktop windows are.
+    return MediaListHoldsIn(list, {800, 600});
 }
 
 namespace

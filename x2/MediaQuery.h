@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// A browser's window, as media queries see it.
+struct MediaWindow
+{
+    int width;
+    int height;
+};
+
+// Whether a media list ("screen and (min-width:480px), print") holds in the window: a query of
+// "screen" or "all", of min-width, max-width, min-device-width and orientation joined by "and",
+// maybe after "only" or "not"; a list when one of its queries does. An empty list always holds; a
+// query that cannot be judged does not.
+bool MediaListHoldsIn(const QString& list, const MediaWindow& window);
