@@ -258,16 +258,8 @@ std::optional<QString> NegatedMedia(const QStringList& atRules)
     mediaBlocks.removeIf(IsHoldingSupportsBlock);
     if (mediaBlocks.size() != 1 || !mediaBlocks.first().startsWith(media))
         return std::nullopt;
-    QString query = mediaBlocks.first().mid(media.size()).trimmed();
-    if (query.isEmpty() || query.contains(u','))
-        return std::nullopt;
-    if (query.startsWith(QLatin1String("not ")))
-        return QStringLiteral("@media ") + query.mid(4).trimmed();
-    if (query.startsWith(QLatin1String("only ")))
-        query = query.mid(5).trimmed();
-    if (query.startsWith(u'('))
-        query.prepend(QLatin1String("all and "));
-    return QStringLiteral("@media not ") + query;
+    const std::optional<QString> negated = NegatedMediaQuery(mediaBlocks.first().mid(media.size()));
+    return negated ? std::optional<QString>(QStringLiteral("@media ") + *negated) : std::nullopt;
 }
 
 // A rule as a sheet writes it, inside its blocks.

@@ -2,6 +2,7 @@
 
 #include "ndb/NdbImageResource.h"
 #include "webimport/PageStyleRules.h"
+#include "x2/MediaQuery.h"
 #include "x2/X2CssParser.h"
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
@@ -286,6 +287,19 @@ SwappedPicture SwapInOtherSources(CX2Element& picture, CX2Element& image,
     return swapped;
 }
 
+// The image's own src as a source of the media where the desktop source's does not hold; false
+// when it holds everywhere, or where one query cannot say where it does not.
+bool GiveOwnSourceMedia(const CX2Element& desktopSource, const CX2Element& image, CX2Element& ownSource)
+{
+    const QString media = DecodedAttribute(desktopSource, QStringLiteral("media")).simplified().toLower();
+    const std::optional<QString> elsewhere = media.isEmpty() ? std::nullopt : NegatedMediaQuery(media);
+    if (!elsewhere)
+        return false;
+    ownSource.SetAttribute(QStringLiteral("media"), elsewhere->toHtmlEscaped());
+    ownSource.SetAttribute(QStringLiteral("srcset"), image.GetAttributeValue(QStringLiteral("src")));
+    return true;
+}
+
 void GiveSources(CX2Element& node, std::vector<SwappedPicture>& swaps, int& pictureNumber)
 {
     for (int i = 0; i < node.GetChildCount(); ++i)
@@ -300,15 +314,21 @@ void GiveSources(CX2Element& node, std::vector<SwappedPicture>& swaps, int& pict
             if (inPicture)
                 sources = SourcesBefore(node, child);
             const CX2Element* desktopSource = DesktopSource(sources);
-            if (DecodedAttribute(child, QStringLiteral("src")).isEmpty())
+            // A browser shows the source a desktop window meets, before the image's own src; that
+            // shows where the source's media does not hold, as a source of its own after it.
+            CX2Element ownSource(QStringLiteral("source"));
+            const bool fallsBack = desktopSource &&
+                                   !DecodedAttribute(child, QStringLiteral("src")).isEmpty() &&
+                                   GiveOwnSourceMedia(*desktopSource, child, ownSource);
+            if (DecodedAttribute(child, QStringLiteral("src")).isEmpty() || desktopSource)
             {
                 if (const std::optional<QString> address = AddressOfUnsourcedImage(child, desktopSource))
                     child.SetAttribute(QStringLiteral("src"), address->toHtmlEscaped());
             }
-            else
-                desktopSource = nullptr;
             if (desktopSource)
                 sources.erase(std::find(sources.begin(), sources.end(), desktopSource), sources.end());
+            if (fallsBack)
+                sources.push_back(&ownSource);
             if (!DecodedAttribute(child, QStringLiteral("src")).isEmpty() && !sources.empty())
             {
                 SwappedPicture swapped = SwapInOtherSources(node, child, sources, pictureNumber);

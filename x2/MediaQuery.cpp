@@ -135,3 +135,17 @@ bool MediaListHoldsIn(const QString& list, const MediaWindow& window)
     return std::any_of(queries.begin(), queries.end(),
                        [&window](const QString& query) { return MediaQueryHolds(query, window); });
 }
+
+std::optional<QString> NegatedMediaQuery(const QString& given)
+{
+    QString query = given.trimmed();
+    if (query.isEmpty() || query.contains(u','))
+        return std::nullopt;
+    if (query.startsWith(QLatin1String("not ")))
+        return query.mid(4).trimmed();
+    if (query.startsWith(QLatin1String("only ")))
+        query = query.mid(5).trimmed();
+    if (query.startsWith(u'('))
+        query.prepend(QLatin1String("all and "));
+    return QLatin1String("not ") + query;
+}

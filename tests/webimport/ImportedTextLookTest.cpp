@@ -254,10 +254,14 @@ const Letter& BuilderLetter()
 }
 
 // A page whose rules select by :is(), :where(), :not() and ids with classes, with media blocks
-// inside a supports block, and supports blocks of what the engine does not know.
+// inside a supports block, supports blocks of what the engine does not know, and a picture whose
+// source for a desktop comes before its own for a phone.
 const Letter& SelectorsLetter()
 {
-    static const Letter letter{"Lantern (selectors)", SourceFile("tests/webimport/data/selectors.html"), {}};
+    static const Letter letter{"Lantern (selectors)",
+                               SourceFile("tests/webimport/data/selectors.html"),
+                               {{QStringLiteral("img/lanterns wide.png"), QSize(560, 140)},
+                                {QStringLiteral("img/lanterns.png"), QSize(300, 150)}}};
     return letter;
 }
 
@@ -606,7 +610,8 @@ const std::vector<const Letter*>& PictureLetters()
                                                     &SchemeVariablesLetter(),
                                                     &LoginLetter(),
                                                     &FieldNotesLetter(),
-                                                    &InkwellLetter()};
+                                                    &InkwellLetter(),
+                                                    &SelectorsLetter()};
     return letters;
 }
 

@@ -484,8 +484,8 @@ TEST_F(ImportedPictures, PicturesWrittenIntoThePageAreStoredAsFetchedOnes)
 // A picture the page gives only as a set of candidates, or as the address a lazy-loading script
 // would set, is taken from the one the newsletter shows: by width the widest that fits its 600 px,
 // else the narrowest; by density the plain screen's, else the lowest; a <picture>'s first source
-// that a desktop window meets and the program reads before the image's own set. A src the page has
-// stays, and no set goes into the newsletter.
+// that a desktop window meets and the program reads before the image's own set and src, which then
+// shows where that source's media does not hold. No set goes into the newsletter.
 TEST_F(ImportedPictures, APictureGivenOnlyByCandidatesIsTakenFromTheOneTheNewsletterShows)
 {
     const char* const served[] = {"w300", "w600",  "w700",   "w1200", "x1",   "x1.5",           "x2",
@@ -524,7 +524,9 @@ TEST_F(ImportedPictures, APictureGivenOnlyByCandidatesIsTakenFromTheOneTheNewsle
          R"m(<img srcset="r/own.png"></picture>)m",
          "own", "x2"},
         {R"m(<picture><img srcset="r/own.png"><source srcset="r/x2.png"></picture>)m", "own"},
-        {R"m(<picture><source srcset="r/wide.png"><img src="r/given.png"></picture>)m", "given"},
+        {R"m(<picture><source srcset="r/wide.png"><img src="r/given.png"></picture>)m", "wide"},
+        {R"m(<picture><source media="(min-width: 600px)" srcset="r/wide.png"><img src="r/given.png"></picture>)m",
+         "wide", "given"},
     };
     for (const auto& c : cases)
     {
@@ -555,7 +557,8 @@ TEST_F(ImportedPictures, APictureGivenOnlyByCandidatesIsTakenFromTheOneTheNewsle
 // of their own beside it, hidden by their own style, with rules for the head that swap each in
 // where its media holds: the earlier source wins where two hold, as in a browser. Each keeps the
 // image's look but not its id, and takes its source's size; a source whose media the head cannot
-// carry as it stands, or that a desktop window meets, swaps nothing in.
+// carry as it stands swaps nothing in. A source a desktop window meets is the one shown, and the
+// image's own src shows where that source's media does not hold.
 TEST_F(ImportedPictures, APicturesSourcesForOtherWindowsAreSwappedInByTheirMedia)
 {
     for (const char* name : {"logo", "dark", "phone", "wide"})
@@ -572,16 +575,22 @@ TEST_F(ImportedPictures, APicturesSourcesForOtherWindowsAreSwappedInByTheirMedia
             "<img id=\"brand\" class=\"logo\" src=\"p/logo.png\" width=\"200\" height=\"60\" alt=\"Brand\">"
             "</picture></body></html>"),
         Base(), result));
-    EXPECT_EQ(result.resources.size(), 3u) << "the logo and the two it swaps";
-    EXPECT_EQ(result.body.count(QLatin1String("<img")), 3) << result.body.toStdString();
-    for (const char* classes : {"class=\"logo kv-picture-1\"", "class=\"logo kv-picture-1 kv-picture-1-1\"",
-                                "class=\"logo kv-picture-1 kv-picture-1-2\""})
+    EXPECT_EQ(result.resources.size(), 4u) << "the desktop's picture and the three it swaps";
+    EXPECT_EQ(result.body.count(QLatin1String("<img")), 4) << result.body.toStdString();
+    EXPECT_TRUE(result.body.contains(
+        QLatin1String("<img id=\"brand\" class=\"logo kv-picture-1\" src=\"p/wide.png\"")))
+        << result.body.toStdString();
+    for (const char* classes :
+         {"class=\"logo kv-picture-1\"", "class=\"logo kv-picture-1 kv-picture-1-1\"",
+          "class=\"logo kv-picture-1 kv-picture-1-2\"", "class=\"logo kv-picture-1 kv-picture-1-3\""})
         EXPECT_EQ(result.body.count(QLatin1String(classes)), 1) << classes << "\n"
                                                                 << result.body.toStdString();
-    EXPECT_EQ(result.body.count(QLatin1String("style=\"display:none;\"")), 2) << result.body.toStdString();
+    EXPECT_EQ(result.body.count(QLatin1String("style=\"display:none;\"")), 3) << result.body.toStdString();
     EXPECT_EQ(result.body.count(QLatin1String("id=\"brand\"")), 1);
     EXPECT_TRUE(result.body.contains(QLatin1String("width=\"150\" height=\"45\"")));
     EXPECT_TRUE(result.pageSheet.endsWith(QStringLiteral(
+        "@media not all and (min-width: 700px) { .kv-picture-1 { display:none !important; } .kv-picture-1-3 "
+        "{ display:block !important; } }\n"
         "@media (max-width: 480px) { .kv-picture-1 { display:none !important; } .kv-picture-1-2 "
         "{ display:block !important; } }\n"
         "@media (prefers-color-scheme: dark) { .kv-picture-1 { display:none !important; } "
