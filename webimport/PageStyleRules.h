@@ -53,14 +53,17 @@ public:
 
     // Writes the rules into the style attributes of the elements under the root that they select,
     // as a browser's cascade sets each property: by importance, the element's own style,
-    // specificity and the order of the page. Classes and ids match as the mode of the page under
+    // specificity and the order of the page; of a rule for every element only what an element
+    // needs. Classes and ids match as the mode of the page under
     // the root has a browser match them. The values that the root gives (custom properties, rem)
     // are then written as values of their own. Once stopped answers true, no further element is
     // written.
     void ApplyTo(CX2Element& root, const std::function<bool()>& stopped = {});
 
-    // The page's rules that hold only in some windows, as a sheet for the newsletter's head: those
-    // of media blocks that a desktop window does not meet (a phone's, print, a dark scheme), and
+    // The page's rules that ApplyTo does not write whole into the elements, as a sheet for the
+    // newsletter's head: the rules for every element ("*"), which the elements take only where they
+    // need them; those whose selector the reader cannot match (":hover"), as the page wrote them;
+    // those of media blocks that a desktop window does not meet (a phone's, print, a dark scheme); and
     // where ApplyTo wrote a rule into elements because of the window's size (a media block's
     // min-width, its orientation), what the elements have without it in a window that does not
     // meet the block. A phone then shows what the page shows it: columns that the page stacks

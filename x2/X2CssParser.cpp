@@ -195,7 +195,11 @@ CX2CssAttributeCondition ReadAttributeCondition(const QString& inner)
     return condition;
 }
 
-bool ReadCompound(const QString& text, CX2CssSelectorPart& part);
+// Pseudo-classes nest no deeper than this: a deeper selector is unsupported, never a stack the
+// reader runs out of.
+constexpr int MaxPseudoClassDepth = 16;
+
+bool ReadCompound(const QString& text, CX2CssSelectorPart& part, int depth = 0);
 
 // The pseudo-classes the reader takes, by their names.
 std::optional<CX2CssPseudoClass::Kind> PseudoClassKind(const QString& name)
@@ -210,11 +214,13 @@ std::optional<CX2CssPseudoClass::Kind> PseudoClassKind(const QString& name)
     return std::nullopt;
 }
 
-// ":is(.a, #b)" and its kin, from the position after the name to past the ")"; false for another
-// pseudo-class or a list of selectors other than compound ones.
+// ":is(.a, #b)" and its kin, from the position after the name to past the ")"; false for a list of
+// selectors other than compound ones, or one nested too deep.
 bool ReadPseudoClassList(const QString& text, qsizetype& at, CX2CssPseudoClass::Kind kind,
-                         CX2CssSelectorPart& part)
+                         CX2CssSelectorPart& part, int depth)
 {
+    if (depth >= MaxPseudoClassDepth)
+        return false;
     const qsizetype close = at < text.size() && text.at(at) == u'(' ? CssClosingParenthesis(text, at) : -1;
     if (close < 0)
         return false;
@@ -223,7 +229,7 @@ bool ReadPseudoClassList(const QString& text, qsizetype& at, CX2CssPseudoClass::
     {
         const QStringList compounds = SelectorCompounds(item.trimmed());
         CX2CssSelectorPart selector;
-        if (compounds.size() != 1 || !ReadCompound(compounds.first(), selector))
+        if (compounds.size() != 1 || !ReadCompound(compounds.first(), selector, depth + 1))
             return false;
         pseudo.selectors.push_back(std::move(selector));
     }
@@ -235,7 +241,7 @@ bool ReadPseudoClassList(const QString& text, qsizetype& at, CX2CssPseudoClass::
 // One compound selector ("td.a#b[x]:not(.c)") into the part; false where it holds what the reader
 // does not take: a combinator, a pseudo-element, a pseudo-class other than ":root", ":is()",
 // ":where()" and ":not()", or two ids.
-bool ReadCompound(const QString& text, CX2CssSelectorPart& part)
+bool ReadCompound(const QString& text, CX2CssSelectorPart& part, int depth)
 {
     qsizetype at = 0;
     QStringList classes;
@@ -277,7 +283,7 @@ bool ReadCompound(const QString& text, CX2CssSelectorPart& part)
             at = CssNameEnd(text, at + 1, name);
             name = name.toLower();
             const std::optional<CX2CssPseudoClass::Kind> kind = PseudoClassKind(name);
-            if (kind && !ReadPseudoClassList(text, at, *kind, part))
+            if (kind && !ReadPseudoClassList(text, at, *kind, part, depth))
                 return false;
             if (!kind && (name != QLatin1String("root") || (at < text.size() && text.at(at) == u'(')))
                 return false;

@@ -384,6 +384,11 @@ TEST(CssSelector, PartsAndSpecificity)
         if (c.supported)
             EXPECT_EQ(rule.GetSpecificity(), c.specificity) << c.selector;
     }
+    // Pseudo-classes nested without end are unsupported, not a crash.
+    const QString nested = QString(QStringLiteral(":is(")).repeated(200000) + QStringLiteral("p") +
+                           QString(u')').repeated(200000);
+    CX2StyleSheet deep(nested);
+    EXPECT_FALSE(CX2CssParser().ParseSelector(deep, nested));
     CX2StyleSheet many;
     for (int i = 0; i < 300; ++i)
         many.AddSelectorPart(QStringLiteral("p"), QString(), QString());
