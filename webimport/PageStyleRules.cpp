@@ -748,7 +748,7 @@ CPageStyleRules::ParentsIfEveryElementRules(CX2Element& root) const
     return parents;
 }
 
-void CPageStyleRules::LeaveEveryElementValuesToHead(
+std::vector<CX2CssDeclaration> CPageStyleRules::LeaveEveryElementValuesToHead(
     const CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting, const QString& ownStyle,
     const std::function<bool(const QString&)>& keepOverHead, std::vector<CX2CssDeclaration>& style,
     const std::vector<CX2CssDeclaration>* parentStyle, bool parentIsTop) const
@@ -756,24 +756,30 @@ void CPageStyleRules::LeaveEveryElementValuesToHead(
     std::vector<const CX2StyleSheet*> others;
     std::copy_if(selecting.begin(), selecting.end(), std::back_inserter(others),
                  [](const CX2StyleSheet* rule) { return !IsEveryElementRule(*rule); });
+    std::vector<CX2CssDeclaration> left;
     if (others.size() == selecting.size())
-        return;
+        return left;
     const std::vector<CX2CssDeclaration> without =
         Declarations(CascadedDeclarations(ownStyle, others, keepOverHead));
     EveryElementPlace place{element.GetName().toLower(), std::nullopt, parentIsTop, IsSized(element, style)};
-    std::erase_if(
-        style,
-        [&](const CX2CssDeclaration& declaration)
-        {
-            const CX2CssDeclaration* before = FindDeclaration(without, declaration);
-            if (before && before->value == declaration.value)
-                return false;
-            const CX2CssDeclaration* inParent =
-                parentStyle ? FindDeclaration(*parentStyle, declaration) : nullptr;
-            place.parentValue =
-                inParent ? std::optional<QString>(WithoutImportance(*inParent).value) : std::nullopt;
-            return !NeedsEveryElementValue(place, declaration.name, WithoutImportance(declaration).value);
-        });
+    std::erase_if(style,
+                  [&](const CX2CssDeclaration& declaration)
+                  {
+                      const CX2CssDeclaration* before = FindDeclaration(without, declaration);
+                      if (before && before->value == declaration.value)
+                          return false;
+                      const CX2CssDeclaration* inParent =
+                          parentStyle ? FindDeclaration(*parentStyle, declaration) : nullptr;
+                      place.parentValue = inParent
+                                              ? std::optional<QString>(WithoutImportance(*inParent).value)
+                                              : std::nullopt;
+                      const bool needed = NeedsEveryElementValue(place, declaration.name,
+                                                                 WithoutImportance(declaration).value);
+                      if (!needed)
+                          left.push_back(declaration);
+                      return !needed;
+                  });
+    return left;
 }
 
 void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& stopped)
@@ -784,7 +790,8 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
     for (const auto& rule : m_rules)
         rules.push_back(rule.get());
     const std::unordered_map<const CX2Element*, const CX2Element*> parents = ParentsIfEveryElementRules(root);
-    std::unordered_map<const CX2Element*, std::vector<CX2CssDeclaration>> written;
+    // What each element has of its style and of the rules for every element.
+    std::unordered_map<const CX2Element*, std::vector<CX2CssDeclaration>> held;
     std::set<const CX2Element*> styled;
     const auto writeStyle = [&](CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting)
     {
@@ -804,11 +811,14 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
         {
             const auto parent = parents.find(&element);
             const CX2Element* parentElement = parent == parents.end() ? nullptr : parent->second;
-            const auto parentWritten = written.find(parentElement);
-            LeaveEveryElementValuesToHead(element, selecting, ownStyle, keepOverHead, style,
-                                          parentWritten == written.end() ? nullptr : &parentWritten->second,
-                                          !parentElement || IsTopElement(*parentElement));
-            written[&element] = style;
+            const auto parentHeld = held.find(parentElement);
+            // What it leaves to the head it has all the same: its children take it from it.
+            std::vector<CX2CssDeclaration> has =
+                LeaveEveryElementValuesToHead(element, selecting, ownStyle, keepOverHead, style,
+                                              parentHeld == held.end() ? nullptr : &parentHeld->second,
+                                              !parentElement || IsTopElement(*parentElement));
+            has.insert(has.end(), style.begin(), style.end());
+            held[&element] = std::move(has);
         }
         CX2StyleSheet kept;
         for (const CX2CssDeclaration& declaration : style)

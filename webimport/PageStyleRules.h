@@ -113,14 +113,14 @@ private:
     std::unordered_map<const CX2Element*, const CX2Element*>
     ParentsIfEveryElementRules(CX2Element& root) const;
     // Takes out of the element's cascaded style what rules for every element give it and it does not
-    // need written (the head holds those rules): parentStyle is what its parent's style was given.
-    void LeaveEveryElementValuesToHead(const CX2Element& element,
-                                       const std::vector<const CX2StyleSheet*>& selecting,
-                                       const QString& ownStyle,
-                                       const std::function<bool(const QString&)>& keepOverHead,
-                                       std::vector<CX2CssDeclaration>& style,
-                                       const std::vector<CX2CssDeclaration>* parentStyle,
-                                       bool parentIsTop) const;
+    // need written (the head holds those rules), and answers it: parentStyle is what its parent has
+    // of them.
+    std::vector<CX2CssDeclaration>
+    LeaveEveryElementValuesToHead(const CX2Element& element,
+                                  const std::vector<const CX2StyleSheet*>& selecting, const QString& ownStyle,
+                                  const std::function<bool(const QString&)>& keepOverHead,
+                                  std::vector<CX2CssDeclaration>& style,
+                                  const std::vector<CX2CssDeclaration>* parentStyle, bool parentIsTop) const;
     // The sheet's imports lie beside it: they are looked up from its own address.
     void AddSheet(const QString& css, const QString& media, const QString& address, const SheetFetch& fetch);
     // The media hold for the rules as blocks around them would, outermost first.

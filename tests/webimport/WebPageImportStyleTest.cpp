@@ -935,6 +935,7 @@ TEST(WebPageImportStyle, RootUnitsVariablesSupportsAndEverySelectorReachTheText)
         "[data-ko-block=footer] a { color:#777777 }"
         "</style></head><body>"
         "<p>Outside</p><div class=\"card\"><p>Inside</p></div><h2>Heading</h2>"
+        "<section><div><span>Deep</span></div></section>"
         "<table><tr><td data-ko-block=\"footer\"><a href=\"https://x.test/\">Link</a></td></tr></table>"
         "</body></html>"));
     EXPECT_EQ(HoldingTag(body, QStringLiteral("Outside")),
@@ -945,6 +946,7 @@ TEST(WebPageImportStyle, RootUnitsVariablesSupportsAndEverySelectorReachTheText)
               QStringLiteral("<p style=\"font-size:18px;color:#0000c0;\">"));
     EXPECT_TRUE(HoldingTag(body, QStringLiteral("<p style=\"font-size:18px;color:#0000c0;\">"))
                     .contains(QLatin1String("font-family:Tahoma")));
+    EXPECT_EQ(body.count(QLatin1String("Tahoma")), 5) << "the body's children alone: " << body.toStdString();
     EXPECT_TRUE(HoldingTag(body, QStringLiteral("Heading")).contains(QLatin1String("letter-spacing:1px")));
     EXPECT_FALSE(HoldingTag(body, QStringLiteral("Heading")).contains(QLatin1String("#00ff00")));
     EXPECT_TRUE(HoldingTag(body, QStringLiteral("Link")).contains(QLatin1String("color:#777777")));
