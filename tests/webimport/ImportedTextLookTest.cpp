@@ -722,53 +722,62 @@ TEST_P(ImportedLetterPictures, StandAsInTheOriginalOnADesktopAndAPhone)
 INSTANTIATE_TEST_SUITE_P(Letters, ImportedLetterPictures, testing::ValuesIn(PictureLetters()),
                          LetterCaseName);
 
-// In a reader's dark scheme the view and the mail take the page's dark rules as the original
-// does: the same colours of the body, the card and the title, also where a dark block changes the
-// root's custom properties, and the dark logo in place of the light one, of a pair or of a
-// <picture>'s dark source; a letter without dark rules stays as it is. The engine reads the scheme once, when
-// it starts: ctest runs each case in a process of its own.
+// In a reader's dark scheme, on a desktop and on a phone, the view and the mail take the page's
+// dark rules as the original does, its important ones over its elements' own colours: the same
+// colours of the body, the card and the title, also where a dark block changes the root's custom
+// properties, and the dark logo in place of the light one, of a pair or of a <picture>'s dark
+// source; a letter without dark rules stays as it is. The engine reads the scheme once, when it
+// starts: ctest runs each case in a process of its own.
 TEST_P(ImportedLetterInTheDark, LooksAsTheOriginalInADarkScheme)
 {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --force-dark-mode");
-    QString table = QStringLiteral("letter | element | original | view | mail\n");
+    QString table = QStringLiteral("letter | width | element | original | view | mail\n");
     NewsletterSite site;
-    const std::unique_ptr<RenderedPage> window = Window(DesktopWidth);
     const Letter* letter = GetParam();
     ImportedLetter imported(*letter, site);
-    Loaded(*window, QUrl(imported.OriginalAddress()));
-    if (!window->Answer(QStringLiteral("matchMedia('(prefers-color-scheme: dark)').matches")).toBool())
-        GTEST_SKIP() << "the engine of this process started in a light scheme";
-    std::vector<std::pair<QJsonObject, std::vector<DrawnPicture>>> pages;
-    for (const auto& [address, kind] :
-         {std::pair(QUrl(imported.OriginalAddress()), "original"), std::pair(imported.View(), "view"),
-          std::pair(imported.Mail(), "mail")})
+    for (const int width : {DesktopWidth, PhoneWidth})
     {
-        Loaded(*window, address);
-        SaveShot(*window, letter->name, DesktopWidth, (QByteArray(kind) + "-dark").constData());
-        pages.emplace_back(Looks(*window), Shown(window->Pictures()));
-    }
-    const auto& [original, originalPictures] = pages[0];
-    for (auto text = original.begin(); text != original.end(); ++text)
-    {
-        const QString look = LookText(text.value());
-        table +=
-            QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
-                .arg(QLatin1String(letter->name), text.key(), look,
-                     LookText(pages[1].first.value(text.key())), LookText(pages[2].first.value(text.key())));
-        EXPECT_EQ(LookText(pages[1].first.value(text.key())), look)
-            << "the view: " << text.key().toStdString();
-        EXPECT_EQ(LookText(pages[2].first.value(text.key())), look)
-            << "the mail: " << text.key().toStdString();
-    }
-    for (std::size_t page = 1; page < pages.size(); ++page)
-    {
-        ASSERT_EQ(pages[page].second.size(), originalPictures.size());
-        for (std::size_t i = 0; i < originalPictures.size(); ++i)
+        SCOPED_TRACE(testing::Message() << "at " << width << " px");
+        const std::unique_ptr<RenderedPage> window = Window(width);
+        Loaded(*window, QUrl(imported.OriginalAddress()));
+        if (!window->Answer(QStringLiteral("matchMedia('(prefers-color-scheme: dark)').matches")).toBool())
+            GTEST_SKIP() << "the engine of this process started in a light scheme";
+        std::vector<std::pair<QJsonObject, std::vector<DrawnPicture>>> pages;
+        for (const auto& [address, kind] :
+             {std::pair(QUrl(imported.OriginalAddress()), "original"), std::pair(imported.View(), "view"),
+              std::pair(imported.Mail(), "mail")})
         {
-            table += QStringLiteral("%1 | %2 | %3 | %4\n")
-                         .arg(QLatin1String(letter->name), originalPictures[i].address.section(u'/', -1),
-                              Box(originalPictures[i]), Box(pages[page].second[i]));
-            ExpectInPlace(pages[page].second[i], originalPictures[i], page == 1 ? "the view" : "the mail");
+            Loaded(*window, address);
+            SaveShot(*window, letter->name, width, (QByteArray(kind) + "-dark").constData());
+            pages.emplace_back(Looks(*window), Shown(window->Pictures()));
+        }
+        const auto& [original, originalPictures] = pages[0];
+        for (auto text = original.begin(); text != original.end(); ++text)
+        {
+            const QString look = LookText(text.value());
+            table += QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6\n")
+                         .arg(QLatin1String(letter->name))
+                         .arg(width)
+                         .arg(text.key(), look, LookText(pages[1].first.value(text.key())),
+                              LookText(pages[2].first.value(text.key())));
+            EXPECT_EQ(LookText(pages[1].first.value(text.key())), look)
+                << "the view: " << text.key().toStdString();
+            EXPECT_EQ(LookText(pages[2].first.value(text.key())), look)
+                << "the mail: " << text.key().toStdString();
+        }
+        for (std::size_t page = 1; page < pages.size(); ++page)
+        {
+            ASSERT_EQ(pages[page].second.size(), originalPictures.size());
+            for (std::size_t i = 0; i < originalPictures.size(); ++i)
+            {
+                table += QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
+                             .arg(QLatin1String(letter->name))
+                             .arg(width)
+                             .arg(originalPictures[i].address.section(u'/', -1), Box(originalPictures[i]),
+                                  Box(pages[page].second[i]));
+                ExpectInPlace(pages[page].second[i], originalPictures[i],
+                              page == 1 ? "the view" : "the mail");
+            }
         }
     }
     std::cout << table.toStdString();
