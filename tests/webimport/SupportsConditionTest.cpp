@@ -59,14 +59,10 @@ TEST(SupportsCondition, HoldsWhereTheEngineSupportsTheCondition)
     Engine engine;
     for (const char* condition : conditions)
     {
+        // The condition goes to the script as the one element of a JSON array, quoted as it must be.
+        const QByteArray asArray = QJsonDocument(QJsonArray{condition}).toJson(QJsonDocument::Compact);
         const bool engineHolds =
-            engine
-                .Answer(QStringLiteral("CSS.supports(%1)")
-                            .arg(QString::fromUtf8(
-                                     QJsonDocument(QJsonArray{condition}).toJson(QJsonDocument::Compact))
-                                     .mid(1)
-                                     .chopped(1)))
-                .toBool();
+            engine.Answer(QStringLiteral("CSS.supports(...%1)").arg(QString::fromUtf8(asArray))).toBool();
         EXPECT_EQ(SupportsConditionHolds(QLatin1String(condition)), engineHolds) << condition;
     }
 }
