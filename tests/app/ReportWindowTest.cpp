@@ -1,3 +1,4 @@
+#include "ReportWindowSupport.h"
 #include "ScreenPicture.h"
 #include "SitePaths.h"
 #include "controls/CommandIds.h"
@@ -28,22 +29,6 @@ using namespace QorxReplies;
 namespace
 {
 const QString StatsPath = QStringLiteral("/site/admin/ws_stats_newsletter_services_lamp.php");
-
-// The report window's view of the program's context.
-class ContextReports : public IReportContext
-{
-public:
-    explicit ContextReports(CKVContext& context) : m_context(context) {}
-    ndb::CNdbNewsletter* GetCurrentNewsletter() const override { return m_context.GetCurrentNewsletter(); }
-    void PutPageInWebStore(const QString& name, const QString& page) override
-    {
-        m_context.PutPageInWebStore(name, page);
-    }
-    QString MakeServerUrl(const QString& path) const override { return m_context.MakeServerUrl(path); }
-
-private:
-    CKVContext& m_context;
-};
 
 QString Stats(const QString& command, const QString& inner)
 {
@@ -105,12 +90,7 @@ protected:
                "<tracker trackerurl=\"http://example.org/offer\"><count>3</count>"
                "<user email=\"ann@example.org\" datelog=\"2026,3,30,10,0,0\"/></tracker>");
 
-        ASSERT_TRUE(m_host.CreateEx(0, QString(), QStringLiteral("Report"), WS_OVERLAPPEDWINDOW,
-                                    CRect(0, 0, 900, 700), nullptr, 0));
-        ASSERT_TRUE(m_window.CreateSummaryWindow(&m_host));
-        m_host.ShowWindow(SW_SHOW);
-        m_window.MoveWindow(0, 0, 900, 700);
-        m_window.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(ShowReportWindow(m_host, m_window));
     }
     void Answer(const char* command, const char* inner)
     {

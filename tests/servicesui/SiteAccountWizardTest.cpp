@@ -253,22 +253,13 @@ TEST_F(SiteAccountWizard, AFolderTypedWithBackslashesIsCheckedWithSlashesAndKept
 TEST_F(SiteAccountWizard, BlanksAroundTheAddressGoAndBackFromStep2AlwaysWorks)
 {
     ModalScript script;
-    script
-        .Then(OnStep(0),
-              [&](QWidget*)
-              {
-                  TypeAccount(QStringLiteral("  %1 \t").arg(Website()), QStringLiteral(" 127.0.0.1 "),
-                              FtpServer::User + QStringLiteral(" "));
-              })
-        .ThenTitled("FTP and Web Server Advanced Settings",
-                    [&](QWidget* dialog)
-                    {
-                        Type(*CWnd::FromHandle(dialog), IDC_FTP_PORT, QString::number(m_ftp.Port()));
-                        ClickButton(dialog, "OK");
-                    })
-        .ThenAgain(OnStep(0), [&](QWidget*) { Click(m_sheet, ID_WIZNEXT); })
-        .ThenShowing("There is a mismatch between the website url and the remote directory",
-                     [](QWidget* box) { ClickButton(box, "Yes"); })
+    script.Then(OnStep(0),
+                [&](QWidget*)
+                {
+                    TypeAccount(QStringLiteral("  %1 \t").arg(Website()), QStringLiteral(" 127.0.0.1 "),
+                                FtpServer::User + QStringLiteral(" "));
+                });
+    TypePortAndSearchTheFolder(script, m_sheet, OnStep(0), m_ftp.Port())
         .ThenAgain(OnStep(1),
                    [&](QWidget*)
                    {
