@@ -402,6 +402,12 @@ LRESULT CWndSummary::OnCopy(WPARAM, LPARAM)
 
 LRESULT CWndSummary::OnRefresh(WPARAM, LPARAM)
 {
+    // Refresh asks the site anew: for the statistics, and for its service when it could not be
+    // found (the reason stays shown until the site answers).
+    m_statisticsFetch.Abandon();
+    m_statistics = StatisticsCache();
+    if (m_serviceUrl.isEmpty())
+        m_serviceAskedFor.clear();
     RenderReport();
     return 0;
 }

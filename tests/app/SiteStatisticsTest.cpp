@@ -17,6 +17,7 @@
 #include "app/KVContext.h"
 #include "app/KVWebServer.h"
 #include "base/AppSettings.h"
+#include "controls/CommandIds.h"
 #include "controls/KVPropertySheet.h"
 #include "ndb/NdbSender.h"
 #include "reports/ReportContext.h"
@@ -257,4 +258,12 @@ TEST_F(SiteStatistics, ClicksAndOpensOfASentNewsletterAreCountedAndReported)
     EXPECT_EQ(ChartRows(report, QStringLiteral("widthbar=350")), linkReport) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("Sent\t6"))) << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("cannot be shown"))) << report.toStdString();
+
+    // Refresh, as the View menu gives it, shows a click made since.
+    EXPECT_EQ(CurlFetch(followed.last()).status, 302);
+    m_window.SendMessage(WM_COMMAND, ID_REFRESH);
+    linkReport[Links[2]] = 2;
+    const QString refreshed = ReportOnceItShows(
+        [&](const QString& text) { return ChartRows(text, QStringLiteral("widthbar=350")) == linkReport; });
+    EXPECT_EQ(ChartRows(refreshed, QStringLiteral("widthbar=350")), linkReport) << refreshed.toStdString();
 }
