@@ -3,12 +3,14 @@
 // with tracking goes through a relay, a reader opens the mail and follows its links, and the
 // report shows what the site counted.
 #include "ReportWindowSupport.h"
+#include "dialogs/DialogTestSupport.h"
 #include "mailui/SendDialogSupport.h"
 #include "peers/AiosmtpdServer.h"
 #include "res/dialogs/PageSiteAccountProperties1.h"
 #include "res/dialogs/PageSiteAccountProperties2.h"
 #include "res/dialogs/QorxInstall.h"
-#include "servicesui/ServicesUiSupport.h"
+#include "services/ServiceSettings.h"
+#include "servicesui/SiteAccountWizardSteps.h"
 #include "support/CurlFetch.h"
 #include "support/FtpServer.h"
 #include "support/PageAnswer.h"
@@ -34,8 +36,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace DialogTest;
-using namespace ServicesUi;
+using DialogTest::ClickButton;
 
 namespace
 {
@@ -60,6 +61,17 @@ protected:
         m_sheet.m_psh.dwFlags |= PSH_WIZARD | PSH_HASHELP;
     }
 
+    // Types over the control's text as a person would.
+    static void Enter(const CWnd& window, int id, const QString& text)
+    {
+        DialogTest::TypeOver(window.GetDlgItem(id)->GetSafeHwnd(), text);
+    }
+    static void Press(const CWnd& window, int id)
+    {
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(window.GetDlgItem(id)->GetSafeHwnd()),
+                          Qt::LeftButton);
+    }
+
     QString Website() const { return QStringLiteral("127.0.0.1:%1/news/2008/").arg(m_web.Port()); }
     auto OnStep(int index)
     {
@@ -75,31 +87,31 @@ protected:
         script.Then(OnStep(0),
                     [&](QWidget*)
                     {
-                        Type(m_step1, IDC_WEBSITE_URL, Website());
-                        Type(m_step1, IDC_FTP_SERVER2, QStringLiteral("127.0.0.1"));
-                        Type(m_step1, IDC_FTP_USER, FtpServer::User);
-                        Type(m_step1, IDC_FTP_PASSWORD, FtpServer::Password);
-                        Click(m_step1, IDC_ADVANCED);
+                        Enter(m_step1, IDC_WEBSITE_URL, Website());
+                        Enter(m_step1, IDC_FTP_SERVER2, QStringLiteral("127.0.0.1"));
+                        Enter(m_step1, IDC_FTP_USER, FtpServer::User);
+                        Enter(m_step1, IDC_FTP_PASSWORD, FtpServer::Password);
+                        Press(m_step1, IDC_ADVANCED);
                     });
         TypePortAndSearchTheFolder(script, m_sheet, OnStep(0), m_ftp.Port())
             .ThenAgain(OnStep(1),
                        [&](QWidget*)
                        {
-                           Type(m_step2, IDC_ADMIN_USER, QStringLiteral("editor"));
-                           Type(m_step2, IDC_ADMIN_PASSWORD, QStringLiteral("s3cret [x] & more"));
-                           Click(m_step2, IDC_SITE_ACCOUNT2_INSTALL);
+                           Enter(m_step2, IDC_ADMIN_USER, QStringLiteral("editor"));
+                           Enter(m_step2, IDC_ADMIN_PASSWORD, QStringLiteral("s3cret [x] & more"));
+                           Press(m_step2, IDC_SITE_ACCOUNT2_INSTALL);
                        })
             .ThenTitled("Install Quorvane",
                         [&](QWidget* dialog)
                         {
                             CWnd* wnd = CWnd::FromHandle(dialog);
-                            Type(*wnd, IDC_DATABASE_SERVER, "sqlite:" + m_data.filePath("quorvane.sqlite"));
-                            Type(*wnd, IDC_DATABASE_NAME, "quorvane");
-                            Type(*wnd, IDC_ADMIN_EMAIL, "editor@example.com");
-                            Click(*wnd, IDC_INSTALL);
+                            Enter(*wnd, IDC_DATABASE_SERVER, "sqlite:" + m_data.filePath("quorvane.sqlite"));
+                            Enter(*wnd, IDC_DATABASE_NAME, "quorvane");
+                            Enter(*wnd, IDC_ADMIN_EMAIL, "editor@example.com");
+                            Press(*wnd, IDC_INSTALL);
                         })
             .ThenShowing("Quorvane installed successfully!", [](QWidget* box) { ClickButton(box, "OK"); })
-            .ThenAgain(OnStep(1), [&](QWidget*) { Click(m_sheet, ID_WIZFINISH); });
+            .ThenAgain(OnStep(1), [&](QWidget*) { Press(m_sheet, ID_WIZFINISH); });
         script.Start();
         EXPECT_EQ(m_sheet.DoModal(), ID_WIZFINISH);
         EXPECT_TRUE(script.Finished()) << "the wizard stopped before the framework was installed";
@@ -147,7 +159,7 @@ protected:
         return text;
     }
 
-    ScopedSettings m_settings;
+    ServicesTest::ScopedSettings m_settings;
     QTemporaryDir m_site;
     QTemporaryDir m_data; // the framework's database, outside the served folders
     const bool m_foldersMade{QDir(m_site.path()).mkpath("public_html")};

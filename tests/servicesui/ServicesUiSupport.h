@@ -3,9 +3,7 @@
 #include "dialogs/DialogTestSupport.h"
 #include "services/ServiceSettings.h"
 
-#include "platform/ui/PropertySheet.h"
 #include "platform/ui/Wnd.h"
-#include "res/dialogs/FtpAdvanced.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -53,24 +51,5 @@ inline void Type(const CWnd& window, int id, const QString& text)
         QApplication::sendEvent(edit, &press);
         QApplication::sendEvent(edit, &release);
     }
-}
-
-// The steps of a site-account wizard's script from its advanced settings, where the FTP server's
-// port is typed, over step 1's Next, which onStepOne recognises, to the question about a site
-// address that matches no remote folder yet, answered Yes so that the folder is searched for.
-template <class OnStep>
-DialogTest::ModalScript& TypePortAndSearchTheFolder(DialogTest::ModalScript& script, CWnd& sheet,
-                                                    OnStep onStepOne, int ftpPort)
-{
-    return script
-        .ThenTitled("FTP and Web Server Advanced Settings",
-                    [ftpPort](QWidget* dialog)
-                    {
-                        Type(*CWnd::FromHandle(dialog), IDC_FTP_PORT, QString::number(ftpPort));
-                        DialogTest::ClickButton(dialog, "OK");
-                    })
-        .ThenAgain(onStepOne, [&sheet](QWidget*) { Click(sheet, ID_WIZNEXT); })
-        .ThenShowing("There is a mismatch between the website url and the remote directory",
-                     [](QWidget* box) { DialogTest::ClickButton(box, "Yes"); });
 }
 } // namespace ServicesUi

@@ -1,6 +1,7 @@
 // The site-account wizard as a user runs it: an FTP server whose root holds the web site, PHP
 // serving its web root, the framework installed from the program's own packages.
 #include "ServicesUiSupport.h"
+#include "SiteAccountWizardSteps.h"
 #include "res/dialogs/FtpAdvanced.h"
 #include "res/dialogs/PageSiteAccountProperties1.h"
 #include "res/dialogs/PageSiteAccountProperties2.h"
