@@ -290,8 +290,8 @@ TEST_F(ReturnedMail, AFailedCheckIsToldOnTheReportAndWhy)
         int port;
         QString why;
     } checks[] = {
-        {mailbox.Port(), QStringLiteral("the server did not accept the user name and password: it answered "
-                                        "\"-ERR [AUTH] Authentication failed.\"")},
+        {mailbox.Port(), QStringLiteral("the server answered \"-ERR [AUTH] Authentication failed.\" to the "
+                                        "user name and password")},
         {FreeLoopbackPort(), QStringLiteral("the server refused the connection")},
     };
     for (const auto& check : checks)
