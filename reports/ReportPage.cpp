@@ -331,8 +331,12 @@ QString CReportPage::BuildGraphUrl(int chartType, const CGraphData& data, const 
 
 QStringList CReportPage::BuildGraphUrls(int chartType, const CGraphData& data, const QString& option) const
 {
-    if (chartType != BarChart)
-        return {BuildGraphUrl(chartType, data, option)};
+    int kept = 0;
+    const QString whole = BuildGraphUrl(chartType, data, option, &kept);
+    if (chartType != BarChart || kept == data.GetRowCount())
+        return {whole};
+    // The pieces share the whole chart's scale: a bar is as long in each for the same count.
+    const QString pieceOption = option + QStringLiteral("&maxvalue=") + QString::number(data.GetMaxValue());
     QStringList urls;
     for (int first = 0; first < data.GetRowCount();)
     {
@@ -342,8 +346,7 @@ QStringList CReportPage::BuildGraphUrls(int chartType, const CGraphData& data, c
             rest.SetRowLabel(row, data.GetRowLabel(first + row), data.GetRowColor(first + row));
             rest.SetValue(row, 0, data.GetValue(first + row, 0));
         }
-        int kept = 0;
-        const QString url = BuildGraphUrl(chartType, rest, option, &kept);
+        const QString url = BuildGraphUrl(chartType, rest, pieceOption, &kept);
         if (kept == 0)
             break; // a row longer than any address: the labels are bounded so that none is
         urls.append(url);
