@@ -274,6 +274,14 @@ LRESULT CViewNewsletter::OnBounceCheckDone(WPARAM, LPARAM)
     // Results of a check started for another newsletter are not this one's.
     if (!newsletter || m_bounceChecker.GetNewsletterId() != newsletter->GetString(ndb::NewsletterId))
         return 0;
+    // The report is where returned mail shows, so a check that could not read the mailbox says
+    // so there, and a later one that could takes the word back.
+    const Reason failure = m_bounceChecker.GetFailure();
+    if (failure != m_summary.GetBounceCheckFailure())
+    {
+        m_summary.SetBounceCheckFailure(failure);
+        m_summary.RenderReport();
+    }
     const std::vector<ReturnedChange> changes = ChangesOf(*newsletter, m_bounceChecker.GetResults());
     if (changes.empty())
         return 0;

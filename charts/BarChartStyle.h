@@ -20,6 +20,9 @@ struct CBarChartStyle
     int scaleDivisions = 10;
     int labelFontSize = 12;
     int scaleFontSize = 10;
+    // "maxvalue": the axis reaches above it as above the largest bar, so that the charts a long
+    // list is split into share one scale.
+    int valueMaximum = 0;
     QRgb backgroundTopColor = 0xFFF6F7F7;
     QRgb backgroundBottomColor = 0xFFECEDEE;
     QRgb labelColumnColor = 0xFFD8DAE0;

@@ -115,8 +115,35 @@ void FrameRect(QPainter& painter, QRgb color, const QRect& rect)
     painter.drawRect(rect);
 }
 
+// The text as far as its wrapped lines fit the box, ending in "..." where it was shortened: a
+// label cut across its lines would run into the next row's.
+QString FittedText(QPainter& painter, const QRectF& box, const QString& text, const QTextOption& option)
+{
+    auto fits = [&](const QString& candidate)
+    {
+        return painter.boundingRect(QRectF(box.topLeft(), QSizeF(box.width(), 1e6)), candidate, option)
+                   .height() <= box.height();
+    };
+    if (fits(text))
+        return text;
+    const QString ellipsis = QStringLiteral("...");
+    qsizetype kept = 0;
+    for (qsizetype low = 1, high = text.size() - 1; low <= high;)
+    {
+        const qsizetype middle = (low + high) / 2;
+        if (fits(text.left(middle) + ellipsis))
+        {
+            kept = middle;
+            low = middle + 1;
+        }
+        else
+            high = middle - 1;
+    }
+    return text.left(kept).trimmed() + ellipsis;
+}
+
 // Text wraps at words, or anywhere when a word alone is too wide (long link addresses), and is
-// clipped to its box.
+// shortened to the lines its box holds.
 void DrawText(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, QRgb color,
               Qt::Alignment alignment)
 {
@@ -128,7 +155,7 @@ void DrawText(QPainter& painter, const QRectF& box, const QString& text, const Q
     painter.setPen(QColor::fromRgba(color));
     QTextOption option(alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    painter.drawText(box, text, option);
+    painter.drawText(box, FittedText(painter, box, text, option), option);
     painter.restore();
 }
 
@@ -282,7 +309,7 @@ bool DrawBarGraph(const CGraphData& table, gre::CGreImage& image, const CBarChar
     const int areaHeight = bottom - s.topMargin;
     const int labelWidth = int(s.GetLabelWidth());
     const int barLeft = s.leftMargin + labelWidth;
-    const int axis = table.GetAxisMaximum();
+    const int axis = CGraphData::AxisMaximumAbove(std::max(table.GetMaxValue(), s.valueMaximum));
     const int divisions = std::max(1, s.scaleDivisions);
 
     QPainter painter(&image.GetBitmap());

@@ -76,6 +76,8 @@ CChartQuery::Outcome CChartQuery::ReadOptions(const ChartParameterLookup& lookup
             m_barStyle.imageWidth = option;
         if (ReadInt(lookup, QStringLiteral("widthbar"), option))
             m_barStyle.barAreaWidth = option;
+        if (ReadInt(lookup, QStringLiteral("maxvalue"), option))
+            m_barStyle.valueMaximum = option;
         if (m_barStyle.imageWidth < 1 || m_barStyle.imageWidth > MaxImageWidth)
             return Refuse(QStringLiteral("A chart is 1 to %1 pixels wide; this one asks for %2.")
                               .arg(MaxImageWidth)

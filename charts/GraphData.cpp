@@ -136,15 +136,14 @@ int CGraphData::GetMaxValue() const
     return maximum;
 }
 
-int CGraphData::GetAxisMaximum() const
+int CGraphData::AxisMaximumAbove(int maximum)
 {
     static constexpr std::array<int, 25> Steps = {10,      20,      30,      50,      100,    200,    300,
                                                   500,     1000,    2000,    3000,    5000,   10000,  20000,
                                                   30000,   50000,   100000,  200000,  300000, 500000, 1000000,
                                                   2000000, 3000000, 5000000, 10000000};
-    const int maximum = GetMaxValue();
     for (const int step : Steps)
         if (step > maximum)
             return step;
-    return maximum + 1;
+    return std::min(maximum, INT_MAX - 1) + 1;
 }

@@ -26,7 +26,7 @@ public:
     int GetRowColor(int row) const;
     float GetValue(int row, int column) const;
 
-    // The "maxvalue" of a chart address; kept, but the axis follows GetAxisMaximum.
+    // The "maxvalue" of a chart address as it came; the bar chart's style carries it to the axis.
     int GetScale() const { return m_scale; }
     void SetScale(int scale) { m_scale = scale; }
 
@@ -44,7 +44,8 @@ public:
     int GetMaxValue() const;
     // The first step of 10, 20, 30, 50, 100, ... 10,000,000 above the maximum; past the last
     // step, the maximum plus 1.
-    int GetAxisMaximum() const;
+    int GetAxisMaximum() const { return AxisMaximumAbove(GetMaxValue()); }
+    static int AxisMaximumAbove(int maximum);
 
 private:
     bool IsRow(int row) const { return row >= 0 && row < m_rows; }

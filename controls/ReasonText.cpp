@@ -60,6 +60,7 @@ enum ReasonStringId : quint32
     NotAReplyText = 12467,
     SetAsideText = 12468,
     FileProtectedText = 12469,
+    LoginRefusedWithReplyText = 12470,
 };
 
 QString Text(quint32 id)
@@ -182,7 +183,8 @@ QString ReasonText(const Reason& reason)
     case Kind::SenderNotSendable:
         return Text(SenderNotSendableText);
     case Kind::LoginRefused:
-        return Text(LoginRefusedText);
+        return reason.text.isEmpty() ? Text(LoginRefusedText)
+                                     : Text(LoginRefusedWithReplyText).arg(reason.text);
     case Kind::ConnectionFailed:
         return ConnectionFailed(reason.errorNumber);
     case Kind::ConnectionRefused:

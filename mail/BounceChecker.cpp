@@ -24,6 +24,7 @@ struct CBounceChecker::State
     mutable std::mutex mutex;
     SeenMap seen;
     ResultMap results;
+    Reason failure;
     std::function<void()> done;
 };
 
@@ -142,7 +143,14 @@ void CheckMailbox(CBounceChecker::State& state)
     CVexaPop3 pop3;
     if (pop3.Login(state.server, state.domain, state.user, state.password, CVexaPop3::Automatic,
                    state.port) != CVexaPop3::Success)
+    {
+        Reason failure = pop3.GetLoginFailure();
+        if (failure.IsEmpty())
+            failure.kind = Reason::Kind::LoginRefused;
+        const std::lock_guard lock(state.mutex);
+        state.failure = failure;
         return;
+    }
     QMap<int, QString> ids;
     pop3.ListUniqueIds(ids);
     for (auto it = ids.cbegin(); it != ids.cend() && !state.stop; ++it)
@@ -227,6 +235,7 @@ bool CBounceChecker::Start(ndb::CNdbNewsletter& newsletter, std::function<void()
         for (const auto& [id, handled] : newsletter.HandledBounces())
             state.seen.emplace(id, QString());
         state.results.clear();
+        state.failure = {};
     }
     state.stop = false;
     // Running from here on, so a second start in the moment before the thread runs is refused.
@@ -258,6 +267,12 @@ CBounceChecker::ResultMap CBounceChecker::GetResults() const
 {
     const std::lock_guard lock(m_state->mutex);
     return m_state->results;
+}
+
+Reason CBounceChecker::GetFailure() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->failure;
 }
 
 void CBounceChecker::ScanMessage(const QString& text, const QString& newsletterId, QString& key,

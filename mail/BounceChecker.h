@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Reason.h"
+
 #include <QString>
 
 #include <atomic>
@@ -68,6 +70,8 @@ public:
     // Recipient id -> what the latest returned message for the recipient says; a delay reported
     // after a failure leaves the failure.
     ResultMap GetResults() const;
+    // Why the last check could not read the mailbox; none when it could. Read after it is done.
+    Reason GetFailure() const;
 
     // What a returned message says: the recipient id of the tracking id that follows the
     // newsletter id, when the message has a delivery status part that reports a failure or a

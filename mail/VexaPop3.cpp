@@ -149,10 +149,14 @@ int CVexaPop3::Login(const QString& server, const QString& domain, const QString
 int CVexaPop3::LoginUserPass(const QString& user, const QString& password)
 {
     QString reply;
-    const int result = Command(QStringLiteral("USER %1\r\n").arg(user), reply);
-    if (result != Success)
-        return result;
-    return Command(QStringLiteral("PASS %1\r\n").arg(password), reply) == Success ? Success : LoginRefused;
+    int result = Command(QStringLiteral("USER %1\r\n").arg(user), reply);
+    if (result == Success)
+        result =
+            Command(QStringLiteral("PASS %1\r\n").arg(password), reply) == Success ? Success : LoginRefused;
+    // The server's own words tell a wrong password from a locked or missing mailbox.
+    if (result != Success && !reply.isEmpty())
+        m_loginFailure = {.kind = Reason::Kind::LoginRefused, .text = reply.trimmed()};
+    return result;
 }
 
 bool CVexaPop3::IsContinuation(const QString& line)

@@ -46,8 +46,8 @@ public:
 
     int Login(const QString& server, const QString& domain, const QString& user, const QString& password,
               int method, int port);
-    // Why the last Login could not reach a mailbox that greets: the network's reason or the
-    // server's greeting; none after a login the server refused.
+    // Why the last Login failed: the network's reason, the server's greeting, or the server's
+    // refusal of the user name or password with its reply line.
     const Reason& GetLoginFailure() const { return m_loginFailure; }
     int ListUniqueIds(QMap<int, QString>& ids);
     // Appends the message, its lines ending in CR LF, to text.

@@ -1245,33 +1245,15 @@ bool CDlgSendStatus::PrepareTrackerRequest(TrackerRequest& request) const
 
 std::optional<LinkTrackerMap> CDlgSendStatus::RegisterLinkTrackers(const TrackerRequest& request)
 {
-    CQorxInstaller service;
-    if (service.AddChannelGroup(request.address, request.user, request.password, ChannelGroupId,
-                                ChannelGroupName) != 0 ||
-        service.AddChannel(request.address, request.user, request.password, ChannelGroupId, request.channel,
-                           request.channelName) != 0)
+    CQorxInstaller::IdNameMap byLink;
+    if (CQorxInstaller().RegisterLinkTrackers(
+            request.address, request.user, request.password,
+            {ChannelGroupId, ChannelGroupName, request.channel, request.channelName}, request.links,
+            byLink) != QorxResult::Success)
         return std::nullopt;
-    CQorxInstaller::IdNameMap existing;
-    if (service.GetAllTrackers(request.address, request.user, request.password, request.channel, existing) !=
-        0)
-        return std::nullopt;
-    std::map<QString, QString> byLink;
-    for (const auto& [id, link] : existing)
-        byLink[link] = id;
     LinkTrackerMap trackers;
     for (const QString& link : request.links)
-    {
-        // Each new link gets one tracker, also when several anchors share it.
-        QString& id = byLink[link];
-        if (id.isEmpty())
-        {
-            id = ndb::CNdbBase::CreateGuidString();
-            if (service.AddTracker(request.address, request.user, request.password, request.channel, id, link,
-                                   link) != 0)
-                return std::nullopt;
-        }
-        trackers[link] = id;
-    }
+        trackers[link] = byLink[link];
     return trackers;
 }
 

@@ -53,10 +53,14 @@ QString DateText(qint64 time)
     return FormatLocalTime(time, LoadAppString(9960));
 }
 
-// The layout's own link addresses, used while the service knows none: plain web links that the
-// layout does not mark as another kind of action.
-void AddLayoutLinks(const QString& html, LinkCountMap& links)
+// A link report's label is never longer than this: one row always fits in a chart's address.
+constexpr int MaxLinkLabel = 300;
+
+// The layout's own link addresses in its order, each once: plain web links that the layout does
+// not mark as another kind of action.
+QStringList LayoutLinks(const QString& html)
 {
+    QStringList links;
     CX2Validator document;
     document.ParseHtml(html);
     QList<CX2Element*> anchors;
@@ -72,7 +76,31 @@ void AddLayoutLinks(const QString& html, LinkCountMap& links)
                                   anchor->GetAttributeValue(QStringLiteral("name")), action) &&
             !action.isEmpty() && action != QLatin1String("ext"))
             continue;
-        links.try_emplace(address, 0);
+        // As the statistics service keeps it: where the reader's browser goes.
+        const QString target = DecodeCharacterReferences(address);
+        if (!links.contains(target))
+            links.append(target);
+    }
+    return links;
+}
+
+// The words for why the framework could not name its statistics service.
+QString ServiceFailureText(QorxResultCode code)
+{
+    switch (code)
+    {
+    case QorxResult::ReplyNotUsable:
+        return LoadAppString(15266);
+    case QorxResult::NoDatabaseConnection:
+        return LoadAppString(15267);
+    case QorxResult::TablesMissing:
+        return LoadAppString(15268);
+    case QorxResult::ServiceNotInstalled:
+        return LoadAppString(15269);
+    case QorxResult::Refused:
+        return LoadAppString(15270);
+    default:
+        return LoadAppString(15265);
     }
 }
 
@@ -130,8 +158,12 @@ QString CReportPage::Render()
     m_links.clear();
     if (m_statisticsOn)
         m_reader.FetchAllTrackers(m_links);
+    m_layoutLinks = LayoutLinks(m_newsletter.Layout().GetString(ndb::LayoutHtml));
     if (m_links.empty())
-        AddLayoutLinks(m_newsletter.Layout().GetString(ndb::LayoutHtml), m_links);
+    {
+        for (const QString& link : std::as_const(m_layoutLinks))
+            m_links.try_emplace(link, 0);
+    }
 
     bool withScript = false;
     QString page = RenderHead(withScript);
@@ -267,7 +299,8 @@ CGraphData CReportPage::MakeReadStatistics(const ReadLogMap& readLog, int days)
     return data;
 }
 
-QString CReportPage::BuildGraphUrl(int chartType, const CGraphData& data, const QString& option) const
+QString CReportPage::BuildGraphUrl(int chartType, const CGraphData& data, const QString& option,
+                                   int* kept) const
 {
     auto head = [&](int rows)
     {
@@ -277,21 +310,49 @@ QString CReportPage::BuildGraphUrl(int chartType, const CGraphData& data, const 
     // The row count is written as the number of rows that fit, so a cut chart shows no empty
     // bars; its text never grows by the cut.
     QString rows;
-    int kept = 0;
+    int count = 0;
     const int headLength = int(head(data.GetRowCount()).size());
-    for (; kept < data.GetRowCount(); ++kept)
+    for (; count < data.GetRowCount(); ++count)
     {
         // Built by joining: an encoded label is full of "%" that a placeholder would take.
-        const QString row = QString::number(kept);
-        const QString piece = QStringLiteral("&i_") + row + u'=' + UrlEncodeUtf8(data.GetRowLabel(kept)) +
-                              QStringLiteral("&y_") + row + u'=' + QString::number(data.GetRowColor(kept)) +
+        const QString row = QString::number(count);
+        const QString piece = QStringLiteral("&i_") + row + u'=' + UrlEncodeUtf8(data.GetRowLabel(count)) +
+                              QStringLiteral("&y_") + row + u'=' + QString::number(data.GetRowColor(count)) +
                               QStringLiteral("&d_0_") + row + u'=' +
-                              QString::number(int(data.GetValue(kept, 0)));
+                              QString::number(int(data.GetValue(count, 0)));
         if (headLength + rows.size() + piece.size() > MaxChartAddress)
             break;
         rows += piece;
     }
-    return head(kept) + rows;
+    if (kept)
+        *kept = count;
+    return head(count) + rows;
+}
+
+QStringList CReportPage::BuildGraphUrls(int chartType, const CGraphData& data, const QString& option) const
+{
+    int kept = 0;
+    const QString whole = BuildGraphUrl(chartType, data, option, &kept);
+    if (chartType != BarChart || kept == data.GetRowCount())
+        return {whole};
+    // The pieces share the whole chart's scale: a bar is as long in each for the same count.
+    const QString pieceOption = option + QStringLiteral("&maxvalue=") + QString::number(data.GetMaxValue());
+    QStringList urls;
+    for (int first = 0; first < data.GetRowCount();)
+    {
+        CGraphData rest(1, data.GetRowCount() - first);
+        for (int row = 0; row < rest.GetRowCount(); ++row)
+        {
+            rest.SetRowLabel(row, data.GetRowLabel(first + row), data.GetRowColor(first + row));
+            rest.SetValue(row, 0, data.GetValue(first + row, 0));
+        }
+        const QString url = BuildGraphUrl(chartType, rest, pieceOption, &kept);
+        if (kept == 0)
+            break; // a row longer than any address: the labels are bounded so that none is
+        urls.append(url);
+        first += kept;
+    }
+    return urls;
 }
 
 QString CReportPage::RenderGraphBlock(int chartType, const CGraphData& data, const QString& title,
@@ -336,12 +397,16 @@ QString CReportPage::RenderGraphBlock(int chartType, const CGraphData& data, con
     }
     if (!message.isEmpty())
         block += MessageBox + message + QStringLiteral("</div>");
-    block += QStringLiteral("<img src=\"") + EncodeHtmlEntities(BuildGraphUrl(chartType, data, option)) +
-             QStringLiteral("\" style=\"border:none;display:block;\" alt=\"") + EncodeHtmlEntities(title) +
-             QStringLiteral("\" title=\"") + EncodeHtmlEntities(title) + QStringLiteral("\"");
-    if (chartType == LineChart)
-        block += QStringLiteral(" id=\"linegraphimage\"");
-    block += QStringLiteral(" />");
+    for (const QString& url : BuildGraphUrls(chartType, data, option))
+    {
+        block += QStringLiteral("<img src=\"") + EncodeHtmlEntities(url) +
+                 QStringLiteral("\" style=\"border:none;display:block;\" alt=\"") +
+                 EncodeHtmlEntities(title) + QStringLiteral("\" title=\"") + EncodeHtmlEntities(title) +
+                 QStringLiteral("\"");
+        if (chartType == LineChart)
+            block += QStringLiteral(" id=\"linegraphimage\"");
+        block += QStringLiteral(" />");
+    }
     block += QStringLiteral("</div>\r\n");
     return block;
 }
@@ -442,6 +507,17 @@ QString CReportPage::RenderUndeliveredBox() const
            rows + QStringLiteral("</table>\r\n</div>\r\n") + Spacer;
 }
 
+QString CReportPage::RenderBounceCheckFailure() const
+{
+    if (m_bounceCheckFailure.IsEmpty())
+        return {};
+    return QStringLiteral("<div style=\"overflow:hidden;width:700px;border:solid 1px #445472;"
+                          "background-color:#eaebec;\">\r\n") +
+           TitleBar + LoadAppString(15272) + QStringLiteral("</div>\r\n") + MessageBox +
+           FormatResourceText(LoadAppString(15273), {EncodeHtmlEntities(ReasonText(m_bounceCheckFailure))}) +
+           QStringLiteral("</div></div>\r\n") + Spacer;
+}
+
 QString CReportPage::RenderOverview() const
 {
     CGraphData delivery(1, 4);
@@ -454,7 +530,8 @@ QString CReportPage::RenderOverview() const
     delivery.SetRowLabel(3, LoadAppString(UnknownLabel), UnknownColor);
     delivery.SetValue(3, 0, float(m_counts.unknown));
 
-    QString body = QStringLiteral(
+    QString body = RenderBounceCheckFailure();
+    body += QStringLiteral(
         "<table class=\"boxes\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n\t<tr>\r\n\t\t<td>");
     body += RenderSummaryBox();
     body += QStringLiteral(
@@ -464,10 +541,10 @@ QString CReportPage::RenderOverview() const
     body += QStringLiteral("</td>\r\n\t</tr>\r\n</table>\r\n") + Spacer;
     body += RenderUndeliveredBox();
 
-    const QString message = m_trackingOn ? QString() : LoadAppString(15236);
     int opened = 0, uniqueClicks = 0, clicks = 0, forwards = 0;
     if (m_statisticsOn && m_counts.delivered > 0)
         m_reader.FetchOverview(opened, uniqueClicks, clicks, forwards);
+    const QString message = m_trackingOn ? ProblemText() : LoadAppString(15236);
     const int values[] = {m_statisticsOn ? m_counts.delivered : 0, opened, uniqueClicks, clicks, forwards};
     const int labels[] = {15207, 15212, 15213, 15214, 15215};
     const int colors[] = {DeliveredColor, OpenedColor, UniqueClicksColor, ClicksColor, ForwardsColor};
@@ -487,25 +564,50 @@ QString CReportPage::RenderOverview() const
         placeholder.SetRowLabel(row, today, OpenedColor);
     body += RenderGraphBlock(LineChart, placeholder, LoadAppString(15217), {}, message, 702, 0) + Spacer;
 
+    return body + RenderLinkReport(message);
+}
+
+QString CReportPage::ProblemText() const
+{
+    if (!m_statisticsOn)
+        return {};
+    QString why;
+    if (m_serviceFailure != QorxResult::Success)
+        why = ServiceFailureText(m_serviceFailure);
+    else if (m_reader.HasFailed())
+        why = LoadAppString(15271);
+    return why.isEmpty() ? QString() : FormatResourceText(LoadAppString(15264), {EncodeHtmlEntities(why)});
+}
+
+QString CReportPage::RenderLinkReport(const QString& message) const
+{
     if (m_links.empty())
     {
-        body += QStringLiteral(
-                    "<div style=\"overflow:hidden;width:700px;border:solid 1px #445472;background-color:"
-                    "#eaebec;padding:0px;\">\r\n\t") +
-                TitleBar + LoadAppString(15218) + QStringLiteral("</div>\r\n") + MessageBox +
-                (message.isEmpty() ? LoadAppString(15237) : message) + QStringLiteral("</div></div>\r\n") +
-                Spacer;
-        return body;
+        return QStringLiteral(
+                   "<div style=\"overflow:hidden;width:700px;border:solid 1px #445472;background-color:"
+                   "#eaebec;padding:0px;\">\r\n\t") +
+               TitleBar + LoadAppString(15218) + QStringLiteral("</div>\r\n") + MessageBox +
+               (message.isEmpty() ? LoadAppString(15237) : message) + QStringLiteral("</div></div>\r\n") +
+               Spacer;
     }
-    CGraphData links(1, int(m_links.size()));
-    int row = 0;
+    // The newsletter's links in its order, then any the service knows that the newsletter no
+    // longer holds.
+    QStringList order = m_layoutLinks;
     for (const auto& [address, count] : m_links)
     {
-        links.SetRowLabel(row, address, ClicksColor);
-        links.SetValue(row++, 0, float(count));
+        if (!order.contains(address))
+            order.append(address);
     }
-    body += RenderGraphBlock(BarChart, links, LoadAppString(15218), QStringLiteral("&widthbar=350"), message,
-                             702, 0) +
-            Spacer;
-    return body;
+    CGraphData links(1, int(order.size()));
+    for (int row = 0; row < order.size(); ++row)
+    {
+        QString label = order.at(row);
+        ShortenWithEllipsis(label, MaxLinkLabel);
+        const auto found = m_links.find(order.at(row));
+        links.SetRowLabel(row, label, ClicksColor);
+        links.SetValue(row, 0, float(found == m_links.end() ? 0 : found->second));
+    }
+    return RenderGraphBlock(BarChart, links, LoadAppString(15218), QStringLiteral("&widthbar=350"), message,
+                            702, 0) +
+           Spacer;
 }

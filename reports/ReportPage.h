@@ -1,9 +1,11 @@
 #pragma once
 
+#include "base/Reason.h"
 #include "charts/GraphData.h"
 #include "reports/DeliveryCounts.h"
 #include "reports/ReportSettings.h"
 #include "reports/StatisticsReader.h"
+#include "services/QorxResultCode.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,11 @@ public:
                 const QString& serviceUrl, const QString& fontFace, ServerUrlMaker makeServerUrl,
                 StatisticsCache* cache = nullptr);
 
+    // The framework could not name its statistics service: the page says why.
+    void SetServiceFailure(QorxResultCode code) { m_serviceFailure = code; }
+    // The last check for returned mail could not read the mailbox: the page says why.
+    void SetBounceCheckFailure(const Reason& reason) { m_bounceCheckFailure = reason; }
+
     QString Render();
 
     // The addresses of the recipients the Tracking body listed, in page order.
@@ -42,7 +49,11 @@ public:
     // The tracked links in the order of the page's link choices.
     const QStringList& GetLinkAddresses() const { return m_linkAddresses; }
 
-    QString BuildGraphUrl(int chartType, const CGraphData& data, const QString& option) const;
+    // With kept, the number of rows the address holds.
+    QString BuildGraphUrl(int chartType, const CGraphData& data, const QString& option,
+                          int* kept = nullptr) const;
+    // A bar chart too long for one address is drawn as several, each as long as one may be.
+    QStringList BuildGraphUrls(int chartType, const CGraphData& data, const QString& option) const;
     QString RenderGraphBlock(int chartType, const CGraphData& data, const QString& title,
                              const QString& option, const QString& message, int width, int height) const;
     // The opens of the read log over the days from its first day, by day up to 28 days and by
@@ -50,12 +61,14 @@ public:
     static CGraphData MakeReadStatistics(const ReadLogMap& readLog, int days);
 
 private:
-    void CollectLayoutLinks();
+    QString ProblemText() const;
+    QString RenderLinkReport(const QString& message) const;
     QString RenderHead(bool& withScript) const;
     QString RenderReadScript(const ReadLogMap& readLog) const;
     QString RenderOverview() const;
     QString RenderSummaryBox() const;
     QString RenderUndeliveredBox() const;
+    QString RenderBounceCheckFailure() const;
     QString SenderText() const;
     QString DateSentText() const;
 
@@ -69,6 +82,9 @@ private:
     DeliveryCounts m_counts;
     SentRecipientMap m_sentRecipients;
     LinkCountMap m_links;
+    QStringList m_layoutLinks; // the newsletter's tracked links in its order
+    QorxResultCode m_serviceFailure{QorxResult::Success};
+    Reason m_bounceCheckFailure;
     QStringList m_shownAddresses;
     QStringList m_linkAddresses;
 

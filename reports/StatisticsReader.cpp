@@ -28,39 +28,50 @@ bool CStatisticsReader::Fetch(CX2Validator& reply, const QString& command, const
     return !found->second.isNull() && reply.Parse(found->second, CX2TransformXmlFennick());
 }
 
-bool CStatisticsReader::FetchOverview(int& opened, int& uniqueClicks, int& clicks, int& forwards) const
+bool CStatisticsReader::Ask(const QString& command, const std::function<bool(CX2Validator&)>& read,
+                            const QString& parameters) const
 {
     CX2Validator reply;
-    return Fetch(reply, QStringLiteral("channelgetoverview")) &&
-           StatisticsReply::ReadOverview(reply, opened, uniqueClicks, clicks, forwards);
+    const size_t awaited = m_cache ? m_cache->missing.size() : 0;
+    if (Fetch(reply, command, parameters) && read(reply))
+        return true;
+    if (!m_cache || m_cache->missing.size() == awaited)
+        m_failed = true;
+    return false;
+}
+
+bool CStatisticsReader::FetchOverview(int& opened, int& uniqueClicks, int& clicks, int& forwards) const
+{
+    return Ask(QStringLiteral("channelgetoverview"), [&](CX2Validator& reply)
+               { return StatisticsReply::ReadOverview(reply, opened, uniqueClicks, clicks, forwards); });
 }
 
 bool CStatisticsReader::FetchReadLog(ReadLogMap& days) const
 {
-    CX2Validator reply;
-    return Fetch(reply, QStringLiteral("channelgetreadlog")) && StatisticsReply::ReadReadLog(reply, days);
+    return Ask(QStringLiteral("channelgetreadlog"),
+               [&](CX2Validator& reply) { return StatisticsReply::ReadReadLog(reply, days); });
 }
 
 bool CStatisticsReader::FetchAllTrackers(LinkCountMap& links) const
 {
-    CX2Validator reply;
-    return Fetch(reply, QStringLiteral("channelgetalltrackers")) &&
-           StatisticsReply::ReadAllTrackers(reply, links);
+    return Ask(QStringLiteral("channelgetalltrackers"),
+               [&](CX2Validator& reply) { return StatisticsReply::ReadAllTrackers(reply, links); });
 }
 
 bool CStatisticsReader::FetchUserTrackers(StatisticsRowList& rows) const
 {
-    CX2Validator reply;
-    return Fetch(reply, QStringLiteral("channelusergetalltrackers")) &&
-           StatisticsReply::ReadUserTrackers(reply, rows);
+    return Ask(QStringLiteral("channelusergetalltrackers"),
+               [&](CX2Validator& reply) { return StatisticsReply::ReadUserTrackers(reply, rows); });
 }
 
 bool CStatisticsReader::FetchSummary(int& readCount, StatisticsRowList& readers, LinkCountMap& linkCounts,
                                      LinkUsersMap& linkUsers, int readLogUsers, int trackerUsers) const
 {
-    CX2Validator reply;
     const QString limits =
         QStringLiteral("&readlognumusers=%1&trackernumusers=%2").arg(readLogUsers).arg(trackerUsers);
-    return Fetch(reply, QStringLiteral("channelgetsummary"), limits) &&
-           StatisticsReply::ReadSummary(reply, readCount, readers, linkCounts, linkUsers);
+    return Ask(
+        QStringLiteral("channelgetsummary"),
+        [&](CX2Validator& reply)
+        { return StatisticsReply::ReadSummary(reply, readCount, readers, linkCounts, linkUsers); },
+        limits);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -45,10 +46,16 @@ public:
     bool FetchSummary(int& readCount, StatisticsRowList& readers, LinkCountMap& linkCounts,
                       LinkUsersMap& linkUsers, int readLogUsers, int trackerUsers) const;
 
+    // Whether a question went unanswered or was refused; one still awaited in the cache is not.
+    bool HasFailed() const { return m_failed; }
+
 private:
     QString MakeAddress(const QString& command) const;
-    bool Fetch(CX2Validator& reply, const QString& command, const QString& parameters = {}) const;
+    bool Fetch(CX2Validator& reply, const QString& command, const QString& parameters) const;
+    bool Ask(const QString& command, const std::function<bool(CX2Validator&)>& read,
+             const QString& parameters = {}) const;
 
     StatisticsSource m_source;
     StatisticsCache* m_cache;
+    mutable bool m_failed{false};
 };

@@ -129,6 +129,15 @@ QString CTrackingBody::MessageBox(const QString& message)
            message + QStringLiteral("</p></div>");
 }
 
+QString CTrackingBody::EmptyViewText(quint32 nothingYet) const
+{
+    if (!m_page.m_statisticsOn)
+        return LoadAppString(15236);
+    // A service that cannot answer is named as such, never taken for one with nothing to tell.
+    const QString problem = m_page.ProblemText();
+    return problem.isEmpty() ? LoadAppString(nothingYet) : problem;
+}
+
 int CTrackingBody::JoinRecipients(StatisticsRowList& rows) const
 {
     int joined = 0;
@@ -153,7 +162,7 @@ QString CTrackingBody::RenderHotList()
     if (m_page.m_statisticsOn)
         m_page.m_reader.FetchUserTrackers(rows);
     if (JoinRecipients(rows) == 0)
-        return MessageBox(m_page.m_statisticsOn ? LoadAppString(15225) : LoadAppString(15236));
+        return MessageBox(EmptyViewText(15225));
     const QString count = CountText(int(rows.size()), 15246, 15247);
     return RenderTable(count, rows, m_page.m_settings.hotListSortKey,
                        QStringLiteral("__SORT__.htm?sorthotlist="), 15223, true,
@@ -171,7 +180,7 @@ QString CTrackingBody::RenderRecentlyOpened()
         m_page.m_reader.FetchSummary(readCount, rows, counts, users, AllReaders, 0);
     }
     if (JoinRecipients(rows) == 0)
-        return MessageBox(m_page.m_statisticsOn ? LoadAppString(15222) : LoadAppString(15236));
+        return MessageBox(EmptyViewText(15222));
     return RenderTable(CountText(readCount, 15248, 15249), rows, m_page.m_settings.readLogSortKey,
                        QStringLiteral("__SORT__.htm?sortreadloglist="), 15258, false,
                        QStringLiteral("\t</table>\r\n"));

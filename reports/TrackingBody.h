@@ -26,6 +26,8 @@ private:
     QString RenderTable(const QString& countText, StatisticsRowList& rows, int sortKey,
                         const QString& sortLink, int timeHeading, bool withClicks, const QString& tableEnd);
     static QString MessageBox(const QString& message);
+    // The message of a view without rows: off, not answered, or nothing there yet.
+    QString EmptyViewText(quint32 nothingYet) const;
 
     CReportPage& m_page;
 };

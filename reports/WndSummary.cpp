@@ -99,6 +99,8 @@ void CWndSummary::ResetReportSettings()
         return;
     m_settings = ReportSettings();
     m_serviceUrl.clear();
+    m_serviceFailure = QorxResult::Success;
+    m_bounceCheckFailure = {};
     m_serviceLookup.Abandon();
     m_serviceAskedFor.clear();
     m_statisticsFetch.Abandon();
@@ -122,6 +124,8 @@ void CWndSummary::RenderReport()
     CReportPage page(
         *newsletter, m_settings, m_serviceUrl, m_pageFontFace,
         [this](const QString& path) { return m_context.MakeServerUrl(path); }, &m_statistics);
+    page.SetServiceFailure(m_serviceFailure);
+    page.SetBounceCheckFailure(m_bounceCheckFailure);
     const QString text = page.Render();
     m_shownAddresses = page.GetShownAddresses();
     if (m_settings.view == ReportSettings::Tracking)
@@ -238,23 +242,24 @@ void CWndSummary::LookUpStatisticsService(const ndb::CNdbNewsletter& newsletter)
         return;
     m_serviceAskedFor = newsletterId;
     const ndb::CNdbSender& sender = newsletter.Sender();
-    m_serviceLookup.Start<QString>(
+    m_serviceLookup.Start<std::pair<QString, QorxResultCode>>(
         [address = sender.GetString(ndb::SenderSiteAccess650),
          user = sender.GetString(ndb::SenderSiteAccess630),
          password = sender.GetString(ndb::SenderSiteAccess631)]
         {
             QString found;
-            if (CQorxInstaller().GetServiceUrl(address, QStringLiteral("ws_stats_newsletter"), user, password,
-                                               found) != QorxResult::Success)
-                found.clear();
-            return found;
+            const QorxResultCode result = CQorxInstaller().GetServiceUrl(
+                address, QStringLiteral("ws_stats_newsletter"), user, password, found);
+            return std::pair(result == QorxResult::Success ? found : QString(), result);
         },
-        [this, newsletterId](const QString& found)
+        [this, newsletterId](const std::pair<QString, QorxResultCode>& lookup)
         {
             const ndb::CNdbNewsletter* shown = m_context.GetCurrentNewsletter();
-            if (found.isEmpty() || !shown || shown->GetString(ndb::NewsletterId) != newsletterId)
+            if (!shown || shown->GetString(ndb::NewsletterId) != newsletterId)
                 return;
-            m_serviceUrl = found;
+            // A failure is shown with its reason; the next newsletter shown asks again.
+            m_serviceUrl = lookup.first;
+            m_serviceFailure = lookup.second;
             RenderReport();
         });
 }
@@ -397,6 +402,12 @@ LRESULT CWndSummary::OnCopy(WPARAM, LPARAM)
 
 LRESULT CWndSummary::OnRefresh(WPARAM, LPARAM)
 {
+    // Refresh asks the site anew: for the statistics, and for its service when it could not be
+    // found (the reason stays shown until the site answers).
+    m_statisticsFetch.Abandon();
+    m_statistics = StatisticsCache();
+    if (m_serviceUrl.isEmpty())
+        m_serviceAskedFor.clear();
     RenderReport();
     return 0;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/Reason.h"
 #include "controls/ToolbarSummary.h"
 #include "platform/ui/BackgroundCall.h"
 #include "platform/ui/IEBrowser.h"
 #include "reports/ReportSettings.h"
 #include "reports/StatisticsReader.h"
+#include "services/QorxResultCode.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,10 @@ public:
     // Back to the defaults when another newsletter is open than the one the settings are for.
     void ResetReportSettings();
     void RenderReport();
+    // What the last check for returned mail of the shown newsletter could not do; none when it read
+    // the mailbox.
+    void SetBounceCheckFailure(const Reason& reason) { m_bounceCheckFailure = reason; }
+    const Reason& GetBounceCheckFailure() const { return m_bounceCheckFailure; }
     // 1 when the address was a command of the page (the navigation is cancelled), else 0.
     LRESULT OnPageCommand(const QString& address);
 
@@ -77,6 +83,8 @@ private:
     QString m_shownNewsletterId;
     ReportSettings m_settings;
     QString m_serviceUrl;
+    QorxResultCode m_serviceFailure{QorxResult::Success}; // why the service was not found
+    Reason m_bounceCheckFailure;
     // The newsletter whose statistics service was asked for last.
     QString m_serviceAskedFor;
     CBackgroundCall m_serviceLookup;

@@ -3,12 +3,14 @@
 #include "base/AnsiCodePage.h"
 #include "base/INetFile.h"
 #include "base/TextEncoding.h"
+#include "ndb/NdbBase.h"
 #include "services/FileSync.h"
 #include "services/PackageManifest.h"
 #include "services/QorxQuery.h"
 #include "services/QorxReply.h"
 #include "services/QorxText.h"
 #include "services/WebAddress.h"
+#include "x2/X2TextHelpers.h"
 #include "x2/X2TransformXmlFennick.h"
 #include "x2/X2Validator.h"
 
@@ -214,20 +216,56 @@ QorxResultCode CQorxInstaller::InitSystem(const QString& adminUrl, const QString
     return QorxReply::ReadInit(reply, systemName);
 }
 
+CQorxInstaller::ServiceCommand CQorxInstaller::ChannelGroupAdd(const QString& groupId,
+                                                               const QString& groupName)
+{
+    return {StatisticsPackage, QStringLiteral("stats"), QStringLiteral("channelgroupadd"),
+            [=](CQorxQuery& query)
+            {
+                query.AddNumber(QStringLiteral("statid"), 1)
+                    .Add(QStringLiteral("channelgroupid"), groupId)
+                    .Add(QStringLiteral("channelgroupname"), groupName);
+            }};
+}
+
+CQorxInstaller::ServiceCommand CQorxInstaller::ChannelAdd(const QString& groupId, const QString& channelId,
+                                                          const QString& channelName)
+{
+    return {StatisticsPackage, QStringLiteral("stats"), QStringLiteral("channeladd"),
+            [=](CQorxQuery& query)
+            {
+                query.Add(QStringLiteral("channelgroupid"), groupId)
+                    .Add(QStringLiteral("channelid"), channelId)
+                    .Add(QStringLiteral("channelname"), channelName);
+            }};
+}
+
+CQorxInstaller::ServiceCommand CQorxInstaller::TrackerAdd(const QString& channelId, const QString& trackerId,
+                                                          const QString& trackerName,
+                                                          const QString& trackerUrl)
+{
+    return {StatisticsPackage, QStringLiteral("stats"), QStringLiteral("trackeradd"),
+            [=](CQorxQuery& query)
+            {
+                query.Add(QStringLiteral("channelid"), channelId)
+                    .Add(QStringLiteral("trackerid"), trackerId)
+                    .Add(QStringLiteral("trackername"), trackerName)
+                    .Add(QStringLiteral("trackerurl"), trackerUrl);
+            }};
+}
+
+CQorxInstaller::ServiceCommand CQorxInstaller::ChannelGetAllTrackers(const QString& channelId)
+{
+    return {StatisticsPackage, QStringLiteral("stats"), QStringLiteral("channelgetalltrackers"),
+            [=](CQorxQuery& query) { query.Add(QStringLiteral("channelid"), channelId); }};
+}
+
 QorxResultCode CQorxInstaller::AddChannelGroup(const QString& adminUrl, const QString& user,
                                                const QString& password, const QString& groupId,
                                                const QString& groupName)
 {
     CX2Validator reply;
-    return RunServiceCommand(adminUrl, user, password,
-                             {StatisticsPackage, QStringLiteral("stats"), QStringLiteral("channelgroupadd"),
-                              [&](CQorxQuery& query)
-                              {
-                                  query.AddNumber(QStringLiteral("statid"), 1)
-                                      .Add(QStringLiteral("channelgroupid"), groupId)
-                                      .Add(QStringLiteral("channelgroupname"), groupName);
-                              }},
-                             reply);
+    return RunServiceCommand(adminUrl, user, password, ChannelGroupAdd(groupId, groupName), reply);
 }
 
 QorxResultCode CQorxInstaller::AddChannel(const QString& adminUrl, const QString& user,
@@ -235,15 +273,7 @@ QorxResultCode CQorxInstaller::AddChannel(const QString& adminUrl, const QString
                                           const QString& channelId, const QString& channelName)
 {
     CX2Validator reply;
-    return RunServiceCommand(adminUrl, user, password,
-                             {StatisticsPackage, QStringLiteral("stats"), QStringLiteral("channeladd"),
-                              [&](CQorxQuery& query)
-                              {
-                                  query.Add(QStringLiteral("channelgroupid"), groupId)
-                                      .Add(QStringLiteral("channelid"), channelId)
-                                      .Add(QStringLiteral("channelname"), channelName);
-                              }},
-                             reply);
+    return RunServiceCommand(adminUrl, user, password, ChannelAdd(groupId, channelId, channelName), reply);
 }
 
 QorxResultCode CQorxInstaller::AddTracker(const QString& adminUrl, const QString& user,
@@ -253,15 +283,7 @@ QorxResultCode CQorxInstaller::AddTracker(const QString& adminUrl, const QString
 {
     CX2Validator reply;
     return RunServiceCommand(adminUrl, user, password,
-                             {StatisticsPackage, QStringLiteral("stats"), QStringLiteral("trackeradd"),
-                              [&](CQorxQuery& query)
-                              {
-                                  query.Add(QStringLiteral("channelid"), channelId)
-                                      .Add(QStringLiteral("trackerid"), trackerId)
-                                      .Add(QStringLiteral("trackername"), trackerName)
-                                      .Add(QStringLiteral("trackerurl"), trackerUrl);
-                              }},
-                             reply);
+                             TrackerAdd(channelId, trackerId, trackerName, trackerUrl), reply);
 }
 
 QorxResultCode CQorxInstaller::GetAllTrackers(const QString& adminUrl, const QString& user,
@@ -269,15 +291,56 @@ QorxResultCode CQorxInstaller::GetAllTrackers(const QString& adminUrl, const QSt
                                               IdNameMap& trackers)
 {
     CX2Validator reply;
-    const QorxResultCode result = RunServiceCommand(
-        adminUrl, user, password,
-        {StatisticsPackage, QStringLiteral("stats"), QStringLiteral("channelgetalltrackers"),
-         [&](CQorxQuery& query) { query.Add(QStringLiteral("channelid"), channelId); }},
-        reply);
+    const QorxResultCode result =
+        RunServiceCommand(adminUrl, user, password, ChannelGetAllTrackers(channelId), reply);
     if (result == QorxResult::Success)
         QorxReply::CollectItems(reply, QStringLiteral("tracker"), QStringLiteral("trackerid"),
                                 QStringLiteral("trackerurl"), trackers);
     return result;
+}
+
+QorxResultCode CQorxInstaller::RegisterLinkTrackers(const QString& adminUrl, const QString& user,
+                                                    const QString& password, const TrackerChannel& channel,
+                                                    const QStringList& links, IdNameMap& trackerByLink)
+{
+    // The framework is asked for the service once; every command then goes to it directly, so a
+    // newsletter of many links costs one request per new link, not four.
+    QString serviceUrl;
+    if (const QorxResultCode found = GetServiceUrl(adminUrl, StatisticsPackage, user, password, serviceUrl))
+        return found;
+    const auto run = [&](const ServiceCommand& command, CX2Validator& reply)
+    { return RunServiceCommandAt(serviceUrl, user, password, command, reply); };
+    CX2Validator groupReply, channelReply, trackersReply;
+    if (const QorxResultCode added = run(ChannelGroupAdd(channel.groupId, channel.groupName), groupReply))
+        return added;
+    if (const QorxResultCode added =
+            run(ChannelAdd(channel.groupId, channel.channelId, channel.channelName), channelReply))
+        return added;
+    if (const QorxResultCode listed = run(ChannelGetAllTrackers(channel.channelId), trackersReply))
+        return listed;
+    IdNameMap existing;
+    QorxReply::CollectItems(trackersReply, QStringLiteral("tracker"), QStringLiteral("trackerid"),
+                            QStringLiteral("trackerurl"), existing);
+    std::map<QString, QString> byTarget;
+    for (const auto& [id, target] : existing)
+        byTarget[target] = id;
+    for (const QString& link : links)
+    {
+        // The site sends a reader to where the browser would have gone: the href as markup holds
+        // it has its character references ("&amp;") decoded. Each new target gets one tracker,
+        // also when several anchors share it.
+        const QString target = DecodeCharacterReferences(link);
+        QString& id = byTarget[target];
+        if (id.isEmpty())
+        {
+            id = ndb::CNdbBase::CreateGuidString();
+            CX2Validator reply;
+            if (const QorxResultCode added = run(TrackerAdd(channel.channelId, id, target, target), reply))
+                return added;
+        }
+        trackerByLink[link] = id;
+    }
+    return QorxResult::Success;
 }
 
 QorxResultCode CQorxInstaller::AddMailingList(const QString& adminUrl, const QString& user,
@@ -315,6 +378,13 @@ QorxResultCode CQorxInstaller::RunServiceCommand(const QString& adminUrl, const 
     QString serviceUrl;
     if (const QorxResultCode found = GetServiceUrl(adminUrl, command.package, user, password, serviceUrl))
         return found;
+    return RunServiceCommandAt(serviceUrl, user, password, command, reply);
+}
+
+QorxResultCode CQorxInstaller::RunServiceCommandAt(const QString& serviceUrl, const QString& user,
+                                                   const QString& password, const ServiceCommand& command,
+                                                   CX2Validator& reply)
+{
     CQorxQuery query(serviceUrl, user, password, command.type, command.command);
     command.addParameters(query);
     if (const QorxResultCode fetched = FetchXml(reply, query.GetAddress()))

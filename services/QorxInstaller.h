@@ -5,6 +5,7 @@
 #include "services/QorxResultCode.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -59,6 +60,21 @@ public:
     QorxResultCode GetAllTrackers(const QString& adminUrl, const QString& user, const QString& password,
                                   const QString& channelId, IdNameMap& trackers);
 
+    // A newsletter's place among the statistics: its group and its own channel.
+    struct TrackerChannel
+    {
+        QString groupId;
+        QString groupName;
+        QString channelId;
+        QString channelName;
+    };
+    // Adds the group and the channel again, then a tracker for each link whose target the channel
+    // does not know yet; fills link (the href as the layout holds it) to tracker id. The
+    // framework is asked for the service once.
+    QorxResultCode RegisterLinkTrackers(const QString& adminUrl, const QString& user, const QString& password,
+                                        const TrackerChannel& channel, const QStringList& links,
+                                        IdNameMap& trackerByLink);
+
     // Mailing-list service "ws_mailinglist".
     QorxResultCode AddMailingList(const QString& adminUrl, const QString& user, const QString& password,
                                   const QString& listId, const QString& listName);
@@ -78,9 +94,20 @@ private:
         std::function<void(CQorxQuery&)> addParameters;
     };
 
+    static ServiceCommand ChannelGroupAdd(const QString& groupId, const QString& groupName);
+    static ServiceCommand ChannelAdd(const QString& groupId, const QString& channelId,
+                                     const QString& channelName);
+    static ServiceCommand TrackerAdd(const QString& channelId, const QString& trackerId,
+                                     const QString& trackerName, const QString& trackerUrl);
+    static ServiceCommand ChannelGetAllTrackers(const QString& channelId);
+
     // Finds the service, sends the command and checks its reply element.
     QorxResultCode RunServiceCommand(const QString& adminUrl, const QString& user, const QString& password,
                                      const ServiceCommand& command, CX2Validator& reply);
+    // The same at a service already found.
+    QorxResultCode RunServiceCommandAt(const QString& serviceUrl, const QString& user,
+                                       const QString& password, const ServiceCommand& command,
+                                       CX2Validator& reply);
     QorxResultCode UploadPackageFile(const QString& manifestFolder, const PackageFileEntry& entry,
                                      const PlaceholderMap& placeholders, const QorxInstallSettings& settings);
 };

@@ -1,3 +1,4 @@
+#include "ReportWindowSupport.h"
 #include "ScreenPicture.h"
 #include "SitePaths.h"
 #include "controls/CommandIds.h"
@@ -28,22 +29,6 @@ using namespace QorxReplies;
 namespace
 {
 const QString StatsPath = QStringLiteral("/site/admin/ws_stats_newsletter_services_lamp.php");
-
-// The report window's view of the program's context.
-class ContextReports : public IReportContext
-{
-public:
-    explicit ContextReports(CKVContext& context) : m_context(context) {}
-    ndb::CNdbNewsletter* GetCurrentNewsletter() const override { return m_context.GetCurrentNewsletter(); }
-    void PutPageInWebStore(const QString& name, const QString& page) override
-    {
-        m_context.PutPageInWebStore(name, page);
-    }
-    QString MakeServerUrl(const QString& path) const override { return m_context.MakeServerUrl(path); }
-
-private:
-    CKVContext& m_context;
-};
 
 QString Stats(const QString& command, const QString& inner)
 {
@@ -105,12 +90,7 @@ protected:
                "<tracker trackerurl=\"http://example.org/offer\"><count>3</count>"
                "<user email=\"ann@example.org\" datelog=\"2026,3,30,10,0,0\"/></tracker>");
 
-        ASSERT_TRUE(m_host.CreateEx(0, QString(), QStringLiteral("Report"), WS_OVERLAPPEDWINDOW,
-                                    CRect(0, 0, 900, 700), nullptr, 0));
-        ASSERT_TRUE(m_window.CreateSummaryWindow(&m_host));
-        m_host.ShowWindow(SW_SHOW);
-        m_window.MoveWindow(0, 0, 900, 700);
-        m_window.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(ShowReportWindow(m_host, m_window));
     }
     void Answer(const char* command, const char* inner)
     {
@@ -157,6 +137,33 @@ protected:
         QDir().mkpath(KV_ARTIFACT_DIR);
         EXPECT_TRUE(picture.save(QStringLiteral(KV_ARTIFACT_DIR "/") + name));
         EXPECT_TRUE(shown) << name.toStdString() << " never showed the report";
+    }
+
+    // The page from top to bottom, a window's height at a time, scrolled by the page's own script;
+    // each picture is taken once the view has painted the part scrolled to.
+    void SaveWholePage(const QString& name)
+    {
+        LoadedImageSizes();
+        const int pageHeight = Run("document.documentElement.scrollHeight").toInt();
+        const int step = Run("window.innerHeight").toInt();
+        ASSERT_GT(step, 0);
+        QWidget* view = m_window.GetBrowser().GetSafeHwnd();
+        QDir().mkpath(KV_ARTIFACT_DIR);
+        QImage previous;
+        for (int top = 0, part = 1; top < pageHeight; top += step, ++part)
+        {
+            Run(QStringLiteral("window.scrollTo(0, %1)").arg(top));
+            QImage picture;
+            EXPECT_TRUE(WaitInEventLoop(
+                [&]
+                {
+                    picture = view->grab().toImage();
+                    return picture != previous && DistinctColours(picture, picture.rect()) > 8;
+                }))
+                << "part " << part << " was never painted";
+            EXPECT_TRUE(picture.save(QStringLiteral(KV_ARTIFACT_DIR "/%1-%2.png").arg(name).arg(part)));
+            previous = picture;
+        }
     }
 
     ScriptedHttpServer m_site;
@@ -248,4 +255,55 @@ TEST_F(ReportWindow, ShiftAndCtrlTogetherGiveTheEnginesMenu)
         EXPECT_FALSE(texts.isEmpty()) << int(c.modifiers);
         EXPECT_EQ(texts.contains("&Refresh\tF5"), c.ours) << texts.join('|').toStdString();
     }
+}
+
+// A newsletter of 30 links: the Link Report draws every one as a bar, over as many charts as their
+// addresses need, and every piece is drawn on the same scale, so a bar is as long in each for the
+// same count.
+TEST_F(ReportWindow, ALongLinkReportShowsEveryLinkOnOneScale)
+{
+    QString layout;
+    QString trackers;
+    for (int i = 1; i <= 30; ++i)
+    {
+        const QString link = QStringLiteral("https://example.org/summer/offers/offer-number-%1.html").arg(i);
+        layout += QStringLiteral("<p><a href=\"%1\">Offer %2</a></p>").arg(link).arg(i);
+        // The busiest links come last: the first piece alone would have a scale of its own.
+        trackers += QStringLiteral("<tracker trackerurl=\"%1\" trackercount=\"%2\"/>").arg(link).arg(i * i);
+    }
+    m_context.GetCurrentNewsletter()->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(layout));
+    m_site.SetReply(StatsPath + "?cmd=channelgetalltrackers", Stats("channelgetalltrackers", trackers));
+    LoadedImageSizes();
+    m_window.SendMessage(WM_COMMAND, ID_REFRESH);
+
+    // Per piece of the link chart, its bar count and its scale strip (the numbers under the bars)
+    // as dark and light pixels.
+    const QString pieces = QStringLiteral(
+        "(function () { const images = Array.from(document.images).filter(i => "
+        "i.src.includes('widthbar=350'));"
+        " if (images.length < 2 || images.some(i => !i.complete || i.naturalWidth === 0)) return null;"
+        " return images.map(i => { const canvas = document.createElement('canvas');"
+        " canvas.width = i.naturalWidth; canvas.height = 40; const g = canvas.getContext('2d');"
+        " g.drawImage(i, 0, i.naturalHeight - 40, i.naturalWidth, 40, 0, 0, i.naturalWidth, 40);"
+        " const d = g.getImageData(0, 0, canvas.width, 40).data; let strip = '';"
+        " for (let p = 0; p < d.length; p += 4) strip += d[p] + d[p + 1] + d[p + 2] < 300 ? '1' : '0';"
+        " return ((i.naturalHeight - 60) / 50) + ' ' + strip; }); })()");
+    QStringList shown;
+    EXPECT_TRUE(WaitInEventLoop(
+        [&]
+        {
+            shown = Run(pieces).toStringList();
+            return !shown.isEmpty();
+        }))
+        << "the link report was never drawn in pieces";
+    int bars = 0;
+    for (const QString& piece : std::as_const(shown))
+    {
+        bars += piece.section(u' ', 0, 0).toInt();
+        const QString strip = piece.section(u' ', 1);
+        EXPECT_TRUE(strip.contains(u'1')) << "a piece without its scale";
+        EXPECT_TRUE(strip == shown.front().section(u' ', 1)) << "the pieces are drawn on different scales";
+    }
+    EXPECT_EQ(bars, 30);
+    SaveWholePage("report-link-report");
 }

@@ -4,6 +4,7 @@
 #include "peers/BounceReports.h"
 #include "peers/DovecotServer.h"
 #include "support/CaseWait.h"
+#include "support/FreeLoopbackPort.h"
 #include "support/PageAnswer.h"
 
 #include <QWebEngineView>
@@ -275,5 +276,34 @@ TEST_F(ReturnedMail, DelayedReportsKeepTheStatusAndOnlyFailuresReturn)
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), c.status);
         EXPECT_EQ(StatusToolTip(window, c.recipient.address), QString::fromLatin1(c.shown));
+    }
+}
+
+// A check that cannot read the mailbox (a wrong password, a server that is not there) says so on
+// the report, where returned mail shows, in the server's words where it gave some.
+TEST_F(ReturnedMail, AFailedCheckIsToldOnTheReportAndWhy)
+{
+    const DovecotServer mailbox(QStringLiteral("bounces"), QStringLiteral("another password"), {});
+    ASSERT_TRUE(mailbox.IsRunning()) << mailbox.Log().toStdString();
+    const struct
+    {
+        int port;
+        QString why;
+    } checks[] = {
+        {mailbox.Port(), QStringLiteral("the server answered \"-ERR [AUTH] Authentication failed.\" to the "
+                                        "user name and password")},
+        {FreeLoopbackPort(), QStringLiteral("the server refused the connection")},
+    };
+    for (const auto& check : checks)
+    {
+        SCOPED_TRACE(check.why.toStdString());
+        WriteLetter(check.port);
+        CMainWnd& window = OpenLetter();
+        PressKey(window, Qt::Key_3, Qt::ControlModifier);
+        const QString report = ReportText(window, QStringLiteral("The check for returned mail failed"));
+        EXPECT_TRUE(
+            report.contains(QStringLiteral("The check for returned mail failed: ") + check.why + u'.'))
+            << report.toStdString();
+        StopProgram();
     }
 }

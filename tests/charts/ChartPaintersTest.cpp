@@ -135,6 +135,27 @@ TEST(ChartPainters, BarChartWidthsFollowTheStyle)
     EXPECT_FALSE(DrawBarGraph(Column({1}), image, &style)) << "no room for the label column";
 }
 
+// A label longer than its row holds is shortened to the whole lines that fit: no line is cut
+// across at the row's edge, where it would run into the next row's label.
+TEST(ChartPainters, BarLabelsThatDoNotFitTheirRowKeepWholeLines)
+{
+    CBarChartStyle style;
+    style.barAreaWidth = 350;
+    for (const QString& label : {QStringLiteral("Typography: quickly judge jumpy gypsies. ").repeated(8),
+                                 QStringLiteral("https://example.com/") + QString(280, u'g')})
+    {
+        CGraphData table = Column({3});
+        table.SetRowLabel(0, label, BlueRef);
+        CGreImage image;
+        ASSERT_TRUE(DrawBarGraph(table, image, &style));
+        const QImage& picture = image.GetBitmap();
+        const int labelRight = 20 + int(style.GetLabelWidth());
+        EXPECT_TRUE(HasInk(picture, QRect(20, 30, labelRight - 20, 30)));
+        EXPECT_FALSE(HasInk(picture, QRect(20, 20, labelRight - 20, 2))) << "a line cut at the top";
+        EXPECT_FALSE(HasInk(picture, QRect(20, 68, labelRight - 20, 2))) << "a line cut at the bottom";
+    }
+}
+
 TEST(ChartPainters, LineChartPutsPointsAreaAndGridWhereTheValuesSay)
 {
     const CLineChartStyle s;

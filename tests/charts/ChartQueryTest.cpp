@@ -235,3 +235,36 @@ TEST(ChartQuery, AnswersWithAPngOfTheChartsSize)
         EXPECT_TRUE(png.isEmpty()) << refused;
     }
 }
+
+// The charts a long list is split into name one "maxvalue": the numbers under their bars are the
+// same whatever each holds, so a bar is as long in each for the same count.
+TEST(ChartQuery, BarChartsOfOneMaxvalueShareTheirScale)
+{
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        bool sameScale;
+    };
+    const Case cases[] = {
+        {"d_0_0=5&maxvalue=90", "d_0_0=90&maxvalue=90", true},
+        {"d_0_0=5", "d_0_0=90", false},
+        {"d_0_0=90&maxvalue=5", "d_0_0=90", true},
+        {"d_0_0=5&maxvalue=2147483647", "d_0_0=5&maxvalue=2147483646", true},
+    };
+    auto scaleStrip = [](const char* row)
+    {
+        CChartQuery query;
+        QByteArray png;
+        EXPECT_EQ(
+            query.Answer(Parameters(QStringLiteral("type=0&cols=1&rows=1&i_0=A&y_0=0&") + QLatin1String(row)),
+                         png),
+            CChartQuery::Chart)
+            << row;
+        QImage decoded;
+        EXPECT_TRUE(decoded.loadFromData(png, "PNG")) << row;
+        return decoded.copy(0, decoded.height() - 40, decoded.width(), 40);
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scaleStrip(c.first) == scaleStrip(c.second), c.sameScale) << c.first << " | " << c.second;
+}

@@ -704,17 +704,21 @@ TEST_F(MessagePreparation, EachNewExternalLinkGetsOneTracker)
         ndb::LayoutHtml, ndb::CNdbFieldValue(QStringLiteral(
                              "<a href=\"http://old.test/\">old</a><a href=\"https://new.test/a\">new</a>"
                              "<a href=\"https://new.test/a\" name=\"src_action_type:ext;\">again</a>"
+                             "<a href=\"https://new.test/b\">b</a>"
                              "<a href=\"mailto:x@y.test\">mail</a><a href=\"http://b.test/\" "
                              "name=\"src_action_type:bookmark;\">b</a>"
                              "<a href=\"http://empty.test/\"></a>")));
     CDlgSendStatus dialog(&m_context, nullptr, false);
     LinkTrackerMap trackers;
     ASSERT_TRUE(dialog.RegisterLinkTrackers(trackers)) << m_server.Requests().join(u'\n').toStdString();
-    ASSERT_EQ(trackers.size(), 2u);
+    ASSERT_EQ(trackers.size(), 3u);
     EXPECT_EQ(trackers[QStringLiteral("http://old.test/")], QStringLiteral("{T-OLD}"));
     const QStringList added = m_server.Requests().filter(QStringLiteral("cmd=trackeradd"));
-    ASSERT_EQ(added.size(), 1);
+    ASSERT_EQ(added.size(), 2);
     EXPECT_TRUE(added.front().contains(UrlEncode(trackers[QStringLiteral("https://new.test/a")])));
+    // The framework and its service are asked how they are once for the whole send, not per link.
+    EXPECT_EQ(m_server.Requests().filter(QStringLiteral("cmd=getinstalledpackages")).size(), 1);
+    EXPECT_EQ(m_server.Requests().filter(QStringLiteral("cmd=getstatus")).size(), 2);
 
     // Without the service no tracker is known.
     sender.SetField(ndb::SenderSiteAccess650,

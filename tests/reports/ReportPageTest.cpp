@@ -292,3 +292,96 @@ TEST_F(ReportPageTest, LayoutLinksStandInWhileTheServiceHasNone)
     EXPECT_EQ(page.GetLinkAddresses(),
               (QStringList{QStringLiteral("http://a.se/"), QStringLiteral("https://b.se/")}));
 }
+
+// The Link Report of a newsletter of many long links: every link, in the newsletter's order, with
+// its clicks, over as many charts as their addresses need, each within the cap.
+TEST_F(ReportPageTest, TheLinkReportListsEveryLinkInTheNewslettersOrder)
+{
+    SetStatisticsOn();
+    QStringList links;
+    QString html;
+    QString trackers;
+    for (int i = 1; i <= 30; ++i)
+        links << QStringLiteral(
+                     "https://example.com/spring/offers/a-rather-long-address-for-offer-number-%1?x=%1")
+                     .arg(i);
+    links << QStringLiteral("https://example.com/") + QString(3000, u'z');
+    for (int i = 0; i < links.size(); ++i)
+    {
+        html += QStringLiteral("<p><a href=\"%1\">offer</a></p>").arg(links.at(i));
+        // The service lists its trackers by id, not in the newsletter's order.
+        trackers += QStringLiteral("<tracker trackerid=\"{T-%1}\" trackerurl=\"%2\" trackercount=\"%3\"/>")
+                        .arg(links.size() - i)
+                        .arg(links.at(i))
+                        .arg(i);
+    }
+    m_newsletter.Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(html));
+    Answer(QStringLiteral("channelgetalltrackers"), trackers);
+    const QString page = Page().Render();
+
+    const QRegularExpression image(QStringLiteral("src=\"([^\"]*widthbar=350[^\"]*)\""));
+    QStringList labels;
+    QList<int> clicks;
+    int charts = 0;
+    for (const QRegularExpressionMatch& match : image.globalMatch(page))
+    {
+        const QString address =
+            QString(match.captured(1)).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        EXPECT_LE(address.size(), CReportPage::MaxChartAddress);
+        const QUrlQuery chart = ChartParameters(address);
+        const int rows = chart.queryItemValue(QStringLiteral("rows")).toInt();
+        for (int row = 0; row < rows; ++row)
+        {
+            labels << chart.queryItemValue(QStringLiteral("i_%1").arg(row), QUrl::FullyDecoded);
+            clicks << chart.queryItemValue(QStringLiteral("d_0_%1").arg(row)).toInt();
+        }
+        ++charts;
+    }
+    EXPECT_GT(charts, 1);
+    ASSERT_EQ(labels.size(), links.size());
+    for (int i = 0; i < links.size() - 1; ++i)
+    {
+        EXPECT_EQ(labels.at(i), links.at(i));
+        EXPECT_EQ(clicks.at(i), i);
+    }
+    EXPECT_TRUE(labels.last().startsWith(QStringLiteral("https://example.com/zzz")));
+    EXPECT_TRUE(labels.last().endsWith(QStringLiteral("...")));
+    EXPECT_EQ(clicks.last(), int(links.size()) - 1);
+}
+
+// A statistics service that cannot answer is named, with the reason, where its figures would be;
+// the page never passes its zeros off as the site's.
+TEST_F(ReportPageTest, AServiceThatCannotAnswerIsNamedWithItsReason)
+{
+    SetStatisticsOn();
+    const QString unknown =
+        QStringLiteral("<ws_stats_newsletter_stats_channelgetoverview "
+                       "status=\"unknown\"></ws_stats_newsletter_stats_channelgetoverview>");
+    m_server.SetReply(ServicePath + QStringLiteral("?cmd=channelgetoverview"), unknown);
+    Answer(QStringLiteral("channelgetalltrackers"), QString());
+    Answer(QStringLiteral("channelgetreadlog"), QString());
+    const struct
+    {
+        QorxResultCode lookUp;
+        const char* why;
+    } cases[] = {
+        {QorxResult::Success, "the statistics service refused the report's questions"},
+        {QorxResult::Refused, "the site refused the administrator's user name or password"},
+        {QorxResult::RequestFailed, "the site does not answer (its server is down, or its address is wrong)"},
+        {QorxResult::ServiceNotInstalled, "the statistics service is not installed on the site"},
+    };
+    for (const auto& check : cases)
+    {
+        SCOPED_TRACE(check.why);
+        CReportPage page = Page();
+        page.SetServiceFailure(check.lookUp);
+        const QString text = page.Render();
+        EXPECT_TRUE(text.contains(QStringLiteral("The statistics of your site cannot be shown: ") +
+                                  QString::fromUtf8(check.why)))
+            << text.toStdString();
+    }
+
+    Answer(QStringLiteral("channelgetoverview"),
+           QStringLiteral("<overview opened=\"0\" uniqueclicks=\"0\" clicks=\"0\" forwards=\"0\"/>"));
+    EXPECT_FALSE(Page().Render().contains(QStringLiteral("cannot be shown")));
+}

@@ -85,6 +85,9 @@ TEST_F(TrackingBodyTest, EmptyViewsShowTheirMessage)
         {ReportSettings::HotList, false, "cmd=ACTIVATE_STATISTICS"},
         {ReportSettings::OneLink, true, "An error occurred when retrieving recipients"},
     };
+    // A service that answers, with nothing to tell yet.
+    for (const char* command : {"channelusergetalltrackers", "channelgetsummary", "channelgetalltrackers"})
+        Answer(QString::fromLatin1(command), QString());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.message);

@@ -1,13 +1,18 @@
 // The framework packages of the program, installed over FTP on a site whose scripts PHP runs,
 // then used through the web-service client.
+#include "support/CurlFetch.h"
 #include "support/FtpServer.h"
 #include "support/NoProxy.h"
 #include "support/PhpServer.h"
 
 #include "services/QorxInstaller.h"
+#include "services/QorxQuery.h"
+#include "x2/X2Element.h"
+#include "x2/X2Validator.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -66,7 +71,7 @@ TEST_F(QorxFrameworkTest, InstalledPackagesAnswerWithTheChosenCredentials)
     ASSERT_EQ(Install("ws_stats_newsletter", "ws_stats_newsletter_services_lamp.php"), 0);
     ASSERT_EQ(Install("ws_mailinglist", "ws_mailinglist_services_lamp.php"), 0);
     EXPECT_EQ(QDir(AdminFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{"qorx_2_services_lamp.php", "qorx_lib_lamp.php", "qorx_settings_lamp.php",
+              (QStringList{"i.php", "qorx_2_services_lamp.php", "qorx_lib_lamp.php", "qorx_settings_lamp.php", "v.php",
                            "ws_mailinglist_services_lamp.php", "ws_stats_newsletter_services_lamp.php"}));
 
     // The password reached the site exactly as typed.
@@ -113,6 +118,61 @@ TEST_F(QorxFrameworkTest, InstalledPackagesAnswerWithTheChosenCredentials)
     EXPECT_EQ(lists.size(), 1u);
 }
 
+// The click script sends a reader on only to a web address registered as a tracker, and counts
+// the click; anything else is refused without a redirect. The open picture answers whatever it
+// is asked.
+TEST_F(QorxFrameworkTest, ClicksGoOnlyToRegisteredWebAddressesAndOpensAnswerAPicture)
+{
+    ASSERT_EQ(Install("qorx_system_2_localhost", "qorx_2_services_lamp.php"), 0);
+    ASSERT_EQ(Install("ws_stats_newsletter", "ws_stats_newsletter_services_lamp.php"), 0);
+    CQorxInstaller client;
+    const QString user = m_settings.adminUserName;
+    const QString password = m_settings.adminPassword;
+    ASSERT_EQ(client.AddChannel(AdminUrl(), user, password, "{G}", "{N-1}", "Spring"), 0);
+    const QString link = QStringLiteral("https://example.com/a?b=1&c=%20d");
+    for (const auto& [id, url] :
+         {std::pair{"{T-OK}", link}, std::pair{"{T-JS}", QStringLiteral("javascript:alert(1)")},
+          std::pair{"{T-CRLF}", QStringLiteral("http://a.test/\r\nSet-Cookie: x=1")}})
+        ASSERT_EQ(client.AddTracker(AdminUrl(), user, password, "{N-1}", QString::fromLatin1(id), url, url),
+                  0);
+
+    const struct
+    {
+        const char* query;
+        int status;
+        QString location;
+    } clicks[] = {
+        {"u=ann%40x.test&t=%7BT-OK%7D", 302, link}, {"u=ann%40x.test&t=%7BT-JS%7D", 404, {}},
+        {"u=ann%40x.test&t=%7BT-CRLF%7D", 404, {}}, {"u=ann%40x.test&t=https%3A%2F%2Fevil.test%2F", 404, {}},
+        {"u=ann%40x.test&t[]=%7BT-OK%7D", 404, {}}, {"u=ann%40x.test", 404, {}},
+    };
+    for (const auto& click : clicks)
+    {
+        const CurlAnswer answer = CurlFetch(m_web.Url(QStringLiteral("admin/v.php?") + click.query));
+        EXPECT_EQ(answer.status, click.status) << click.query;
+        EXPECT_EQ(answer.location, click.location) << click.query;
+    }
+    for (const char* query : {"c=%7BN-1%7D&u=ann%40x.test", "c=%7BNONE%7D&u=x", ""})
+    {
+        const CurlAnswer answer = CurlFetch(m_web.Url(QStringLiteral("admin/i.php?") + query));
+        EXPECT_EQ(answer.status, 200) << query;
+        EXPECT_EQ(answer.type, QStringLiteral("image/gif")) << query;
+        EXPECT_TRUE(answer.body.startsWith("GIF89a")) << query;
+    }
+
+    // One click and one open of a known newsletter were counted.
+    CX2Validator overview;
+    CQorxQuery query(m_web.Url(QStringLiteral("admin/ws_stats_newsletter_services_lamp.php")), user, password,
+                     QStringLiteral("stats"), QStringLiteral("channelgetoverview"));
+    query.Add(QStringLiteral("channelid"), QStringLiteral("{N-1}"));
+    ASSERT_EQ(client.FetchXml(overview, query.GetAddress()), 0);
+    QList<CX2Element*> found;
+    overview.FindElementsByName(found, QStringLiteral("overview"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.front()->GetAttributeValue(QStringLiteral("opened")), QStringLiteral("1"));
+    EXPECT_EQ(found.front()->GetAttributeValue(QStringLiteral("clicks")), QStringLiteral("1"));
+}
+
 TEST_F(QorxFrameworkTest, ServicesWithoutTheFrameworkOrItsDatabaseAreNotReady)
 {
     // No framework on the site: the service's script cannot run (its page fails) after the upload.
@@ -157,10 +217,73 @@ TEST_F(QorxFrameworkTest, TheAspPackagesUploadWhole)
         EXPECT_EQ(CQorxInstaller().InstallPackage(PackageFolder + package + "_wisa_en.xml", settings), 4);
     }
     EXPECT_EQ(QDir(AdminFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{"qorx_2_services_wisa.asp", "qorx_lib_wisa.asp", "qorx_settings_wisa.config",
+              (QStringList{"i.asp", "qorx_2_services_wisa.asp", "qorx_lib_wisa.asp", "qorx_settings_wisa.config", "v.asp",
                            "ws_mailinglist_services_wisa.asp", "ws_stats_newsletter_services_wisa.asp"}));
     QFile settingsFile(AdminFolder() + QStringLiteral("/qorx_settings_wisa.config"));
     ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(
         settingsFile.readAll().contains("\nadminpassword=" + m_settings.adminPassword.toUtf8() + "\n"));
+}
+
+namespace
+{
+QString PackageText(const QString& path)
+{
+    QFile file(PackageFolder + path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList Captures(const QString& text, const QString& pattern)
+{
+    QStringList found;
+    for (const QRegularExpressionMatch& match : QRegularExpression(pattern).globalMatch(text))
+        found << match.captured(1);
+    return found;
+}
+} // namespace
+
+// No ASP runs here, so the ASP edition is read as text against the PHP edition that runs: it
+// answers the same statistics commands, installs the click and open scripts, and its click script
+// takes nothing from the request but the reader and the tracker, sending the reader only to the
+// address registered for that tracker.
+TEST(QorxAspPackages, AnswerAsThePhpEditionAndRedirectOnlyToRegisteredTrackers)
+{
+    const QStringList phpCommands = Captures(PackageText("lamp/ws_stats_newsletter_services_lamp.php"),
+                                             QStringLiteral("'(\\w+)' => 'qorx_"));
+    const QString aspService = PackageText("wisa/ws_stats_newsletter_services_wisa.asp");
+    const QStringList aspCommands = Captures(aspService.mid(aspService.indexOf(QStringLiteral("commands:"))),
+                                             QStringLiteral("\\n\\s+(\\w+): qorx\\w+"));
+    EXPECT_EQ(aspCommands, phpCommands);
+    for (const char* command : {"channelgetoverview", "channelgetreadlog", "channelgetalltrackers",
+                                "channelusergetalltrackers", "channelgetsummary", "trackeradd"})
+        EXPECT_TRUE(aspCommands.contains(QString::fromLatin1(command))) << command;
+
+    const struct
+    {
+        const char* manifest;
+        const char* extension;
+    } editions[] = {{"ws_stats_newsletter_lamp_en.xml", "php"}, {"ws_stats_newsletter_wisa_en.xml", "asp"}};
+    for (const auto& edition : editions)
+    {
+        const QStringList installed =
+            Captures(PackageText(QString::fromLatin1(edition.manifest)), QStringLiteral("dest=\"([^\"]+)\""));
+        for (const char* script : {"v", "i"})
+            EXPECT_TRUE(installed.contains(QStringLiteral("%1.%2").arg(script, edition.extension)))
+                << edition.manifest << " " << script;
+    }
+
+    const QString click = PackageText("wisa/v.asp");
+    EXPECT_EQ(Captures(click, QStringLiteral("qorxParameter\\(\"(\\w+)\"\\)")), QStringList{"t"});
+    EXPECT_EQ(Captures(click, QStringLiteral("AddHeader\\(\"Location\", ([^)]+)\\)")),
+              QStringList{"tracker.url"});
+    EXPECT_TRUE(click.contains(QStringLiteral("qorxIsWebAddress(tracker.url)")));
+    EXPECT_TRUE(click.contains(QStringLiteral("Response.Status = \"404 Not Found\"")));
+    const QString library = PackageText("wisa/qorx_lib_wisa.asp");
+    EXPECT_TRUE(library.contains(QStringLiteral("return qorxParameter(\"u\").substring(0, 320);")));
+    const QString open = PackageText("wisa/i.asp");
+    EXPECT_EQ(Captures(open, QStringLiteral("qorxParameter\\(\"(\\w+)\"\\)")), QStringList{"c"});
+    EXPECT_TRUE(open.contains(QStringLiteral("Response.ContentType = \"image/gif\"")));
+    // Every statement takes the request's values as bound parameters, never in its text.
+    for (const QString& script : {click, open, PackageText("wisa/ws_stats_newsletter_services_wisa.asp")})
+        EXPECT_FALSE(script.contains(QRegularExpression(QStringLiteral("\"\\s*\\+\\s*qorxParameter"))));
 }

@@ -1,6 +1,7 @@
 // The site-account wizard as a user runs it: an FTP server whose root holds the web site, PHP
 // serving its web root, the framework installed from the program's own packages.
 #include "ServicesUiSupport.h"
+#include "SiteAccountWizardSteps.h"
 #include "res/dialogs/FtpAdvanced.h"
 #include "res/dialogs/PageSiteAccountProperties1.h"
 #include "res/dialogs/PageSiteAccountProperties2.h"
@@ -253,22 +254,13 @@ TEST_F(SiteAccountWizard, AFolderTypedWithBackslashesIsCheckedWithSlashesAndKept
 TEST_F(SiteAccountWizard, BlanksAroundTheAddressGoAndBackFromStep2AlwaysWorks)
 {
     ModalScript script;
-    script
-        .Then(OnStep(0),
-              [&](QWidget*)
-              {
-                  TypeAccount(QStringLiteral("  %1 \t").arg(Website()), QStringLiteral(" 127.0.0.1 "),
-                              FtpServer::User + QStringLiteral(" "));
-              })
-        .ThenTitled("FTP and Web Server Advanced Settings",
-                    [&](QWidget* dialog)
-                    {
-                        Type(*CWnd::FromHandle(dialog), IDC_FTP_PORT, QString::number(m_ftp.Port()));
-                        ClickButton(dialog, "OK");
-                    })
-        .ThenAgain(OnStep(0), [&](QWidget*) { Click(m_sheet, ID_WIZNEXT); })
-        .ThenShowing("There is a mismatch between the website url and the remote directory",
-                     [](QWidget* box) { ClickButton(box, "Yes"); })
+    script.Then(OnStep(0),
+                [&](QWidget*)
+                {
+                    TypeAccount(QStringLiteral("  %1 \t").arg(Website()), QStringLiteral(" 127.0.0.1 "),
+                                FtpServer::User + QStringLiteral(" "));
+                });
+    TypePortAndSearchTheFolder(script, m_sheet, OnStep(0), m_ftp.Port())
         .ThenAgain(OnStep(1),
                    [&](QWidget*)
                    {

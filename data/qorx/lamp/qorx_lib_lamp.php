@@ -95,6 +95,19 @@ function qorx_parameter($name)
     return isset($_GET[$name]) && is_string($_GET[$name]) ? $_GET[$name] : '';
 }
 
+// The reader's address of a tracking request, cut to the longest an address can be.
+function qorx_reader()
+{
+    return preg_match('/^.{0,320}/su', qorx_parameter('u'), $match) === 1 ? $match[0] : '';
+}
+
+// An absolute http or https address on one line: the only kind a tracked link may lead to.
+function qorx_is_web_address($url)
+{
+    return is_string($url) && preg_match('#^https?://[^/?\#\s]#i', $url) === 1
+        && preg_match('/[\x00-\x1F\x7F]/', $url) === 0;
+}
+
 function qorx_authorised()
 {
     $user = qorx_setting('adminuser');

@@ -1,6 +1,6 @@
 <?php
-// Quorvane statistics service: channel groups, one channel per newsletter, and the link trackers
-// of each channel.
+// Quorvane statistics service: channel groups, one channel per newsletter, the link trackers of
+// each channel, and what the opens (i.php) and clicks (v.php) of its readers stored.
 require __DIR__ . '/qorx_lib_lamp.php';
 
 function qorx_required($names)
@@ -45,13 +45,108 @@ function qorx_tracker_add($db)
 
 function qorx_channel_trackers($db)
 {
-    $select = $db->prepare('SELECT id, name, url FROM qorx_stats_trackers WHERE channelid = ? ORDER BY id');
+    $select = $db->prepare('SELECT t.id, t.name, t.url, COUNT(c.trackerid) AS clicks FROM qorx_stats_trackers t'
+        . ' LEFT JOIN qorx_stats_clicks c ON c.trackerid = t.id WHERE t.channelid = ? GROUP BY t.id, t.name, t.url ORDER BY t.id');
     $select->execute(array(qorx_parameter('channelid')));
     $inner = '';
     foreach ($select->fetchAll() as $row) {
-        $inner .= qorx_element('tracker', array('trackerid' => $row['id'], 'trackername' => $row['name'], 'trackerurl' => $row['url']));
+        $inner .= qorx_element('tracker', array('trackerid' => $row['id'], 'trackername' => $row['name'],
+            'trackerurl' => $row['url'], 'trackercount' => $row['clicks']));
     }
     return array(array('channelid' => qorx_parameter('channelid')), $inner);
+}
+
+function qorx_count($db, $sql)
+{
+    $select = $db->prepare($sql);
+    $select->execute(array(qorx_parameter('channelid')));
+    return (int)$select->fetchColumn();
+}
+
+function qorx_channel_overview($db)
+{
+    $opened = qorx_count($db, 'SELECT COUNT(DISTINCT email) FROM qorx_stats_opens WHERE channelid = ?');
+    $unique = qorx_count($db, 'SELECT COUNT(*) FROM (SELECT DISTINCT trackerid, email FROM qorx_stats_clicks WHERE channelid = ?) pairs');
+    $clicks = qorx_count($db, 'SELECT COUNT(*) FROM qorx_stats_clicks WHERE channelid = ?');
+    // A forwarded copy cannot be told from the reader's own: none are counted.
+    return array(array('channelid' => qorx_parameter('channelid')), qorx_element('overview',
+        array('opened' => $opened, 'uniqueclicks' => $unique, 'clicks' => $clicks, 'forwards' => 0)));
+}
+
+// The readers of each day, by the web server's calendar.
+function qorx_channel_read_log($db)
+{
+    $select = $db->prepare('SELECT email, opened FROM qorx_stats_opens WHERE channelid = ? ORDER BY opened');
+    $select->execute(array(qorx_parameter('channelid')));
+    $days = array();
+    foreach ($select->fetchAll() as $row) {
+        $days[date('Y-n-j', (int)$row['opened'])][$row['email']] = true;
+    }
+    $inner = '';
+    foreach ($days as $day => $readers) {
+        list($year, $month, $date) = explode('-', $day);
+        $inner .= qorx_element('logdate', array('opened' => count($readers), 'date' => $date, 'month' => $month, 'year' => $year));
+    }
+    return array(array('channelid' => qorx_parameter('channelid')), $inner);
+}
+
+function qorx_time_list($time)
+{
+    return date('Y,n,j,G,i,s', (int)$time);
+}
+
+function qorx_channel_user_trackers($db)
+{
+    $select = $db->prepare('SELECT email, COUNT(*) AS clicks, MAX(clicked) AS last FROM qorx_stats_clicks'
+        . ' WHERE channelid = ? GROUP BY email ORDER BY email');
+    $select->execute(array(qorx_parameter('channelid')));
+    $inner = '';
+    foreach ($select->fetchAll() as $row) {
+        $inner .= qorx_element('user', array('email' => $row['email'], 'clickcount' => $row['clicks'],
+            'lastclickdate' => qorx_time_list($row['last'])));
+    }
+    return array(array('channelid' => qorx_parameter('channelid')), $inner);
+}
+
+function qorx_limit($name)
+{
+    return max(0, min(999999, (int)qorx_parameter($name)));
+}
+
+// Each reader once, with the latest time, the latest first.
+function qorx_latest_users($db, $sql, $key, $limit)
+{
+    if ($limit === 0) {
+        return '';
+    }
+    $select = $db->prepare($sql . ' GROUP BY email ORDER BY last DESC, email LIMIT ' . $limit);
+    $select->execute(array($key));
+    $inner = '';
+    foreach ($select->fetchAll() as $row) {
+        $inner .= qorx_element('user', array('email' => $row['email'], 'datelog' => qorx_time_list($row['last'])));
+    }
+    return $inner;
+}
+
+function qorx_channel_summary($db)
+{
+    $channel = qorx_parameter('channelid');
+    $readers = qorx_count($db, 'SELECT COUNT(DISTINCT email) FROM qorx_stats_opens WHERE channelid = ?');
+    $inner = qorx_element('readlog', array(), qorx_element('count', array(), $readers)
+        . qorx_latest_users($db, 'SELECT email, MAX(opened) AS last FROM qorx_stats_opens WHERE channelid = ?',
+            $channel, qorx_limit('readlognumusers')));
+    $trackers = $db->prepare('SELECT id, url FROM qorx_stats_trackers WHERE channelid = ? ORDER BY id');
+    $trackers->execute(array($channel));
+    $clicks = $db->prepare('SELECT COUNT(*) FROM qorx_stats_clicks WHERE trackerid = ?');
+    foreach ($trackers->fetchAll() as $tracker) {
+        $clicks->execute(array($tracker['id']));
+        $count = (int)$clicks->fetchColumn();
+        $inner .= qorx_element('tracker', array('trackerid' => $tracker['id'], 'trackerurl' => $tracker['url']),
+            qorx_element('count', array(), $count)
+            . qorx_latest_users($db, 'SELECT email, MAX(clicked) AS last FROM qorx_stats_clicks WHERE trackerid = ?',
+                $tracker['id'], qorx_limit('trackernumusers')));
+    }
+    return array(array('channelid' => $channel), $inner);
 }
 
 qorx_serve(array(
@@ -59,16 +154,23 @@ qorx_serve(array(
     'version' => 2,
     'id' => '{C4E81B27-93D0-4A6F-8E25-71F0B6D94A3C}',
     'script' => 'ws_stats_newsletter_services_lamp.php',
-    'tables' => array('qorx_stats_channelgroups', 'qorx_stats_channels', 'qorx_stats_trackers'),
+    'tables' => array('qorx_stats_channelgroups', 'qorx_stats_channels', 'qorx_stats_trackers',
+        'qorx_stats_opens', 'qorx_stats_clicks'),
     'schema' => array(
         'CREATE TABLE IF NOT EXISTS qorx_stats_channelgroups (id VARCHAR(100) PRIMARY KEY, statid INT, name TEXT)',
         'CREATE TABLE IF NOT EXISTS qorx_stats_channels (id VARCHAR(100) PRIMARY KEY, groupid VARCHAR(100), name TEXT)',
         'CREATE TABLE IF NOT EXISTS qorx_stats_trackers (id VARCHAR(100) PRIMARY KEY, channelid VARCHAR(100), name TEXT, url TEXT)',
+        'CREATE TABLE IF NOT EXISTS qorx_stats_opens (channelid VARCHAR(100), email VARCHAR(320), opened BIGINT)',
+        'CREATE TABLE IF NOT EXISTS qorx_stats_clicks (trackerid VARCHAR(100), channelid VARCHAR(100), email VARCHAR(320), clicked BIGINT)',
     ),
     'commands' => array('stats' => array(
         'channelgroupadd' => 'qorx_channel_group_add',
         'channeladd' => 'qorx_channel_add',
         'trackeradd' => 'qorx_tracker_add',
         'channelgetalltrackers' => 'qorx_channel_trackers',
+        'channelgetoverview' => 'qorx_channel_overview',
+        'channelgetreadlog' => 'qorx_channel_read_log',
+        'channelusergetalltrackers' => 'qorx_channel_user_trackers',
+        'channelgetsummary' => 'qorx_channel_summary',
     )),
 ));

@@ -100,6 +100,21 @@ function qorxParameter(name) {
     return value.Count == 1 ? String(value.Item(1)) : "";
 }
 
+// The reader's address of a tracking request, cut to the longest an address can be.
+function qorxReader() {
+    return qorxParameter("u").substring(0, 320);
+}
+
+// An absolute http or https address on one line: the only kind a tracked link may lead to.
+function qorxIsWebAddress(url) {
+    return /^https?:\/\/[^\/?#\s]/i.test(url) && !/[\x00-\x1F\x7F]/.test(url);
+}
+
+// Seconds since 1970, as the statistics tables keep times.
+function qorxNow() {
+    return Math.floor(new Date().getTime() / 1000);
+}
+
 function qorxAuthorised() {
     var user = qorxSetting("adminuser");
     return user !== "" && user === qorxParameter("adminusername") &&

@@ -1,0 +1,281 @@
+// Statistics and tracking on the user's own site, from the data folder of the built program: the
+// site-account wizard installs the framework over FTP on a site whose scripts PHP runs, a send
+// with tracking goes through a relay, a reader opens the mail and follows its links, and the
+// report shows what the site counted.
+#include "ReportWindowSupport.h"
+#include "dialogs/DialogTestSupport.h"
+#include "mailui/SendDialogSupport.h"
+#include "peers/AiosmtpdServer.h"
+#include "res/dialogs/PageSiteAccountProperties1.h"
+#include "res/dialogs/PageSiteAccountProperties2.h"
+#include "res/dialogs/QorxInstall.h"
+#include "services/ServiceSettings.h"
+#include "servicesui/SiteAccountWizardSteps.h"
+#include "support/CurlFetch.h"
+#include "support/FtpServer.h"
+#include "support/PageAnswer.h"
+#include "support/PhpServer.h"
+
+#include "app/KVContext.h"
+#include "app/KVWebServer.h"
+#include "base/AppSettings.h"
+#include "controls/CommandIds.h"
+#include "controls/KVPropertySheet.h"
+#include "ndb/NdbSender.h"
+#include "reports/ReportContext.h"
+#include "reports/WndSummary.h"
+#include "servicesui/PageSiteAccountProperties1.h"
+#include "servicesui/PageSiteAccountProperties2.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+using DialogTest::ClickButton;
+
+namespace
+{
+const QString Links[] = {QStringLiteral("https://shop.example.org/spring?ref=mail&size=m"),
+                         QStringLiteral("http://example.com/news/"),
+                         QStringLiteral("https://example.net/a%20b")};
+
+class SiteStatistics : public testing::Test
+{
+protected:
+    SiteStatistics()
+    {
+        // The framework's packages come from the data folder the build puts beside the program.
+        WriteAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("SystemPath"),
+                              QFileInfo(QStringLiteral(KV_PROGRAM)).path() + QStringLiteral("/data/"));
+        InitAppPaths();
+        m_account.SetField(1, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
+        m_sheet.m_backCaption = QStringLiteral("< Back");
+        m_sheet.m_nextCaption = QStringLiteral("Next >");
+        m_sheet.AddPage(&m_step1);
+        m_sheet.AddPage(&m_step2);
+        m_sheet.m_psh.dwFlags |= PSH_WIZARD | PSH_HASHELP;
+    }
+
+    // Types over the control's text as a person would.
+    static void Enter(const CWnd& window, int id, const QString& text)
+    {
+        DialogTest::TypeOver(window.GetDlgItem(id)->GetSafeHwnd(), text);
+    }
+    static void Press(const CWnd& window, int id)
+    {
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(window.GetDlgItem(id)->GetSafeHwnd()),
+                          Qt::LeftButton);
+    }
+
+    QString Website() const { return QStringLiteral("127.0.0.1:%1/news/2008/").arg(m_web.Port()); }
+    auto OnStep(int index)
+    {
+        return [this, index](QWidget* w)
+        { return w == m_sheet.GetSafeHwnd() && m_sheet.GetActiveIndex() == index; };
+    }
+
+    // The site account as a person makes it: the site and its FTP account, then the framework
+    // installed with an administrator of its own and a database outside the served folders.
+    void RunWizard()
+    {
+        ModalScript script;
+        script.Then(OnStep(0),
+                    [&](QWidget*)
+                    {
+                        Enter(m_step1, IDC_WEBSITE_URL, Website());
+                        Enter(m_step1, IDC_FTP_SERVER2, QStringLiteral("127.0.0.1"));
+                        Enter(m_step1, IDC_FTP_USER, FtpServer::User);
+                        Enter(m_step1, IDC_FTP_PASSWORD, FtpServer::Password);
+                        Press(m_step1, IDC_ADVANCED);
+                    });
+        TypePortAndSearchTheFolder(script, m_sheet, OnStep(0), m_ftp.Port())
+            .ThenAgain(OnStep(1),
+                       [&](QWidget*)
+                       {
+                           Enter(m_step2, IDC_ADMIN_USER, QStringLiteral("editor"));
+                           Enter(m_step2, IDC_ADMIN_PASSWORD, QStringLiteral("s3cret [x] & more"));
+                           Press(m_step2, IDC_SITE_ACCOUNT2_INSTALL);
+                       })
+            .ThenTitled("Install Quorvane",
+                        [&](QWidget* dialog)
+                        {
+                            CWnd* wnd = CWnd::FromHandle(dialog);
+                            Enter(*wnd, IDC_DATABASE_SERVER, "sqlite:" + m_data.filePath("quorvane.sqlite"));
+                            Enter(*wnd, IDC_DATABASE_NAME, "quorvane");
+                            Enter(*wnd, IDC_ADMIN_EMAIL, "editor@example.com");
+                            Press(*wnd, IDC_INSTALL);
+                        })
+            .ThenShowing("Quorvane installed successfully!", [](QWidget* box) { ClickButton(box, "OK"); })
+            .ThenAgain(OnStep(1), [&](QWidget*) { Press(m_sheet, ID_WIZFINISH); });
+        script.Start();
+        EXPECT_EQ(m_sheet.DoModal(), ID_WIZFINISH);
+        EXPECT_TRUE(script.Finished()) << "the wizard stopped before the framework was installed";
+    }
+
+    // The newsletter of the account, with tracking on, to recipients through the relay.
+    std::unique_ptr<ndb::CNdbNewsletter> MakeNewsletter(int recipients)
+    {
+        auto newsletter = MakeRelayed(recipients, m_relay.Port());
+        ndb::CNdbSender& sender = newsletter->Sender();
+        const ndb::CNdbSender relayed = sender;
+        sender = m_account;
+        for (int field : {ndb::SenderFromAddress, ndb::SenderFromName, ndb::SenderDelivery,
+                          ndb::SenderRelayServer, ndb::SenderRelayPort})
+        {
+            ndb::CNdbFieldValue value;
+            if (relayed.GetField(field, value))
+                sender.SetField(field, value);
+        }
+        sender.SetField(ndb::SenderTracking, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
+        // The web view is another road; this one is about what the mail carries.
+        sender.SetField(ndb::SenderSiteWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, false));
+        QString html;
+        for (const QString& link : Links)
+            html += QStringLiteral("<p><a href=\"%1\">%2</a></p>")
+                        .arg(link.toHtmlEscaped(), link.toHtmlEscaped());
+        newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(html));
+        return newsletter;
+    }
+
+    // The report's text and its pictures' addresses once the page holds the text awaited.
+    QString ReportOnceItShows(const std::function<bool(const QString&)>& awaited)
+    {
+        auto* view = qobject_cast<QWebEngineView*>(m_window.GetBrowser().GetSafeHwnd());
+        const QString script =
+            QStringLiteral("document.body ? document.body.innerText + '\\n' + "
+                           "Array.from(document.images).map(i => i.getAttribute('src')).join('\\n') : ''");
+        QString text;
+        WaitFor(
+            [&]
+            {
+                text = PageAnswer(view->page(), script).value_or(QVariant()).toString();
+                return awaited(text);
+            });
+        return text;
+    }
+
+    ServicesTest::ScopedSettings m_settings;
+    QTemporaryDir m_site;
+    QTemporaryDir m_data; // the framework's database, outside the served folders
+    const bool m_foldersMade{QDir(m_site.path()).mkpath("public_html")};
+    FtpServer m_ftp{m_site.path()};
+    PhpServer m_web{m_site.filePath("public_html")};
+    AiosmtpdServer m_relay;
+    ndb::CNdbSender m_account;
+    CPageSiteAccountProperties1 m_step1{&m_account};
+    CPageSiteAccountProperties2 m_step2{&m_account};
+    CKVPropertySheet m_sheet{QStringLiteral("Site Settings")};
+    CKVContext m_context;
+    CKVWebServer m_server{&m_context};
+    ContextReports m_reports{m_context};
+    CWnd m_host;
+    CWndSummary m_window{m_reports};
+};
+
+// The chart of the page whose address carries the option, its rows by label: the value of each.
+std::map<QString, int> ChartRows(const QString& report, const QString& option)
+{
+    std::map<QString, int> rows;
+    for (const QString& line : report.split(u'\n'))
+    {
+        if (!line.contains(QStringLiteral("kvgraph?")) || !line.contains(option))
+            continue;
+        const QUrlQuery chart(QUrl(line).query(QUrl::FullyEncoded));
+        for (int row = 0; chart.hasQueryItem(QStringLiteral("i_%1").arg(row)); ++row)
+            rows[chart.queryItemValue(QStringLiteral("i_%1").arg(row), QUrl::FullyDecoded)] =
+                chart.queryItemValue(QStringLiteral("d_0_%1").arg(row)).toInt();
+    }
+    return rows;
+}
+} // namespace
+
+TEST_F(SiteStatistics, ClicksAndOpensOfASentNewsletterAreCountedAndReported)
+{
+    ASSERT_TRUE(m_relay.IsRunning());
+    RunWizard();
+    ASSERT_TRUE(m_account.GetBool(ndb::SenderDynamicServices, false));
+    const QString admin = m_site.filePath(QStringLiteral("public_html/news/2008/admin/"));
+    for (const char* script : {"v.php", "i.php", "ws_stats_newsletter_services_lamp.php"})
+        EXPECT_TRUE(QFileInfo(admin + QString::fromLatin1(script)).isFile()) << script;
+
+    std::unique_ptr<ndb::CNdbNewsletter> newsletter = MakeNewsletter(6);
+    CKVSmtpServer::SetTakePauseForTesting(1);
+    ASSERT_TRUE(SendThroughTheWindow(*newsletter));
+    CKVSmtpServer::SetTakePauseForTesting(500);
+    const QByteArrayList messages = m_relay.Messages();
+    ASSERT_EQ(messages.size(), 6);
+
+    // Every reader opens the mail; the first follows each of its links.
+    const QRegularExpression address(QStringLiteral("(?:href|src)=\"([^\"]*admin/[vi]\\.php[^\"]*)\""));
+    QStringList followed;
+    for (const QByteArray& message : messages)
+    {
+        const QString html = SendTest::ReadCopy(message).html;
+        QStringList clicks;
+        QString picture;
+        for (const QRegularExpressionMatch& match : address.globalMatch(html))
+        {
+            const QString url = QTextDocumentFragment::fromHtml(match.captured(1)).toPlainText();
+            if (url.contains(QStringLiteral("admin/v.php")))
+                clicks << url;
+            else
+                picture = url;
+        }
+        ASSERT_FALSE(picture.isEmpty()) << html.toStdString();
+        const CurlAnswer open = CurlFetch(picture);
+        EXPECT_EQ(open.status, 200) << picture.toStdString();
+        EXPECT_EQ(open.type, QStringLiteral("image/gif"));
+        EXPECT_TRUE(open.body.startsWith("GIF8"));
+        ASSERT_EQ(clicks.size(), std::size(Links)) << html.toStdString();
+        if (!followed.isEmpty())
+            continue;
+        for (int i = 0; i < clicks.size(); ++i)
+        {
+            const CurlAnswer click = CurlFetch(clicks.at(i));
+            EXPECT_EQ(click.status, 302) << clicks.at(i).toStdString();
+            EXPECT_EQ(click.location, Links[i]) << clicks.at(i).toStdString();
+            followed << clicks.at(i);
+        }
+    }
+
+    // The site sends nobody anywhere it was not told to: an unknown tracker is refused.
+    QString forged = followed.value(0);
+    forged.replace(QRegularExpression(QStringLiteral("t=[^&]*")),
+                   QStringLiteral("t=https%3A%2F%2Fevil.test%2F"));
+    const CurlAnswer refused = CurlFetch(forged);
+    EXPECT_EQ(refused.status, 404) << forged.toStdString();
+    EXPECT_TRUE(refused.location.isEmpty());
+
+    m_context.SetCurrentDocument(std::move(newsletter));
+    ASSERT_NE(m_server.Start(), 0);
+    ASSERT_TRUE(ShowReportWindow(m_host, m_window));
+
+    const std::map<QString, int> overview{
+        {"Delivered", 6}, {"Opened", 6}, {"Unique Clicks", 3}, {"Clicks", 3}, {"Forwards", 0}};
+    std::map<QString, int> linkReport;
+    for (const QString& link : Links)
+        linkReport[link] = 1;
+    const QString report = ReportOnceItShows(
+        [&](const QString& text)
+        {
+            return ChartRows(text, QStringLiteral("widthbar=520")) == overview &&
+                   ChartRows(text, QStringLiteral("widthbar=350")) == linkReport;
+        });
+    EXPECT_EQ(ChartRows(report, QStringLiteral("widthbar=520")), overview) << report.toStdString();
+    EXPECT_EQ(ChartRows(report, QStringLiteral("widthbar=350")), linkReport) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Sent\t6"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("cannot be shown"))) << report.toStdString();
+
+    // Refresh, as the View menu gives it, shows a click made since.
+    EXPECT_EQ(CurlFetch(followed.last()).status, 302);
+    m_window.SendMessage(WM_COMMAND, ID_REFRESH);
+    linkReport[Links[2]] = 2;
+    const QString refreshed = ReportOnceItShows(
+        [&](const QString& text) { return ChartRows(text, QStringLiteral("widthbar=350")) == linkReport; });
+    EXPECT_EQ(ChartRows(refreshed, QStringLiteral("widthbar=350")), linkReport) << refreshed.toStdString();
+}
