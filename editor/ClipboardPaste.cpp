@@ -25,28 +25,44 @@ constexpr qsizetype HeaderBytes = 1000;
 constexpr quint32 CantReadPastedHtmlText = 15042;
 
 const QString HtmlFormat = QStringLiteral("HTML Format");
-// Where a browser on this desktop leaves the address of the page it copied from.
-const QString SourceUrlFormat = QStringLiteral("text/x-moz-url-priv");
+// Where the browsers of this desktop leave the address of the page they copied from: Firefox's
+// (UTF-16, the title on its second line) and Chromium's (UTF-8).
+const QString SourceUrlFormats[] = {QStringLiteral("text/x-moz-url-priv"),
+                                    QStringLiteral("chromium/x-source-url")};
 
 const QMimeData* Clipboard()
 {
     return QApplication::clipboard()->mimeData(QClipboard::Clipboard);
 }
 
-QString SourceAddress(const QMimeData& data)
+QString FirstLineOf(const QByteArray& bytes)
 {
-    if (data.hasFormat(HtmlFormat))
-        return FindHeaderValue(AnsiCodePage::ToText(data.data(HtmlFormat).left(HeaderBytes)),
-                               QStringLiteral("SourceURL:"));
-    if (!data.hasFormat(SourceUrlFormat))
-        return QString();
-    const QByteArray bytes = data.data(SourceUrlFormat).left(HeaderBytes);
     // Written as UTF-16 by some browsers, as UTF-8 by others.
     const QString text =
         bytes.contains('\0')
             ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
             : QString::fromUtf8(bytes);
     return text.section(QLatin1Char('\n'), 0, 0).remove(QChar(0)).trimmed();
+}
+
+QString SourceAddress(const QMimeData& data)
+{
+    if (data.hasFormat(HtmlFormat))
+    {
+        const QString address = FindHeaderValue(AnsiCodePage::ToText(data.data(HtmlFormat).left(HeaderBytes)),
+                                                QStringLiteral("SourceURL:"));
+        if (!address.isEmpty())
+            return address;
+    }
+    for (const QString& format : SourceUrlFormats)
+    {
+        if (!data.hasFormat(format))
+            continue;
+        const QString address = FirstLineOf(data.data(format).left(HeaderBytes));
+        if (!address.isEmpty())
+            return address;
+    }
+    return QString();
 }
 
 // The pasted part of the clipboard's HTML: between the fragment marks a copy leaves, else the

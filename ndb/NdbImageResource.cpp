@@ -7,12 +7,15 @@
 #include "platform/net/HttpFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -108,16 +111,30 @@ bool IsFileAddress(const QString& address)
     return address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
 }
 
+// Whether a file lies where a program of this machine leaves the pictures of what it copied:
+// a word processor writes them to this account's temporary folder, as files of this account.
+// Anything else a fragment names (the person's documents, keys, photos) is not taken in.
+bool IsCopiedPictureFile(const QString& path)
+{
+    const QString folder = QFileInfo(QDir::tempPath()).canonicalFilePath();
+    const QFileInfo file(QFileInfo(path).canonicalFilePath());
+    return !folder.isEmpty() && file.filePath().startsWith(folder + QLatin1Char('/')) &&
+           file.ownerId() == ::geteuid();
+}
+
 // The file a fragment names on this machine, when it may be read: a fragment from a program of
-// this machine (no page address, as a word processor gives none) may name its own files; one
-// copied from a page of a folder may name the files below that folder; one from the web, none.
+// this machine (no page address, as a word processor gives none) may name the pictures it left in
+// the temporary folder; one copied from a page of a folder may name the files below that folder;
+// one from the web, none.
 QString ReadablePath(const QString& address, const QString& baseAddress)
 {
     if (!baseAddress.isEmpty() && !IsFileAddress(baseAddress))
         return {};
     const QString path = LocalPathOf(address);
-    if (path.isEmpty() || baseAddress.isEmpty())
-        return path;
+    if (path.isEmpty())
+        return {};
+    if (baseAddress.isEmpty())
+        return IsCopiedPictureFile(path) ? path : QString();
     const QString folder = QFileInfo(LocalPathOf(baseAddress) + QLatin1String("/.")).canonicalFilePath();
     const QString file = QFileInfo(path).canonicalFilePath();
     return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/')) ? path : QString();

@@ -21,8 +21,9 @@ std::unique_ptr<ndb::CNdbResource> LoadImageResource(const QString& path);
 // reference without a scheme is joined to the base address first. A web address goes through the
 // one fetcher of outside pictures (COutsidePictureFetcher: http and https, never the program's own
 // server); a "file:" address is read only for a fragment of this machine: without a base address
-// (a word processor's), or below the folder of a base that is a "file:" address itself; a
-// fragment copied from the web reads nothing from disk.
+// (a word processor's) a file of this account in the temporary folder, where such a program
+// leaves the pictures it copied; with a base that is a "file:" address itself, a file below its
+// folder; a fragment copied from the web reads nothing from disk.
 // None when the file name has no .gif, .jpg, .jpeg or .png ending, when the picture cannot be
 // downloaded (status other than 200, the HTTP client's time-out or size limit, a certificate
 // that is not trusted), or when the bytes are not a GIF, JPEG or PNG picture. Blocks the

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -181,28 +182,52 @@ TEST(ClipboardPaste, TheEnginesOwnPasteIsHandedToTheParent)
 }
 
 // A fragment copied from a web page names a picture on the person's disk: the paste reads nothing
-// of it, while the same fragment from a program of this machine (no page address) takes it.
+// of it, whichever browser of this desktop copied it (each names the page in a format of its own:
+// the clipboard holds what Chromium, Firefox and the Windows format put there), while the same
+// fragment from a program of this machine (no page address) takes the picture it left in the
+// temporary folder. A page's copy handler may leave no page address at all: the person's own
+// files outside that folder are still not read.
 TEST(ClipboardPaste, FragmentFromTheWebReadsNoPictureFromDisk)
 {
-    QTemporaryDir folder;
+    QTemporaryDir temporary;
+    QTemporaryDir documents(QDir::currentPath() + QStringLiteral("/documents-XXXXXX"));
     QImage picture(4, 4, QImage::Format_ARGB32);
     picture.fill(Qt::green);
-    const QString path = folder.filePath(QStringLiteral("secret.png"));
-    ASSERT_TRUE(picture.save(path, "PNG"));
-    const QString html = QStringLiteral("<p>shot <img src=\"file://%1\"></p>").arg(path);
+    const QString copied = temporary.filePath(QStringLiteral("clip_image001.png"));
+    const QString secret = documents.filePath(QStringLiteral("secret.png"));
+    ASSERT_TRUE(picture.save(copied, "PNG"));
+    ASSERT_TRUE(picture.save(secret, "PNG"));
+    const QString page = QStringLiteral("https://news.example/dir/page.htm");
+    const QByteArray firefoxSource =
+        QByteArray(reinterpret_cast<const char*>((page + "\nNews").utf16()), (page.size() + 5) * 2);
     struct Case
     {
-        QByteArray header;
+        const char* copiedBy;
+        QString format;
+        QByteArray source;
+        QString named;
         size_t pictures;
     };
-    for (const Case& c : {Case{"Version:0.9\r\nSourceURL:https://news.example/dir/page.htm\r\n", 0},
-                          Case{"Version:0.9\r\n", 1}})
+    const Case cases[] = {
+        {"Chromium", "chromium/x-source-url", page.toUtf8(), copied, 0},
+        {"Firefox", "text/x-moz-url-priv", firefoxSource, copied, 0},
+        {"the Windows format", "HTML Format", "Version:0.9\r\nSourceURL:" + page.toUtf8() + "\r\n", copied,
+         0},
+        {"a page's copy handler", "text/plain", "shot", secret, 0},
+        {"a program of this machine", "HTML Format", "Version:0.9\r\n", copied, 1},
+    };
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.header.toStdString());
+        SCOPED_TRACE(c.copiedBy);
         LocalPages pages;
         CBrowserHost host;
         ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>one two</p></body></html>")));
-        PutOnClipboard(html, "shot", c.header);
+        const QString html = QStringLiteral("<p>shot <img src=\"file://%1\"></p>").arg(c.named);
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<meta charset=\"utf-8\">") + html);
+        data->setText(QStringLiteral("shot"));
+        data->setData(c.format, c.format == "HTML Format" ? c.source + html.toUtf8() : c.source);
+        QApplication::clipboard()->setMimeData(data);
         ndb::CNdbNewsletter newsletter;
         PasteContext context;
         context.newsletter = &newsletter;
