@@ -1,6 +1,8 @@
 #include "editor/ClipboardPaste.h"
 
 #include "base/AnsiCodePage.h"
+#include "editor/PastePictures.h"
+#include "ndb/NdbResource.h"
 #include "platform/core/AppStrings.h"
 #include "platform/gui/WaitCursor.h"
 #include "platform/ui/HtmlDocument.h"
@@ -90,6 +92,27 @@ QString ClipboardText(const QMimeData& data)
                           : QString();
 }
 
+// Fetches the fragment's pictures beside the window, and hands them to the clean-up; false when
+// the person aborted, and then nothing is pasted.
+bool TakePicturesBeside(CIEBrowser& browser, const QString& html, const QString& base, PasteContext& context)
+{
+    const QStringList references = PastePictures::ReferencesOf(html, base, context);
+    if (references.isEmpty())
+        return true;
+    const std::shared_ptr<const PastePictures::Fetched> fetched =
+        PastePictures::FetchUnderWaitWindow(&browser, references, base);
+    if (!fetched)
+        return false;
+    context.fetchImage = [fetched](const QString& reference, const QString&)
+    {
+        const auto found = fetched->find(reference);
+        return found == fetched->end() || !found->second
+                   ? std::unique_ptr<ndb::CNdbResource>()
+                   : std::make_unique<ndb::CNdbResource>(*found->second);
+    };
+    return true;
+}
+
 bool InsertAsUnit(CIEBrowser& browser, const QString& title, const QString& html)
 {
     std::unique_ptr<CHtmlDocument> document;
@@ -164,7 +187,6 @@ bool PasteClipboard(CIEBrowser& browser, PasteContext& context)
 {
     if (!browser.GetEditFlag())
         return false;
-    WaitCursor wait;
     const QMimeData* data = Clipboard();
     if (!data)
         return false;
@@ -182,6 +204,8 @@ bool PasteClipboard(CIEBrowser& browser, PasteContext& context)
         AfxMessageBox(LoadAppString(CantReadPastedHtmlText), MB_ICONEXCLAMATION);
         return false;
     }
+    if (!context.fetchImage && !TakePicturesBeside(browser, html, base, context))
+        return false;
     CleanPastedHtml(base, document, context);
     QString cleaned;
     document.WriteHtml(cleaned);

@@ -312,6 +312,14 @@ std::unique_ptr<ndb::CNdbResource> LoadImageResource(const QString& path)
 
 std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, const QString& baseAddress)
 {
+    const WaitCursor waitCursor;
+    COutsidePictureFetcher fetcher(MaxImageBytes, CINetFile::GetTimeout());
+    return FetchImageResource(reference, baseAddress, fetcher);
+}
+
+std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, const QString& baseAddress,
+                                                      COutsidePictureFetcher& fetcher)
+{
     QString address = reference.trimmed();
     address.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString withoutQuery = address.left(address.indexOf(QLatin1Char('?')));
@@ -321,7 +329,6 @@ std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, 
     if (!HoldsScheme(address) && !baseAddress.isEmpty())
         address = JoinToBase(QString(baseAddress).replace(QLatin1Char('\\'), QLatin1Char('/')), address);
 
-    const WaitCursor waitCursor;
     QByteArray bytes;
     std::optional<PictureFormat> format;
     if (IsFileAddress(address))
@@ -335,7 +342,6 @@ std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, 
     }
     else
     {
-        COutsidePictureFetcher fetcher(MaxImageBytes, CINetFile::GetTimeout());
         OutsideAnswer answer = fetcher.FetchPicture(QUrl(address, QUrl::StrictMode));
         if (answer.refusal != OutsideAnswer::Refusal::None)
             return nullptr;

@@ -9,6 +9,8 @@
 
 namespace ndb
 {
+class COutsidePictureFetcher;
+
 // Reads one file into a new embedded-file record: payload, identifier, "img/" path for bytes
 // that ReadPictureFormat reads (named by their format, with the picture's width and height and its
 // type) and "files/" path for any other (type by extension, a picture's type only for a picture),
@@ -29,6 +31,10 @@ std::unique_ptr<ndb::CNdbResource> LoadImageResource(const QString& path);
 // that is not trusted), or when the bytes are not a GIF, JPEG or PNG picture. Blocks the
 // calling thread, with the wait cursor up when the program has a GUI.
 std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, const QString& baseAddress);
+// The same through the fetcher given, whose deadline, byte budget and stop the caller shares
+// among the pictures of one paste; may run on any thread, beside other calls on that fetcher.
+std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, const QString& baseAddress,
+                                                      COutsidePictureFetcher& fetcher);
 
 // A raster picture's format as its bytes tell it.
 struct PictureFormat

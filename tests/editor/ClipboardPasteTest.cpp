@@ -1,11 +1,16 @@
 #include "BrowserHost.h"
 
+#include "controls/DlgBackgroundWait.h"
 #include "editor/ClipboardPaste.h"
+#include "editor/PastePictures.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinApp.h"
+#include "res/dialogs/Progress.h"
 #include "support/AnsweringApp.h"
 #include "support/CaseWait.h"
+#include "support/SilentPeer.h"
+#include "support/WindowThreadWatch.h"
 #include "x2/PasteCleanup.h"
 
 #include <QApplication>
@@ -14,6 +19,9 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace
 {
@@ -237,4 +245,55 @@ TEST(ClipboardPaste, FragmentFromTheWebReadsNoPictureFromDisk)
         EXPECT_EQ(host.Body().contains(QLatin1String("<img")), c.pictures > 0) << host.Body().toStdString();
         EXPECT_FALSE(host.Body().contains(QLatin1String("file:"))) << host.Body().toStdString();
     }
+}
+
+// Thirty pictures of a server that never answers: they are fetched beside the window, a few at a
+// time, the window answers throughout, and Abort in the wait window ends the paste at once: the
+// fetches under way are let go, and nothing is pasted.
+TEST(ClipboardPaste, PicturesOfASilentServerLeaveTheWindowAnsweringAndAbortEndsThePaste)
+{
+    const SilentPeer silent;
+    const QString site = QStringLiteral("http://127.0.0.1:%1/").arg(silent.Port());
+    QString html = QStringLiteral("<p>thirty");
+    for (int i = 0; i < 30; ++i)
+        html += QStringLiteral("<img src=\"p%1.png\">").arg(i);
+    LocalPages pages;
+    CBrowserHost host;
+    ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>one two</p></body></html>")));
+    PutOnClipboard(html + QStringLiteral("</p>"), "thirty",
+                   "Version:0.9\r\nSourceURL:" + site.toUtf8() + "news.htm\r\n");
+    ndb::CNdbNewsletter newsletter;
+    PasteContext context;
+    context.newsletter = &newsletter;
+    host.SelectText("two", "two");
+    WindowThreadWatch watch(silent);
+    testing::AssertionResult answered = testing::AssertionFailure() << "no wait window came";
+    size_t fetchesAtOnce = 0;
+    QTimer abortWhenWatched;
+    QObject::connect(&abortWhenWatched, &QTimer::timeout,
+                     [&]
+                     {
+                         CDlgBackgroundWait* wait = CDlgBackgroundWait::Current();
+                         if (!wait)
+                             return;
+                         abortWhenWatched.stop();
+                         answered = watch.AnsweredWhileThePeerKeptSilent();
+                         fetchesAtOnce = silent.Connections().size();
+                         QTest::mouseClick(wait->GetDlgItem(IDC_ABORT)->GetSafeHwnd(), Qt::LeftButton);
+                     });
+    abortWhenWatched.start(20);
+    EXPECT_FALSE(PasteClipboard(host.browser, context));
+    EXPECT_TRUE(answered);
+    EXPECT_GE(fetchesAtOnce, 1u);
+    EXPECT_LE(fetchesAtOnce, size_t(PastePictures::FetchesAtATime));
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            const std::vector<SilentPeer::Connection> connections = silent.Connections();
+            return std::none_of(connections.begin(), connections.end(),
+                                [](const SilentPeer::Connection& c) { return c.open; });
+        }))
+        << "the fetches under way were let go";
+    EXPECT_TRUE(newsletter.Layout().Resources().empty());
+    EXPECT_FALSE(host.Body().contains(QLatin1String("thirty"))) << host.Body().toStdString();
 }
