@@ -279,6 +279,9 @@ TEST(ClipboardPaste, PicturesOfASilentServerLeaveTheWindowAnsweringAndAbortEndsT
                          abortWhenWatched.stop();
                          answered = watch.AnsweredWhileThePeerKeptSilent();
                          fetchesAtOnce = silent.Connections().size();
+                         QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+                         wait->GetSafeHwnd()->grab().save(
+                             QStringLiteral(KV_ARTIFACT_DIR "/paste-pictures-wait.png"));
                          QTest::mouseClick(wait->GetDlgItem(IDC_ABORT)->GetSafeHwnd(), Qt::LeftButton);
                      });
     abortWhenWatched.start(20);
