@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iostream>
 
 namespace
 {
@@ -287,6 +288,7 @@ TEST(ClipboardPaste, PicturesOfASilentServerLeaveTheWindowAnsweringAndAbortEndsT
     abortWhenWatched.start(20);
     EXPECT_FALSE(PasteClipboard(host.browser, context));
     EXPECT_TRUE(answered);
+    std::cout << answered.message() << "\n";
     EXPECT_GE(fetchesAtOnce, 1u);
     EXPECT_LE(fetchesAtOnce, size_t(PastePictures::FetchesAtATime));
     EXPECT_TRUE(WaitFor(
