@@ -8,6 +8,7 @@
 
 #include <QProcess>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -41,15 +42,20 @@ public:
             m_group.Guard(m_process);
     }
 
-    bool Ready()
+    // Once it listens: the addresses it holds.
+    QStringList Ready()
     {
-        return WaitFor(
-                   [&]
-                   {
-                       m_output += m_process.readAllStandardOutput();
-                       return m_output.startsWith("ready\n") || m_process.state() == QProcess::NotRunning;
-                   }) &&
-               m_output.startsWith("ready\n");
+        WaitFor(
+            [&]
+            {
+                m_output += m_process.readAllStandardOutput();
+                return m_output.contains("ready\n") || m_process.state() == QProcess::NotRunning;
+            });
+        QStringList listening;
+        for (const QByteArray& line : m_output.split('\n'))
+            if (line.startsWith("listening "))
+                listening << QString::fromLatin1(line.mid(10));
+        return listening;
     }
 
     // Per address, the requests so far and how many carried the key.
@@ -57,8 +63,8 @@ public:
     {
         m_output += m_process.readAllStandardOutput();
         std::map<QString, Heard> heard;
-        const QList<QByteArray> lines = m_output.split('\n');
-        for (const QByteArray& line : lines.mid(1))
+        const QList<QByteArray> lines = m_output.mid(m_output.indexOf("ready\n") + 6).split('\n');
+        for (const QByteArray& line : lines)
         {
             const QList<QByteArray> fields = line.split(' ');
             if (fields.size() < 2)
@@ -83,10 +89,10 @@ class OwnServerKey : public ShellProgram
 };
 } // namespace
 
-// While another account listens at the program's port on ::1 and 127.0.0.2, the program shows
-// and edits a newsletter whose pictures name this machine by those addresses and by "localhost":
-// the program's pages come from its own server, and no request that reaches the other listener
-// carries the key.
+// While another account listens at the program's port on ::1 (where the machine has it) and
+// 127.0.0.2, the program shows and edits a newsletter whose pictures name this machine by those
+// addresses and by "localhost": the program's pages come from its own server, and no request that
+// reaches the other listener carries the key.
 TEST_F(OwnServerKey, OnlyTheServersOwnAddressIsGivenTheKey)
 {
     const QString why = OtherAccount::Unavailable();
@@ -97,7 +103,8 @@ TEST_F(OwnServerKey, OnlyTheServersOwnAddressIsGivenTheKey)
     const int port = context.GetServerPort();
     const QStringList otherAddresses{QStringLiteral("::1"), QStringLiteral("127.0.0.2")};
     OtherAccountsListener listener(port, otherAddresses);
-    ASSERT_TRUE(listener.Ready()) << listener.Log().toStdString();
+    const QStringList listening = listener.Ready();
+    ASSERT_TRUE(listening.contains(QStringLiteral("127.0.0.2"))) << listener.Log().toStdString();
 
     ASSERT_TRUE(window.OpenNewsletter(Document("June.kvnl")));
     {
@@ -123,7 +130,8 @@ TEST_F(OwnServerKey, OnlyTheServersOwnAddressIsGivenTheKey)
         [&]
         {
             const auto heard = listener.HeardSoFar();
-            return heard.count(QStringLiteral("::1")) && heard.count(QStringLiteral("127.0.0.2"));
+            return std::all_of(listening.begin(), listening.end(),
+                               [&](const QString& address) { return heard.count(address) > 0; });
         }))
         << "the pictures were asked at the other addresses: " << listener.Log().toStdString();
 

@@ -2,7 +2,8 @@
 for every request that comes whether it carried the program's key header.
 
 Arguments: the port, the key header's name, then the addresses ("::1", "127.0.0.2", ...).
-Prints "ready" once every address listens, then one line per request:
+Prints "listening <address>" for each address it holds (a machine without IPv6 has no ::1),
+"ready" once all are bound, then one line per request:
 "<address> <1 when the key header came, else 0> <request line>".
 """
 
@@ -38,7 +39,13 @@ def read_head(client):
 def main():
     port = int(sys.argv[1])
     header = sys.argv[2].lower().encode("ascii") + b":"
-    servers = {listen(address, port): address for address in sys.argv[3:]}
+    servers = {}
+    for address in sys.argv[3:]:
+        try:
+            servers[listen(address, port)] = address
+            print("listening", address, flush=True)
+        except OSError:
+            pass
     print("ready", flush=True)
     while True:
         readable, _, _ = select.select(list(servers), [], [])
