@@ -25,6 +25,11 @@ namespace
 {
 // A file on disk may be no larger than a download may be, so both roads take the same images.
 constexpr qint64 MaxImageBytes = CHttpFile::MaxBodySize;
+// A file system holds a name of up to 255 bytes; the upload's temporary name beside a published
+// file and the number that keeps two paths apart add to it, so a stored name stays well below.
+constexpr qsizetype MaxStoredNameBytes = 200;
+// An ending longer than this is no file type.
+constexpr qsizetype MaxExtensionLength = 16;
 
 // The MIME type of a file by the text after the last "." of its name, compared in lower case.
 QString MimeTypeByExtension(const QString& fileName)
@@ -235,6 +240,27 @@ bool IsServerExtension(const QString& part)
 }
 } // namespace
 
+QString BoundedFileName(const QString& name)
+{
+    if (name.toUtf8().size() <= MaxStoredNameBytes)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = dot > 0 && name.size() - dot <= MaxExtensionLength ? name.mid(dot) : QString();
+    const qsizetype room = MaxStoredNameBytes - extension.toUtf8().size();
+    QString stem = name.left(std::min(extension.isEmpty() ? name.size() : dot, room));
+    while (!stem.isEmpty() && (stem.toUtf8().size() > room || stem.back().isHighSurrogate()))
+        stem.chop(1);
+    return stem + extension;
+}
+
+QString BoundedFilePath(const QString& path)
+{
+    QStringList parts = path.split(u'/');
+    for (QString& part : parts)
+        part = BoundedFileName(part);
+    return parts.join(u'/');
+}
+
 QString PictureFileName(const QString& name, const PictureFormat& format)
 {
     QString plain = name;
@@ -258,7 +284,7 @@ QString PictureFileName(const QString& name, const PictureFormat& format)
         stem += (i == 0 ? QString() : QString(IsServerExtension(parts[i]) ? u'_' : u'.')) + parts[i];
     if (stem.isEmpty())
         stem = QStringLiteral("picture");
-    return stem + u'.' + extension;
+    return BoundedFileName(stem + u'.' + extension);
 }
 
 bool IsServerFileName(const QString& name)
@@ -270,7 +296,7 @@ bool IsServerFileName(const QString& name)
 QString PicturePath(const QString& path, const PictureFormat& format)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
-    return path.left(slash + 1) + PictureFileName(path.mid(slash + 1), format);
+    return BoundedFilePath(path.left(slash + 1)) + PictureFileName(path.mid(slash + 1), format);
 }
 
 std::unique_ptr<ndb::CNdbResource> LoadImageResource(const QString& path)

@@ -53,15 +53,23 @@ bool IsReadPictureType(const QString& mimeType);
 // The MIME type of ReadPictureFormat; empty for bytes that are no picture.
 QString PictureMimeType(const QByteArray& bytes);
 
+// A stored file's name cut to what a file system holds (a web page may name a picture in
+// hundreds of characters; a file system takes 255 bytes, and the upload's temporary name and the
+// number that keeps two paths apart need room beside it), its ending kept, no character cut in
+// half; a path with each of its parts cut alike.
+QString BoundedFileName(const QString& name);
+QString BoundedFilePath(const QString& path);
+
 // A picture's file name as it is stored and published: its extension is the format's, in place of
 // the one it had or added to a name without one, and no part of the name before it is one that a
 // web server runs or reads as its settings ("shell.php.png" becomes "shell_php.png", ".htaccess"
 // becomes "htaccess.png"), and no ";" or ":" at which a server would cut it ("x.asp;.png" becomes
-// "x.asp_.png"), so that the file is served as the picture it is.
+// "x.asp_.png"), so that the file is served as the picture it is; cut as BoundedFileName cuts.
 QString PictureFileName(const QString& name, const PictureFormat& format);
 // Whether a web server would run a file of that name, or read it as its settings: its extension
 // is one of a server's (".php", ".aspx", ".html", ".htaccess", ".svg"...) or it has none.
 bool IsServerFileName(const QString& name);
-// The same for the last part of a stored path ("img/shell.php" -> "img/shell.png").
+// The same for the last part of a stored path ("img/shell.php" -> "img/shell.png"), its other
+// parts cut as BoundedFilePath cuts.
 QString PicturePath(const QString& path, const PictureFormat& format);
 } // namespace ndb

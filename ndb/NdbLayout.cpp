@@ -1,41 +1,9 @@
 #include "ndb/NdbLayout.h"
 
 #include "ndb/NdbArchiveValues.h"
-
-#include <QStringList>
+#include "ndb/NdbImageResource.h"
 
 #include <algorithm>
-
-namespace
-{
-// A file system holds a name of up to 255 bytes; the upload's temporary name beside a published
-// file and the number that keeps two paths apart add to it, so a stored name stays well below.
-constexpr qsizetype MaxStoredNameBytes = 200;
-// An ending longer than this is no file type.
-constexpr qsizetype MaxExtensionLength = 16;
-
-// The name cut to what a file system holds, its ending kept: a server names the type by it.
-QString BoundedName(const QString& name)
-{
-    if (name.toUtf8().size() <= MaxStoredNameBytes)
-        return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString extension = dot > 0 && name.size() - dot <= MaxExtensionLength ? name.mid(dot) : QString();
-    const qsizetype room = MaxStoredNameBytes - extension.toUtf8().size();
-    QString stem = name.left(std::min(dot > 0 && !extension.isEmpty() ? dot : name.size(), room));
-    while (!stem.isEmpty() && (stem.toUtf8().size() > room || stem.back().isHighSurrogate()))
-        stem.chop(1);
-    return stem + extension;
-}
-
-QString BoundedPath(const QString& path)
-{
-    QStringList parts = path.split(u'/');
-    for (QString& part : parts)
-        part = BoundedName(part);
-    return parts.join(u'/');
-}
-} // namespace
 
 namespace ndb
 {
@@ -126,11 +94,11 @@ CNdbResource* CNdbLayout::AddResource(std::unique_ptr<CNdbResource> resource)
 {
     if (!resource)
         return nullptr;
-    const QString path = BoundedPath(resource->GetString(ResourcePath));
+    const QString path = BoundedFilePath(resource->GetString(ResourcePath));
     if (path != resource->GetString(ResourcePath))
         resource->SetField(ResourcePath, CNdbFieldValue(path));
-    if (const QString name = resource->GetString(ResourceFileName); BoundedName(name) != name)
-        resource->SetField(ResourceFileName, CNdbFieldValue(BoundedName(name)));
+    if (const QString name = resource->GetString(ResourceFileName); BoundedFileName(name) != name)
+        resource->SetField(ResourceFileName, CNdbFieldValue(BoundedFileName(name)));
     if (!path.isEmpty() && IsPathTaken(path))
         resource->SetField(ResourcePath, CNdbFieldValue(FreePathLike(path)));
     m_resources.push_back(std::move(resource));

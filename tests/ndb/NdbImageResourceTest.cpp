@@ -487,6 +487,16 @@ TEST(PictureFormat, PictureNamesEndInTheirFormat)
     }
     EXPECT_EQ(ndb::PicturePath(QStringLiteral("pic/sub/shell.php"), png),
               QStringLiteral("pic/sub/shell.png"));
+    // A name or folder of hundreds of characters, which no file system holds, is cut, and the
+    // name keeps its format's ending.
+    const QString longPart = QString(120, QChar(0x00E9)) + QString(100, u'a');
+    const QString path = ndb::PicturePath(longPart + u'/' + longPart + QStringLiteral(".php"), png);
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".png"))) << path.toStdString();
+    for (const QString& part : path.split(u'/'))
+    {
+        EXPECT_LE(part.toUtf8().size(), 255) << part.toStdString();
+        EXPECT_TRUE(longPart.startsWith(part.section(u'.', 0, 0))) << part.toStdString();
+    }
     for (const char* name : {"shell.php", "x.phtml", "x.aspx", "index.html", ".htaccess", "x.cgi", "x.pl",
                              "x.py", "x.shtml", "x.svg", "x.asp", "README"})
         EXPECT_TRUE(ndb::IsServerFileName(QString::fromUtf8(name))) << name;
