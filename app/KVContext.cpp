@@ -4,6 +4,7 @@
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
+#include "platform/net/LocalServer.h"
 #include "x2/X2Validator.h"
 
 CKVContext::CKVContext() = default;
@@ -90,7 +91,7 @@ std::shared_ptr<const ndb::CNdbResource> CKVContext::GetRenderedImage(const QStr
 
 QString CKVContext::GetServerBaseUrl() const
 {
-    return QStringLiteral("http://localhost:%1/").arg(GetServerPort());
+    return LocalServer::BaseUrl(GetServerPort());
 }
 
 QString CKVContext::MakeServerUrl(const QString& path) const

@@ -90,7 +90,7 @@ public:
                                                               const QString& pipelineId) override;
     int GetRenderedImageCount() const { return m_renderedImages.Count(); }
 
-    // "http://localhost:<port>/", and an absolute local address of a path with or without its
+    // "http://127.0.0.1:<port>/", and an absolute local address of a path with or without its
     // leading "/" (an empty path gives the base without its final "/").
     QString GetServerBaseUrl() const;
     QString MakeServerUrl(const QString& path) const override;

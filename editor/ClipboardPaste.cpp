@@ -1,6 +1,8 @@
 #include "editor/ClipboardPaste.h"
 
 #include "base/AnsiCodePage.h"
+#include "editor/PastePictures.h"
+#include "ndb/NdbResource.h"
 #include "platform/core/AppStrings.h"
 #include "platform/gui/WaitCursor.h"
 #include "platform/ui/HtmlDocument.h"
@@ -25,28 +27,44 @@ constexpr qsizetype HeaderBytes = 1000;
 constexpr quint32 CantReadPastedHtmlText = 15042;
 
 const QString HtmlFormat = QStringLiteral("HTML Format");
-// Where a browser on this desktop leaves the address of the page it copied from.
-const QString SourceUrlFormat = QStringLiteral("text/x-moz-url-priv");
+// Where the browsers of this desktop leave the address of the page they copied from: Firefox's
+// (UTF-16, the title on its second line) and Chromium's (UTF-8).
+const QString SourceUrlFormats[] = {QStringLiteral("text/x-moz-url-priv"),
+                                    QStringLiteral("chromium/x-source-url")};
 
 const QMimeData* Clipboard()
 {
     return QApplication::clipboard()->mimeData(QClipboard::Clipboard);
 }
 
-QString SourceAddress(const QMimeData& data)
+QString FirstLineOf(const QByteArray& bytes)
 {
-    if (data.hasFormat(HtmlFormat))
-        return FindHeaderValue(AnsiCodePage::ToText(data.data(HtmlFormat).left(HeaderBytes)),
-                               QStringLiteral("SourceURL:"));
-    if (!data.hasFormat(SourceUrlFormat))
-        return QString();
-    const QByteArray bytes = data.data(SourceUrlFormat).left(HeaderBytes);
     // Written as UTF-16 by some browsers, as UTF-8 by others.
     const QString text =
         bytes.contains('\0')
             ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
             : QString::fromUtf8(bytes);
     return text.section(QLatin1Char('\n'), 0, 0).remove(QChar(0)).trimmed();
+}
+
+QString SourceAddress(const QMimeData& data)
+{
+    if (data.hasFormat(HtmlFormat))
+    {
+        const QString address = FindHeaderValue(AnsiCodePage::ToText(data.data(HtmlFormat).left(HeaderBytes)),
+                                                QStringLiteral("SourceURL:"));
+        if (!address.isEmpty())
+            return address;
+    }
+    for (const QString& format : SourceUrlFormats)
+    {
+        if (!data.hasFormat(format))
+            continue;
+        const QString address = FirstLineOf(data.data(format).left(HeaderBytes));
+        if (!address.isEmpty())
+            return address;
+    }
+    return QString();
 }
 
 // The pasted part of the clipboard's HTML: between the fragment marks a copy leaves, else the
@@ -72,6 +90,27 @@ QString ClipboardText(const QMimeData& data)
         return data.text();
     return data.hasHtml() ? QTextDocumentFragment::fromHtml(FragmentOf(data.html())).toPlainText()
                           : QString();
+}
+
+// Fetches the fragment's pictures beside the window, and hands them to the clean-up; false when
+// the person aborted, and then nothing is pasted.
+bool TakePicturesBeside(CIEBrowser& browser, const QString& html, const QString& base, PasteContext& context)
+{
+    const QStringList references = PastePictures::ReferencesOf(html, base, context);
+    if (references.isEmpty())
+        return true;
+    const std::shared_ptr<const PastePictures::Fetched> fetched =
+        PastePictures::FetchUnderWaitWindow(&browser, references, base);
+    if (!fetched)
+        return false;
+    context.fetchImage = [fetched](const QString& reference, const QString&)
+    {
+        const auto found = fetched->find(reference);
+        return found == fetched->end() || !found->second
+                   ? std::unique_ptr<ndb::CNdbResource>()
+                   : std::make_unique<ndb::CNdbResource>(*found->second);
+    };
+    return true;
 }
 
 bool InsertAsUnit(CIEBrowser& browser, const QString& title, const QString& html)
@@ -148,7 +187,6 @@ bool PasteClipboard(CIEBrowser& browser, PasteContext& context)
 {
     if (!browser.GetEditFlag())
         return false;
-    WaitCursor wait;
     const QMimeData* data = Clipboard();
     if (!data)
         return false;
@@ -166,6 +204,8 @@ bool PasteClipboard(CIEBrowser& browser, PasteContext& context)
         AfxMessageBox(LoadAppString(CantReadPastedHtmlText), MB_ICONEXCLAMATION);
         return false;
     }
+    if (!context.fetchImage && !TakePicturesBeside(browser, html, base, context))
+        return false;
     CleanPastedHtml(base, document, context);
     QString cleaned;
     document.WriteHtml(cleaned);

@@ -23,7 +23,8 @@ QString PlainTextToParagraphs(const QString& text);
 QString PlainTextToInline(const QString& text);
 
 // Paste ("Edit Paste"): the clipboard's HTML, or its text inline, cleaned for the
-// newsletter with images taken into it. False out of edit mode or with nothing to paste.
+// newsletter with images taken into it, fetched beside the window under a wait window. False out
+// of edit mode, with nothing to paste, or when the person aborted the pictures' fetch.
 bool PasteClipboard(CIEBrowser& browser, PasteContext& context);
 // Paste as text ("Edit Paste as text"): the clipboard's plain text as paragraphs.
 bool PasteClipboardAsText(CIEBrowser& browser);

@@ -1,16 +1,18 @@
 #include "editor/NavigationFilter.h"
 
 #include "platform/core/Shell.h"
+#include "platform/net/LocalServer.h"
 
 #include <QUrl>
 
 namespace
 {
+// The server by the one address it listens on: "localhost" leads to ::1 as well, where another
+// account may listen at the same port with pages of its own.
 bool IsLocalServer(const QUrl& url, int serverPort)
 {
-    const QString host = url.host().toLower();
     return serverPort > 0 && url.scheme().toLower() == QLatin1String("http") && url.port() == serverPort &&
-           (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1"));
+           url.host() == LocalServer::Address();
 }
 } // namespace
 

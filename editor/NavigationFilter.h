@@ -10,6 +10,6 @@ enum class NavigationDecision
     Cancel,        // anything else, and the placeholder links the page generator replaces
 };
 
-// The running server answers on both names of the loopback address at its port; the placeholder
-// is the address prefix of web-view and unsubscribe links, compared without regard to case.
+// The running server is its address (127.0.0.1) at its port; the placeholder is the address
+// prefix of web-view and unsubscribe links, compared without regard to case.
 NavigationDecision DecideNavigation(const QString& address, int serverPort, const QString& placeholderPrefix);

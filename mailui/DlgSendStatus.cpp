@@ -21,6 +21,7 @@
 #include "ndb/OutsidePictureFetcher.h"
 #include "platform/core/AppStrings.h"
 #include "platform/net/FtpFailure.h"
+#include "platform/net/LocalServer.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/SystemParameters.h"
 #include "platform/ui/WinApp.h"
@@ -91,6 +92,7 @@ enum SendStatusTexts
     FetchingPicturesText = 12166,
     PictureCountText = 12167,
     FileLeftOutText = 12168,
+    FileNotPublishedText = 12196,
     ServerWithReasonText = 12434,
     LayoutUnreadableText = 12435,
     UnknownLeftText = 12140,
@@ -615,6 +617,7 @@ void CDlgSendStatus::ShowUploadLayout(int files)
 void CDlgSendStatus::OnUploaded(const UploadFailure& failure, bool linkImages)
 {
     KillTimer(UploadTimerId);
+    NoteFilesNotSent(failure);
     if (failure.step != 0)
     {
         FailUpload(failure.step, failure.file, failure.reason);
@@ -1314,6 +1317,7 @@ bool CDlgSendStatus::UploadWebView(bool trackLinks)
     std::atomic<int> done{0};
     const UploadFailure failure = RunWebViewUpload(upload, abort, done);
     m_barDone = done;
+    NoteFilesNotSent(failure);
     return failure.step == 0 || FailUpload(failure.step, failure.file, failure.reason);
 }
 
@@ -1351,7 +1355,6 @@ bool CDlgSendStatus::PrepareWebViewUpload(WebViewUpload& upload)
     const QString pageName = CRecipientMerge::WebViewFileName(
         documentName, newsletter->GetString(ndb::NewsletterId), sender.GetString(ndb::SenderSiteType));
     ReplaceRenderedImages(page, images);
-    upload.files.push_back({directory, pageName, page.toUtf8(), QString()});
 
     const QStringList addresses = CollectPageAddresses(page);
     for (const auto& resource : newsletter->Layout().Resources())
@@ -1381,6 +1384,9 @@ bool CDlgSendStatus::PrepareWebViewUpload(WebViewUpload& upload)
     for (const auto& [reference, fileName] : images)
         upload.files.push_back(
             {JoinRemote(directory, QStringLiteral("img")), fileName, QByteArray(), reference});
+    // The page goes last: until it is in place, the site shows what it showed before, and the
+    // page never names a picture that has not arrived yet.
+    upload.files.push_back({directory, pageName, page.toUtf8(), QString()});
     return true;
 }
 
@@ -1395,29 +1401,60 @@ CDlgSendStatus::UploadFailure CDlgSendStatus::RunWebViewUpload(const WebViewUplo
             return {FtpStep, folder};
         CFileSync::CreateRemoteFolders(upload.server, upload.port, upload.user, upload.password, folder);
     }
+    UploadFailure result;
     for (const WebViewUpload::File& file : upload.files)
     {
         if (abort)
-            return {FtpStep, file.folder + u'/' + file.name};
-        QByteArray bytes = file.bytes;
-        if (!file.renderedReference.isEmpty())
+            return {FtpStep, file.folder + u'/' + file.name, {}, result.notSent};
+        UploadFailure failure = UploadWebViewFile(upload, file, abort);
+        if (failure.step == 0)
         {
-            CINetFile request;
-            if (!request.SendRequest(QStringLiteral("localhost"), u'/' + file.renderedReference, QString(),
-                                     upload.localPort) ||
-                request.ReadResponse() < 0 || request.GetStatusCode() != 200)
-                return {RenderedImageStep, file.renderedReference};
-            bytes = request.GetBody();
+            ++done;
+            continue;
         }
-        if (abort)
-            return {FtpStep, file.folder + u'/' + file.name};
-        FtpFailure failure;
-        if (!CFileSync::UploadBuffer(upload.server, upload.port, upload.user, upload.password, file.folder,
-                                     file.name, bytes, &failure))
-            return {FtpStep, file.folder + u'/' + file.name, FailureReason::OfFtp(failure)};
-        ++done;
+        // One file the site refuses (its name, a quota, a permission) leaves out that file only;
+        // without the page, which goes last, nothing is published; a picture this program could
+        // not render says that something is wrong here, and stops it too.
+        if (&file == &upload.files.back() || failure.step == RenderedImageStep || abort)
+        {
+            failure.notSent = result.notSent;
+            return failure;
+        }
+        result.notSent.push_back({failure.file, failure.reason});
     }
-    return {};
+    return result;
+}
+
+CDlgSendStatus::UploadFailure CDlgSendStatus::UploadWebViewFile(const WebViewUpload& upload,
+                                                                const WebViewUpload::File& file,
+                                                                const std::atomic<bool>& abort)
+{
+    const QString remote = file.folder + u'/' + file.name;
+    QByteArray bytes = file.bytes;
+    if (!file.renderedReference.isEmpty())
+    {
+        CINetFile request;
+        if (!request.SendRequest(LocalServer::Address(), u'/' + file.renderedReference, QString(),
+                                 upload.localPort) ||
+            request.ReadResponse() < 0 || request.GetStatusCode() != 200)
+            return {RenderedImageStep, file.renderedReference};
+        bytes = request.GetBody();
+    }
+    // A connection that drops, or a server that is busy for a moment, is tried again.
+    FtpFailure failure;
+    for (int attempt = 0; attempt < CFileSync::UploadAttempts && !abort; ++attempt)
+    {
+        if (CFileSync::UploadBuffer(upload.server, upload.port, upload.user, upload.password, file.folder,
+                                    file.name, bytes, &failure))
+            return {};
+    }
+    return {FtpStep, remote, FailureReason::OfFtp(failure)};
+}
+
+void CDlgSendStatus::NoteFilesNotSent(const UploadFailure& failure)
+{
+    for (const UploadFailure::NotSent& file : failure.notSent)
+        m_uploadNotes << LoadAppString(FileNotPublishedText).arg(file.file, ReasonText(file.reason));
 }
 
 bool CDlgSendStatus::FailUpload(int step, const QString& file, const Reason& reason)

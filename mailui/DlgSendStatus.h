@@ -150,16 +150,25 @@ public:
         QStringList folders;
         std::vector<File> files;
     };
-    // The step that failed and its file; step 0 when all went well.
+    // The step that failed and its file; step 0 when the page went. Each file that did not go
+    // while the upload went on past it, and why.
     struct UploadFailure
     {
+        struct NotSent
+        {
+            QString file;
+            Reason reason;
+        };
         int step{0};
         QString file;
         // What the server or the network said, where the step went to a server.
         Reason reason{};
+        std::vector<NotSent> notSent{};
     };
+    // The files first, the page last.
     bool PrepareWebViewUpload(WebViewUpload& upload);
-    // Stops before the next file once abort is set; counts the files sent in done.
+    // Tries each file a few times, goes on past one that does not go, and stops when the page
+    // does not go, or before the next file once abort is set; counts the files sent in done.
     static UploadFailure RunWebViewUpload(const WebViewUpload& upload, const std::atomic<bool>& abort,
                                           std::atomic<int>& done);
 
@@ -277,6 +286,11 @@ private:
     void OfferClose();
     void CloseWithLog();
     bool FailUpload(int step, const QString& file, const Reason& reason = {});
+    // One file of the web view, tried again when the connection fails.
+    static UploadFailure UploadWebViewFile(const WebViewUpload& upload, const WebViewUpload::File& file,
+                                           const std::atomic<bool>& abort);
+    // Names each file that the upload went on past, and why, among the upload's notes.
+    void NoteFilesNotSent(const UploadFailure& failure);
     bool AbandonPreparationWhenAsked(CBackgroundCall& work);
     void RepaintPanel();
     void ShowSendingLayout();

@@ -7,12 +7,15 @@
 #include "platform/net/HttpFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -22,6 +25,11 @@ namespace
 {
 // A file on disk may be no larger than a download may be, so both roads take the same images.
 constexpr qint64 MaxImageBytes = CHttpFile::MaxBodySize;
+// A file system holds a name of up to 255 bytes; the upload's temporary name beside a published
+// file and the number that keeps two paths apart add to it, so a stored name stays well below.
+constexpr qsizetype MaxStoredNameBytes = 200;
+// An ending longer than this is no file type.
+constexpr qsizetype MaxExtensionLength = 16;
 
 // The MIME type of a file by the text after the last "." of its name, compared in lower case.
 QString MimeTypeByExtension(const QString& fileName)
@@ -108,16 +116,30 @@ bool IsFileAddress(const QString& address)
     return address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
 }
 
+// Whether a file lies where a program of this machine leaves the pictures of what it copied:
+// a word processor writes them to this account's temporary folder, as files of this account.
+// Anything else a fragment names (the person's documents, keys, photos) is not taken in.
+bool IsCopiedPictureFile(const QString& path)
+{
+    const QString folder = QFileInfo(QDir::tempPath()).canonicalFilePath();
+    const QFileInfo file(QFileInfo(path).canonicalFilePath());
+    return !folder.isEmpty() && file.filePath().startsWith(folder + QLatin1Char('/')) &&
+           file.ownerId() == ::geteuid();
+}
+
 // The file a fragment names on this machine, when it may be read: a fragment from a program of
-// this machine (no page address, as a word processor gives none) may name its own files; one
-// copied from a page of a folder may name the files below that folder; one from the web, none.
+// this machine (no page address, as a word processor gives none) may name the pictures it left in
+// the temporary folder; one copied from a page of a folder may name the files below that folder;
+// one from the web, none.
 QString ReadablePath(const QString& address, const QString& baseAddress)
 {
     if (!baseAddress.isEmpty() && !IsFileAddress(baseAddress))
         return {};
     const QString path = LocalPathOf(address);
-    if (path.isEmpty() || baseAddress.isEmpty())
-        return path;
+    if (path.isEmpty())
+        return {};
+    if (baseAddress.isEmpty())
+        return IsCopiedPictureFile(path) ? path : QString();
     const QString folder = QFileInfo(LocalPathOf(baseAddress) + QLatin1String("/.")).canonicalFilePath();
     const QString file = QFileInfo(path).canonicalFilePath();
     return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/')) ? path : QString();
@@ -218,6 +240,27 @@ bool IsServerExtension(const QString& part)
 }
 } // namespace
 
+QString BoundedFileName(const QString& name)
+{
+    if (name.toUtf8().size() <= MaxStoredNameBytes)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = dot > 0 && name.size() - dot <= MaxExtensionLength ? name.mid(dot) : QString();
+    const qsizetype room = MaxStoredNameBytes - extension.toUtf8().size();
+    QString stem = name.left(std::min(extension.isEmpty() ? name.size() : dot, room));
+    while (!stem.isEmpty() && (stem.toUtf8().size() > room || stem.back().isHighSurrogate()))
+        stem.chop(1);
+    return stem + extension;
+}
+
+QString BoundedFilePath(const QString& path)
+{
+    QStringList parts = path.split(u'/');
+    for (QString& part : parts)
+        part = BoundedFileName(part);
+    return parts.join(u'/');
+}
+
 QString PictureFileName(const QString& name, const PictureFormat& format)
 {
     QString plain = name;
@@ -241,7 +284,7 @@ QString PictureFileName(const QString& name, const PictureFormat& format)
         stem += (i == 0 ? QString() : QString(IsServerExtension(parts[i]) ? u'_' : u'.')) + parts[i];
     if (stem.isEmpty())
         stem = QStringLiteral("picture");
-    return stem + u'.' + extension;
+    return BoundedFileName(stem + u'.' + extension);
 }
 
 bool IsServerFileName(const QString& name)
@@ -253,7 +296,7 @@ bool IsServerFileName(const QString& name)
 QString PicturePath(const QString& path, const PictureFormat& format)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
-    return path.left(slash + 1) + PictureFileName(path.mid(slash + 1), format);
+    return BoundedFilePath(path.left(slash + 1)) + PictureFileName(path.mid(slash + 1), format);
 }
 
 std::unique_ptr<ndb::CNdbResource> LoadImageResource(const QString& path)
@@ -295,6 +338,14 @@ std::unique_ptr<ndb::CNdbResource> LoadImageResource(const QString& path)
 
 std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, const QString& baseAddress)
 {
+    const WaitCursor waitCursor;
+    COutsidePictureFetcher fetcher(MaxImageBytes, CINetFile::GetTimeout());
+    return FetchImageResource(reference, baseAddress, fetcher);
+}
+
+std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, const QString& baseAddress,
+                                                      COutsidePictureFetcher& fetcher)
+{
     QString address = reference.trimmed();
     address.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString withoutQuery = address.left(address.indexOf(QLatin1Char('?')));
@@ -304,7 +355,6 @@ std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, 
     if (!HoldsScheme(address) && !baseAddress.isEmpty())
         address = JoinToBase(QString(baseAddress).replace(QLatin1Char('\\'), QLatin1Char('/')), address);
 
-    const WaitCursor waitCursor;
     QByteArray bytes;
     std::optional<PictureFormat> format;
     if (IsFileAddress(address))
@@ -318,7 +368,6 @@ std::unique_ptr<ndb::CNdbResource> FetchImageResource(const QString& reference, 
     }
     else
     {
-        COutsidePictureFetcher fetcher(MaxImageBytes, CINetFile::GetTimeout());
         OutsideAnswer answer = fetcher.FetchPicture(QUrl(address, QUrl::StrictMode));
         if (answer.refusal != OutsideAnswer::Refusal::None)
             return nullptr;

@@ -1,6 +1,7 @@
 #include "ndb/NdbLayout.h"
 
 #include "ndb/NdbArchiveValues.h"
+#include "ndb/NdbImageResource.h"
 
 #include <algorithm>
 
@@ -93,7 +94,11 @@ CNdbResource* CNdbLayout::AddResource(std::unique_ptr<CNdbResource> resource)
 {
     if (!resource)
         return nullptr;
-    const QString path = resource->GetString(ResourcePath);
+    const QString path = BoundedFilePath(resource->GetString(ResourcePath));
+    if (path != resource->GetString(ResourcePath))
+        resource->SetField(ResourcePath, CNdbFieldValue(path));
+    if (const QString name = resource->GetString(ResourceFileName); BoundedFileName(name) != name)
+        resource->SetField(ResourceFileName, CNdbFieldValue(BoundedFileName(name)));
     if (!path.isEmpty() && IsPathTaken(path))
         resource->SetField(ResourcePath, CNdbFieldValue(FreePathLike(path)));
     m_resources.push_back(std::move(resource));

@@ -56,6 +56,8 @@ class CNdbLayout : public CNdbFieldBase<LAYOUTFIELDS>
     // Adds the resource under a path no other resource of the layout has, in any letter case:
     // a taken "img/logo.png" becomes "img/logo-2.png", "img/logo-3.png"... The page, the mail
     // and the web view find a picture by its path, so two pictures of one file name stay two.
+    // Each part of the path, and the file name, is cut to what a file system holds (a web page
+    // may name a picture in hundreds of characters), keeping its ending.
     // Answers the resource as added; null for a null resource.
     CNdbResource* AddResource(std::unique_ptr<CNdbResource> resource);
     // Documents of older versions may hold two resources under one path, of which the page, the

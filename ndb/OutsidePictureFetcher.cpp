@@ -86,7 +86,7 @@ OutsideAnswer COutsidePictureFetcher::FetchBytes(const QUrl& address)
         if (m_bytesLeft <= 0 || timeLeft == 0 || Stopped())
             return Refused(OutsideAnswer::Refusal::NoAnswer);
         CInternetSession session(QStringLiteral("Kelvora"));
-        session.SetMaxBodySize(std::min(m_bytesLeft, CHttpFile::MaxBodySize));
+        session.SetMaxBodySize(std::min(m_bytesLeft.load(), CHttpFile::MaxBodySize));
         session.SetTotalTimeout(int(std::min<qint64>(timeLeft, 24 * 3600 * 1000)));
         session.SetSendsOwnServerKey(m_ownPage);
         session.SetReachesOwnServer(m_ownPage);
@@ -116,7 +116,8 @@ OutsideAnswer COutsidePictureFetcher::FetchBytes(const QUrl& address)
         answer.target = url.toString();
         answer.bytes = ReadBody(*request);
         answer.contentType = QString::fromLatin1(request->QueryInfo("Content-Type"));
-        m_bytesLeft -= answer.bytes.size();
+        if ((m_bytesLeft -= answer.bytes.size()) < 0)
+            return Refused(OutsideAnswer::Refusal::NoAnswer);
         return answer;
     }
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 
 namespace ndb
@@ -46,7 +47,8 @@ struct OutsideAnswer
 // address was. The program's own local server is reached, with its key, only for the program's
 // own pages; for anything else it is refused by every name and address of this machine, also
 // where a name leads there only once it is resolved. All fetches of one fetcher share one byte
-// budget and one deadline, and a stop ends the fetch that runs at once.
+// budget and one deadline, and a stop ends the fetch that runs at once. Fetches may run side by
+// side on several threads; an answer that would take the budget below nothing is dropped.
 class COutsidePictureFetcher
 {
 public:
@@ -68,7 +70,7 @@ private:
     bool Stopped() const { return m_deadline.hasExpired() || (m_stopped && m_stopped()); }
     bool MayReach(const QUrl& address) const;
 
-    qint64 m_bytesLeft;
+    std::atomic<qint64> m_bytesLeft;
     QDeadlineTimer m_deadline;
     std::function<bool()> m_stopped;
     bool m_ownPage{false};

@@ -1,5 +1,7 @@
 #include "webserver/PageSources.h"
 
+#include "platform/net/LocalServer.h"
+
 QString IPageNewsletter::GetSenderText(int id) const
 {
     ndb::CNdbFieldValue value;
@@ -22,5 +24,5 @@ QString IPageContext::MakeServerUrl(const QString& path) const
 
 QString CPageContext::GetServerBaseUrl() const
 {
-    return QStringLiteral("http://localhost:%1/").arg(m_port);
+    return LocalServer::BaseUrl(m_port);
 }

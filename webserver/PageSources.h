@@ -100,7 +100,7 @@ public:
 
     // Null when no newsletter is open.
     virtual const IPageNewsletter* GetCurrentNewsletter() const = 0;
-    // "http://localhost:<port>/".
+    // "http://127.0.0.1:<port>/".
     virtual QString GetServerBaseUrl() const = 0;
     virtual QString GetUnsubscribeText() const = 0;
 

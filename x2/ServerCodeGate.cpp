@@ -13,7 +13,7 @@ namespace
 const QRegularExpression& ServerSyntax()
 {
     static const QRegularExpression pattern(
-        QStringLiteral("<[?%]|<!--\\s*#|</?jsp:|[$#]\\{|runat\\s*=\\s*[\"']?\\s*(s)erver|"
+        QStringLiteral("<[?%]|<!--\\s*#|<!--\\s*esi|</?jsp:|</?esi:|[$#]\\{|runat\\s*=\\s*[\"']?\\s*(s)erver|"
                        "language\\s*=\\s*[\"']?\\s*(p)hp"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;

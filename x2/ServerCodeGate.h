@@ -8,9 +8,10 @@
 // The last look at every page the program writes, shown, mailed or published: nothing from a
 // document, a page or a paste may reach the user's web server as code. One check knows what the
 // servers read: PHP's "<?", the "<%" of ASP, ASP.NET and JSP, the includes of SSI and IIS
-// ("<!--#" and "<!-- #"), JSP's actions ("<jsp:") and expressions ("${", "#{"), and the server
-// blocks and controls of ASP and ASP.NET ("runat=server", PHP's old language=php script), in any
-// letter case.
+// ("<!--#" and "<!-- #"), JSP's actions ("<jsp:") and expressions ("${", "#{"), the server
+// blocks and controls of ASP and ASP.NET ("runat=server", PHP's old language=php script), and the
+// edge-side includes that caches in front of a site run ("<esi:include>", "<esi:vars>", the
+// "<!--esi" comment), in any letter case.
 //
 // The program's own code (the web view's prologue, its merge fields, banner and tracked links)
 // is handed to the gate, which keeps a stand-in for it in the page while it looks, and puts the

@@ -54,6 +54,17 @@ bool IsKey(const QByteArray& value)
     return difference == 0;
 }
 
+const QString& Address()
+{
+    static const QString address = QStringLiteral("127.0.0.1");
+    return address;
+}
+
+QString BaseUrl(int port)
+{
+    return QStringLiteral("http://%1:%2/").arg(Address()).arg(port);
+}
+
 void AddPort(int port)
 {
     const QMutexLocker locker(&portsLock);
@@ -100,7 +111,7 @@ bool IsThisMachine(const QString& host)
 
 bool IsOwnServer(const QUrl& url)
 {
-    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 || !IsThisMachine(url.host()))
+    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 || url.host() != Address())
         return false;
     const QMutexLocker locker(&portsLock);
     return ports.count(url.port(80)) > 0;
@@ -117,7 +128,7 @@ bool IsOwnServerSocket(const QString& address, int port)
 bool IsKeySocket(const QString& address, int port)
 {
     // The server listens on 127.0.0.1 alone; another program may hold the same port elsewhere.
-    if (address != QLatin1String("127.0.0.1") && address != QLatin1String("::ffff:127.0.0.1"))
+    if (address != Address() && address != QLatin1String("::ffff:") + Address())
         return false;
     const QMutexLocker locker(&portsLock);
     return ports.count(port) > 0;

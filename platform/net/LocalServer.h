@@ -17,6 +17,12 @@ const QByteArray& Key();
 // Whether a received header value is this run's key; takes the same time for every wrong value.
 bool IsKey(const QByteArray& value);
 
+// The one address the server listens on, and the base of every address of its pages there.
+// The program names its server by this address, never by a name of this machine: "localhost"
+// leads to ::1 as well, where another account may listen at the same port.
+const QString& Address();
+QString BaseUrl(int port);
+
 // The server tells which port it listens on, and when it stops; there may be more than one.
 void AddPort(int port);
 void RemovePort(int port);
@@ -24,7 +30,8 @@ void RemovePort(int port);
 // 127/8 or 0/8 (which reaches this machine too) in any form the resolver reads ("127.1",
 // "2130706433", "0x7f.0.0.1", "0177.0.0.1", "0"), ::1, :: or an IPv4-mapped IPv6 address of these.
 bool IsThisMachine(const QString& host);
-// An http address of this machine at a port the server listens on.
+// An http address of the server itself: its address, at a port it listens on. Only such an
+// address may be given the key; another spelling of this machine may reach another listener.
 bool IsOwnServer(const QUrl& url);
 // Whether a connection's peer, by its numeric address, is a socket the server listens on.
 bool IsOwnServerSocket(const QString& address, int port);

@@ -111,16 +111,16 @@ TEST(ContextServices, MakesLocalUrlsWithOrWithoutLeadingSlash)
 {
     CKVContext context;
     context.SetServerPort(4711);
-    EXPECT_EQ(context.GetServerBaseUrl(), "http://localhost:4711/");
+    EXPECT_EQ(context.GetServerBaseUrl(), "http://127.0.0.1:4711/");
     const struct
     {
         const char* path;
         const char* url;
     } cases[] = {
-        {"", "http://localhost:4711"},
-        {"/", "http://localhost:4711/"},
-        {"spring.kvnl?kvlettermode=edit", "http://localhost:4711/spring.kvnl?kvlettermode=edit"},
-        {"/webstore/about.htm", "http://localhost:4711/webstore/about.htm"},
+        {"", "http://127.0.0.1:4711"},
+        {"/", "http://127.0.0.1:4711/"},
+        {"spring.kvnl?kvlettermode=edit", "http://127.0.0.1:4711/spring.kvnl?kvlettermode=edit"},
+        {"/webstore/about.htm", "http://127.0.0.1:4711/webstore/about.htm"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(context.MakeServerUrl(c.path), c.url) << c.path;

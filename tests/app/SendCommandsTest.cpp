@@ -755,7 +755,7 @@ TEST_F(SendCommands, SummaryComesFromTheLocalServerAndStaysPut)
                     EXPECT_EQ(QString::fromUtf8(fetched.response.body), SendSummaryFixture::ExpectedPage());
                     EXPECT_EQ(XhtmlValidationErrors(fetched.response.body), QString());
 
-                    const QString base = QStringLiteral("http://localhost:%1/").arg(port);
+                    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
                     const std::pair<QString, LRESULT> addresses[] = {
                         {"about:blank", 0},
                         {base + "webstore/dlgsend.htm", 0},
@@ -765,7 +765,8 @@ TEST_F(SendCommands, SummaryComesFromTheLocalServerAndStaysPut)
                         {base + "webstore/../img/logo.png", 1},
                         {base + "webstore/%2e%2e/logo.png", 1},
                         {base + "img/webstore/x.htm", 1},
-                        {QStringLiteral("http://localhost:%1/webstore/dlgsend.htm").arg(port + 1), 1},
+                        {QStringLiteral("http://127.0.0.1:%1/webstore/dlgsend.htm").arg(port + 1), 1},
+                        {QStringLiteral("http://localhost:%1/webstore/dlgsend.htm").arg(port), 1},
                         {"http://example.org/webstore/dlgsend.htm", 1},
                         {"http://localhost.example.org:" + QString::number(port) + "/webstore/", 1},
                         {"http://user@localhost:" + QString::number(port) + "/webstore/dlgsend.htm", 1},

@@ -32,7 +32,7 @@ TEST_F(ShellProgram, OpensShowsSavesClosesAndReopensANewsletter)
     EXPECT_EQ(window.GetWindowText(), "June.kvnl - " + Title);
     EXPECT_TRUE(ShownPageText(window).contains(LetterText));
     EXPECT_EQ(window.GetNewsletterView().GetLayout().GetPageUrl(),
-              QStringLiteral("http://localhost:%1/June.kvnl").arg(context.GetServerPort()));
+              QStringLiteral("http://127.0.0.1:%1/June.kvnl").arg(context.GetServerPort()));
     EXPECT_TRUE(QFileInfo::exists(path + "~"));
     const CKVTreeCtrl& tree = window.GetNavigationView().FindTreeTab(CViewNav::NewsletterGroupId)->GetTree();
     ASSERT_EQ(tree.CountRows(), 1);

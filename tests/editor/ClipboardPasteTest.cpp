@@ -1,18 +1,28 @@
 #include "BrowserHost.h"
 
+#include "controls/DlgBackgroundWait.h"
 #include "editor/ClipboardPaste.h"
+#include "editor/PastePictures.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinApp.h"
+#include "res/dialogs/Progress.h"
 #include "support/AnsweringApp.h"
 #include "support/CaseWait.h"
+#include "support/SilentPeer.h"
+#include "support/WindowThreadWatch.h"
 #include "x2/PasteCleanup.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <iostream>
 
 namespace
 {
@@ -181,28 +191,52 @@ TEST(ClipboardPaste, TheEnginesOwnPasteIsHandedToTheParent)
 }
 
 // A fragment copied from a web page names a picture on the person's disk: the paste reads nothing
-// of it, while the same fragment from a program of this machine (no page address) takes it.
+// of it, whichever browser of this desktop copied it (each names the page in a format of its own:
+// the clipboard holds what Chromium, Firefox and the Windows format put there), while the same
+// fragment from a program of this machine (no page address) takes the picture it left in the
+// temporary folder. A page's copy handler may leave no page address at all: the person's own
+// files outside that folder are still not read.
 TEST(ClipboardPaste, FragmentFromTheWebReadsNoPictureFromDisk)
 {
-    QTemporaryDir folder;
+    QTemporaryDir temporary;
+    QTemporaryDir documents(QDir::currentPath() + QStringLiteral("/documents-XXXXXX"));
     QImage picture(4, 4, QImage::Format_ARGB32);
     picture.fill(Qt::green);
-    const QString path = folder.filePath(QStringLiteral("secret.png"));
-    ASSERT_TRUE(picture.save(path, "PNG"));
-    const QString html = QStringLiteral("<p>shot <img src=\"file://%1\"></p>").arg(path);
+    const QString copied = temporary.filePath(QStringLiteral("clip_image001.png"));
+    const QString secret = documents.filePath(QStringLiteral("secret.png"));
+    ASSERT_TRUE(picture.save(copied, "PNG"));
+    ASSERT_TRUE(picture.save(secret, "PNG"));
+    const QString page = QStringLiteral("https://news.example/dir/page.htm");
+    const QByteArray firefoxSource =
+        QByteArray(reinterpret_cast<const char*>((page + "\nNews").utf16()), (page.size() + 5) * 2);
     struct Case
     {
-        QByteArray header;
+        const char* copiedBy;
+        QString format;
+        QByteArray source;
+        QString named;
         size_t pictures;
     };
-    for (const Case& c : {Case{"Version:0.9\r\nSourceURL:https://news.example/dir/page.htm\r\n", 0},
-                          Case{"Version:0.9\r\n", 1}})
+    const Case cases[] = {
+        {"Chromium", "chromium/x-source-url", page.toUtf8(), copied, 0},
+        {"Firefox", "text/x-moz-url-priv", firefoxSource, copied, 0},
+        {"the Windows format", "HTML Format", "Version:0.9\r\nSourceURL:" + page.toUtf8() + "\r\n", copied,
+         0},
+        {"a page's copy handler", "text/plain", "shot", secret, 0},
+        {"a program of this machine", "HTML Format", "Version:0.9\r\n", copied, 1},
+    };
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.header.toStdString());
+        SCOPED_TRACE(c.copiedBy);
         LocalPages pages;
         CBrowserHost host;
         ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>one two</p></body></html>")));
-        PutOnClipboard(html, "shot", c.header);
+        const QString html = QStringLiteral("<p>shot <img src=\"file://%1\"></p>").arg(c.named);
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<meta charset=\"utf-8\">") + html);
+        data->setText(QStringLiteral("shot"));
+        data->setData(c.format, c.format == "HTML Format" ? c.source + html.toUtf8() : c.source);
+        QApplication::clipboard()->setMimeData(data);
         ndb::CNdbNewsletter newsletter;
         PasteContext context;
         context.newsletter = &newsletter;
@@ -212,4 +246,59 @@ TEST(ClipboardPaste, FragmentFromTheWebReadsNoPictureFromDisk)
         EXPECT_EQ(host.Body().contains(QLatin1String("<img")), c.pictures > 0) << host.Body().toStdString();
         EXPECT_FALSE(host.Body().contains(QLatin1String("file:"))) << host.Body().toStdString();
     }
+}
+
+// Thirty pictures of a server that never answers: they are fetched beside the window, a few at a
+// time, the window answers throughout, and Abort in the wait window ends the paste at once: the
+// fetches under way are let go, and nothing is pasted.
+TEST(ClipboardPaste, PicturesOfASilentServerLeaveTheWindowAnsweringAndAbortEndsThePaste)
+{
+    const SilentPeer silent;
+    const QString site = QStringLiteral("http://127.0.0.1:%1/").arg(silent.Port());
+    QString html = QStringLiteral("<p>thirty");
+    for (int i = 0; i < 30; ++i)
+        html += QStringLiteral("<img src=\"p%1.png\">").arg(i);
+    LocalPages pages;
+    CBrowserHost host;
+    ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>one two</p></body></html>")));
+    PutOnClipboard(html + QStringLiteral("</p>"), "thirty",
+                   "Version:0.9\r\nSourceURL:" + site.toUtf8() + "news.htm\r\n");
+    ndb::CNdbNewsletter newsletter;
+    PasteContext context;
+    context.newsletter = &newsletter;
+    host.SelectText("two", "two");
+    WindowThreadWatch watch(silent);
+    testing::AssertionResult answered = testing::AssertionFailure() << "no wait window came";
+    size_t fetchesAtOnce = 0;
+    QTimer abortWhenWatched;
+    QObject::connect(&abortWhenWatched, &QTimer::timeout,
+                     [&]
+                     {
+                         CDlgBackgroundWait* wait = CDlgBackgroundWait::Current();
+                         if (!wait)
+                             return;
+                         abortWhenWatched.stop();
+                         answered = watch.AnsweredWhileThePeerKeptSilent();
+                         fetchesAtOnce = silent.Connections().size();
+                         QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+                         wait->GetSafeHwnd()->grab().save(
+                             QStringLiteral(KV_ARTIFACT_DIR "/paste-pictures-wait.png"));
+                         QTest::mouseClick(wait->GetDlgItem(IDC_ABORT)->GetSafeHwnd(), Qt::LeftButton);
+                     });
+    abortWhenWatched.start(20);
+    EXPECT_FALSE(PasteClipboard(host.browser, context));
+    EXPECT_TRUE(answered);
+    std::cout << answered.message() << "\n";
+    EXPECT_GE(fetchesAtOnce, 1u);
+    EXPECT_LE(fetchesAtOnce, size_t(PastePictures::FetchesAtATime));
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            const std::vector<SilentPeer::Connection> connections = silent.Connections();
+            return std::none_of(connections.begin(), connections.end(),
+                                [](const SilentPeer::Connection& c) { return c.open; });
+        }))
+        << "the fetches under way were let go";
+    EXPECT_TRUE(newsletter.Layout().Resources().empty());
+    EXPECT_FALSE(host.Body().contains(QLatin1String("thirty"))) << host.Body().toStdString();
 }

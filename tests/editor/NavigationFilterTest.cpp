@@ -7,12 +7,18 @@ TEST(NavigationFilter, OnlyTheRunningServerLoadsInsideAndOnlyWebAndMailLeave)
     constexpr int Port = 4711;
     const QString Placeholder = QStringLiteral("http://placeholder.invalid/");
     const std::pair<const char*, NavigationDecision> cases[] = {
-        {"http://localhost:4711/spring.kvnl?kvlettermode=edit", NavigationDecision::LoadInside},
+        {"http://127.0.0.1:4711/spring.kvnl?kvlettermode=edit", NavigationDecision::LoadInside},
         {"http://127.0.0.1:4711/img/logo.png", NavigationDecision::LoadInside},
-        {"HTTP://LOCALHOST:4711/", NavigationDecision::LoadInside},
         {"about:blank", NavigationDecision::LoadInside},
-        {"http://localhost:4711/My Newsletter.kvnl", NavigationDecision::LoadInside},
-        // Another server on the machine, or the name merely mentioned, is the outside world.
+        {"http://127.0.0.1:4711/My Newsletter.kvnl", NavigationDecision::LoadInside},
+        // Another server on the machine, another spelling of this machine (which may lead to
+        // another account's listener at the port), or the name merely mentioned, is the outside
+        // world.
+        {"http://localhost:4711/spring.kvnl", NavigationDecision::OpenOnDesktop},
+        {"HTTP://LOCALHOST:4711/", NavigationDecision::OpenOnDesktop},
+        {"http://[::1]:4711/", NavigationDecision::OpenOnDesktop},
+        {"http://127.0.0.2:4711/", NavigationDecision::OpenOnDesktop},
+        {"http://127.0.0.1:4712/", NavigationDecision::OpenOnDesktop},
         {"http://localhost:4712/", NavigationDecision::OpenOnDesktop},
         {"https://localhost:4711/", NavigationDecision::OpenOnDesktop},
         {"http://example.org/?next=localhost:4711", NavigationDecision::OpenOnDesktop},
@@ -30,6 +36,6 @@ TEST(NavigationFilter, OnlyTheRunningServerLoadsInsideAndOnlyWebAndMailLeave)
     };
     for (const auto& [address, decision] : cases)
         EXPECT_EQ(DecideNavigation(QString::fromLatin1(address), Port, Placeholder), decision) << address;
-    EXPECT_EQ(DecideNavigation("http://localhost:0/", 0, Placeholder), NavigationDecision::OpenOnDesktop)
+    EXPECT_EQ(DecideNavigation("http://127.0.0.1:0/", 0, Placeholder), NavigationDecision::OpenOnDesktop)
         << "no server runs";
 }

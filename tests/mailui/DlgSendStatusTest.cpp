@@ -595,6 +595,53 @@ TEST_F(WebViewUpload, SilentFtpServerLeavesTheWindowPaintingAndAbortEndsTheUploa
     EXPECT_TRUE(m_newsletter->Log().GetEntries().empty()) << "nobody was mailed";
 }
 
+// A server that refuses one file of ten (a quota, a permission, a name its disk cannot hold) and
+// drops the connection once: the dropped file is sent again, the refused one is left behind and
+// named with the server's words, the rest arrive, and the page goes last, once its pictures are
+// there.
+TEST_F(WebViewUpload, OneRefusedFileStaysBehindNamedAndTheRestArriveWithThePageLast)
+{
+    m_ftp = std::make_unique<FtpServer>(m_root.filePath(QStringLiteral("site")),
+                                        FtpServer::Options{.dropAfterBytes = 2,
+                                                           .dropCount = 1,
+                                                           .refuseRenameFrom = QStringLiteral("refused")});
+    PointAtSite();
+    QString body = QStringLiteral("<p>");
+    QStringList pictures;
+    for (int i = 1; i <= 9; ++i)
+    {
+        const QString name = i == 5 ? QStringLiteral("refused.png") : QStringLiteral("photo%1.png").arg(i);
+        body += QStringLiteral("<img src=\"img/%1\" />").arg(name);
+        AddResource(*m_newsletter, "img/" + name, name, "PICTURE " + name.toLatin1());
+        pictures << name;
+    }
+    SetBody(body + QStringLiteral("</p>"));
+    CDlgSendStatus dialog(&m_context, nullptr, false);
+    ASSERT_TRUE(dialog.UploadWebView(false)) << dialog.GetUploadFailure().toStdString() << "\n"
+                                             << m_ftp->Commands().join(u'\n').toStdString();
+    const QString page = CRecipientMerge::WebViewFileName(
+        QStringLiteral("spring.kvnl"), m_newsletter->GetString(ndb::NewsletterId), QStringLiteral("php"));
+    for (const QString& name : pictures)
+    {
+        const QString remote = SitePath(QStringLiteral("htdocs/news/img/") + name);
+        EXPECT_EQ(QFileInfo::exists(remote), name != QLatin1String("refused.png")) << name.toStdString();
+        if (QFileInfo::exists(remote))
+            EXPECT_EQ(ReadAll(remote), "PICTURE " + name.toLatin1());
+    }
+    EXPECT_TRUE(QFileInfo::exists(SitePath(QStringLiteral("htdocs/news/") + page)));
+    const QStringList stored =
+        m_ftp->Commands().filter(QRegularExpression(QStringLiteral("^STOR .*photo1\\.png$")));
+    EXPECT_EQ(stored.size(), 2) << "the dropped file was sent again: " << stored.join(u' ').toStdString();
+    const QStringList placed = m_ftp->Commands().filter(QRegularExpression(QStringLiteral("^RNTO ")));
+    ASSERT_FALSE(placed.isEmpty());
+    EXPECT_TRUE(placed.last().endsWith(page)) << placed.join(u' ').toStdString();
+    const QStringList notes = dialog.GetUploadNotes();
+    ASSERT_EQ(notes.size(), 1) << notes.join(u'\n').toStdString();
+    EXPECT_TRUE(notes[0].startsWith(QStringLiteral("The file htdocs/news/img/refused.png was not published")))
+        << notes[0].toStdString();
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("Rename refused"))) << notes[0].toStdString();
+}
+
 TEST_F(WebViewUpload, RenderedImageTheServerCannotGiveStopsTheUpload)
 {
     SetBody(QStringLiteral("<img src=\"img/missing.png?pid=3\" />"));

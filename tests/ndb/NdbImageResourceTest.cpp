@@ -274,6 +274,39 @@ TEST(FetchImageResource, FragmentFromTheWebReadsNothingFromDisk)
                 << reference.toStdString() << " on " << base.toStdString();
 }
 
+// A fragment with no page address comes from a program of this machine, which leaves the pictures
+// it copied in this account's temporary folder: a picture it names anywhere else (the person's
+// documents, beside the program) is not read, nor one there that leads elsewhere or that another
+// account left.
+TEST(FetchImageResource, AFragmentOfThisMachineReadsOnlyThePicturesLeftInTheTemporaryFolder)
+{
+    const ImageFolder inTemporaryFolder;
+    QTemporaryDir elsewhere(QDir::currentPath() + QStringLiteral("/documents-XXXXXX"));
+    ASSERT_FALSE(elsewhere.path().startsWith(QDir::tempPath() + u'/'));
+    const QString secret = elsewhere.filePath(QStringLiteral("secret.png"));
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(ImageFolder::Png()) > 0);
+    file.close();
+    const QString leadsOut = inTemporaryFolder.Path(QStringLiteral("leads-out.png"));
+    ASSERT_TRUE(QFile::link(secret, leadsOut));
+    const QString others = inTemporaryFolder.Path(QStringLiteral("others.png"));
+    ASSERT_TRUE(QFile::copy(inTemporaryFolder.Path(QStringLiteral("a.png")), others));
+    const bool otherOwner = ::geteuid() == 0 && ::chown(others.toLocal8Bit().constData(), 65534, 65534) == 0;
+    const struct
+    {
+        QString path;
+        bool read;
+    } cases[] = {
+        {inTemporaryFolder.Path(QStringLiteral("a.png")), true},
+        {secret, false},
+        {leadsOut, false},
+        {others, !otherOwner},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FetchImageResource(QStringLiteral("file://") + c.path, QString()) != nullptr, c.read)
+            << c.path.toStdString();
+}
+
 TEST(FetchImageResource, DownloadsWithOneGetAndAcceptsOnlyStatus200)
 {
     const ImageFolder folder;
@@ -454,6 +487,16 @@ TEST(PictureFormat, PictureNamesEndInTheirFormat)
     }
     EXPECT_EQ(ndb::PicturePath(QStringLiteral("pic/sub/shell.php"), png),
               QStringLiteral("pic/sub/shell.png"));
+    // A name or folder of hundreds of characters, which no file system holds, is cut, and the
+    // name keeps its format's ending.
+    const QString longPart = QString(120, QChar(0x00E9)) + QString(100, u'a');
+    const QString path = ndb::PicturePath(longPart + u'/' + longPart + QStringLiteral(".php"), png);
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".png"))) << path.toStdString();
+    for (const QString& part : path.split(u'/'))
+    {
+        EXPECT_LE(part.toUtf8().size(), 255) << part.toStdString();
+        EXPECT_TRUE(longPart.startsWith(part.section(u'.', 0, 0))) << part.toStdString();
+    }
     for (const char* name : {"shell.php", "x.phtml", "x.aspx", "index.html", ".htaccess", "x.cgi", "x.pl",
                              "x.py", "x.shtml", "x.svg", "x.asp", "README"})
         EXPECT_TRUE(ndb::IsServerFileName(QString::fromUtf8(name))) << name;

@@ -173,6 +173,46 @@ TEST(NdbLayout, AddedResourceGetsAPathNoOtherHas)
     EXPECT_EQ(layout.Resources().size(), std::size(cases));
 }
 
+// A page may name a picture in hundreds of characters, which no file system holds as one name:
+// the stored name and each part of its path are cut to what one holds, their endings kept, and a
+// second picture of that long name still gets a path of its own.
+TEST(NdbLayout, AddedNamesAreCutToWhatAFileSystemHolds)
+{
+    const QString longStem = QString(300, u'a');
+    const QString wideStem = QString(150, QChar(0x00E9)) + QStringLiteral("\U0001F600\U0001F600");
+    CNdbLayout layout;
+    const struct
+    {
+        QString name;
+        QString ending;
+    } cases[] = {
+        {longStem + ".png", ".png"},
+        {longStem + ".png", ".png"},
+        {wideStem + ".jpeg", ".jpeg"},
+        {longStem, ""},
+        {longStem + "." + QString(40, u'x'), ""},
+    };
+    QStringList paths;
+    for (const auto& c : cases)
+    {
+        auto resource = Resource("{R}", QString(300, u'f') + "/" + c.name);
+        resource->SetField(ResourceFileName, CNdbFieldValue(c.name));
+        const CNdbResource* added = layout.AddResource(std::move(resource));
+        const QString path = added->GetString(ResourcePath);
+        const QString name = added->GetString(ResourceFileName);
+        for (const QString& part : path.split(u'/') + QStringList{name})
+        {
+            EXPECT_LE(part.toUtf8().size(), 255) << part.toStdString();
+            EXPECT_GT(part.size(), 16) << part.toStdString();
+            EXPECT_EQ(QString::fromUtf8(part.toUtf8()), part) << "no character is cut in half";
+        }
+        EXPECT_TRUE(name.endsWith(c.ending)) << name.toStdString();
+        EXPECT_TRUE(path.endsWith(c.ending)) << path.toStdString();
+        EXPECT_FALSE(paths.contains(path, Qt::CaseInsensitive)) << path.toStdString();
+        paths << path;
+    }
+}
+
 // A document saved before paths were kept apart may hold two pictures under one path: both
 // load with the paths they were stored with.
 TEST(NdbLayout, StoredPathsLoadAsTheyWereStored)

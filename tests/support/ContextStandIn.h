@@ -2,6 +2,7 @@
 
 #include "ndb/NdbBase.h"
 #include "ndb/NdbNewsletter.h"
+#include "platform/net/LocalServer.h"
 #include "webserver/KVHttpService.h"
 #include "webserver/PageServiceContext.h"
 #include "webserver/RenderedImageCache.h"
@@ -87,9 +88,10 @@ public:
     QString MakeServerUrl(const QString& path) const
     {
         const bool joined = path.isEmpty() || path.startsWith(u'/');
-        return QStringLiteral("http://localhost:%1%2%3")
-            .arg(m_port)
-            .arg(joined ? QString() : QStringLiteral("/"), path);
+        QString base = LocalServer::BaseUrl(m_port);
+        if (joined)
+            base.chop(1);
+        return base + path;
     }
 
     void StoreInWebStore(const QString& name, const QByteArray& bytes, const QString& contentType)

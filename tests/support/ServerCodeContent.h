@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // Code that a web server runs wherever it stands in a page it serves, whatever a browser makes
-// of it: PHP, ASP, ASP.NET, JSP and server-side includes. PHP's cases print "RAN-" and a name
+// of it: PHP, ASP, ASP.NET, JSP, server-side includes and the edge-side includes of a cache in
+// front of the site. PHP's cases print "RAN-" and a name
 // when they run, a marker their source never holds whole.
 struct ServerCodeCase
 {
@@ -30,6 +31,9 @@ inline constexpr ServerCodeCase ServerCodeCases[] = {
     {"JspAction", "<jsp:include page=\"RAN.jsp\" />"},
     {"JspExpression", "${pageContext.request.getParameter('RAN')}"},
     {"JsfExpression", "#{bean.ran}"},
+    {"EsiInclude", "<esi:include src=\"http://ran.example/RAN\" />"},
+    {"EsiVars", "<esi:vars>$(HTTP_COOKIE{RAN})</esi:vars>"},
+    {"EsiComment", "<!--esi <p>RAN-ESI</p> -->"},
 };
 
 // Where a case's code stands in a stored layout ("{}").
@@ -46,6 +50,7 @@ inline constexpr ServerCodePlace ServerCodePlaces[] = {
     {"style element", "<style>p { color:red } {} td { color:blue }</style>"},
     {"conditional comment", "<!--[if mso]><p>{}</p><![endif]-->"},
     {"conditional comment's own markup", "<!--[if gte mso 9]>{}<![endif]-->"},
+    {"conditional comment's attribute", "<!--[if mso]><p title=\"{}\">t</p><![endif]-->"},
 };
 
 // What of the page a server would read as code, outside the code the program wrote itself
@@ -63,6 +68,7 @@ inline QStringList Findings(QString page, const QStringList& own = {})
         QRegularExpression(QStringLiteral("<%"), caseless),
         QRegularExpression(QStringLiteral("<!--[ \\t\\r\\n]*#"), caseless),
         QRegularExpression(QStringLiteral("</?jsp:"), caseless),
+        QRegularExpression(QStringLiteral("</?esi:|<!--[ \\t\\r\\n]*esi"), caseless),
         QRegularExpression(QStringLiteral("\\$\\{|#\\{"), caseless),
         QRegularExpression(QStringLiteral("runat[ \\t\\r\\n]*=[ \\t\\r\\n]*[\"']?[ \\t\\r\\n]*server"),
                            caseless),

@@ -87,7 +87,9 @@ public:
             return testing::AssertionFailure()
                    << "the window's thread served its timer " << served << " times in the " << watchedMs
                    << " ms the peer kept silent, and once waited " << waitedMs << " ms for it";
-        return testing::AssertionSuccess();
+        return testing::AssertionSuccess()
+               << "the window's thread served its timer " << served << " times in the " << watchedMs
+               << " ms the peer kept silent; its longest wait was " << waitedMs << " ms";
     }
 
     // When the watch began: the requests watched are those made since.

@@ -1,6 +1,7 @@
 #include "support/PngPicture.h"
 #include "support/ScriptedHttpServer.h"
 
+#include "ndb/NdbLayout.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbStyle.h"
 #include "platform/net/LocalServer.h"
@@ -616,4 +617,24 @@ TEST_F(ImportedPictures, ACandidateThatCannotBeTakenIsNamed)
         << result.body.toStdString();
     EXPECT_TRUE(ImportedPageNote(result, WebPageImportLimits()).contains("r/missing.png: not found"));
     EXPECT_EQ(result.body.count("src="), 1) << result.body.toStdString();
+}
+
+// A page may name a picture and its folder in hundreds of characters, which no file system holds:
+// the picture is stored under a path each of whose parts one holds, which the body names, and
+// which a newsletter's layout takes as it stands.
+TEST_F(ImportedPictures, ALongNameIsStoredAsAFileSystemHoldsItAndTheBodyNamesThat)
+{
+    const QString longPart = QString(300, u'a');
+    Serve("/news/" + longPart + "/" + longPart + ".png", NumberedPicture(14), "image/png");
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(
+        "<html><body><img src=\"" + longPart + "/" + longPart + ".png\"></body></html>", Base(), result));
+    ASSERT_EQ(result.resources.size(), 1u);
+    const QString path = result.resources[0]->GetString(ndb::ResourcePath);
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".png"))) << path.toStdString();
+    for (const QString& part : path.split(u'/'))
+        EXPECT_LE(part.toUtf8().size(), 255) << part.toStdString();
+    EXPECT_TRUE(result.body.contains("src=\"" + path + "\"")) << result.body.toStdString();
+    ndb::CNdbLayout layout;
+    EXPECT_EQ(layout.AddResource(std::move(result.resources[0]))->GetString(ndb::ResourcePath), path);
 }

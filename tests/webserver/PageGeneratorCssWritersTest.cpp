@@ -189,12 +189,12 @@ TEST_F(CssWriters, BackgroundImageIsTheLocalAddressOfTheResource)
     style.SetField(StyleBackgroundImage, CNdbFieldValue(QStringLiteral("{RES-BG}")));
     QString css;
     WriteRecordCss(css, &style, &context);
-    EXPECT_EQ(css, QStringLiteral("background-image:url(http://localhost:8080/img/bg.png);"));
+    EXPECT_EQ(css, QStringLiteral("background-image:url(http://127.0.0.1:8080/img/bg.png);"));
 
     style.SetField(StyleBackgroundPipeline, CNdbFieldValue(QStringLiteral("{P}")));
     css.clear();
     WriteRecordCss(css, &style, &context);
-    EXPECT_EQ(css, QStringLiteral("background-image:url(http://localhost:8080/img/bg.png?pid={P});"));
+    EXPECT_EQ(css, QStringLiteral("background-image:url(http://127.0.0.1:8080/img/bg.png?pid={P});"));
 
     // A deleted resource, or no context at all, writes no declaration.
     css.clear();

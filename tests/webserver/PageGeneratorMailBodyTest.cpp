@@ -275,7 +275,7 @@ TEST(PageGeneratorMailBody, ParagraphStylesAreInlined)
                   "color:red;\">a</p><p class=\"nothing\">b</p>"
                   "<p style=\"background-image:url(img/bg.png);border:1px solid #808080;padding:2px;\">c</p>"
                   "<img style=\"BORDER-LEFT:1px\" />")
-                  .replace(QLatin1String("url(img/"), QLatin1String("url(http://localhost:0/img/")));
+                  .replace(QLatin1String("url(img/"), QLatin1String("url(http://127.0.0.1:0/img/")));
 }
 
 // The newsletter's link colour and decoration go into each link that has none of its own: a
@@ -378,14 +378,14 @@ TEST(PageGeneratorMailBody, StyleBackgroundsInThePageTextBecomeContentIds)
     CPageContext context;
     context.SetServerPort(81);
     context.SetCurrentNewsletter(&newsletter);
-    QString page = QStringLiteral("a url(http://localhost:81/img/bg.png?pid=P) b");
+    QString page = QStringLiteral("a url(http://127.0.0.1:81/img/bg.png?pid=P) b");
     ContentIdPartMap parts;
     ConvertResourceUrlsToCid(context, page, parts, {QStringLiteral("T"), QStringLiteral("news.test")});
     EXPECT_EQ(page, QStringLiteral("a url(cid:T001@news.test) b"));
     EXPECT_EQ(parts,
               (ContentIdPartMap{{QStringLiteral("T001@news.test"), QStringLiteral("img/bg.png?pid=P")}}));
     // A picture the page already carries keeps its part; one the page does not name gets none.
-    page = QStringLiteral("c url(http://localhost:81/img/bg.png?pid=P) d");
+    page = QStringLiteral("c url(http://127.0.0.1:81/img/bg.png?pid=P) d");
     ConvertResourceUrlsToCid(context, page, parts, {QStringLiteral("T"), QStringLiteral("news.test")});
     EXPECT_EQ(page, QStringLiteral("c url(cid:T001@news.test) d"));
     page = QStringLiteral("no picture");
@@ -414,7 +414,7 @@ TEST(PageGeneratorMailBody, EmbeddedMailBodyHasOnePartPerPictureItNames)
     document.WriteHtml(written);
     ConvertResourceUrlsToCid(context, written, parts, {QStringLiteral("C"), QStringLiteral("news.test")});
     EXPECT_FALSE(written.contains(QLatin1String("img/")));
-    EXPECT_FALSE(written.contains(QLatin1String("localhost")));
+    EXPECT_FALSE(written.contains(QLatin1String("127.0.0.1")));
     EXPECT_TRUE(written.contains(QLatin1String("admin/i.php")));
     std::set<QString> addresses;
     for (const auto& [cid, address] : parts)

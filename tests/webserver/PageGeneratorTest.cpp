@@ -201,13 +201,13 @@ TEST_F(PageGenerator, PublishedPagesHaveNoLocalServerAddress)
     {
         MergeFieldSet used;
         const QString page = Page(kind, &trackers, &used);
-        EXPECT_FALSE(page.contains(QLatin1String("localhost"))) << int(kind);
+        EXPECT_FALSE(page.contains(QLatin1String("127.0.0.1"))) << int(kind);
     }
     EXPECT_TRUE(Page(MailLinked)
                     .contains(QLatin1String(
                         "background-image:url(http://www.example.com/news/img/bg.png?pid={PIPE-2});")));
     EXPECT_TRUE(Page(WebView).contains(QLatin1String(".c1 {\r\nbackground-image:url(img/bg.png);")));
-    EXPECT_TRUE(Page(Preview).contains(QLatin1String("url(http://localhost:8080/img/bg.png?pid={PIPE-2})")));
+    EXPECT_TRUE(Page(Preview).contains(QLatin1String("url(http://127.0.0.1:8080/img/bg.png?pid={PIPE-2})")));
 }
 
 TEST_F(PageGenerator, SiteBaseAddressJoinsSiteAndFolder)

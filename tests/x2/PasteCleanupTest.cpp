@@ -10,8 +10,12 @@
 #include "support/ScriptedHttpServer.h"
 #include "x2/X2TestSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +23,23 @@
 
 namespace
 {
-const QString DataFolder = QStringLiteral(KV_TEST_DATA_DIR "/paste");
+// The paste's test data where a program of this machine leaves the pictures it copied, in the
+// temporary folder: a fragment without a page address reads its pictures from there only.
+QString CopiedToTemporaryFolder(const QString& folder)
+{
+    static QTemporaryDir copy;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+    {
+        const QString file = files.next();
+        const QString target = copy.path() + file.mid(folder.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
+    return copy.path();
+}
+
+const QString DataFolder = CopiedToTemporaryFolder(QStringLiteral(KV_TEST_DATA_DIR "/paste"));
 
 QString ReadText(const QString& path)
 {

@@ -37,17 +37,19 @@ TEST(LocalServer, EverySpellingOfThisMachineIsKnown)
         EXPECT_FALSE(LocalServer::IsThisMachine(QString::fromLatin1(host))) << host;
 }
 
-// The server's port by any spelling of this machine is the server; another port is not, nor
-// https, which the server does not speak.
-TEST(LocalServer, OwnServerIsItsPortOnThisMachine)
+// The server is its address at its port: only that address may be given the key, since another
+// spelling of this machine ("localhost" leads to ::1 too) may reach another account's listener at
+// the same port. Another port is not the server, nor https, which the server does not speak.
+TEST(LocalServer, OwnServerIsItsAddressAtItsPort)
 {
     LocalServer::AddPort(40123);
+    EXPECT_EQ(LocalServer::BaseUrl(40123), "http://127.0.0.1:40123/");
+    EXPECT_TRUE(LocalServer::IsOwnServer(QUrl(LocalServer::BaseUrl(40123) + QStringLiteral("x.png"))));
     for (const char* address :
-         {"http://127.0.0.1:40123/", "http://0:40123/x.png", "http://[::ffff:127.0.0.1]:40123/",
-          "http://2130706433:40123/", "http://LocalHost:40123/"})
-        EXPECT_TRUE(LocalServer::IsOwnServer(QUrl(QString::fromLatin1(address)))) << address;
-    for (const char* address :
-         {"http://127.0.0.1:40124/", "https://127.0.0.1:40123/", "http://example.org:40123/"})
+         {"http://127.0.0.1:40124/", "https://127.0.0.1:40123/", "http://example.org:40123/",
+          "http://localhost:40123/", "http://LocalHost:40123/", "http://[::1]:40123/",
+          "http://127.0.0.2:40123/", "http://0:40123/x.png", "http://[::ffff:127.0.0.1]:40123/",
+          "http://news.localhost:40123/"})
         EXPECT_FALSE(LocalServer::IsOwnServer(QUrl(QString::fromLatin1(address)))) << address;
     // Only the address the server listens on may hear the key.
     EXPECT_TRUE(LocalServer::IsKeySocket(QStringLiteral("127.0.0.1"), 40123));
