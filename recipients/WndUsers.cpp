@@ -611,6 +611,9 @@ bool CWndUsers::DeleteSelectedUsers(const SelectedUsers& selected)
     std::set<const ndb::CNdbUser*> doomed;
     for (const auto& [row, user] : selected)
         doomed.insert(user);
+    // The keys go on from the row that takes the place of the current one.
+    const int current = m_list.GetCurrentRow();
+    m_list.SetCurrentRow(-1);
     {
         const auto lock = m_context->WriteDocument();
         for (auto& user : users->DetachAll())
@@ -630,6 +633,7 @@ bool CWndUsers::DeleteSelectedUsers(const SelectedUsers& selected)
     }
     m_list.m_rows.swap(kept);
     ApplyFilter(false);
+    m_list.SetCurrentRow(std::min(current, m_list.GetRowCount() - 1));
     return !selected.empty();
 }
 
