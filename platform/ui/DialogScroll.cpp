@@ -149,15 +149,18 @@ void CDialogScroll::ShowFocused(QWidget* focus)
     // The focused field itself, where it lies in the full layout: inside a page of a sheet it is
     // not the page, which may be taller than the view.
     const QRect rect(focus->mapTo(m_dialog, QPoint(0, 0)) + QPoint(x, y), focus->size());
-    // A field larger than the view shows its top left corner, where its text begins.
-    if (rect.right() + ScrollMargin > x + m_view.width())
-        x = rect.right() + ScrollMargin - m_view.width();
-    if (rect.left() - ScrollMargin < x)
-        x = rect.left() - ScrollMargin;
-    if (rect.bottom() + ScrollMargin > y + m_view.height())
-        y = rect.bottom() + ScrollMargin - m_view.height();
-    if (rect.top() - ScrollMargin < y)
-        y = rect.top() - ScrollMargin;
+    // The margin around the field shrinks where the view has no room for it, and a field larger
+    // than the view shows its top left corner, where its text begins.
+    const int marginX = std::clamp((m_view.width() - rect.width()) / 2, 0, ScrollMargin);
+    const int marginY = std::clamp((m_view.height() - rect.height()) / 2, 0, ScrollMargin);
+    if (rect.right() + marginX > x + m_view.width())
+        x = rect.right() + marginX - m_view.width();
+    if (rect.left() - marginX < x)
+        x = rect.left() - marginX;
+    if (rect.bottom() + marginY > y + m_view.height())
+        y = rect.bottom() + marginY - m_view.height();
+    if (rect.top() - marginY < y)
+        y = rect.top() - marginY;
     ScrollTo(x, y);
 }
 
