@@ -37,8 +37,10 @@ public:
             return state;
         state.selectable = true;
         state.selected = isSelected();
-        state.focusable = true;
-        state.focused = IsSpeaking() && List().GetSafeHwnd()->hasFocus();
+        // The keys reach a row through the cell that speaks for it; the other cells are read, not
+        // focused, so an empty one is no nameless stop.
+        state.focusable = IsSpeaking();
+        state.focused = state.focusable && List().GetSafeHwnd()->hasFocus();
         state.checkable = IsCheckCell();
         state.checked = state.checkable && Text() == QLatin1String("1");
         return state;
