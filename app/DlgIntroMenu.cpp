@@ -14,6 +14,7 @@
 #include "platform/ui/MessagePoint.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/PaintDC.h"
+#include "platform/ui/WheelDistance.h"
 #include "res/dialogs/IntroMenu.h"
 
 #include <QApplication>
@@ -64,13 +65,14 @@ public:
     {
         if (event->type() != QEvent::Wheel)
             return false;
-        const QPoint notches = static_cast<QWheelEvent*>(event)->angleDelta() / 120;
-        m_menu.ScrollBy(-notches.x() * WheelStep, -notches.y() * WheelStep);
+        const QPoint distance = m_distance.Take(*static_cast<QWheelEvent*>(event));
+        m_menu.ScrollBy(-distance.x(), -distance.y());
         return true;
     }
 
 private:
     CDlgIntroMenu& m_menu;
+    CWheelDistance m_distance{WheelStep};
 };
 
 // Once the menu is active the button takes the focus as a key gives it, its ring shown: the menu

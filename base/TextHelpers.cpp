@@ -240,6 +240,11 @@ int ParseIntText(const QString& text)
     return ReadLeadingInt(text);
 }
 
+QString FormatCountText(int count, quint32 one, quint32 many)
+{
+    return FormatResourceText(LoadAppString(count == 1 ? one : many), {QString::number(count)});
+}
+
 QString FormatResourceText(const QString& format, const QStringList& arguments)
 {
     QString text;

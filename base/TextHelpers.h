@@ -72,6 +72,8 @@ void SplitString(const QString& text, QStringList& pieces, const QString& separa
 // argument, "%%" is a percent sign. A field without an argument stays as written, so a
 // translation with a field too many shows it instead of reading past the arguments.
 QString FormatResourceText(const QString& format, const QStringList& arguments);
+// A count in words, from the string table's text for one thing or for any other number of them.
+QString FormatCountText(int count, quint32 one, quint32 many);
 
 // Percent-encodes the UTF-8 bytes of the text, keeping only A-Z, a-z, '-', '.', '_' and '~'.
 QString UrlEncodeUtf8(const QString& text);

@@ -8,12 +8,13 @@
 #include "platform/ui/ToolTipRequest.h"
 #include "platform/ui/WndClass.h"
 
+#include <QAccessible>
+#include <QCollator>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cwchar>
 #include <functional>
 #include <string>
 
@@ -27,10 +28,13 @@ constexpr UINT ClassDoubleClicks = 0x0008;
 constexpr DWORD ExStyle = 0x10200;
 constexpr DWORD Style = 0x52200000;
 constexpr int MinColumnWidth = 20;
+// How far Left and Right scroll the columns.
+constexpr int ColumnKeyStep = 40;
 // A cell's tooltip shows what the cell is too narrow for, a send status's reason say; only a
 // text far longer than a screen's width is cut.
 constexpr int CellToolTipLimit = 300;
 constexpr Gdiplus::ARGB GridColor = 0xFFD8D9DA;
+constexpr WPARAM VK_SPACE = 0x20;
 constexpr WPARAM VK_PRIOR = 0x21;
 constexpr WPARAM VK_NEXT = 0x22;
 constexpr WPARAM VK_A = 0x41;
@@ -66,21 +70,6 @@ private:
     std::function<bool(QWidget*, QMouseEvent*)> m_take;
 };
 
-// The text in the form whose plain comparison (wcscmp) orders as wcscoll orders the texts.
-std::wstring CollationKey(const QString& text)
-{
-    std::wstring wide(size_t(text.size()) * 2 + 1, L'\0');
-    wide.resize(size_t(text.toWCharArray(wide.data())));
-    std::wstring key(wide.size() * 4 + 16, L'\0');
-    size_t length = std::wcsxfrm(key.data(), wide.c_str(), key.size());
-    if (length >= key.size())
-    {
-        key.assign(length + 1, L'\0');
-        length = std::wcsxfrm(key.data(), wide.c_str(), key.size());
-    }
-    key.resize(length);
-    return key;
-}
 } // namespace
 
 const MessageMap* CKVList::GetMessageMap() const
@@ -182,8 +171,7 @@ void CKVList::SetFilter(const QString& text)
     }
     SortByColumn(m_sortColumn, m_ascending);
     m_filterText = text;
-    if (CWnd* parent = GetParent())
-        parent->SendMessage(NotifyMarking, 0, 0);
+    TellMarking();
     if (QWidget* widget = GetSafeHwnd())
     {
         const CRect client = GetListClientRect();
@@ -195,16 +183,18 @@ void CKVList::SortByColumn(int column, bool ascending)
 {
     if (m_visibleRows.empty())
         return;
-    // Each cell is collated once into a key instead of once per comparison; the rows themselves
-    // stay where they are, only their pointers move.
-    std::vector<std::pair<std::wstring, CKVListRow*>> keyed;
+    // Rows sort as the person's language sorts: "Å" where that language puts it, a capital beside
+    // its small letter. Each cell is collated once into a key instead of once per comparison;
+    // the rows themselves stay where they are, only their pointers move.
+    const QCollator collator;
+    std::vector<std::pair<QCollatorSortKey, CKVListRow*>> keyed;
     keyed.reserve(m_visibleRows.size());
     for (CKVListRow* row : m_visibleRows)
-        keyed.emplace_back(CollationKey(row->CellText(column)), row);
+        keyed.emplace_back(collator.sortKey(row->CellText(column)), row);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [ascending](const auto& a, const auto& b)
                      {
-                         const int result = std::wcscmp(a.first.c_str(), b.first.c_str());
+                         const int result = a.first.compare(b.first);
                          // Equal cells compare 0 both ways, so they keep their order in either direction.
                          return (ascending ? result : -result) < 0;
                      });
@@ -305,8 +295,7 @@ void CKVList::SetAllChecked(bool checked)
 {
     for (int i = 0; i < GetRowCount(); ++i)
         SetChecked(i, checked);
-    if (CWnd* parent = GetParent())
-        parent->SendMessage(NotifyMarking, 0, 0);
+    TellMarking();
 }
 
 int CKVList::GetCheckedCount() const
@@ -317,6 +306,7 @@ int CKVList::GetCheckedCount() const
 
 void CKVList::DeleteAllRows()
 {
+    m_current = nullptr;
     m_visibleRows.clear();
     std::vector<CKVListRow*> rows;
     rows.swap(m_rows);
@@ -330,8 +320,44 @@ void CKVList::DeleteRow(CKVListRow* row)
     if (it == m_rows.end())
         return;
     m_rows.erase(it);
+    if (m_current == row)
+        m_current = nullptr;
     m_visibleRows.erase(std::remove(m_visibleRows.begin(), m_visibleRows.end(), row), m_visibleRows.end());
     delete row;
+}
+
+int CKVList::GetCurrentRow() const
+{
+    const auto it = std::find(m_visibleRows.begin(), m_visibleRows.end(), m_current);
+    return m_current && it != m_visibleRows.end() ? int(it - m_visibleRows.begin()) : -1;
+}
+
+void CKVList::SetCurrentRow(int index)
+{
+    const int previous = GetCurrentRow();
+    m_current = index >= 0 && index < GetRowCount() ? GetRow(index) : nullptr;
+    if (previous >= 0)
+        RepaintRow(previous);
+    if (m_current)
+    {
+        RepaintRow(index);
+        TellCurrent();
+    }
+}
+
+int CKVList::GetSpeakingColumn(int row) const
+{
+    int first = -1;
+    for (int column = 0; column < GetColumnCount(); ++column)
+    {
+        if (column == m_iconColumn || column == m_checkColumn)
+            continue;
+        if (first < 0)
+            first = column;
+        if (!GetRow(row)->CellText(column).isEmpty())
+            return column;
+    }
+    return first;
 }
 
 int CKVList::RowAtPoint(const CPoint& point) const
@@ -436,12 +462,14 @@ bool CKVList::TranslateEvent(QEvent* event, bool* result)
     }
     case QEvent::KeyPress:
     {
-        // The keys the list scrolls by; the layer types a character for Ctrl+A.
+        // The keys that move the current row and act on it; the layer types a character for
+        // Ctrl+A.
         auto* key = static_cast<QKeyEvent*>(event);
         static const std::pair<int, WPARAM> keys[] = {
-            {Qt::Key_Up, VK_UP},         {Qt::Key_Down, VK_DOWN}, {Qt::Key_PageUp, VK_PRIOR},
-            {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Home, VK_HOME}, {Qt::Key_End, VK_END},
-            {Qt::Key_A, VK_A},
+            {Qt::Key_Up, VK_UP},         {Qt::Key_Down, VK_DOWN},   {Qt::Key_PageUp, VK_PRIOR},
+            {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Home, VK_HOME},   {Qt::Key_End, VK_END},
+            {Qt::Key_A, VK_A},           {Qt::Key_Space, VK_SPACE}, {Qt::Key_Return, VK_RETURN},
+            {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Left, VK_LEFT},   {Qt::Key_Right, VK_RIGHT},
         };
         for (const auto& [qtKey, virtualKey] : keys)
         {
@@ -610,6 +638,15 @@ void CKVList::PaintRow(CDC& dc, int index)
                              CRect(frame * frameWidth, 0, frame * frameWidth + frameWidth, height));
         painter->restore();
     }
+    if (row && row == m_current && m_focused)
+    {
+        // The row the keys act on is ringed, as a list of the desktop rings its current item.
+        QPen ring(marked ? QColor(Qt::white) : QColor(Qt::black));
+        ring.setStyle(Qt::DotLine);
+        painter->setPen(ring);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRect(0, top, std::min(client.Width(), left) - 1, RowHeight - 1));
+    }
     painter->restore();
 }
 
@@ -676,11 +713,13 @@ bool CKVList::SelectAt(WPARAM keys, bool right, const CPoint& point)
     }
     else if (keys & MK_CONTROL)
     {
+        m_current = GetRow(row);
         SetChecked(row, right ? true : !GetRow(row)->m_checked);
         m_anchor = row;
     }
     else if (keys & MK_SHIFT)
     {
+        m_current = GetRow(row);
         const int anchor = m_anchor >= 0 && m_anchor < GetRowCount() ? m_anchor : 0;
         const int from = std::min(anchor, row);
         const int to = std::max(anchor, row);
@@ -691,6 +730,7 @@ bool CKVList::SelectAt(WPARAM keys, bool right, const CPoint& point)
     {
         // A right click on a marked row keeps the whole marking for the context menu.
         m_anchor = row;
+        m_current = GetRow(row);
     }
     else
     {
@@ -701,10 +741,11 @@ bool CKVList::SelectAt(WPARAM keys, bool right, const CPoint& point)
                 SetChecked(i, false);
         }
         m_anchor = row;
+        m_current = GetRow(row);
         sweep = !right;
     }
-    if (CWnd* parent = GetParent())
-        parent->SendMessage(NotifyMarking, 0, 0);
+    TellMarking();
+    TellCurrent();
     return sweep;
 }
 
@@ -766,8 +807,7 @@ LRESULT CKVList::OnMouseMove(WPARAM, LPARAM lParam)
         for (int i = std::max(from, 0); i <= to && i < GetRowCount(); ++i)
             SetChecked(i, i >= low && i <= high);
         m_sweepLast = end;
-        if (CWnd* parent = GetParent())
-            parent->SendMessage(NotifyMarking, 0, 0);
+        TellMarking();
         break;
     }
     }
@@ -942,6 +982,7 @@ LRESULT CKVList::OnSetFocus(WPARAM, LPARAM)
 {
     m_focused = true;
     Invalidate();
+    TellCurrent();
     return 0;
 }
 
@@ -955,33 +996,122 @@ LRESULT CKVList::OnKillFocus(WPARAM, LPARAM)
 LRESULT CKVList::OnKeyDown(WPARAM key, LPARAM)
 {
     const bool control = GetKeyState(VK_CONTROL) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const int current = GetCurrentRow();
+    // A page moves by the rows the list shows whole, less one that stays in view.
+    const int page = std::max(AreaHeight() / RowHeight - 1, 1);
+    // Without a current row every moving key starts at the first row.
+    std::optional<int> to;
     switch (key)
     {
     case VK_UP:
-        ScrollByKey(SB_LINEUP, true);
+        to = current < 0 ? 0 : current - 1;
         break;
     case VK_DOWN:
-        ScrollByKey(SB_LINEDOWN, true);
+        to = current < 0 ? 0 : current + 1;
         break;
     case VK_PRIOR:
-        ScrollByKey(SB_PAGEUP, true);
+        to = current < 0 ? 0 : current - page;
         break;
     case VK_NEXT:
-        ScrollByKey(SB_PAGEDOWN, true);
+        to = current < 0 ? 0 : current + page;
         break;
     case VK_HOME:
-        ScrollByKey(SB_TOP, control);
+        to = 0;
+        break;
+    case VK_LEFT:
+        ScrollHorzTo(m_scrollBars.GetScrollPos(SB_HORZ) - ColumnKeyStep);
+        break;
+    case VK_RIGHT:
+        ScrollHorzTo(m_scrollBars.GetScrollPos(SB_HORZ) + ColumnKeyStep);
         break;
     case VK_END:
-        ScrollByKey(SB_BOTTOM, control);
+        to = GetRowCount() - 1;
+        break;
+    case VK_SPACE:
+        if (current >= 0 && control)
+        {
+            SetChecked(current, !GetRow(current)->m_checked);
+            m_anchor = current;
+            TellMarking();
+        }
+        else if (current >= 0)
+        {
+            MoveCurrent(current, shift, false);
+        }
+        break;
+    case VK_RETURN:
+        if (current >= 0)
+        {
+            if (CWnd* parent = GetParent())
+                parent->SendMessage(NotifyDoubleClick, WPARAM(current), LPARAM(GetRow(current)));
+        }
         break;
     case VK_A:
-        if (control && GetKeyState(VK_SHIFT) >= 0)
+        if (control && !shift)
             SetAllChecked(true);
         break;
     default:
         break;
     }
+    if (to && GetRowCount() > 0)
+        MoveCurrent(std::clamp(*to, 0, GetRowCount() - 1), shift, control);
     Default();
     return 0;
+}
+
+void CKVList::MoveCurrent(int index, bool stretch, bool keepMarking)
+{
+    const int previous = GetCurrentRow();
+    m_current = GetRow(index);
+    if (stretch)
+    {
+        const int anchor = m_anchor >= 0 && m_anchor < GetRowCount() ? m_anchor : index;
+        const int from = std::min(anchor, index);
+        const int to = std::max(anchor, index);
+        for (int i = 0; i < GetRowCount(); ++i)
+            SetChecked(i, i >= from && i <= to);
+    }
+    else if (!keepMarking)
+    {
+        for (int i = 0; i < GetRowCount(); ++i)
+            SetChecked(i, i == index);
+        m_anchor = index;
+    }
+    ScrollRowIntoView(index);
+    if (previous >= 0)
+        RepaintRow(previous);
+    RepaintRow(index);
+    TellMarking();
+    TellCurrent();
+}
+
+void CKVList::ScrollRowIntoView(int index)
+{
+    const int top = index * RowHeight;
+    const int pos = m_scrollBars.GetScrollPos(SB_VERT);
+    if (top < pos)
+        ScrollVertTo(top);
+    else if (top + RowHeight > pos + AreaHeight())
+        ScrollVertTo(top + RowHeight - AreaHeight());
+}
+
+void CKVList::TellCurrent() const
+{
+    QWidget* widget = GetSafeHwnd();
+    const int current = GetCurrentRow();
+    if (!widget || !widget->hasFocus() || current < 0 || !QAccessible::isActive())
+        return;
+    auto* table = static_cast<CKVListAccessible*>(QAccessible::queryAccessibleInterface(widget));
+    if (QAccessibleInterface* cell = table->cellAt(current, GetSpeakingColumn(current)))
+    {
+        QAccessibleEvent focus(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void CKVList::TellMarking()
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(NotifyMarking, 0, 0);
 }

@@ -61,6 +61,12 @@ public:
     int GetSortColumn() const { return m_sortColumn; }
     bool IsSortAscending() const { return m_ascending; }
     int GetTotalColumnWidth() const;
+    // The row the keys act on, among the rows shown; -1 when there is none.
+    int GetCurrentRow() const;
+    // Makes the row current without marking it; -1 leaves no row current.
+    void SetCurrentRow(int index);
+    // The column whose cell speaks for the row when it becomes current: its first text.
+    int GetSpeakingColumn(int row) const;
     int RowAtPoint(const CPoint& point) const;
     int ColumnBorderAt(const CPoint& point) const;
     bool CellAtPoint(const CPoint& point, int* row, int* column, CRect* cell) const;
@@ -121,6 +127,12 @@ private:
     void RepaintRow(int index);
     void SetChecked(int index, bool checked);
     void ScrollByKey(UINT code, bool vertical);
+    // Makes the row current: alone marked, the marking stretched to it from the anchor, or the
+    // marking kept; then scrolls it into view and tells a screen reader.
+    void MoveCurrent(int index, bool stretch, bool keepMarking);
+    void ScrollRowIntoView(int index);
+    void TellCurrent() const;
+    void TellMarking();
     void ScrollVertTo(int pos);
     void ScrollHorzTo(int pos);
     bool IsResizable(int column) const;
@@ -136,6 +148,7 @@ private:
     std::vector<CKVListRow*> m_visibleRows;
     QString m_filterText;
     int m_anchor = 0;
+    CKVListRow* m_current = nullptr;
     std::unique_ptr<QFont> m_font;
     bool m_focused = false;
     MouseMode m_mouseMode = MouseNone;

@@ -37,6 +37,10 @@ public:
             return state;
         state.selectable = true;
         state.selected = isSelected();
+        // The keys reach a row through the cell that speaks for it; the other cells are read, not
+        // focused, so an empty one is no nameless stop.
+        state.focusable = IsSpeaking();
+        state.focused = state.focusable && List().GetSafeHwnd()->hasFocus();
         state.checkable = IsCheckCell();
         state.checked = state.checkable && Text() == QLatin1String("1");
         return state;
@@ -69,6 +73,11 @@ private:
         return isValid() ? List().GetRow(rowIndex())->GetCellText(columnIndex()) : QString();
     }
     bool IsCheckCell() const { return columnIndex() == List().GetCheckColumn(); }
+    // The cell of the current row that speaks for it.
+    bool IsSpeaking() const
+    {
+        return rowIndex() == List().GetCurrentRow() && columnIndex() == List().GetSpeakingColumn(rowIndex());
+    }
     QRect ClientRect() const
     {
         if (rowIndex() >= 0)
@@ -119,6 +128,14 @@ QAccessibleInterface* CKVListAccessible::childAt(int x, int y) const
     if (!List().CellAtPoint(CPoint(point), &row, &column, &cell))
         return nullptr;
     return cellAt(row, column);
+}
+
+QAccessibleInterface* CKVListAccessible::focusChild() const
+{
+    const int current = List().GetCurrentRow();
+    if (!widget()->hasFocus() || current < 0)
+        return nullptr;
+    return cellAt(current, List().GetSpeakingColumn(current));
 }
 
 QAccessibleInterface* CKVListAccessible::cellAt(int row, int column) const

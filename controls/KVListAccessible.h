@@ -6,7 +6,8 @@ class CKVList;
 
 // The multi-column list as a table: a row of column headers, then a cell for every column of
 // every row in the order shown. A marked row's cells are selected; a cell of the check-box column
-// is checkable and checked where the box is drawn ticked. Cells are read from the list as it is
+// is checkable and checked where the box is drawn ticked. The current row is heard focused
+// through its first cell with a text. Cells are read from the list as it is
 // now, so a sort or a filter needs nothing to be rebuilt.
 class CKVListAccessible : public CWndPartsAccessible, public QAccessibleTableInterface
 {
@@ -16,6 +17,8 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessibleInterface* childAt(int x, int y) const override;
+    // The cell that speaks for the current row while the list has the keys.
+    QAccessibleInterface* focusChild() const override;
 
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }

@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 using namespace ndb;
 
 namespace
@@ -48,6 +50,8 @@ const CRect NoColorRect(8, 159, 248, 179);
 const CRect PickRect(8, 183, 30, 205);
 const CRect PaletteFrameRect(8, 221, 248, 498);
 constexpr int MoreRight = 248;
+// The palette's list keeps at least this height when the screen is too short for the whole popup.
+constexpr int MinPaletteHeight = 64;
 constexpr int SeparatorTop = 208;
 
 constexpr quint8 Primaries[6][3] = {{0, 0, 255}, {0, 255, 255}, {255, 0, 255},
@@ -107,10 +111,19 @@ INT_PTR CDlgFastColorPicker::PopupAt(int flags, CNdbPalette* palette, CPoint poi
     m_palette = palette;
     m_initialColor = color;
     m_color = color;
-    const int height = PopupHeight(flags);
+    int height = PopupHeight(flags);
+    m_paletteCut = 0;
     m_popupRect = CRect(point.x, point.y, point.x + PopupWidth, point.y + height);
     if (const QScreen* screen = QGuiApplication::screenAt(point.ToQPoint()))
     {
+        // On a short screen the palette's list is shorter, scrolling its own rows, so that the
+        // popup fits whole and none of its colours lies under a scroll bar of the popup's own.
+        if (!(flags & FCP_NO_PALETTE))
+        {
+            m_paletteCut = std::clamp(height - screen->availableGeometry().height(), 0,
+                                      PaletteFrameRect.Height() - MinPaletteHeight);
+            height -= m_paletteCut;
+        }
         const int openerTop = opener ? opener->top : point.y;
         m_popupRect =
             PlacePopup(point, PopupWidth, height, openerTop, CRect::FromQRect(screen->availableGeometry()));
@@ -209,7 +222,7 @@ void CDlgFastColorPicker::BuildCells()
 
 void CDlgFastColorPicker::FillPaletteList()
 {
-    CRect rect = Moved(PaletteFrameRect, LowerOffset());
+    CRect rect = PaletteListFrame();
     rect.DeflateRect(1, 1);
     m_paletteList.CreateEx(0, QStringLiteral("listbox"), QString(),
                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT |
@@ -238,6 +251,12 @@ void CDlgFastColorPicker::CreateButtons()
     m_closeButton.Create(CloseImageId, 0, QString(), 0, CloseRect, this, IDCANCEL, nullptr, ButtonBackground);
     m_pickButton.Create(PickImageId, 0, QString(), 0, Moved(PickRect, up), this, ID_COLORPICKER_PICK, nullptr,
                         ButtonBackground);
+    const CRect moreRect = Moved(CRect(MoreRight - 1, 183, MoreRight, 205), up);
+    m_moreButton.Create(MoreImageId, 0, LoadAppString(MoreColorsTextId), MoreButtonStyle, moreRect, this,
+                        ID_COLORPICKER_MORE, nullptr, ButtonBackground);
+    const int width = m_moreButton.GetPreferredSize().cx + 20;
+    m_moreButton.MoveWindow(MoreRight - width, moreRect.top, width, moreRect.Height());
+    // Every button exists by now, so Tab reaches More Colors too.
     // The two picture buttons are named by their tooltips, for the mouse and the ear alike.
     const std::pair<CKVImageButton*, quint32> named[] = {
         {&m_closeButton, CloseTextId}, {&m_pickButton, PickTextId}, {&m_moreButton, 0}};
@@ -249,11 +268,13 @@ void CDlgFastColorPicker::CreateButtons()
             button->GetSafeHwnd()->setToolTip(LoadAppString(text));
         button->TakeFocusByKeys();
     }
-    const CRect moreRect = Moved(CRect(MoreRight - 1, 183, MoreRight, 205), up);
-    m_moreButton.Create(MoreImageId, 0, LoadAppString(MoreColorsTextId), MoreButtonStyle, moreRect, this,
-                        ID_COLORPICKER_MORE, nullptr, ButtonBackground);
-    const int width = m_moreButton.GetPreferredSize().cx + 20;
-    m_moreButton.MoveWindow(MoreRight - width, moreRect.top, width, moreRect.Height());
+}
+
+CRect CDlgFastColorPicker::PaletteListFrame() const
+{
+    CRect frame = Moved(PaletteFrameRect, LowerOffset());
+    frame.bottom -= m_paletteCut;
+    return frame;
 }
 
 int CDlgFastColorPicker::LowerOffset() const
@@ -283,7 +304,7 @@ LRESULT CDlgFastColorPicker::OnPaint(WPARAM, LPARAM)
     if (!(m_flags & FCP_NO_PALETTE))
     {
         const int up = LowerOffset();
-        dc.Draw3dRect(Moved(PaletteFrameRect, up), PaletteFrame, PaletteFrame);
+        dc.Draw3dRect(PaletteListFrame(), PaletteFrame, PaletteFrame);
         const int width = client.Width() + 2;
         dc.FillSolidRect(CRect(1, SeparatorTop - up, width - 2, SeparatorTop - up + 1), Shadow);
         dc.FillSolidRect(CRect(1, SeparatorTop + 1 - up, width - 2, SeparatorTop + 2 - up), WhiteColor);

@@ -70,6 +70,8 @@ private:
     void CreateButtons();
     // How far the parts below the grid move up: 22 pixels without the "No Color" cell.
     int LowerOffset() const;
+    // The frame of the palette's list, shortened on a short screen.
+    CRect PaletteListFrame() const;
     int CellAt(const CPoint& point) const;
     void SampleScreen(const CPoint& clientPoint);
     void TakeSelectedPaletteColor();
@@ -89,6 +91,8 @@ private:
     CKVImageButton m_pickButton;
     CKVImageButton m_moreButton;
     CRect m_popupRect;
+    // How much shorter the palette's list is than its full height.
+    int m_paletteCut = 0;
     std::vector<ColorGridCell> m_cells;
     CColorGridCtrl m_grid{m_cells, [this](int cell) { CellMoved(cell); },
                           [this](int cell)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
@@ -16,7 +17,8 @@ using GreImageMap = std::map<QString, std::unique_ptr<CGreImage>>;
 // Bounds of one render. Pipelines come from documents and library files that anyone can
 // craft, and the local web server renders them on its connection threads, so no stored value
 // may decide alone how much memory or time a render takes.
-// Widest and highest output picture; also the largest picture a text layer draws into.
+// Widest and highest output picture; also the largest picture a text layer draws into. A larger
+// output is drawn scaled down whole, keeping its shape.
 constexpr int MaxRenderSide = 4096;
 // Layers visited in each of the two passes of a render, and effects applied in the second.
 constexpr int MaxRenderSteps = 1024;
@@ -40,6 +42,15 @@ public:
     CGreRenderContext& operator=(const CGreRenderContext&) = delete;
 
     CGreImage& GetTarget() const { return m_target; }
+    // The size the layers are laid out in, and the scale from it to the target: below 1 when the
+    // output was too large to draw at its size.
+    void SetCanvas(const QSize& size, double scale)
+    {
+        m_canvas = size;
+        m_scale = scale;
+    }
+    QSize GetCanvasSize() const { return m_canvas; }
+    double GetScale() const { return m_scale; }
     const CGreImage& GetSource() const { return m_source; }
     // Null when the render has no project images.
     const GreImageMap* GetImageMap() const { return m_images; }
@@ -73,6 +84,8 @@ private:
     CGreImage& m_target;
     const CGreImage& m_source;
     const GreImageMap* m_images;
+    QSize m_canvas;
+    double m_scale{1};
     int m_stepsLeft{MaxRenderSteps};
     qint64 m_workLeft{MaxRenderWork};
     int m_depth{0};

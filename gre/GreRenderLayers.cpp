@@ -76,7 +76,7 @@ void CGreLayerBase::Composite(CGreRenderContext&) const {}
 bool CGreLayerBase::CompositeImage(CGreRenderContext& context, const CGreImage& picture) const
 {
     CGreImage& target = context.GetTarget();
-    const QRect box = GetLayerBox(*this, target.GetSize());
+    const QRect box = GetLayerBox(*this, context.GetCanvasSize());
     if (box.isEmpty())
         return false;
     // A picture scaled down to nothing in one direction shows nothing, so neither do its effects.
@@ -102,6 +102,11 @@ bool CGreLayerBase::CompositeImage(CGreRenderContext& context, const CGreImage& 
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
     }
     transform *= QTransform::fromTranslate(placed.left(), placed.top());
+    if (context.GetScale() < 1)
+    {
+        transform *= QTransform::fromScale(context.GetScale(), context.GetScale());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
     painter.setWorldTransform(transform);
 
     const QRect whole(QPoint(0, 0), picture.GetSize());

@@ -19,7 +19,14 @@ bool CGrePipeline::Render(const GreImageMap* images, const CGreImage& source, CG
     if (m_sizeMode == SizeModeLayer)
         if (const CGreLayerBase* sizeLayer = GetSizeLayer())
             size = sizeLayer->GetRotatedExtent(context);
-    size = QSize(std::clamp(size.width(), 1, MaxRenderSide), std::clamp(size.height(), 1, MaxRenderSide));
+    const QSize canvas(std::max(size.width(), 1), std::max(size.height(), 1));
+    // A picture too large to draw at its size is drawn smaller as a whole, its shape kept, rather
+    // than cut or squeezed along one side.
+    const double scale = std::min(1.0, double(MaxRenderSide) / std::max(canvas.width(), canvas.height()));
+    size = scale < 1
+               ? QSize(std::max(int(canvas.width() * scale), 1), std::max(int(canvas.height() * scale), 1))
+               : canvas;
+    context.SetCanvas(canvas, scale);
     if (target.GetSize() != size && !target.Create(size))
         return true;
 

@@ -160,7 +160,7 @@ void CGreLayerText::Prepare(CGreRenderContext& context)
     // A layer with nothing to show keeps no picture, so text removed since the last render
     // does not stay on the next one.
     m_picture = CGreImage();
-    const QRect box = GetLayerBox(*this, context.GetTarget().GetSize());
+    const QRect box = GetLayerBox(*this, context.GetCanvasSize());
     if (box.isEmpty() || !IsDrawableSize(m_size) || m_text.isEmpty())
         return;
     CTextBlock block(*this, box.width());

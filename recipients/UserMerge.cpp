@@ -20,6 +20,12 @@ constexpr quint32 UnreadLinesText = 15352;
 constexpr quint32 UnreadLineText = 15353;
 constexpr quint32 MoreUnreadLinesText = 15354;
 constexpr quint32 NoAddressText = 15355;
+// The lines of the summary of an import, each in the form its count takes.
+constexpr quint32 AddedOneText = 15358;
+constexpr quint32 AddedText = 15359;
+constexpr quint32 DuplicateOneText = 15360;
+constexpr quint32 DuplicatesText = 15361;
+constexpr quint32 InvalidText = 15362;
 constexpr quint32 UnreadLineOneText = 15357;
 // Enough lines to find them by in the pasted text, few enough for a message box.
 constexpr size_t UnreadLinesNamed = 10;
@@ -318,16 +324,14 @@ QString CUserMerge::GetSummaryText() const
                                                   {QString::number(m_total - m_invalid - m_noAddress),
                                                    QString::number(m_added), QString::number(m_duplicates),
                                                    QString::number(m_invalid)})
-                             : FormatResourceText(LoadAppString(15330),
-                                                  {QString::number(m_added), QString::number(m_duplicates),
-                                                   QString::number(m_invalid)});
+                             : FormatCountText(m_added, AddedOneText, AddedText) + QStringLiteral("\n\n") +
+                                   FormatCountText(m_duplicates, DuplicateOneText, DuplicatesText) + u'\n' +
+                                   FormatCountText(m_invalid, InvalidText, InvalidText);
     if (m_noAddress != 0)
         text += u'\n' + FormatResourceText(LoadAppString(NoAddressText), {QString::number(m_noAddress)});
     if (m_furtherAddresses != 0)
         text += QStringLiteral("\n\n") +
-                FormatResourceText(
-                    LoadAppString(m_furtherAddresses == 1 ? FurtherAddressText : FurtherAddressesText),
-                    {QString::number(m_furtherAddresses)});
+                FormatCountText(m_furtherAddresses, FurtherAddressText, FurtherAddressesText);
     if (!m_unreadLines.empty())
         text += QStringLiteral("\n\n") + NameUnreadLines(m_unreadLines);
     return text;

@@ -59,11 +59,6 @@ constexpr ColumnSpec Columns[] = {
 // The send status column, keyed by a code of its own.
 constexpr int StatusColumnCode = 800;
 
-QString Counted(int count, quint32 one, quint32 many)
-{
-    return FormatResourceText(LoadAppString(count == 1 ? one : many), {QString::number(count)});
-}
-
 void SendToMainWindow(UINT message, WPARAM wParam)
 {
     if (CWnd* main = AfxGetMainWnd())
@@ -353,13 +348,13 @@ void CWndUsers::GetSelectedUsers(SelectedUsers& selected) const
 void CWndUsers::UpdateStatusLine()
 {
     const int total = int(m_list.m_rows.size());
-    QString text = Counted(total, 15331, 15804);
+    QString text = FormatCountText(total, 15331, 15804);
     const int visible = m_list.GetRowCount();
     if (visible != total)
-        text += QStringLiteral("   ") + Counted(visible, 15332, 15805);
+        text += QStringLiteral("   ") + FormatCountText(visible, 15332, 15805);
     const int selected = m_list.GetCheckedCount();
     if (selected != 0)
-        text += QStringLiteral("   ") + Counted(selected, 15333, 15806);
+        text += QStringLiteral("   ") + FormatCountText(selected, 15333, 15806);
     m_status.m_text = text;
     m_status.Invalidate();
 }
@@ -611,6 +606,9 @@ bool CWndUsers::DeleteSelectedUsers(const SelectedUsers& selected)
     std::set<const ndb::CNdbUser*> doomed;
     for (const auto& [row, user] : selected)
         doomed.insert(user);
+    // The keys go on from the row that takes the place of the current one.
+    const int current = m_list.GetCurrentRow();
+    m_list.SetCurrentRow(-1);
     {
         const auto lock = m_context->WriteDocument();
         for (auto& user : users->DetachAll())
@@ -630,6 +628,7 @@ bool CWndUsers::DeleteSelectedUsers(const SelectedUsers& selected)
     }
     m_list.m_rows.swap(kept);
     ApplyFilter(false);
+    m_list.SetCurrentRow(std::min(current, m_list.GetRowCount() - 1));
     return !selected.empty();
 }
 

@@ -30,6 +30,8 @@ constexpr quint32 FailedText = 15327;
 constexpr quint32 UnknownText = 15346;
 // The report's own word for the recipients that may or may not have the message.
 constexpr quint32 UnknownLabel = 15263;
+// What the delivery chart says while it has nothing to show.
+constexpr quint32 NothingSentText = 15298;
 
 constexpr int DeliveredColor = 1093244;
 constexpr int PendingColor = 57567;
@@ -537,7 +539,17 @@ QString CReportPage::RenderOverview() const
     body += QStringLiteral(
         "</td>\r\n\t\t<td><div style=\"width:14px;margin:0px;padding:0px;\"></div></td>\r\n\t\t<td>");
     // As high as the summary beside it, which holds a row for every figure.
-    body += RenderGraphBlock(PieChart, delivery, LoadAppString(15211), {}, {}, 310, 250);
+    // Before the first send the pie would have no slice: its place says so in words instead.
+    const int charted = m_counts.delivered + m_counts.pending + m_counts.failed + m_counts.failedPermanently +
+                        m_counts.unknown;
+    if (charted == 0)
+        body +=
+            QStringLiteral("<div style=\"overflow:hidden;width:308px;height:248px;border:solid 1px #445472;"
+                           "background-color:#eaebec;\">\r\n") +
+            TitleBar + LoadAppString(15211) + QStringLiteral("</div>\r\n") + MessageBox +
+            LoadAppString(NothingSentText) + QStringLiteral("</div></div>\r\n");
+    else
+        body += RenderGraphBlock(PieChart, delivery, LoadAppString(15211), {}, {}, 310, 250);
     body += QStringLiteral("</td>\r\n\t</tr>\r\n</table>\r\n") + Spacer;
     body += RenderUndeliveredBox();
 

@@ -244,7 +244,7 @@ def tree_panel_parts():
 
 
 def list_cells():
-    """307: the list's row icons, eight of 19 x 20; 308: its check box, unticked and ticked, 19 x 20."""
+    """307: the list's row icons, eight of 19 x 20; 308: its disabled mark, off and on, 19 x 20."""
     colors = ["#9AA5B1", "#4CAF50", "#F2A93B", "#E05545", "#5B9BD5", "#8E6BBF", "#3BB2B8", "#6B7682"]
     c = Canvas(152, 20)
     for i, color in enumerate(colors):
@@ -254,14 +254,10 @@ def list_cells():
         c.rect(x0 + 7, 8, x0 + 12, 9, rgba("#FFFFFF"))
         c.rect(x0 + 7, 11, x0 + 12, 12, rgba("#FFFFFF"))
     c.save("307.png")
+    # The disabled mark: nothing for an enabled recipient, a red no-entry sign for a disabled one.
     c = Canvas(38, 20)
-    for frame in range(2):
-        x0 = frame * 19
-        c.rect(x0 + 4, 4, x0 + 15, 15, rgba("#6F7B88"))
-        c.rect(x0 + 5, 5, x0 + 14, 14, rgba("#FFFFFF"))
-    tick = rgba("#2E6DB4")
-    for i, y in enumerate((10, 11, 12, 11, 10, 9, 8, 7)):
-        c.rect(19 + 6 + i, y - 1, 19 + 7 + i, y + 1, tick)
+    c.disc(19 + 9.5, 10, 7, rgba("#D32F2F"))
+    c.rect(19 + 5, 9, 19 + 14, 11, rgba("#FFFFFF"))
     c.save("308.png")
 
 

@@ -26,11 +26,30 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace
 {
+// A group of radio buttons is one stop of Tab, and Tab lands on the chosen button: the stop moves
+// to whichever button becomes checked, by the program or by the person.
+void FollowCheckedRadio(QButtonGroup* group)
+{
+    QObject::connect(group, &QButtonGroup::buttonToggled, group,
+                     [group](QAbstractButton* checked, bool on)
+                     {
+                         const QList<QAbstractButton*> buttons = group->buttons();
+                         const bool stop =
+                             std::any_of(buttons.begin(), buttons.end(),
+                                         [](QAbstractButton* b) { return b->focusPolicy() & Qt::TabFocus; });
+                         if (!on || !stop)
+                             return;
+                         for (QAbstractButton* button : buttons)
+                             button->setFocusPolicy(button == checked ? Qt::StrongFocus : Qt::ClickFocus);
+                     });
+}
+
 std::unique_ptr<CWnd> MakeControl(const QString& className)
 {
     if (className == QLatin1String("button"))
@@ -188,7 +207,10 @@ void CDialog::CreateControls(const DialogTemplate& dialog)
         if (auto* radio = qobject_cast<QRadioButton*>(control->GetSafeHwnd()))
         {
             if (!radios)
+            {
                 radios = new QButtonGroup(GetSafeHwnd());
+                FollowCheckedRadio(radios);
+            }
             radios->addButton(radio);
         }
         if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && item.className == QLatin1String("button"))

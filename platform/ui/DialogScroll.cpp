@@ -17,7 +17,7 @@ constexpr int ScrollWheelStep = 40;
 CDialogScroll::CDialogScroll(QWidget* dialog)
     : QObject(dialog), m_dialog(dialog), m_full(dialog->size()),
       m_horizontal(new QScrollBar(Qt::Horizontal, dialog)), m_vertical(new QScrollBar(Qt::Vertical, dialog)),
-      m_corner(new QWidget(dialog)), m_rowBackdrop(new QWidget(dialog))
+      m_corner(new QWidget(dialog)), m_rowBackdrop(new QWidget(dialog)), m_wheel(ScrollWheelStep)
 {
     for (QObject* child : dialog->children())
     {
@@ -144,17 +144,23 @@ void CDialogScroll::ShowFocused(QWidget* focus)
         std::find_if(m_places.begin(), m_places.end(), [&](const Place& p) { return p.control == control; });
     if (place == m_places.end() || place->inButtonRow)
         return;
-    const QRect& rect = place->rect;
     int x = m_horizontal->value();
     int y = m_vertical->value();
-    if (rect.left() - ScrollMargin < x)
-        x = rect.left() - ScrollMargin;
-    else if (rect.right() + ScrollMargin > x + m_view.width())
-        x = rect.right() + ScrollMargin - m_view.width();
-    if (rect.top() - ScrollMargin < y)
-        y = rect.top() - ScrollMargin;
-    else if (rect.bottom() + ScrollMargin > y + m_view.height())
-        y = rect.bottom() + ScrollMargin - m_view.height();
+    // The focused field itself, where it lies in the full layout: inside a page of a sheet it is
+    // not the page, which may be taller than the view.
+    const QRect rect(focus->mapTo(m_dialog, QPoint(0, 0)) + QPoint(x, y), focus->size());
+    // The margin around the field shrinks where the view has no room for it, and a field larger
+    // than the view shows its top left corner, where its text begins.
+    const int marginX = std::clamp((m_view.width() - rect.width()) / 2, 0, ScrollMargin);
+    const int marginY = std::clamp((m_view.height() - rect.height()) / 2, 0, ScrollMargin);
+    if (rect.right() + marginX > x + m_view.width())
+        x = rect.right() + marginX - m_view.width();
+    if (rect.left() - marginX < x)
+        x = rect.left() - marginX;
+    if (rect.bottom() + marginY > y + m_view.height())
+        y = rect.bottom() + marginY - m_view.height();
+    if (rect.top() - marginY < y)
+        y = rect.top() - marginY;
     ScrollTo(x, y);
 }
 
@@ -166,9 +172,8 @@ bool CDialogScroll::eventFilter(QObject* watched, QEvent* event)
         Arrange();
     if (event->type() == QEvent::Wheel && m_vertical->isVisible())
     {
-        const QPoint notches = static_cast<QWheelEvent*>(event)->angleDelta() / 120;
-        ScrollTo(m_horizontal->value() - notches.x() * ScrollWheelStep,
-                 m_vertical->value() - notches.y() * ScrollWheelStep);
+        const QPoint distance = m_wheel.Take(*static_cast<QWheelEvent*>(event));
+        ScrollTo(m_horizontal->value() - distance.x(), m_vertical->value() - distance.y());
         return true;
     }
     return false;

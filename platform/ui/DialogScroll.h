@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/WheelDistance.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -49,5 +51,6 @@ private:
     QWidget* m_rowBackdrop;
     // The part of the dialog the body shows in, left of and above the bars.
     QRect m_view;
+    CWheelDistance m_wheel;
     bool m_arranging = false;
 };

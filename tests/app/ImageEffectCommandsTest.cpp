@@ -5,6 +5,7 @@
 #include "effects/EffectsTestSupport.h"
 #include "gre/GreLayerText.h"
 #include "gre/GreProject.h"
+#include "gre/GreRenderContext.h"
 #include "ndb/NdbResource.h"
 #include "res/dialogs/ImageEffectSetText.h"
 #include "res/dialogs/PipelineProperties.h"
@@ -103,9 +104,12 @@ QStringList Keys(const gre::CGreProject& project)
     return keys;
 }
 
-std::unique_ptr<ndb::CNdbResource> PictureResource(QSize size = QSize(60, 30))
+// The test picture of the size, or the photo when there is one.
+std::unique_ptr<ndb::CNdbResource> PictureResource(QSize size = QSize(60, 30), const QImage& photo = QImage())
 {
     auto resource = EffectsTest::ImageResource(size.width(), size.height());
+    if (!photo.isNull())
+        resource->SetPayload(PngBytes(photo));
     resource->SetField(ndb::ResourceId, ndb::CNdbFieldValue(PhotoId));
     resource->SetField(ndb::ResourceMimeType, ndb::CNdbFieldValue(QStringLiteral("image/png")));
     resource->SetField(ndb::ResourceWidth, ndb::CNdbFieldValue(ndb::NdbValueInt, size.width()));
@@ -141,7 +145,7 @@ protected:
     // effect library.
     void OpenLetter(const QString& layout = QStringLiteral("<p>Picture <img src=\"{src}?pid={key}\" "
                                                            "name=\"src_ResID:{id};\" /> end</p>"),
-                    QSize picture = QSize(60, 30))
+                    QSize picture = QSize(60, 30), const QImage& photo = QImage())
     {
         UseEffectLibrary();
         ndb::CNdbNewsletter letter(QStringLiteral("June"));
@@ -154,7 +158,7 @@ protected:
                                                          .replace(QStringLiteral("{src}"), Plain)
                                                          .replace(QStringLiteral("{key}"), m_startKey)
                                                          .replace(QStringLiteral("{id}"), PhotoId)));
-        letter.Layout().AddResource(PictureResource(picture));
+        letter.Layout().AddResource(PictureResource(picture, photo));
         EXPECT_TRUE(letter.Save(Document("June.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
         EditNewsletter(Document("June.kvnl"), QStringLiteral("Picture"));
         EXPECT_TRUE(Source().startsWith(Plain));
@@ -577,6 +581,71 @@ TEST_F(ImageEffectCommands, EffectsKeepTheSizeTheLayoutShowsThePictureAt)
         EXPECT_EQ(Run(QStringLiteral("document.images[0].getAttribute('style')")).toString(), style);
         picture(QString::fromLatin1(effect));
     }
+}
+
+// A photo larger than any picture is drawn (6000 by 4000 pixels) with an effect from the library:
+// the picture the page shows, as it would be mailed, keeps the photo's 3:2 shape, and the page
+// shows the photo whole in it. The picture is the artefact effect-big-photo.png.
+TEST_F(ImageEffectCommands, APhotoBeyondTheRenderBoundKeepsItsShapeAndShows)
+{
+    ASSERT_TRUE(OnX()) << "takes pictures of the page, which the engine paints on an X display only";
+    // Orange on its left two thirds, blue on its right third.
+    QImage photo(6000, 4000, QImage::Format_ARGB32);
+    photo.fill(QColor(0xF2, 0xA9, 0x3B));
+    QPainter(&photo).fillRect(4000, 0, 2000, 4000, QColor(0x2E, 0x6D, 0xB4));
+    OpenLetter(QStringLiteral("<p>Picture</p><p><img src=\"{src}\" width=\"600\" height=\"400\""
+                              " name=\"src_ResID:{id};\" /></p>"),
+               photo.size(), photo);
+    OnlyShippedEffect(QStringLiteral("SoftShadow"));
+    const QString source = Source();
+    DialogTest::ModalScript gallery;
+    gallery.Then(Titled("Image Effect Library"), PickFirstEffect(IDOK));
+    DoubleClickPicture(Qt::NoModifier, gallery);
+    ASSERT_NE(Source(), source);
+    QVariantList natural;
+    ASSERT_TRUE(WaitInEventLoop(
+        [&]
+        {
+            natural =
+                Run(QStringLiteral("(function () { const i = document.images[0]; return i.complete"
+                                   " && i.naturalWidth > 0 ? [i.naturalWidth, i.naturalHeight] : []; })()"))
+                    .toList();
+            return natural.size() == 2;
+        }));
+    const int width = natural[0].toInt();
+    const int height = natural[1].toInt();
+    EXPECT_LE(std::max(width, height), gre::MaxRenderSide);
+    EXPECT_NEAR(double(width) / height, 1.5, 0.02) << width << " by " << height;
+
+    // The page shows the photo: orange at the left and blue at the right of its place.
+    ClickAndAwaitReports(Browser(), SettledCentreOf(QStringLiteral("p")));
+    const QVariantList r = Run(QStringLiteral("(function () { const r = document.images[0]"
+                                              ".getBoundingClientRect(); return [r.left, r.top, r.width,"
+                                              " r.height]; })()"))
+                               .toList();
+    ASSERT_EQ(r.size(), 4);
+    const QRect area = QRectF(r[0].toDouble(), r[1].toDouble(), r[2].toDouble(), r[3].toDouble())
+                           .toAlignedRect()
+                           .translated(AreaInWindow(Page()).topLeft());
+    const QPoint left = area.topLeft() + QPoint(area.width() / 4, area.height() / 2);
+    const QPoint right = area.topLeft() + QPoint(area.width() * 9 / 10, area.height() / 2);
+    const auto near = [](QRgb a, QRgb b)
+    {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) <
+               60;
+    };
+    QImage shot;
+    EXPECT_TRUE(GrabWhenShown(
+        m_window->GetSafeHwnd(),
+        [&](const QImage& grabbed)
+        {
+            return grabbed.rect().contains(right) && near(grabbed.pixel(left), qRgb(0xF2, 0xA9, 0x3B)) &&
+                   near(grabbed.pixel(right), qRgb(0x2E, 0x6D, 0xB4));
+        },
+        shot))
+        << "the page does not show the photo where it stands";
+    QDir().mkpath(KV_ARTIFACT_DIR);
+    EXPECT_TRUE(shot.copy(area).save(QStringLiteral(KV_ARTIFACT_DIR "/effect-big-photo.png")));
 }
 
 // A picture of an imported page, which the page named by its server's whole address: the import

@@ -3,7 +3,11 @@
 #include "platform/ui/ScrollBars.h"
 #include "support/WindowWait.h"
 
+#include <QAccessible>
+#include <QKeySequence>
+#include <QLocale>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -288,15 +292,21 @@ TEST_F(List, KeysWheelAndBarsScrollByRowsAndPages)
     const int area = list.GetListClientRect().Height() - 20;
     ASSERT_EQ(area / 20, 10) << "ten whole rows in view";
     Widget()->setFocus();
+    // The view follows the current row: the first key makes the first row current, and a page
+    // moves by the rows in view less one.
     QTest::keyClick(Widget(), Qt::Key_PageDown);
-    EXPECT_EQ(V(), 8 * 20);
+    EXPECT_EQ(list.GetCurrentRow(), 0);
+    QTest::keyClick(Widget(), Qt::Key_PageDown);
+    QTest::keyClick(Widget(), Qt::Key_PageDown);
+    EXPECT_EQ(list.GetCurrentRow(), 18);
+    EXPECT_EQ(V(), 19 * 20 - area);
     QTest::keyClick(Widget(), Qt::Key_Up);
-    EXPECT_EQ(V(), 7 * 20);
+    EXPECT_EQ(V(), 19 * 20 - area) << "a row in view scrolls nothing";
     Wheel(-120);
-    EXPECT_EQ(V(), 8 * 20);
+    EXPECT_EQ(V(), 19 * 20 - area + 20);
     Wheel(120);
     Wheel(120);
-    EXPECT_EQ(V(), 6 * 20);
+    EXPECT_EQ(V(), 19 * 20 - area - 20);
     QTest::keyClick(Widget(), Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(V(), 100 * 20 - area);
     EXPECT_EQ(list.RowAtPoint(CPoint(RowPoint(99))), 99);
@@ -309,8 +319,107 @@ TEST_F(List, KeysWheelAndBarsScrollByRowsAndPages)
 
     // With two whole rows in view a page is one row.
     list.MoveWindow(0, 0, 480, 20 + 2 * 20 + 5);
+    QTest::keyClick(Widget(), Qt::Key_Home);
     QTest::keyClick(Widget(), Qt::Key_PageDown);
-    EXPECT_EQ(V(), 40);
+    EXPECT_EQ(list.GetCurrentRow(), 1);
+}
+
+// The rows answer to the keys as a list of the desktop does: the arrows, Home, End and the page
+// keys move the current row and mark it alone, Shift stretches the marking from the anchor,
+// Ctrl moves without marking and Ctrl+Space marks or unmarks; Enter opens the current row as a
+// double click does, and a screen reader hears the current row focused by its first text.
+TEST_F(List, KeysMoveTheCurrentRowAndMarkAsAListDoes)
+{
+    AddPeople();
+    ASSERT_EQ(Names(), QStringList({"ben@", "anna", "carl", "dora", "Aben", "emil"}));
+    Widget()->setFocus();
+    ASSERT_TRUE(Widget()->hasFocus());
+    struct Step
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int current;
+        std::vector<int> marked;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, {}, 0, {0}},
+        {Qt::Key_Down, {}, 1, {1}},
+        {Qt::Key_Down, {}, 2, {2}},
+        {Qt::Key_Down, Qt::ShiftModifier, 3, {2, 3}},
+        {Qt::Key_Up, Qt::ShiftModifier, 2, {2}},
+        {Qt::Key_Up, Qt::ShiftModifier, 1, {1, 2}},
+        {Qt::Key_Down, Qt::ControlModifier, 2, {1, 2}},
+        {Qt::Key_Down, Qt::ControlModifier, 3, {1, 2}},
+        {Qt::Key_Space, Qt::ControlModifier, 3, {1, 2, 3}},
+        {Qt::Key_Space, Qt::ControlModifier, 3, {1, 2}},
+        {Qt::Key_End, {}, 5, {5}},
+        {Qt::Key_Up, {}, 4, {4}},
+        {Qt::Key_Home, {}, 0, {0}},
+        {Qt::Key_Up, {}, 0, {0}},
+        {Qt::Key_PageDown, {}, 5, {5}},
+        {Qt::Key_PageUp, Qt::ShiftModifier, 0, {0, 1, 2, 3, 4, 5}},
+        {Qt::Key_Down, {}, 1, {1}},
+    };
+    for (const Step& step : steps)
+    {
+        QTest::keyClick(Widget(), step.key, step.modifiers);
+        SCOPED_TRACE(QKeySequence(int(step.key) | int(step.modifiers)).toString().toStdString());
+        EXPECT_EQ(list.GetCurrentRow(), step.current);
+        EXPECT_EQ(Marked(), step.marked);
+    }
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(Widget());
+    QAccessibleInterface* focused = table->focusChild();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->text(QAccessible::Name), "Miller") << "the current row by its first text";
+    EXPECT_TRUE(focused->state().focused);
+    EXPECT_TRUE(focused->state().selected);
+    EXPECT_EQ(focused->tableCellInterface()->rowIndex(), 1);
+
+    owner.notes.clear();
+    QTest::keyClick(Widget(), Qt::Key_Return);
+    ASSERT_EQ(owner.Count(CKVList::NotifyDoubleClick), 1);
+    EXPECT_EQ(owner.notes.front().wParam, 1u);
+    EXPECT_EQ(reinterpret_cast<CKVListRow*>(owner.notes.front().lParam), list.GetRow(1));
+
+    // A click makes its row current, and the keys go on from there.
+    Click(4);
+    QTest::keyClick(Widget(), Qt::Key_Up);
+    EXPECT_EQ(list.GetCurrentRow(), 3);
+    EXPECT_EQ(Marked(), std::vector<int>({3}));
+}
+
+// Rows sort as the person's language sorts, a capital beside its small letter.
+TEST_F(List, RowsSortAsThePersonsLanguageSorts)
+{
+    const struct
+    {
+        const char* locale;
+        QStringList names;
+    } cases[] = {
+        {"en_GB", {"abbott", "Abend", "Åsa", "Miller", "Zoe"}},
+        {"sv_SE", {"abbott", "Abend", "Miller", "Zoe", "Åsa"}},
+    };
+    const QLocale before;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.locale);
+        QLocale::setDefault(QLocale(QLatin1String(test.locale)));
+        list.DeleteAllRows();
+        for (const QString& name : QStringList{"Zoe", "Åsa", "Miller", "Abend", "abbott"})
+        {
+            auto* row = new CKVListRow;
+            row->m_cells[2] = name;
+            list.m_rows.push_back(row);
+        }
+        list.SetFilter(QString());
+        list.SortByColumn(2, true);
+        QStringList names;
+        for (int i = 0; i < list.GetRowCount(); ++i)
+            names << list.GetRow(i)->CellText(2);
+        EXPECT_EQ(names, test.names);
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(List, ColumnBordersDragWithinLimits)
@@ -436,23 +545,25 @@ TEST_F(List, HundredThousandRowsKeepOrderAndMarkingThroughSortAndFilter)
     EXPECT_FALSE(Grab(list).isNull());
 }
 
-TEST_F(List, HomeAndEndScrollTheColumnsWithTheirHeaders)
+TEST_F(List, LeftAndRightScrollTheColumnsWithTheirHeaders)
 {
     list.AddColumn(QStringLiteral("City"), 300);
     AddPeople();
     ASSERT_TRUE(list.ScrollBars().IsShown(SB_HORZ));
     const int width = list.GetListClientRect().Width();
     Widget()->setFocus();
-    QTest::keyClick(Widget(), Qt::Key_End);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(Widget(), Qt::Key_Right);
     EXPECT_EQ(list.ScrollBars().GetScrollPos(SB_HORZ), 678 - width);
-    EXPECT_EQ(V(), 0) << "End without Ctrl stays on the rows in view";
+    EXPECT_EQ(V(), 0) << "the rows in view stay";
     QWidget* last = Widget()->childAt(width - 10, 10);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->geometry().right() + 1, width) << "the last header ends at the right edge";
     CRect rect;
     EXPECT_NE(list.OnToolHitTest(CPoint(width - 10, 30), &rect), -1);
     EXPECT_EQ(rect.right, width);
-    QTest::keyClick(Widget(), Qt::Key_Home);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(Widget(), Qt::Key_Left);
     EXPECT_EQ(list.ScrollBars().GetScrollPos(SB_HORZ), 0);
     EXPECT_EQ(Widget()->childAt(5, 10)->geometry().left(), 0);
 }

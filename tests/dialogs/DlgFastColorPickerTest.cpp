@@ -5,7 +5,12 @@
 #include "res/dialogs/ColorPicker.h"
 #include "support/WindowWait.h"
 
+#include <QDir>
 #include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <set>
 
 using namespace ColorTest;
 using namespace DialogTest;
@@ -247,6 +252,58 @@ TEST_F(FastColorPicker, MoreColorsStartsOnTheResolvedColourAndEndsWithItsResult)
             EXPECT_EQ(picker.GetColor(), CNdbColor(0x33, 0x66, 0x99));
         }
     }
+}
+
+// Tab reaches every control of the popup, More Colors too, and the colour typed into the dialog
+// that More Colors opens is the one picked. On a screen too short for the whole popup (at twice
+// the size on 1024 x 768) its palette is shorter and the popup fits, nothing under a scroll bar.
+TEST_F(FastColorPicker, TabReachesMoreColorsAndItsColourIsPicked)
+{
+    std::set<UINT> reached;
+    QRect frame;
+    QRect screen;
+    QStringList bars;
+    WhenModal(
+        [&]
+        {
+            QWidget* window = popup.GetSafeHwnd();
+            frame = window->frameGeometry();
+            screen = window->screen()->availableGeometry();
+            for (const QScrollBar* bar : window->findChildren<QScrollBar*>())
+            {
+                if (bar->isVisible() && bar->parentWidget() == window)
+                    bars << QStringLiteral("bar at %1,%2").arg(bar->x()).arg(bar->y());
+            }
+            QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+            window->grab().save(QStringLiteral(KV_ARTIFACT_DIR "/fast-color-picker-%1.png")
+                                    .arg(qRound(window->devicePixelRatioF() * 100)));
+            // Once round the popup, and on to More Colors.
+            QWidget* more = Item(ID_COLORPICKER_MORE);
+            const UINT start = CWnd::FromHandle(QApplication::focusWidget())->GetDlgCtrlID();
+            for (int press = 0; press < 24 && !(reached.count(start) && more->hasFocus()); ++press)
+            {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                if (const CWnd* focused = CWnd::FromHandle(QApplication::focusWidget()))
+                    reached.insert(focused->GetDlgCtrlID());
+            }
+            ASSERT_TRUE(more->hasFocus()) << "Tab never reached More Colors";
+            WhenModalAfter(window,
+                           [&]
+                           {
+                               QWidget* dialog = QApplication::activeModalWidget();
+                               TypeOver(Widget(CWnd::FromHandle(dialog)->GetDlgItem(IDC_HEX)),
+                                        QStringLiteral("336699"));
+                               QTest::keyClick(dialog, Qt::Key_Return);
+                           });
+            QTest::keyClick(more, Qt::Key_Space);
+        });
+    EXPECT_EQ(popup.PopupAt(0, &palette, CPoint(20, 20), CNdbColor(10, 20, 30)), IDOK);
+    EXPECT_EQ(popup.GetColor(), CNdbColor(0x33, 0x66, 0x99));
+    for (UINT id :
+         {UINT(IDCANCEL), UINT(ID_COLORPICKER_PICK), UINT(ID_COLORPICKER_MORE), UINT(IDC_PALETTE_LIST)})
+        EXPECT_TRUE(reached.count(id)) << "Tab never reached control " << id;
+    EXPECT_TRUE(screen.contains(frame)) << "the popup reaches beyond the screen";
+    EXPECT_EQ(bars, QStringList()) << "a scroll bar of the popup's own covers its colours";
 }
 
 TEST(PlacePopup, StaysOnTheScreenAboveItsOpenerOrShiftedLeft)

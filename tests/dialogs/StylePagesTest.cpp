@@ -11,6 +11,9 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 #include <algorithm>
 
 using namespace ColorTest;
@@ -262,6 +265,76 @@ TEST_F(StylePages, DefaultCursorAndEmptyCustomSettingsRemoveTheirFields)
     CNdbFieldValue value;
     EXPECT_FALSE(style.GetField(StyleCursor, value));
     EXPECT_FALSE(style.GetField(StyleFreeCss, value));
+}
+
+// On a screen too small for the sheet (twice the size on 1024 x 768) the sheet scrolls, and every
+// field that Tab reaches on each page is brought on the screen, not only the page it lies on.
+// Each step's picture is kept as style_caption_tab_<page>_<step>.png.
+TEST_F(StylePages, TabBringsEachFocusedFieldOfAScrollingSheetOnTheScreen)
+{
+    CNdbStyle caption = Named(QStringLiteral("Caption"));
+    Edit(caption,
+         [&](QWidget* sheet)
+         {
+             QWidget* window = sheet->window();
+             EXPECT_EQ(window->windowTitle(), QStringLiteral("Style - Caption"));
+             int buttonRowTop = window->height();
+             for (const QPushButton* button : window->findChildren<QPushButton*>())
+             {
+                 if (button->parentWidget() == window && button->isVisible())
+                     buttonRowTop = std::min(buttonRowTop, button->y());
+             }
+             // The part of the sheet that scrolls and is not hidden by its bars or its buttons.
+             const auto view = [&]
+             {
+                 QRect shown(0, 0, window->width(), buttonRowTop);
+                 for (const QScrollBar* bar : window->findChildren<QScrollBar*>())
+                 {
+                     if (bar->parentWidget() != window || !bar->isVisible())
+                         continue;
+                     if (bar->orientation() == Qt::Vertical)
+                         shown.setRight(std::min(shown.right(), bar->x() - 1));
+                     else
+                         shown.setBottom(std::min(shown.bottom(), bar->y() - 1));
+                 }
+                 return shown;
+             };
+             const QList<QScrollBar*> bars = window->findChildren<QScrollBar*>();
+             ASSERT_TRUE(std::any_of(bars.begin(), bars.end(),
+                                     [&](const QScrollBar* bar)
+                                     { return bar->parentWidget() == window && bar->isVisible(); }))
+                 << "the sheet does not scroll here";
+             int stops = 0;
+             for (int page = FontPage; page <= MiscPage; ++page)
+             {
+                 ShowPage(sheet, page);
+                 QSet<QWidget*> reached;
+                 for (int step = 0; step < 60; ++step)
+                 {
+                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                     QWidget* focus = QApplication::focusWidget();
+                     if (!focus || reached.contains(focus))
+                         break;
+                     reached.insert(focus);
+                     QCoreApplication::processEvents();
+                     window->grab().save(ArtifactPath(QStringLiteral("style_caption_tab_%1_%2.png")
+                                                          .arg(page)
+                                                          .arg(step, 2, 10, QChar('0'))));
+                     if (qobject_cast<QPushButton*>(focus) && focus->parentWidget() == window)
+                         continue;
+                     const QRect field(focus->mapTo(window, QPoint(0, 0)), focus->size());
+                     const QRect shown = view();
+                     const bool fits = field.width() <= shown.width() && field.height() <= shown.height();
+                     EXPECT_TRUE(fits ? shown.contains(field) : shown.contains(field.topLeft()))
+                         << "page " << page << " step " << step << ": " << focus->metaObject()->className()
+                         << " at " << field.x() << "," << field.y() << " " << field.width() << "x"
+                         << field.height() << " in a view of " << shown.width() << "x" << shown.height();
+                     ++stops;
+                 }
+             }
+             EXPECT_GT(stops, 20) << "Tab reached the fields of the pages";
+             ClickButton(sheet, QStringLiteral("Cancel"));
+         });
 }
 
 TEST_F(StylePages, PicturesOfTheFourPagesWithTheirPreviews)

@@ -2,6 +2,8 @@
 
 #include "gre/GreProject.h"
 
+#include <QPainter>
+
 #include <limits>
 #include <numbers>
 #include <thread>
@@ -54,7 +56,14 @@ TEST(GreRender, OutputSizeFollowsTheSizeRule)
         {"layer mode without layers", SizeModeLayer, QSize(70, 40), false, {}, 0, QSize(70, 40)},
         {"unknown mode", 7, QSize(70, 40), true, {}, 0, QSize(70, 40)},
         {"no fixed size", SizeModeFixed, QSize(0, -5), false, {}, 0, QSize(1, 1)},
-        {"huge fixed size", SizeModeFixed, QSize(100000, 50), false, {}, 0, QSize(MaxRenderSide, 50)},
+        {"huge fixed size", SizeModeFixed, QSize(100000, 50), false, {}, 0, QSize(MaxRenderSide, 2)},
+        {"photo beyond the bound",
+         SizeModeFixed,
+         QSize(6000, 4000),
+         false,
+         {},
+         0,
+         QSize(MaxRenderSide, 2730)},
         {"layer far outside", SizeModeLayer, QSize(70, 40), true, QMargins(-1000, 0, 0, 0), 0, QSize(1, 20)},
     };
     for (const auto& test : cases)
@@ -71,6 +80,28 @@ TEST(GreRender, OutputSizeFollowsTheSizeRule)
         }
         EXPECT_EQ(Render(*pipeline, nullptr, source).size(), test.expected);
     }
+}
+
+// A photo larger than the bound is drawn whole at a smaller size: its right third stays its
+// right third, neither cut off nor squeezed.
+TEST(GreRender, PhotoBeyondTheBoundIsDrawnWholeScaledDown)
+{
+    QImage photo(6000, 4000, QImage::Format_ARGB32);
+    photo.fill(Red);
+    QPainter(&photo).fillRect(4000, 0, 2000, 4000, QColor::fromRgba(Blue));
+    CGreImage source;
+    source.GetBitmap() = photo;
+    auto pipeline = Pipeline(QSize(160, 120), White);
+    pipeline->SetSizeMode(SizeModeLayer);
+    auto layer = std::make_unique<CGreLayerImage>();
+    layer->SetUseSource(true);
+    pipeline->GetRootGroup().AddLayer(std::move(layer));
+    const QImage picture = Render(*pipeline, nullptr, source);
+    ASSERT_EQ(picture.size(), QSize(MaxRenderSide, 2730));
+    const int border = picture.width() * 2 / 3;
+    EXPECT_EQ(picture.pixel(border - 4, 2700), Red);
+    EXPECT_EQ(picture.pixel(border + 4, 2700), Blue);
+    EXPECT_EQ(picture.pixel(picture.width() - 1, picture.height() - 1), Blue);
 }
 
 TEST(GreRender, SizeLayerIsTheMarkedTopLevelLayer)

@@ -204,6 +204,56 @@ TEST_F(DeliveryPageTest, EnableRulesFollowTheMethodAndTheBoxes)
     EXPECT_FALSE(sender.GetBool(SenderBounceEnabled, true));
 }
 
+// The two ways of delivery are one stop of Tab, from either side, and the stop is the way
+// chosen: Space there keeps the delivery as it is. Choosing the other way moves the stop with it.
+TEST_F(DeliveryPageTest, TabIntoTheWaysOfDeliveryLandsOnTheChosenOne)
+{
+    const struct
+    {
+        int stored;
+        int chosen;
+        int other;
+    } cases[] = {{1, IDC_RELAY, IDC_DIRECT}, {0, IDC_DIRECT, IDC_RELAY}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        m_newsletter.Sender().SetField(SenderDelivery, CNdbFieldValue(NdbValueSenderKind, c.stored));
+        EmailSettingsSheet sheet(m_context, m_newsletter);
+        ModalScript script;
+        script.Then(IsSheet(sheet),
+                    [&](QWidget* window)
+                    {
+                        CPageSenderSendOptions& page = sheet.Delivery();
+                        QWidget* ways[] = {Item(page, IDC_DIRECT), Item(page, IDC_RELAY)};
+                        // Tab, then Shift+Tab, from wherever the keys are until they reach a way.
+                        const auto tabToAWay = [&](Qt::KeyboardModifiers modifiers)
+                        {
+                            for (int press = 0; press < 60; ++press)
+                            {
+                                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+                                QWidget* focus = QApplication::focusWidget();
+                                if (focus == ways[0] || focus == ways[1])
+                                    return focus;
+                            }
+                            return static_cast<QWidget*>(nullptr);
+                        };
+                        ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }));
+                        EXPECT_EQ(tabToAWay({}), Item(page, c.chosen));
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                        EXPECT_EQ(tabToAWay(Qt::ShiftModifier), Item(page, c.chosen));
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                        EXPECT_TRUE(IsChecked(page, c.chosen));
+                        ClickBox(page, c.other);
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                        EXPECT_EQ(tabToAWay(Qt::ShiftModifier), Item(page, c.other));
+                        Click(sheet.Sheet(), IDCANCEL);
+                    });
+        script.Start();
+        EXPECT_FALSE(sheet.Run(EmailSettingsSheet::DeliveryPage));
+        EXPECT_TRUE(script.Finished());
+    }
+}
+
 TEST_F(DeliveryPageTest, AnEmptyRecordShowsItsDefaultsAndStoresThemOnOk)
 {
     EmailSettingsSheet sheet(m_context, m_newsletter);

@@ -222,10 +222,7 @@ TEST_F(ImportDialogs, TextFilesThroughEveryDialogGiveThePythonRows)
             }
             EXPECT_EQ(user->GetString(ndb::UserTitle), QString()) << "an untitled column feeds nothing";
         }
-        EXPECT_EQ(app.messages.back(),
-                  FormatResourceText(LoadAppString(15330),
-                                     {QString::number(expected.size()), "0", QString::number(invalid)}))
-            << c.file;
+        EXPECT_EQ(app.messages.back(), ImportSummary(int(expected.size()), 0, invalid)) << c.file;
     }
 }
 
@@ -385,9 +382,7 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
 
         EXPECT_EQ(mapped.join(u'|').toStdString(), c.mapped.join(u'|').toStdString());
         ASSERT_FALSE(app.messages.isEmpty());
-        QString summary = FormatResourceText(
-            LoadAppString(15330),
-            {QString::number(c.summary[0]), QString::number(c.summary[1]), QString::number(c.summary[2])});
+        QString summary = ImportSummary(c.summary[0], c.summary[1], c.summary[2]);
         if (c.summary[3] == 1)
             summary += QStringLiteral("\n\n1 further address was left out: where a contact or a cell holds "
                                       "several addresses, the recipient gets the first.");
@@ -818,9 +813,7 @@ TEST_F(ImportDialogs, EveryContactOfARealExportComesInWithItsNames)
             noAddress += addresses.back().isEmpty() ? 1 : 0;
         }
         EXPECT_EQ(shown, addresses) << "the person picks the addresses that will be added";
-        QString summary =
-            FormatResourceText(LoadAppString(15330), {QString::number(added), "0",
-                                                      QString::number(c.people.size() - added - noAddress)});
+        QString summary = ImportSummary(added, 0, int(c.people.size()) - added - noAddress);
         if (noAddress != 0)
             summary += "\n" + FormatResourceText(LoadAppString(15355), {QString::number(noAddress)});
         if (c.leftOut != 0)
@@ -863,7 +856,7 @@ TEST_F(ImportDialogs, AnOutlookExportOfExchangeContactsOnlyComesIn)
     ASSERT_NE(newsletter, nullptr) << app.messages.join("|").toStdString();
     EXPECT_TRUE(mapped.contains(QStringLiteral("Email <- 58   (E-mail Address)")))
         << mapped.join(u'|').toStdString();
-    EXPECT_EQ(app.messages, QStringList{FormatResourceText(LoadAppString(15330), {"2", "0", "0"})});
+    EXPECT_EQ(app.messages, QStringList{ImportSummary(2, 0, 0)});
     ExpectFields(newsletter->Users(), "ann.lee@contoso.com", {{ndb::UserLastName, "Lee"}});
     ExpectFields(newsletter->Users(), "mark.chen@fabrikam.com", {{ndb::UserLastName, "Chen"}});
 }
@@ -881,8 +874,8 @@ TEST_F(ImportDialogs, AddressesOnlyAfterTheFirstHundredContactsImport)
     FakeUsersContext context;
     const ndb::CNdbNewsletter* newsletter = ImportTextFile(context, path);
     ASSERT_NE(newsletter, nullptr) << app.messages.join("|").toStdString();
-    EXPECT_EQ(app.messages, QStringList{FormatResourceText(LoadAppString(15330), {"1", "0", "0"}) + "\n" +
-                                        FormatResourceText(LoadAppString(15355), {"150"})});
+    EXPECT_EQ(app.messages,
+              QStringList{ImportSummary(1, 0, 0) + "\n" + FormatResourceText(LoadAppString(15355), {"150"})});
     ASSERT_EQ(newsletter->Users().GetCount(), 1);
     EXPECT_EQ(newsletter->Users().GetUserAt(0)->GetString(ndb::UserEmail), QStringLiteral("ann@example.org"));
     EXPECT_EQ(newsletter->Users().GetUserAt(0)->GetString(ndb::UserFirstName), QStringLiteral("Ann"));

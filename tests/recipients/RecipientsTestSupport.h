@@ -44,6 +44,18 @@ public:
     std::vector<UINT> commands;
 };
 
+// The summary of an import without the disable option, as a person reads it.
+inline QString ImportSummary(int added, int duplicates, int invalid)
+{
+    return QStringLiteral("%1 %2 added\n\n%3 %4\n%5 failed (invalid email format)")
+        .arg(added)
+        .arg(added == 1 ? QStringLiteral("recipient") : QStringLiteral("recipients"))
+        .arg(duplicates)
+        .arg(duplicates == 1 ? QStringLiteral("recipient was a duplicate (not added)")
+                             : QStringLiteral("recipients were duplicates (not added)"))
+        .arg(invalid);
+}
+
 inline std::unique_ptr<ndb::CNdbUser> MakeUser(const QString& address, const QString& firstName = {})
 {
     auto user = std::make_unique<ndb::CNdbUser>();

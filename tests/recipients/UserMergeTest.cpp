@@ -1,4 +1,5 @@
 #include "recipients/UserMerge.h"
+#include "RecipientsTestSupport.h"
 #include "base/TextHelpers.h"
 #include "ndb/NdbUserList.h"
 #include "platform/core/AppStrings.h"
@@ -156,13 +157,12 @@ TEST(UserMerge, CasesCountsAndSummaries)
         EXPECT_EQ(merge.GetNoAddress(), c.noAddress) << c.name;
         EXPECT_EQ(Addresses(target), c.after) << c.name;
         EXPECT_EQ(merge.GetSummaryIcon(), c.icon) << c.name;
-        const QStringList numbers =
-            c.disable ? QStringList{QString::number(c.imported.size() - c.invalid - c.noAddress),
-                                    QString::number(c.added), QString::number(c.duplicates),
-                                    QString::number(c.invalid)}
-                      : QStringList{QString::number(c.added), QString::number(c.duplicates),
-                                    QString::number(c.invalid)};
-        QString summary = FormatResourceText(LoadAppString(c.disable ? 15347 : 15330), numbers);
+        QString summary =
+            c.disable ? FormatResourceText(LoadAppString(15347),
+                                           {QString::number(c.imported.size() - c.invalid - c.noAddress),
+                                            QString::number(c.added), QString::number(c.duplicates),
+                                            QString::number(c.invalid)})
+                      : ImportSummary(c.added, c.duplicates, c.invalid);
         if (c.noAddress != 0)
             summary += "\n" + FormatResourceText(LoadAppString(15355), {QString::number(c.noAddress)});
         EXPECT_EQ(merge.GetSummaryText(), summary) << c.name;
@@ -178,7 +178,7 @@ TEST(UserMerge, SummaryTextsReadAsWritten)
     AddUser(imported, QStringLiteral("bad"));
     CUserMerge merge(target, false);
     merge.Merge(imported);
-    EXPECT_EQ(merge.GetSummaryText(), QStringLiteral("1 recipients added\n\n0 recipients were duplicates "
+    EXPECT_EQ(merge.GetSummaryText(), QStringLiteral("1 recipient added\n\n0 recipients were duplicates "
                                                      "(not added)\n1 failed (invalid email format)"));
 
     // A contact with no address is not called an invalid one.
@@ -187,7 +187,7 @@ TEST(UserMerge, SummaryTextsReadAsWritten)
     CUserMerge missing(target, false);
     missing.Merge(imported);
     EXPECT_EQ(missing.GetSummaryText(),
-              QStringLiteral("1 recipients added\n\n0 recipients were duplicates (not added)\n0 failed "
+              QStringLiteral("1 recipient added\n\n0 recipients were duplicates (not added)\n0 failed "
                              "(invalid email format)\n1 had no email address (not added)"));
 }
 
@@ -212,7 +212,7 @@ TEST(UserMerge, TheSummarySaysWhatWasLeftOut)
     EXPECT_EQ(
         merge.GetSummaryText(),
         QStringLiteral(
-            "1 recipients added\n\n0 recipients were duplicates (not added)\n0 failed (invalid email "
+            "1 recipient added\n\n0 recipients were duplicates (not added)\n0 failed (invalid email "
             "format)\n\n2 further addresses were left out: where a contact or a cell holds several "
             "addresses, the "
             "recipient gets the first.\n\n12 lines hold no email address and were not added:\n"

@@ -202,7 +202,7 @@ TEST_F(WndUsers, CopyInANewsletterPasteIntoAMailingListKeepsEveryField)
         EXPECT_EQ(got.GetString(), value.GetString()) << id;
         EXPECT_EQ(got.GetInt(), value.GetInt()) << id;
     }
-    EXPECT_EQ(app.messages.back(), FormatResourceText(LoadAppString(15330), {"1", "0", "0"}));
+    EXPECT_EQ(app.messages.back(), ImportSummary(1, 0, 0));
     EXPECT_EQ(Column(to, EmailColumn), QStringList({"full@x.com"}));
     EXPECT_TRUE(to.GetList().GetRow(0)->m_checked);
     EXPECT_NE(std::find(main.commands.begin(), main.commands.end(), 32889u), main.commands.end());
@@ -225,7 +225,7 @@ TEST_F(WndUsers, PastedSingleAddressAddsThatRecipient)
         EXPECT_TRUE(script.Finished());
     }
     EXPECT_EQ(newsletter.Users().GetCount(), 2);
-    EXPECT_EQ(app.messages.back(), FormatResourceText(LoadAppString(15330), {"0", "1", "0"}));
+    EXPECT_EQ(app.messages.back(), ImportSummary(0, 1, 0));
 }
 
 // Lines copied from a mail program, each an address written with a name in one of its forms:
@@ -264,8 +264,7 @@ TEST_F(WndUsers, PastedLinesWithNamesGiveAddressAndNameAndTheSummaryNamesTheLine
         EXPECT_EQ(user->GetString(ndb::UserLastName).toStdString(), last) << address;
     }
     EXPECT_EQ(app.messages.back().toStdString(),
-              (FormatResourceText(LoadAppString(15330), {"5", "0", "0"}) + "\n\n" +
-               FormatResourceText(LoadAppString(15356), {"1"}) + "\n\n" +
+              (ImportSummary(5, 0, 0) + "\n\n" + FormatResourceText(LoadAppString(15356), {"1"}) + "\n\n" +
                FormatResourceText(LoadAppString(15357), {"Line 4: see below:"}))
                   .toStdString());
 
@@ -276,7 +275,7 @@ TEST_F(WndUsers, PastedLinesWithNamesGiveAddressAndNameAndTheSummaryNamesTheLine
     app.messages.clear();
     Command(window, ID_EDIT_PASTE);
     EXPECT_EQ(app.messages,
-              QStringList{FormatResourceText(LoadAppString(15330), {"0", "0", "0"}) + "\n\n" +
+              QStringList{ImportSummary(0, 0, 0) + "\n\n" +
                           FormatResourceText(LoadAppString(15352), {"2", "Line 1: Ann Lee\nLine 2: n/a"})});
     EXPECT_EQ(newsletter.Users().GetCount(), int(std::size(people)));
 }

@@ -148,6 +148,24 @@ TEST(ReportPageFigures, UnknownRecipientsAreAFigureOfTheirOwnAndTheFiguresAddUp)
 // The summary's Sent counts only the recipients whose message a server took: one that a server
 // refused or deferred (a 452 at RCPT, a 421 greeting) was not sent, nor one whose mail server
 // could not be found or reached, though the delivery chart still shows it failed or pending.
+// Before the first send the delivery chart would have no slice: its place says so in words.
+TEST(ReportPageFigures, TheDeliveryChartSaysInWordsThatNothingWasSentYet)
+{
+    ReportFixture report;
+    for (const char* address : {"a@x.se", "b@x.se"})
+        report.AddRecipient(QString::fromLatin1(address), -1);
+    const QString unsentPage = report.Page().Render();
+    EXPECT_EQ(XhtmlValidationErrors(unsentPage.toUtf8()).toStdString(), "");
+    const QString unsent = Html5Text::VisibleTexts({unsentPage}).value(0);
+    EXPECT_TRUE(unsent.contains(QStringLiteral("Nothing has been sent yet"))) << unsent.toStdString();
+    EXPECT_TRUE(DeliveryChart(unsentPage).isEmpty()) << "an empty pie";
+
+    report.AddRecipient(QStringLiteral("c@x.se"), ndb::NdbSendSent);
+    report.CountAttempt(QStringLiteral("c@x.se"));
+    const QString sent = Html5Text::VisibleTexts({report.Page().Render()}).value(0);
+    EXPECT_FALSE(sent.contains(QStringLiteral("Nothing has been sent yet"))) << sent.toStdString();
+}
+
 TEST(ReportPageFigures, SentCountsOnlyRecipientsWhoseMessageAServerTook)
 {
     struct Outcome

@@ -150,6 +150,33 @@ QStringList FrameAndChoiceFaults(const QList<QWidget*>& controls)
     return faults;
 }
 
+// Faults of the words a person reads on the controls: a text that begins or ends with a blank, and
+// a frame of choices without a caption.
+QStringList WordFaults(const QList<QWidget*>& controls)
+{
+    QStringList faults;
+    for (QWidget* control : controls)
+    {
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            text = button->text();
+        else if (auto* group = qobject_cast<QGroupBox*>(control))
+            text = group->title();
+        else if (auto* label = qobject_cast<QLabel*>(control))
+            text = label->text();
+        if (!text.isEmpty() && text != text.trimmed())
+            faults << QStringLiteral("the text \"%1\" has a blank at an end").arg(text);
+        const QList<QRadioButton*> framed = control->parentWidget()->findChildren<QRadioButton*>();
+        auto* group = qobject_cast<QGroupBox*>(control);
+        if (group && group->title().isEmpty() &&
+            std::any_of(framed.begin(), framed.end(),
+                        [&](const QRadioButton* radio)
+                        { return group->geometry().contains(radio->geometry()); }))
+            faults << QStringLiteral("a frame of choices has no caption");
+    }
+    return faults;
+}
+
 // The faults of the names of the template's dialog, each control listed with its role and name.
 QStringList NameFaults(UINT id)
 {
@@ -161,7 +188,7 @@ QStringList NameFaults(UINT id)
     QStringList faults;
     QSet<QString> buttonNames;
     const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    faults << FieldNameFaults(controls) << FrameAndChoiceFaults(controls);
+    faults << FieldNameFaults(controls) << FrameAndChoiceFaults(controls) << WordFaults(controls);
     for (QWidget* control : controls)
     {
         if (auto* combo = qobject_cast<QComboBox*>(control))
