@@ -9,8 +9,10 @@
 //   time-out (KV_CASE_TIMEOUT, seconds, set where ctest's time-out is), counted from the start of
 //   the case's process tree (tests/case-clock). At the bound a modal window still open fails the
 //   case and closes. A thread of its own ends a program that never reached its case, or whose
-//   case still runs at its bound, with its message and the stacks of its threads (through eu-stack,
-//   within a deadline), and a program still running near the time-out after its case.
+//   case still runs at its bound, with its message and the stacks (through eu-stack, within a
+//   deadline) of the programs built here that it runs, first, as a case that waits for one of them
+//   stands still because of it, then of its own threads; and a program still running near the
+//   time-out after its case.
 // - Every process a test starts carries KV_TEST_SUITE (the build folder) in its environment, and
 //   every peer group has a file in <build folder>/test-peer-groups while it is listed, so that
 //   scripts/leftover-processes finds any that outlive the suite.
@@ -47,6 +49,7 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -184,13 +187,14 @@ void Tell(char sign, pid_t group)
     std::ignore = ::write(g_watcherPipe, line.data(), line.size());
 }
 
-// The program's threads by id and name, for reading the stacks: the case's own thread has the
-// program's id.
-void PrintThreads()
+// The threads of the process by id and name, for reading its stacks: a program's main thread has
+// the program's id.
+void PrintThreads(pid_t process)
 {
     std::string list;
     std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+    const std::filesystem::path tasks = "/proc/" + std::to_string(process) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error))
     {
         std::ifstream comm(task.path() / "comm");
         std::string name;
@@ -198,6 +202,60 @@ void PrintThreads()
         list += (list.empty() ? "" : ", ") + task.path().filename().string() + ' ' + name;
     }
     std::fprintf(stderr, "*** Threads: %s\n", list.c_str());
+}
+
+// The children of the process, of all its threads.
+std::vector<pid_t> ChildrenOf(pid_t process)
+{
+    std::vector<pid_t> children;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(process) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error))
+    {
+        std::ifstream listed(task.path() / "children");
+        for (pid_t child = 0; listed >> child;)
+            children.push_back(child);
+    }
+    return children;
+}
+
+std::string ExecutableOf(pid_t process)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(process) + "/exe", error).string();
+}
+
+// A process of the case's own: a program built here that the case runs as its child (the program
+// itself, a test program started again), or one that such a program started in turn.
+struct OwnProgram
+{
+    pid_t pid;
+    // The program that started it; none for the case's child.
+    pid_t startedBy;
+};
+
+// The case's own programs, each followed by what it started: a case that waits for one of them to
+// end or answer stands still because of it, and its stacks tell why. The watcher, a fork of this
+// program, is none of them; the peers are the system's programs.
+std::vector<OwnProgram> OwnPrograms()
+{
+    std::vector<OwnProgram> programs;
+    for (pid_t child : ChildrenOf(::getpid()))
+    {
+        if (child == g_watcher || !ExecutableOf(child).starts_with(KV_BUILD_DIR "/"))
+            continue;
+        for (std::vector<OwnProgram> found{{child, 0}}; !found.empty();)
+        {
+            const OwnProgram program = found.front();
+            found.erase(found.begin());
+            programs.push_back(program);
+            std::vector<OwnProgram> children;
+            for (pid_t grandchild : ChildrenOf(program.pid))
+                children.push_back({grandchild, program.pid});
+            found.insert(found.begin(), children.begin(), children.end());
+        }
+    }
+    return programs;
 }
 
 // How the keeper of the stacks' tool ended.
@@ -258,18 +316,14 @@ enum StacksOutcome
     ::_exit(code <= 1 ? StacksPrinted : code == ToolMissing ? ToolMissing : ToolFailed);
 }
 
-// Prints the stacks of the program's threads once, on standard error where ctest shows it, within
-// the time allowed.
-void DumpStacks(std::chrono::milliseconds allowed)
+// Prints the stacks of the process's threads on standard error, where ctest shows it, within the
+// time allowed.
+void PrintStacks(pid_t process, std::chrono::milliseconds allowed)
 {
-    static std::atomic<bool> taken{false};
-    if (taken.exchange(true))
-        return;
-    PrintThreads();
+    PrintThreads(process);
     std::fflush(stdout);
     std::fflush(stderr);
-    const pid_t program = ::getpid();
-    const std::string pid = std::to_string(program);
+    const std::string pid = std::to_string(process);
     const pid_t keeper = ::fork();
     if (keeper < 0)
     {
@@ -277,7 +331,7 @@ void DumpStacks(std::chrono::milliseconds allowed)
         return;
     }
     if (keeper == 0)
-        KeepStacksDeadline(program, pid.c_str(), allowed);
+        KeepStacksDeadline(process, pid.c_str(), allowed);
     int status = 0;
     while (::waitpid(keeper, &status, 0) < 0 && errno == EINTR)
     {
@@ -290,6 +344,38 @@ void DumpStacks(std::chrono::milliseconds allowed)
         std::fprintf(stderr, "*** no stacks: /usr/bin/eu-stack (elfutils) is missing\n");
     else if (outcome != StacksPrinted)
         std::fprintf(stderr, "*** eu-stack could not read the stacks\n");
+}
+
+// Prints, once and within the time allowed, the stacks of the case's own programs and then of
+// this program's threads. The programs share two thirds of the time, one after the other; what
+// they leave goes to this program.
+void DumpStacks(std::chrono::milliseconds allowed)
+{
+    static std::atomic<bool> taken{false};
+    if (taken.exchange(true))
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    const auto spent = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                     start);
+    };
+    for (const OwnProgram& program : OwnPrograms())
+    {
+        std::string which = std::to_string(program.pid) + " (" + ExecutableOf(program.pid) + ")";
+        if (program.startedBy != 0)
+            which += ", started by " + std::to_string(program.startedBy);
+        const auto left = allowed * 2 / 3 - spent();
+        if (left <= std::chrono::milliseconds(0))
+        {
+            std::fprintf(stderr, "\n*** No time was left for the stacks of the case's program %s\n",
+                         which.c_str());
+            continue;
+        }
+        std::fprintf(stderr, "\n*** The stacks of the case's program %s:\n", which.c_str());
+        PrintStacks(program.pid, left);
+    }
+    std::fprintf(stderr, "\n*** The stacks of the test program:\n");
+    PrintStacks(::getpid(), std::max(allowed - spent(), allowed / 3));
 }
 
 // Starts each case's bound, and at its end runs the check of a modal window nobody answered. The
@@ -384,8 +470,12 @@ private:
         // the case's step; a failure before it (a modal window closed at the bound) is not.
         if (!result.fatally_failed() || !CaseBound::BoundReported())
             return;
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         m_changed.notify_all();
+        // The watch takes the stacks and ends the program: the thread that failed waits here, where
+        // the case stood, so that its way out stops none of the case's programs before their
+        // stacks are taken.
+        m_changed.wait(lock, [&] { return m_ending; });
     }
     void OnTestEnd(const testing::TestInfo& info) override
     {
@@ -453,8 +543,8 @@ private:
             EndBeforeTimeout();
         }
         case Phase::InCase:
-            std::fprintf(stderr, "\n*** %s still runs at its bound of %ld s, %s: the stacks of its threads\n",
-                         name.c_str(), Seconds(m_bound), WhereItStands().c_str());
+            std::fprintf(stderr, "\n*** %s still runs at its bound of %ld s, %s\n", name.c_str(),
+                         Seconds(m_bound), WhereItStands().c_str());
             DumpStacksInTime();
             EndBeforeTimeout();
         case Phase::AfterCase:

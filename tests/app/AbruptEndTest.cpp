@@ -139,7 +139,7 @@ TEST_P(RelayedSendEnded, TheNextSendAsksAboutTheRecipientInDoubtAndMailsNobodyTw
         QProcess program;
         PeerGroupGuard group;
         ASSERT_TRUE(StartSending(program, group, path));
-        ASSERT_TRUE(LeaveOutThoseInDoubt(program.processId()));
+        ASSERT_TRUE(LeaveOutThoseInDoubt(program.processId(), 1));
         ASSERT_TRUE(WaitFor([&] { return CopiesOn({&relay}).size() == size_t(Recipients); }));
         ASSERT_TRUE(EndBySignal(program));
     }
@@ -237,7 +237,7 @@ TEST_F(DirectSendCrashed, TheNextSendMailsNobodyTwice)
         QProcess program;
         PeerGroupGuard group;
         ASSERT_TRUE(StartSending(program, group, path));
-        ASSERT_TRUE(LeaveOutThoseInDoubt(program.processId()));
+        ASSERT_TRUE(LeaveOutThoseInDoubt(program.processId(), int(inDoubt.size())));
         ASSERT_TRUE(WaitFor([&] { return copies().size() == Recipients - neverArrived; }));
         ASSERT_TRUE(EndBySignal(program));
     }

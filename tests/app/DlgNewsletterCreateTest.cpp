@@ -300,8 +300,7 @@ bool ShowsGalleryOf(CIEBrowser& gallery, const QString& firstName)
                              "'';})()",
                              QWebEngineScript::MainWorld)
                        .toString() == firstName;
-        },
-        30000);
+        });
 }
 } // namespace
 
@@ -342,7 +341,7 @@ TEST_F(DlgNewsletterCreateTest, AChoiceBelongsToItsGalleryWhoseKeysWalkIt)
             const auto chosen = [&]
             { return dialog.m_selectedTemplate ? dialog.m_selectedTemplate->GetId() : "-"; };
             const auto comesTo = [&](const QString& id)
-            { return WaitInEventLoop([&] { return chosen() == id; }, 10000); };
+            { return WaitInEventLoop([&] { return chosen() == id; }); };
 
             input->setFocus();
             RunInPage(gallery, "document.getElementById('fileid0').focus()", QWebEngineScript::MainWorld);
@@ -359,8 +358,8 @@ TEST_F(DlgNewsletterCreateTest, AChoiceBelongsToItsGalleryWhoseKeysWalkIt)
                 QTest::keyClick(input, step.key);
                 EXPECT_TRUE(comesTo(step.reaches))
                     << "key " << step.key << " reached " << chosen().toStdString();
-                EXPECT_TRUE(WaitInEventLoop(
-                    [&] { return ShownChosen(gallery) == "Name " + QString(step.reaches); }, 10000))
+                EXPECT_TRUE(
+                    WaitInEventLoop([&] { return ShownChosen(gallery) == "Name " + QString(step.reaches); }))
                     << "shown chosen: " << ShownChosen(gallery).toStdString();
             }
             EXPECT_TRUE(create->IsWindowEnabled());
@@ -383,7 +382,7 @@ TEST_F(DlgNewsletterCreateTest, AChoiceBelongsToItsGalleryWhoseKeysWalkIt)
             ClickTab(dialog.GetTabStrip(), CDlgNewsletterCreate::WebPageCommand);
             EXPECT_EQ(chosen(), "B2") << "the web page's tab keeps it";
             ClickTab(dialog.GetTabStrip(), CDlgNewsletterCreate::FirstFolderCommand);
-            EXPECT_TRUE(WaitInEventLoop([&] { return ShownChosen(gallery) == "Name B2"; }, 30000))
+            EXPECT_TRUE(WaitInEventLoop([&] { return ShownChosen(gallery) == "Name B2"; }))
                 << "back in its gallery it shows chosen: " << ShownChosen(gallery).toStdString();
             EXPECT_TRUE(create->IsWindowEnabled());
 

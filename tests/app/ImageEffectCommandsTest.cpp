@@ -398,15 +398,14 @@ TEST_F(ImageEffectCommands, EffectFromTheLibraryByKeys)
                 {
                     return inPage("document.getElementById('fileid0').getAttribute('role')").toString() ==
                            QLatin1String("option");
-                },
-                10000));
+                }));
             heard << inPage("document.getElementById('filetable').getAttribute('aria-label')").toString()
                   << inPage("document.getElementById('fileid0').getAttribute('aria-label')").toString();
             EXPECT_FALSE(EffectsTest::Item(window, IDOK)->isEnabled());
             QWidget* input = PageMouse::InputWidget(view);
             input->setFocus();
             inPage("document.getElementById('fileid0').focus()");
-            EXPECT_TRUE(WaitInEventLoop([&] { return EffectsTest::Item(window, IDOK)->isEnabled(); }, 10000))
+            EXPECT_TRUE(WaitInEventLoop([&] { return EffectsTest::Item(window, IDOK)->isEnabled(); }))
                 << "the focused effect is chosen";
             const int last = inPage("document.querySelectorAll('.fileimg_container_div').length").toInt() - 1;
             for (const auto& [key, cell] : {std::pair{Qt::Key_End, last},
@@ -417,7 +416,7 @@ TEST_F(ImageEffectCommands, EffectFromTheLibraryByKeys)
             {
                 QTest::keyClick(input, key);
                 EXPECT_TRUE(WaitInEventLoop(
-                    [&] { return inPage(chosen).toString() == QStringLiteral("fileid%1").arg(cell); }, 10000))
+                    [&] { return inPage(chosen).toString() == QStringLiteral("fileid%1").arg(cell); }))
                     << "key " << key << ": " << inPage(chosen).toString().toStdString();
             }
             QTest::keyClick(input, Qt::Key_Return);

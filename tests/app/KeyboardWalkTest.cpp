@@ -98,7 +98,7 @@ Walk WalkWithTab(QWidget* window, const QString& pictures)
     {
         if (!WindowManager::Key(QStringLiteral("Tab")))
             break;
-        if (!WaitFor([&] { return QApplication::focusWidget() != previous; }, 3000))
+        if (!WaitFor([&] { return QApplication::focusWidget() != previous; }))
             break;
         QWidget* now = QApplication::focusWidget();
         if (previous && Look(previous) == previousLook)

@@ -535,16 +535,47 @@ TEST_F(LayoutKeys, EffectChosenByKeysForThePictureSelectedByKeys)
                           }
                           ASSERT_TRUE(select);
                           EXPECT_FALSE(select->isEnabled()) << "nothing chosen yet";
-                          // Into the page's list of effects, whose first effect takes the keys and is chosen.
+                          auto* library = dynamic_cast<CDlgPipelineLibrary*>(CWnd::FromHandle(dialog));
+                          ASSERT_TRUE(library);
+                          // Into the page's list of effects, whose first effect takes the keys and is
+                          // chosen. Each Tab moves the focus between the dialog's controls, or the page
+                          // hears it; once the focus is in the page, the page has put it on an item.
+                          CIEBrowser& browser = library->GetBrowser();
+                          const QWidget* page = browser.GetSafeHwnd();
+                          GalleryKeys::Listen(browser);
+                          const auto tabsHeard = [&]
+                          {
+                              const QStringList keys =
+                                  RunInPage(browser, QStringLiteral("window.kvKeys")).toStringList();
+                              return std::count_if(keys.begin(), keys.end(),
+                                                   [](const QString& key)
+                                                   { return key.endsWith(QLatin1String(" Tab")); });
+                          };
                           for (int press = 0; press < 6 && !select->isEnabled(); ++press)
                           {
+                              const QWidget* before = QApplication::focusWidget();
+                              const auto heardBefore = tabsHeard();
                               ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
-                              WaitFor([&] { return select->isEnabled(); }, 2000);
+                              ASSERT_TRUE(WaitFor(
+                                  [&] {
+                                      return select->isEnabled() || QApplication::focusWidget() != before ||
+                                             tabsHeard() > heardBefore;
+                                  }))
+                                  << "Tab " << press + 1 << " moved the focus nowhere";
+                              if (page->isAncestorOf(QApplication::focusWidget()))
+                                  ASSERT_TRUE(WaitFor(
+                                      [&]
+                                      {
+                                          return select->isEnabled() ||
+                                                 RunInPage(browser,
+                                                           QStringLiteral(
+                                                               "document.activeElement !== document.body"))
+                                                     .toBool();
+                                      }))
+                                      << "the page took the focus onto nothing";
                           }
                           ASSERT_TRUE(select->isEnabled())
                               << "Tab reaches the effects, and the first is chosen";
-                          auto* library = dynamic_cast<CDlgPipelineLibrary*>(CWnd::FromHandle(dialog));
-                          ASSERT_TRUE(library);
                           GalleryKeys::Listen(library->GetBrowser());
                           ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
                           ScreenReading::Heard heard;

@@ -316,7 +316,7 @@ TEST_F(MailGroupSettings, ADynamicListGoesBackToNormalWithNoServiceReachable)
                           EXPECT_TRUE(ClickButtonMark(w, QStringLiteral("Normal Mailing List")));
                           QPointer<QWidget> shown = w;
                           ClickButton(w, QStringLiteral("OK"));
-                          stayed = WaitFor([&] { return !shown || !shown->isVisible(); }, 5000) == false;
+                          stayed = WaitFor([&] { return !shown || !shown->isVisible(); }) == false;
                           if (shown && shown->isVisible())
                               ClickButton(w, QStringLiteral("Cancel"));
                       });

@@ -237,7 +237,7 @@ protected:
         // A narrow window keeps Send behind the toolbar's More button; the menu has it too.
         send.Start();
         ASSERT_TRUE(ChooseMenuItem(*m_window, {"&Tools", "&Send..."}));
-        ASSERT_TRUE(WaitFor([&] { return send.Finished(); }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return send.Finished(); }));
     }
 
     // Where the case lists the windows of the road: each window, once the window manager has

@@ -67,10 +67,14 @@ QStringList RecentItems(CMainWnd& window)
     {
         if (action->text() != "Open &Recent")
             continue;
+        // The pop-up is filled as it is about to show; an empty one does not open.
+        bool filled = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(action->menu(), &QMenu::aboutToShow, [&] { filled = true; });
         file->setActiveAction(action);
         QTest::keyClick(file, Qt::Key_Right);
-        // An empty pop-up does not open, but it has been filled.
-        (void)WaitFor([&] { return action->menu()->isVisible(); }, 500);
+        EXPECT_TRUE(WaitFor([&] { return filled; })) << "the recent files were never asked for";
+        QObject::disconnect(connection);
         for (QAction* item : action->menu()->actions())
             items << item->text();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScreenReading.h"
 #include "ShellTestSupport.h"
 #include "app/DocumentLock.h"
 #include "mail/SendTestSupport.h"
@@ -8,6 +9,8 @@
 #include "support/CaseWait.h"
 #include "support/ProcessWait.h"
 #include "support/WindowManager.h"
+
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
@@ -119,14 +122,45 @@ inline testing::AssertionResult StartSend(qint64 pid, const QString& mainId)
 // The caption of the program's message boxes.
 inline const QString BoxCaption = QStringLiteral("Fennick");
 
-// The program's message box, once it shows, answered with the key, and gone. An answered box
-// stays in the window manager's list while it closes, where the next step would take it for the
-// box that step waits for and type its key into a window that takes no more keys.
-inline testing::AssertionResult AnswerBox(qint64 pid, const QString& key)
+// What the program's message box says, as a screen reader hears it: its caption and text, then
+// its buttons, a line each; empty while the box is not on the accessibility bus yet.
+inline QString BoxWords(qint64 pid)
 {
+    const QTemporaryDir folder;
+    QStringList words;
+    for (const QString& line : ScreenReading::ReadOnce(BoxCaption, folder.filePath(QStringLiteral("box.txt")),
+                                                       ScreenReading::Sweep::ActedOn, pid)
+                                   .lines)
+        words << line.trimmed();
+    return words.join(u'\n');
+}
+
+// The program's message box, once it shows: the words expected (a part of its question, the
+// names and dates it gives) are heard in it, else the step fails with what the box says; then it
+// is answered with the key, and gone. What the box said goes to the caller who asks for it. An
+// answered box stays in the window manager's list while it closes, where the next step would take
+// it for the box that step waits for and type its key into a window that takes no more keys.
+// Needs the program's accessibility on a session bus of the case's own (SESSION_BUS where the
+// case is registered).
+inline testing::AssertionResult AnswerBox(qint64 pid, const QStringList& words, const QString& key,
+                                          QString* said = nullptr)
+{
+    if (qEnvironmentVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != QLatin1String("1"))
+        return testing::AssertionFailure() << "the box cannot be heard: the case has no accessibility bus; ";
     std::optional<WindowManager::Window> box;
     if (!WaitFor([&] { return (box = WindowTitled(pid, BoxCaption)).has_value(); }))
         return testing::AssertionFailure() << "no box came; ";
+    QString heard;
+    if (!WaitFor([&] { return !(heard = BoxWords(pid)).isEmpty(); }))
+        return testing::AssertionFailure() << "the box was never heard; ";
+    if (said)
+        *said = heard;
+    // A screen reader hears the text's line ends as spaces.
+    for (const QString& word : words)
+        if (!heard.simplified().contains(word.simplified()))
+            return testing::AssertionFailure()
+                   << "another box came, which does not say \"" << word.toStdString() << "\":\n"
+                   << heard.toStdString() << "\n";
     if (!WindowManager::TypeInto(box->id, key))
         return testing::AssertionFailure() << "the key did not reach the box; ";
     if (!WaitFor([&] { return !HasWindow(pid, box->id); }))
@@ -209,13 +243,20 @@ protected:
         qputenv("KV_TEST_TAKE_PAUSE_MS", QByteArray::number(milliseconds));
     }
 
-    // The send asks whether to mail the recipients in doubt again: No, and the word of who was
-    // left out is taken note of.
-    static testing::AssertionResult LeaveOutThoseInDoubt(qint64 pid)
+    // The send asks whether to mail the recipients in doubt again: No, and the word of how many
+    // were left out is taken note of.
+    static testing::AssertionResult LeaveOutThoseInDoubt(qint64 pid, int inDoubt)
     {
-        if (testing::AssertionResult asked = AnswerBox(pid, QStringLiteral("alt+n")); !asked)
+        if (testing::AssertionResult asked =
+                AnswerBox(pid,
+                          {QStringLiteral("may have received the newsletter already"),
+                           QStringLiteral("Send it to them again?")},
+                          QStringLiteral("alt+n"));
+            !asked)
             return asked << "nobody was asked about";
-        if (testing::AssertionResult told = AnswerBox(pid, QStringLiteral("Return")); !told)
+        if (testing::AssertionResult told = AnswerBox(
+                pid, {QStringLiteral("Recipients left out: %1.").arg(inDoubt)}, QStringLiteral("Return"));
+            !told)
             return told << "no word of who was left out";
         return testing::AssertionSuccess();
     }

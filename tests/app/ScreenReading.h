@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/EventLoopWait.h"
+#include "support/ProcessWait.h"
 #include "support/SystemProgram.h"
 
 #include <QCoreApplication>
@@ -61,17 +62,19 @@ enum class Sweep
     AlsoPanels,
 };
 
-// One reading of the window titled so into the file; not found while the window is not on the
-// bus yet. A reading of a window that is changing (an item gone while read, or a reading that
-// hangs on the bus while the window is built) is begun again, up to the case's bound.
-inline Heard ReadOnce(const QString& title, const QString& dump, Sweep sweep = Sweep::ActedOn)
+// One reading of the window titled so, of this program or of the one with the process id, into
+// the file; not found while the window is not on the bus yet. A reading of a window that is
+// changing (an item gone while read, or a reading that hangs on the bus while the window is built)
+// is begun again, up to the case's bound, where it ends not found.
+inline Heard ReadOnce(const QString& title, const QString& dump, Sweep sweep = Sweep::ActedOn,
+                      qint64 pid = QCoreApplication::applicationPid())
 {
     constexpr qint64 HungReadingMs = 30000;
     for (;;)
     {
         QProcess reader;
         QStringList arguments{QStringLiteral(KV_SOURCE_DIR "/tests/support/accessible_tree.py"),
-                              QString::number(QCoreApplication::applicationPid()), title, dump};
+                              QString::number(pid), title, dump};
         if (sweep == Sweep::AlsoPanels)
             arguments << QStringLiteral("panels");
         reader.start(SystemPython(), arguments);
@@ -84,10 +87,13 @@ inline Heard ReadOnce(const QString& title, const QString& dump, Sweep sweep = S
         if (ended && reader.state() != QProcess::NotRunning)
         {
             reader.kill();
-            reader.waitForFinished();
+            WaitForEnd(reader);
             continue;
         }
-        EXPECT_TRUE(ended && reader.exitCode() == 0) << reader.readAllStandardError().toStdString();
+        // At the bound the wait said so; the reader goes with the case.
+        if (!ended)
+            return {};
+        EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
         const Heard heard = HeardFrom(reader.readAllStandardOutput(), dump);
         if (!heard.changing)
             return heard;

@@ -1688,15 +1688,14 @@ TEST_F(SendCommands, AfterATestSendTheKeysAreBackInTheMainWindow)
     ASSERT_FALSE(fileBefore.isEmpty());
     QWidget* main = window.GetSafeHwnd();
     ASSERT_TRUE(WindowManager::Activate(QString::number(main->winId())));
-    ASSERT_TRUE(
-        WaitFor([&] { return QApplication::activeWindow() == main && QApplication::focusWidget(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == main && QApplication::focusWidget(); }));
     QPointer<QWidget> before = QApplication::focusWidget();
 
     const auto takesKeysThen = [](const char* key)
     {
         return [key](QWidget* window)
         {
-            ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }, 10000));
+            ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }));
             EXPECT_TRUE(WindowManager::Key(QLatin1String(key)));
         };
     };
@@ -1718,9 +1717,9 @@ TEST_F(SendCommands, AfterATestSendTheKeysAreBackInTheMainWindow)
     ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }))
         << "the question, the Send dialog and its status window, each answered by a key";
     ASSERT_EQ(m_relay.Messages().size(), 1);
-    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == main; }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == main; }))
         << "the main window is active again";
-    EXPECT_TRUE(WaitFor([&] { return before && QApplication::focusWidget() == before; }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return before && QApplication::focusWidget() == before; }))
         << "the keys are where they were";
     EXPECT_FALSE(Shown().IsModified()) << "a test send marks nothing";
     EXPECT_FALSE(main->windowTitle().contains(u'*'));
@@ -1737,8 +1736,7 @@ TEST_F(SendCommands, AfterATestSendTheKeysAreBackInTheMainWindow)
     {
         QWidget* from = QApplication::focusWidget();
         ASSERT_TRUE(WindowManager::Key(QStringLiteral("F6")));
-        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != from; }, 10000))
-            << "F6 moves the keys on";
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != from; })) << "F6 moves the keys on";
     }
     EXPECT_TRUE(inPage()) << "F6 reaches the page";
 }

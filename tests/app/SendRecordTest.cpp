@@ -54,6 +54,39 @@ bool HeldOpen(const QString& path)
     return CDocumentLock::IsInUse(path, owner, computer);
 }
 
+// What the program's boxes ask and say.
+const QString SaveChangesQuestion = QStringLiteral("Do you want to save changes to newsletter \"Spring\"?");
+
+// The words that name this newsletter as the one that mailed that many recipients.
+QString MailedBeforeWords(int count)
+{
+    return QStringLiteral("%1 recipients were already mailed from this newsletter on").arg(count);
+}
+
+// The words that name another copy of the newsletter that mailed that many recipients.
+QString MailedFromCopyWords(int count, const QString& copy)
+{
+    return QStringLiteral("%1 recipients were already mailed from another copy of this newsletter (%2) on")
+        .arg(count)
+        .arg(copy);
+}
+
+// When something happened in the case, between two moments of it.
+struct Moments
+{
+    QDateTime from;
+    QDateTime to;
+
+    // Whether the words name a time between the two, as the program shows a date and time.
+    bool NamedIn(const QString& words) const
+    {
+        for (QDateTime second = from.addMSecs(-from.time().msec()); second <= to; second = second.addSecs(1))
+            if (words.contains(QLocale().toString(second, QLocale::ShortFormat)))
+                return true;
+        return false;
+    }
+};
+
 // File > Save As... by its keys, the path typed into the file dialog's name field.
 testing::AssertionResult SaveAsByKeys(qint64 pid, const QString& mainId, const QString& path)
 {
@@ -89,7 +122,11 @@ testing::AssertionResult SaveAsGoingOn(qint64 pid, const QString& mainId, const 
 {
     if (testing::AssertionResult typed = SaveAsByKeys(pid, mainId, path); !typed)
         return typed;
-    if (testing::AssertionResult asked = AnswerBox(pid, QStringLiteral("Return")); !asked)
+    if (testing::AssertionResult asked = AnswerBox(pid,
+                                                   {QStringLiteral("The send of this newsletter is not over"),
+                                                    QStringLiteral("Should the copy go on with it?")},
+                                                   QStringLiteral("Return"));
+        !asked)
         return asked << "Save As did not ask whether the copy goes on with the send";
     return testing::AssertionSuccess();
 }
@@ -142,9 +179,11 @@ protected:
     {
         QProcess program;
         PeerGroupGuard group;
+        m_killedSend.from = QDateTime::currentDateTime();
         ASSERT_TRUE(StartSending(program, group, m_path));
         ASSERT_TRUE(m_relay.WaitUntilHeld()) << "the message to hold never came";
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
+        m_killedSend.to = QDateTime::currentDateTime();
         ASSERT_TRUE(WaitForEnd(program));
         ASSERT_EQ(CopiesOn({&m_relay}).size(), size_t(Held + 1));
     }
@@ -164,16 +203,31 @@ protected:
         const qint64 pid = program.processId();
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
         // The journal taken in at the open changed the newsletter left behind: not saved.
-        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
+        ASSERT_TRUE(AnswerBox(pid, {SaveChangesQuestion}, QStringLiteral("alt+n")))
+            << "opening the copy did not ask to save";
         ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
+        m_copysSend.from = QDateTime::currentDateTime();
         ASSERT_TRUE(StartSend(pid, mainId));
-        ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
+        ASSERT_TRUE(LeaveOutThoseInDoubt(pid, 1));
         ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
+        m_copysSend.to = QDateTime::currentDateTime();
         ASSERT_TRUE(EndBySignal(program));
+    }
+
+    // The open of the newsletter whose journal is gone asks, naming the file and the journal.
+    QStringList JournalMissingWords() const
+    {
+        return {QStringLiteral("A send from the newsletter %1 began on").arg(m_path),
+                QStringLiteral("its send journal %1 is not beside the file")
+                    .arg(QFileInfo(ndb::CNdbSendJournal::PathFor(m_path)).fileName()),
+                QStringLiteral("Open it now?")};
     }
 
     HoldingSmtpServer m_relay{AddressOf(Held)};
     const QString m_path = Document(QStringLiteral("Spring.kvnl"));
+    // The send that was killed, and the copy's send after it.
+    Moments m_killedSend;
+    Moments m_copysSend;
     const QString m_elsewhere = Document(QStringLiteral("elsewhere/Spring.kvnl"));
 };
 
@@ -204,11 +258,15 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
     // The disk is full: the journal cannot take the answer about the held message.
     ASSERT_TRUE(LimitFileSize(pid, QString::number(QFileInfo(journal).size())));
     m_relay.Release();
-    ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of the stop";
+    ASSERT_TRUE(AnswerBox(
+        pid, {QStringLiteral("Sending stopped: the send journal %1 could not be written").arg(journal)},
+        QStringLiteral("Return")))
+        << "no word of the stop";
     ASSERT_TRUE(SendWindowClosed(pid));
     ASSERT_EQ(CopiesOn({&m_relay}).size(), size_t(Held + 1));
     // The send log goes to disk after the send, which the full disk refuses.
-    ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of the failed save";
+    ASSERT_TRUE(AnswerBox(pid, {QStringLiteral("Can't save newsletter!"), m_path}, QStringLiteral("Return")))
+        << "no word of the failed save";
 
     QProcess moved;
     PeerGroupGuard movedGroup;
@@ -225,7 +283,8 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
     case FullDiskRoad::MoveWithJournal:
     {
         ASSERT_TRUE(ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("l")));
-        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "closing did not ask to save";
+        ASSERT_TRUE(AnswerBox(pid, {SaveChangesQuestion}, QStringLiteral("alt+n")))
+            << "closing did not ask to save";
         ASSERT_TRUE(WaitFor([&] { return !HeldOpen(m_path); }));
         ASSERT_TRUE(EndBySignal(program));
         ASSERT_TRUE(QFile::rename(m_path, m_elsewhere));
@@ -234,7 +293,7 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         sender = &moved;
         ASSERT_TRUE(StartSend(moved.processId(), mainId));
         // The answer about the held message never reached the journal: it is asked about.
-        ASSERT_TRUE(LeaveOutThoseInDoubt(moved.processId()));
+        ASSERT_TRUE(LeaveOutThoseInDoubt(moved.processId(), 1));
         break;
     }
     case FullDiskRoad::FreeSpaceSaveThenMove:
@@ -249,7 +308,8 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         ASSERT_TRUE(LimitFileSize(pid, QStringLiteral("unlimited")));
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
         // The newsletter left behind keeps its journal; its changes are not saved.
-        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
+        ASSERT_TRUE(AnswerBox(pid, {SaveChangesQuestion}, QStringLiteral("alt+n")))
+            << "opening the copy did not ask to save";
         ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
         ASSERT_TRUE(StartSend(pid, mainId));
         break;
@@ -298,13 +358,18 @@ TEST_F(SendRecord, AJournalMovedAwayAfterAKillIsToldAtTheOpenAndNobodyIsMailedUn
     PeerGroupGuard group;
     ASSERT_TRUE(StartOn(program, group, m_path));
     const qint64 pid = program.processId();
-    ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+y"))) << "the open did not ask";
+    QString said;
+    ASSERT_TRUE(AnswerBox(pid, JournalMissingWords(), QStringLiteral("alt+y"), &said))
+        << "the open did not ask";
+    EXPECT_TRUE(m_killedSend.NamedIn(said)) << "the box names no time of the send: " << said.toStdString();
     QString mainId;
     ASSERT_TRUE(Opened(program, m_path, mainId));
     ASSERT_TRUE(StartSend(pid, mainId));
     // This computer's record of the send knows who the server took: they are left out, with a word.
-    ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of those already mailed";
-    ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
+    ASSERT_TRUE(AnswerBox(pid, {MailedBeforeWords(Held)}, QStringLiteral("Return"), &said))
+        << "no word of those already mailed";
+    EXPECT_TRUE(m_killedSend.NamedIn(said)) << "the box names no time of the send: " << said.toStdString();
+    ASSERT_TRUE(LeaveOutThoseInDoubt(pid, Recipients - Held));
     ASSERT_TRUE(SendWindowClosed(pid));
     ASSERT_TRUE(EndBySignal(program));
     const std::map<QString, int> copies = CopiesOn({&m_relay});
@@ -393,12 +458,13 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         ASSERT_TRUE(Start(program, group, m_path, mainId));
         const qint64 pid = program.processId();
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, first));
-        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+n"))) << "opening the copy did not ask to save";
+        ASSERT_TRUE(AnswerBox(pid, {SaveChangesQuestion}, QStringLiteral("alt+n")))
+            << "opening the copy did not ask to save";
         ASSERT_TRUE(WaitFor([&] { return HeldOpen(first); }));
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, second));
         ASSERT_TRUE(WaitFor([&] { return HeldOpen(second); }));
         ASSERT_TRUE(StartSend(pid, mainId));
-        ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
+        ASSERT_TRUE(LeaveOutThoseInDoubt(pid, 1));
         ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
         ASSERT_TRUE(EndBySignal(program));
         break;
@@ -414,9 +480,11 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         ASSERT_TRUE(m_relay.WaitUntilHeld()) << "the message to hold never came";
         const std::optional<WindowManager::Window> status = WindowTitled(pid, QStringLiteral("Send Status"));
         ASSERT_TRUE(status && WindowManager::TypeInto(status->id, QStringLiteral("Escape")));
-        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+y"))) << "Abort did not ask";
+        ASSERT_TRUE(AnswerBox(pid, {QStringLiteral("Stop sending?")}, QStringLiteral("alt+y")))
+            << "Abort did not ask";
         m_relay.Release();
-        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of the stop";
+        ASSERT_TRUE(AnswerBox(pid, {QStringLiteral("Aborted!")}, QStringLiteral("Return")))
+            << "no word of the stop";
         ASSERT_TRUE(SendWindowClosed(pid));
         ASSERT_TRUE(SaveByKeys(pid, mainId));
         ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
@@ -437,9 +505,13 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         SendFrom(m_path,
                  [&](qint64 pid)
                  {
-                     ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return")))
+                     QString said;
+                     ASSERT_TRUE(AnswerBox(pid, {MailedFromCopyWords(Recipients - Held - 1, m_elsewhere)},
+                                           QStringLiteral("Return"), &said))
                          << "nobody said that the copy had mailed them";
-                     ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
+                     EXPECT_TRUE(m_copysSend.NamedIn(said))
+                         << "the box names no time of the copy's send: " << said.toStdString();
+                     ASSERT_TRUE(LeaveOutThoseInDoubt(pid, 1));
                  });
         break;
     }
@@ -473,9 +545,13 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         PeerGroupGuard group;
         ASSERT_TRUE(StartOn(program, group, m_path));
         const qint64 pid = program.processId();
-        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("alt+y"))) << "the open did not ask";
+        ASSERT_TRUE(AnswerBox(pid, JournalMissingWords(), QStringLiteral("alt+y"))) << "the open did not ask";
         if (foreign)
-            ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of the journal";
+            ASSERT_TRUE(AnswerBox(
+                pid,
+                {QStringLiteral("The send journal %1 is").arg(journal), QStringLiteral("so it was not read")},
+                QStringLiteral("Return")))
+                << "no word of the journal";
         QString mainId;
         ASSERT_TRUE(Opened(program, m_path, mainId));
         ASSERT_TRUE(SaveByKeys(pid, mainId));
@@ -487,8 +563,9 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
             EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); })) << "Save kept an empty journal";
         ASSERT_TRUE(StartSend(pid, mainId));
         // Those the record says were mailed are left out with a word; the rest are in doubt.
-        ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of those already mailed";
-        ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
+        ASSERT_TRUE(AnswerBox(pid, {MailedBeforeWords(Held)}, QStringLiteral("Return")))
+            << "no word of those already mailed";
+        ASSERT_TRUE(LeaveOutThoseInDoubt(pid, Recipients - Held));
         ASSERT_TRUE(SendWindowClosed(pid));
         ASSERT_TRUE(EndBySignal(program));
         mailed = Held + 1;
@@ -497,20 +574,27 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
     case SendRoad::CopiedByFileManager:
     {
         ASSERT_TRUE(QFile::copy(m_path, m_elsewhere));
+        Moments send;
         {
             QProcess program;
             PeerGroupGuard group;
+            send.from = QDateTime::currentDateTime();
             ASSERT_TRUE(StartSending(program, group, m_path));
             ASSERT_TRUE(m_relay.WaitUntilHeld()) << "the message to hold never came";
             m_relay.Release();
             ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
+            send.to = QDateTime::currentDateTime();
             ASSERT_TRUE(EndBySignal(program));
         }
         SendFrom(m_elsewhere,
                  [&](qint64 pid)
                  {
-                     ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return")))
+                     QString said;
+                     ASSERT_TRUE(AnswerBox(pid, {MailedFromCopyWords(Recipients, m_path)},
+                                           QStringLiteral("Return"), &said))
                          << "nobody said that the other copy had mailed them";
+                     EXPECT_TRUE(send.NamedIn(said))
+                         << "the box names no time of the other copy's send: " << said.toStdString();
                  });
         break;
     }

@@ -32,7 +32,7 @@ protected:
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_TRUE(Eventually([&]
                                { return window->isVisible() && screen.contains(window->frameGeometry()); },
-                               10000, "the window within the screen"))
+                               "the window within the screen"))
             << "frame " << window->frameGeometry().width() << " x " << window->frameGeometry().height();
         EXPECT_GE(ExpectButtonsShownWhole(window, screen, picture), 3) << picture;
         const int percent = qRound(QGuiApplication::primaryScreen()->devicePixelRatio() * 100);
@@ -95,8 +95,7 @@ protected:
                 shown = GalleryPictures(dialog);
                 return !shown.isEmpty() &&
                        Area(shown).contains(Box(shown[QLatin1String("pictures")].toArray().first()));
-            },
-            10000);
+            });
         ASSERT_FALSE(shown.isEmpty()) << "the gallery's pictures never loaded";
         // The screen shows the page a frame or two after the page has laid it out.
         EXPECT_TRUE(PageMouse::WaitUntilShown(

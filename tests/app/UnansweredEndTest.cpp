@@ -139,7 +139,7 @@ TEST_P(UnansweredEnd, OnlyAnAnswerAfterTheMessageSettlesItsRecipient)
         QProcess sending;
         PeerGroupGuard group;
         ASSERT_TRUE(StartSending(sending, group, path));
-        ASSERT_TRUE(LeaveOutThoseInDoubt(sending.processId()));
+        ASSERT_TRUE(LeaveOutThoseInDoubt(sending.processId(), 3));
         const QStringList retried{AddressAsking("answer451")};
         ASSERT_TRUE(server.WaitUntilEnded(retried)) << "the deferred recipient was not tried again";
         ASSERT_TRUE(WaitForOutcomes(path, retried));

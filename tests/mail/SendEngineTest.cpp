@@ -548,6 +548,21 @@ public:
     std::vector<std::pair<int, int>> pauses;
     int progress{0};
 
+    // Waits until every report of the engine's workers has arrived. A worker gives its last report
+    // (its end) after it stops counting as running, and lets go of the engine once it has given it;
+    // a word posted after that arrives after every report.
+    testing::AssertionResult EveryReportArrived(const std::shared_ptr<CKVSmtpServer>& engine)
+    {
+        if (!WaitFor([&] { return engine.use_count() == 1; }))
+            return testing::AssertionFailure() << "a worker never gave its last report, its end";
+        bool last = false;
+        QMetaObject::invokeMethod(
+            &m_receiver, [&last] { last = true; }, Qt::QueuedConnection);
+        if (!WaitFor([&] { return last; }))
+            return testing::AssertionFailure() << "the workers' last report, their end, never arrived";
+        return testing::AssertionSuccess();
+    }
+
 private:
     void SendProgressed() override
     {
@@ -577,7 +592,7 @@ TEST(SendEngine, ThrottlePausesAfterEveryThirdMessageButNotAfterTheLast)
     CReportRecorder recorder;
     const auto engine = std::make_shared<CKVSmtpServer>();
     ASSERT_TRUE(SendAndWait(*engine, *newsletter, AllUsers(*newsletter), &recorder));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(recorder.EveryReportArrived(engine));
     const std::vector<std::pair<int, int>> onePause{{1, 0}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {0, 0}};
     std::vector<std::pair<int, int>> expected = onePause;
     expected.insert(expected.end(), onePause.begin(), onePause.end());
@@ -606,7 +621,7 @@ TEST(SendEngine, StopEndsAPauseAtOnceAndLeavesTheRestWaiting)
     // third of it ended its pause at the stop, however slowly the machine got there.
     constexpr int StopWithinSeconds = 20;
     EXPECT_TRUE(engine->Stop(StopWithinSeconds));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(recorder.EveryReportArrived(engine));
     EXPECT_EQ(recorder.pauses.back(), (std::pair<int, int>{0, 0}));
     const auto statuses = engine->GetStatuses();
     EXPECT_EQ(statuses[0].second, SendQueueEntry::Sent);

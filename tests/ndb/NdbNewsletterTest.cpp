@@ -10,6 +10,7 @@
 #include "ndb/NdbFileHelpers.h"
 
 #include <QCryptographicHash>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -867,6 +868,58 @@ TEST_F(NdbNewsletterFile, TheRecordOfAnIssueKeepsEverySendOfItsFiles)
     }
 }
 
+// The next send's open drops the records kept past their time, and no younger one: an issue
+// mailed a season ago is still known when one of its files is sent again.
+TEST_F(NdbNewsletterFile, ASendsOpenDropsOnlyTheRecordsKeptPastTheirTime)
+{
+    qputenv("XDG_STATE_HOME", QFile::encodeName(Path("state")));
+    const QString ann = QStringLiteral("ann@example.com");
+    const struct
+    {
+        const char* issue;
+        int daysOld;
+        bool kept;
+    } records[] = {
+        {"{0A1B2C3D-0000-4000-8000-000000000001}", 0, true},
+        {"{0A1B2C3D-0000-4000-8000-000000000002}", CNdbSendRecord::KeptDays - 30, true},
+        {"{0A1B2C3D-0000-4000-8000-000000000003}", CNdbSendRecord::KeptDays + 30, false},
+    };
+    for (const auto& r : records)
+    {
+        const QString issue = QString::fromLatin1(r.issue);
+        if (r.daysOld == 0)
+        {
+            // Written by a send as it happens.
+            CNdbSendJournal journal(Path("Today.kvnl"), issue);
+            ASSERT_TRUE(journal.Open());
+            ASSERT_TRUE(journal.HandOver(ann));
+            ASSERT_TRUE(journal.Append(NdbSendSent, ann));
+            continue;
+        }
+        // Its lines and its file as old as the send that wrote them.
+        const QDateTime then = QDateTime::currentDateTime().addDays(-r.daysOld);
+        const QByteArray ms = QByteArray::number(then.toMSecsSinceEpoch());
+        const QString path = CNdbSendRecord::PathFor(issue);
+        ASSERT_TRUE(NdbTest::WriteAll(path, "start\t" + ms + '\t' + QUrl::toPercentEncoding(issue) + '\t' +
+                                                QUrl::toPercentEncoding(Path("Then.kvnl")) +
+                                                "\n10\tann%40example.com\t" + ms + '\n'));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                    file.setFileTime(then, QFileDevice::FileModificationTime));
+    }
+    CNdbSendJournal next(Path("Next.kvnl"), QStringLiteral("{0A1B2C3D-0000-4000-8000-000000000004}"));
+    ASSERT_TRUE(next.Open());
+    for (const auto& r : records)
+    {
+        const QString issue = QString::fromLatin1(r.issue);
+        EXPECT_EQ(QFileInfo::exists(CNdbSendRecord::PathFor(issue)), r.kept) << r.daysOld << " days old";
+        const CNdbSendRecord record(issue);
+        EXPECT_EQ(StandingOf(CNdbLog(), ann, &record),
+                  r.kept ? SendStanding::MailedElsewhere : SendStanding::Waiting)
+            << r.daysOld << " days old";
+    }
+}
+
 // A send is over once every enabled, unblocked recipient is delivered or refused; a recipient
 // never tried, deferred or in doubt, or a mark of a send whose record the file lost, keeps it open.
 TEST(NdbNewsletterSend, IsOverOnlyWhenEveryEnabledRecipientIsSettled)
@@ -875,15 +928,18 @@ TEST(NdbNewsletterSend, IsOverOnlyWhenEveryEnabledRecipientIsSettled)
     {
         const char* name;
         int annStatus; // bob, disabled, and cy, blocked, never count
+        int danStatus;
         bool marked;
         bool over;
     } cases[] = {
-        {"never sent", 0, false, true},
-        {"delivered", NdbSendSent, false, true},
-        {"refused", NdbSendFailedPermanently, false, true},
-        {"deferred", NdbSendPending, false, false},
-        {"in doubt", NdbSendUnknown, false, false},
-        {"marked", NdbSendSent, true, false},
+        {"never sent", 0, 0, false, true},
+        {"delivered", NdbSendSent, NdbSendSent, false, true},
+        {"refused", NdbSendFailedPermanently, NdbSendSent, false, true},
+        {"deferred", NdbSendPending, NdbSendSent, false, false},
+        {"in doubt", NdbSendUnknown, NdbSendSent, false, false},
+        {"marked", NdbSendSent, NdbSendSent, true, false},
+        // Dan has no line in the log at all: the send stopped before it came to him.
+        {"one mailed, another never tried", NdbSendSent, 0, false, false},
     };
     for (const auto& c : cases)
     {
@@ -897,12 +953,10 @@ TEST(NdbNewsletterSend, IsOverOnlyWhenEveryEnabledRecipientIsSettled)
             user->SetField(UserBlocked, CNdbFieldValue(NdbValueBool, address[0] == 'c'));
             newsletter.Users().AddUser(std::move(user));
         }
-        // Dan was mailed whenever anyone was.
-        if (c.annStatus != 0)
-        {
-            newsletter.Log().SetStatus(c.annStatus, QStringLiteral("ann@example.com"));
-            newsletter.Log().SetStatus(NdbSendSent, QStringLiteral("dan@example.com"));
-        }
+        for (const auto& [address, status] :
+             {std::pair{"ann@example.com", c.annStatus}, std::pair{"dan@example.com", c.danStatus}})
+            if (status != 0)
+                newsletter.Log().SetStatus(status, QString::fromLatin1(address));
         if (c.marked)
             newsletter.SetField(NewsletterSendJournal, CNdbFieldValue(QStringLiteral("x.kvnl.journal")));
         EXPECT_EQ(IsSendOver(newsletter), c.over) << c.name;

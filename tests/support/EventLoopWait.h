@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/BoundFailure.h"
 #include "support/CaseBound.h"
 
 #include <QElapsedTimer>
@@ -12,13 +13,11 @@
 #include <source_location>
 #include <string>
 
-// Waits for the state in a blocking event loop, as the program's own loop runs. QTest::qWaitFor
-// never lets the loop block and sleeps between its turns: the idle pass never runs there, and the
-// engine's work that goes one item per turn crawls (keys the page hands back to the window come
-// at about 30 a second there, against over a thousand in the program's loop). The wait ends at its
-// own time or at the case's bound, whichever comes first.
-inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs = CaseBound::UntilBound,
-                            std::source_location where = std::source_location::current())
+namespace EventLoopWaitDetail
+{
+// The wait of WaitInEventLoop, which leaves it to its caller to tell of a wait that ended at the
+// case's bound.
+inline bool Run(const std::function<bool()>& state, int timeoutMs, std::source_location where)
 {
     if (testing::Test::HasFatalFailure())
         return false;
@@ -46,6 +45,23 @@ inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs = 
     loop.exec();
     return !testing::Test::HasFatalFailure() && state();
 }
+} // namespace EventLoopWaitDetail
+
+// Waits for the state in a blocking event loop, as the program's own loop runs. QTest::qWaitFor
+// never lets the loop block and sleeps between its turns: the idle pass never runs there, and the
+// engine's work that goes one item per turn crawls (keys the page hands back to the window come
+// at about 30 a second there, against over a thousand in the program's loop). The wait ends at its
+// own time or at the case's bound, whichever comes first; at the bound the case fails once,
+// naming the wait, as every wait of the case does (support/CaseWait.h).
+inline bool WaitInEventLoop(const std::function<bool()>& state, int timeoutMs = CaseBound::UntilBound,
+                            std::source_location where = std::source_location::current())
+{
+    const bool cut = CaseBound::RemainingMs() < timeoutMs;
+    if (EventLoopWaitDetail::Run(state, timeoutMs, where))
+        return true;
+    CaseBound::FailAtBound(cut, where);
+    return false;
+}
 
 // The wait of a case: the state within the time, or a failure that names what never came and
 // what the page last answered, for ASSERT_TRUE or EXPECT_TRUE. A wait whose failure only returns
@@ -58,7 +74,7 @@ inline testing::AssertionResult Eventually(const std::function<bool()>& state, i
         return testing::AssertionFailure() << what << " was not awaited: the case had already failed";
     QElapsedTimer waited;
     waited.start();
-    if (WaitInEventLoop(state, timeoutMs, where))
+    if (EventLoopWaitDetail::Run(state, timeoutMs, where))
         return testing::AssertionSuccess();
     testing::AssertionResult failure = testing::AssertionFailure();
     failure << what << " never came in " << waited.elapsed() << " ms";

@@ -7,6 +7,8 @@
 
 #include <QtGlobal>
 
+#include <sys/prctl.h>
+
 // The program whole, for cases that must end it as a process (kill -9, a signal, the loss of its
 // display) while it sends, straight to the recipients' exchangers on the test's own servers or
 // through a relay: it asks the name server on 127.0.0.1 at port KV_TEST_NAME_SERVER_PORT for them
@@ -19,6 +21,9 @@ CKelvora theApp;
 
 int main(int argc, char* argv[])
 {
+    // A case that waits for the program at its bound prints the program's stacks, through a tool
+    // that is no ancestor of the program: a restricted ptrace scope lets it attach only when asked.
+    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
     DnsQuery::SetNameServerForTesting(
         QStringLiteral("127.0.0.1"),
         static_cast<unsigned short>(qEnvironmentVariableIntValue("KV_TEST_NAME_SERVER_PORT")), 1, 1);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
 #include "support/CaseBound.h"
@@ -171,13 +172,15 @@ public:
     }
 
 private:
-    // The output of the command; a command that fails fails the case, with what it said, rather
-    // than passing for an empty answer (no windows). A window that closes while the command reads
-    // it fails the command with BadWindow, or BadDrawable where its picture was asked for: that one
-    // is asked again.
+    // The output of the command. A command that fails is run again, quietly, while the case's
+    // bound lasts: on a busy machine a look-up may not start or not end in time, and a window that
+    // closes while the command reads it fails the command with BadWindow, or BadDrawable where its
+    // picture was asked for. At the bound the wait around the look-up names its step; a look-up
+    // outside of every wait fails the case once, with what the command last said, rather than
+    // passing for an empty answer (no windows).
     static QString Run(const QStringList& command)
     {
-        for (int attempt = 1;; ++attempt)
+        for (;;)
         {
             QProcess process;
             process.start(command.first(), command.mid(1));
@@ -185,11 +188,16 @@ private:
             const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
             if (ran && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
                 return output;
-            const QByteArray error = process.readAllStandardError();
-            if (attempt < 5 && (error.contains("BadWindow") || error.contains("BadDrawable")))
+            if (CaseBound::RemainingMs() > 0 && !testing::Test::HasFatalFailure())
+            {
+                QThread::msleep(100);
                 continue;
-            ADD_FAILURE() << command.join(u' ').toStdString() << " failed (exit code " << process.exitCode()
-                          << "): " << error.toStdString();
+            }
+            if (CaseBound::WaitDepth() == 0 && !testing::Test::HasFatalFailure())
+                ADD_FAILURE() << command.join(u' ').toStdString()
+                              << " never answered within the case's bound: "
+                              << (ran ? process.readAllStandardError().toStdString()
+                                      : process.errorString().toStdString());
             return output;
         }
     }

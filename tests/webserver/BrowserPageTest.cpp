@@ -58,11 +58,9 @@ TEST_F(PageServer, BrowserLoadsTheNewsletterPageAndReadsItsTitle)
         // A chart is drawn for the program's own requests only, as every other path is.
         const QString chart =
             m_context.MakeServerUrl(QStringLiteral("kvgraph.png?type=2&cols=1&rows=2&d_0_0=3&d_0_1=1"));
-        PageAnswer(&page,
-                   QStringLiteral("(function () { const i = new Image(); i.id = 'chart'; i.src = '%1';"
-                                  " document.body.appendChild(i); return 0; })()")
-                       .arg(chart),
-                   30000);
+        PageAnswer(&page, QStringLiteral("(function () { const i = new Image(); i.id = 'chart'; i.src = '%1';"
+                                         " document.body.appendChild(i); return 0; })()")
+                              .arg(chart));
         const QString chartLoaded =
             QStringLiteral("(function () { const i = document.getElementById('chart');"
                            " return i.complete ? String(i.naturalWidth > 0) : ''; })()");

@@ -37,10 +37,8 @@ RenderedFont RenderFirstParagraph(const QString& html)
     loop.exec();
     EXPECT_TRUE(loaded);
     const QStringList answer =
-        PageAnswer(&page,
-                   QStringLiteral("(() => { const s = getComputedStyle(document.querySelector('p')); "
-                                  "return [s.fontWeight, s.fontSize]; })()"),
-                   30000)
+        PageAnswer(&page, QStringLiteral("(() => { const s = getComputedStyle(document.querySelector('p')); "
+                                         "return [s.fontWeight, s.fontSize]; })()"))
             .value_or(QVariant())
             .toStringList();
     if (answer.size() != 2)
