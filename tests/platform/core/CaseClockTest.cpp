@@ -143,13 +143,14 @@ TEST(CaseClock, AProgramThatHangsEndsWithItsMessageAndStacksBeforeItsTimeout)
         {"CaseClock.DISABLED_HangsInItsBody",
          std::chrono::seconds(50),
          {"CaseClock.DISABLED_HangsInItsBody still runs at its bound of 60 s, in a step of its own before "
-          "its first wait: the stacks of its threads",
+          "its first wait",
+          "*** The stacks of the test program:",
           "*** Threads: ", "CaseClock_DISABLED_HangsInItsBody_Test::TestBody()",
           "before ctest's time-out of 80 s"}},
         {"CaseClock.DISABLED_HangsInAWait",
          std::chrono::seconds(50),
          {"CaseClock.DISABLED_HangsInAWait still runs at its bound of 60 s, in its wait at ",
-          "CaseClockTest.cpp:" + std::to_string(WaitLine) + ": the stacks of its threads", "*** Threads: ",
+          "CaseClockTest.cpp:" + std::to_string(WaitLine), "*** The stacks of the test program:", "*** Threads: ",
           "CaseClock_DISABLED_HangsInAWait_Test::TestBody()", "before ctest's time-out of 80 s"}},
     };
     for (const Helper& helper : helpers)
