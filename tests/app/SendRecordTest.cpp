@@ -114,11 +114,11 @@ testing::AssertionResult SaveByKeys(qint64 pid, const QString& mainId)
     return ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("s"));
 }
 
-// That many recipients have the newsletter, each once.
-void ExpectEveryoneOnce(const HoldingSmtpServer& relay, size_t mailed = Recipients)
+// Every recipient has the newsletter, each once.
+void ExpectEveryoneOnce(const HoldingSmtpServer& relay)
 {
     const std::map<QString, int> copies = CopiesOn({&relay});
-    EXPECT_EQ(copies.size(), mailed) << "somebody was never mailed, or mailed unasked";
+    EXPECT_EQ(copies.size(), size_t(Recipients)) << "somebody was never mailed, or mailed unasked";
     for (const auto& [address, count] : copies)
         EXPECT_EQ(count, 1) << address.toStdString() << " got the newsletter more than once";
 }
@@ -278,8 +278,9 @@ TEST_F(SendRecord, AfterAKillSaveAsThenSendMailsNobodyTwiceUnasked)
 }
 
 // Killed in the middle of a send, its journal then moved away (a copy without it, a sync tool that
-// skips it): the next open says so and asks; opened, its Send leaves out those the server took and
-// asks about every other recipient of that send, and after No nobody is mailed.
+// skips it): the next open says so and asks; opened, its Send leaves out those the server took,
+// asks about the one whose answer nobody knows, and mails those the record shows that send never
+// handed a message, once each.
 TEST_F(SendRecord, AJournalMovedAwayAfterAKillIsToldAtTheOpenAndNobodyIsMailedUnasked)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
@@ -305,12 +306,9 @@ TEST_F(SendRecord, AJournalMovedAwayAfterAKillIsToldAtTheOpenAndNobodyIsMailedUn
     // This computer's record of the send knows who the server took: they are left out, with a word.
     ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of those already mailed";
     ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
-    ASSERT_TRUE(SendWindowClosed(pid));
+    ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
     ASSERT_TRUE(EndBySignal(program));
-    const std::map<QString, int> copies = CopiesOn({&m_relay});
-    EXPECT_EQ(copies.size(), size_t(Held + 1)) << "somebody was mailed unasked";
-    for (const auto& [address, count] : copies)
-        EXPECT_EQ(count, 1) << address.toStdString() << " got the newsletter more than once";
+    ExpectEveryoneOnce(m_relay);
 }
 
 namespace
@@ -332,12 +330,13 @@ std::string SendRoadName(const testing::TestParamInfo<SendRoad>& road)
     return names[int(road.param)];
 }
 
-// The file as saved holds the open's answer: no mark, and the recipients it never heard of unknown.
-bool SavedWithoutMark(const QString& path, const QString& neverMailed)
+// The file as saved holds the open's answer: no mark, the recipient whose answer nobody knows
+// unknown, and one the record shows was never handed a message as before the send.
+bool SavedWithoutMark(const QString& path, const QString& inDoubt, const QString& neverMailed)
 {
     ndb::CNdbNewsletter saved;
     return saved.Load(path) && saved.UnfinishedSendJournal().isEmpty() &&
-           StatusIn(saved, neverMailed) == ndb::NdbSendUnknown;
+           StatusIn(saved, inDoubt) == ndb::NdbSendUnknown && StatusIn(saved, neverMailed) == 0;
 }
 } // namespace
 
@@ -377,7 +376,6 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
     ASSERT_TRUE(manager.Start());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(m_elsewhere).path()));
     const QString journal = ndb::CNdbSendJournal::PathFor(m_path);
-    size_t mailed = Recipients;
     switch (GetParam())
     {
     case SendRoad::SaveAsTwiceAfterAKill:
@@ -479,19 +477,20 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         QString mainId;
         ASSERT_TRUE(Opened(program, m_path, mainId));
         ASSERT_TRUE(SaveByKeys(pid, mainId));
-        ASSERT_TRUE(WaitFor([&] { return SavedWithoutMark(m_path, AddressOf(Recipients - 1)); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return SavedWithoutMark(m_path, AddressOf(Held), AddressOf(Recipients - 1)); }));
         // The save removes an empty journal once the file holds everything; one it did not read stays.
         if (foreign)
             EXPECT_TRUE(QFileInfo::exists(journal)) << "Save deleted a journal it did not read";
         else
             EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); })) << "Save kept an empty journal";
         ASSERT_TRUE(StartSend(pid, mainId));
-        // Those the record says were mailed are left out with a word; the rest are in doubt.
+        // Those the record says were mailed are left out with a word, the one whose answer nobody
+        // knows is asked about, and those never handed a message are mailed.
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of those already mailed";
         ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
-        ASSERT_TRUE(SendWindowClosed(pid));
+        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
         ASSERT_TRUE(EndBySignal(program));
-        mailed = Held + 1;
         break;
     }
     case SendRoad::CopiedByFileManager:
@@ -515,7 +514,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         break;
     }
     }
-    ExpectEveryoneOnce(m_relay, mailed);
+    ExpectEveryoneOnce(m_relay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, Roads,
