@@ -114,11 +114,11 @@ testing::AssertionResult SaveByKeys(qint64 pid, const QString& mainId)
     return ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("s"));
 }
 
-// Every recipient has the newsletter, each once.
-void ExpectEveryoneOnce(const HoldingSmtpServer& relay)
+// That many recipients have the newsletter, each once.
+void ExpectEveryoneOnce(const HoldingSmtpServer& relay, size_t mailed = Recipients)
 {
     const std::map<QString, int> copies = CopiesOn({&relay});
-    EXPECT_EQ(copies.size(), size_t(Recipients)) << "somebody was never mailed, or mailed unasked";
+    EXPECT_EQ(copies.size(), mailed) << "somebody was never mailed, or mailed unasked";
     for (const auto& [address, count] : copies)
         EXPECT_EQ(count, 1) << address.toStdString() << " got the newsletter more than once";
 }
@@ -376,6 +376,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
     ASSERT_TRUE(manager.Start());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(m_elsewhere).path()));
     const QString journal = ndb::CNdbSendJournal::PathFor(m_path);
+    size_t mailed = Recipients;
     switch (GetParam())
     {
     case SendRoad::SaveAsTwiceAfterAKill:
@@ -486,10 +487,18 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
             EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); })) << "Save kept an empty journal";
         ASSERT_TRUE(StartSend(pid, mainId));
         // Those the record says were mailed are left out with a word, the one whose answer nobody
-        // knows is asked about, and those never handed a message are mailed.
+        // knows is asked about, and those never handed a message are mailed; but not beside a
+        // journal another account planted, which no send writes to.
         ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of those already mailed";
         ASSERT_TRUE(LeaveOutThoseInDoubt(pid));
-        ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
+        if (foreign)
+        {
+            ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return"))) << "no word of the journal refused";
+            ASSERT_TRUE(SendWindowClosed(pid));
+            mailed = Held + 1;
+        }
+        else
+            ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
         ASSERT_TRUE(EndBySignal(program));
         break;
     }
@@ -514,7 +523,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         break;
     }
     }
-    ExpectEveryoneOnce(m_relay);
+    ExpectEveryoneOnce(m_relay, mailed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, Roads,
