@@ -114,6 +114,7 @@ enum SendStatusTexts
     SetAsideText = 12175,
     InARowText = 12176,
     UnansweredShareText = 12177,
+    OnTrialText = 12178,
     MailedFromCopyText = 12180,
     MailedBeforeText = 12181,
     RegisteringText = 40304,
@@ -254,6 +255,9 @@ bool IsUnansweredEnd(const Reason& reason)
 // How a server left the ends of messages unanswered: so many times in a row, or so many of its last.
 QString UnansweredBoundText(const CKVSmtpServer::UnansweredServer& server)
 {
+    // Only an exchanger on trial is set aside at its first end left unanswered.
+    if (server.InARow() && server.unanswered == 1)
+        return LoadAppString(OnTrialText);
     if (server.InARow())
         return LoadAppString(InARowText).arg(server.unanswered);
     return LoadAppString(UnansweredShareText).arg(server.unanswered).arg(server.ends);
