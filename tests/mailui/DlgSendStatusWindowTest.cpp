@@ -107,6 +107,43 @@ TEST_F(SendStatusWindow, AbortStopsTheSendAndLogsWhatWasDone)
     EXPECT_EQ(int(resumed.GetRecipients().size()), 6);
 }
 
+// While one window sends an issue, a second Send of it (another window, another copy) mails
+// nobody and says which file is sending; once the first has ended, the next mails the rest.
+TEST_F(SendStatusWindow, ASecondSendOfTheSameIssueSaysWhichFileSendsAndMailsNobody)
+{
+    CKVSmtpServer::SetTakePauseForTesting(1);
+    HoldingSmtpServer relay(QStringLiteral("r0003@one.test"));
+    ASSERT_TRUE(relay.IsRunning());
+    SendTest::UseRelay(*m_newsletter, relay.Port());
+    {
+        CDlgSendStatus first(&m_context, nullptr, false);
+        ASSERT_TRUE(first.Create(IDD_SEND_STATUS));
+        ASSERT_TRUE(WaitFor([&] { return relay.Messages().size() == 4 && first.GetSentCount() == 3; }));
+        {
+            CDlgSendStatus second(&m_context, nullptr, false);
+            ASSERT_TRUE(second.Create(IDD_SEND_STATUS));
+            ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty(); }));
+        }
+        EXPECT_EQ(
+            m_app.messages,
+            QStringList{
+                QStringLiteral("Nothing was sent: this newsletter is being sent from %1 at this moment. One "
+                               "send of a newsletter runs at a time, whichever copy or window it comes "
+                               "from, so that nobody is mailed twice. Wait until that send has ended, "
+                               "then send again: those it mailed are left out.")
+                    .arg(m_newsletter->GetPath())});
+        EXPECT_EQ(relay.Messages().size(), 4);
+        m_app.messages.clear();
+        relay.Release();
+        ASSERT_TRUE(WaitFor([&] { return first.GetCurrentLine() == QLatin1String("Finished..."); }));
+        first.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    }
+    EXPECT_EQ(relay.Messages().size(), 10);
+    EXPECT_EQ(LoggedWith(ndb::NdbSendSent), 10);
+    CDlgSendStatus next(&m_context, nullptr, false);
+    EXPECT_TRUE(next.GetRecipients().empty());
+}
+
 TEST_F(SendStatusWindow, NothingToSendSaysSo)
 {
     for (const auto& user : m_newsletter->Users().GetUsers())
