@@ -288,6 +288,14 @@ void CKVSmtpServer::CountUnansweredEnd(const SendQueueEntry& entry)
     m_stop = true;
 }
 
+void CKVSmtpServer::SetAside(const UnansweredServer& exchanger)
+{
+    const std::lock_guard lock(m_queueMutex);
+    if (std::ranges::find(m_setAsideExchangers, exchanger.server, &UnansweredServer::server) ==
+        m_setAsideExchangers.end())
+        m_setAsideExchangers.push_back(exchanger);
+}
+
 bool CKVSmtpServer::IsSetAside(const QString& exchanger)
 {
     const std::lock_guard lock(m_queueMutex);
@@ -743,6 +751,9 @@ void CKVSmtpServer::Deliver(CVexaMail& mail, const CRecipientMerge& merge, const
         }
         catch (const CMailError& error)
         {
+            // Set aside before the next delivery to it may begin.
+            if (trial.owns_lock() && error.WentOverUnanswered())
+                SetAside({name, 1, 1});
             if (!IsHostFailure(error))
                 throw;
             if (!first)

@@ -220,6 +220,7 @@ private:
     // Keeps whether the entry's server answered the end of its message; at the bound, stops the
     // job (the relay) or sets the exchanger aside.
     void CountUnansweredEnd(const SendQueueEntry& entry);
+    void SetAside(const UnansweredServer& exchanger);
     bool IsSetAside(const QString& exchanger);
     QString RelayName() const;
     void RefuseLogin(int reply);

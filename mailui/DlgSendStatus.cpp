@@ -364,8 +364,14 @@ bool CDlgSendStatus::TellIssueLocked()
         AfxMessageBox(SendRecordText::Busy(m_issueLock.Holder()), MB_ICONEXCLAMATION);
         return false;
     case ndb::CNdbIssueLock::Outcome::Failed:
-        AfxMessageBox(SendRecordText::Refused(m_issueLock.Path(), m_issueLock.Error()), MB_ICONERROR);
+    {
+        // The lock lies beside the record: the record is named, unless the lock's own file is wrong.
+        const QString record =
+            ndb::CNdbSendRecord::PathFor(GetCurrentNewsletter()->GetString(ndb::NewsletterId));
+        const QString path = IsForeignFile(m_issueLock.Path()) ? m_issueLock.Path() : record;
+        AfxMessageBox(SendRecordText::Refused(path, m_issueLock.Error()), MB_ICONERROR);
         return false;
+    }
     }
     return false;
 }
@@ -916,7 +922,12 @@ void CDlgSendStatus::WaitForMark()
 void CDlgSendStatus::EndStopped()
 {
     m_finished = true;
-    if (const std::optional<Reason> failure = m_engine->GetJournalFailure())
+    const std::optional<Reason> failure = m_engine->GetJournalFailure();
+    // The record of the issue's sends is not beside the newsletter: moving the file cannot help.
+    if (failure &&
+        failure->text == ndb::CNdbSendRecord::PathFor(GetCurrentNewsletter()->GetString(ndb::NewsletterId)))
+        AfxMessageBox(SendRecordText::Stopped(failure->text, failure->errorNumber), MB_ICONERROR);
+    else if (failure)
         AfxMessageBox(LoadAppString(JournalFailedText).arg(ReasonText(*failure), GetMyDocumentsFolder()),
                       MB_ICONERROR);
     else if (m_markFailure != 0)

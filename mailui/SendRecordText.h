@@ -10,6 +10,8 @@ namespace SendRecordText
 // refused with the system's error number; names the record, its folder, the real cause and what
 // helps.
 QString Refused(const QString& path, int errorNumber);
+// Why a send stopped half-way: the record at the path refused a line.
+QString Stopped(const QString& path, int errorNumber);
 // Why nothing was sent: another send of the issue, from the newsletter file named (empty when it
 // did not say), is under way.
 QString Busy(const QString& holder);
