@@ -321,12 +321,14 @@ enum class SendRoad
     EmptyJournal,          // killed, its journal emptied, opened, File > Save, Send
     ForeignJournal,        // killed, another account's journal in its place, opened, Save, Send
     CopiedByFileManager,   // copied to another folder before any send, Send from both
+    BackupSavedAs,         // copied before the send, the original sent, the copy saved under a new name
 };
 
 std::string SendRoadName(const testing::TestParamInfo<SendRoad>& road)
 {
     static const char* const names[] = {"SaveAsTwiceAfterAKill", "AbortSaveSaveAs", "CopyThenOriginal",
-                                        "EmptyJournal",          "ForeignJournal",  "CopiedByFileManager"};
+                                        "EmptyJournal",          "ForeignJournal",  "CopiedByFileManager",
+                                        "BackupSavedAs"};
     return names[int(road.param)];
 }
 
@@ -503,6 +505,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         break;
     }
     case SendRoad::CopiedByFileManager:
+    case SendRoad::BackupSavedAs:
     {
         ASSERT_TRUE(QFile::copy(m_path, m_elsewhere));
         {
@@ -514,7 +517,22 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
             ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
             ASSERT_TRUE(EndBySignal(program));
         }
-        SendFrom(m_elsewhere,
+        QString sender = m_elsewhere;
+        if (GetParam() == SendRoad::BackupSavedAs)
+        {
+            // The backup's own log is empty, but the record knows its issue was mailed: Save As
+            // asks, and the copy goes on with the issue unless the person says otherwise.
+            sender = Document(QStringLiteral("saved/Spring.kvnl"));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(sender).path()));
+            QProcess program;
+            PeerGroupGuard group;
+            QString mainId;
+            ASSERT_TRUE(Start(program, group, m_elsewhere, mainId));
+            ASSERT_TRUE(SaveAsGoingOn(program.processId(), mainId, sender));
+            ASSERT_TRUE(WaitFor([&] { return HeldOpen(sender); }));
+            ASSERT_TRUE(EndBySignal(program));
+        }
+        SendFrom(sender,
                  [&](qint64 pid)
                  {
                      ASSERT_TRUE(AnswerBox(pid, QStringLiteral("Return")))
@@ -529,5 +547,6 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
 INSTANTIATE_TEST_SUITE_P(Roads, Roads,
                          testing::Values(SendRoad::SaveAsTwiceAfterAKill, SendRoad::AbortSaveSaveAs,
                                          SendRoad::CopyThenOriginal, SendRoad::EmptyJournal,
-                                         SendRoad::ForeignJournal, SendRoad::CopiedByFileManager),
+                                         SendRoad::ForeignJournal, SendRoad::CopiedByFileManager,
+                                         SendRoad::BackupSavedAs),
                          SendRoadName);
