@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace
 {
 // A line of the text without its end (LF or CR LF), and where the next one starts.
