@@ -89,11 +89,20 @@ void RecordSize(benchmark::State& state)
     state.counters["bytes_per_recipient"] = double(bytes) / recipients;
 }
 
+// A whole send, then the record compacted as the end of a send leaves it, when asked.
+void SendAndCompact(const Fixture& fixture, int recipients, bool compacted, benchmark::State& state)
+{
+    fixture.Send(recipients);
+    if (compacted && CNdbSendRecord::Compact(IssueId) != 0)
+        state.SkipWithError("the record was not compacted");
+}
+
+// The record as a send writes it (0) or compacted (1).
 void ReadRecord(benchmark::State& state)
 {
     const int recipients = int(state.range(0));
     const Fixture fixture(recipients);
-    fixture.Send(recipients);
+    SendAndCompact(fixture, recipients, state.range(1) != 0, state);
     for (auto _ : state)
     {
         const CNdbSendRecord record(IssueId);
@@ -101,28 +110,12 @@ void ReadRecord(benchmark::State& state)
     }
 }
 
-// The compacted record, as the end of a send leaves it; and its bytes read plainly, to set beside.
-void ReadCompactedRecord(benchmark::State& state)
-{
-    const int recipients = int(state.range(0));
-    const Fixture fixture(recipients);
-    fixture.Send(recipients);
-    if (CNdbSendRecord::Compact(IssueId) != 0)
-        state.SkipWithError("the record was not compacted");
-    for (auto _ : state)
-    {
-        const CNdbSendRecord record(IssueId);
-        benchmark::DoNotOptimize(record.Find(AddressOf(0)));
-    }
-}
-
+// The compacted record's bytes read plainly, to set beside.
 void PlainReadOfCompactedRecord(benchmark::State& state)
 {
     const int recipients = int(state.range(0));
     const Fixture fixture(recipients);
-    fixture.Send(recipients);
-    if (CNdbSendRecord::Compact(IssueId) != 0)
-        state.SkipWithError("the record was not compacted");
+    SendAndCompact(fixture, recipients, true, state);
     for (auto _ : state)
     {
         QFile file(CNdbSendRecord::PathFor(IssueId));
@@ -171,8 +164,10 @@ const int Rounds = Bench::Rounds(3);
 } // namespace
 
 BENCHMARK(RecordSize)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadRecord)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadCompactedRecord)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadRecord)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Iterations(Rounds)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainReadOfCompactedRecord)
     ->Arg(100000)
     ->Arg(1000000)
