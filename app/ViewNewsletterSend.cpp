@@ -5,9 +5,11 @@
 #include "app/ViewNewsletter.h"
 #include "base/TextHelpers.h"
 #include "controls/CommandIds.h"
+#include "controls/ReasonText.h"
 #include "mailui/DlgSend.h"
 #include "mailui/EmailSettingsSheet.h"
 #include "ndb/NdbNewsletter.h"
+#include "ndb/NdbSendRecord.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinApp.h"
 #include "recipients/DlgUserAdd.h"
@@ -32,6 +34,7 @@ enum StringIds
     TestSendQuestion = 14812,
     SelectedOnlyQuestion = 14813,
     NewStatusQuestion = 14814,
+    RecordNotUpdatedText = 14830,
 };
 
 // The texts that word what a returned message says, by what it holds.
@@ -98,8 +101,8 @@ std::vector<ReturnedChange> ChangesOf(ndb::CNdbNewsletter& newsletter,
         if (bounce.IsDelayed() && !WentOver(entry))
             continue;
         const int status = bounce.IsDelayed()     ? entry->GetInt(ndb::LogEntryStatus)
-                           : bounce.IsTemporary() ? ndb::NdbSendPending
-                                                  : ndb::NdbSendFailedPermanently;
+                           : bounce.IsPermanent() ? ndb::NdbSendFailedPermanently
+                                                  : ndb::NdbSendPending;
         const QString reason = BounceReason(bounce);
         if (entry && entry->GetInt(ndb::LogEntryStatus) == status &&
             entry->GetString(ndb::LogEntryReason) == reason)
@@ -289,6 +292,7 @@ LRESULT CViewNewsletter::OnBounceCheckDone(WPARAM, LPARAM)
         AfxMessageBox(LoadAppString(NewStatusQuestion), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return 0;
     CBorrowedUserList bounced;
+    QList<QPair<QString, int>> states;
     {
         const auto lock = m_context->WriteDocument();
         // Kept with the newsletter, so the next check passes over them.
@@ -300,8 +304,18 @@ LRESULT CViewNewsletter::OnBounceCheckDone(WPARAM, LPARAM)
             bounced.Add(change.user);
             newsletter->Log().SetStatus(change.status, address);
             newsletter->Log().SetReason(address, change.reason);
+            if (change.status == ndb::NdbSendPending || change.status == ndb::NdbSendFailedPermanently)
+                states << qMakePair(address, change.status);
         }
     }
+    // The record of the issue's sends decides whom the next Send mails, from whichever copy: a
+    // returned message that waits makes its recipient one to mail again, a failed one settled.
+    const QString issueId = newsletter->GetString(ndb::NewsletterId);
+    if (const int error = ndb::CNdbSendRecord::SetStates(issueId, states))
+        AfxMessageBox(LoadAppString(RecordNotUpdatedText)
+                          .arg(ndb::CNdbSendRecord::PathFor(issueId),
+                               FileErrorText(error, ndb::CNdbSendRecord::PathFor(issueId))),
+                      MB_ICONEXCLAMATION);
     m_users.RefreshRows(bounced.Get());
     m_users.ApplyFilter(false);
     newsletter->SetModified(true);

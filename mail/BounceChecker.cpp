@@ -1,6 +1,8 @@
 #include "mail/BounceChecker.h"
 
+#include "base/AnsiCodePage.h"
 #include "base/BlockingSocketException.h"
+#include "mail/ReturnedMail.h"
 #include "mail/VexaPop3.h"
 #include "ndb/NdbNewsletter.h"
 
@@ -32,67 +34,7 @@ namespace
 {
 // A status code longer than this is not a number a server would send.
 constexpr int MaxCodeDigits = 9;
-// A report field is a line or a few; what goes beyond this is no reason a person reads.
-constexpr qsizetype MaxFieldLength = 1000;
 constexpr qsizetype MaxDiagnosticLength = 160;
-
-// The fields of a delivery status part that say what became of the message.
-struct ReportFields
-{
-    QString action;
-    QString status;
-    QString diagnostic;
-};
-
-// The Action, Status and Diagnostic-Code fields of the delivery status part that starts at from,
-// each unfolded; the first of each is kept. Field names are case-insensitive, and the part ends at
-// its MIME boundary.
-ReportFields ReadReportFields(const QString& text, qsizetype from)
-{
-    ReportFields fields;
-    QString name;
-    QString value;
-    const auto finishField = [&]
-    {
-        if (name == QLatin1String("action") && fields.action.isEmpty())
-            fields.action = value;
-        else if (name == QLatin1String("status") && fields.status.isEmpty())
-            fields.status = value;
-        else if (name == QLatin1String("diagnostic-code") && fields.diagnostic.isEmpty())
-            fields.diagnostic = value;
-        name.clear();
-    };
-    for (qsizetype at = text.indexOf(u'\n', from); at >= 0 && at + 1 < text.size();)
-    {
-        const qsizetype next = text.indexOf(u'\n', at + 1);
-        QStringView line = QStringView(text).mid(at + 1, (next < 0 ? text.size() : next) - at - 1);
-        at = next;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.startsWith(u"--"))
-            break;
-        if (!line.isEmpty() && (line.front() == u' ' || line.front() == u'\t'))
-        {
-            if (!name.isEmpty() && value.size() < MaxFieldLength)
-                value += u' ' + line.trimmed().left(MaxFieldLength).toString();
-            continue;
-        }
-        finishField();
-        const qsizetype colon = line.indexOf(u':');
-        if (colon <= 0)
-            continue;
-        name = line.left(colon).trimmed().toString().toLower();
-        value = line.mid(colon + 1).trimmed().left(MaxFieldLength).toString();
-    }
-    finishField();
-    return fields;
-}
-
-// The action of the field as one lower-case word: "failed", "delayed", "delivered", ...
-QString ActionWord(const QString& field)
-{
-    return field.section(u' ', 0, 0, QString::SectionSkipEmpty).toLower();
-}
 
 // The server's reply as a person reads it: without the diagnostic type ("smtp;"), on one line,
 // and a reply of several lines without the code that starts each of them again.
@@ -283,39 +225,29 @@ void CBounceChecker::ScanMessage(const QString& text, const QString& newsletterI
     // An empty id would be found everywhere and name any recipient of any newsletter.
     if (newsletterId.isEmpty())
         return;
-    const qsizetype at = text.indexOf(newsletterId);
-    if (at < 0)
+    const CReturnedMail returned(AnsiCodePage::FromText(text));
+    // The copy's tracking id: the newsletter id, three underscores, the recipient id, "@".
+    const QString trackingId = QString::fromUtf8(returned.TrackingId());
+    const qsizetype at = trackingId.indexOf(newsletterId + QLatin1String("___"));
+    if (!returned.IsReport() || at < 0)
         return;
-    const qsizetype underscores = text.indexOf(QLatin1String("___"), at);
-    if (underscores >= 0)
-    {
-        const qsizetype start = underscores + 3;
-        const qsizetype sign = text.indexOf(u'@', start);
-        if (sign > start)
-            key = text.mid(start, sign - start);
-    }
-    const qsizetype report = text.indexOf(QLatin1String("message/delivery-status"), 0, Qt::CaseInsensitive);
-    if (report < 0)
-    {
-        // Without a delivery status part it is not a returned message.
-        key.clear();
+    const qsizetype start = at + newsletterId.size() + 3;
+    const qsizetype sign = trackingId.indexOf(u'@', start);
+    if (sign <= start)
         return;
-    }
-    const ReportFields fields = ReadReportFields(text, report);
-    const QString action = ActionWord(fields.action);
-    // A message that went on is no news about its recipient: only a failure or a delay is.
-    if (action == QLatin1String("delivered") || action == QLatin1String("relayed") ||
-        action == QLatin1String("expanded"))
-    {
-        key.clear();
-        return;
-    }
-    if (action == QLatin1String("delayed"))
+    bounce.code = returned.Code();
+    bounce.status = returned.Status();
+    bounce.diagnostic = CleanDiagnostic(returned.Diagnostic());
+    // Only a failure or a delay is news about the recipient; a report that the message went on,
+    // or one whose status says nothing, changes nobody.
+    if (returned.Action() == QLatin1String("delayed"))
         bounce.action = Action::Delayed;
-    bounce.code = ReadStatusCode(fields.status);
-    // The field may carry a comment after the code.
-    bounce.status = fields.status.section(u' ', 0, 0, QString::SectionSkipEmpty);
-    bounce.diagnostic = CleanDiagnostic(fields.diagnostic);
+    else if (returned.Action() != QLatin1String("failed") || !(bounce.IsTemporary() || bounce.IsPermanent()))
+    {
+        bounce = {};
+        return;
+    }
+    key = trackingId.mid(start, sign - start);
 }
 
 int CBounceChecker::ReadStatusCode(const QString& text)

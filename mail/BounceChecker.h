@@ -16,16 +16,15 @@ class CNdbNewsletter;
 }
 
 // Reads the POP3 mailbox of a newsletter's sender profile on a worker thread and finds the
-// returned copies of the newsletter: delivery status notifications whose text holds the
-// newsletter's tracking id. Messages are never deleted on the server.
+// returned copies of the newsletter: delivery reports (mail/ReturnedMail.h) whose returned copy
+// carries the newsletter's tracking id. Messages are never deleted on the server.
 //
 // The worker shares the checker's state, so a worker still inside a slow POP3 exchange after
 // the destructor's wait finds that state alive; it then reports nothing.
 class CBounceChecker
 {
 public:
-    // What a report's Action field says became of the message. A report without the field
-    // counts as a failure.
+    // What a report's Action field says became of the message.
     enum class Action
     {
         Failed,
@@ -44,6 +43,7 @@ public:
         Action action{Action::Failed};
 
         bool IsTemporary() const { return CBounceChecker::IsTemporary(code); }
+        bool IsPermanent() const { return CBounceChecker::IsPermanent(code); }
         bool IsDelayed() const { return action == Action::Delayed; }
         bool operator==(const Bounce&) const = default;
     };
@@ -74,13 +74,15 @@ public:
     Reason GetFailure() const;
 
     // What a returned message says: the recipient id of the tracking id that follows the
-    // newsletter id, when the message has a delivery status part that reports a failure or a
-    // delay, and what that part reports. A report that the message was delivered, relayed or
-    // expanded names no recipient.
+    // newsletter id in the returned copy, when the message is a report of a failure with a
+    // temporary or permanent status, or of a delay, and what the report says. Any other message
+    // (no report, a report that the message was delivered, relayed or expanded, or one without an
+    // action or a status) names no recipient.
     static void ScanMessage(const QString& text, const QString& newsletterId, QString& key, Bounce& bounce);
     // The leading decimal digits (an optional sign allowed) of the trimmed text; 0 when none.
     static int ReadStatusCode(const QString& text);
     static bool IsTemporary(int code) { return code == 4 || (code >= 400 && code <= 499); }
+    static bool IsPermanent(int code) { return code == 5 || (code >= 500 && code <= 599); }
 
     struct State;
 

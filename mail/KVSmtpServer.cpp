@@ -82,12 +82,13 @@ Reason LookUpFailure(const QString& domain, DnsQuery::Status status, const QStri
     return FailureReason::OfMailServerLookUp(domain, status);
 }
 
-// Whether a server's last ends, the latest last, reach the bound of those left unanswered.
+// Whether a server's last ends, the latest last, reach the bound of those left unanswered: the
+// usual one, or one for a server on trial.
 std::optional<CKVSmtpServer::UnansweredServer> UnansweredBound(const QString& server,
-                                                               const std::deque<bool>& ends)
+                                                               const std::deque<bool>& ends, bool onTrial)
 {
     const auto inARow = int(std::find(ends.rbegin(), ends.rend(), false) - ends.rbegin());
-    if (inARow >= CKVSmtpServer::UnansweredEndLimit)
+    if (inARow >= (onTrial ? 1 : CKVSmtpServer::UnansweredEndLimit))
         return CKVSmtpServer::UnansweredServer{server, inARow, inARow};
     const auto unanswered = int(std::count(ends.begin(), ends.end(), true));
     if (unanswered > CKVSmtpServer::UnansweredShareLimit)
@@ -164,6 +165,13 @@ bool CKVSmtpServer::Start(const CVexaMail& message, const ndb::CNdbNewsletter* n
     m_unansweredServer.reset();
     m_setAsideExchangers.clear();
     m_journalFailure.reset();
+    m_onTrial.clear();
+    for (const ndb::CNdbUser* recipient : recipients)
+        if (const ndb::CNdbLogEntry* entry =
+                newsletter->Log().FindEntry(recipient->GetString(ndb::UserEmail)))
+            if (const Reason reason = Reason::FromStored(entry->GetString(ndb::LogEntryReason));
+                reason.kind == Reason::Kind::SetAside && !IsRelay())
+                m_onTrial.try_emplace(reason.host);
 
     const int workers = CountWorkers();
     for (int i = 0; i < workers; ++i)
@@ -265,7 +273,8 @@ void CKVSmtpServer::CountUnansweredEnd(const SendQueueEntry& entry)
         ends.push_back(entry.status == SendQueueEntry::Unknown);
         if (ends.size() > size_t(UnansweredShareWindow))
             ends.pop_front();
-        const std::optional<UnansweredServer> bound = UnansweredBound(server, ends);
+        const std::optional<UnansweredServer> bound =
+            UnansweredBound(server, ends, m_onTrial.contains(server));
         if (!bound)
             return;
         // An exchanger stops only its own share: the other domains' exchangers may answer well.
@@ -277,6 +286,14 @@ void CKVSmtpServer::CountUnansweredEnd(const SendQueueEntry& entry)
         m_unansweredServer = bound;
     }
     m_stop = true;
+}
+
+void CKVSmtpServer::SetAside(const UnansweredServer& exchanger)
+{
+    const std::lock_guard lock(m_queueMutex);
+    if (std::ranges::find(m_setAsideExchangers, exchanger.server, &UnansweredServer::server) ==
+        m_setAsideExchangers.end())
+        m_setAsideExchangers.push_back(exchanger);
 }
 
 bool CKVSmtpServer::IsSetAside(const QString& exchanger)
@@ -711,9 +728,14 @@ void CKVSmtpServer::Deliver(CVexaMail& mail, const CRecipientMerge& merge, const
     std::optional<CMailError> first;
     for (const QString& host : hosts)
     {
+        const QString name = NameOfHost(host);
+        // One on trial takes one message at a time, so that one unanswered end is all it costs.
+        std::unique_lock<std::mutex> trial;
+        if (const auto onTrial = m_onTrial.find(name); onTrial != m_onTrial.end())
+            trial = std::unique_lock(onTrial->second);
         // One set aside for leaving its ends unanswered is not sent more: the recipient waits for
         // the next send, as after any exchanger that would not talk.
-        if (const QString name = NameOfHost(host); IsSetAside(name))
+        if (IsSetAside(name))
         {
             if (!first)
                 first = CMailError(CMailError::SocketFailure, 0,
@@ -729,6 +751,9 @@ void CKVSmtpServer::Deliver(CVexaMail& mail, const CRecipientMerge& merge, const
         }
         catch (const CMailError& error)
         {
+            // Set aside before the next delivery to it may begin.
+            if (trial.owns_lock() && error.WentOverUnanswered())
+                SetAside({name, 1, 1});
             if (!IsHostFailure(error))
                 throw;
             if (!first)

@@ -141,7 +141,9 @@ public:
     // job stopped.
     std::optional<UnansweredServer> GetUnansweredServer();
     // The exchangers that did, in the order they did: each one's own share stops, its
-    // recipients not mailed yet stay pending, and the rest of the list goes on.
+    // recipients not mailed yet stay pending, and the rest of the list goes on. An exchanger that
+    // an earlier send set aside (its recipients' log says so) is on trial: it is given one message
+    // at a time, and set aside again at the first end it leaves unanswered.
     std::vector<UnansweredServer> GetSetAsideExchangers();
     // Nothing is reported to the observer any more; a report under way has ended on return.
     void DetachObserver();
@@ -218,6 +220,7 @@ private:
     // Keeps whether the entry's server answered the end of its message; at the bound, stops the
     // job (the relay) or sets the exchanger aside.
     void CountUnansweredEnd(const SendQueueEntry& entry);
+    void SetAside(const UnansweredServer& exchanger);
     bool IsSetAside(const QString& exchanger);
     QString RelayName() const;
     void RefuseLogin(int reply);
@@ -268,6 +271,9 @@ private:
     std::map<QString, std::deque<bool>> m_recentEnds;
     std::optional<UnansweredServer> m_unansweredServer;
     std::vector<UnansweredServer> m_setAsideExchangers;
+    // The exchangers on trial, each with the lock its one delivery at a time holds; made at the
+    // start of the job, read by the workers.
+    std::map<QString, std::mutex> m_onTrial;
     std::mutex m_observerMutex;
     // Held shared from a result's status to its journal line and from a hand-over's check of the
     // stop to its line, and alone to change the journal; taken before the queue's lock.

@@ -11,6 +11,7 @@
 #include "mail/MailerText.h"
 #include "mailui/SendContext.h"
 #include "mailui/SendCounterRow.h"
+#include "mailui/SendRecordText.h"
 #include "mailui/SendStatusAccessible.h"
 #include "ndb/NdbBase.h"
 #include "ndb/NdbImageResource.h"
@@ -115,6 +116,7 @@ enum SendStatusTexts
     SetAsideText = 12175,
     InARowText = 12176,
     UnansweredShareText = 12177,
+    OnTrialText = 12178,
     MailedFromCopyText = 12180,
     MailedBeforeText = 12181,
     RegisteringText = 40304,
@@ -255,6 +257,9 @@ bool IsUnansweredEnd(const Reason& reason)
 // How a server left the ends of messages unanswered: so many times in a row, or so many of its last.
 QString UnansweredBoundText(const CKVSmtpServer::UnansweredServer& server)
 {
+    // Only an exchanger on trial is set aside at its first end left unanswered.
+    if (server.InARow() && server.unanswered == 1)
+        return LoadAppString(OnTrialText);
     if (server.InARow())
         return LoadAppString(InARowText).arg(server.unanswered);
     return LoadAppString(UnansweredShareText).arg(server.unanswered).arg(server.ends);
@@ -321,7 +326,9 @@ CDlgSendStatus::CDlgSendStatus(ISendContext* context, const std::vector<ndb::CNd
             for (const auto& user : newsletter->Users().GetUsers())
                 own.push_back(user.get());
         m_list = list ? *list : own;
-        SelectRecipients();
+        LockIssue();
+        if (m_issueLockOutcome == ndb::CNdbIssueLock::Outcome::Taken)
+            SelectRecipients();
     }
     m_background.LoadFromResource(BackgroundImageId);
     m_bar.LoadFromResource(BarImageId);
@@ -338,6 +345,49 @@ CDlgSendStatus::~CDlgSendStatus()
     m_engine->DetachObserver();
     StopAndWriteLog();
     m_engine->Stop(0);
+    CompactRecord();
+}
+
+void CDlgSendStatus::LockIssue()
+{
+    if (m_testSend)
+        return;
+    const ndb::CNdbNewsletter& newsletter = *GetCurrentNewsletter();
+    m_issueLockOutcome = m_issueLock.Take(newsletter.GetString(ndb::NewsletterId), newsletter.GetPath());
+}
+
+bool CDlgSendStatus::TellIssueLocked()
+{
+    switch (m_issueLockOutcome)
+    {
+    case ndb::CNdbIssueLock::Outcome::Taken:
+        return true;
+    case ndb::CNdbIssueLock::Outcome::Busy:
+        AfxMessageBox(SendRecordText::Busy(m_issueLock.Holder()), MB_ICONEXCLAMATION);
+        return false;
+    case ndb::CNdbIssueLock::Outcome::Failed:
+    {
+        // The lock lies beside the record: the record is named, unless the lock's own file is wrong.
+        const QString record =
+            ndb::CNdbSendRecord::PathFor(GetCurrentNewsletter()->GetString(ndb::NewsletterId));
+        const QString path = IsForeignFile(m_issueLock.Path()) ? m_issueLock.Path() : record;
+        AfxMessageBox(SendRecordText::Refused(path, m_issueLock.Error()), MB_ICONERROR);
+        return false;
+    }
+    }
+    return false;
+}
+
+void CDlgSendStatus::CompactRecord()
+{
+    // Once the log is written the engine writes no more lines; the journal closes here.
+    if (m_issueLock.IsHeld() && m_logWritten && m_journal && m_journal.use_count() == 1)
+    {
+        m_journal.reset();
+        ndb::CNdbSendRecord::Compact(GetCurrentNewsletter()->GetString(ndb::NewsletterId));
+    }
+    // The send is over: another may begin.
+    m_issueLock.Release();
 }
 
 void CDlgSendStatus::StopAndWriteLog()
@@ -428,6 +478,7 @@ bool CDlgSendStatus::LeaveOutThoseMailedElsewhere()
     {
         // A new issue: everyone is mailed again, those included.
         newsletter.StartNewIssue();
+        LockIssue();
         SelectRecipients();
         return false;
     }
@@ -479,6 +530,11 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
 {
     ShowWindow(SW_SHOW);
     RepaintPanel();
+    if (!TellIssueLocked())
+    {
+        EndDialog(IDCANCEL);
+        return 0;
+    }
     ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
     if (!newsletter || (m_recipients.empty() && m_inDoubt.empty() && m_mailedElsewhere.empty()))
     {
@@ -827,12 +883,18 @@ void CDlgSendStatus::TellSetAsideExchangers()
 bool CDlgSendStatus::OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter, bool newIssue)
 {
     const QString issueId = newsletter.GetString(ndb::NewsletterId);
+    if (!TellIssueLocked())
+        return false;
     m_journal = std::make_shared<ndb::CNdbSendJournal>(newsletter.GetPath(), issueId);
     m_engine->SetJournal(m_journal);
     if (!m_journal->Open())
     {
-        AfxMessageBox(LoadAppString(JournalRefusedText).arg(JournalProblem(), GetMyDocumentsFolder()),
-                      MB_ICONERROR);
+        const QString path = m_journal->Path();
+        if (path == ndb::CNdbSendRecord::PathFor(issueId))
+            AfxMessageBox(SendRecordText::Refused(path, m_journal->Failure()), MB_ICONERROR);
+        else
+            AfxMessageBox(LoadAppString(JournalRefusedText).arg(JournalProblem(), GetMyDocumentsFolder()),
+                          MB_ICONERROR);
         return false;
     }
     m_marking = std::async(
@@ -863,7 +925,12 @@ void CDlgSendStatus::WaitForMark()
 void CDlgSendStatus::EndStopped()
 {
     m_finished = true;
-    if (const std::optional<Reason> failure = m_engine->GetJournalFailure())
+    const std::optional<Reason> failure = m_engine->GetJournalFailure();
+    // The record of the issue's sends is not beside the newsletter: moving the file cannot help.
+    if (failure &&
+        failure->text == ndb::CNdbSendRecord::PathFor(GetCurrentNewsletter()->GetString(ndb::NewsletterId)))
+        AfxMessageBox(SendRecordText::Stopped(failure->text, failure->errorNumber), MB_ICONERROR);
+    else if (failure)
         AfxMessageBox(LoadAppString(JournalFailedText).arg(ReasonText(*failure), GetMyDocumentsFolder()),
                       MB_ICONERROR);
     else if (m_markFailure != 0)
@@ -922,6 +989,7 @@ void CDlgSendStatus::CloseWithLog()
     KillTimer(WaitTimerId);
     m_progressScheduled = false;
     WriteSendLog();
+    CompactRecord();
     EndDialog(IDCANCEL);
 }
 

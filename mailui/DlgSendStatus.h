@@ -3,6 +3,7 @@
 #include "controls/KVImage.h"
 #include "mail/KVSmtpServer.h"
 #include "mailui/SendCounterRow.h"
+#include "ndb/NdbIssueLock.h"
 #include "ndb/NdbSendRecord.h"
 #include "platform/ui/BackgroundCall.h"
 #include "platform/ui/Dialog.h"
@@ -262,6 +263,13 @@ private:
     void StopSending();
     // Why the journal could not be opened, in words.
     QString JournalProblem() const;
+    // Takes the issue's lock; the recipients are chosen under it.
+    void LockIssue();
+    // Says why the issue's lock was not taken, when it was not; true when it was.
+    bool TellIssueLocked();
+    // When the send is over: the record compacted to one line per address, once no worker writes
+    // to it any more, and the issue's lock let go.
+    void CompactRecord();
     void EndStopped();
     void EndAfterLoginRefusal();
     void EndAfterRelayFailure();
@@ -296,6 +304,9 @@ private:
     void ShowSendingLayout();
 
     ISendContext* m_context;
+    // Held from before the recipients are chosen until the window goes: one send of the issue.
+    ndb::CNdbIssueLock m_issueLock;
+    ndb::CNdbIssueLock::Outcome m_issueLockOutcome{ndb::CNdbIssueLock::Outcome::Taken};
     // The list handed over, and of it the recipients to mail.
     std::vector<ndb::CNdbUser*> m_list;
     std::vector<ndb::CNdbUser*> m_recipients;

@@ -1,5 +1,7 @@
 #include "ndb/NdbNewsletter.h"
 
+#include "ndb/NdbSendRecord.h"
+
 #include "base/ArchiveFile.h"
 #include "base/PSStreamFile.h"
 #include "ndb/NdbArchiveValues.h"
@@ -208,16 +210,16 @@ int CNdbNewsletter::TakeInJournal(const QString& path, CNdbSendJournal::Reading*
 
 bool CNdbNewsletter::HoldsMarkedSend(const CNdbSendJournal::Reading& reading) const
 {
-    if (!reading.read)
-        return false;
+    return reading.read &&
+           std::ranges::any_of(reading.starts, [&](qint64 start) { return IsMarkedSend(start); });
+}
+
+bool CNdbNewsletter::IsMarkedSend(qint64 started) const
+{
     // The journal's start line is written before the file is marked with its time.
     const QDateTime marked = UnfinishedSendStart();
-    return std::ranges::any_of(reading.starts,
-                               [&](qint64 start)
-                               {
-                                   const qint64 before = marked.toMSecsSinceEpoch() - start;
-                                   return marked.isValid() && before >= -999 && before <= MarkDelayMs;
-                               });
+    const qint64 before = marked.toMSecsSinceEpoch() - started;
+    return marked.isValid() && before >= -999 && before <= MarkDelayMs;
 }
 
 bool CNdbNewsletter::MarkSendStarted(const QString& path, const QDateTime& started, const QString& issueId)
@@ -268,6 +270,13 @@ QDateTime CNdbNewsletter::UnfinishedSendStart() const
 
 int CNdbNewsletter::TakeUnfinishedSendAsUnknown()
 {
+    // The record of the issue, where it holds the send of the mark, shows whom that send handed a
+    // message: nobody else can have it.
+    const CNdbSendRecord record(GetString(NewsletterId));
+    std::optional<qint64> recorded;
+    for (const CNdbSendJournal::Start& start : record.Starts())
+        if (IsMarkedSend(start.time))
+            recorded = start.time;
     int unknown = 0;
     for (const auto& user : m_users.GetUsers())
     {
@@ -275,6 +284,9 @@ int CNdbNewsletter::TakeUnfinishedSendAsUnknown()
         const CNdbLogEntry* entry = m_log.FindEntry(address);
         const int status = entry ? entry->GetInt(LogEntryStatus) : 0;
         if (user->IsBlocked() || address.isEmpty() || (status != 0 && status != NdbSendPending))
+            continue;
+        const CNdbSendRecord::Mailing* mailing = recorded ? record.Find(address) : nullptr;
+        if (recorded && (!mailing || mailing->when < *recorded))
             continue;
         m_log.SetStatus(NdbSendUnknown, address);
         ++unknown;

@@ -92,6 +92,7 @@ class CNdbNewsletter : public CNdbFieldBase<NEWSLETTERFIELDS>
     QDateTime UnfinishedSendStart() const;
     // The recipients that the send of the mark could have mailed (neither blocked nor already
     // answered for) become unknown, so that nobody of them is mailed again unasked; the mark goes.
+    // Where the issue's record holds that send, those it never handed a message stay as they are.
     // The number of them.
     int TakeUnfinishedSendAsUnknown();
     // A new issue of the newsletter: an identifier of its own, no send log and no returned mail
@@ -147,6 +148,8 @@ private:
     void DropSendMark();
     // Whether the journal read holds the send of this newsletter's mark.
     bool HoldsMarkedSend(const CNdbSendJournal::Reading& reading) const;
+    // Whether the send that started then is the one of this newsletter's mark.
+    bool IsMarkedSend(qint64 started) const;
 
     gre::CGreProject m_project;
     CNdbLayout m_layout;

@@ -116,7 +116,12 @@ bool CNdbSendJournal::OpenLocked()
         return false;
     }
     if (m_targets.size() > 1)
-        CNdbSendRecord::PrepareFolder();
+        if (const int refused = CNdbSendRecord::PrepareFolder(m_issueId))
+        {
+            m_failure = refused;
+            m_failedPath = m_targets.back().path;
+            return false;
+        }
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     const QByteArray startLine = "start\t" + QByteArray::number(started) + '\t' +
                                  QUrl::toPercentEncoding(m_issueId) + '\t' +

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ndb/NdbSendJournal.h"
+
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
@@ -18,13 +20,20 @@ class CNdbNewsletter;
 // so that a copy, a second Save As or a moved file mails nobody twice. Another machine or account
 // has no record: there the file's log and mark decide.
 //
-// A record grows by two lines of some 50 bytes per recipient and send; one is kept KeptDays after
-// its last line, and the opening of a send drops older ones.
+// It holds each address's state, not only its history: what the person does (Clear Send Status)
+// and what the program learns after a send (a returned message) are written to it as state lines
+// ("state", a tab, the status, the address and the time), which stand whatever the lines before
+// them say. Addresses are compared case-free.
+//
+// A record grows by two lines of some 50 bytes per recipient and send until the send ends, when
+// it is compacted to one line per address; one is kept KeptDays after its last line, and the
+// opening of a send drops older ones, never the record of the issue it sends.
 class CNdbSendRecord
 {
 public:
     // What the record says of an address: its last status (a delivery or a refusal over not
-    // knowing the end, over a deferral), when, and from which newsletter file.
+    // knowing the end, over a deferral, unless a state line set it), when, and from which
+    // newsletter file.
     struct Mailing
     {
         int status{0};
@@ -33,6 +42,10 @@ public:
         QString file;
         // The last line of the address handed a message over: the next is the server's answer.
         bool answerDue{false};
+        // The last line of the address is a state line: the person or a returned message set it.
+        bool stated{false};
+        // The address as the latest line wrote it.
+        QString address;
 
         QDateTime When() const { return QDateTime::fromMSecsSinceEpoch(when); }
     };
@@ -42,12 +55,27 @@ public:
     explicit CNdbSendRecord(const QString& issueId);
     const Mailing* Find(const QString& address) const;
     bool IsEmpty() const { return m_mailings.isEmpty(); }
+    // Whether a message of the issue went to anyone: a delivery or a hand-over stands recorded.
+    bool KnowsMailing() const;
+    // The sends the record holds, by their start lines.
+    const QList<CNdbSendJournal::Start>& Starts() const { return m_starts; }
+
+    // Sets the state of the addresses: the person cleared them (0: they may be mailed again) or a
+    // returned message says they failed or wait (NdbSendFailedPermanently, NdbSendPending). The
+    // lines are on disk when it returns; 0, else the system's error number (the folder or the
+    // record refused, see PrepareFolder).
+    static int SetStates(const QString& issueId, const QList<QPair<QString, int>>& states);
+    // Rewrites the record with one line per address, as it reads now: done when a send ends,
+    // under the issue's lock, so that no line is written meanwhile. 0, else the error number.
+    static int Compact(const QString& issueId);
 
     static QString Folder();
     // An empty identifier has no record.
     static QString PathFor(const QString& issueId);
-    // Makes the folder, its owner's only, and drops the records kept past their time.
-    static void PrepareFolder();
+    // Makes the folder, its owner's only, and drops the records kept past their time but the
+    // issue's own. 0, else the error number: ELOOP for a link in the folder's place, ENOTDIR for
+    // anything else there that is no folder, EPERM for another account's folder.
+    static int PrepareFolder(const QString& keptIssueId = {});
     static constexpr int KeptDays = 400;
     // A record larger than this is no record of ours: twice the lines of ten sends to a million.
     static constexpr qint64 MaxBytes = qint64(1024) * 1024 * 1024;
@@ -55,8 +83,13 @@ public:
 private:
     // One line of the record; a start line names the file the lines after it were sent from.
     void TakeLine(QByteArrayView line, QString& file);
+    void TakeState(QByteArrayView line, const QString& file);
+    // The line that writes the mailing back, as Compact does.
+    static QByteArray LineOf(const Mailing& mailing);
 
+    // By the address case-folded.
     QHash<QString, Mailing> m_mailings;
+    QList<CNdbSendJournal::Start> m_starts;
 };
 
 // Where a recipient stands in the send of its newsletter: the one answer to whether the send is

@@ -6,6 +6,7 @@
 #include "controls/ReasonText.h"
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
+#include "ndb/NdbSendRecord.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
@@ -35,6 +36,7 @@ namespace
 {
 constexpr UINT RecipientsPageText = 14801;
 constexpr UINT TooManyCellsText = 40103;
+constexpr UINT RecordNotClearedText = 15390;
 constexpr UINT HelpTopic = 32942;
 constexpr UINT ContextMenuId = 272;
 constexpr int FrameWidth = 19;
@@ -660,11 +662,21 @@ LRESULT CWndUsers::OnClearSendStatus(WPARAM, LPARAM)
     SelectedUsers selected;
     if (!GetSelectionToChange(selected) || !AskYesNo(15337))
         return 0;
+    QList<QPair<QString, int>> cleared;
     {
         const auto lock = m_context->WriteDocument();
         for (const auto& [row, user] : selected)
+        {
             newsletter->Log().RemoveEntry(user->GetString(ndb::UserEmail));
+            cleared << qMakePair(user->GetString(ndb::UserEmail), 0);
+        }
     }
+    // The record of the sends on this computer lets them be mailed again too, whichever
+    // copy of the newsletter sends next.
+    const QString record = ndb::CNdbSendRecord::PathFor(newsletter->GetString(ndb::NewsletterId));
+    if (const int error = ndb::CNdbSendRecord::SetStates(newsletter->GetString(ndb::NewsletterId), cleared))
+        AfxMessageBox(LoadAppString(RecordNotClearedText).arg(record, FileErrorText(error, record)),
+                      MB_ICONEXCLAMATION);
     for (const auto& [row, user] : selected)
         SetRowCells(*row);
     InvalidateRows();

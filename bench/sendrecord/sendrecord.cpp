@@ -1,13 +1,15 @@
 // The person's record of an issue's sends at 100,000 and 1,000,000 recipients:
 //
 // - its size once every recipient was handed a message and answered, in bytes per recipient;
-// - reading it, as every Send does before it mails anyone;
+// - reading it, as every Send does before it mails anyone, as a send writes it and compacted to
+//   one line per address as a send leaves it, beside a plain read of the compacted bytes;
 // - what the window's thread does before the first message: sorting the recipients by the log
 //   and the record and opening the journal and the record. Set beside it, the rewrite of the whole
 //   file that marks it with the send, which the window's thread did before the first message and
 //   a thread of its own does now.
 
 #include "bench/support/Smoke.h"
+#include "ndb/NdbIssueLock.h"
 #include "ndb/NdbLogEntry.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbSendJournal.h"
@@ -87,11 +89,20 @@ void RecordSize(benchmark::State& state)
     state.counters["bytes_per_recipient"] = double(bytes) / recipients;
 }
 
+// A whole send, then the record compacted as the end of a send leaves it, when asked.
+void SendAndCompact(const Fixture& fixture, int recipients, bool compacted, benchmark::State& state)
+{
+    fixture.Send(recipients);
+    if (compacted && CNdbSendRecord::Compact(IssueId) != 0)
+        state.SkipWithError("the record was not compacted");
+}
+
+// The record as a send writes it (0) or compacted (1).
 void ReadRecord(benchmark::State& state)
 {
     const int recipients = int(state.range(0));
     const Fixture fixture(recipients);
-    fixture.Send(recipients);
+    SendAndCompact(fixture, recipients, state.range(1) != 0, state);
     for (auto _ : state)
     {
         const CNdbSendRecord record(IssueId);
@@ -99,8 +110,24 @@ void ReadRecord(benchmark::State& state)
     }
 }
 
-// The window's thread from Send to the engine's start: every recipient sorted by the log and the
-// record of an issue half sent, and the journal and the record opened and synced.
+// The compacted record's bytes read plainly, to set beside.
+void PlainReadOfCompactedRecord(benchmark::State& state)
+{
+    const int recipients = int(state.range(0));
+    const Fixture fixture(recipients);
+    SendAndCompact(fixture, recipients, true, state);
+    for (auto _ : state)
+    {
+        QFile file(CNdbSendRecord::PathFor(IssueId));
+        if (!file.open(QIODevice::ReadOnly))
+            state.SkipWithError("the record did not open");
+        benchmark::DoNotOptimize(file.readAll());
+    }
+}
+
+// The window's thread from Send to the engine's start: the issue's lock taken, every recipient
+// sorted by the log and the record of an issue half sent, and the journal and the record opened
+// and synced.
 void BeforeFirstMessage(benchmark::State& state)
 {
     const int recipients = int(state.range(0));
@@ -108,6 +135,9 @@ void BeforeFirstMessage(benchmark::State& state)
     fixture.Send(recipients / 2);
     for (auto _ : state)
     {
+        CNdbIssueLock lock;
+        if (lock.Take(IssueId, fixture.path) != CNdbIssueLock::Outcome::Taken)
+            state.SkipWithError("the issue's lock was not taken");
         const CNdbSendRecord record(IssueId);
         std::vector<const CNdbUser*> toMail;
         for (const auto& user : fixture.newsletter->Users().GetUsers())
@@ -134,7 +164,15 @@ const int Rounds = Bench::Rounds(3);
 } // namespace
 
 BENCHMARK(RecordSize)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadRecord)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadRecord)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Iterations(Rounds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainReadOfCompactedRecord)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(Rounds)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BeforeFirstMessage)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
 BENCHMARK(MarkFile)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

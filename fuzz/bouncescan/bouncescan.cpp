@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CBounceChecker::Bounce bounce;
     CBounceChecker::ScanMessage(text.mid(lineEnd + 1), lineEnd < 0 ? QString() : text.left(lineEnd), key,
                                 bounce);
-    if (!key.isEmpty() && !text.contains(key))
+    // A recipient id is the piece of a tracking id between the newsletter id and its "@".
+    if (key.contains(u'@') || key.contains(u'\n'))
         __builtin_trap();
     if (bounce.diagnostic.size() > 160)
         __builtin_trap();

@@ -293,6 +293,76 @@ TEST_F(SendCommands, SendMailsEachEnabledRecipientAndSavesTheLog)
     EXPECT_EQ(saved.Log().FindEntry(QStringLiteral("cy@one.test")), nullptr);
 }
 
+// What the returned mail and the person say after a send decides the next Send: a mailbox full
+// for now (452) has its recipient mailed again, once; Clear Send Status has those cleared mailed
+// once more, and nobody else.
+TEST_F(SendCommands, ReturnedMailForNowAndClearSendStatusMailThoseAgainOnce)
+{
+    auto letter = MakeLetter();
+    CMainWnd& window = Open(*letter);
+    // With rows selected, Send asks whether to mail those only: No, everyone.
+    const auto send = [&](bool rowsSelected = false)
+    {
+        ModalScript script;
+        if (rowsSelected)
+            Box(script, QStringLiteral("Do you want to send email to selected recipients only?"),
+                QStringLiteral("No"));
+        script.Then(IsSendDialog, [](QWidget* w) { ClickButton(w, QStringLiteral("Send")); })
+            .Then(IsStatusDialog, CloseWhenFinished);
+        Run(window, SendItem, script);
+    };
+    const auto copiesTo = [&]
+    {
+        std::map<QString, int> copies;
+        for (const QByteArray& message : m_relay.Messages())
+            ++copies[SendTest::ReadCopy(message).to];
+        return copies;
+    };
+    send();
+    ASSERT_EQ(copiesTo(), (std::map<QString, int>{{"ann@one.test", 1}, {"bo@one.test", 1}}));
+
+    // Bo's mailbox is full for now: the report comes back to the bounce mailbox.
+    QString boTracking;
+    for (const QByteArray& message : m_relay.Messages())
+        if (SendTest::ReadCopy(message).to == QLatin1String("bo@one.test"))
+            boTracking = SendTest::ReadCopy(message).trackingId;
+    const QString issue = Shown().GetString(ndb::NewsletterId);
+    const QByteArray boId = boTracking.section(QStringLiteral("___"), 1).section(u'@', 0, 0).toLatin1();
+    const DovecotServer mailbox(
+        QStringLiteral("bounces"), QStringLiteral("pa55word"),
+        {BounceReports::Report(issue, boId.constData(),
+                               "Status: 4.2.2\nDiagnostic-Code: smtp; 452 4.2.2 Mailbox full")});
+    ASSERT_TRUE(mailbox.IsRunning()) << mailbox.Log().toStdString();
+    ndb::CNdbSender& sender = Shown().Sender();
+    sender.SetField(ndb::SenderBounceEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
+    sender.SetField(ndb::SenderPop3Server, ndb::CNdbFieldValue(QStringLiteral("127.0.0.1")));
+    sender.SetField(ndb::SenderPop3Port, ndb::CNdbFieldValue(ndb::NdbValueInt, mailbox.Port()));
+    sender.SetField(ndb::SenderPop3User, ndb::CNdbFieldValue(QStringLiteral("bounces")));
+    sender.SetField(ndb::SenderPop3Password, ndb::CNdbFieldValue(QStringLiteral("pa55word")));
+    {
+        ModalScript script;
+        Box(script, QStringLiteral("New status information is available."), QStringLiteral("Yes"));
+        script.Start();
+        PressKey(window, Qt::Key_3, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return script.Finished(); }));
+    }
+    send();
+    EXPECT_EQ(copiesTo(), (std::map<QString, int>{{"ann@one.test", 1}, {"bo@one.test", 2}}));
+
+    PressKey(window, Qt::Key_2, Qt::ControlModifier);
+    CWndUsers& users = window.GetNewsletterView().GetUsersWindow();
+    users.SendMessage(WM_COMMAND, ID_RECIPIENTS_SELECT_ALL);
+    {
+        ModalScript script;
+        Box(script, QStringLiteral("Do you want to clear the status"), QStringLiteral("Yes"));
+        script.Start();
+        users.SendMessage(WM_COMMAND, ID_RECIPIENTS_CLEAR_STATUS);
+        ASSERT_TRUE(WaitFor([&] { return script.Finished(); }));
+    }
+    send(true);
+    EXPECT_EQ(copiesTo(), (std::map<QString, int>{{"ann@one.test", 2}, {"bo@one.test", 3}}));
+}
+
 // Test Send without a test recipient asks for one; the address is offered without the blanks
 // typed around it, mailed whatever the send log holds, and offered again after a restart.
 TEST_F(SendCommands, TestSendAsksForTheTestRecipientAndKeepsIt)

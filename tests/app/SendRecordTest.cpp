@@ -338,8 +338,9 @@ TEST_F(SendRecord, AfterAKillSaveAsThenSendMailsNobodyTwiceUnasked)
 }
 
 // Killed in the middle of a send, its journal then moved away (a copy without it, a sync tool that
-// skips it): the next open says so and asks; opened, its Send leaves out those the server took and
-// asks about every other recipient of that send, and after No nobody is mailed.
+// skips it): the next open says so and asks; opened, its Send leaves out those the server took,
+// asks about the one whose answer nobody knows, and mails those the record shows that send never
+// handed a message, once each.
 TEST_F(SendRecord, AJournalMovedAwayAfterAKillIsToldAtTheOpenAndNobodyIsMailedUnasked)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
@@ -369,13 +370,10 @@ TEST_F(SendRecord, AJournalMovedAwayAfterAKillIsToldAtTheOpenAndNobodyIsMailedUn
     ASSERT_TRUE(AnswerBox(pid, {MailedBeforeWords(Held)}, QStringLiteral("Return"), &said))
         << "no word of those already mailed";
     EXPECT_TRUE(m_killedSend.NamedIn(said)) << "the box names no time of the send: " << said.toStdString();
-    ASSERT_TRUE(LeaveOutThoseInDoubt(pid, Recipients - Held));
-    ASSERT_TRUE(SendWindowClosed(pid));
+    ASSERT_TRUE(LeaveOutThoseInDoubt(pid, 1));
+    ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
     ASSERT_TRUE(EndBySignal(program));
-    const std::map<QString, int> copies = CopiesOn({&m_relay});
-    EXPECT_EQ(copies.size(), size_t(Held + 1)) << "somebody was mailed unasked";
-    for (const auto& [address, count] : copies)
-        EXPECT_EQ(count, 1) << address.toStdString() << " got the newsletter more than once";
+    ExpectEveryoneOnce(m_relay);
 }
 
 namespace
@@ -388,21 +386,24 @@ enum class SendRoad
     EmptyJournal,          // killed, its journal emptied, opened, File > Save, Send
     ForeignJournal,        // killed, another account's journal in its place, opened, Save, Send
     CopiedByFileManager,   // copied to another folder before any send, Send from both
+    BackupSavedAs,         // copied before the send, the original sent, the copy saved under a new name
 };
 
 std::string SendRoadName(const testing::TestParamInfo<SendRoad>& road)
 {
     static const char* const names[] = {"SaveAsTwiceAfterAKill", "AbortSaveSaveAs", "CopyThenOriginal",
-                                        "EmptyJournal",          "ForeignJournal",  "CopiedByFileManager"};
+                                        "EmptyJournal",          "ForeignJournal",  "CopiedByFileManager",
+                                        "BackupSavedAs"};
     return names[int(road.param)];
 }
 
-// The file as saved holds the open's answer: no mark, and the recipients it never heard of unknown.
-bool SavedWithoutMark(const QString& path, const QString& neverMailed)
+// The file as saved holds the open's answer: no mark, the recipient whose answer nobody knows
+// unknown, and one the record shows was never handed a message as before the send.
+bool SavedWithoutMark(const QString& path, const QString& inDoubt, const QString& neverMailed)
 {
     ndb::CNdbNewsletter saved;
     return saved.Load(path) && saved.UnfinishedSendJournal().isEmpty() &&
-           StatusIn(saved, neverMailed) == ndb::NdbSendUnknown;
+           StatusIn(saved, inDoubt) == ndb::NdbSendUnknown && StatusIn(saved, neverMailed) == 0;
 }
 } // namespace
 
@@ -555,23 +556,35 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         QString mainId;
         ASSERT_TRUE(Opened(program, m_path, mainId));
         ASSERT_TRUE(SaveByKeys(pid, mainId));
-        ASSERT_TRUE(WaitFor([&] { return SavedWithoutMark(m_path, AddressOf(Recipients - 1)); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return SavedWithoutMark(m_path, AddressOf(Held), AddressOf(Recipients - 1)); }));
         // The save removes an empty journal once the file holds everything; one it did not read stays.
         if (foreign)
             EXPECT_TRUE(QFileInfo::exists(journal)) << "Save deleted a journal it did not read";
         else
             EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); })) << "Save kept an empty journal";
         ASSERT_TRUE(StartSend(pid, mainId));
-        // Those the record says were mailed are left out with a word; the rest are in doubt.
+        // Those the record says were mailed are left out with a word, the one whose answer nobody
+        // knows is asked about, and those never handed a message are mailed; but not beside a
+        // journal another account planted, which no send writes to.
         ASSERT_TRUE(AnswerBox(pid, {MailedBeforeWords(Held)}, QStringLiteral("Return")))
             << "no word of those already mailed";
-        ASSERT_TRUE(LeaveOutThoseInDoubt(pid, Recipients - Held));
-        ASSERT_TRUE(SendWindowClosed(pid));
+        ASSERT_TRUE(LeaveOutThoseInDoubt(pid, 1));
+        if (foreign)
+        {
+            ASSERT_TRUE(AnswerBox(pid, {QStringLiteral("Nothing was sent: the send journal %1 is").arg(journal)},
+                                  QStringLiteral("Return")))
+                << "no word of the journal refused";
+            ASSERT_TRUE(SendWindowClosed(pid));
+            mailed = Held + 1;
+        }
+        else
+            ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
         ASSERT_TRUE(EndBySignal(program));
-        mailed = Held + 1;
         break;
     }
     case SendRoad::CopiedByFileManager:
+    case SendRoad::BackupSavedAs:
     {
         ASSERT_TRUE(QFile::copy(m_path, m_elsewhere));
         Moments send;
@@ -586,7 +599,22 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
             send.to = QDateTime::currentDateTime();
             ASSERT_TRUE(EndBySignal(program));
         }
-        SendFrom(m_elsewhere,
+        QString sender = m_elsewhere;
+        if (GetParam() == SendRoad::BackupSavedAs)
+        {
+            // The backup's own log is empty, but the record knows its issue was mailed: Save As
+            // asks, and the copy goes on with the issue unless the person says otherwise.
+            sender = Document(QStringLiteral("saved/Spring.kvnl"));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(sender).path()));
+            QProcess program;
+            PeerGroupGuard group;
+            QString mainId;
+            ASSERT_TRUE(Start(program, group, m_elsewhere, mainId));
+            ASSERT_TRUE(SaveAsGoingOn(program.processId(), mainId, sender));
+            ASSERT_TRUE(WaitFor([&] { return HeldOpen(sender); }));
+            ASSERT_TRUE(EndBySignal(program));
+        }
+        SendFrom(sender,
                  [&](qint64 pid)
                  {
                      QString said;
@@ -605,5 +633,6 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
 INSTANTIATE_TEST_SUITE_P(Roads, Roads,
                          testing::Values(SendRoad::SaveAsTwiceAfterAKill, SendRoad::AbortSaveSaveAs,
                                          SendRoad::CopyThenOriginal, SendRoad::EmptyJournal,
-                                         SendRoad::ForeignJournal, SendRoad::CopiedByFileManager),
+                                         SendRoad::ForeignJournal, SendRoad::CopiedByFileManager,
+                                         SendRoad::BackupSavedAs),
                          SendRoadName);

@@ -72,6 +72,23 @@ bool RunCheck(CBounceChecker& checker, ndb::CNdbNewsletter& newsletter, COwner& 
     return owner.done == before + 1 && !checker.IsRunning();
 }
 
+// Checks a Dovecot box holding the messages: what the check found, and how many it examined.
+struct BoxCheck
+{
+    CBounceChecker::ResultMap results;
+    size_t seen{0};
+};
+BoxCheck CheckBox(const QList<QByteArray>& messages)
+{
+    const DovecotServer server(QStringLiteral("bounces"), QStringLiteral("pa55word"), messages);
+    EXPECT_TRUE(server.IsRunning()) << server.Log().toStdString();
+    auto newsletter = MakeBounceNewsletter(server.Port());
+    COwner owner;
+    CBounceChecker checker;
+    EXPECT_TRUE(RunCheck(checker, *newsletter, owner));
+    return {checker.GetResults(), checker.GetSeenMessages().size()};
+}
+
 TEST(BounceChecker, ReturnedCopiesInDovecotGiveTemporaryAndPermanentFailures)
 {
     const QByteArray outOfOffice =
@@ -96,7 +113,8 @@ TEST(BounceChecker, ReturnedCopiesInDovecotGiveTemporaryAndPermanentFailures)
                                                   {"{U-450}", true},
                                                   {"{U-554}", false},
                                                   {"{U-NONE}", false}}));
-    EXPECT_EQ(checker.GetResults()["{U-NONE}"], (CBounceChecker::Bounce{0, "", "550 gone"}));
+    // Without a Status field the server's reply code tells the class.
+    EXPECT_EQ(checker.GetResults()["{U-NONE}"], (CBounceChecker::Bounce{550, "", "550 gone"}));
     const CBounceChecker::SeenMap seen = checker.GetSeenMessages();
     ASSERT_EQ(seen.size(), 7u);
     int withoutRecipient = 0;
@@ -123,13 +141,7 @@ TEST(BounceChecker, RealReportsGiveTheirStatusAndTheServersReply)
     QList<QByteArray> messages;
     for (const BounceReports::RealReport& report : reports)
         messages << report.text;
-    const DovecotServer server(QStringLiteral("bounces"), QStringLiteral("pa55word"), messages);
-    ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
-    auto newsletter = MakeBounceNewsletter(server.Port());
-    COwner owner;
-    CBounceChecker checker;
-    ASSERT_TRUE(RunCheck(checker, *newsletter, owner));
-    const CBounceChecker::ResultMap results = checker.GetResults();
+    const CBounceChecker::ResultMap results = CheckBox(messages).results;
     ASSERT_EQ(results.size(), 4u);
     for (const BounceReports::RealReport& report : reports)
     {
@@ -143,8 +155,55 @@ TEST(BounceChecker, RealReportsGiveTheirStatusAndTheServersReply)
     }
 }
 
+// A box of returned mail as mail systems send it, and mail that is none: each recipient marked as
+// a mail system reads its report, whatever the encoding of its parts, and nobody for a message
+// that only mentions a report.
+TEST(BounceChecker, EachRecipientIsMarkedAsAMailSystemReadsItsReport)
+{
+    using BounceReports::Mark;
+    const QString id = BouncedNewsletterId;
+    QList<BounceReports::MarkedMessage> box = {
+        BounceReports::PostfixQuotedPrintable(id, "{U-QP5}", "qp5@five.test", false),
+        BounceReports::PostfixQuotedPrintable(id, "{U-QP4}", "qp4@five.test", true),
+        BounceReports::WebmailBase64(id, "{U-B64DELAY}", "late@mail.test", true),
+        BounceReports::WebmailBase64(id, "{U-B64FAIL}", "denied@mail.test", false),
+        BounceReports::QmailFailureNotice(id, "{U-QMAIL}", "gone@six.test"),
+        BounceReports::GlobalReport(id, "{U-GLOBAL}", "jose@seven.test"),
+        BounceReports::EximDelayWarning(id, "{U-EXIMDELAY}", "slow@two.test"),
+        BounceReports::DeliveredReport(id, "{U-DELIVERED}", "fine@eight.test"),
+        BounceReports::ReadersForward(id, "{U-FORWARD}", "friend@nine.test"),
+        BounceReports::OutOfOffice(id, "{U-AWAY}", "away@ten.test"),
+    };
+    const char* const ids[] = {"{U-ANN}", "{U-BO}", "{U-CY}", "{U-DEE}"};
+    const char* const addresses[] = {"ann@one.test", "bo@two.test", "cy@three.test", "dee@four.test"};
+    for (const BounceReports::RealReport& report : BounceReports::FourRealReports(id, ids, addresses))
+        box.push_back({report.recipientId,
+                       report.delayed ? Mark::Delayed : (report.temporary ? Mark::Pending : Mark::Failed),
+                       report.text});
+    QList<QByteArray> messages;
+    for (const BounceReports::MarkedMessage& message : box)
+        messages << message.text;
+    const BoxCheck check = CheckBox(messages);
+    const CBounceChecker::ResultMap& results = check.results;
+    for (const BounceReports::MarkedMessage& message : box)
+    {
+        const auto found = results.find(QString::fromLatin1(message.recipientId));
+        const Mark mark = found == results.end()        ? Mark::Nothing
+                          : found->second.IsDelayed()   ? Mark::Delayed
+                          : found->second.IsPermanent() ? Mark::Failed
+                          : found->second.IsTemporary() ? Mark::Pending
+                                                        : Mark::Nothing;
+        EXPECT_EQ(int(mark), int(message.mark)) << message.recipientId.toStdString();
+    }
+    EXPECT_EQ(check.seen, size_t(box.size()));
+    // What the decoded parts say reaches the person as the server said it.
+    EXPECT_EQ(results.at("{U-QP5}").diagnostic, "550 5.1.1 <qp5@five.test>: User unknown");
+    EXPECT_EQ(results.at("{U-QMAIL}").diagnostic, "Sorry, no mailbox here by that name. (#5.1.1)");
+    EXPECT_EQ(results.at("{U-QMAIL}").status, "5.1.1");
+}
+
 // A report's action tells a failure from a delay; a report that the message was delivered, relayed
-// or expanded names nobody, and one without the field counts as a failure.
+// or expanded names nobody, and so does one without the field.
 TEST(BounceChecker, TheActionTellsAFailureFromADelay)
 {
     struct Case
@@ -170,8 +229,7 @@ TEST(BounceChecker, TheActionTellsAFailureFromADelay)
     QString key;
     CBounceChecker::Bounce bounce;
     CBounceChecker::ScanMessage(QString::fromLatin1(withoutAction), BouncedNewsletterId, key, bounce);
-    EXPECT_EQ(key, "{U-1}");
-    EXPECT_FALSE(bounce.IsDelayed());
+    EXPECT_EQ(key, "");
 }
 
 // A reply of many lines is kept to what a person reads in a glance, and a number in the reply
@@ -277,8 +335,10 @@ TEST(BounceChecker, ScanReadsTheRecipientAndTheStatusCode)
              Case{Report("{U-1}", "Status: 5.1.1"), BouncedNewsletterId, "{U-1}", 5},
              Case{Report("{U-1}", "Status:   4.4.7  "), BouncedNewsletterId, "{U-1}", 4},
              Case{Report("{U-1}", "Status: +450 x"), BouncedNewsletterId, "{U-1}", 450},
-             Case{Report("{U-1}", "Status: 99999999999999999"), BouncedNewsletterId, "{U-1}", 999999999},
-             Case{Report("{U-1}", "Status: x"), BouncedNewsletterId, "{U-1}", 0},
+             // A status of no class a mail system knows changes nobody.
+             Case{Report("{U-1}", "Status: 99999999999999999"), BouncedNewsletterId, "", 0},
+             Case{Report("{U-1}", "Status: x"), BouncedNewsletterId, "", 0},
+             Case{Report("{U-1}", "Status: 2.0.0"), BouncedNewsletterId, "", 0},
              Case{Report("{U-1}", "Status: 5.1.1"), QString(), "", 0},
              Case{Report("{U-1}", "Status: 5.1.1"), other, "", 0},
              Case{TrackingHeader("{U-1}") + "no report", BouncedNewsletterId, "", 0},

@@ -3,6 +3,7 @@
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSendStatus.h"
 #include "mailui/SendContext.h"
+#include "ndb/NdbSendRecord.h"
 #include "peers/AiosmtpdServer.h"
 #include "peers/HoldingSmtpServer.h"
 #include "platform/ui/WinApp.h"
@@ -10,9 +11,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +111,96 @@ TEST_F(SendStatusWindow, AbortStopsTheSendAndLogsWhatWasDone)
     // The next send takes exactly the rest.
     CDlgSendStatus resumed(&m_context, nullptr, false);
     EXPECT_EQ(int(resumed.GetRecipients().size()), 6);
+}
+
+// While one window sends an issue, a second Send of it (another window, another copy) mails
+// nobody and says which file is sending; once the first has ended, the next mails the rest.
+TEST_F(SendStatusWindow, ASecondSendOfTheSameIssueSaysWhichFileSendsAndMailsNobody)
+{
+    CKVSmtpServer::SetTakePauseForTesting(1);
+    HoldingSmtpServer relay(QStringLiteral("r0003@one.test"));
+    ASSERT_TRUE(relay.IsRunning());
+    SendTest::UseRelay(*m_newsletter, relay.Port());
+    {
+        CDlgSendStatus first(&m_context, nullptr, false);
+        ASSERT_TRUE(first.Create(IDD_SEND_STATUS));
+        ASSERT_TRUE(WaitFor([&] { return relay.Messages().size() == 4 && first.GetSentCount() == 3; }));
+        {
+            CDlgSendStatus second(&m_context, nullptr, false);
+            ASSERT_TRUE(second.Create(IDD_SEND_STATUS));
+            ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty(); }));
+        }
+        EXPECT_EQ(
+            m_app.messages,
+            QStringList{
+                QStringLiteral("Nothing was sent: this newsletter is being sent from %1 at this moment. One "
+                               "send of a newsletter runs at a time, whichever copy or window it comes "
+                               "from, so that nobody is mailed twice. Wait until that send has ended, "
+                               "then send again: those it mailed are left out.")
+                    .arg(m_newsletter->GetPath())});
+        EXPECT_EQ(relay.Messages().size(), 4);
+        m_app.messages.clear();
+        relay.Release();
+        ASSERT_TRUE(WaitFor([&] { return first.GetCurrentLine() == QLatin1String("Finished..."); }));
+        first.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    }
+    EXPECT_EQ(relay.Messages().size(), 10);
+    EXPECT_EQ(LoggedWith(ndb::NdbSendSent), 10);
+    CDlgSendStatus next(&m_context, nullptr, false);
+    EXPECT_TRUE(next.GetRecipients().empty());
+}
+
+// A record of the issue's sends that cannot be kept stops the send before anyone is mailed, and the
+// box names the record, its folder, what stands in the way and what helps; a link in the folder's
+// place is not followed.
+TEST_F(SendStatusWindow, ARecordThatCannotBeKeptIsNamedWithItsCause)
+{
+    const QString folder = ndb::CNdbSendRecord::Folder();
+    const QString record = ndb::CNdbSendRecord::PathFor(m_newsletter->GetString(ndb::NewsletterId));
+    QTemporaryDir elsewhere;
+    const struct
+    {
+        const char* name;
+        std::function<bool()> plant;
+        QString cause;
+    } cases[] = {
+        {"a link", [&] { return QFile::link(elsewhere.path(), folder); },
+         folder + QStringLiteral(" is a link, which is not followed. Remove the link")},
+        {"a file",
+         [&]
+         {
+             QFile file(folder);
+             return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+         },
+         QStringLiteral("something that is not a folder stands at ") + folder},
+        {"a folder as the record", [&] { return QDir().mkpath(record); },
+         record + QStringLiteral(" is a folder, not a record of this program")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+        ASSERT_TRUE(c.plant());
+        m_app.messages.clear();
+        {
+            CDlgSendStatus dialog(&m_context, nullptr, false);
+            ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+            ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty(); }));
+        }
+        ASSERT_EQ(m_app.messages.size(), 1);
+        const QString& box = m_app.messages.front();
+        EXPECT_TRUE(
+            box.startsWith(QStringLiteral("Nothing was sent: the record of this newsletter's sends, ") +
+                           record + QStringLiteral(", cannot be kept in the folder ") + folder))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(c.cause)) << box.toStdString();
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "the link was followed";
+    }
+    QDir(folder).removeRecursively();
+    QFile::remove(folder);
+    EXPECT_TRUE(m_relay.Messages().isEmpty());
 }
 
 TEST_F(SendStatusWindow, NothingToSendSaysSo)

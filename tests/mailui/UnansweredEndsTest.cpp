@@ -292,6 +292,26 @@ TEST(UnansweredExchanger, StopsOnlyItsOwnShareAndTheEndNamesIt)
             }
         }
     }
+
+    // The next Send gives the exchanger one message on trial; left unanswered too, it is set aside
+    // again at once, and the rest of its share stays pending.
+    const int keptBefore = int(exchangers[Closing]->Messages().size());
+    app.messages.clear();
+    {
+        CDlgSendStatus again(&context, nullptr, false);
+        ASSERT_TRUE(again.Create(IDD_SEND_STATUS));
+        ASSERT_TRUE(WaitFor([&] { return again.GetCurrentLine() == QLatin1String("Finished..."); }));
+        EXPECT_EQ(int(exchangers[Closing]->Messages().size()), keptBefore + 1);
+        EXPECT_EQ(again.GetUnknownCount(), 1);
+        EXPECT_EQ(again.GetDeferredCount(), Recipients / Domains - keptBefore - 1);
+        EXPECT_TRUE(app.messages.contains(
+            "The mail server mx.d3.test did not answer after the whole message again, for the one message it "
+            "was given on trial after an earlier send had set it aside: those recipients may have received "
+            "it, and their status is \"unknown\". It was sent no more: the recipients it takes mail for who "
+            "were not mailed yet stay pending and go out with the next Send."))
+            << app.messages.join(u'|').toStdString();
+        QTest::mouseClick(AbortButton(again), Qt::LeftButton);
+    }
 }
 
 // The question before mailing the recipients in doubt again says what left them so: a server that

@@ -225,4 +225,176 @@ inline QList<RealReport> FourRealReports(const QString& newsletterId, const char
             WebmailDelay(newsletterId, ids[2], addresses[2]),
             GroupwareNotFound(newsletterId, ids[3], addresses[3])};
 }
+// What a mail system would make of a message in the bounce mailbox for the recipient it names.
+enum class Mark
+{
+    Failed,  // returned for good: the recipient is not mailed again
+    Pending, // returned for now: the next Send mails the recipient again
+    Delayed, // still on its way: the recipient keeps its status, with the note
+    Nothing, // no report: nobody changes
+};
+
+struct MarkedMessage
+{
+    QByteArray recipientId;
+    Mark mark;
+    QByteArray text;
+};
+
+inline QByteArray Base64Lines(const QByteArray& bytes)
+{
+    QByteArray lines;
+    const QByteArray encoded = bytes.toBase64();
+    for (qsizetype at = 0; at < encoded.size(); at += 76)
+        lines += encoded.mid(at, 76) + '\n';
+    return lines;
+}
+
+// Postfix after the queue's lifetime: a report whose parts a relay on the way re-encoded as
+// quoted-printable, soft breaks inside its fields.
+inline MarkedMessage PostfixQuotedPrintable(const QString& newsletterId, const char* recipientId,
+                                            const char* address, bool temporary)
+{
+    const QByteArray to(address);
+    const QByteArray status = temporary ? "4.2.2" : "5.1.1";
+    const QByteArray reply =
+        temporary ? "452 4.2.2 <" + to + ">: Mailbox full" : "550 5.1.1 <" + to + ">: User unknown";
+    return {
+        recipientId, temporary ? Mark::Pending : Mark::Failed,
+        "Return-Path: <>\nFrom: MAILER-DAEMON@mx.sender.test (Mail Delivery System)\n"
+        "Subject: Undelivered Mail Returned to Sender\nTo: bounces@sender.test\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/report; report-type=delivery-status;\n\tboundary=\"QP.1765533602/mx\"\n\n"
+        "--QP.1765533602/mx\nContent-Type: text/plain; charset=us-ascii\n"
+        "Content-Transfer-Encoding: quoted-printable\n\n"
+        "This is the mail system at host mx.sender.test.\n\n<" +
+            to + ">: host mail.five.test said: " + reply +
+            "\n\n--QP.1765533602/mx\nContent-Description: Delivery report\n"
+            "Content-Type: message/delivery-status\nContent-Transfer-Encoding: quoted-printable\n\n"
+            "Reporting-MTA: dns; mx.sender.test\n\nFinal-Recipient: rfc822; " +
+            to + "\nAct=\nion: failed\nStatus: " + status + "\nDiagnostic-Code: smtp; " + reply.left(12) +
+            "=\n" + reply.mid(12) +
+            "\n\n--QP.1765533602/mx\nContent-Type: text/rfc822-headers\n"
+            "Content-Transfer-Encoding: quoted-printable\n\n" +
+            CopyHeaders(newsletterId, recipientId, address).replace("Spring news", "Spring =3D news") +
+            "\n--QP.1765533602/mx--\n"};
+}
+
+// A large webmail service: its report part in base64, a delay or a failure.
+inline MarkedMessage WebmailBase64(const QString& newsletterId, const char* recipientId, const char* address,
+                                   bool delayed)
+{
+    const QByteArray to(address);
+    const QByteArray report =
+        "Reporting-MTA: dns; mail.test\n\nFinal-Recipient: rfc822; " + to +
+        (delayed ? QByteArray("\nAction: delayed\nStatus: 4.4.1\n"
+                              "Diagnostic-Code: smtp; 421 4.4.1 Connection timed out\n")
+                 : QByteArray("\nAction: failed\nStatus: 5.7.1\n"
+                              "Diagnostic-Code: smtp; 550 5.7.1 Delivery not authorized\n"));
+    return {
+        recipientId, delayed ? Mark::Delayed : Mark::Failed,
+        "From: Mail Delivery Subsystem <mailer-daemon@mail.test>\nTo: bounces@sender.test\n"
+        "Subject: Delivery Status Notification" +
+            QByteArray(delayed ? " (Delay)" : " (Failure)") +
+            "\nMIME-Version: 1.0\n"
+            "Content-Type: multipart/report; boundary=\"00000b64\"; report-type=delivery-status\n\n"
+            "--00000b64\nContent-Type: text/plain; charset=\"UTF-8\"\nContent-Transfer-Encoding: base64\n\n" +
+            Base64Lines("** Message not delivered yet **\n") +
+            "\n--00000b64\nContent-Type: message/delivery-status\nContent-Transfer-Encoding: base64\n\n" +
+            Base64Lines(report) + "\n--00000b64\nContent-Type: message/rfc822\n\n" +
+            CopyHeaders(newsletterId, recipientId, address) +
+            "Content-Type: text/plain; charset=utf-8\n\nDear reader\n\n--00000b64--\n"};
+}
+
+// qmail writes no report: its failure notice says it in plain text, the copy after a marker.
+inline MarkedMessage QmailFailureNotice(const QString& newsletterId, const char* recipientId,
+                                        const char* address)
+{
+    const QByteArray to(address);
+    return {recipientId, Mark::Failed,
+            "Return-Path: <>\nFrom: MAILER-DAEMON@mx.six.test\nTo: bounces@sender.test\n"
+            "Subject: failure notice\n\nHi. This is the qmail-send program at mx.six.test.\n"
+            "I'm afraid I wasn't able to deliver your message to the following addresses.\n"
+            "This is a permanent error; I've given up. Sorry it didn't work out.\n\n<" +
+                to +
+                ">:\nSorry, no mailbox here by that name. (#5.1.1)\n\n"
+                "--- Below this line is a copy of the message.\n\n" +
+                CopyHeaders(newsletterId, recipientId, address) + "\nDear reader, spring is here\n"};
+}
+
+// A report in its UTF-8 form: the delivery status and the returned headers in their global types.
+inline MarkedMessage GlobalReport(const QString& newsletterId, const char* recipientId, const char* address)
+{
+    return {
+        recipientId, Mark::Failed,
+        "From: postmaster@seven.test\nTo: bounces@sender.test\nSubject: Undeliverable\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/report; report-type=global-delivery-status; boundary=\"g\"\n\n"
+        "--g\nContent-Type: text/plain; charset=utf-8\n\nThe message was not delivered.\n\n"
+        "--g\nContent-Type: message/global-delivery-status\n\nReporting-MTA: dns; seven.test\n\n"
+        "Final-Recipient: utf-8; jos\xc3\xa9@seven.test\nAction: failed\nStatus: 5.1.1\n\n"
+        "--g\nContent-Type: message/global-headers\n\n" +
+            CopyHeaders(newsletterId, recipientId, address) + "\n--g--\n"};
+}
+
+// Exim's warning that a message waits, a report with the Action delayed.
+inline MarkedMessage EximDelayWarning(const QString& newsletterId, const char* recipientId,
+                                      const char* address)
+{
+    const QByteArray to(address);
+    return {recipientId, Mark::Delayed,
+            "From: Mail Delivery System <Mailer-Daemon@mx.two.test>\nTo: bounces@sender.test\n"
+            "Subject: Warning: message 1vXyZa-0001Ab-Cd delayed 24 hours\nAuto-Submitted: auto-replied\n"
+            "Content-Type: multipart/report; report-type=delivery-status; boundary=1765-eximdsn-99\n"
+            "MIME-Version: 1.0\n\n--1765-eximdsn-99\nContent-type: text/plain; charset=us-ascii\n\n"
+            "This message was created automatically by mail delivery software.\n"
+            "A message that you sent has not yet been delivered to one or more of its\n"
+            "recipients after more than 24 hours on the queue on mx.two.test.\n\n"
+            "--1765-eximdsn-99\nContent-type: message/delivery-status\n\nReporting-MTA: dns; mx.two.test\n\n"
+            "Action: delayed\nFinal-Recipient: rfc822;" +
+                to +
+                "\nStatus: 4.0.0\nRemote-MTA: dns; mail.two.test\n"
+                "Diagnostic-Code: smtp; 451 Temporary local problem - please try later\n\n"
+                "--1765-eximdsn-99\nContent-type: text/rfc822-headers\n\n" +
+                CopyHeaders(newsletterId, recipientId, address) + "\n--1765-eximdsn-99--\n"};
+}
+
+// A report that the copy arrived, asked for or not: news about nobody.
+inline MarkedMessage DeliveredReport(const QString& newsletterId, const char* recipientId,
+                                     const char* address)
+{
+    return {recipientId, Mark::Nothing,
+            "From: postmaster@eight.test\nSubject: Delivered: Spring news\nMIME-Version: 1.0\n"
+            "Content-Type: multipart/report; report-type=delivery-status; boundary=\"d\"\n\n"
+            "--d\nContent-Type: message/delivery-status\n\nReporting-MTA: dns; eight.test\n\n"
+            "Final-Recipient: rfc822; " +
+                QByteArray(address) +
+                "\nAction: delivered\nStatus: 2.0.0\n\n--d\nContent-Type: text/rfc822-headers\n\n" +
+                CopyHeaders(newsletterId, recipientId, address) + "\n--d--\n"};
+}
+
+// A reader forwards a report to the sender with a word of their own: the text and the attachment
+// mention a delivery status part and the copy's tracking header, but the message is no report.
+inline MarkedMessage ReadersForward(const QString& newsletterId, const char* recipientId, const char* address)
+{
+    return {
+        recipientId, Mark::Nothing,
+        "From: Reader <" + QByteArray(address) +
+            ">\nTo: news@sender.test\nSubject: Fwd: Undelivered Mail Returned to Sender\nMIME-Version: 1.0\n"
+            "Content-Type: multipart/mixed; boundary=\"fw\"\n\n"
+            "--fw\nContent-Type: text/plain; charset=utf-8\n\nMy colleague never got this, see below.\n"
+            "Content-Type: message/delivery-status\nAction: failed\nStatus: 5.1.1\n\n"
+            "--fw\nContent-Type: message/rfc822\n\n" +
+            BounceReports::Report(newsletterId, recipientId, "Status: 5.1.1") + "\n--fw--\n"};
+}
+
+// An out-of-office reply that quotes the copy whole, its headers included.
+inline MarkedMessage OutOfOffice(const QString& newsletterId, const char* recipientId, const char* address)
+{
+    return {
+        recipientId, Mark::Nothing,
+        "From: " + QByteArray(address) +
+            "\nTo: news@sender.test\nSubject: Out of office: Spring news\nAuto-Submitted: auto-replied\n\n"
+            "I am away until Monday. You wrote:\n\n" +
+            CopyHeaders(newsletterId, recipientId, address) +
+            "Content-Type: multipart/report; report-type=delivery-status\n\nDear reader\n"};
+}
 } // namespace BounceReports

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+namespace ndb
+{
+// One send of an issue at a time on this account: a send holds this lock on the issue's record
+// from before it chooses whom to mail until it ends, whichever file, copy or program window
+// sends. The lock is an open-file-description lock on a file beside the record, so a crashed
+// program holds nothing. The file names the newsletter that sends, for a second Send to tell.
+class CNdbIssueLock
+{
+public:
+    enum class Outcome
+    {
+        Taken,
+        // Another send of the issue holds it: Holder names its file.
+        Busy,
+        // The record's folder or the lock's file refused: Error says why.
+        Failed,
+    };
+
+    CNdbIssueLock() = default;
+    ~CNdbIssueLock();
+    CNdbIssueLock(const CNdbIssueLock&) = delete;
+    CNdbIssueLock& operator=(const CNdbIssueLock&) = delete;
+
+    // Takes the lock of the issue for the newsletter file at the path, letting go of one held
+    // before. An issue without an identifier has nothing to lock: Taken.
+    Outcome Take(const QString& issueId, const QString& newsletterPath);
+    void Release();
+    bool IsHeld() const { return m_handle >= 0; }
+    // The newsletter file whose send holds the lock, after Busy; empty when it did not say.
+    const QString& Holder() const { return m_holder; }
+    // The system's error number, after Failed.
+    int Error() const { return m_error; }
+    // The lock's file, after Busy or Failed.
+    const QString& Path() const { return m_path; }
+
+    static QString PathFor(const QString& issueId);
+
+private:
+    int m_handle{-1};
+    QString m_holder;
+    QString m_path;
+    int m_error{0};
+};
+} // namespace ndb
