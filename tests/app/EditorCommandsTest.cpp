@@ -1,7 +1,10 @@
 #include "EditorSession.h"
 #include "support/CaseWait.h"
+#include "support/ChromiumPage.h"
 #include "support/EventLoopWait.h"
 #include "support/PageMouse.h"
+#include "support/ProcessWait.h"
+#include "support/ScriptedHttpServer.h"
 #include "support/ToolbarMouse.h"
 #include "support/WindowManager.h"
 
@@ -16,6 +19,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 
 using namespace ShellTest;
 
@@ -507,6 +511,72 @@ TEST_F(EditorCommands, HtmlPastedInTheMiddleOfAWordStandsBetweenItsHalves)
         EditAgain();
         ActivateOnX();
     }
+}
+
+// A page shown in a real Chromium puts HTML naming a picture on this machine's disk into the
+// clipboard from its copy handler; the person copies there by Ctrl+A and Ctrl+C and pastes into
+// the newsletter by Ctrl+V. The text arrives, the picture of the disk does not: neither in the
+// page nor among the newsletter's pictures nor in its saved file. The picture lies in the
+// temporary folder, where the pictures a program of this machine copies are read from: only the
+// page address Chromium gives with the copy keeps it out.
+TEST_F(EditorCommands, CopiedInChromiumFromAPageNamingAFileOnDiskPastesNoFile)
+{
+    ASSERT_TRUE(OnX()) << "copies in Chromium and pastes by keys on an X display: registered on X only";
+    WindowManager manager;
+    OpenLetterOnX(manager);
+    const QTemporaryDir temporary;
+    const QString secret = temporary.filePath(QStringLiteral("secret.png"));
+    QFile picture(secret);
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly) && picture.write(PngBytes(4, 4, Qt::green)) > 0);
+    picture.close();
+
+    ScriptedHttpServer site;
+    ScriptedHttpServer::Route page;
+    page.type = QStringLiteral("text/html; charset=utf-8");
+    page.body =
+        QStringLiteral(
+            "<!doctype html><html><head><meta charset=\"utf-8\"><title>loading</title><script>"
+            "document.addEventListener('copy', (e) => {"
+            " e.clipboardData.setData('text/html', '<p>Spring tides at six <img src=\"file://%1\"></p>');"
+            " e.clipboardData.setData('text/plain', 'Spring tides at six'); e.preventDefault(); });"
+            "addEventListener('load', () => { document.title = 'Tide page'; });"
+            "</script></head><body><p>Spring tides at six</p></body></html>")
+            .arg(secret);
+    site.SetRoute(QStringLiteral("/tides.htm"), page);
+    ChromiumPage chromium(site.Url(QStringLiteral("/tides.htm")));
+    const QString window = chromium.WindowTitled(QStringLiteral("Tide page"));
+    ASSERT_FALSE(window.isEmpty()) << "Chromium never showed the page";
+    ASSERT_TRUE(WindowManager::Activate(window));
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+c")));
+    const auto clipboardHolds = [](const char* format, const QByteArray& part)
+    {
+        const ProcessResult read =
+            RunProgram(QStringLiteral("xclip"),
+                       {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                        QStringLiteral("-t"), QLatin1String(format)});
+        return read.exitCode == 0 && read.output.contains(part);
+    };
+    ASSERT_TRUE(WaitInEventLoop([&] { return clipboardHolds("TARGETS", "chromium/x-source-url"); }));
+    ASSERT_TRUE(clipboardHolds("text/html", "secret.png")) << "the page's copy handler wrote the clipboard";
+
+    ActivateOnX();
+    SelectWord("sentence.", true);
+    KeysOnX({QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(PageShows(QStringLiteral("Spring tides at six"))) << Body().toStdString();
+    ASSERT_TRUE(WaitInEventLoop([&] { return UndoTitles() == QStringList{"Edit Paste"}; }));
+    EXPECT_FALSE(Body().contains(QLatin1String("secret.png"))) << Body().toStdString();
+    QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QStringLiteral(KV_ARTIFACT_DIR "/ChromiumPaste.png")));
+
+    QString stored;
+    SaveOnX(Document("June.kvnl"), stored);
+    EXPECT_TRUE(stored.contains(QLatin1String("Spring tides at six"))) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(QLatin1String("secret.png"))) << stored.toStdString();
+    ndb::CNdbNewsletter saved;
+    ASSERT_TRUE(saved.Load(Document("June.kvnl")));
+    EXPECT_TRUE(saved.Layout().Resources().empty()) << "a picture was stored";
 }
 
 // ---- Drag and drop ----
