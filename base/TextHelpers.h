@@ -39,6 +39,17 @@ constexpr bool IsHexDigit(QChar c)
     const char16_t lower = c.unicode() | 0x20;
     return IsAsciiDigit(c) || (lower >= u'a' && lower <= u'f');
 }
+// The value of a hexadecimal digit; -1 for any other character.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 // Keeps the letters, digits and '_' of the text, and the extra characters given; Swedish
 // vowels lose their marks first (a ring and a umlaut become a, o umlaut becomes o).

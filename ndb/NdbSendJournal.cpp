@@ -273,6 +273,8 @@ void CNdbSendJournal::SyncLines()
             lock.unlock();
             QString failed;
             int error = 0;
+            // The journal and the record in turn, in one pass: synced at once from two threads,
+            // the two files took several times as long on one disk.
             for (const Target& file : m_targets)
                 if (s_dataSync.load()(file.handle) != 0)
                 {

@@ -1,6 +1,7 @@
 #include "ndb/NdbSendRecord.h"
 
 #include "base/FileHelpers.h"
+#include "base/TextHelpers.h"
 #include "ndb/NdbLog.h"
 #include "ndb/NdbLogEntry.h"
 #include "ndb/NdbNewsletter.h"
@@ -31,7 +32,8 @@ CNdbSendRecord::CNdbSendRecord(const QString& issueId)
     // Every Send reads the whole record before it mails anyone: its lines are read in place, and
     // only an address is copied out, decoded where it needs it.
     const QByteArrayView all(*bytes);
-    m_mailings.reserve(all.count('\n') / 2);
+    // A compacted record has a line per address, a written one two per send.
+    m_mailings.reserve(all.count('\n'));
     QString file;
     // The piece after the last line end is a line the crash cut short.
     for (qsizetype begin = 0, end = all.indexOf('\n'); end >= 0;
@@ -41,16 +43,48 @@ CNdbSendRecord::CNdbSendRecord(const QString& issueId)
 
 namespace
 {
-// Addresses are one whatever the capitals of their local part or domain.
+// Addresses are one whatever the capitals of their local part or domain. A record to a million
+// is read before every Send, and nearly every address is ASCII, whose capitals fold by arithmetic
+// and which is its own key when it has none; any other goes the long way.
 QString KeyOf(const QString& address)
 {
-    return address.toCaseFolded();
+    QString key = address;
+    for (qsizetype i = 0; i < address.size(); ++i)
+    {
+        const char16_t c = address.at(i).unicode();
+        if (c >= 0x80)
+            return address.toCaseFolded();
+        if (c >= u'A' && c <= u'Z')
+            key[i] = QChar(char16_t(c - u'A' + u'a'));
+    }
+    return key;
 }
 
+// The address of a line, percent-encoded as the journal writes it: an ASCII address is decoded
+// straight into its text, any other (or an encoding the journal never writes) the long way.
 QString AddressOf(QByteArrayView encoded)
 {
-    return encoded.contains('%') ? QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toByteArray()))
-                                 : QString::fromUtf8(encoded);
+    QString address(encoded.size(), Qt::Uninitialized);
+    QChar* out = address.data();
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < encoded.size(); ++i)
+    {
+        int c = uchar(encoded[i]);
+        if (c == '%')
+        {
+            const int high = i + 2 < encoded.size() ? HexDigitValue(encoded[i + 1]) : -1;
+            const int low = high < 0 ? -1 : HexDigitValue(encoded[i + 2]);
+            if (low < 0)
+                return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toByteArray()));
+            c = high * 16 + low;
+            i += 2;
+        }
+        if (c >= 0x80)
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toByteArray()));
+        out[length++] = QChar(char16_t(c));
+    }
+    address.truncate(length);
+    return address;
 }
 
 // The tab-separated fields of a line, in place.

@@ -188,17 +188,6 @@ QString HttpDateNow()
 constexpr std::array<const char*, 8> MethodNames = {"OPTIONS", "GET",    "HEAD",  "POST",
                                                     "PUT",     "DELETE", "TRACE", "CONNECT"};
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // "+" is a blank and "%" with two hexadecimal digits one byte; the bytes are UTF-8. A "%" that
 // is not followed by two digits stays as it is.
 QString DecodeQueryValue(const QString& value)
@@ -215,10 +204,10 @@ QString DecodeQueryValue(const QString& value)
         {
             bytes.append(' ');
         }
-        else if (c == '%' && i + 2 < raw.size() && HexDigit(raw.at(i + 1)) >= 0 &&
-                 HexDigit(raw.at(i + 2)) >= 0)
+        else if (c == '%' && i + 2 < raw.size() && HexDigitValue(raw.at(i + 1)) >= 0 &&
+                 HexDigitValue(raw.at(i + 2)) >= 0)
         {
-            bytes.append(static_cast<char>(HexDigit(raw.at(i + 1)) * 16 + HexDigit(raw.at(i + 2))));
+            bytes.append(static_cast<char>(HexDigitValue(raw.at(i + 1)) * 16 + HexDigitValue(raw.at(i + 2))));
             i += 2;
         }
         else

@@ -5,6 +5,7 @@
 #include "mail/KVSmtpServer.h"
 #include "mail/RecipientMerge.h"
 #include "ndb/NdbSendJournal.h"
+#include "ndb/NdbSendRecord.h"
 #include "peers/AiosmtpdServer.h"
 #include "peers/DnsmasqServer.h"
 #include "peers/HoldingSmtpServer.h"
@@ -18,6 +19,7 @@
 #include "support/WaitForServer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -816,10 +818,17 @@ TEST_F(JournalledSend, ADetachedJournalHoldsExactlyTheResultsMadeBeforeAndNothin
 // those tried wait for the next send with the network's reason, the rest are not tried at all.
 namespace
 {
-// What the journal's syncs saw: how long the file was when each sync returned, and how many
-// messages the relay had in full by then.
+// What the syncs of the journal and the record saw: which file each synced, how long it was when
+// the sync returned, and how many messages the relay had in full by then.
 struct SyncWatch
 {
+    struct Seen
+    {
+        QString file;
+        qint64 size{0};
+        int messagesEnded{0};
+    };
+
     static int Sync(int handle)
     {
         const int result = ::fdatasync(handle);
@@ -827,21 +836,51 @@ struct SyncWatch
         {
         };
         ::fstat(handle, &file);
+        const QString name = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(handle)).symLinkTarget();
         const std::lock_guard lock(mutex);
-        syncs.emplace_back(qint64(file.st_size), messagesEnded.load());
+        syncs.push_back({name, qint64(file.st_size), messagesEnded.load()});
         return result;
     }
 
+    // The hand-over lines of the file, by their order, whose message ended before a sync of the
+    // file took them to the disk.
+    static std::vector<int> LateHandOvers(const QString& path, int* handedOver)
+    {
+        QFile written(path);
+        if (!written.open(QIODevice::ReadOnly))
+            return {-1};
+        const QString file = QFileInfo(path).canonicalFilePath();
+        qint64 lineEnd = 0;
+        std::vector<int> late;
+        *handedOver = 0;
+        for (const QByteArray& line : written.readAll().split('\n'))
+        {
+            lineEnd += line.size() + 1;
+            if (!line.startsWith(QByteArray::number(ndb::NdbSendUnknown) + '\t'))
+                continue;
+            // The messages before this one have ended; this one must not have when its line is synced.
+            const bool syncedInTime = std::ranges::any_of(
+                syncs, [&](const Seen& sync)
+                { return sync.file == file && sync.size >= lineEnd && sync.messagesEnded == *handedOver; });
+            if (!syncedInTime)
+                late.push_back(*handedOver);
+            ++*handedOver;
+        }
+        return late;
+    }
+
     static inline std::mutex mutex;
-    static inline std::vector<std::pair<qint64, int>> syncs;
+    static inline std::vector<Seen> syncs;
     static inline std::atomic<int> messagesEnded{0};
 };
 } // namespace
 
-// A message's hand-over line is on disk before its end-of-data line leaves: when the sync that
-// takes the line to the disk returns, the relay does not have that message in full yet.
+// A message's hand-over line is on disk before its end-of-data line leaves, in the journal beside
+// the newsletter and in the issue's record alike: when the sync that takes the line to the disk
+// returns, the relay does not have that message in full yet.
 TEST_F(JournalledSend, EachHandOverLineIsOnDiskBeforeItsMessageEnds)
 {
+    const QString issueId = QStringLiteral("{0B6F3A52-1C4D-4E8A-9F27-6D0C5B1E3A94}");
     SmtpReplies replies;
     replies.messageEnded = [] { ++SyncWatch::messagesEnded; };
     ScriptedMailServer relay(SmtpScript(replies));
@@ -850,7 +889,8 @@ TEST_F(JournalledSend, EachHandOverLineIsOnDiskBeforeItsMessageEnds)
     SyncWatch::syncs.clear();
     SyncWatch::messagesEnded = 0;
     ndb::CNdbSendJournal::SetDataSyncForTesting(&SyncWatch::Sync);
-    const auto engine = JournallingEngine();
+    const auto engine = std::make_shared<CKVSmtpServer>();
+    engine->SetJournal(std::make_shared<ndb::CNdbSendJournal>(path, issueId));
     const bool ended = SendAndWait(*engine, *newsletter, AllUsers(*newsletter));
     engine->DetachJournal();
     ndb::CNdbSendJournal::SetDataSyncForTesting(nullptr);
@@ -858,26 +898,13 @@ TEST_F(JournalledSend, EachHandOverLineIsOnDiskBeforeItsMessageEnds)
     relay.Stop();
     ASSERT_EQ(SyncWatch::messagesEnded, 3);
 
-    QFile journal(ndb::CNdbSendJournal::PathFor(path));
-    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-    qint64 lineEnd = 0;
-    int handedOver = 0;
-    std::vector<int> lateOnDisk;
-    for (const QByteArray& line : journal.readAll().split('\n'))
+    for (const QString& file : {ndb::CNdbSendJournal::PathFor(path), ndb::CNdbSendRecord::PathFor(issueId)})
     {
-        lineEnd += line.size() + 1;
-        if (!line.startsWith(QByteArray::number(ndb::NdbSendUnknown) + '\t'))
-            continue;
-        // The messages before this one have ended; this one must not have when its line is synced.
-        const bool syncedInTime =
-            std::ranges::any_of(SyncWatch::syncs, [&](const std::pair<qint64, int>& sync)
-                                { return sync.first >= lineEnd && sync.second == handedOver; });
-        if (!syncedInTime)
-            lateOnDisk.push_back(handedOver);
-        ++handedOver;
+        int handedOver = 0;
+        EXPECT_EQ(SyncWatch::LateHandOvers(file, &handedOver), std::vector<int>{})
+            << "the hand-over lines of " << file.toStdString() << " not on disk before their message ended";
+        EXPECT_EQ(handedOver, 3) << file.toStdString();
     }
-    EXPECT_EQ(handedOver, 3);
-    EXPECT_EQ(lateOnDisk, std::vector<int>{}) << "the hand-over lines not on disk before their message ended";
 }
 
 TEST(SendEngine, ARelayUnreachableSeveralTimesInARowStopsTheJob)

@@ -102,11 +102,27 @@ TEST_F(SendRecordState, TheLatestWordOnAnAddressDecidesWhetherItIsMailed)
         {"guy@example.com", {Event::NoAnswer}, 0, SendStanding::InDoubt},
         {"hal@example.com", {Event::NoAnswer, Event::Cleared}, NdbSendUnknown, SendStanding::Waiting},
         {"R00003@Relay.TEST", {Event::Delivered}, 0, SendStanding::MailedElsewhere},
+        {"J\u00fcrgen@B\u00fccher.example", {Event::Delivered}, 0, SendStanding::MailedElsewhere},
+        {"kim@example.com", {Event::Delivered}, 0, SendStanding::MailedElsewhere},
+        {"100%pure@example.com", {Event::Delivered, Event::Returned452}, 0, SendStanding::Waiting},
+    };
+    // Retyped in other capitals, an address is the one the record knows.
+    const struct
+    {
+        const char* address;
+        SendStanding standing;
+    } retyped[] = {
+        {"r00003@relay.test", SendStanding::MailedElsewhere},
+        {"Bob@Example.com", SendStanding::Waiting},
+        {"J\u00dcRGEN@b\u00fccher.EXAMPLE", SendStanding::MailedElsewhere},
+        // The Kelvin sign folds to a k.
+        {"\u212aIM@example.com", SendStanding::MailedElsewhere},
+        {"100%PURE@Example.com", SendStanding::Waiting},
     };
     QSet<QString> done;
     for (const auto& c : cases)
     {
-        const QString address = QString::fromLatin1(c.address);
+        const QString address = QString::fromUtf8(c.address);
         if (!done.contains(address))
             for (const Event event : c.events)
                 Happen(address, event);
@@ -121,16 +137,13 @@ TEST_F(SendRecordState, TheLatestWordOnAnAddressDecidesWhetherItIsMailed)
         {
             CNdbLog log;
             if (c.logged != 0)
-                log.SetStatus(c.logged, QString::fromLatin1(c.address));
-            EXPECT_EQ(StandingOf(log, QString::fromLatin1(c.address), &record), c.standing)
+                log.SetStatus(c.logged, QString::fromUtf8(c.address));
+            EXPECT_EQ(StandingOf(log, QString::fromUtf8(c.address), &record), c.standing)
                 << c.address << " with the log at " << c.logged << ", " << when;
         }
-        // Retyped in other capitals, an address is the one the record knows.
-        EXPECT_EQ(StandingOf(CNdbLog(), QStringLiteral("r00003@relay.test"), &record),
-                  SendStanding::MailedElsewhere)
-            << when;
-        EXPECT_EQ(StandingOf(CNdbLog(), QStringLiteral("Bob@Example.com"), &record), SendStanding::Waiting)
-            << when;
+        for (const auto& r : retyped)
+            EXPECT_EQ(StandingOf(CNdbLog(), QString::fromUtf8(r.address), &record), r.standing)
+                << r.address << ", " << when;
     };
     expectStandings("as written");
 
