@@ -61,14 +61,21 @@ public:
             return false;
         m_group.Guard(m_process);
         s_running = this;
-        // Until openbox manages the display, wmctrl fails: that is what the wait is for.
+        // Until openbox manages the display, wmctrl fails: that is what the wait is for. A wmctrl
+        // that asks while the display is still busy with openbox's start can wait on it for good:
+        // each try has a share of the bound, and a try that does not end makes way for the next.
         return WaitFor(
             []
             {
                 QProcess process;
                 process.start(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
-                return process.waitForFinished(CaseBound::RemainingMs()) &&
-                       process.readAllStandardOutput().contains("Openbox");
+                if (!process.waitForFinished(CaseBound::Share(10000)))
+                {
+                    process.kill();
+                    process.waitForFinished(CaseBound::Share(5000));
+                    return false;
+                }
+                return process.readAllStandardOutput().contains("Openbox");
             });
     }
 
