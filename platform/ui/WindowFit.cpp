@@ -112,9 +112,10 @@ bool CWindowFit::nativeEventFilter(const QByteArray& eventType, void* message, q
 
 void CWindowFit::FitWithItsFrame(QWidget* window)
 {
+    // The window manager may tell the frame more than once while it decorates a new window (a
+    // border first, then the title bar): every telling is fitted, until the window hides.
     if (!window || std::find(m_waiting.begin(), m_waiting.end(), window) == m_waiting.end())
         return;
-    std::erase(m_waiting, window);
     const QMargins frame = FrameOf(window);
     if (!frame.isNull())
         s_lastFrame = frame;
