@@ -1,5 +1,6 @@
 #include "dialogs/DlgColorPicker.h"
 
+#include "base/TextHelpers.h"
 #include "dialogs/ColorPainting.h"
 #include "dialogs/ShowHelp.h"
 #include "ndb/NdbHsv.h"
@@ -68,10 +69,6 @@ COLORREF SystemColor(QPalette::ColorRole role)
     return RGB(c.red(), c.green(), c.blue());
 }
 
-int HexDigitValue(QChar c)
-{
-    return c <= QLatin1Char('9') ? c.unicode() - '0' : c.unicode() - 'a' + 10;
-}
 } // namespace
 
 const MessageMap* CDlgColorPicker::GetMessageMap() const
@@ -254,7 +251,7 @@ LRESULT CDlgColorPicker::OnHexChange(WPARAM wParam, LPARAM)
     // A short text counts from the right: "ff" is blue.
     const QString text = (QStringLiteral("000000") + m_editHex.GetWindowText()).right(6).toLower();
     const auto channel = [&text](int i)
-    { return quint8(HexDigitValue(text[i]) * 16 + HexDigitValue(text[i + 1])); };
+    { return quint8(HexDigitValue(text[i].toLatin1()) * 16 + HexDigitValue(text[i + 1].toLatin1())); };
     TakeTypedColor(CNdbRgba(channel(0), channel(2), channel(4), 255));
     return 0;
 }
