@@ -29,7 +29,7 @@ struct CX2CssPseudoClass
         Not,
     };
     Kind kind{Is};
-    std::vector<CX2CssSelectorPart> selectors{};
+    std::vector<CX2CssSelectorPart> selectors;
 };
 
 // One blank-separated part of a selector; any of the fields may be empty. Several classes of one
