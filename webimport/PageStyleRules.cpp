@@ -706,9 +706,9 @@ void CPageStyleRules::AddNamedStyles(std::vector<std::unique_ptr<ndb::CNdbStyle>
         style->SetField(ndb::StyleDisplayName, ndb::CNdbFieldValue(name));
         style->SetField(ndb::StyleElementFlag, ndb::CNdbFieldValue(ndb::NdbValueBool, elementStyle ? 1 : 0));
         // The page's values as the page's root gives them: its custom properties and rem resolved.
-        const auto read = [&](int property, QString& value)
+        const auto read = [&, &styleRule = rule](int property, QString& value)
         {
-            return rule->GetPropertyValue(property, value) &&
+            return styleRule->GetPropertyValue(property, value) &&
                    ResolveRootRelativeValue(value, m_root.variables, m_root.fontPixels);
         };
         QString value;
