@@ -279,12 +279,16 @@ QString PictureFileName(const QString& name, const PictureFormat& format)
              named.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0))
             extension = named;
     }
+    // Cut before the parts are judged: a cut could otherwise leave a server's extension ("a.phpx"
+    // cut to "a.php") at the end of the stem.
+    const QStringList kept =
+        BoundedFileName(parts.join(u'.') + u'.' + extension).chopped(extension.size() + 1).split(u'.');
     QString stem;
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        stem += (i == 0 ? QString() : QString(IsServerExtension(parts[i]) ? u'_' : u'.')) + parts[i];
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        stem += (i == 0 ? QString() : QString(IsServerExtension(kept[i]) ? u'_' : u'.')) + kept[i];
     if (stem.isEmpty())
         stem = QStringLiteral("picture");
-    return BoundedFileName(stem + u'.' + extension);
+    return stem + u'.' + extension;
 }
 
 bool IsServerFileName(const QString& name)

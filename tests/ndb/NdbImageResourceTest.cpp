@@ -497,6 +497,12 @@ TEST(PictureFormat, PictureNamesEndInTheirFormat)
         EXPECT_LE(part.toUtf8().size(), 255) << part.toStdString();
         EXPECT_TRUE(longPart.startsWith(part.section(u'.', 0, 0))) << part.toStdString();
     }
+    // A cut that ends the stem in a server's extension ("a.phpx" to "a.php") is judged as well,
+    // and naming the name again changes nothing.
+    const QString cutAtServer = QString(192, u'a') + QStringLiteral(".phpx.png");
+    const QString named = ndb::PictureFileName(cutAtServer, png);
+    EXPECT_FALSE(named.contains(QStringLiteral(".php"))) << named.toStdString();
+    EXPECT_EQ(ndb::PictureFileName(named, png), named);
     for (const char* name : {"shell.php", "x.phtml", "x.aspx", "index.html", ".htaccess", "x.cgi", "x.pl",
                              "x.py", "x.shtml", "x.svg", "x.asp", "README"})
         EXPECT_TRUE(ndb::IsServerFileName(QString::fromUtf8(name))) << name;
