@@ -895,6 +895,21 @@ LRESULT CKVList::OnRButtonDown(WPARAM keys, LPARAM lParam)
     return 0;
 }
 
+bool CKVList::PreTranslateMessage(MSG* msg)
+{
+    if (!IsContextMenuKeyIn(*msg, this))
+        return CWnd::PreTranslateMessage(msg);
+    // Below the current row, else below the header, where the marked rows stay in sight.
+    const int current = GetCurrentRow();
+    if (current >= 0)
+        ScrollRowIntoView(current);
+    CPoint point(RowHeight, current >= 0 ? GetCellRect(current, 0).bottom : HeaderHeight);
+    ClientToScreen(&point);
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(NotifyRightClick, 0, MAKELPARAM(point.x, point.y));
+    return true;
+}
+
 void CKVList::ScrollByKey(UINT code, bool vertical)
 {
     if (vertical)

@@ -98,6 +98,8 @@ protected:
     LRESULT OnMouseWheel(WPARAM wParam, LPARAM);
     LRESULT OnLButtonDblClk(WPARAM, LPARAM lParam);
     LRESULT OnRButtonDown(WPARAM keys, LPARAM lParam);
+    // The menu key, or Shift+F10, opens the menu a right click on the current row opens.
+    bool PreTranslateMessage(MSG* msg) override;
     LRESULT OnVScroll(WPARAM wParam, LPARAM);
     LRESULT OnHScroll(WPARAM wParam, LPARAM);
     LRESULT OnSetFocus(WPARAM, LPARAM);

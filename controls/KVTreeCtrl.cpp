@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -507,11 +506,7 @@ LRESULT CKVTreeCtrl::OnRButtonUp(WPARAM, LPARAM lParam)
 
 bool CKVTreeCtrl::PreTranslateMessage(MSG* msg)
 {
-    const auto* key = msg->message == WM_KEYDOWN && msg->hwnd == this && msg->event &&
-                              msg->event->type() == QEvent::KeyPress
-                          ? static_cast<const QKeyEvent*>(msg->event)
-                          : nullptr;
-    if (!key || !IsContextMenuKey(*key))
+    if (!IsContextMenuKeyIn(*msg, this))
         return CWnd::PreTranslateMessage(msg);
     CKVTreeItem* item = GetKeyItem();
     if (item)

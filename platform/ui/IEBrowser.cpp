@@ -483,11 +483,7 @@ void CIEBrowser::ShowContextMenu(const QPoint& position, const QVariant& ref, Ht
 
 bool CIEBrowser::PreTranslateMessage(MSG* msg)
 {
-    const auto* key = msg->message == WM_KEYDOWN && msg->hwnd == this && msg->event &&
-                              msg->event->type() == QEvent::KeyPress
-                          ? static_cast<const QKeyEvent*>(msg->event)
-                          : nullptr;
-    if (key && IsContextMenuKey(*key))
+    if (IsContextMenuKeyIn(*msg, this))
     {
         OpenMenuAtCaret();
         return true;

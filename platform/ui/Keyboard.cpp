@@ -1,5 +1,7 @@
 #include "platform/ui/Keyboard.h"
 
+#include "platform/ui/Wnd.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -79,4 +81,11 @@ bool IsContextMenuKey(const QKeyEvent& key)
     const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
     return (key.key() == Qt::Key_Menu && held == Qt::NoModifier) ||
            (key.key() == Qt::Key_F10 && held == Qt::ShiftModifier);
+}
+
+bool IsContextMenuKeyIn(const MSG& msg, const CWnd* window)
+{
+    return msg.message == WM_KEYDOWN && msg.hwnd == window && msg.event &&
+           msg.event->type() == QEvent::KeyPress &&
+           IsContextMenuKey(*static_cast<const QKeyEvent*>(msg.event));
 }

@@ -6,7 +6,9 @@
 #include <QtGlobal>
 #include <cstdint>
 
+class CWnd;
 class QKeyEvent;
+struct MSG;
 
 // The state of a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU): the high bit is set while it is down.
 std::int16_t GetKeyState(WPARAM virtualKey);
@@ -21,6 +23,8 @@ WPARAM VirtualKeyFromQt(int qtKey);
 // Whether the key asks for the context menu of where the keys act: the menu key alone, or
 // Shift+F10.
 bool IsContextMenuKey(const QKeyEvent& key);
+// Whether the message is that key pressed in the window itself.
+bool IsContextMenuKeyIn(const MSG& msg, const CWnd* window);
 
 // Where the key moves along a row of tabs, as tabs of other programs go: 1 for Ctrl+Tab and
 // Ctrl+Page Down, -1 for Ctrl+Shift+Tab and Ctrl+Page Up, 0 for any other key.

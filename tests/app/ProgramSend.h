@@ -101,14 +101,16 @@ inline testing::AssertionResult ChooseMenuItemByKeys(qint64 pid, const QString& 
     return testing::AssertionSuccess();
 }
 
-// Tools > Send..., the menu's first item, by its keys, then the Send button of the summary by its
-// letter.
-inline testing::AssertionResult StartSend(qint64 pid, const QString& mainId)
+// Tools > Send..., the menu's first item, by its keys.
+inline testing::AssertionResult ChooseSend(qint64 pid, const QString& mainId)
 {
-    if (testing::AssertionResult chosen =
-            ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+t"), QStringLiteral("Return"));
-        !chosen)
-        return chosen;
+    return ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+t"), QStringLiteral("Return"));
+}
+
+// The Send button of the summary by its letter, once the summary shows, and the Send Status window
+// that it opens.
+inline testing::AssertionResult PressSend(qint64 pid)
+{
     std::optional<WindowManager::Window> send;
     if (!WaitFor([&] { return (send = WindowTitled(pid, QStringLiteral("Send"))).has_value(); }))
         return testing::AssertionFailure() << "no Send window";
@@ -119,20 +121,34 @@ inline testing::AssertionResult StartSend(qint64 pid, const QString& mainId)
     return testing::AssertionSuccess();
 }
 
+// Tools > Send..., then Send in its summary.
+inline testing::AssertionResult StartSend(qint64 pid, const QString& mainId)
+{
+    if (testing::AssertionResult chosen = ChooseSend(pid, mainId); !chosen)
+        return chosen;
+    return PressSend(pid);
+}
+
 // The caption of the program's message boxes.
 inline const QString BoxCaption = QStringLiteral("Fennick");
 
-// What the program's message box says, as a screen reader hears it: its caption and text, then
-// its buttons, a line each; empty while the box is not on the accessibility bus yet.
-inline QString BoxWords(qint64 pid)
+// What the program's window of that title says, as a screen reader hears it: an item a line;
+// empty while the window is not on the accessibility bus yet.
+inline QStringList WindowWords(qint64 pid, const QString& title)
 {
     const QTemporaryDir folder;
     QStringList words;
-    for (const QString& line : ScreenReading::ReadOnce(BoxCaption, folder.filePath(QStringLiteral("box.txt")),
+    for (const QString& line : ScreenReading::ReadOnce(title, folder.filePath(QStringLiteral("window.txt")),
                                                        ScreenReading::Sweep::ActedOn, pid)
                                    .lines)
         words << line.trimmed();
-    return words.join(u'\n');
+    return words;
+}
+
+// What the program's message box says: its caption and text, then its buttons, a line each.
+inline QString BoxWords(qint64 pid)
+{
+    return WindowWords(pid, BoxCaption).join(u'\n');
 }
 
 // The program's message box, once it shows: the words expected (a part of its question, the
@@ -165,6 +181,29 @@ inline testing::AssertionResult AnswerBox(qint64 pid, const QStringList& words, 
         return testing::AssertionFailure() << "the key did not reach the box; ";
     if (!WaitFor([&] { return !HasWindow(pid, box->id); }))
         return testing::AssertionFailure() << "the box stayed after " << key.toStdString() << "; ";
+    return testing::AssertionSuccess();
+}
+
+// The send has ended with that many recipients sent, as the Send Status window tells a screen
+// reader, and the window is closed by its key, as a person closes it then.
+inline testing::AssertionResult CloseSendStatusWhenFinished(qint64 pid, int sent)
+{
+    const QString title = QStringLiteral("Send Status");
+    const QString finished = QStringLiteral("Finished: %1 sent,").arg(sent);
+    QStringList heard;
+    if (!WaitFor(
+            [&]
+            {
+                heard = WindowWords(pid, title);
+                return heard.join(u'\n').contains(finished);
+            }))
+        return testing::AssertionFailure() << "the send did not end with " << sent << " sent:\n"
+                                           << heard.join(u'\n').toStdString();
+    const std::optional<WindowManager::Window> status = WindowTitled(pid, title);
+    if (!status || !WindowManager::TypeInto(status->id, QStringLiteral("Escape")))
+        return testing::AssertionFailure() << "the key did not reach the Send Status window";
+    if (!WaitFor([&] { return !WindowTitled(pid, title).has_value(); }))
+        return testing::AssertionFailure() << "the Send Status window stayed after Escape";
     return testing::AssertionSuccess();
 }
 

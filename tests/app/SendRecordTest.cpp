@@ -10,6 +10,8 @@
 #include "support/SystemProgram.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <functional>
@@ -151,6 +153,38 @@ testing::AssertionResult SaveByKeys(qint64 pid, const QString& mainId)
     return ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("s"));
 }
 
+// The program's main window as a screen reader hears it: an item a line, indented by its depth.
+QStringList MainWindowHeard(qint64 pid, const QString& mainId)
+{
+    QString title;
+    for (const WindowManager::Window& window : WindowManager::WindowsOf(pid))
+        if (window.id == mainId)
+            title = window.title;
+    const QTemporaryDir folder;
+    return ScreenReading::ReadOnce(title, folder.filePath(QStringLiteral("main.txt")),
+                                   ScreenReading::Sweep::ActedOn, pid)
+        .lines;
+}
+
+// The item of the window that has the keys: its line, role "name" [states]; empty when none has.
+QString Focused(const QStringList& heard)
+{
+    const std::vector<int> chain = ScreenReading::FocusChain(heard);
+    return chain.empty() ? QString() : heard[chain.back()].trimmed();
+}
+
+// The addresses of the recipient list's marked rows.
+QStringList MarkedAddresses(const QStringList& heard)
+{
+    static const QRegularExpression markedAddress(
+        QStringLiteral("^table cell \"([^\"@]+@[^\"]+)\" \\[[^\\]]*\\bselected\\b"));
+    QStringList marked;
+    for (const QString& line : heard)
+        if (const QRegularExpressionMatch match = markedAddress.match(line.trimmed()); match.hasMatch())
+            marked << match.captured(1);
+    return marked;
+}
+
 // That many recipients have the newsletter, each once.
 void ExpectEveryoneOnce(const HoldingSmtpServer& relay, size_t mailed = Recipients)
 {
@@ -167,6 +201,9 @@ protected:
     void SetUp() override
     {
         ProgramCase::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "needs a window manager on an X display: registered on X only";
+        ASSERT_TRUE(m_manager.Start());
         // The relay holds its answer, not the program's pause: the stop comes where it stands.
         PauseBeforeEachRecipient(1);
         ASSERT_TRUE(m_relay.IsRunning());
@@ -223,6 +260,7 @@ protected:
                 QStringLiteral("Open it now?")};
     }
 
+    WindowManager m_manager;
     HoldingSmtpServer m_relay{AddressOf(Held)};
     const QString m_path = Document(QStringLiteral("Spring.kvnl"));
     // The send that was killed, and the copy's send after it.
@@ -240,10 +278,6 @@ class FullDisk : public SendRecord, public testing::WithParamInterface<FullDiskR
 // nobody twice; Save As, the road the box used to name, now takes the log along.
 TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
-        << "needs a window manager on an X display: registered on X only";
-    WindowManager manager;
-    ASSERT_TRUE(manager.Start());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(m_elsewhere).path()));
     const QString journal = ndb::CNdbSendJournal::PathFor(m_path);
     const WriteErrorsInsteadOfSignal fullDiskErrors;
@@ -328,10 +362,6 @@ INSTANTIATE_TEST_SUITE_P(Roads, FullDisk,
 // copy's Send asks about the recipient in doubt and mails only the rest.
 TEST_F(SendRecord, AfterAKillSaveAsThenSendMailsNobodyTwiceUnasked)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
-        << "needs a window manager on an X display: registered on X only";
-    WindowManager manager;
-    ASSERT_TRUE(manager.Start());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(m_elsewhere).path()));
     SendFromACopyAfterAKill();
     ExpectEveryoneOnce(m_relay);
@@ -343,10 +373,6 @@ TEST_F(SendRecord, AfterAKillSaveAsThenSendMailsNobodyTwiceUnasked)
 // handed a message, once each.
 TEST_F(SendRecord, AJournalMovedAwayAfterAKillIsToldAtTheOpenAndNobodyIsMailedUnasked)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
-        << "needs a window manager on an X display: registered on X only";
-    WindowManager manager;
-    ASSERT_TRUE(manager.Start());
     KillWhileTheAnswerIsHeld();
     if (HasFatalFailure())
         return;
@@ -374,6 +400,102 @@ TEST_F(SendRecord, AJournalMovedAwayAfterAKillIsToldAtTheOpenAndNobodyIsMailedUn
     ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
     ASSERT_TRUE(EndBySignal(program));
     ExpectEveryoneOnce(m_relay);
+}
+
+// Two program windows, each on its own copy of one issue (copied before any send), both sending:
+// the second Send, made while the relay holds its answer about a message of the first, says which
+// file is sending and mails nobody; made again once the first send has ended, it leaves out
+// everyone the first mailed, with a word naming that file.
+TEST_F(SendRecord, TwoWindowsSendingTwoCopiesAtOnceMailNobodyTwice)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(m_elsewhere).path()));
+    ASSERT_TRUE(QFile::copy(m_path, m_elsewhere));
+    QProcess first;
+    PeerGroupGuard firstGroup;
+    QProcess second;
+    PeerGroupGuard secondGroup;
+    ASSERT_TRUE(StartOn(first, firstGroup, m_path));
+    ASSERT_TRUE(StartOn(second, secondGroup, m_elsewhere));
+    QString firstMain;
+    QString secondMain;
+    ASSERT_TRUE(Opened(first, m_path, firstMain));
+    ASSERT_TRUE(Opened(second, m_elsewhere, secondMain));
+
+    ASSERT_TRUE(StartSend(first.processId(), firstMain));
+    ASSERT_TRUE(m_relay.WaitUntilHeld()) << "the message to hold never came";
+    ASSERT_TRUE(StartSend(second.processId(), secondMain));
+    ASSERT_TRUE(
+        AnswerBox(second.processId(),
+                  {QStringLiteral("Nothing was sent: this newsletter is being sent from %1 at this moment.")
+                       .arg(m_path)},
+                  QStringLiteral("Return")))
+        << "the second Send did not say which file is sending";
+    ASSERT_TRUE(SendWindowClosed(second.processId()));
+    ASSERT_EQ(CopiesOn({&m_relay}).size(), size_t(Held + 1));
+
+    m_relay.Release();
+    ASSERT_TRUE(CloseSendStatusWhenFinished(first.processId(), Recipients));
+    ASSERT_TRUE(StartSend(second.processId(), secondMain));
+    ASSERT_TRUE(
+        AnswerBox(second.processId(), {MailedFromCopyWords(Recipients, m_path)}, QStringLiteral("Return")))
+        << "the second Send did not say that the first had mailed them";
+    ASSERT_TRUE(SendWindowClosed(second.processId()));
+    ASSERT_TRUE(EndBySignal(first));
+    ASSERT_TRUE(EndBySignal(second));
+    ExpectEveryoneOnce(m_relay);
+}
+
+// After a send, three recipients marked by keys in the recipient list and their send status
+// cleared through the list's menu, opened by its key: the next Send, to everyone, mails those three
+// once more and nobody else.
+TEST_F(SendRecord, ClearSendStatusOfThreeByKeysMailsThoseThreeOnceMore)
+{
+    // Fewer recipients than the relay's held one, so that it never holds: a list a screen reader
+    // reads at once.
+    constexpr int Listed = 10;
+    ASSERT_TRUE(WriteRelayedNewsletter(m_path, m_relay.Port(), Listed));
+    QProcess program;
+    PeerGroupGuard group;
+    QString mainId;
+    ASSERT_TRUE(Start(program, group, m_path, mainId));
+    const qint64 pid = program.processId();
+    ASSERT_TRUE(StartSend(pid, mainId));
+    ASSERT_TRUE(CloseSendStatusWhenFinished(pid, Listed));
+    ExpectEveryoneOnce(m_relay, Listed);
+
+    // The recipients' page by its key. Its stops come last in the window's order: Shift+Tab goes
+    // back from the navigation pane to the page's toolbar, and Tab from there to the list.
+    ASSERT_TRUE(WindowManager::Activate(mainId) && WindowManager::Key(QStringLiteral("ctrl+2")));
+    QString focus;
+    const auto keysOn = [&](const QString& item)
+    { return WaitFor([&] { return (focus = Focused(MainWindowHeard(pid, mainId))).startsWith(item); }); };
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
+    ASSERT_TRUE(keysOn(QStringLiteral("push button \"Add\""))) << "the keys are on " << focus.toStdString();
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
+    ASSERT_TRUE(keysOn(QStringLiteral("table \"Recipients\""))) << "the keys are on " << focus.toStdString();
+    for (const char* key : {"Home", "shift+Down", "shift+Down"})
+        ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
+    const QStringList firstThree{AddressOf(0), AddressOf(1), AddressOf(2)};
+    QStringList marked;
+    ASSERT_TRUE(
+        WaitFor([&] { return (marked = MarkedAddresses(MainWindowHeard(pid, mainId))) == firstThree; }))
+        << "marked: " << marked.join(u' ').toStdString();
+    ASSERT_TRUE(ChooseMenuItemByKeys(pid, mainId, QStringLiteral("shift+F10"), QStringLiteral("s")));
+    ASSERT_TRUE(AnswerBox(pid, {QStringLiteral("Do you want to clear the status for selected recipients?")},
+                          QStringLiteral("alt+y")))
+        << "Clear Send Status did not ask";
+
+    ASSERT_TRUE(ChooseSend(pid, mainId));
+    ASSERT_TRUE(AnswerBox(pid, {QStringLiteral("Do you want to send email to selected recipients only?")},
+                          QStringLiteral("alt+n")))
+        << "Send did not ask whether to mail the marked recipients only";
+    ASSERT_TRUE(PressSend(pid));
+    ASSERT_TRUE(CloseSendStatusWhenFinished(pid, 3));
+    ASSERT_TRUE(EndBySignal(program));
+    std::map<QString, int> expected;
+    for (int i = 0; i < Listed; ++i)
+        expected[AddressOf(i)] = i < 3 ? 2 : 1;
+    EXPECT_EQ(CopiesOn({&m_relay}), expected);
 }
 
 namespace
@@ -437,10 +559,6 @@ protected:
 // computer keeps answers for every file, copy and folder, and the file's log for itself.
 TEST_P(Roads, NobodyIsMailedTwiceUnasked)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
-        << "needs a window manager on an X display: registered on X only";
-    WindowManager manager;
-    ASSERT_TRUE(manager.Start());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(m_elsewhere).path()));
     const QString journal = ndb::CNdbSendJournal::PathFor(m_path);
     size_t mailed = Recipients;
@@ -572,7 +690,8 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         ASSERT_TRUE(LeaveOutThoseInDoubt(pid, 1));
         if (foreign)
         {
-            ASSERT_TRUE(AnswerBox(pid, {QStringLiteral("Nothing was sent: the send journal %1 is").arg(journal)},
+            ASSERT_TRUE(AnswerBox(pid,
+                                  {QStringLiteral("Nothing was sent: the send journal %1 is").arg(journal)},
                                   QStringLiteral("Return")))
                 << "no word of the journal refused";
             ASSERT_TRUE(SendWindowClosed(pid));
