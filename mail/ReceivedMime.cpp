@@ -1,5 +1,6 @@
 #include "mail/ReceivedMime.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace ReceivedMime
@@ -53,8 +54,12 @@ QByteArray DecodedContent(GMimePart* part)
 
 QByteArray FieldValue(GMimeObject* object, const char* name)
 {
-    const char* value = g_mime_object_get_header(object, name);
-    return value ? QByteArray(value).trimmed() : QByteArray();
+    QByteArray value(g_mime_object_get_header(object, name));
+    // A field is one line, whatever line breaks or other control characters its encoded words
+    // decode to.
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return uchar(c) < 0x20 || c == 0x7f; }, ' ');
+    return value.trimmed();
 }
 
 CFieldBlocks::CFieldBlocks(QByteArrayView text) : m_rest(StreamOf(text)) {}
