@@ -1,38 +1,77 @@
 #include "mail/ReturnedMail.h"
 
 #include "mail/BounceChecker.h"
-#include "mail/MimeEntity.h"
+#include "mail/ReceivedMime.h"
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace
 {
-constexpr QByteArrayView TrackingField = "x-kv-message-id";
+constexpr const char* TrackingField = "X-KV-Message-Id";
 
-bool IsDeliveryStatus(const QByteArray& type)
+bool IsType(GMimeObject* part, const char* type, const char* subtype)
 {
-    return type == "message/delivery-status" || type == "message/global-delivery-status";
+    return g_mime_content_type_is_type(g_mime_object_get_content_type(part), type, subtype);
+}
+
+bool IsDeliveryStatus(GMimeObject* part)
+{
+    return GMIME_IS_PART(part) &&
+           (IsType(part, "message", "delivery-status") || IsType(part, "message", "global-delivery-status"));
+}
+
+QByteArray TrackingIdInFields(const QByteArray& text)
+{
+    ReceivedMime::CFieldBlocks blocks(text);
+    const ReceivedMime::Owned<GMimeObject> fields = blocks.Next();
+    return fields ? ReceivedMime::FieldValue(fields.get(), TrackingField) : QByteArray();
 }
 
 // The tracking field of the copy a report returns: its headers alone, or the whole message.
-QByteArray TrackingIdIn(const CMimeEntity& part)
+QByteArray TrackingIdIn(GMimeObject* part)
 {
-    const QByteArray type = part.MediaType();
-    if (type == "text/rfc822-headers" || type == "message/global-headers")
-        for (const auto& [name, value] : CMimeEntity::ReadFields(part.Body()))
-            if (name == TrackingField)
-                return value;
-    if ((type == "message/rfc822" || type == "message/global") && !part.Parts().empty())
-        return part.Parts().front().Field(TrackingField);
+    if (GMIME_IS_PART(part) &&
+        (IsType(part, "text", "rfc822-headers") || IsType(part, "message", "global-headers")))
+        return TrackingIdInFields(ReceivedMime::DecodedContent(GMIME_PART(part)));
+    if (GMIME_IS_MESSAGE_PART(part))
+        if (GMimeMessage* copy = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part)))
+            return ReceivedMime::FieldValue(GMIME_OBJECT(copy), TrackingField);
     return {};
 }
 
-QString FieldOf(const CMimeEntity::Fields& fields, QByteArrayView name)
+// What the parts of a multipart/report hold: the fields of its first delivery-status part, when
+// it has one, and the tracking id of the copy it returns.
+struct ReportParts
 {
-    for (const auto& [fieldName, value] : fields)
-        if (fieldName == name)
-            return QString::fromUtf8(value);
-    return {};
+    std::optional<QByteArray> deliveryStatus;
+    QByteArray trackingId;
+};
+
+ReportParts ReadReportParts(GMimeMultipart* report)
+{
+    ReportParts parts;
+    for (int i = 0; i < g_mime_multipart_get_count(report); ++i)
+    {
+        GMimeObject* part = g_mime_multipart_get_part(report, i);
+        if (!parts.deliveryStatus && IsDeliveryStatus(part))
+            parts.deliveryStatus = ReceivedMime::DecodedContent(GMIME_PART(part));
+        else if (parts.trackingId.isEmpty())
+            parts.trackingId = TrackingIdIn(part);
+    }
+    return parts;
+}
+
+QString TextOf(GMimeTextPart* part)
+{
+    const std::unique_ptr<char, decltype(&g_free)> text(g_mime_text_part_get_text(part), &g_free);
+    return text ? QString::fromUtf8(text.get()) : QString();
+}
+
+QString FieldOf(GMimeObject* fields, const char* name)
+{
+    return QString::fromUtf8(ReceivedMime::FieldValue(fields, name));
 }
 
 // The lines of a qmail notice: what it says of the recipient, then the copy after its marker.
@@ -45,43 +84,42 @@ const QRegularExpression& QmailRecipientLine()
 
 CReturnedMail::CReturnedMail(const QByteArray& message)
 {
-    const CMimeEntity entity(message);
-    if (entity.MediaType() == "multipart/report")
-        ReadDeliveryReport(entity);
-    else if (entity.MediaType() == "text/plain")
-        ReadFailureNotice(entity);
+    const ReceivedMime::Owned<GMimeMessage> parsed = ReceivedMime::ParseMessage(message);
+    GMimeObject* body = parsed ? g_mime_message_get_mime_part(parsed.get()) : nullptr;
+    if (!body)
+        return;
+    if (GMIME_IS_MULTIPART(body) && IsType(body, "multipart", "report"))
+    {
+        const ReportParts parts = ReadReportParts(GMIME_MULTIPART(body));
+        m_trackingId = parts.trackingId;
+        if (parts.deliveryStatus)
+            ReadDeliveryStatus(*parts.deliveryStatus);
+    }
+    else if (GMIME_IS_TEXT_PART(body) && IsType(body, "text", "plain"))
+        ReadFailureNotice(TextOf(GMIME_TEXT_PART(body)));
 }
 
-void CReturnedMail::ReadDeliveryReport(const CMimeEntity& message)
+void CReturnedMail::ReadDeliveryStatus(const QByteArray& fields)
 {
-    const CMimeEntity* report = nullptr;
-    for (const CMimeEntity& part : message.Parts())
-    {
-        if (!report && IsDeliveryStatus(part.MediaType()))
-            report = &part;
-        else if (m_trackingId.isEmpty())
-            m_trackingId = TrackingIdIn(part);
-    }
-    if (!report)
-        return;
     m_report = true;
-    // The fields of the message come first, then a group for each recipient.
-    const std::vector<CMimeEntity::Fields> groups = CMimeEntity::ReadFieldGroups(report->Body());
-    for (size_t i = groups.empty() ? 0 : 1; i < groups.size(); ++i)
+    ReceivedMime::CFieldBlocks blocks(fields);
+    // The fields of the message come first, then a block for each recipient.
+    blocks.Next();
+    while (const ReceivedMime::Owned<GMimeObject> recipient = blocks.Next())
     {
-        const QString action = FieldOf(groups[i], "action");
+        const QString action = FieldOf(recipient.get(), "Action");
         if (action.isEmpty())
             continue;
         m_action = action.section(u' ', 0, 0, QString::SectionSkipEmpty).toLower();
-        m_diagnostic = FieldOf(groups[i], "diagnostic-code");
-        ReadCode(FieldOf(groups[i], "status"));
+        m_diagnostic = FieldOf(recipient.get(), "Diagnostic-Code");
+        ReadCode(FieldOf(recipient.get(), "Status"));
         return;
     }
 }
 
-void CReturnedMail::ReadFailureNotice(const CMimeEntity& message)
+void CReturnedMail::ReadFailureNotice(const QString& text)
 {
-    const QStringList lines = QString::fromUtf8(message.Body()).remove(u'\r').split(u'\n');
+    const QStringList lines = QString(text).remove(u'\r').split(u'\n');
     if (lines.isEmpty() || !lines.front().startsWith(QLatin1String("Hi. This is the qmail-send program")))
         return;
     qsizetype at = 0;
@@ -94,12 +132,8 @@ void CReturnedMail::ReadFailureNotice(const CMimeEntity& message)
         reply << lines[at].trimmed();
     while (at < lines.size() && !lines[at].startsWith(QLatin1String("--- ")))
         ++at;
-    QByteArray copy;
-    for (++at; at < lines.size(); ++at)
-        copy += lines[at].toUtf8() + '\n';
     // The copy's headers follow the marker after a blank line.
-    const CMimeEntity returned(copy.trimmed());
-    m_trackingId = returned.Field(TrackingField);
+    m_trackingId = TrackingIdInFields(lines.mid(at + 1).join(u'\n').toUtf8());
     m_report = true;
     // qmail writes a notice only when it has given up.
     m_action = QStringLiteral("failed");

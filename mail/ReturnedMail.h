@@ -30,8 +30,8 @@ public:
     const QString& Diagnostic() const { return m_diagnostic; }
 
 private:
-    void ReadDeliveryReport(const class CMimeEntity& message);
-    void ReadFailureNotice(const CMimeEntity& message);
+    void ReadDeliveryStatus(const QByteArray& fields);
+    void ReadFailureNotice(const QString& text);
     void ReadCode(const QString& statusField);
 
     bool m_report{false};

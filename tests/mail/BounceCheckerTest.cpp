@@ -232,6 +232,42 @@ TEST(BounceChecker, TheActionTellsAFailureFromADelay)
     EXPECT_EQ(key, "");
 }
 
+// A report is read as a mail reader parses it: a tracking field in an encoded word, a boundary
+// in the parameter form for long or non-ASCII values and an unclosed last part are read; a report
+// forwarded inside another message, a multipart whose boundary never comes and one cut before the
+// recipient's fields name nobody.
+TEST(BounceChecker, AReportIsReadAsAMailReaderParsesIt)
+{
+    const QByteArray report = Report("{U-1}", "Status: 5.1.1");
+    const QByteArray encodedField =
+        "X-KV-Message-Id: =?utf-8?B?" + TrackingHeader("{U-1}").mid(17).trimmed().toBase64() + "?=\n";
+    struct Case
+    {
+        const char* what;
+        QByteArray text;
+        QString key;
+    };
+    for (const Case& c : {
+             Case{"encoded word", QByteArray(report).replace(TrackingHeader("{U-1}"), encodedField), "{U-1}"},
+             Case{"parameter form", QByteArray(report).replace("boundary=\"b\"", "boundary*=us-ascii''%62"),
+                  "{U-1}"},
+             Case{"unclosed", report.left(report.lastIndexOf("--b--")), "{U-1}"},
+             Case{"forwarded",
+                  "Content-Type: multipart/mixed; boundary=fw\n\n--fw\nContent-Type: message/rfc822\n\n" +
+                      report + "\n--fw--\n",
+                  ""},
+             Case{"no boundary", QByteArray(report).replace("--b", "--c"), ""},
+             Case{"cut", report.left(report.indexOf("Final-Recipient")), ""},
+         })
+    {
+        QString key;
+        CBounceChecker::Bounce bounce;
+        CBounceChecker::ScanMessage(QString::fromLatin1(c.text), BouncedNewsletterId, key, bounce);
+        EXPECT_EQ(key, c.key) << c.what;
+        EXPECT_EQ(bounce.code, c.key.isEmpty() ? 0 : 5) << c.what;
+    }
+}
+
 // A reply of many lines is kept to what a person reads in a glance, and a number in the reply
 // that is no reply code stays.
 TEST(BounceChecker, LongRepliesAreShortenedAndNumbersInTheTextStay)
