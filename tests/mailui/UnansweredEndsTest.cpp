@@ -142,8 +142,8 @@ protected:
             EXPECT_EQ(StatusOfAddress(*m_newsletter, address), expected) << address.toStdString();
         }
         const std::vector<ndb::CNdbUser*> users = AllUsers(*m_newsletter);
-        const CDlgSendStatus next(&m_context, nullptr, false);
-        EXPECT_EQ(next.GetRecipients(), std::vector<ndb::CNdbUser*>(users.begin() + handled, users.end()))
+        EXPECT_EQ(SendTest::NextSendMails(*m_newsletter),
+                  std::vector<ndb::CNdbUser*>(users.begin() + handled, users.end()))
             << "the rest wait for the next Send";
     }
 
