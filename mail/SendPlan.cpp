@@ -6,6 +6,7 @@
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbUser.h"
 
+#include <cerrno>
 #include <optional>
 
 namespace
@@ -25,8 +26,10 @@ bool IsUnansweredEnd(const Reason& reason)
 } // namespace
 
 CSendPlan CSendPlan::Prepare(const ndb::CNdbNewsletter& newsletter, const std::vector<ndb::CNdbUser*>& list,
-                             bool testSend)
+                             bool testSend, const ReadLock& readDocument)
 {
+    const auto lockDocument = [&]
+    { return readDocument ? readDocument() : std::shared_lock<std::shared_mutex>(); };
     CSendPlan plan;
     plan.m_list = list;
     plan.m_testSend = testSend;
@@ -34,10 +37,16 @@ CSendPlan CSendPlan::Prepare(const ndb::CNdbNewsletter& newsletter, const std::v
     std::optional<ndb::CNdbSendRecord> record;
     if (!testSend)
     {
+        QString issueId;
+        {
+            const auto lock = lockDocument();
+            issueId = newsletter.GetString(ndb::NewsletterId);
+        }
         if (BeforeReading)
             BeforeReading();
-        record.emplace(newsletter.GetString(ndb::NewsletterId));
+        record.emplace(issueId);
     }
+    const auto lock = lockDocument();
     plan.Sort(newsletter, record ? &*record : nullptr);
     return plan;
 }
@@ -123,6 +132,19 @@ void CSendPlan::StartNewIssue(ndb::CNdbNewsletter& newsletter)
     m_newIssue = true;
     // The new issue has no record yet and its log is empty.
     Sort(newsletter, nullptr);
+}
+
+std::future<int> CSendPlan::MarkFile(const ndb::CNdbNewsletter& newsletter, const QDateTime& started) const
+{
+    return std::async(std::launch::async,
+                      [path = newsletter.GetPath(), started,
+                       issue = m_newIssue ? newsletter.GetString(ndb::NewsletterId) : QString()]
+                      {
+                          errno = 0;
+                          if (ndb::CNdbNewsletter::MarkSendStarted(path, started, issue))
+                              return 0;
+                          return errno != 0 ? errno : EIO;
+                      });
 }
 
 void CSendPlan::MailInDoubt()

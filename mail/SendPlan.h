@@ -2,7 +2,11 @@
 
 #include "ndb/NdbSendRecord.h"
 
+#include <QDateTime>
+
 #include <functional>
+#include <future>
+#include <shared_mutex>
 #include <vector>
 
 namespace ndb
@@ -32,11 +36,14 @@ public:
         bool fromThisFile{false};
     };
 
+    // The document's lock for reading, held while the plan reads the newsletter's records.
+    using ReadLock = std::function<std::shared_lock<std::shared_mutex>()>;
+
     // Reads the record of the issue and sorts the list by it and the log. A large record takes a
-    // while to read: this runs on a thread of its own, while nothing changes the newsletter's log
-    // nor the users of the list.
+    // while to read: this runs on a thread of its own, which holds the document's lock while it
+    // reads the newsletter, not while it reads the record.
     static CSendPlan Prepare(const ndb::CNdbNewsletter& newsletter, const std::vector<ndb::CNdbUser*>& list,
-                             bool testSend);
+                             bool testSend, const ReadLock& readDocument = {});
 
     const std::vector<ndb::CNdbUser*>& ToMail() const { return m_toMail; }
     // Nobody to mail, to ask about or to leave out.
@@ -55,6 +62,11 @@ public:
     void StartNewIssue(ndb::CNdbNewsletter& newsletter);
     void MailInDoubt();
     void LeaveOutInDoubt() { m_inDoubt.clear(); }
+
+    // Marks the newsletter file with the send that began at that time, on a thread of its own (the
+    // file is rewritten whole): the system's error number, 0 once it is marked. A new issue's mark
+    // makes the file that issue.
+    std::future<int> MarkFile(const ndb::CNdbNewsletter& newsletter, const QDateTime& started) const;
 
     // Called on the preparing thread before the record is read, so that a test can hold the
     // reading while it looks at the window.

@@ -49,7 +49,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -403,11 +402,11 @@ ndb::CNdbNewsletter* CDlgSendStatus::GetCurrentNewsletter() const
     return m_context ? m_context->GetCurrentNewsletter() : nullptr;
 }
 
-bool CDlgSendStatus::LeaveOutThoseMailedElsewhere()
+void CDlgSendStatus::LeaveOutThoseMailedElsewhere()
 {
     const CSendPlan::MailedElsewhere& elsewhere = m_plan.Elsewhere();
     if (elsewhere.count == 0)
-        return true;
+        return;
     ndb::CNdbNewsletter& newsletter = *GetCurrentNewsletter();
     const QString when = QLocale().toString(elsewhere.mailing.When(), QLocale::ShortFormat);
     const bool one = elsewhere.count == 1;
@@ -424,10 +423,9 @@ bool CDlgSendStatus::LeaveOutThoseMailedElsewhere()
         // A new issue: everyone is mailed again, those included, under the new issue's lock.
         m_plan.StartNewIssue(newsletter);
         LockIssue();
-        return false;
+        return;
     }
     m_plan.LeaveOutMailedElsewhere(newsletter);
-    return true;
 }
 
 bool CDlgSendStatus::OnInitDialog()
@@ -483,14 +481,17 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
         return 0;
     }
     // The record of a large issue takes a while to read: the window shows that it reads, and
-    // Abort stays at hand. Nothing changes the log or the list meanwhile; the window waits for the
-    // reading before it goes.
+    // Abort stays at hand. The reading holds the document's lock while it reads the newsletter;
+    // the window waits for it before it goes.
     m_panelTitle = LoadAppString(ReadingRecordText);
     if (CWnd* abort = GetDlgItem(AbortButtonId))
         abort->ShowWindow(SW_SHOW);
     RepaintPanel();
-    m_planning = std::async(std::launch::async, [newsletter, list = m_list, testSend = m_testSend]
-                            { return CSendPlan::Prepare(*newsletter, list, testSend); });
+    m_planning = std::async(std::launch::async,
+                            [context = m_context, newsletter, list = m_list, testSend = m_testSend] {
+                                return CSendPlan::Prepare(*newsletter, list, testSend,
+                                                          [context] { return context->ReadDocument(); });
+                            });
     SetTimer(PlanTimerId, PlanPollMs);
     return 0;
 }
@@ -513,7 +514,7 @@ void CDlgSendStatus::OnPlanRead()
         EndDialog(IDCANCEL);
         return;
     }
-    const bool newIssue = !LeaveOutThoseMailedElsewhere();
+    LeaveOutThoseMailedElsewhere();
     // Those who may have the message already are mailed again only when the person says so.
     if (m_plan.InDoubt() > 0)
     {
@@ -533,7 +534,7 @@ void CDlgSendStatus::OnPlanRead()
     // Every message is journalled as it goes, beside the file and in the record of the issue, and
     // the file tells that a send began, so that a lost journal is noticed: without them nothing is
     // sent. The file is marked on a thread of its own: it is rewritten whole.
-    if (!m_testSend && !OpenJournalAndMark(*newsletter, newIssue))
+    if (!m_testSend && !OpenJournalAndMark(*newsletter))
     {
         EndDialog(IDCANCEL);
         return;
@@ -858,7 +859,7 @@ void CDlgSendStatus::TellSetAsideExchangers()
         AfxMessageBox(told.join(QStringLiteral("\n\n")), MB_ICONEXCLAMATION);
 }
 
-bool CDlgSendStatus::OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter, bool newIssue)
+bool CDlgSendStatus::OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter)
 {
     const QString issueId = newsletter.GetString(ndb::NewsletterId);
     if (!TellIssueLocked())
@@ -875,15 +876,7 @@ bool CDlgSendStatus::OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter, b
                           MB_ICONERROR);
         return false;
     }
-    m_marking = std::async(
-        std::launch::async,
-        [path = newsletter.GetPath(), started = m_journal->Started(), issue = newIssue ? issueId : QString()]
-        {
-            errno = 0;
-            if (ndb::CNdbNewsletter::MarkSendStarted(path, started, issue))
-                return 0;
-            return errno != 0 ? errno : EIO;
-        });
+    m_marking = m_plan.MarkFile(newsletter, m_journal->Started());
     return true;
 }
 

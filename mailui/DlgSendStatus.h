@@ -238,11 +238,11 @@ private:
     void OnPlanRead();
     // Tells of those the record says were mailed, from another copy or from this file when its
     // log lost them, who are left out; for another copy the person may start a new issue instead,
-    // which mails everyone: false then.
-    bool LeaveOutThoseMailedElsewhere();
+    // which mails everyone.
+    void LeaveOutThoseMailedElsewhere();
     // Opens the journal and the record of the issue and starts marking the file, or says why it
-    // cannot; a new issue's mark makes the file that issue.
-    bool OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter, bool newIssue);
+    // cannot.
+    bool OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter);
     // Whether marking the file failed; once it has ended, the failure is kept.
     bool MarkFailed();
     void WaitForMark();
