@@ -111,9 +111,11 @@ enum SendStatusTexts
     SpokenUploadText = 12124,
     UnknownLabel = 12150,
     UnansweredEndsText = 12151,
+    OneUnansweredEndText = 12194,
     UnansweredInDoubtText = 12152,
     RetryQuestionText = 12153,
     SetAsideText = 12175,
+    OneSetAsideText = 12195,
     InARowText = 12176,
     UnansweredShareText = 12177,
     OnTrialText = 12178,
@@ -249,15 +251,27 @@ QString LeftOutNote(const QString& path)
     return LoadAppString(FileLeftOutText).arg(path);
 }
 
+// Only an exchanger on trial is set aside at its first end left unanswered.
+bool IsOnTrial(const CKVSmtpServer::UnansweredServer& server)
+{
+    return server.InARow() && server.unanswered == 1;
+}
+
 // How a server left the ends of messages unanswered: so many times in a row, or so many of its last.
 QString UnansweredBoundText(const CKVSmtpServer::UnansweredServer& server)
 {
-    // Only an exchanger on trial is set aside at its first end left unanswered.
-    if (server.InARow() && server.unanswered == 1)
+    if (IsOnTrial(server))
         return LoadAppString(OnTrialText);
     if (server.InARow())
         return LoadAppString(InARowText).arg(server.unanswered);
     return LoadAppString(UnansweredShareText).arg(server.unanswered).arg(server.ends);
+}
+
+// What the server that left the ends of messages unanswered did, in the words for the recipients
+// of those messages, or for the one recipient of the one message given on trial.
+QString UnansweredServerText(UINT many, UINT one, const CKVSmtpServer::UnansweredServer& server)
+{
+    return LoadAppString(IsOnTrial(server) ? one : many).arg(server.server, UnansweredBoundText(server));
 }
 
 // Whether one of the page's addresses names the file by its path or its name.
@@ -854,7 +868,7 @@ void CDlgSendStatus::TellSetAsideExchangers()
 {
     QStringList told;
     for (const CKVSmtpServer::UnansweredServer& exchanger : m_engine->GetSetAsideExchangers())
-        told << LoadAppString(SetAsideText).arg(exchanger.server, UnansweredBoundText(exchanger));
+        told << UnansweredServerText(SetAsideText, OneSetAsideText, exchanger);
     if (!told.isEmpty())
         AfxMessageBox(told.join(QStringLiteral("\n\n")), MB_ICONEXCLAMATION);
 }
@@ -946,8 +960,7 @@ void CDlgSendStatus::EndAfterUnansweredEnds()
 {
     m_finished = true;
     const CKVSmtpServer::UnansweredServer relay = *m_engine->GetUnansweredServer();
-    AfxMessageBox(LoadAppString(UnansweredEndsText).arg(relay.server, UnansweredBoundText(relay)),
-                  MB_ICONERROR);
+    AfxMessageBox(UnansweredServerText(UnansweredEndsText, OneUnansweredEndText, relay), MB_ICONERROR);
     CloseWithLog();
 }
 
