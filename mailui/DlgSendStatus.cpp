@@ -496,11 +496,14 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
     }
     // The record of a large issue takes a while to read: the window shows that it reads, and
     // Abort stays at hand. The reading holds the document's lock while it reads the newsletter;
-    // the window waits for it before it goes.
-    m_panelTitle = LoadAppString(ReadingRecordText);
-    if (CWnd* abort = GetDlgItem(AbortButtonId))
-        abort->ShowWindow(SW_SHOW);
-    RepaintPanel();
+    // the window waits for it before it goes. A test send reads no record.
+    if (!m_testSend)
+    {
+        m_panelTitle = LoadAppString(ReadingRecordText);
+        if (CWnd* abort = GetDlgItem(AbortButtonId))
+            abort->ShowWindow(SW_SHOW);
+        RepaintPanel();
+    }
     m_planning = std::async(std::launch::async,
                             [context = m_context, newsletter, list = m_list, testSend = m_testSend] {
                                 return CSendPlan::Prepare(*newsletter, list, testSend,

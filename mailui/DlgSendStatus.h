@@ -45,10 +45,10 @@ constexpr UINT WM_SENDPAUSE = WM_USER + 2301;
 
 // "Send Status": carries out one send of the open newsletter. Has the send's plan (CSendPlan)
 // read whom to mail while it shows that it reads, asks the person what the plan cannot decide,
-// publishes the web view when it is on, prepares the message, runs the send
-// engine, shows its progress on a drawn panel and writes every address's outcome into the
-// newsletter's send log when it closes (not for a test send). Abort stops the job; the window
-// stays, responsive, until the deliveries under way have ended, and only then writes the log.
+// publishes the web view when it is on, prepares the message, runs the send engine, shows its
+// progress on a drawn panel and writes every address's outcome into the newsletter's send log
+// when it closes (not for a test send). Abort stops the job; the window stays, responsive, until
+// the deliveries under way have ended, and only then writes the log.
 class CDlgSendStatus : public CDialog, private ISendObserver
 {
 public:
