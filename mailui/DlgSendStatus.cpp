@@ -9,6 +9,7 @@
 #include "mail/MailDomains.h"
 #include "mail/MailError.h"
 #include "mail/MailerText.h"
+#include "mail/SendPlan.h"
 #include "mailui/SendContext.h"
 #include "mailui/SendCounterRow.h"
 #include "mailui/SendRecordText.h"
@@ -48,7 +49,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -111,14 +111,19 @@ enum SendStatusTexts
     SpokenUploadText = 12124,
     UnknownLabel = 12150,
     UnansweredEndsText = 12151,
+    OneUnansweredEndText = 12194,
     UnansweredInDoubtText = 12152,
     RetryQuestionText = 12153,
     SetAsideText = 12175,
+    OneSetAsideText = 12195,
     InARowText = 12176,
     UnansweredShareText = 12177,
     OnTrialText = 12178,
     MailedFromCopyText = 12180,
     MailedBeforeText = 12181,
+    OneMailedFromCopyText = 12192,
+    OneMailedBeforeText = 12193,
+    ReadingRecordText = 12125,
     RegisteringText = 40304,
     FailedStepText = 40305,
 };
@@ -168,6 +173,9 @@ constexpr UINT_PTR CloseOfferTimerId = 2;
 constexpr UINT CloseOfferDelayMs = 3000;
 constexpr UINT_PTR UploadTimerId = 3;
 constexpr UINT_PTR PictureTimerId = 5;
+// While the record of the issue is read, the window looks this often whether the reading is done.
+constexpr UINT_PTR PlanTimerId = 6;
+constexpr UINT PlanPollMs = 50;
 // While the job runs the panel looks every second for a server that keeps a delivery waiting,
 // which sends no report while it does.
 constexpr UINT_PTR WaitTimerId = 4;
@@ -243,26 +251,27 @@ QString LeftOutNote(const QString& path)
     return LoadAppString(FileLeftOutText).arg(path);
 }
 
-// Whether the reason the log keeps of a recipient in doubt says that the server did not answer
-// after the whole message; without one, the send stopped while the message was under way (Abort,
-// an end of the program).
-bool IsUnansweredEnd(const Reason& reason)
+// Only an exchanger on trial is set aside at its first end left unanswered.
+bool IsOnTrial(const CKVSmtpServer::UnansweredServer& server)
 {
-    if (reason.kind == Reason::Kind::NotAReply)
-        return true;
-    return (reason.kind == Reason::Kind::Silent || reason.kind == Reason::Kind::Closed) &&
-           reason.stage == Reason::Stage::EndOfMessage;
+    return server.InARow() && server.unanswered == 1;
 }
 
 // How a server left the ends of messages unanswered: so many times in a row, or so many of its last.
 QString UnansweredBoundText(const CKVSmtpServer::UnansweredServer& server)
 {
-    // Only an exchanger on trial is set aside at its first end left unanswered.
-    if (server.InARow() && server.unanswered == 1)
+    if (IsOnTrial(server))
         return LoadAppString(OnTrialText);
     if (server.InARow())
         return LoadAppString(InARowText).arg(server.unanswered);
     return LoadAppString(UnansweredShareText).arg(server.unanswered).arg(server.ends);
+}
+
+// What the server that left the ends of messages unanswered did, in the words for the recipients
+// of those messages, or for the one recipient of the one message given on trial.
+QString UnansweredServerText(UINT many, UINT one, const CKVSmtpServer::UnansweredServer& server)
+{
+    return LoadAppString(IsOnTrial(server) ? one : many).arg(server.server, UnansweredBoundText(server));
 }
 
 // Whether one of the page's addresses names the file by its path or its name.
@@ -327,8 +336,6 @@ CDlgSendStatus::CDlgSendStatus(ISendContext* context, const std::vector<ndb::CNd
                 own.push_back(user.get());
         m_list = list ? *list : own;
         LockIssue();
-        if (m_issueLockOutcome == ndb::CNdbIssueLock::Outcome::Taken)
-            SelectRecipients();
     }
     m_background.LoadFromResource(BackgroundImageId);
     m_bar.LoadFromResource(BarImageId);
@@ -409,85 +416,30 @@ ndb::CNdbNewsletter* CDlgSendStatus::GetCurrentNewsletter() const
     return m_context ? m_context->GetCurrentNewsletter() : nullptr;
 }
 
-void CDlgSendStatus::SelectRecipients()
+void CDlgSendStatus::LeaveOutThoseMailedElsewhere()
 {
-    const ndb::CNdbNewsletter& newsletter = *GetCurrentNewsletter();
-    const ndb::CNdbLog& log = newsletter.Log();
-    m_recipients.clear();
-    m_inDoubt.clear();
-    m_unansweredInDoubt = 0;
-    m_mailedElsewhere.clear();
-    m_elsewhere = {};
-    // What this computer's record of the issue says counts, whichever file, copy or folder sent.
-    std::optional<ndb::CNdbSendRecord> record;
-    if (!m_testSend)
-        record.emplace(newsletter.GetString(ndb::NewsletterId));
-    for (ndb::CNdbUser* user : m_list)
-    {
-        // A test send reaches its recipient whatever the log says; nobody blocked is mailed.
-        if (!user || user->IsBlocked())
-            continue;
-        if (m_testSend)
-        {
-            m_recipients.push_back(user);
-            continue;
-        }
-        const QString address = user->GetString(ndb::UserEmail);
-        switch (ndb::StandingOf(log, address, &*record))
-        {
-        case ndb::SendStanding::Waiting:
-            m_recipients.push_back(user);
-            break;
-        case ndb::SendStanding::InDoubt:
-        {
-            m_inDoubt.push_back(user);
-            const ndb::CNdbLogEntry* entry = log.FindEntry(address);
-            m_unansweredInDoubt +=
-                entry && IsUnansweredEnd(Reason::FromStored(entry->GetString(ndb::LogEntryReason)));
-            break;
-        }
-        case ndb::SendStanding::MailedElsewhere:
-        {
-            m_mailedElsewhere.push_back(user);
-            // The box names the latest copy that mailed them; another copy before this file.
-            const ndb::CNdbSendRecord::Mailing& mailing = *record->Find(address);
-            const bool otherFile = mailing.file != newsletter.GetPath();
-            const bool shownOther = m_elsewhere.file != newsletter.GetPath() && !m_elsewhere.file.isEmpty();
-            if (m_elsewhere.file.isEmpty() || (otherFile && !shownOther) ||
-                (otherFile == shownOther && mailing.when > m_elsewhere.when))
-                m_elsewhere = mailing;
-            break;
-        }
-        case ndb::SendStanding::Settled:
-            break;
-        }
-    }
-}
-
-bool CDlgSendStatus::LeaveOutThoseMailedElsewhere()
-{
-    if (m_mailedElsewhere.empty())
-        return true;
+    const CSendPlan::MailedElsewhere& elsewhere = m_plan.Elsewhere();
+    if (elsewhere.count == 0)
+        return;
     ndb::CNdbNewsletter& newsletter = *GetCurrentNewsletter();
-    const QString when = QLocale().toString(m_elsewhere.When(), QLocale::ShortFormat);
-    const int count = int(m_mailedElsewhere.size());
-    if (m_elsewhere.file == newsletter.GetPath())
-        AfxMessageBox(LoadAppString(MailedBeforeText).arg(count).arg(when), MB_ICONINFORMATION);
-    else if (AfxMessageBox(LoadAppString(MailedFromCopyText).arg(count).arg(m_elsewhere.file, when),
+    const QString when = QLocale().toString(elsewhere.mailing.When(), QLocale::ShortFormat);
+    const bool one = elsewhere.count == 1;
+    if (elsewhere.fromThisFile)
+        AfxMessageBox(one ? LoadAppString(OneMailedBeforeText).arg(when)
+                          : LoadAppString(MailedBeforeText).arg(elsewhere.count).arg(when),
+                      MB_ICONINFORMATION);
+    else if (AfxMessageBox(one ? LoadAppString(OneMailedFromCopyText).arg(elsewhere.mailing.file, when)
+                               : LoadAppString(MailedFromCopyText)
+                                     .arg(elsewhere.count)
+                                     .arg(elsewhere.mailing.file, when),
                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
     {
-        // A new issue: everyone is mailed again, those included.
-        newsletter.StartNewIssue();
+        // A new issue: everyone is mailed again, those included, under the new issue's lock.
+        m_plan.StartNewIssue(newsletter);
         LockIssue();
-        SelectRecipients();
-        return false;
+        return;
     }
-    // The file's log learns what the record knows, so that it tells the same from now on.
-    for (const ndb::CNdbUser* user : m_mailedElsewhere)
-        newsletter.Log().SetStatus(ndb::NdbSendSent, user->GetString(ndb::UserEmail));
-    newsletter.SetModified(true);
-    m_mailedElsewhere.clear();
-    return true;
+    m_plan.LeaveOutMailedElsewhere(newsletter);
 }
 
 bool CDlgSendStatus::OnInitDialog()
@@ -535,41 +487,80 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
         EndDialog(IDCANCEL);
         return 0;
     }
-    ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
-    if (!newsletter || (m_recipients.empty() && m_inDoubt.empty() && m_mailedElsewhere.empty()))
+    const ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
+    if (!newsletter)
     {
         AfxMessageBox(LoadAppString(NoRecipientsText), MB_ICONINFORMATION);
         EndDialog(IDCANCEL);
         return 0;
     }
-    const bool newIssue = !LeaveOutThoseMailedElsewhere();
-    // Those who may have the message already are mailed again only when the person says so.
-    if (!m_inDoubt.empty())
+    // The record of a large issue takes a while to read: the window shows that it reads, and
+    // Abort stays at hand. The reading holds the document's lock while it reads the newsletter;
+    // the window waits for it before it goes. A test send reads no record.
+    if (!m_testSend)
     {
-        if (AskAboutUnknown())
-            m_recipients.insert(m_recipients.end(), m_inDoubt.begin(), m_inDoubt.end());
-        else
-            AfxMessageBox(LoadAppString(UnknownLeftText).arg(m_inDoubt.size()), MB_ICONINFORMATION);
+        m_panelTitle = LoadAppString(ReadingRecordText);
+        if (CWnd* abort = GetDlgItem(AbortButtonId))
+            abort->ShowWindow(SW_SHOW);
+        RepaintPanel();
     }
-    m_inDoubt.clear();
-    if (m_recipients.empty())
+    m_planning = std::async(std::launch::async,
+                            [context = m_context, newsletter, list = m_list, testSend = m_testSend] {
+                                return CSendPlan::Prepare(*newsletter, list, testSend,
+                                                          [context] { return context->ReadDocument(); });
+                            });
+    SetTimer(PlanTimerId, PlanPollMs);
+    return 0;
+}
+
+void CDlgSendStatus::OnPlanRead()
+{
+    KillTimer(PlanTimerId);
+    m_plan = m_planning.get();
+    if (m_planAbandoned)
     {
         EndDialog(IDCANCEL);
-        return 0;
+        return;
+    }
+    m_panelTitle.clear();
+    RepaintPanel();
+    ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
+    if (m_plan.IsEmpty())
+    {
+        AfxMessageBox(LoadAppString(NoRecipientsText), MB_ICONINFORMATION);
+        EndDialog(IDCANCEL);
+        return;
+    }
+    LeaveOutThoseMailedElsewhere();
+    // Those who may have the message already are mailed again only when the person says so.
+    if (m_plan.InDoubt() > 0)
+    {
+        if (AskAboutUnknown())
+            m_plan.MailInDoubt();
+        else
+        {
+            AfxMessageBox(LoadAppString(UnknownLeftText).arg(m_plan.InDoubt()), MB_ICONINFORMATION);
+            m_plan.LeaveOutInDoubt();
+        }
+    }
+    if (m_plan.ToMail().empty())
+    {
+        EndDialog(IDCANCEL);
+        return;
     }
     // Every message is journalled as it goes, beside the file and in the record of the issue, and
     // the file tells that a send began, so that a lost journal is noticed: without them nothing is
     // sent. The file is marked on a thread of its own: it is rewritten whole.
-    if (!m_testSend && !OpenJournalAndMark(*newsletter, newIssue))
+    if (!m_testSend && !OpenJournalAndMark(*newsletter))
     {
         EndDialog(IDCANCEL);
-        return 0;
+        return;
     }
     ComposeUnsubscribeAddress();
     if (!CRecipientMerge::TracksLinks(newsletter->Sender()))
     {
         PublishAndSend();
-        return 0;
+        return;
     }
     // The site's statistics service may be slow or silent: the links are registered on a thread,
     // and Abort leaves it behind.
@@ -577,7 +568,7 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
     if (!PrepareTrackerRequest(request))
     {
         FailBeforeSending(QString());
-        return 0;
+        return;
     }
     m_panelTitle = LoadAppString(RegisteringText);
     if (CWnd* abort = GetDlgItem(AbortButtonId))
@@ -594,15 +585,14 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
                                                             m_trackers = std::move(*trackers);
                                                             PublishAndSend();
                                                         });
-    return 0;
 }
 
 bool CDlgSendStatus::AskAboutUnknown() const
 {
     QStringList question;
-    if (m_unansweredInDoubt > 0)
-        question << LoadAppString(UnansweredInDoubtText).arg(m_unansweredInDoubt);
-    const int stopped = int(m_inDoubt.size()) - m_unansweredInDoubt;
+    if (m_plan.UnansweredInDoubt() > 0)
+        question << LoadAppString(UnansweredInDoubtText).arg(m_plan.UnansweredInDoubt());
+    const int stopped = m_plan.InDoubt() - m_plan.UnansweredInDoubt();
     if (stopped > 0)
         question << LoadAppString(RetryUnknownText).arg(stopped);
     question << LoadAppString(RetryQuestionText);
@@ -730,6 +720,12 @@ LRESULT CDlgSendStatus::OnTimer(WPARAM id, LPARAM)
                 LoadAppString(PictureCountText).arg(std::min(done + 1, m_pictureCount)).arg(m_pictureCount);
             RepaintPanel();
         }
+        return 0;
+    }
+    if (id == PlanTimerId)
+    {
+        if (m_planning.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            OnPlanRead();
         return 0;
     }
     if (id == WaitTimerId)
@@ -875,12 +871,12 @@ void CDlgSendStatus::TellSetAsideExchangers()
 {
     QStringList told;
     for (const CKVSmtpServer::UnansweredServer& exchanger : m_engine->GetSetAsideExchangers())
-        told << LoadAppString(SetAsideText).arg(exchanger.server, UnansweredBoundText(exchanger));
+        told << UnansweredServerText(SetAsideText, OneSetAsideText, exchanger);
     if (!told.isEmpty())
         AfxMessageBox(told.join(QStringLiteral("\n\n")), MB_ICONEXCLAMATION);
 }
 
-bool CDlgSendStatus::OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter, bool newIssue)
+bool CDlgSendStatus::OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter)
 {
     const QString issueId = newsletter.GetString(ndb::NewsletterId);
     if (!TellIssueLocked())
@@ -897,15 +893,7 @@ bool CDlgSendStatus::OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter, b
                           MB_ICONERROR);
         return false;
     }
-    m_marking = std::async(
-        std::launch::async,
-        [path = newsletter.GetPath(), started = m_journal->Started(), issue = newIssue ? issueId : QString()]
-        {
-            errno = 0;
-            if (ndb::CNdbNewsletter::MarkSendStarted(path, started, issue))
-                return 0;
-            return errno != 0 ? errno : EIO;
-        });
+    m_marking = m_plan.MarkFile(newsletter, m_journal->Started());
     return true;
 }
 
@@ -975,8 +963,7 @@ void CDlgSendStatus::EndAfterUnansweredEnds()
 {
     m_finished = true;
     const CKVSmtpServer::UnansweredServer relay = *m_engine->GetUnansweredServer();
-    AfxMessageBox(LoadAppString(UnansweredEndsText).arg(relay.server, UnansweredBoundText(relay)),
-                  MB_ICONERROR);
+    AfxMessageBox(UnansweredServerText(UnansweredEndsText, OneUnansweredEndText, relay), MB_ICONERROR);
     CloseWithLog();
 }
 
@@ -1019,6 +1006,14 @@ bool CDlgSendStatus::AbandonPreparationWhenAsked(CBackgroundCall& work)
 
 void CDlgSendStatus::OnCancel()
 {
+    if (m_planning.valid())
+    {
+        // Nothing was sent: the window goes once the record is read.
+        m_planAbandoned = true;
+        if (CWnd* abort = GetDlgItem(AbortButtonId))
+            abort->EnableWindow(false);
+        return;
+    }
     if (m_registration.IsRunning())
     {
         if (AbandonPreparationWhenAsked(m_registration))
@@ -1162,7 +1157,7 @@ void CDlgSendStatus::StartEngine(CVexaMail message, const QString& page, const M
                               attachment->GetString(ndb::ResourceMimeType), QString());
     message.SetHtmlBody(page);
     m_jobStarted =
-        m_engine->Start(message, GetCurrentNewsletter(), m_unsubscribeAddress, this, m_recipients, fields);
+        m_engine->Start(message, GetCurrentNewsletter(), m_unsubscribeAddress, this, m_plan.ToMail(), fields);
     if (m_jobStarted)
         SetTimer(WaitTimerId, WaitIntervalMs);
 }
@@ -1582,7 +1577,7 @@ QString CDlgSendStatus::GetSpokenProgress() const
     if (m_sendingLayout)
         return LoadAppString(SpokenProgressText)
             .arg(m_processed)
-            .arg(m_recipients.size())
+            .arg(m_plan.ToMail().size())
             .arg(m_sent)
             .arg(m_failed)
             .arg(m_deferred)

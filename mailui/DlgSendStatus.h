@@ -2,6 +2,7 @@
 
 #include "controls/KVImage.h"
 #include "mail/KVSmtpServer.h"
+#include "mail/SendPlan.h"
 #include "mailui/SendCounterRow.h"
 #include "ndb/NdbIssueLock.h"
 #include "ndb/NdbSendRecord.h"
@@ -42,11 +43,12 @@ constexpr UINT WM_SENDPROGRESS = WM_USER + 2300;
 // wParam 0 when it ends.
 constexpr UINT WM_SENDPAUSE = WM_USER + 2301;
 
-// "Send Status": carries out one send of the open newsletter. Selects the recipients that still
-// need the message, publishes the web view when it is on, prepares the message, runs the send
-// engine, shows its progress on a drawn panel and writes every address's outcome into the
-// newsletter's send log when it closes (not for a test send). Abort stops the job; the window
-// stays, responsive, until the deliveries under way have ended, and only then writes the log.
+// "Send Status": carries out one send of the open newsletter. Has the send's plan (CSendPlan)
+// read whom to mail while it shows that it reads, asks the person what the plan cannot decide,
+// publishes the web view when it is on, prepares the message, runs the send engine, shows its
+// progress on a drawn panel and writes every address's outcome into the newsletter's send log
+// when it closes (not for a test send). Abort stops the job; the window stays, responsive, until
+// the deliveries under way have ended, and only then writes the log.
 class CDlgSendStatus : public CDialog, private ISendObserver
 {
 public:
@@ -63,7 +65,8 @@ public:
     ~CDlgSendStatus() override;
 
     ndb::CNdbNewsletter* GetCurrentNewsletter() const;
-    const std::vector<ndb::CNdbUser*>& GetRecipients() const { return m_recipients; }
+    // Those the send mails, once the record of the issue is read and the person answered.
+    const std::vector<ndb::CNdbUser*>& GetRecipients() const { return m_plan.ToMail(); }
     CKVSmtpServer& GetEngine() { return *m_engine; }
     QString GetUnsubscribeAddress() const { return m_unsubscribeAddress; }
 
@@ -72,6 +75,9 @@ public:
     // pictures fetches them first on a thread of its own (IsFetchingPictures): the engine starts
     // once they are in, or the window says why nothing was sent.
     bool PrepareMessageAndStart(bool linkImagesToSite);
+    // Whom the message goes to when the window did not read it itself, for a test of the steps
+    // after the questions.
+    void SetPlanForTesting(CSendPlan plan) { m_plan = std::move(plan); }
     bool IsFetchingPictures() const { return m_pictures.IsRunning(); }
 
     // The pictures of a mail that carries them, to be fetched beside the window: its own files
@@ -227,16 +233,16 @@ protected:
     LRESULT OnTimer(WPARAM id, LPARAM);
 
 private:
-    // Sorts the list by where each recipient stands in the send: to mail, in doubt, mailed from
-    // another copy, or settled.
-    void SelectRecipients();
-    // Those the record of the issue says were mailed, from another copy or from this file when its
-    // log lost them, are left out, and the person is told; for another copy the person may start
-    // a new issue instead, which mails everyone: false then.
-    bool LeaveOutThoseMailedElsewhere();
+    // Once the record of the issue is read: the person is asked about those the plan leaves in
+    // doubt or out, and the send goes on.
+    void OnPlanRead();
+    // Tells of those the record says were mailed, from another copy or from this file when its
+    // log lost them, who are left out; for another copy the person may start a new issue instead,
+    // which mails everyone.
+    void LeaveOutThoseMailedElsewhere();
     // Opens the journal and the record of the issue and starts marking the file, or says why it
-    // cannot; a new issue's mark makes the file that issue.
-    bool OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter, bool newIssue);
+    // cannot.
+    bool OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter);
     // Whether marking the file failed; once it has ended, the failure is kept.
     bool MarkFailed();
     void WaitForMark();
@@ -307,18 +313,13 @@ private:
     // Held from before the recipients are chosen until the window goes: one send of the issue.
     ndb::CNdbIssueLock m_issueLock;
     ndb::CNdbIssueLock::Outcome m_issueLockOutcome{ndb::CNdbIssueLock::Outcome::Taken};
-    // The list handed over, and of it the recipients to mail.
+    // The list handed over.
     std::vector<ndb::CNdbUser*> m_list;
-    std::vector<ndb::CNdbUser*> m_recipients;
-    // Recipients whose log knows nothing of them, while the record says a server took their copy.
-    std::vector<ndb::CNdbUser*> m_mailedElsewhere;
-    // Of those, the mailing the person is told of.
-    ndb::CNdbSendRecord::Mailing m_elsewhere;
-    // Recipients whose last delivery nobody knows the end of; mailed again only when asked.
-    std::vector<ndb::CNdbUser*> m_inDoubt;
-    // Of them, those whose server did not answer after the whole message; the others' send was
-    // stopped while their message was under way.
-    int m_unansweredInDoubt{0};
+    // Whom the send mails: read on a thread of its own, which the window waits for before it goes.
+    std::future<CSendPlan> m_planning;
+    CSendPlan m_plan;
+    // Abort while the record was read: the window goes once the reading is done.
+    bool m_planAbandoned{false};
     bool m_testSend;
     QString m_unsubscribeAddress;
     QString m_panelTitle;

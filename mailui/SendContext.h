@@ -13,7 +13,7 @@ class CNdbNewsletter;
 // What a send reads of the application: the open newsletter, the port of the local web server
 // that renders its pages and images, the default unsubscribe text of its pages, and the
 // document's lock, held for writing while the newsletter's records change (the local server's
-// threads read them).
+// threads and the send's own read them).
 class ISendContext
 {
 public:
@@ -24,4 +24,6 @@ public:
     virtual int GetServerPort() const = 0;
     virtual const QString& GetUnsubscribeText() const = 0;
     virtual std::unique_lock<std::shared_mutex> WriteDocument() = 0;
+    // Held by a thread of the send while it reads the newsletter's records.
+    virtual std::shared_lock<std::shared_mutex> ReadDocument() const = 0;
 };

@@ -3,12 +3,14 @@
 // - its size once every recipient was handed a message and answered, in bytes per recipient;
 // - reading it, as every Send does before it mails anyone, as a send writes it and compacted to
 //   one line per address as a send leaves it, beside a plain read of the compacted bytes;
-// - what the window's thread does before the first message: sorting the recipients by the log
-//   and the record and opening the journal and the record. Set beside it, the rewrite of the whole
-//   file that marks it with the send, which the window's thread did before the first message and
-//   a thread of its own does now.
+// - what the window's thread does before the first message: taking the issue's lock, writing the
+//   answer to the question about another copy into the log, and opening the journal and the
+//   record. The send's plan, which reads the record and sorts the recipients by it and the log,
+//   runs on a thread of its own while the window shows that it reads, and is measured beside it;
+//   so is the rewrite of the whole file that marks it with the send, on a thread of its own too.
 
 #include "bench/support/Smoke.h"
+#include "mail/SendPlan.h"
 #include "ndb/NdbIssueLock.h"
 #include "ndb/NdbLogEntry.h"
 #include "ndb/NdbNewsletter.h"
@@ -125,30 +127,49 @@ void PlainReadOfCompactedRecord(benchmark::State& state)
     }
 }
 
-// The window's thread from Send to the engine's start: the issue's lock taken, every recipient
-// sorted by the log and the record of an issue half sent, and the journal and the record opened
-// and synced.
+std::vector<CNdbUser*> RecipientsOf(const CNdbNewsletter& newsletter)
+{
+    std::vector<CNdbUser*> list;
+    for (const auto& user : newsletter.Users().GetUsers())
+        list.push_back(user.get());
+    return list;
+}
+
+// The window's thread from Send to the engine's start, for an issue half sent from another copy:
+// the issue's lock taken, the plan told to leave out those the copy mailed (their log entries
+// written), and the journal and the record opened and synced.
 void BeforeFirstMessage(benchmark::State& state)
 {
     const int recipients = int(state.range(0));
     const Fixture fixture(recipients);
     fixture.Send(recipients / 2);
+    const std::vector<CNdbUser*> list = RecipientsOf(*fixture.newsletter);
     for (auto _ : state)
     {
+        state.PauseTiming();
+        fixture.newsletter->Log().DeleteAllEntries();
+        CSendPlan plan = CSendPlan::Prepare(*fixture.newsletter, list, false);
+        state.ResumeTiming();
         CNdbIssueLock lock;
         if (lock.Take(IssueId, fixture.path) != CNdbIssueLock::Outcome::Taken)
             state.SkipWithError("the issue's lock was not taken");
-        const CNdbSendRecord record(IssueId);
-        std::vector<const CNdbUser*> toMail;
-        for (const auto& user : fixture.newsletter->Users().GetUsers())
-            if (StandingOf(fixture.newsletter->Log(), user->GetString(UserEmail), &record) ==
-                SendStanding::Waiting)
-                toMail.push_back(user.get());
+        plan.LeaveOutMailedElsewhere(*fixture.newsletter);
         CNdbSendJournal journal(fixture.path, IssueId);
         if (!journal.Open())
             state.SkipWithError("the journal did not open");
-        benchmark::DoNotOptimize(toMail.data());
     }
+}
+
+// The send's plan on its own thread meanwhile: the record of the issue half sent read, and every
+// recipient sorted by it and the log.
+void SendPlan(benchmark::State& state)
+{
+    const int recipients = int(state.range(0));
+    const Fixture fixture(recipients);
+    fixture.Send(recipients / 2);
+    const std::vector<CNdbUser*> list = RecipientsOf(*fixture.newsletter);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CSendPlan::Prepare(*fixture.newsletter, list, false).ToMail().size());
 }
 
 // The mark: the whole newsletter file read and written again.
@@ -174,5 +195,6 @@ BENCHMARK(PlainReadOfCompactedRecord)
     ->Iterations(Rounds)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BeforeFirstMessage)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(SendPlan)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
 BENCHMARK(MarkFile)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

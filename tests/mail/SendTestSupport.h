@@ -2,6 +2,7 @@
 
 #include "MailDecoding.h"
 #include "mail/KVSmtpServer.h"
+#include "mail/SendPlan.h"
 #include "ndb/NdbNewsletter.h"
 #include "support/CaseWait.h"
 
@@ -83,6 +84,12 @@ inline std::vector<ndb::CNdbUser*> AllUsers(const ndb::CNdbNewsletter& newslette
     for (const auto& user : newsletter.Users().GetUsers())
         users.push_back(user.get());
     return users;
+}
+
+// Whom the next Send of the newsletter mails before the person is asked anything.
+inline std::vector<ndb::CNdbUser*> NextSendMails(const ndb::CNdbNewsletter& newsletter)
+{
+    return CSendPlan::Prepare(newsletter, AllUsers(newsletter), false).ToMail();
 }
 
 inline CVexaMail MakeMessage()

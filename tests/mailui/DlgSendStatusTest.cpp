@@ -101,14 +101,10 @@ TEST(DlgSendStatus, RecipientsAreThoseTheLogStillWaitsForAndNeverBlocked)
         if (statuses[i] != 0)
             newsletter->Log().SetStatus(statuses[i], users[size_t(i)]->GetString(ndb::UserEmail));
     users[5]->SetField(ndb::UserBlocked, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
-    CTestContext context;
-    context.newsletter = newsletter.get();
-    const CDlgSendStatus send(&context, nullptr, false);
-    EXPECT_EQ(send.GetRecipients(), (std::vector<ndb::CNdbUser*>{users[3], users[4]}));
+    EXPECT_EQ(SendTest::NextSendMails(*newsletter), (std::vector<ndb::CNdbUser*>{users[3], users[4]}));
     // A test send reaches its recipient whatever the log holds.
-    const std::vector<ndb::CNdbUser*> testRecipient{users[0], users[5]};
-    const CDlgSendStatus test(&context, &testRecipient, true);
-    EXPECT_EQ(test.GetRecipients(), (std::vector<ndb::CNdbUser*>{users[0]}));
+    EXPECT_EQ(CSendPlan::Prepare(*newsletter, {users[0], users[5]}, true).ToMail(),
+              (std::vector<ndb::CNdbUser*>{users[0]}));
 }
 
 class WebViewUpload : public testing::Test
@@ -690,6 +686,7 @@ TEST_F(MessagePreparation, EmbeddedImagesTravelAsPartsOfEveryCopy)
     m_server.SetRoute(QStringLiteral("/img/photo.png"),
                       {200, QStringLiteral("PHOTO"), QStringLiteral("image/png")});
     CDlgSendStatus dialog(&m_context, nullptr, false);
+    dialog.SetPlanForTesting(CSendPlan::Prepare(*m_newsletter, SendTest::AllUsers(*m_newsletter), false));
     ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
     ASSERT_TRUE(WaitFor([&] { return !dialog.IsFetchingPictures(); }));
     ASSERT_TRUE(WaitForEngine(dialog));
@@ -710,6 +707,7 @@ TEST_F(MessagePreparation, InlineImageThatCannotBeFetchedSendsNothing)
 {
     AnsweringApp app{IDOK};
     CDlgSendStatus dialog(&m_context, nullptr, false);
+    dialog.SetPlanForTesting(CSendPlan::Prepare(*m_newsletter, SendTest::AllUsers(*m_newsletter), false));
     ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
     ASSERT_TRUE(WaitFor([&] { return !dialog.IsFetchingPictures(); }));
     ASSERT_EQ(app.messages.size(), 1);

@@ -3,6 +3,7 @@
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSendStatus.h"
 #include "mailui/SendContext.h"
+#include "ndb/NdbSendJournal.h"
 #include "ndb/NdbSendRecord.h"
 #include "peers/AiosmtpdServer.h"
 #include "peers/HoldingSmtpServer.h"
@@ -16,9 +17,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -109,8 +113,148 @@ TEST_F(SendStatusWindow, AbortStopsTheSendAndLogsWhatWasDone)
         EXPECT_EQ(entry->GetAttempts(), 1);
 
     // The next send takes exactly the rest.
-    CDlgSendStatus resumed(&m_context, nullptr, false);
-    EXPECT_EQ(int(resumed.GetRecipients().size()), 6);
+    EXPECT_EQ(int(SendTest::NextSendMails(*m_newsletter).size()), 6);
+}
+
+// Reading the record of the issue's sends, which takes seconds for a large issue, is held here
+// until the test lets it go.
+class HeldRecordReading
+{
+public:
+    HeldRecordReading()
+    {
+        CSendPlan::SetBeforeReadingForTesting(
+            [this]
+            {
+                m_reading = true;
+                m_release.wait();
+            });
+    }
+    ~HeldRecordReading()
+    {
+        Release();
+        CSendPlan::SetBeforeReadingForTesting(nullptr);
+    }
+    bool IsReading() const { return m_reading; }
+    void Release()
+    {
+        if (!m_released.exchange(true))
+            m_go.set_value();
+    }
+
+private:
+    std::atomic<bool> m_reading{false};
+    std::atomic<bool> m_released{false};
+    std::promise<void> m_go;
+    std::shared_future<void> m_release{m_go.get_future().share()};
+};
+
+// Another copy of the newsletter mailed the first three recipients: the issue's record says so,
+// among the lines of many other addresses.
+class SendStatusWithRecord : public SendStatusWindow
+{
+protected:
+    void SetUp() override
+    {
+        SendStatusWindow::SetUp();
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_folder.path() + QStringLiteral("/state")));
+        ndb::CNdbSendJournal::SetDataSyncForTesting([](int) { return 0; });
+        ndb::CNdbSendJournal journal(m_copy, SendTest::NewsletterId);
+        ASSERT_TRUE(journal.Open());
+        for (int i = 0; i < 20000; ++i)
+        {
+            const QString address = i < 3 ? QStringLiteral("r%1@one.test").arg(i, 4, 10, QLatin1Char('0'))
+                                          : QStringLiteral("other%1@two.test").arg(i);
+            ASSERT_TRUE(journal.HandOver(address));
+            ASSERT_TRUE(journal.Append(ndb::NdbSendSent, address));
+        }
+    }
+    void TearDown() override
+    {
+        ndb::CNdbSendJournal::SetDataSyncForTesting(nullptr);
+        qunsetenv("XDG_STATE_HOME");
+        SendStatusWindow::TearDown();
+    }
+
+    QTemporaryDir m_folder;
+    QString m_copy{m_folder.path() + QStringLiteral("/Spring backup.kvnl")};
+};
+
+// While the record is read the window is up, says so and answers; the question about the copy
+// comes once the reading is done, and the rest are mailed.
+TEST_F(SendStatusWithRecord, TheWindowShowsAndAnswersWhileTheRecordIsRead)
+{
+    CKVSmtpServer::SetTakePauseForTesting(1);
+    HeldRecordReading reading;
+    CDlgSendStatus dialog(&m_context, nullptr, false);
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+    ASSERT_TRUE(WaitFor([&] { return reading.IsReading() && dialog.GetSafeHwnd()->isVisible(); }));
+    EXPECT_EQ(dialog.GetPanelTitle(), QStringLiteral("Reading what was already sent..."));
+    CWnd* abort = dialog.GetDlgItem(IDCANCEL);
+    EXPECT_TRUE(abort->GetSafeHwnd()->isVisible() && abort->GetSafeHwnd()->isEnabled());
+    // The window's thread takes its events while the reading goes on.
+    bool answered = false;
+    QTimer::singleShot(0, dialog.GetSafeHwnd(), [&] { answered = true; });
+    ASSERT_TRUE(WaitFor([&] { return answered; }));
+    EXPECT_TRUE(m_app.messages.isEmpty());
+    SendTest::SavePanel(dialog, QStringLiteral("reading"));
+
+    reading.Release();
+    ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }));
+    ASSERT_EQ(m_app.messages.size(), 1);
+    EXPECT_TRUE(m_app.messages.front().startsWith(
+        QStringLiteral("3 recipients were already mailed from another copy of this newsletter (%1) on")
+            .arg(m_copy)))
+        << m_app.messages.front().toStdString();
+    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(m_relay.Messages().size(), 7);
+    EXPECT_EQ(LoggedWith(ndb::NdbSendSent), 10);
+}
+
+// Abort while the record is read: the window goes once the reading is done, having mailed nobody
+// and asked nothing.
+TEST_F(SendStatusWithRecord, AbortWhileTheRecordIsReadMailsNobody)
+{
+    HeldRecordReading reading;
+    CDlgSendStatus dialog(&m_context, nullptr, false);
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+    ASSERT_TRUE(WaitFor([&] { return reading.IsReading() && dialog.GetSafeHwnd()->isVisible(); }));
+    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(dialog.GetSafeHwnd()->isVisible());
+    reading.Release();
+    ASSERT_TRUE(WaitFor([&] { return !dialog.GetSafeHwnd()->isVisible(); }));
+    EXPECT_TRUE(m_app.messages.isEmpty()) << m_app.messages.join(u'|').toStdString();
+    EXPECT_TRUE(m_relay.Messages().isEmpty());
+    EXPECT_TRUE(m_newsletter->Log().GetEntries().empty());
+}
+
+// One recipient mailed elsewhere is one recipient in the question's words.
+TEST_F(SendStatusWindow, OneRecipientMailedFromACopyIsNamedInTheSingular)
+{
+    QTemporaryDir folder;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(folder.path() + QStringLiteral("/state")));
+    const QString copy = folder.path() + QStringLiteral("/Spring backup.kvnl");
+    {
+        ndb::CNdbSendJournal journal(copy, SendTest::NewsletterId);
+        ASSERT_TRUE(journal.Open());
+        ASSERT_TRUE(journal.HandOver(QStringLiteral("r0000@one.test")));
+        ASSERT_TRUE(journal.Append(ndb::NdbSendSent, QStringLiteral("r0000@one.test")));
+    }
+    CKVSmtpServer::SetTakePauseForTesting(1);
+    {
+        CDlgSendStatus dialog(&m_context, nullptr, false);
+        ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+        ASSERT_TRUE(WaitFor([&] { return dialog.GetCurrentLine() == QLatin1String("Finished..."); }));
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    }
+    qunsetenv("XDG_STATE_HOME");
+    ASSERT_EQ(m_app.messages.size(), 1);
+    EXPECT_TRUE(m_app.messages.front().startsWith(
+        QStringLiteral("One recipient was already mailed from another copy of this newsletter (%1) on ")
+            .arg(copy)))
+        << m_app.messages.front().toStdString();
+    EXPECT_TRUE(m_app.messages.front().contains(QStringLiteral("Leave that recipient out?")));
+    EXPECT_EQ(m_relay.Messages().size(), 9);
 }
 
 // While one window sends an issue, a second Send of it (another window, another copy) mails
@@ -146,8 +290,7 @@ TEST_F(SendStatusWindow, ASecondSendOfTheSameIssueSaysWhichFileSendsAndMailsNobo
     }
     EXPECT_EQ(relay.Messages().size(), 10);
     EXPECT_EQ(LoggedWith(ndb::NdbSendSent), 10);
-    CDlgSendStatus next(&m_context, nullptr, false);
-    EXPECT_TRUE(next.GetRecipients().empty());
+    EXPECT_TRUE(SendTest::NextSendMails(*m_newsletter).empty());
 }
 
 // A record of the issue's sends that cannot be kept stops the send before anyone is mailed, and the

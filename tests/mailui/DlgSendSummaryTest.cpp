@@ -32,6 +32,10 @@ public:
     int GetServerPort() const override { return 0; }
     const QString& GetUnsubscribeText() const override { return unsubscribe; }
     std::unique_lock<std::shared_mutex> WriteDocument() override { return std::unique_lock(documentMutex); }
+    std::shared_lock<std::shared_mutex> ReadDocument() const override
+    {
+        return std::shared_lock(documentMutex);
+    }
     bool RateSpam(const QString& page, int& result) override
     {
         ratedPage = page;
@@ -48,7 +52,7 @@ public:
     int rating{0};
     QString ratedPage;
     QString unsubscribe;
-    std::shared_mutex documentMutex;
+    mutable std::shared_mutex documentMutex;
 };
 
 using SendSummaryFixture::MakeFixture;

@@ -37,7 +37,10 @@ public:
     }
 
     // As a connection thread of the local server reads the document.
-    std::shared_lock<std::shared_mutex> ReadDocument() { return std::shared_lock(m_documentMutex); }
+    std::shared_lock<std::shared_mutex> ReadDocument() const override
+    {
+        return std::shared_lock(m_documentMutex);
+    }
     // Whether a writer came for the lock within the time (a reader may hold it meanwhile).
     bool WaitForWriter(std::chrono::seconds patience)
     {
@@ -48,7 +51,7 @@ public:
 private:
     ndb::CNdbNewsletter* m_newsletter;
     QString m_unsubscribe;
-    std::shared_mutex m_documentMutex;
+    mutable std::shared_mutex m_documentMutex;
     std::mutex m_writerMutex;
     std::condition_variable m_writerArrived;
     bool m_writerCame{false};

@@ -274,9 +274,6 @@ TEST(KilledSend, AtEachStageOfADeliveryTheJournalKnowsWhatMayHaveArrived)
         EXPECT_EQ(reopened.Log().FindEntry(QStringLiteral("r0001@one.test")), nullptr);
         // The next send takes the first recipient only when nothing of its message may have
         // arrived; an unknown one is asked about first.
-        CTestContext context;
-        context.newsletter = &reopened;
-        const CDlgSendStatus next(&context, nullptr, false);
-        EXPECT_EQ(next.GetRecipients().size(), c.status == 0 ? 2u : 1u);
+        EXPECT_EQ(SendTest::NextSendMails(reopened).size(), c.status == 0 ? 2u : 1u);
     }
 }

@@ -71,6 +71,7 @@ TEST(SendActiveContent, TheSentMailCarriesNothingActiveAndFetchesOnlyPictures)
 
     CKVSmtpServer::SetTakePauseForTesting(1);
     CDlgSendStatus dialog(&context, nullptr, false);
+    dialog.SetPlanForTesting(CSendPlan::Prepare(*newsletter, SendTest::AllUsers(*newsletter), false));
     ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
     WaitFor([&] { return !dialog.IsFetchingPictures(); });
     WaitForState([&] { return dialog.GetEngine().GetRunningWorkers() == 0; });

@@ -48,11 +48,15 @@ public:
     int GetServerPort() const override { return port; }
     const QString& GetUnsubscribeText() const override { return text; }
     std::unique_lock<std::shared_mutex> WriteDocument() override { return std::unique_lock(documentMutex); }
+    std::shared_lock<std::shared_mutex> ReadDocument() const override
+    {
+        return std::shared_lock(documentMutex);
+    }
 
     ndb::CNdbNewsletter* newsletter{nullptr};
     int port{0};
     QString text{QStringLiteral("Unsubscribe")};
-    std::shared_mutex documentMutex;
+    mutable std::shared_mutex documentMutex;
 };
 
 template <typename Done>

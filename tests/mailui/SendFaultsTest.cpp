@@ -293,14 +293,11 @@ TEST_F(SendFaults, EachFaultGivesEveryRecipientATruthfulStatus)
         }
 
         // The next send takes again exactly those that were not mailed and not refused for good.
-        CTestContext context;
-        context.newsletter = newsletter.get();
-        const CDlgSendStatus next(&context, nullptr, false);
         std::vector<ndb::CNdbUser*> retried;
         for (size_t i = 0; i < users.size(); ++i)
             if (c.statuses[i] == Deferred || c.statuses[i] == 0)
                 retried.push_back(users[i]);
-        EXPECT_EQ(next.GetRecipients(), retried);
+        EXPECT_EQ(SendTest::NextSendMails(*newsletter), retried);
     }
 }
 
@@ -398,10 +395,7 @@ TEST_F(SendFaults, TheDialogJournalsEveryResultBeforeItsLogIsWritten)
     ASSERT_NE(second, nullptr) << "the hand-over was not journaled";
     EXPECT_EQ(second->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown);
     EXPECT_EQ(second->GetAttempts(), 1);
-    CTestContext reopenedContext;
-    reopenedContext.newsletter = &reopened;
-    const CDlgSendStatus next(&reopenedContext, nullptr, false);
-    EXPECT_TRUE(next.GetRecipients().empty());
+    EXPECT_TRUE(SendTest::NextSendMails(reopened).empty());
 
     ASSERT_TRUE(WaitFor([&] { return dialog->GetCurrentLine() == QLatin1String("Finished..."); }));
     QTest::mouseClick(AbortButton(*dialog), Qt::LeftButton);

@@ -142,8 +142,8 @@ protected:
             EXPECT_EQ(StatusOfAddress(*m_newsletter, address), expected) << address.toStdString();
         }
         const std::vector<ndb::CNdbUser*> users = AllUsers(*m_newsletter);
-        const CDlgSendStatus next(&m_context, nullptr, false);
-        EXPECT_EQ(next.GetRecipients(), std::vector<ndb::CNdbUser*>(users.begin() + handled, users.end()))
+        EXPECT_EQ(SendTest::NextSendMails(*m_newsletter),
+                  std::vector<ndb::CNdbUser*>(users.begin() + handled, users.end()))
             << "the rest wait for the next Send";
     }
 
@@ -306,8 +306,8 @@ TEST(UnansweredExchanger, StopsOnlyItsOwnShareAndTheEndNamesIt)
         EXPECT_EQ(again.GetDeferredCount(), Recipients / Domains - keptBefore - 1);
         EXPECT_TRUE(app.messages.contains(
             "The mail server mx.d3.test did not answer after the whole message again, for the one message it "
-            "was given on trial after an earlier send had set it aside: those recipients may have received "
-            "it, and their status is \"unknown\". It was sent no more: the recipients it takes mail for who "
+            "was given on trial after an earlier send had set it aside: that recipient may have received "
+            "it, and its status is \"unknown\". It was sent no more: the recipients it takes mail for who "
             "were not mailed yet stay pending and go out with the next Send."))
             << app.messages.join(u'|').toStdString();
         QTest::mouseClick(AbortButton(again), Qt::LeftButton);
