@@ -861,6 +861,11 @@ void CDlgSendStatus::ShowFinished()
         abort->EnableWindow(true);
     }
     RepaintPanel();
+    // The send is over: its log is written and the issue is free for another send now, not when
+    // the person closes the window.
+    WaitForMark();
+    WriteSendLog();
+    CompactRecord();
     // The end is told at once, whenever the last change was told.
     m_speaker->TellNow();
     QApplication::beep();

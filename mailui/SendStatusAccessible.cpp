@@ -38,6 +38,8 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
+        if (!isValid())
+            return {};
         if (kind == QAccessible::Value && HasValue())
             return currentValue().toString();
         if (kind != QAccessible::Name)
@@ -62,12 +64,15 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        state.invisible = !IsShown();
+        state.invisible = !isValid() || !IsShown();
         state.readOnly = true;
         return state;
     }
 
-    QRect rect() const override { return OnScreen(qobject_cast<QWidget*>(m_window->object()), PanelRect()); }
+    QRect rect() const override
+    {
+        return isValid() ? OnScreen(qobject_cast<QWidget*>(m_window->object()), PanelRect()) : QRect();
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -78,6 +83,8 @@ public:
 
     QVariant currentValue() const override
     {
+        if (!isValid())
+            return 0;
         if (Index() == Part::Progress)
             return Dialog().GetBarDone();
         return Counter().value;
@@ -85,6 +92,8 @@ public:
     void setCurrentValue(const QVariant&) override {}
     QVariant maximumValue() const override
     {
+        if (!isValid())
+            return 0;
         return Index() == Part::Progress ? Dialog().GetBarTotal() : int(Dialog().GetRecipients().size());
     }
     QVariant minimumValue() const override { return 0; }
@@ -148,6 +157,13 @@ QAccessibleInterface* CSendStatusAccessible::Create(QWidget* widget)
 CSendStatusAccessible::CSendStatusAccessible(QWidget* widget)
     : CWndPartsAccessible(widget, QAccessible::Dialog)
 {
+}
+
+// The window's widget is there a moment before the window takes it, and after the window has
+// gone: an announcement then must not read a window that is not there.
+bool CSendStatusAccessible::isValid() const
+{
+    return CWndPartsAccessible::isValid() && Wnd() != nullptr;
 }
 
 CDlgSendStatus& CSendStatusAccessible::Dialog() const

@@ -30,6 +30,7 @@ public:
     static QAccessibleInterface* Create(QWidget* widget);
     explicit CSendStatusAccessible(QWidget* widget);
 
+    bool isValid() const override;
     CDlgSendStatus& Dialog() const;
 
     int childCount() const override;

@@ -98,6 +98,20 @@ CNdbSendJournal::~CNdbSendJournal()
     Close();
 }
 
+// A send is told apart from the issue's other sends by its start: two sends of one run never
+// share a millisecond, however quickly one follows the other.
+qint64 CNdbSendJournal::NewStart()
+{
+    static std::atomic<qint64> last{0};
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    qint64 previous = last.load();
+    qint64 start = 0;
+    do
+        start = std::max(now, previous + 1);
+    while (!last.compare_exchange_weak(previous, start));
+    return start;
+}
+
 bool CNdbSendJournal::Open()
 {
     const std::lock_guard lock(m_mutex);
@@ -122,7 +136,7 @@ bool CNdbSendJournal::OpenLocked()
             m_failedPath = m_targets.back().path;
             return false;
         }
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    const qint64 started = NewStart();
     const QByteArray startLine = "start\t" + QByteArray::number(started) + '\t' +
                                  QUrl::toPercentEncoding(m_issueId) + '\t' +
                                  QUrl::toPercentEncoding(m_newsletterPath) + '\n';

@@ -145,6 +145,7 @@ private:
         int handle{-1};
     };
 
+    static qint64 NewStart();
     bool OpenLocked();
     bool OpenTarget(Target& target, const QByteArray& startLine);
     // Writes the line; its number in the order of writing, 0 when it was not written.

@@ -3,6 +3,7 @@
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSendStatus.h"
 #include "mailui/SendContext.h"
+#include "ndb/NdbIssueLock.h"
 #include "ndb/NdbSendJournal.h"
 #include "ndb/NdbSendRecord.h"
 #include "peers/AiosmtpdServer.h"
@@ -56,7 +57,7 @@ protected:
     CTestContext m_context;
 };
 
-TEST_F(SendStatusWindow, SendsEveryoneShowsFinishedAndWritesTheLogOnClose)
+TEST_F(SendStatusWindow, SendsEveryoneShowsFinishedAndWritesTheLogWhenFinished)
 {
     CKVSmtpServer::SetTakePauseForTesting(1);
     CDlgSendStatus dialog(&m_context, nullptr, false);
@@ -70,6 +71,7 @@ TEST_F(SendStatusWindow, SendsEveryoneShowsFinishedAndWritesTheLogOnClose)
     EXPECT_EQ(dialog.GetDlgItem(IDCANCEL)->GetSafeHwnd()->property("text").toString(),
               QStringLiteral("&Close"));
     SendTest::SavePanel(dialog, QStringLiteral("finished"));
+    EXPECT_EQ(LoggedWith(ndb::NdbSendSent), 10);
     dialog.SendMessage(WM_SENDPAUSE, 1, 23);
     EXPECT_EQ(dialog.GetCurrentLine(), QStringLiteral("Paused..."));
     SendTest::SavePanel(dialog, QStringLiteral("paused"));
@@ -286,6 +288,11 @@ TEST_F(SendStatusWindow, ASecondSendOfTheSameIssueSaysWhichFileSendsAndMailsNobo
         m_app.messages.clear();
         relay.Release();
         ASSERT_TRUE(WaitFor([&] { return first.GetCurrentLine() == QLatin1String("Finished..."); }));
+        // Ended, the send frees the issue though its window is still open.
+        ndb::CNdbIssueLock next;
+        EXPECT_EQ(next.Take(m_newsletter->GetString(ndb::NewsletterId), m_newsletter->GetPath()),
+                  ndb::CNdbIssueLock::Outcome::Taken);
+        next.Release();
         first.SendMessage(WM_COMMAND, IDCANCEL, 0);
     }
     EXPECT_EQ(relay.Messages().size(), 10);
