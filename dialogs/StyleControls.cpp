@@ -7,6 +7,11 @@
 #include "platform/core/AppStrings.h"
 #include "platform/ui/ComboBox.h"
 
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace ndb;
@@ -17,6 +22,26 @@ const KeywordEntry Units[] = {
     {9000, NdbUnitPx}, {9002, NdbUnitPt}, {9003, NdbUnitMm}, {9004, NdbUnitCm},
     {9005, NdbUnitIn}, {9006, NdbUnitEm}, {9007, NdbUnitEx}, {9001, NdbUnitPercent},
 };
+
+// A unit's name shows whole in its box at any scale and in any font: the box grows to the right by
+// what its field lacks for the widest name, measured in the font it draws with.
+void WidenToWidestEntry(CComboBox& list)
+{
+    auto* box = qobject_cast<QComboBox*>(list.GetSafeHwnd());
+    if (!box)
+        return;
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QRect field =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    // The name is drawn a pixel inside the field on either side.
+    const int lacking = widest + 2 - field.width();
+    if (lacking > 0)
+        box->resize(box->width() + lacking, box->height());
+}
 
 int FindData(const CComboBox& list, int data)
 {
@@ -32,6 +57,7 @@ int FindData(const CComboBox& list, int data)
 void FillUnitList(CComboBox& list, bool withPercent)
 {
     FillKeywordList(list, std::span(Units).first(withPercent ? std::size(Units) : std::size(Units) - 1));
+    WidenToWidestEntry(list);
 }
 
 void SetupNumberEdit(CNumberEditCtrl& edit, int minimum, int maximum)

@@ -50,7 +50,8 @@ constexpr int NumberEditLength = 4;
 // An edit with a spin for whole numbers from minimum to maximum.
 void SetupNumberEdit(CNumberEditCtrl& edit, int minimum, int maximum);
 
-// Lengths are stored with these unit codes; 0 is the unit of the zero length of "Normal".
+// Lengths are stored with these unit codes; 0 is the unit of the zero length of "Normal". The box
+// grows where its longest unit's name would be cut.
 void FillUnitList(CComboBox& list, bool withPercent);
 // The entry of the unit, none for an unknown one.
 void SelectUnit(CComboBox& list, int unit);

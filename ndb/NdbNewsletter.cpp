@@ -201,11 +201,15 @@ bool CNdbNewsletter::Load(const QString& path)
 
 int CNdbNewsletter::TakeInJournal(const QString& path, CNdbSendJournal::Reading* reading)
 {
-    QSet<QString> addresses;
-    addresses.reserve(qsizetype(m_users.GetUsers().size()));
-    for (const auto& user : m_users.GetUsers())
-        addresses.insert(user->GetString(UserEmail));
-    return CNdbSendJournal::ApplyTo(m_log, path, nullptr, {GetString(NewsletterId), &addresses}, reading);
+    const auto addresses = [this]
+    {
+        QSet<QString> all;
+        all.reserve(qsizetype(m_users.GetUsers().size()));
+        for (const auto& user : m_users.GetUsers())
+            all.insert(user->GetString(UserEmail));
+        return all;
+    };
+    return CNdbSendJournal::ApplyTo(m_log, path, nullptr, {GetString(NewsletterId), addresses}, reading);
 }
 
 bool CNdbNewsletter::HoldsMarkedSend(const CNdbSendJournal::Reading& reading) const

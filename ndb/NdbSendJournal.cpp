@@ -450,6 +450,8 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
     // Lines without a time, from before the journal kept one, took place before its last change.
     const QDateTime& written = read->written;
     const QList<QByteArray>& lines = read->lines;
+    const std::optional<QSet<QString>> addresses =
+        filter.addresses && !lines.isEmpty() ? std::optional(filter.addresses()) : std::nullopt;
     int applied = 0;
     // The last attempt of each address as the log had it before: one at a line's time or later,
     // to the second the log keeps, means that the log holds the line already (its send window
@@ -476,7 +478,7 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
         const int status = fields.front().toInt(&number);
         const QString address = fields.size() > 1 ? QUrl::fromPercentEncoding(fields.at(1)) : QString();
         if (!number || address.isEmpty() || WeightOf(status) <= 0 ||
-            (filter.addresses && !filter.addresses->contains(address)))
+            (addresses && !addresses->contains(address)))
             continue;
         // The answer replaces what the hand-over said whatever it is: a refused message did not
         // arrive.

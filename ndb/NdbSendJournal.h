@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -78,7 +79,9 @@ public:
     struct Filter
     {
         QString issueId;
-        const QSet<QString>* addresses{nullptr};
+        // The addresses, asked for once a journal with lines was read: a save finds none
+        // nearly always, and a set of a hundred thousand addresses is most of its work.
+        std::function<QSet<QString>()> addresses;
     };
     // What reading the journal beside a newsletter found.
     struct Reading

@@ -11,8 +11,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <QVarLengthArray>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <charconv>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,41 +34,50 @@ CNdbSendRecord::CNdbSendRecord(const QString& issueId)
     if (!bytes)
         return;
     // Every Send reads the whole record before it mails anyone: its lines are read in place, and
-    // only an address is copied out, decoded where it needs it.
+    // an address is decoded into one text that only a new address keeps.
     const QByteArrayView all(*bytes);
-    // A compacted record has a line per address, a written one two per send.
-    m_mailings.reserve(all.count('\n'));
+    // An address line is some 40 bytes or more: a compacted record has one per address, a written
+    // one two per send.
+    const size_t addresses = size_t(all.size()) / 40;
+    m_mailings.reserve(addresses);
+    m_hashes.reserve(addresses);
+    Reindex(std::bit_ceil(2 * addresses + 16));
     QString file;
+    QString address;
     // The piece after the last line end is a line the crash cut short.
     for (qsizetype begin = 0, end = all.indexOf('\n'); end >= 0;
          begin = end + 1, end = all.indexOf('\n', begin))
-        TakeLine(all.sliced(begin, end - begin), file);
+        TakeLine(all.sliced(begin, end - begin), file, address);
 }
 
 namespace
 {
-// Addresses are one whatever the capitals of their local part or domain. A record to a million
-// is read before every Send, and nearly every address is ASCII, whose capitals fold by arithmetic
-// and which is its own key when it has none; any other goes the long way.
-QString KeyOf(const QString& address)
+// Addresses are one whatever the capitals of their local part or domain. Nearly every address is
+// ASCII, whose capitals fold by arithmetic on the stack; any other goes the long way.
+size_t FoldedHash(QStringView address)
 {
-    QString key = address;
+    QVarLengthArray<char16_t, 128> folded(address.size());
     for (qsizetype i = 0; i < address.size(); ++i)
     {
-        const char16_t c = address.at(i).unicode();
+        const char16_t c = address[i].unicode();
         if (c >= 0x80)
-            return address.toCaseFolded();
-        if (c >= u'A' && c <= u'Z')
-            key[i] = QChar(char16_t(c - u'A' + u'a'));
+            return qHash(QStringView(address.toString().toCaseFolded()));
+        folded[i] = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
     }
-    return key;
+    return qHash(QStringView(folded.data(), folded.size()));
 }
 
-// The address of a line, percent-encoded as the journal writes it: an ASCII address is decoded
-// straight into its text, any other (or an encoding the journal never writes) the long way.
-QString AddressOf(QByteArrayView encoded)
+// The address of a line the long way: a text beyond ASCII, or an encoding the journal never writes.
+void DecodeTheLongWay(QByteArrayView encoded, QString& address)
 {
-    QString address(encoded.size(), Qt::Uninitialized);
+    address = QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toByteArray()));
+}
+
+// Decodes the address of a line, percent-encoded as the journal writes it, into the text: an
+// ASCII address straight into its characters, any other the long way.
+void DecodeAddress(QByteArrayView encoded, QString& address)
+{
+    address.resize(encoded.size());
     QChar* out = address.data();
     qsizetype length = 0;
     for (qsizetype i = 0; i < encoded.size(); ++i)
@@ -75,30 +88,32 @@ QString AddressOf(QByteArrayView encoded)
             const int high = i + 2 < encoded.size() ? HexDigitValue(encoded[i + 1]) : -1;
             const int low = high < 0 ? -1 : HexDigitValue(encoded[i + 2]);
             if (low < 0)
-                return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toByteArray()));
+                return DecodeTheLongWay(encoded, address);
             c = high * 16 + low;
             i += 2;
         }
         if (c >= 0x80)
-            return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toByteArray()));
+            return DecodeTheLongWay(encoded, address);
         out[length++] = QChar(char16_t(c));
     }
     address.truncate(length);
-    return address;
 }
 
-// The tab-separated fields of a line, in place.
-QList<QByteArrayView> FieldsOf(QByteArrayView line)
+// A number of a line as the journal writes it, read in place.
+template <typename Number> std::optional<Number> NumberOf(QByteArrayView field)
 {
-    QList<QByteArrayView> fields;
-    for (qsizetype begin = 0;;)
-    {
-        const qsizetype tab = line.indexOf('\t', begin);
-        fields << line.sliced(begin, (tab < 0 ? line.size() : tab) - begin);
-        if (tab < 0)
-            return fields;
-        begin = tab + 1;
-    }
+    Number value{};
+    const auto [end, error] = std::from_chars(field.begin(), field.end(), value);
+    if (error != std::errc() || end != field.end())
+        return std::nullopt;
+    return value;
+}
+
+// The field of the line from that position to the next tab or its end.
+QByteArrayView FieldAt(QByteArrayView line, qsizetype begin)
+{
+    const qsizetype tab = line.indexOf('\t', begin);
+    return line.sliced(begin, (tab < 0 ? line.size() : tab) - begin);
 }
 
 int AppendSynced(const QString& path, const QByteArray& lines)
@@ -113,7 +128,51 @@ int AppendSynced(const QString& path, const QByteArray& lines)
 }
 } // namespace
 
-void CNdbSendRecord::TakeLine(QByteArrayView line, QString& file)
+size_t CNdbSendRecord::SlotOf(QStringView address, size_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
+    {
+        const quint32 place = m_slots[slot];
+        if (place == 0)
+            return slot;
+        // Nearly always written as before: the plain comparison first.
+        const QString& known = m_mailings[place - 1].address;
+        if (m_hashes[place - 1] == hash &&
+            (address == known || address.compare(known, Qt::CaseInsensitive) == 0))
+            return slot;
+    }
+}
+
+void CNdbSendRecord::Reindex(size_t slotCount)
+{
+    m_slots.assign(slotCount, 0);
+    const size_t mask = slotCount - 1;
+    for (size_t i = 0; i < m_hashes.size(); ++i)
+    {
+        size_t slot = m_hashes[i] & mask;
+        while (m_slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = quint32(i + 1);
+    }
+}
+
+CNdbSendRecord::Mailing& CNdbSendRecord::MailingOf(const QString& address)
+{
+    const size_t hash = FoldedHash(address);
+    const size_t slot = SlotOf(address, hash);
+    if (const quint32 place = m_slots[slot])
+        return m_mailings[place - 1];
+    Mailing& mailing = m_mailings.emplace_back();
+    mailing.address = address;
+    m_hashes.push_back(hash);
+    m_slots[slot] = quint32(m_mailings.size());
+    if (2 * m_mailings.size() > m_slots.size())
+        Reindex(2 * m_slots.size());
+    return mailing;
+}
+
+void CNdbSendRecord::TakeLine(QByteArrayView line, QString& file, QString& address)
 {
     if (line.startsWith("start\t"))
     {
@@ -130,54 +189,54 @@ void CNdbSendRecord::TakeLine(QByteArrayView line, QString& file)
         file = QUrl::fromPercentEncoding(line.sliced(5).toByteArray());
         return;
     }
-    if (line.startsWith("state\t"))
-        return TakeState(line.sliced(6), file);
-    const qsizetype first = line.indexOf('\t');
-    const qsizetype second = first < 0 ? -1 : line.indexOf('\t', first + 1);
-    if (second < 0)
+    // A state line: what the person or a returned message said stands whatever came before.
+    const bool stated = line.startsWith("state\t");
+    if (stated)
+        line = line.sliced(6);
+    const QByteArrayView statusField = FieldAt(line, 0);
+    if (statusField.size() == line.size())
         return;
-    const qsizetype third = line.indexOf('\t', second + 1);
-    bool number = false;
-    const int status = line.first(first).toInt(&number);
-    if (!number || SendStatusWeight(status) <= 0)
+    const QByteArrayView addressField = FieldAt(line, statusField.size() + 1);
+    const qsizetype whenBegin = statusField.size() + addressField.size() + 2;
+    if (whenBegin > line.size())
         return;
-    const QString address = AddressOf(line.sliced(first + 1, second - first - 1));
-    Mailing& mailing = m_mailings[KeyOf(address)];
-    // The answer about a handed-over message replaces the doubt, whatever it is; a send after the
-    // person or a returned message set the state starts from that state.
-    const bool answer = mailing.answerDue && status != NdbSendUnknown;
-    mailing.answerDue = status == NdbSendUnknown;
-    if (!answer && SendStatusWeight(status) < SendStatusWeight(mailing.status))
+    const std::optional<int> read = NumberOf<int>(statusField);
+    if (!read || SendStatusWeight(*read) < (stated ? 0 : 1))
         return;
-    mailing.status = status;
-    mailing.when = line.sliced(second + 1, (third < 0 ? line.size() : third) - second - 1).toLongLong();
-    mailing.file = file;
-    mailing.stated = false;
-    mailing.address = address;
-}
-
-void CNdbSendRecord::TakeState(QByteArrayView line, const QString& file)
-{
-    const QList<QByteArrayView> fields = FieldsOf(line);
-    bool number = false;
-    const int status = fields.front().toInt(&number);
-    if (fields.size() < 3 || !number || SendStatusWeight(status) < 0)
-        return;
-    const QString address = AddressOf(fields.at(1));
-    Mailing& mailing = m_mailings[KeyOf(address)];
-    mailing.status = status;
-    mailing.when = fields.at(2).toLongLong();
-    if (mailing.file.isEmpty())
+    const int status = *read;
+    DecodeAddress(addressField, address);
+    Mailing& mailing = MailingOf(address);
+    const qint64 when = NumberOf<qint64>(FieldAt(line, whenBegin)).value_or(0);
+    if (stated)
+    {
+        if (mailing.file.isEmpty())
+            mailing.file = file;
+        mailing.answerDue = false;
+    }
+    else
+    {
+        // The answer about a handed-over message replaces the doubt, whatever it is; a send after
+        // the person or a returned message set the state starts from that state.
+        const bool answer = mailing.answerDue && status != NdbSendUnknown;
+        mailing.answerDue = status == NdbSendUnknown;
+        if (!answer && SendStatusWeight(status) < SendStatusWeight(mailing.status))
+            return;
         mailing.file = file;
-    mailing.answerDue = false;
-    mailing.stated = true;
-    mailing.address = address;
+    }
+    mailing.status = status;
+    mailing.when = when;
+    mailing.stated = stated;
+    // The text is shared, not copied: the next address decoded takes a text of its own.
+    if (mailing.address != address)
+        mailing.address = address;
 }
 
 const CNdbSendRecord::Mailing* CNdbSendRecord::Find(const QString& address) const
 {
-    const auto found = m_mailings.constFind(KeyOf(address));
-    return found == m_mailings.cend() ? nullptr : &found.value();
+    if (m_mailings.empty())
+        return nullptr;
+    const quint32 place = m_slots[SlotOf(address, FoldedHash(address))];
+    return place == 0 ? nullptr : &m_mailings[place - 1];
 }
 
 bool CNdbSendRecord::KnowsMailing() const

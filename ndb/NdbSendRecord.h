@@ -4,8 +4,9 @@
 
 #include <QByteArrayView>
 #include <QDateTime>
-#include <QHash>
 #include <QString>
+
+#include <vector>
 
 namespace ndb
 {
@@ -54,7 +55,7 @@ public:
     // to read.
     explicit CNdbSendRecord(const QString& issueId);
     const Mailing* Find(const QString& address) const;
-    bool IsEmpty() const { return m_mailings.isEmpty(); }
+    bool IsEmpty() const { return m_mailings.empty(); }
     // Whether a message of the issue went to anyone: a delivery or a hand-over stands recorded.
     bool KnowsMailing() const;
     // The sends the record holds, by their start lines.
@@ -82,13 +83,23 @@ public:
 
 private:
     // One line of the record; a start line names the file the lines after it were sent from.
-    void TakeLine(QByteArrayView line, QString& file);
-    void TakeState(QByteArrayView line, const QString& file);
+    void TakeLine(QByteArrayView line, QString& file, QString& address);
+    // The mailing of the address, a new one when the record had none.
+    Mailing& MailingOf(const QString& address);
+    // The slot of the index that holds the address, else the free one where it would go.
+    size_t SlotOf(QStringView address, size_t hash) const;
+    // The index with that many slots, a power of two, the mailings in it again.
+    void Reindex(size_t slotCount);
     // The line that writes the mailing back, as Compact does.
     static QByteArray LineOf(const Mailing& mailing);
 
-    // By the address case-folded.
-    QHash<QString, Mailing> m_mailings;
+    // In the order the addresses first came. A record to a million is read before every Send:
+    // a line costs no memory of its own, an address its mailing, its hash and a slot.
+    std::vector<Mailing> m_mailings;
+    // The hash of each mailing's address case-folded, and an open index by it: each slot holds the
+    // place of its mailing counted from 1, 0 when free; at most half of them are taken.
+    std::vector<size_t> m_hashes;
+    std::vector<quint32> m_slots;
     QList<CNdbSendJournal::Start> m_starts;
 };
 

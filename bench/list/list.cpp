@@ -1,7 +1,7 @@
 // The recipient list with 100,000 rows: one paint of the window, a sort by a column, a filter.
+#include "bench/support/WindowsMain.h"
 #include "controls/KVList.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -82,12 +82,5 @@ BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    shared.reset();
-    return 0;
+    return Bench::RunWithWindows(argc, argv, [] { shared.reset(); });
 }

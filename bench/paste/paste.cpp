@@ -2,13 +2,13 @@
 // server does: fetched a few at a time beside the window against one after another, the way a
 // paste took them before. The figure is the whole fetch's time, by the clock.
 #include "bench/support/Smoke.h"
+#include "bench/support/WindowsMain.h"
 #include "controls/DlgBackgroundWait.h"
 #include "editor/PastePictures.h"
 #include "ndb/NdbImageResource.h"
 #include "ndb/NdbResource.h"
 #include "support/ScriptedHttpServer.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
@@ -93,11 +93,5 @@ BENCHMARK(OneAfterAnother)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithWindows(argc, argv);
 }

@@ -4,6 +4,7 @@
 // as the median of the rounds' ratios.
 #include "bench/support/AlternatingRatio.h"
 #include "bench/support/Smoke.h"
+#include "bench/support/WindowsMain.h"
 #include "controls/CommandIds.h"
 #include "ndb/NdbNewsletter.h"
 #include "platform/ui/WinApp.h"
@@ -11,7 +12,6 @@
 #include "recipients/WndUsers.h"
 
 #include <QAbstractTableModel>
-#include <QApplication>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
@@ -208,12 +208,5 @@ BENCHMARK(BM_HeaderSortAgainstQtProxy)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    shared.reset();
-    return Bench::ExitCode();
+    return Bench::RunWithWindows(argc, argv, [] { shared.reset(); });
 }

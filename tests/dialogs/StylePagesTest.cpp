@@ -8,12 +8,15 @@
 #include "res/dialogs/PageStyle3.h"
 #include "res/dialogs/PageStyle4.h"
 #include "support/CaseWait.h"
+#include "support/LayoutCheck.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QTransform>
 #include <algorithm>
 
 using namespace ColorTest;
@@ -267,6 +270,45 @@ TEST_F(StylePages, DefaultCursorAndEmptyCustomSettingsRemoveTheirFields)
     EXPECT_FALSE(style.GetField(StyleFreeCss, value));
 }
 
+// Every unit of every unit box shows whole, at this scale and at twice it (the case runs at both),
+// and a box that grew for it covers no field beside it nor the frame of its group.
+TEST_F(StylePages, EveryUnitShowsWholeInItsBoxBesideItsNeighbours)
+{
+    CNdbStyle style = Named(QStringLiteral("Quote"));
+    QStringList faults;
+    const auto checkUnitBoxes = [&](QWidget* page)
+    {
+        faults << CutListEntries(page);
+        for (QComboBox* box : page->findChildren<QComboBox*>())
+        {
+            if (!box->isVisible() || box->findText(QStringLiteral("pixels")) < 0)
+                continue;
+            for (QWidget* other : box->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            {
+                const bool frame = qobject_cast<QGroupBox*>(other) != nullptr;
+                const QRect area = other->geometry();
+                if (other != box && other->isVisible() && area.intersects(box->geometry()) &&
+                    (!frame || !area.contains(box->geometry())))
+                    faults
+                        << QStringLiteral("%1 covers %2").arg(box->accessibleName(), other->accessibleName());
+            }
+        }
+    };
+    Edit(style,
+         [&](QWidget* sheet)
+         {
+             for (int page = FontPage; page <= MiscPage; ++page)
+             {
+                 ShowPage(sheet, page);
+                 for (QWidget* child : sheet->findChildren<QWidget*>())
+                     if (child->isVisible() && dynamic_cast<CPropertyPage*>(CWnd::FromHandle(child)))
+                         checkUnitBoxes(child);
+             }
+             ClickButton(sheet, QStringLiteral("Cancel"));
+         });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
 // On a screen too small for the sheet (twice the size on 1024 x 768) the sheet scrolls, and every
 // field that Tab reaches on each page is brought on the screen, not only the page it lies on.
 // Each step's picture is kept as style_caption_tab_<page>_<step>.png.
@@ -364,16 +406,25 @@ TEST_F(StylePages, PicturesOfTheFourPagesWithTheirPreviews)
                          WaitFor([view] { return !Evaluate(view->page(), ParagraphStyleScript).isEmpty(); }));
                      previews.push_back(AreaInWindow(view));
                  }
-                 // Each preview shows the sample text in the style's red.
+                 // Each preview shows the sample text in the style's red; a picture at another
+                 // scale has that many pixels to a point.
                  const auto showsStyle = [&](const QImage& grab)
                  {
-                     return std::all_of(previews.begin(), previews.end(),
-                                        [&](const QRect& preview)
-                                        { return PixelsNear(grab, preview, qRgb(180, 30, 40)) > 50; });
+                     const QTransform toPixels =
+                         QTransform::fromScale(grab.devicePixelRatio(), grab.devicePixelRatio());
+                     return std::all_of(
+                         previews.begin(), previews.end(),
+                         [&](const QRect& preview)
+                         { return PixelsNear(grab, toPixels.mapRect(preview), qRgb(180, 30, 40)) > 50; });
                  };
                  QImage picture;
                  const bool shown = GrabWhenShown(sheet->window(), showsStyle, picture);
-                 picture.save(ArtifactPath(QStringLiteral("style_page_%1.png").arg(130 + page)));
+                 // Pictures at another scale keep a name of their own.
+                 const QString scale =
+                     picture.devicePixelRatio() == 1
+                         ? QString()
+                         : QStringLiteral("_at%1").arg(qRound(picture.devicePixelRatio() * 100));
+                 picture.save(ArtifactPath(QStringLiteral("style_page_%1%2.png").arg(130 + page).arg(scale)));
                  EXPECT_TRUE(shown) << "page " << page << " never showed the style in its previews";
              }
              ClickButton(sheet, QStringLiteral("Cancel"));

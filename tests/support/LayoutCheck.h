@@ -6,12 +6,15 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QRect>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 
 #include <vector>
@@ -120,6 +123,29 @@ inline QStringList LayoutFaults(QWidget* window, const QRect& screen = QRect())
             if (controls[i]->geometry().intersects(controls[j]->geometry()))
                 faults << QStringLiteral("overlap: %1 / %2").arg(NameOf(controls[i]), NameOf(controls[j]));
         }
+    }
+    return faults;
+}
+
+// The entries of the window's drop-down lists that their closed box would show cut: each against
+// the field the style gives the text, a pixel inside it on either side, in the box's own font.
+inline QStringList CutListEntries(QWidget* window)
+{
+    QStringList faults;
+    for (QComboBox* box : window->findChildren<QComboBox*>())
+    {
+        if (!box->isVisibleTo(window) || box->isEditable())
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const int room = box->style()
+                             ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                             .width() -
+                         2;
+        for (int i = 0; i < box->count(); ++i)
+            if (box->fontMetrics().horizontalAdvance(box->itemText(i)) > room)
+                faults << QStringLiteral("cut entry: %1 \"%2\"")
+                              .arg(LayoutCheckDetail::NameOf(box), box->itemText(i));
     }
     return faults;
 }
