@@ -10,9 +10,9 @@
 //   the case's process tree (tests/case-clock). At the bound a modal window still open fails the
 //   case and closes. A thread of its own ends a program that never reached its case, or whose
 //   case still runs at its bound, with its message and the stacks (through eu-stack, within a
-//   deadline) of the programs built here that it runs, first, as a case that waits for one of them
-//   stands still because of it, then of its own threads; and a program still running near the
-//   time-out after its case.
+//   deadline) of the processes it started, first (the programs built here, then the system's), as
+//   a case that waits for one of them stands still because of it, then of its own threads; and a
+//   program still running near the time-out after its case.
 // - Every process a test starts carries KV_TEST_SUITE (the build folder) in its environment, and
 //   every peer group has a file in <build folder>/test-peer-groups while it is listed, so that
 //   scripts/leftover-processes finds any that outlive the suite.
