@@ -10,9 +10,9 @@
 //   the case's process tree (tests/case-clock). At the bound a modal window still open fails the
 //   case and closes. A thread of its own ends a program that never reached its case, or whose
 //   case still runs at its bound, with its message and the stacks (through eu-stack, within a
-//   deadline) of the programs built here that it runs, first, as a case that waits for one of them
-//   stands still because of it, then of its own threads; and a program still running near the
-//   time-out after its case.
+//   deadline) of the processes it started, first (the programs built here, then the system's), as
+//   a case that waits for one of them stands still because of it, then of its own threads; and a
+//   program still running near the time-out after its case.
 // - Every process a test starts carries KV_TEST_SUITE (the build folder) in its environment, and
 //   every peer group has a file in <build folder>/test-peer-groups while it is listed, so that
 //   scripts/leftover-processes finds any that outlive the suite.
@@ -225,37 +225,51 @@ std::string ExecutableOf(pid_t process)
     return std::filesystem::read_symlink("/proc/" + std::to_string(process) + "/exe", error).string();
 }
 
-// A process of the case's own: a program built here that the case runs as its child (the program
-// itself, a test program started again), or one that such a program started in turn.
-struct OwnProgram
+// A process the case started, itself or through another: a program built here that it runs (the
+// program itself, a test program started again), or a program of the system (a window manager,
+// xdotool, wmctrl, a server, the web engine's helpers).
+struct CaseProcess
 {
     pid_t pid;
-    // The program that started it; none for the case's child.
+    // The process that started it; none for a child of the case's.
     pid_t startedBy;
 };
 
-// The case's own programs, each followed by what it started: a case that waits for one of them to
-// end or answer stands still because of it, and its stacks tell why. The watcher, a fork of this
-// program, is none of them; the peers are the system's programs.
-std::vector<OwnProgram> OwnPrograms()
+// The process and what it started, each followed by what that started in turn.
+void AppendTree(pid_t root, std::vector<CaseProcess>& processes)
 {
-    std::vector<OwnProgram> programs;
+    for (std::vector<CaseProcess> found{{root, 0}}; !found.empty();)
+    {
+        const CaseProcess process = found.front();
+        found.erase(found.begin());
+        processes.push_back(process);
+        std::vector<CaseProcess> children;
+        for (pid_t grandchild : ChildrenOf(process.pid))
+            children.push_back({grandchild, process.pid});
+        found.insert(found.begin(), children.begin(), children.end());
+    }
+}
+
+// Every process of the case's: a case that waits for one of them to end or answer stands still
+// because of it, and its stacks tell why. The programs built here come first, as the likeliest to
+// hold the case, then the system's programs that the case started; the watcher, a fork of this
+// program, is none of them.
+std::vector<CaseProcess> CaseProcesses()
+{
+    std::vector<pid_t> built;
+    std::vector<pid_t> system;
     for (pid_t child : ChildrenOf(::getpid()))
     {
-        if (child == g_watcher || !ExecutableOf(child).starts_with(KV_BUILD_DIR "/"))
-            continue;
-        for (std::vector<OwnProgram> found{{child, 0}}; !found.empty();)
-        {
-            const OwnProgram program = found.front();
-            found.erase(found.begin());
-            programs.push_back(program);
-            std::vector<OwnProgram> children;
-            for (pid_t grandchild : ChildrenOf(program.pid))
-                children.push_back({grandchild, program.pid});
-            found.insert(found.begin(), children.begin(), children.end());
-        }
+        if (child != g_watcher)
+            (ExecutableOf(child).starts_with(KV_BUILD_DIR "/") ? built : system).push_back(child);
     }
-    return programs;
+    std::vector<CaseProcess> processes;
+    for (const std::vector<pid_t>* children : {&built, &system})
+    {
+        for (pid_t child : *children)
+            AppendTree(child, processes);
+    }
+    return processes;
 }
 
 // How the keeper of the stacks' tool ended.
@@ -346,9 +360,9 @@ void PrintStacks(pid_t process, std::chrono::milliseconds allowed)
         std::fprintf(stderr, "*** eu-stack could not read the stacks\n");
 }
 
-// Prints, once and within the time allowed, the stacks of the case's own programs and then of
-// this program's threads. The programs share two thirds of the time, one after the other; what
-// they leave goes to this program.
+// Prints, once and within the time allowed, the stacks of the processes the case started and then
+// of this program's threads. The processes share two thirds of the time, one after the other;
+// what they leave goes to this program.
 void DumpStacks(std::chrono::milliseconds allowed)
 {
     static std::atomic<bool> taken{false};
@@ -359,11 +373,11 @@ void DumpStacks(std::chrono::milliseconds allowed)
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                      start);
     };
-    for (const OwnProgram& program : OwnPrograms())
+    for (const CaseProcess& process : CaseProcesses())
     {
-        std::string which = std::to_string(program.pid) + " (" + ExecutableOf(program.pid) + ")";
-        if (program.startedBy != 0)
-            which += ", started by " + std::to_string(program.startedBy);
+        std::string which = std::to_string(process.pid) + " (" + ExecutableOf(process.pid) + ")";
+        if (process.startedBy != 0)
+            which += ", started by " + std::to_string(process.startedBy);
         const auto left = allowed * 2 / 3 - spent();
         if (left <= std::chrono::milliseconds(0))
         {
@@ -372,7 +386,7 @@ void DumpStacks(std::chrono::milliseconds allowed)
             continue;
         }
         std::fprintf(stderr, "\n*** The stacks of the case's program %s:\n", which.c_str());
-        PrintStacks(program.pid, left);
+        PrintStacks(process.pid, left);
     }
     std::fprintf(stderr, "\n*** The stacks of the test program:\n");
     PrintStacks(::getpid(), std::max(allowed - spent(), allowed / 3));

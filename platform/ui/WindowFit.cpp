@@ -34,7 +34,9 @@ quint32 InternAtom(const char* name)
     return atom;
 }
 
-QMargins FrameOf(const QWidget* window)
+// The frame as Qt knows it. Qt reads the frame anew only when the window is configured: a
+// manager that frames a new window without moving it leaves it without its frame there.
+QMargins QtFrameOf(const QWidget* window)
 {
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
@@ -52,9 +54,33 @@ void CWindowFit::Install()
     fit->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(fit);
     // _NET_FRAME_EXTENTS: where a window manager tells a window the size of its frame.
-    fit->m_frameExtentsAtom = InternAtom("_NET_FRAME_EXTENTS");
-    if (fit->m_frameExtentsAtom)
+    s_frameExtentsAtom = InternAtom("_NET_FRAME_EXTENTS");
+    if (s_frameExtentsAtom)
         QCoreApplication::instance()->installNativeEventFilter(fit);
+}
+
+QMargins CWindowFit::FrameOf(const QWidget* window)
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    const WId id = window->internalWinId();
+    if (!connection || !s_frameExtentsAtom || !id)
+        return QtFrameOf(window);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, xcb_window_t(id), s_frameExtentsAtom, XCB_ATOM_CARDINAL, 0, 4);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    QMargins frame = QtFrameOf(window);
+    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
+        xcb_get_property_value_length(reply) == 4 * int(sizeof(quint32)))
+    {
+        // Left, right, top, bottom, in the screen's pixels.
+        const auto* extents = static_cast<const quint32*>(xcb_get_property_value(reply));
+        const qreal ratio = window->devicePixelRatioF();
+        frame = QMargins(qRound(extents[0] / ratio), qRound(extents[2] / ratio), qRound(extents[1] / ratio),
+                         qRound(extents[3] / ratio));
+    }
+    std::free(reply);
+    return frame;
 }
 
 QSize CWindowFit::RoomAt(const QPoint& point)
@@ -99,12 +125,11 @@ bool CWindowFit::nativeEventFilter(const QByteArray& eventType, void* message, q
     if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
         return false;
     const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
-    if (property->atom != m_frameExtentsAtom)
+    if (property->atom != s_frameExtentsAtom)
         return false;
     QWidget* window = QWidget::find(WId(property->window));
     if (!window || std::find(m_waiting.begin(), m_waiting.end(), window) == m_waiting.end())
         return false;
-    // Qt reads the new frame once it has handled the event itself.
     QMetaObject::invokeMethod(
         this, [this, window = QPointer<QWidget>(window)] { FitWithItsFrame(window); }, Qt::QueuedConnection);
     return false;

@@ -23,6 +23,9 @@ public:
     // The room a window that opens over the point has within its frame: the free area of the
     // screen less the frame the window manager is expected to draw.
     static QSize RoomAt(const QPoint& point);
+    // The frame the window manager drew around the window, as it told the window; Qt's own
+    // frameGeometry() where no manager tells it.
+    static QMargins FrameOf(const QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,6 +37,6 @@ private:
 
     // Shown windows whose frame the window manager has not reported yet.
     std::vector<QPointer<QWidget>> m_waiting;
-    quint32 m_frameExtentsAtom = 0;
+    static inline quint32 s_frameExtentsAtom = 0;
     static inline QMargins s_lastFrame;
 };

@@ -83,10 +83,12 @@ protected:
         return point.size() == 2 ? QPoint(point[0].toInt(), point[1].toInt()) : QPoint();
     }
 
-    // The centre of the element once the page has laid it out there: the element under that
-    // point is the element or inside it.
+    // The centre of the element once the page shows it there: the element under that point is the
+    // element or inside it.
     QPoint SettledCentreOf(const QString& selector)
     {
+        EXPECT_TRUE(PageMouse::WaitUntilShown(qobject_cast<QWebEngineView*>(Browser().GetSafeHwnd())))
+            << "the page never showed";
         QPoint at;
         EXPECT_TRUE(WaitInEventLoop(
             [&]

@@ -23,6 +23,7 @@
 #include "mailui/DlgSendStatus.h"
 #include "peers/AiosmtpdServer.h"
 #include "platform/ui/PropertySheet.h"
+#include "platform/ui/WindowFit.h"
 #include "recipients/DlgUserAdd.h"
 
 #include <QGuiApplication>
@@ -260,7 +261,7 @@ protected:
         EXPECT_TRUE(Eventually(
             [&]
             {
-                frame = window->frameGeometry();
+                frame = window->geometry().marginsAdded(CWindowFit::FrameOf(window));
                 return frame != window->geometry() && area.contains(frame);
             },
             window->windowTitle().toStdString() + " framed within the screen"))

@@ -3,6 +3,7 @@
 #include "platform/ui/IEBrowser.h"
 #include "platform/ui/KeyMarks.h"
 #include "support/CaseWait.h"
+#include "support/PageMouse.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -20,6 +21,8 @@
 inline void DoubleClick(QWidget* widget, const QPoint& point,
                         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
+    if (QWebEngineView* view = PageMouse::ViewOf(widget))
+        EXPECT_TRUE(PageMouse::WaitUntilShown(view)) << "the page never showed";
     const QPointF local(point);
     const QPointF global(widget->mapToGlobal(point));
     // Far from every other click's time, so the engine pairs only these two presses.
@@ -41,6 +44,8 @@ inline QStringList ContextMenuAt(CIEBrowser& browser, const QPoint& point,
                                  const std::function<void(QMenu*)>& whileOpen = {},
                                  Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
+    auto* view = qobject_cast<QWebEngineView*>(browser.GetSafeHwnd());
+    EXPECT_TRUE(PageMouse::WaitUntilShown(view)) << "the page never showed";
     QStringList texts;
     bool seen = false;
     QTimer poll;
@@ -61,7 +66,7 @@ inline QStringList ContextMenuAt(CIEBrowser& browser, const QPoint& point,
                      });
     poll.start(50);
     // A right click as the user makes it, on the engine's widget that takes the page's mouse.
-    QTest::mouseClick(browser.GetSafeHwnd()->focusProxy(), Qt::RightButton, modifiers, point);
+    QTest::mouseClick(PageMouse::InputWidget(view), Qt::RightButton, modifiers, point);
     EXPECT_TRUE(WaitFor([&] { return seen; })) << "no context menu came up";
     return texts;
 }

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -348,7 +349,8 @@ private:
 
     // A window manager may keep the focus from a window that asks for it itself (one it mapped
     // while starting, or one it judges to steal the focus); it gives the focus when asked for it
-    // as a person asks, once per window.
+    // as a person asks, once per window, once it shows the window: a request for a window it has
+    // not taken yet is lost. The poll goes on meanwhile and sees the window take the focus.
     void Activate(QWidget* modal)
     {
         if (!WindowManager::Running() || m_activatedByManager.contains(modal))
@@ -356,8 +358,10 @@ private:
             modal->activateWindow();
             return;
         }
+        if (!modal->windowHandle() || !modal->windowHandle()->isExposed())
+            return;
         m_activatedByManager.append(modal);
-        WindowManager::Activate(QString::number(modal->winId()));
+        WindowManager::RequestActivation(QString::number(modal->winId()));
     }
 
     void Take(QWidget* modal, Step step)

@@ -20,11 +20,18 @@ inline bool Answers(QWebEngineView* view, const QString& script)
     return PageAnswer(view->page(), script).value_or(false).toBool();
 }
 
+// Waits until the page shows what it holds. The engine drops a click, as a person's, on a page
+// loaded anew until its first contentful paint is on the screen (it holds the old frame until
+// then): a page laid out but not yet painted took the click and never answered it, on a busy
+// machine. A page with nothing to paint shows once its frames run.
 inline bool WaitUntilShown(QWebEngineView* view, int timeoutMs = CaseBound::UntilBound)
 {
     const QString shown = QStringLiteral(
         "(function(){ if (document.readyState !== 'complete') return false;"
         " for (const i of document.images) if (!i.complete) return false;"
+        " const blank = !document.body || (document.body.innerText.trim() === ''"
+        "   && document.images.length === 0);"
+        " if (!blank && performance.getEntriesByName('first-contentful-paint').length === 0) return false;"
         " if (window.kvFrames === undefined) { window.kvFrames = 0;"
         "   requestAnimationFrame(() => requestAnimationFrame(() => { window.kvFrames = 2; })); }"
         " return window.kvFrames === 2; })()");
@@ -34,6 +41,17 @@ inline bool WaitUntilShown(QWebEngineView* view, int timeoutMs = CaseBound::Unti
 inline QWidget* InputWidget(QWebEngineView* view)
 {
     return view->focusProxy() ? view->focusProxy() : view;
+}
+
+// The view of the widget that takes the page's input.
+inline QWebEngineView* ViewOf(QWidget* input)
+{
+    for (QWidget* widget = input; widget; widget = widget->parentWidget())
+    {
+        if (auto* view = qobject_cast<QWebEngineView*>(widget))
+            return view;
+    }
+    return nullptr;
 }
 
 // Moves the pointer to the point of the page once it shows, clicks there and waits until the page

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
-#include <QThread>
 #include <QWidget>
 
 #include "support/CaseBound.h"
@@ -18,6 +17,7 @@
 #include <algorithm>
 #include <iostream>
 #include <optional>
+#include <source_location>
 #include <vector>
 
 // A window manager (openbox) on the test's X display, started for the test and stopped with it, and
@@ -118,19 +118,20 @@ public:
     // Raises the window and gives it the focus. xdotool warns about properties the manager has not
     // set yet on a window it has just mapped, and activates it all the same; it says "reported an
     // error" only where the activation failed. Whether the window took the focus the caller sees
-    // in the window itself.
-    static bool Activate(const QString& id)
+    // in the window itself. The case's events run while xdotool waits for the window to become
+    // active: the case's own windows answer meanwhile, and an answer that never comes fails the
+    // step where it was asked for, at the case's bound, instead of holding the case's thread there.
+    static bool Activate(const QString& id, std::source_location where = std::source_location::current())
     {
-        const QStringList command{QStringLiteral("windowactivate"), QStringLiteral("--sync"), id};
-        if (!s_running)
-            return Succeeds(QStringList{QStringLiteral("xdotool")} + command);
-        const std::optional<QByteArrayList> said = ThroughPipe(s_running->m_activation, command.join(u' '));
-        const bool activated =
-            said && std::none_of(said->begin(), said->end(),
-                                 [](const QByteArray& line) { return line.contains("reported an error"); });
-        if (!activated)
-            Tell(command, said);
-        return activated;
+        return AskToActivate({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}, where);
+    }
+
+    // Asks the window manager to raise the window and give it the focus, and leaves at once: the
+    // caller watches the window take it.
+    static bool RequestActivation(const QString& id,
+                                  std::source_location where = std::source_location::current())
+    {
+        return AskToActivate({QStringLiteral("windowactivate"), id}, where);
     }
 
     // Raises the window and waits until it takes the keys.
@@ -179,6 +180,20 @@ public:
     }
 
 private:
+    static bool AskToActivate(const QStringList& command, std::source_location where)
+    {
+        if (!s_running)
+            return Succeeds(QStringList{QStringLiteral("xdotool")} + command);
+        const std::optional<QByteArrayList> said =
+            ThroughPipe(s_running->m_activation, command.join(u' '), Reading::WhileEventsRun, where);
+        const bool activated =
+            said && std::none_of(said->begin(), said->end(),
+                                 [](const QByteArray& line) { return line.contains("reported an error"); });
+        if (!activated)
+            Tell(command, said);
+        return activated;
+    }
+
     // The output of the command. A command that fails is run again, quietly, while the case's
     // bound lasts: on a busy machine a look-up may not start or not end in time, and a window that
     // closes while the command reads it fails the command with BadWindow, or BadDrawable where its
@@ -187,33 +202,37 @@ private:
     // passing for an empty answer (no windows).
     static QString Run(const QStringList& command)
     {
-        for (;;)
+        QString output;
+        std::string said;
+        const auto answered = [&]
         {
             QProcess process;
             process.start(command.first(), command.mid(1));
             const bool ran = process.waitForFinished(CaseBound::RemainingMs());
-            const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+            output = QString::fromLocal8Bit(process.readAllStandardOutput());
             if (ran && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-                return output;
-            if (CaseBound::RemainingMs() > 0 && !testing::Test::HasFatalFailure())
-            {
-                QThread::msleep(100);
-                continue;
-            }
-            if (CaseBound::WaitDepth() == 0 && !testing::Test::HasFatalFailure())
-                ADD_FAILURE() << command.join(u' ').toStdString()
-                              << " never answered within the case's bound: "
-                              << (ran ? process.readAllStandardError().toStdString()
-                                      : process.errorString().toStdString());
+                return true;
+            said = ran ? process.readAllStandardError().toStdString() : process.errorString().toStdString();
+            return false;
+        };
+        // A try that failed is made again once the case's events have had their turn, as every wait
+        // of the case looks at its state again; the look-up's own wait names no step of the case.
+        if (answered() || (QTest::qWaitFor([&] { return testing::Test::HasFatalFailure() || answered(); },
+                                           CaseBound::RemainingMs()) &&
+                           !testing::Test::HasFatalFailure()))
             return output;
-        }
+        if (CaseBound::WaitDepth() == 0 && !testing::Test::HasFatalFailure())
+            ADD_FAILURE() << command.join(u' ').toStdString()
+                          << " never answered within the case's bound: " << said;
+        return output;
     }
     // An xdotool command of keys or clicks; true when it said nothing, as it does when it works.
     static bool Input(const QStringList& command)
     {
         if (!s_running)
             return Succeeds(QStringList{QStringLiteral("xdotool")} + command);
-        const std::optional<QByteArrayList> said = ThroughPipe(s_running->m_input, command.join(u' '));
+        const std::optional<QByteArrayList> said =
+            ThroughPipe(s_running->m_input, command.join(u' '), Reading::Blocking);
         if (said && said->isEmpty())
             return true;
         Tell(command, said);
@@ -230,8 +249,17 @@ private:
     // command: its answer comes once the command is done, and asks nothing of a window that may be
     // gone by then. The lines the command printed before it; nothing when it did not end in time.
     // Activation has an xdotool of its own: a window on xdotool's stack would take the keys and
-    // clicks as sent events instead of through the keyboard and the mouse.
-    static std::optional<QByteArrayList> ThroughPipe(QProcess& xdotool, const QString& command)
+    // clicks as sent events instead of through the keyboard and the mouse. Keys and clicks are read
+    // back with the case's thread held, as before their events; an activation's answer while the
+    // case's events run, for the window it waits for may need them.
+    enum class Reading
+    {
+        Blocking,
+        WhileEventsRun,
+    };
+    static std::optional<QByteArrayList>
+    ThroughPipe(QProcess& xdotool, const QString& command, Reading reading,
+                std::source_location where = std::source_location::current())
     {
         if (xdotool.state() == QProcess::NotRunning)
         {
@@ -243,7 +271,16 @@ private:
         xdotool.write((command + QStringLiteral("\nversion\n")).toUtf8());
         QByteArrayList said;
         const QDeadlineTimer deadline(CaseBound::RemainingMs());
-        while (xdotool.canReadLine() || xdotool.waitForReadyRead(int(deadline.remainingTime())))
+        const auto lineCame = [&]
+        {
+            if (reading == Reading::Blocking)
+                return xdotool.canReadLine() || xdotool.waitForReadyRead(int(deadline.remainingTime()));
+            return xdotool.canReadLine() ||
+                   (WaitFor([&] { return xdotool.canReadLine() || xdotool.state() == QProcess::NotRunning; },
+                            CaseBound::UntilBound, where) &&
+                    xdotool.canReadLine());
+        };
+        while (lineCame())
         {
             while (xdotool.canReadLine())
             {

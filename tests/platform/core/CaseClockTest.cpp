@@ -129,10 +129,22 @@ TEST(CaseClock, DISABLED_HangsInAWait)
     ::pause();
 }
 
+// A case that waits on a program of the system's that it started, which never answers.
+TEST(CaseClock, DISABLED_HangsOnAProgramItStarted)
+{
+    char program[] = "/usr/bin/sleep";
+    char seconds[] = "1000";
+    char* argv[] = {program, seconds, nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(::posix_spawn(&child, program, nullptr, nullptr, argv, environ), 0);
+    const CaseBound::WaitNote note(std::source_location::current());
+    ::pause();
+}
+
 // A case whose program hangs where no wait of the case ends, before its body or in it, ends with
-// its own message saying where it stood, then the stacks of its threads, named down to the case's
-// own function, before its time-out, counted from the start of its process tree: ctest would
-// otherwise report a time-out with nothing to read.
+// its own message saying where it stood, then the stacks of the programs it started and of its
+// threads, named down to the case's own function, before its time-out, counted from the start of its process
+// tree: ctest would otherwise report a time-out with nothing to read.
 TEST(CaseClock, AProgramThatHangsEndsWithItsMessageAndStacksBeforeItsTimeout)
 {
     const Helper helpers[] = {
@@ -144,14 +156,21 @@ TEST(CaseClock, AProgramThatHangsEndsWithItsMessageAndStacksBeforeItsTimeout)
          std::chrono::seconds(50),
          {"CaseClock.DISABLED_HangsInItsBody still runs at its bound of 60 s, in a step of its own before "
           "its first wait",
-          "*** The stacks of the test program:",
-          "*** Threads: ", "CaseClock_DISABLED_HangsInItsBody_Test::TestBody()",
-          "before ctest's time-out of 80 s"}},
+          "*** The stacks of the test program:", "*** Threads: ",
+          "CaseClock_DISABLED_HangsInItsBody_Test::TestBody()", "before ctest's time-out of 80 s"}},
         {"CaseClock.DISABLED_HangsInAWait",
          std::chrono::seconds(50),
          {"CaseClock.DISABLED_HangsInAWait still runs at its bound of 60 s, in its wait at ",
-          "CaseClockTest.cpp:" + std::to_string(WaitLine), "*** The stacks of the test program:", "*** Threads: ",
-          "CaseClock_DISABLED_HangsInAWait_Test::TestBody()", "before ctest's time-out of 80 s"}},
+          "CaseClockTest.cpp:" + std::to_string(WaitLine), "*** The stacks of the test program:",
+          "*** Threads: ", "CaseClock_DISABLED_HangsInAWait_Test::TestBody()",
+          "before ctest's time-out of 80 s"}},
+        // The program it waits on shows where that stands, first.
+        {"CaseClock.DISABLED_HangsOnAProgramItStarted",
+         std::chrono::seconds(50),
+         {"CaseClock.DISABLED_HangsOnAProgramItStarted still runs at its bound of 60 s, in its wait at ",
+          "*** The stacks of the case's program ", " (/usr/bin/sleep):", "nanosleep",
+          "*** The stacks of the test program:",
+          "CaseClock_DISABLED_HangsOnAProgramItStarted_Test::TestBody()", "before ctest's time-out of 80 s"}},
     };
     for (const Helper& helper : helpers)
     {
