@@ -1,4 +1,5 @@
 #include "CreateDialogSupport.h"
+#include "base/ScopedEnvironment.h"
 #include "support/ActiveContentOracle.h"
 #include "support/CaseWait.h"
 #include "support/HostileContent.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+
+#include <optional>
 
 #include <gmock/gmock.h>
 
@@ -81,6 +84,10 @@ protected:
     void SetUp() override
     {
         ShellProgram::SetUp();
+        // A temporary folder of the case's own: cases running beside it download into the shared
+        // one, and the case looks for downloads left behind.
+        QDir().mkpath(Path("temp"));
+        m_temp.emplace("TMPDIR", QFile::encodeName(Path("temp")));
         QDir().mkpath(Path("data/library/newsletters/business"));
         UseOwnDataFolder();
         WriteAppSettingString(HKEY_CURRENT_USER, "ConceptTemplatesCustomPath", Path("custom"));
@@ -183,6 +190,7 @@ protected:
     ScriptedHttpServer m_store;
     QString m_library;
     bool m_online{true};
+    std::optional<ScopedEnvironment> m_temp;
 };
 } // namespace
 

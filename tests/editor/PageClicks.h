@@ -22,7 +22,9 @@ inline void DoubleClick(QWidget* widget, const QPoint& point,
                         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     if (QWebEngineView* view = PageMouse::ViewOf(widget))
+    {
         EXPECT_TRUE(PageMouse::WaitUntilShown(view)) << "the page never showed";
+    }
     const QPointF local(point);
     const QPointF global(widget->mapToGlobal(point));
     // Far from every other click's time, so the engine pairs only these two presses.

@@ -2,6 +2,7 @@
 #include "support/ScriptedHttpServer.h"
 
 #include "base/AppSettings.h"
+#include "base/ScopedEnvironment.h"
 #include "gre/GreLayerText.h"
 #include "gre/GreProject.h"
 #include "services/EffectLibraryFile.h"
@@ -124,6 +125,9 @@ TEST(EffectLibraryFile, LibraryEffectIsLocalisedAndJoinsTheProjectOnce)
 TEST(EffectLibraryFile, StoreEffectsAreDownloadedCheckedAndRefusedWithTheirMessages)
 {
     ServicesTest::ScopedSettings settings(true);
+    // A temporary folder of the case's own: cases running beside it download into the shared one.
+    QDir().mkpath(settings.Folder("temp"));
+    const ScopedEnvironment temp("TMPDIR", QFile::encodeName(settings.Folder("temp")));
     ScriptedHttpServer store;
     WriteAppSettingString(HKEY_LOCAL_MACHINE, "StoreAddress", store.Url(""));
     const QByteArray bytes = WriteLibraryFile(settings.Folder("served.kvnlp"));
