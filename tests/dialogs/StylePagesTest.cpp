@@ -271,17 +271,18 @@ TEST_F(StylePages, DefaultCursorAndEmptyCustomSettingsRemoveTheirFields)
 }
 
 // Every unit of every unit box shows whole, at this scale and at twice it (the case runs at both),
-// and a box that grew for it covers no field beside it nor the frame of its group.
-TEST_F(StylePages, EveryUnitShowsWholeInItsBoxBesideItsNeighbours)
+// and no box (one that grew for its units, or one taller than its row) covers a field beside it
+// nor the frame of its group.
+TEST_F(StylePages, EveryUnitShowsWholeAndNoBoxCoversItsNeighbours)
 {
     CNdbStyle style = Named(QStringLiteral("Quote"));
     QStringList faults;
-    const auto checkUnitBoxes = [&](QWidget* page)
+    const auto checkBoxes = [&](QWidget* page)
     {
         faults << CutListEntries(page);
         for (QComboBox* box : page->findChildren<QComboBox*>())
         {
-            if (!box->isVisible() || box->findText(QStringLiteral("pixels")) < 0)
+            if (!box->isVisible())
                 continue;
             for (QWidget* other : box->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             {
@@ -289,8 +290,8 @@ TEST_F(StylePages, EveryUnitShowsWholeInItsBoxBesideItsNeighbours)
                 const QRect area = other->geometry();
                 if (other != box && other->isVisible() && area.intersects(box->geometry()) &&
                     (!frame || !area.contains(box->geometry())))
-                    faults
-                        << QStringLiteral("%1 covers %2").arg(box->accessibleName(), other->accessibleName());
+                    faults << QStringLiteral("%1 covers %2")
+                                  .arg(LayoutCheckDetail::NameOf(box), LayoutCheckDetail::NameOf(other));
             }
         }
     };
@@ -302,7 +303,7 @@ TEST_F(StylePages, EveryUnitShowsWholeInItsBoxBesideItsNeighbours)
                  ShowPage(sheet, page);
                  for (QWidget* child : sheet->findChildren<QWidget*>())
                      if (child->isVisible() && dynamic_cast<CPropertyPage*>(CWnd::FromHandle(child)))
-                         checkUnitBoxes(child);
+                         checkBoxes(child);
              }
              ClickButton(sheet, QStringLiteral("Cancel"));
          });
