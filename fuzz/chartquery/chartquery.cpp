@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QUrlQuery>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -51,15 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CGraphData& table = chart.GetData();
     if (table.GetRowCount() < 1 || table.GetRowCount() > CChartQuery::MaxRows)
         __builtin_trap();
+    // Each share is less than a point from the truth; the shares add up to 100 but where only a
+    // tie of equal rows could take the points left, which it takes all together or not at all.
+    double sum = 0.0;
+    for (int row = 0; row < table.GetRowCount(); ++row)
+        sum += table.GetPieValue(row);
     int total = 0;
     for (int row = 0; row < table.GetRowCount(); ++row)
     {
         const int percent = table.GetPiePercent(row);
-        if (percent < 0 || percent > 100)
+        const double share = sum > 0.0 ? table.GetPieValue(row) * 100.0 / sum : 0.0;
+        if (percent < 0 || percent > 100 || std::abs(percent - share) >= 1.0)
             __builtin_trap();
         total += percent;
     }
-    if (total != 0 && total != 100)
+    if (total > 100 || (total != 0 && total <= 100 - table.GetRowCount()))
         __builtin_trap();
     if (table.GetAxisMaximum() <= table.GetMaxValue())
         __builtin_trap();
