@@ -50,6 +50,10 @@ constexpr int HexDigitValue(char c)
         return c - 'a' + 10;
     return -1;
 }
+constexpr int HexDigitValue(QChar c)
+{
+    return c.unicode() < 0x80 ? HexDigitValue(char(c.unicode())) : -1;
+}
 
 // Keeps the letters, digits and '_' of the text, and the extra characters given; Swedish
 // vowels lose their marks first (a ring and a umlaut become a, o umlaut becomes o).

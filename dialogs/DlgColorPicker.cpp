@@ -251,7 +251,7 @@ LRESULT CDlgColorPicker::OnHexChange(WPARAM wParam, LPARAM)
     // A short text counts from the right: "ff" is blue.
     const QString text = (QStringLiteral("000000") + m_editHex.GetWindowText()).right(6).toLower();
     const auto channel = [&text](int i)
-    { return quint8(HexDigitValue(text[i].toLatin1()) * 16 + HexDigitValue(text[i + 1].toLatin1())); };
+    { return quint8(HexDigitValue(text[i]) * 16 + HexDigitValue(text[i + 1])); };
     TakeTypedColor(CNdbRgba(channel(0), channel(2), channel(4), 255));
     return 0;
 }

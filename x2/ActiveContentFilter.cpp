@@ -38,11 +38,6 @@ constexpr NamedCharacter AddressCharacters[] = {
     {"lt", u'<'},    {"gt", u'>'},   {"quot", u'"'},     {"apos", u'\''},
 };
 
-quint64 DigitValue(QChar c)
-{
-    return IsAsciiDigit(c) ? quint64(c.unicode() - u'0') : quint64((c.unicode() | 0x20) - u'a' + 10);
-}
-
 // The character a numeric reference names, as a browser reads it: digits as many as there are,
 // a missing ";" forgiven, a code point that cannot stand in a text replaced.
 QString NumericCharacter(quint64 code)
@@ -80,7 +75,7 @@ QString DecodeMarkupReferences(const QString& text)
             {
                 // Saturates: any longer number is beyond Unicode all the same.
                 if (code <= 0x10FFFF)
-                    code = code * (hex ? 16 : 10) + DigitValue(text[p]);
+                    code = code * (hex ? 16 : 10) + quint64(HexDigitValue(text[p]));
                 ++p;
             }
             if (p == first)

@@ -75,10 +75,7 @@ qsizetype ReadCssEscape(const QString& css, qsizetype at, QString& out)
     qsizetype p = at + 1;
     quint32 code = 0;
     while (p < size && p - at <= 6 && IsHexDigit(css[p]))
-    {
-        const char16_t c = css[p++].unicode();
-        code = code * 16 + quint32(c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10);
-    }
+        code = code * 16 + quint32(HexDigitValue(css[p++]));
     if (p == at + 1)
     {
         out += css[p];
