@@ -6,6 +6,7 @@
 #include "base/TextHelpers.h"
 #include "controls/CommandIds.h"
 #include "controls/ReasonText.h"
+#include "mail/ReturnedMarks.h"
 #include "mailui/DlgSend.h"
 #include "mailui/EmailSettingsSheet.h"
 #include "ndb/NdbNewsletter.h"
@@ -68,48 +69,21 @@ QString BounceReason(const CBounceChecker::Bounce& bounce)
     return LoadAppString(texts.withReplyAndStatus).arg(bounce.diagnostic, bounce.status);
 }
 
-// Whether a message went over to the recipient's server: only then can a later report say that
-// the server delays it, and only then does its note replace nothing the person needs.
-bool WentOver(const ndb::CNdbLogEntry* entry)
+// Keeps the ids of the messages the check examined with the newsletter, so that no check of it
+// downloads them again, whether they changed anybody or not; those that name a recipient whose
+// change the person declined are offered again. They reach the file with the newsletter's next
+// save.
+void KeepSeenMessages(ndb::CNdbNewsletter& newsletter, const CBounceChecker::SeenMap& seen,
+                      const std::vector<ReturnedMark>& declined)
 {
-    const int status = entry ? entry->GetInt(ndb::LogEntryStatus) : 0;
-    return status == ndb::NdbSendSent || status == ndb::NdbSendUnknown;
-}
-
-// A returned message changes a recipient's send log entry.
-struct ReturnedChange
-{
-    ndb::CNdbUser* user;
-    int status;
-    QString reason;
-};
-
-// What the returned messages would change: a failure makes the recipient returned, pending or
-// failed by its status; a delay keeps the status and notes the reply, for a message that went
-// over. A message for a recipient the newsletter no longer has, or one whose status and reason the
-// log holds already, changes nothing.
-std::vector<ReturnedChange> ChangesOf(ndb::CNdbNewsletter& newsletter,
-                                      const CBounceChecker::ResultMap& results)
-{
-    std::vector<ReturnedChange> changes;
-    for (const auto& [recipientId, bounce] : results)
+    std::set<QString> offeredAgain;
+    for (const ReturnedMark& mark : declined)
+        offeredAgain.insert(mark.recipientId);
+    for (const auto& [messageId, recipientId] : seen)
     {
-        ndb::CNdbUser* user = newsletter.Users().FindById(recipientId);
-        if (!user)
-            continue;
-        const ndb::CNdbLogEntry* entry = newsletter.Log().FindEntry(user->GetString(ndb::UserEmail));
-        if (bounce.IsDelayed() && !WentOver(entry))
-            continue;
-        const int status = bounce.IsDelayed()     ? entry->GetInt(ndb::LogEntryStatus)
-                           : bounce.IsPermanent() ? ndb::NdbSendFailedPermanently
-                                                  : ndb::NdbSendPending;
-        const QString reason = BounceReason(bounce);
-        if (entry && entry->GetInt(ndb::LogEntryStatus) == status &&
-            entry->GetString(ndb::LogEntryReason) == reason)
-            continue;
-        changes.push_back({user, status, reason});
+        if (!offeredAgain.count(recipientId))
+            newsletter.HandledBounces()[messageId] = true;
     }
-    return changes;
 }
 } // namespace
 
@@ -285,29 +259,30 @@ LRESULT CViewNewsletter::OnBounceCheckDone(WPARAM, LPARAM)
         m_summary.SetBounceCheckFailure(failure);
         m_summary.RenderReport();
     }
-    const std::vector<ReturnedChange> changes = ChangesOf(*newsletter, m_bounceChecker.GetResults());
-    if (changes.empty())
-        return 0;
-    if (!newsletter->IsModified() &&
-        AfxMessageBox(LoadAppString(NewStatusQuestion), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-        return 0;
+    const CBounceChecker::SeenMap seen = m_bounceChecker.GetSeenMessages();
+    const std::vector<ReturnedMark> changes =
+        DecideReturnedMarks(*newsletter, m_bounceChecker.GetResults(), BounceReason);
+    const bool declined =
+        !changes.empty() && !newsletter->IsModified() &&
+        AfxMessageBox(LoadAppString(NewStatusQuestion), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES;
+    // What the person declined is not taken in, and its messages are offered again next time.
+    const std::vector<ReturnedMark> taken = declined ? std::vector<ReturnedMark>() : changes;
     CBorrowedUserList bounced;
     QList<QPair<QString, int>> states;
     {
         const auto lock = m_context->WriteDocument();
-        // Kept with the newsletter, so the next check passes over them.
-        for (const auto& [messageId, recipientId] : m_bounceChecker.GetSeenMessages())
-            newsletter->HandledBounces()[messageId] = true;
-        for (const ReturnedChange& change : changes)
+        KeepSeenMessages(*newsletter, seen, declined ? changes : std::vector<ReturnedMark>());
+        for (const ReturnedMark& change : taken)
         {
-            const QString address = change.user->GetString(ndb::UserEmail);
-            bounced.Add(change.user);
-            newsletter->Log().SetStatus(change.status, address);
-            newsletter->Log().SetReason(address, change.reason);
+            bounced.Add(newsletter->Users().FindById(change.recipientId));
+            newsletter->Log().SetStatus(change.status, change.address);
+            newsletter->Log().SetReason(change.address, change.reason);
             if (change.status == ndb::NdbSendPending || change.status == ndb::NdbSendFailedPermanently)
-                states << qMakePair(address, change.status);
+                states << qMakePair(change.address, change.status);
         }
     }
+    if (taken.empty())
+        return 0;
     // The record of the issue's sends decides whom the next Send mails, from whichever copy: a
     // returned message that waits makes its recipient one to mail again, a failed one settled.
     const QString issueId = newsletter->GetString(ndb::NewsletterId);

@@ -23,6 +23,7 @@ struct CBounceChecker::State
     QString user;
     QString password;
     int port{110};
+    CBounceChecker::AddressMap addresses;
     mutable std::mutex mutex;
     SeenMap seen;
     ResultMap results;
@@ -64,12 +65,15 @@ QString CleanDiagnostic(const QString& field)
 void Examine(CBounceChecker::State& state, CVexaPop3& pop3, int number, const QString& id)
 {
     QString text;
-    // A message that could not be downloaded stays unseen and is tried again next time.
-    if (pop3.Retrieve(number, text) != CVexaPop3::Success)
+    const int retrieved = pop3.Retrieve(number, text);
+    // A message that could not be downloaded stays unseen and is tried again next time; one past
+    // the bound would be past it again, and is never asked for again.
+    if (retrieved != CVexaPop3::Success && retrieved != CVexaPop3::TooLarge)
         return;
     QString key;
     CBounceChecker::Bounce bounce;
-    CBounceChecker::ScanMessage(text, state.newsletterId, key, bounce);
+    if (retrieved == CVexaPop3::Success)
+        CBounceChecker::ScanMessage(text, state.newsletterId, state.addresses, key, bounce);
     const std::lock_guard lock(state.mutex);
     state.seen[id] = key;
     if (key.isEmpty())
@@ -172,6 +176,9 @@ bool CBounceChecker::Start(ndb::CNdbNewsletter& newsletter, std::function<void()
         state.user = sender.GetString(ndb::SenderPop3User);
         state.password = sender.GetString(ndb::SenderPop3Password);
         state.port = sender.GetInt(ndb::SenderPop3Port, 110);
+        state.addresses.clear();
+        for (const auto& user : newsletter.Users().GetUsers())
+            state.addresses.emplace(user->GetString(ndb::UserId), user->GetString(ndb::UserEmail));
         state.done = std::move(done);
         state.seen.clear();
         for (const auto& [id, handled] : newsletter.HandledBounces())
@@ -217,8 +224,8 @@ Reason CBounceChecker::GetFailure() const
     return m_state->failure;
 }
 
-void CBounceChecker::ScanMessage(const QString& text, const QString& newsletterId, QString& key,
-                                 Bounce& bounce)
+void CBounceChecker::ScanMessage(const QString& text, const QString& newsletterId,
+                                 const AddressMap& addresses, QString& key, Bounce& bounce)
 {
     key.clear();
     bounce = {};
@@ -235,19 +242,27 @@ void CBounceChecker::ScanMessage(const QString& text, const QString& newsletterI
     const qsizetype sign = trackingId.indexOf(u'@', start);
     if (sign <= start)
         return;
-    bounce.code = returned.Code();
-    bounce.status = returned.Status();
-    bounce.diagnostic = CleanDiagnostic(returned.Diagnostic());
+    const QString recipientId = trackingId.mid(start, sign - start);
+    // A report may speak of several recipients (an alias's targets, others of the same domain):
+    // only what it says of the copy's own recipient is news about that recipient.
+    const auto address = addresses.find(recipientId);
+    const ReturnedRecipient* said =
+        address == addresses.end() ? nullptr : returned.RecipientFor(address->second);
+    if (!said)
+        return;
+    bounce.code = said->code;
+    bounce.status = said->status;
+    bounce.diagnostic = CleanDiagnostic(said->diagnostic);
     // Only a failure or a delay is news about the recipient; a report that the message went on,
     // or one whose status says nothing, changes nobody.
-    if (returned.Action() == QLatin1String("delayed"))
+    if (said->action == QLatin1String("delayed"))
         bounce.action = Action::Delayed;
-    else if (returned.Action() != QLatin1String("failed") || !(bounce.IsTemporary() || bounce.IsPermanent()))
+    else if (said->action != QLatin1String("failed") || !(bounce.IsTemporary() || bounce.IsPermanent()))
     {
         bounce = {};
         return;
     }
-    key = trackingId.mid(start, sign - start);
+    key = recipientId;
 }
 
 int CBounceChecker::ReadStatusCode(const QString& text)

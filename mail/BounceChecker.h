@@ -49,6 +49,8 @@ public:
     };
     using SeenMap = std::map<QString, QString>;
     using ResultMap = std::map<QString, Bounce>;
+    // Recipient id -> the address the newsletter's copy was sent to.
+    using AddressMap = std::map<QString, QString>;
 
     CBounceChecker();
     ~CBounceChecker();
@@ -74,11 +76,13 @@ public:
     Reason GetFailure() const;
 
     // What a returned message says: the recipient id of the tracking id that follows the
-    // newsletter id in the returned copy, when the message is a report of a failure with a
-    // temporary or permanent status, or of a delay, and what the report says. Any other message
-    // (no report, a report that the message was delivered, relayed or expanded, or one without an
-    // action or a status) names no recipient.
-    static void ScanMessage(const QString& text, const QString& newsletterId, QString& key, Bounce& bounce);
+    // newsletter id in the returned copy, when the report's block for that recipient's address
+    // tells of a failure with a temporary or permanent status, or of a delay, and what that block
+    // says. Any other message (no report, a report without a block for the copy's own recipient,
+    // one that the message was delivered, relayed or expanded, or one without an action or a
+    // status) names no recipient.
+    static void ScanMessage(const QString& text, const QString& newsletterId, const AddressMap& addresses,
+                            QString& key, Bounce& bounce);
     // The leading decimal digits (an optional sign allowed) of the trimmed text; 0 when none.
     static int ReadStatusCode(const QString& text);
     static bool IsTemporary(int code) { return code == 4 || (code >= 400 && code <= 499); }

@@ -1,9 +1,7 @@
 #include "mail/ReturnedMail.h"
 
-#include "mail/BounceChecker.h"
 #include "mail/ReceivedMime.h"
-
-#include <QRegularExpression>
+#include "mail/ReturnNotice.h"
 
 #include <optional>
 
@@ -73,13 +71,6 @@ QString FieldOf(GMimeObject* fields, const char* name)
 {
     return QString::fromUtf8(ReceivedMime::FieldValue(fields, name));
 }
-
-// The lines of a qmail notice: what it says of the recipient, then the copy after its marker.
-const QRegularExpression& QmailRecipientLine()
-{
-    static const QRegularExpression line(QStringLiteral("^<[^<>\\s]+>:$"));
-    return line;
-}
 } // namespace
 
 CReturnedMail::CReturnedMail(const QByteArray& message)
@@ -96,7 +87,28 @@ CReturnedMail::CReturnedMail(const QByteArray& message)
             ReadDeliveryStatus(*parts.deliveryStatus);
     }
     else if (GMIME_IS_TEXT_PART(body) && IsType(body, "text", "plain"))
-        ReadFailureNotice(TextOf(GMIME_TEXT_PART(body)));
+    {
+        std::optional<ReturnNotice> notice = ReadReturnNotice(
+            TextOf(GMIME_TEXT_PART(body)), FieldOf(GMIME_OBJECT(parsed.get()), "X-Failed-Recipients"));
+        if (!notice)
+            return;
+        m_report = true;
+        m_recipients = std::move(notice->recipients);
+        m_trackingId = TrackingIdInFields(notice->copy.toUtf8());
+    }
+}
+
+const ReturnedRecipient* CReturnedMail::RecipientFor(const QString& address) const
+{
+    for (const auto& named : {&ReturnedRecipient::finalRecipient, &ReturnedRecipient::originalRecipient})
+    {
+        for (const ReturnedRecipient& recipient : m_recipients)
+        {
+            if (ReturnedRecipient::SameAddress(recipient.*named, address))
+                return &recipient;
+        }
+    }
+    return nullptr;
 }
 
 void CReturnedMail::ReadDeliveryStatus(const QByteArray& fields)
@@ -105,59 +117,15 @@ void CReturnedMail::ReadDeliveryStatus(const QByteArray& fields)
     ReceivedMime::CFieldBlocks blocks(fields);
     // The fields of the message come first, then a block for each recipient.
     blocks.Next();
-    while (const ReceivedMime::Owned<GMimeObject> recipient = blocks.Next())
+    while (const ReceivedMime::Owned<GMimeObject> block = blocks.Next())
     {
-        const QString action = FieldOf(recipient.get(), "Action");
-        if (action.isEmpty())
-            continue;
-        m_action = action.section(u' ', 0, 0, QString::SectionSkipEmpty).toLower();
-        m_diagnostic = FieldOf(recipient.get(), "Diagnostic-Code");
-        ReadCode(FieldOf(recipient.get(), "Status"));
-        return;
+        ReturnedRecipient recipient;
+        recipient.finalRecipient = FieldOf(block.get(), "Final-Recipient");
+        recipient.originalRecipient = FieldOf(block.get(), "Original-Recipient");
+        recipient.action =
+            FieldOf(block.get(), "Action").section(u' ', 0, 0, QString::SectionSkipEmpty).toLower();
+        recipient.diagnostic = FieldOf(block.get(), "Diagnostic-Code");
+        recipient.ReadStatus(FieldOf(block.get(), "Status"));
+        m_recipients.push_back(std::move(recipient));
     }
-}
-
-void CReturnedMail::ReadFailureNotice(const QString& text)
-{
-    const QStringList lines = QString(text).remove(u'\r').split(u'\n');
-    if (lines.isEmpty() || !lines.front().startsWith(QLatin1String("Hi. This is the qmail-send program")))
-        return;
-    qsizetype at = 0;
-    while (at < lines.size() && !QmailRecipientLine().match(lines[at]).hasMatch())
-        ++at;
-    if (at == lines.size())
-        return;
-    QStringList reply;
-    for (++at; at < lines.size() && !lines[at].trimmed().isEmpty(); ++at)
-        reply << lines[at].trimmed();
-    while (at < lines.size() && !lines[at].startsWith(QLatin1String("--- ")))
-        ++at;
-    // The copy's headers follow the marker after a blank line.
-    m_trackingId = TrackingIdInFields(lines.mid(at + 1).join(u'\n').toUtf8());
-    m_report = true;
-    // qmail writes a notice only when it has given up.
-    m_action = QStringLiteral("failed");
-    m_diagnostic = reply.join(u' ');
-    ReadCode({});
-    if (m_code == 0)
-        m_code = 5;
-}
-
-void CReturnedMail::ReadCode(const QString& statusField)
-{
-    static const QRegularExpression enhanced(QStringLiteral("\\b([245])\\.\\d{1,3}\\.\\d{1,3}\\b"));
-    static const QRegularExpression reply(QStringLiteral("\\b([245]\\d\\d)\\b"));
-    m_status = statusField.section(u' ', 0, 0, QString::SectionSkipEmpty);
-    if (!m_status.isEmpty())
-    {
-        m_code = CBounceChecker::ReadStatusCode(m_status);
-        return;
-    }
-    if (const QRegularExpressionMatch match = enhanced.match(m_diagnostic); match.hasMatch())
-    {
-        m_status = match.captured(0);
-        m_code = match.captured(1).toInt();
-    }
-    else if (const QRegularExpressionMatch code = reply.match(m_diagnostic); code.hasMatch())
-        m_code = code.captured(1).toInt();
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "mail/ReturnedRecipient.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 // What a message in the bounce mailbox says about a copy it returns, read by its structure as a
 // mail system reads it: a delivery report is a multipart/report whose delivery-status part (or
-// its UTF-8 form) holds the recipient's fields, and whose returned headers or message carry the
-// copy's tracking header; a qmail "failure notice" says it in its decoded text, the copy's
-// headers after it. Anything else (a forward that quotes a report, an out-of-office reply) is no
-// report, whatever its text mentions.
+// its UTF-8 form) holds a block of fields for each recipient, and whose returned headers or
+// message carry the copy's tracking header; a classic notice in plain text says it in its decoded
+// text, the copy after its marker line (mail/ReturnNotice.h). Anything else (a forward that quotes
+// a report, an out-of-office reply) is no report, whatever its text mentions.
 class CReturnedMail
 {
 public:
@@ -17,27 +21,17 @@ public:
     bool IsReport() const { return m_report; }
     // The value of the returned copy's X-KV-Message-Id field; empty when it returns none.
     const QByteArray& TrackingId() const { return m_trackingId; }
-    // The recipient's Action word in lower case ("failed", "delayed", "delivered", ...); empty
-    // when the report has none.
-    const QString& Action() const { return m_action; }
-    // The Status field's code ("5.1.1"), or the enhanced code the server's reply holds when the
-    // report has no Status field.
-    const QString& Status() const { return m_status; }
-    // The number the status starts with (5 of "5.1.1", 450 of "450"), or the reply code of the
-    // server's reply when there is no status; 0 when neither is there.
-    int Code() const { return m_code; }
-    // The receiving server's reply as the report gives it, unfolded.
-    const QString& Diagnostic() const { return m_diagnostic; }
+    // What the report says of each recipient it names, in its order.
+    const std::vector<ReturnedRecipient>& Recipients() const { return m_recipients; }
+    // What it says of the address the copy was sent to: the block whose Final-Recipient names it,
+    // else one whose Original-Recipient does (the copy went on to an alias's target); null when
+    // the report names it in neither, for then it says nothing about that copy.
+    const ReturnedRecipient* RecipientFor(const QString& address) const;
 
 private:
     void ReadDeliveryStatus(const QByteArray& fields);
-    void ReadFailureNotice(const QString& text);
-    void ReadCode(const QString& statusField);
 
     bool m_report{false};
     QByteArray m_trackingId;
-    QString m_action;
-    QString m_status;
-    int m_code{0};
-    QString m_diagnostic;
+    std::vector<ReturnedRecipient> m_recipients;
 };

@@ -45,6 +45,16 @@ int Guarded(Operation operation, const std::function<void(const CBlockingSocketE
         return CVexaPop3::OtherFailure;
     }
 }
+
+// The leading digits of a LIST reply's size; more digits than any message has are past every bound.
+qint64 ListedSize(const QString& text)
+{
+    constexpr qsizetype MostDigits = 15;
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits].unicode() >= '0' && text[digits].unicode() <= '9')
+        ++digits;
+    return digits > MostDigits ? CVexaPop3::MaxMessageBytes + 1 : text.left(digits).toLongLong();
+}
 } // namespace
 
 CVexaPop3::~CVexaPop3()
@@ -247,9 +257,13 @@ int CVexaPop3::Retrieve(int number, QString& text)
             const qsizetype first = listing.indexOf(u' ');
             const QString rest = first < 0 ? QString() : listing.mid(first + 1).trimmed();
             const qsizetype second = rest.indexOf(u' ');
-            if (first < 0 || ParseIntText(rest) != number || second < 0 ||
-                ParseIntText(rest.mid(second + 1).trimmed()) < 1)
+            if (first < 0 || ParseIntText(rest) != number || second < 0)
                 return Unparsable;
+            const qint64 size = ListedSize(rest.mid(second + 1).trimmed());
+            if (size < 1)
+                return Unparsable;
+            if (size > MaxMessageBytes)
+                return TooLarge;
             m_socket.SendString(QStringLiteral("RETR %1\r\n").arg(number), CMailSocket::SendSeconds);
             const int status = ReadStatus();
             if (status != Success)
@@ -290,7 +304,7 @@ int CVexaPop3::ReadMultiLine(std::vector<QString>& lines)
         message.push_back(line + QStringLiteral("\r\n"));
     }
     if (budget < 0)
-        return OtherFailure;
+        return TooLarge;
     lines.insert(lines.end(), std::make_move_iterator(message.begin()),
                  std::make_move_iterator(message.end()));
     return Success;

@@ -22,6 +22,9 @@ public:
         NotConnected = 3,
         LoginRefused = 4,
         Unparsable = 10,
+        // The message is larger than MaxMessageBytes: as the server lists it, then nothing of it
+        // is downloaded, or as it came, then it was read to its end and dropped.
+        TooLarge = 11,
         OtherFailure = 999,
     };
 
@@ -33,8 +36,8 @@ public:
     };
 
     // A listing beyond its bound is a socket failure. A message beyond its bound, however long its
-    // lines, fails alone: it is read to its end and dropped (OtherFailure), so that the next
-    // message of the visit can still be had.
+    // lines, fails alone (TooLarge): one listed larger is not asked for, one that comes larger is
+    // read to its end and dropped, so that the next message of the visit can still be had.
     static constexpr qint64 MaxListingBytes = qint64(8) * 1024 * 1024;
     static constexpr qint64 MaxMessageBytes = qint64(32) * 1024 * 1024;
 
@@ -58,7 +61,7 @@ public:
     int Command(const QString& text, QString& reply);
     int LoginUserPass(const QString& user, const QString& password);
     int LoginNtlm(const QString& domain, const QString& user, const QString& password);
-    // The lines of a message up to its end line, each with its CR LF; OtherFailure, with nothing
+    // The lines of a message up to its end line, each with its CR LF; TooLarge, with nothing
     // kept, for a message over MaxMessageBytes.
     int ReadMultiLine(std::vector<QString>& lines);
 

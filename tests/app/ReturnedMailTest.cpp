@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 #include "dialogs/DialogTestSupport.h"
 #include "mail/BounceChecker.h"
+#include "mail/VexaPop3.h"
 #include "peers/BounceReports.h"
 #include "peers/DovecotServer.h"
 #include "support/CaseWait.h"
@@ -8,6 +9,8 @@
 #include "support/PageAnswer.h"
 
 #include <QWebEngineView>
+
+#include <iostream>
 
 using namespace ShellTest;
 using DialogTest::ClickButton;
@@ -50,7 +53,7 @@ protected:
         letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(NewsletterId));
         for (const Recipient& recipient : recipients)
         {
-            const QString address = QString::fromLatin1(recipient.address);
+            const QString address = QString::fromUtf8(recipient.address);
             auto user = std::make_unique<ndb::CNdbUser>();
             user->SetField(ndb::UserId, ndb::CNdbFieldValue(QString::fromLatin1(recipient.id)));
             user->SetField(ndb::UserEmail, ndb::CNdbFieldValue(address));
@@ -259,7 +262,8 @@ TEST_F(ReturnedMail, DelayedReportsKeepTheStatusAndOnlyFailuresReturn)
     {
         recipients.push_back(c.recipient);
         for (const Notice& notice : c.notices)
-            messages << BounceReports::Report(NewsletterId, c.recipient.id, notice.fields, notice.action);
+            messages << BounceReports::Report(NewsletterId, c.recipient.id, c.recipient.address,
+                                              notice.fields, notice.action);
     }
     const DovecotServer mailbox(QStringLiteral("bounces"), QStringLiteral("pa55word"), messages);
     ASSERT_TRUE(mailbox.IsRunning()) << mailbox.Log().toStdString();
@@ -306,4 +310,111 @@ TEST_F(ReturnedMail, AFailedCheckIsToldOnTheReportAndWhy)
             << report.toStdString();
         StopProgram();
     }
+}
+
+// The program's check reads a box of twenty returned messages of every shape mail systems send:
+// each recipient is marked by what its own report says of it, classic notices in plain text
+// included, and a report about other recipients marks nobody.
+TEST_F(ReturnedMail, EveryReturnedMessageMarksItsOwnRecipient)
+{
+    using BounceReports::Mark;
+    const QList<BounceReports::MarkedMessage> box = BounceReports::TwentyReturnedMessages(NewsletterId);
+    QList<QByteArray> messages;
+    std::vector<Recipient> recipients;
+    for (const BounceReports::MarkedMessage& message : box)
+    {
+        messages << message.text;
+        recipients.push_back(
+            {message.recipientId.constData(), message.address.constData(), ndb::NdbSendSent, ""});
+    }
+    const DovecotServer mailbox(QStringLiteral("bounces"), QStringLiteral("pa55word"), messages);
+    ASSERT_TRUE(mailbox.IsRunning()) << mailbox.Log().toStdString();
+    WriteLetter(mailbox.Port(), recipients);
+    CMainWnd& window = OpenLetter();
+    TakeInReturnedMail(window);
+
+    const auto markOf = [&](const QByteArray& address)
+    {
+        const ndb::CNdbLogEntry* entry = Shown().Log().FindEntry(QString::fromUtf8(address));
+        const int status = entry ? entry->GetInt(ndb::LogEntryStatus) : 0;
+        const QString reason = entry ? entry->GetString(ndb::LogEntryReason) : QString();
+        if (status == ndb::NdbSendFailedPermanently)
+            return QStringLiteral("Failed");
+        if (status == ndb::NdbSendPending)
+            return QStringLiteral("Pending");
+        if (status == ndb::NdbSendSent && reason.startsWith(QLatin1String("Delayed")))
+            return QStringLiteral("Delayed");
+        if (status == ndb::NdbSendSent && reason.isEmpty())
+            return QStringLiteral("Nothing");
+        return QStringLiteral("status %1: %2").arg(status).arg(reason);
+    };
+    QString table =
+        QStringLiteral("| # | message | recipient | expected | actual |\n|---|---|---|---|---|\n");
+    for (qsizetype i = 0; i < box.size(); ++i)
+    {
+        const BounceReports::MarkedMessage& message = box[i];
+        const QString actual = markOf(message.address);
+        EXPECT_EQ(actual, QLatin1String(BounceReports::MarkName(message.mark)))
+            << message.shape.toStdString();
+        table += QStringLiteral("| %1 | %2 | %3 | %4 | %5 |\n")
+                     .arg(i + 1)
+                     .arg(QString::fromUtf8(message.shape), QString::fromUtf8(message.address),
+                          QLatin1String(BounceReports::MarkName(message.mark)), actual);
+    }
+    std::cout << table.toStdString();
+    EXPECT_EQ(Shown().HandledBounces().size(), size_t(box.size()));
+}
+
+// A check whose messages change nobody still keeps their ids with the newsletter, so that the next
+// look downloads none of them; a message larger than the check takes is never downloaded at all.
+// The ids reach the file with the next save.
+TEST_F(ReturnedMail, SeenMessagesAreKeptWhenNothingChangesAndAnOversizedOneIsNeverDownloaded)
+{
+    QByteArray oversized = "From: someone@example.test\nSubject: holiday pictures\n\n";
+    const QByteArray line = QByteArray(76, 'x') + '\n';
+    while (oversized.size() <= CVexaPop3::MaxMessageBytes)
+        oversized += line;
+    const QString otherLetter = QStringLiteral("{FFFFFFFF-0000-0000-0000-000000000000}");
+    const QList<QByteArray> messages = {
+        BounceReports::OutOfOffice(NewsletterId, RecipientIds[0], Addresses[0]).text,
+        BounceReports::Report(otherLetter, RecipientIds[1], Addresses[1], "Status: 5.1.1"),
+        BounceReports::DeliveredReport(NewsletterId, RecipientIds[2], Addresses[2]).text,
+        oversized,
+    };
+    const DovecotServer mailbox(QStringLiteral("bounces"), QStringLiteral("pa55word"), messages);
+    ASSERT_TRUE(mailbox.IsRunning()) << mailbox.Log().toStdString();
+    WriteLetter(mailbox.Port());
+    // Each look at the statistics page checks the mailbox once.
+    const auto look = [&](CMainWnd& window, int visit)
+    {
+        PressKey(window, Qt::Key_2, Qt::ControlModifier);
+        PressKey(window, Qt::Key_3, Qt::ControlModifier);
+        EXPECT_TRUE(WaitFor([&] { return mailbox.EndedVisits().ended == visit; })) << "visit " << visit;
+        CBounceChecker& checker = window.GetNewsletterView().GetBounceChecker();
+        EXPECT_TRUE(WaitFor([&] { return !checker.IsRunning(); }));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    {
+        ModalScript boxes;
+        boxes.EveryBox("OK").Start();
+        CMainWnd& window = OpenLetter();
+        look(window, 1);
+        EXPECT_EQ(mailbox.EndedVisits().retrieved, 3) << "the oversized message is not downloaded";
+        EXPECT_EQ(Shown().HandledBounces().size(), 4u);
+        EXPECT_FALSE(Shown().IsModified()) << "nothing the person would save has changed";
+        look(window, 2);
+        EXPECT_EQ(mailbox.EndedVisits().retrieved, 3) << "the second look downloads nothing";
+        // A change of the person's own is saved with the ids.
+        Shown().SetModified(true);
+        ASSERT_TRUE(ChooseMenuItem(window, {QStringLiteral("&File"), QStringLiteral("&Save")}));
+        EXPECT_EQ(boxes.boxTexts, QStringList()) << "nothing changed, so nothing is asked";
+    }
+    StopProgram();
+    ModalScript boxes;
+    boxes.EveryBox("OK").Start();
+    CMainWnd& window = OpenLetter();
+    look(window, 3);
+    EXPECT_EQ(mailbox.EndedVisits().retrieved, 3) << "the saved newsletter downloads nothing either";
+    EXPECT_EQ(boxes.boxTexts, QStringList());
 }

@@ -330,7 +330,7 @@ TEST_F(SendCommands, ReturnedMailForNowAndClearSendStatusMailThoseAgainOnce)
     const QByteArray boId = boTracking.section(QStringLiteral("___"), 1).section(u'@', 0, 0).toLatin1();
     const DovecotServer mailbox(
         QStringLiteral("bounces"), QStringLiteral("pa55word"),
-        {BounceReports::Report(issue, boId.constData(),
+        {BounceReports::Report(issue, boId.constData(), "bo@one.test",
                                "Status: 4.2.2\nDiagnostic-Code: smtp; 452 4.2.2 Mailbox full")});
     ASSERT_TRUE(mailbox.IsRunning()) << mailbox.Log().toStdString();
     ndb::CNdbSender& sender = Shown().Sender();
@@ -1056,9 +1056,10 @@ TEST_F(SendCommands, PictureOfTheSendDialogWithItsSummary)
 TEST_F(SendCommands, RecipientListShowsTheStatusOfAFinishedBounceCheck)
 {
     const QString newsletterId = QStringLiteral("{0B9C4E21-7D3A-4F5B-8A61-2E4C9D7B3F11}");
-    const DovecotServer mailbox(QStringLiteral("bounces"), QStringLiteral("pa55word"),
-                                {BounceReports::Report(newsletterId, "{U-ANN}", "Status: 5.1.1"),
-                                 BounceReports::Report(newsletterId, "{U-BO}", "Status: 4.2.2")});
+    const DovecotServer mailbox(
+        QStringLiteral("bounces"), QStringLiteral("pa55word"),
+        {BounceReports::Report(newsletterId, "{U-ANN}", "ann@one.test", "Status: 5.1.1"),
+         BounceReports::Report(newsletterId, "{U-BO}", "bo@one.test", "Status: 4.2.2")});
     ASSERT_TRUE(mailbox.IsRunning()) << mailbox.Log().toStdString();
     auto letter = MakeLetter();
     UseBounceMailbox(*letter, newsletterId, mailbox);
@@ -1125,7 +1126,10 @@ TEST_F(SendCommands, StatisticsPageTakesInReturnedCopies)
 {
     const QString newsletterId = QStringLiteral("{0B9C4E21-7D3A-4F5B-8A61-2E4C9D7B3F10}");
     const auto report = [](const char* recipientId, const char* status, const QString& letterId)
-    { return BounceReports::Report(letterId, recipientId, QByteArray("Status: ") + status); };
+    {
+        const QByteArray address = QByteArray(recipientId).mid(3).chopped(1).toLower() + "@one.test";
+        return BounceReports::Report(letterId, recipientId, address, QByteArray("Status: ") + status);
+    };
     const DovecotServer mailbox(
         QStringLiteral("bounces"), QStringLiteral("pa55word"),
         {report("{U-ANN}", "5.1.1", newsletterId), report("{U-BO}", "4.2.2", newsletterId),

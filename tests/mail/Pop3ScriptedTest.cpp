@@ -10,21 +10,6 @@
 
 namespace
 {
-// A scripted POP3 server: a greeting, then one answer per command, chosen by the command.
-ScriptedMailServer::Script Pop3Script(std::function<QByteArray(const QByteArray& command)> answer,
-                                      const QByteArray& greeting = "+OK ready\r\n")
-{
-    return [answer, greeting](ScriptedConnection& connection)
-    {
-        connection.Send(greeting);
-        while (const auto line = connection.ReadLine())
-        {
-            if (!connection.Send(answer(*line)))
-                return;
-        }
-    };
-}
-
 // A server that accepts the user "u" with password "p", whose other answers come from the map.
 ScriptedMailServer::Script MailboxScript(const QMap<QByteArray, QByteArray>& answers)
 {
@@ -248,8 +233,8 @@ TEST(Pop3Scripted, ServersPastALimitAreSocketFailures)
 }
 
 // A line of a message may be far longer than a reply's line; a message past its bound, even in
-// one line, fails alone: the rest of it is read and dropped, and the next message of the same
-// visit comes whole.
+// one line, fails alone: one listed past it is not asked for, one that comes past it is read to
+// its end and dropped, and the next message of the same visit comes whole.
 TEST(Pop3Scripted, LongLinesAreTakenAndAMessagePastItsBoundFailsAlone)
 {
     const QByteArray longLine = QByteArray(200 * 1024, 'a');
@@ -257,10 +242,13 @@ TEST(Pop3Scripted, LongLinesAreTakenAndAMessagePastItsBoundFailsAlone)
     ScriptedMailServer server(MailboxScript({
         {"LIST 1", "+OK 1 204800\r\n"},
         {"RETR 1", "+OK\r\nSubject: long\r\n\r\n." + longLine + "\r\nend\r\n.\r\n"},
-        {"LIST 2", "+OK 2 33554442\r\n"},
+        {"LIST 2", "+OK 2 900\r\n"},
         {"RETR 2", "+OK\r\nSubject: huge\r\n\r\n" + pastTheBound + "\r\n.\r\n"},
         {"LIST 3", "+OK 3 30\r\n"},
         {"RETR 3", "+OK\r\nSubject: short\r\n\r\nhello\r\n.\r\n"},
+        // Listed past the bound: a RETR would be answered "-ERR unknown".
+        {"LIST 4", "+OK 4 33554442\r\n"},
+        {"LIST 5", "+OK 5 99999999999999999999\r\n"},
     }));
     CVexaPop3 client;
     ASSERT_EQ(LogIn(client, server), CVexaPop3::Success);
@@ -268,9 +256,14 @@ TEST(Pop3Scripted, LongLinesAreTakenAndAMessagePastItsBoundFailsAlone)
     EXPECT_EQ(client.Retrieve(1, text), CVexaPop3::Success);
     EXPECT_EQ(text, "Subject: long\r\n\r\n" + QString::fromLatin1(longLine) + "\r\nend\r\n");
     QString huge = QStringLiteral("kept|");
-    EXPECT_EQ(client.Retrieve(2, huge), CVexaPop3::OtherFailure);
+    EXPECT_EQ(client.Retrieve(2, huge), CVexaPop3::TooLarge);
     EXPECT_EQ(huge, QStringLiteral("kept|"));
     QString shortText;
     EXPECT_EQ(client.Retrieve(3, shortText), CVexaPop3::Success);
     EXPECT_EQ(shortText, QStringLiteral("Subject: short\r\n\r\nhello\r\n"));
+    for (const int listedPast : {4, 5})
+    {
+        EXPECT_EQ(client.Retrieve(listedPast, huge), CVexaPop3::TooLarge) << listedPast;
+        EXPECT_EQ(huge, QStringLiteral("kept|"));
+    }
 }

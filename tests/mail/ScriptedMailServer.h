@@ -80,3 +80,18 @@ private:
     QList<QByteArray> m_received;
     std::thread m_thread;
 };
+
+// A scripted POP3 server: a greeting, then one answer per command, chosen by the command.
+inline ScriptedMailServer::Script Pop3Script(std::function<QByteArray(const QByteArray& command)> answer,
+                                             const QByteArray& greeting = "+OK ready\r\n")
+{
+    return [answer, greeting](ScriptedConnection& connection)
+    {
+        connection.Send(greeting);
+        while (const auto line = connection.ReadLine())
+        {
+            if (!connection.Send(answer(*line)))
+                return;
+        }
+    };
+}

@@ -15,15 +15,15 @@ inline QByteArray TrackingHeader(const QString& newsletterId, const char* recipi
 
 // A delivery status notification about the newsletter's copy to one recipient: by default one
 // that returns it ("failed"); "delayed" says the receiving server goes on trying.
-inline QByteArray Report(const QString& newsletterId, const char* recipientId, const QByteArray& statusLine,
-                         const QByteArray& action = "failed")
+inline QByteArray Report(const QString& newsletterId, const char* recipientId, const QByteArray& address,
+                         const QByteArray& statusLine, const QByteArray& action = "failed")
 {
     return "From: MAILER-DAEMON@relay.test\nSubject: Undelivered Mail Returned to Sender\n"
            "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b\"\n\n"
            "--b\nContent-Type: text/plain\n\nYour message could not be delivered.\n\n"
            "--b\nContent-Type: message/delivery-status\n\nReporting-MTA: dns; relay.test\n\n"
-           "Final-Recipient: rfc822; someone@example.test\nAction: " +
-           action + "\n" + statusLine +
+           "Final-Recipient: rfc822; " +
+           address + "\nAction: " + action + "\n" + statusLine +
            "\n--b\nContent-Type: text/rfc822-headers\n\nFrom: news@sender.test\n" +
            TrackingHeader(newsletterId, recipientId) + "\n--b--\n";
 }
@@ -237,8 +237,11 @@ enum class Mark
 struct MarkedMessage
 {
     QByteArray recipientId;
+    QByteArray address;
     Mark mark;
     QByteArray text;
+    // What kind of message it is, for a table of results.
+    QByteArray shape{};
 };
 
 inline QByteArray Base64Lines(const QByteArray& bytes)
@@ -260,7 +263,7 @@ inline MarkedMessage PostfixQuotedPrintable(const QString& newsletterId, const c
     const QByteArray reply =
         temporary ? "452 4.2.2 <" + to + ">: Mailbox full" : "550 5.1.1 <" + to + ">: User unknown";
     return {
-        recipientId, temporary ? Mark::Pending : Mark::Failed,
+        recipientId, address, temporary ? Mark::Pending : Mark::Failed,
         "Return-Path: <>\nFrom: MAILER-DAEMON@mx.sender.test (Mail Delivery System)\n"
         "Subject: Undelivered Mail Returned to Sender\nTo: bounces@sender.test\nMIME-Version: 1.0\n"
         "Content-Type: multipart/report; report-type=delivery-status;\n\tboundary=\"QP.1765533602/mx\"\n\n"
@@ -291,7 +294,7 @@ inline MarkedMessage WebmailBase64(const QString& newsletterId, const char* reci
                  : QByteArray("\nAction: failed\nStatus: 5.7.1\n"
                               "Diagnostic-Code: smtp; 550 5.7.1 Delivery not authorized\n"));
     return {
-        recipientId, delayed ? Mark::Delayed : Mark::Failed,
+        recipientId, address, delayed ? Mark::Delayed : Mark::Failed,
         "From: Mail Delivery Subsystem <mailer-daemon@mail.test>\nTo: bounces@sender.test\n"
         "Subject: Delivery Status Notification" +
             QByteArray(delayed ? " (Delay)" : " (Failure)") +
@@ -310,7 +313,7 @@ inline MarkedMessage QmailFailureNotice(const QString& newsletterId, const char*
                                         const char* address)
 {
     const QByteArray to(address);
-    return {recipientId, Mark::Failed,
+    return {recipientId, address, Mark::Failed,
             "Return-Path: <>\nFrom: MAILER-DAEMON@mx.six.test\nTo: bounces@sender.test\n"
             "Subject: failure notice\n\nHi. This is the qmail-send program at mx.six.test.\n"
             "I'm afraid I wasn't able to deliver your message to the following addresses.\n"
@@ -325,13 +328,15 @@ inline MarkedMessage QmailFailureNotice(const QString& newsletterId, const char*
 inline MarkedMessage GlobalReport(const QString& newsletterId, const char* recipientId, const char* address)
 {
     return {
-        recipientId, Mark::Failed,
+        recipientId, address, Mark::Failed,
         "From: postmaster@seven.test\nTo: bounces@sender.test\nSubject: Undeliverable\nMIME-Version: 1.0\n"
         "Content-Type: multipart/report; report-type=global-delivery-status; boundary=\"g\"\n\n"
         "--g\nContent-Type: text/plain; charset=utf-8\n\nThe message was not delivered.\n\n"
         "--g\nContent-Type: message/global-delivery-status\n\nReporting-MTA: dns; seven.test\n\n"
-        "Final-Recipient: utf-8; jos\xc3\xa9@seven.test\nAction: failed\nStatus: 5.1.1\n\n"
-        "--g\nContent-Type: message/global-headers\n\n" +
+        "Final-Recipient: utf-8; " +
+            QByteArray(address) +
+            "\nAction: failed\nStatus: 5.1.1\n\n"
+            "--g\nContent-Type: message/global-headers\n\n" +
             CopyHeaders(newsletterId, recipientId, address) + "\n--g--\n"};
 }
 
@@ -340,7 +345,7 @@ inline MarkedMessage EximDelayWarning(const QString& newsletterId, const char* r
                                       const char* address)
 {
     const QByteArray to(address);
-    return {recipientId, Mark::Delayed,
+    return {recipientId, address, Mark::Delayed,
             "From: Mail Delivery System <Mailer-Daemon@mx.two.test>\nTo: bounces@sender.test\n"
             "Subject: Warning: message 1vXyZa-0001Ab-Cd delayed 24 hours\nAuto-Submitted: auto-replied\n"
             "Content-Type: multipart/report; report-type=delivery-status; boundary=1765-eximdsn-99\n"
@@ -361,7 +366,7 @@ inline MarkedMessage EximDelayWarning(const QString& newsletterId, const char* r
 inline MarkedMessage DeliveredReport(const QString& newsletterId, const char* recipientId,
                                      const char* address)
 {
-    return {recipientId, Mark::Nothing,
+    return {recipientId, address, Mark::Nothing,
             "From: postmaster@eight.test\nSubject: Delivered: Spring news\nMIME-Version: 1.0\n"
             "Content-Type: multipart/report; report-type=delivery-status; boundary=\"d\"\n\n"
             "--d\nContent-Type: message/delivery-status\n\nReporting-MTA: dns; eight.test\n\n"
@@ -376,25 +381,220 @@ inline MarkedMessage DeliveredReport(const QString& newsletterId, const char* re
 inline MarkedMessage ReadersForward(const QString& newsletterId, const char* recipientId, const char* address)
 {
     return {
-        recipientId, Mark::Nothing,
+        recipientId, address, Mark::Nothing,
         "From: Reader <" + QByteArray(address) +
             ">\nTo: news@sender.test\nSubject: Fwd: Undelivered Mail Returned to Sender\nMIME-Version: 1.0\n"
             "Content-Type: multipart/mixed; boundary=\"fw\"\n\n"
             "--fw\nContent-Type: text/plain; charset=utf-8\n\nMy colleague never got this, see below.\n"
             "Content-Type: message/delivery-status\nAction: failed\nStatus: 5.1.1\n\n"
             "--fw\nContent-Type: message/rfc822\n\n" +
-            BounceReports::Report(newsletterId, recipientId, "Status: 5.1.1") + "\n--fw--\n"};
+            BounceReports::Report(newsletterId, recipientId, address, "Status: 5.1.1") + "\n--fw--\n"};
 }
 
 // An out-of-office reply that quotes the copy whole, its headers included.
 inline MarkedMessage OutOfOffice(const QString& newsletterId, const char* recipientId, const char* address)
 {
     return {
-        recipientId, Mark::Nothing,
+        recipientId, address, Mark::Nothing,
         "From: " + QByteArray(address) +
             "\nTo: news@sender.test\nSubject: Out of office: Spring news\nAuto-Submitted: auto-replied\n\n"
             "I am away until Monday. You wrote:\n\n" +
             CopyHeaders(newsletterId, recipientId, address) +
             "Content-Type: multipart/report; report-type=delivery-status\n\nDear reader\n"};
+}
+
+// Postfix returning one copy whose report names two recipients: the copy's own (a delay), and
+// another that the copy's domain handed the message to as well (a failure), in either order. Only
+// the copy's own block is news about its recipient; without one the report is news about nobody.
+enum class TwoRecipients
+{
+    OwnFirst,
+    OwnSecond,
+    OtherOnly,
+};
+inline MarkedMessage PostfixTwoRecipients(const QString& newsletterId, const char* recipientId,
+                                          const char* address, const char* other, TwoRecipients order)
+{
+    const QByteArray to(address);
+    const QByteArray alias(other);
+    const QByteArray own = "Final-Recipient: rfc822; " + to + "\nOriginal-Recipient: rfc822;" + to +
+                           "\nAction: delayed\nStatus: 4.2.2\nRemote-MTA: dns; mail.eleven.test\n"
+                           "Diagnostic-Code: smtp; 452 4.2.2 <" +
+                           to + ">: Mailbox full\nWill-Retry-Until: Tue, 15 Dec 2026 10:00:02 +0000 (UTC)\n";
+    const QByteArray failed = "Final-Recipient: rfc822; " + alias +
+                              "\nAction: failed\nStatus: 5.1.1\nRemote-MTA: dns; mail.eleven.test\n"
+                              "Diagnostic-Code: smtp; 550 5.1.1 <" +
+                              alias + ">: Recipient address rejected: User unknown\n";
+    const QByteArray blocks = order == TwoRecipients::OwnFirst    ? own + "\n" + failed
+                              : order == TwoRecipients::OwnSecond ? failed + "\n" + own
+                                                                  : failed;
+    return {recipientId, address, order == TwoRecipients::OtherOnly ? Mark::Nothing : Mark::Delayed,
+            "Return-Path: <>\nFrom: MAILER-DAEMON@mx.sender.test (Mail Delivery System)\n"
+            "Subject: Undelivered Mail Returned to Sender\nTo: bounces@sender.test\n"
+            "Auto-Submitted: auto-replied\nMIME-Version: 1.0\n"
+            "Content-Type: multipart/report; report-type=delivery-status;\n"
+            "\tboundary=\"A11B.1765533602/mx.sender.test\"\n\n"
+            "This is a MIME-encapsulated message.\n\n"
+            "--A11B.1765533602/mx.sender.test\nContent-Description: Notification\n"
+            "Content-Type: text/plain; charset=us-ascii\n\n"
+            "This is the mail system at host mx.sender.test.\n\n"
+            "I'm sorry to have to inform you that your message could not\n"
+            "be delivered to one or more recipients. It's attached below.\n\n<" +
+                alias + ">: host mail.eleven.test[192.0.2.11] said: 550 5.1.1 <" + alias +
+                ">:\n    Recipient address rejected: User unknown (in reply to RCPT TO command)\n\n"
+                "--A11B.1765533602/mx.sender.test\nContent-Description: Delivery report\n"
+                "Content-Type: message/delivery-status\n\n"
+                "Reporting-MTA: dns; mx.sender.test\nX-Postfix-Queue-ID: A11B\n"
+                "Arrival-Date: Sat, 12 Dec 2026 09:58:01 +0000 (UTC)\n\n" +
+                blocks +
+                "\n--A11B.1765533602/mx.sender.test\n"
+                "Content-Description: Undelivered Message Headers\nContent-Type: text/rfc822-headers\n\n" +
+                CopyHeaders(newsletterId, recipientId, address) + "\n--A11B.1765533602/mx.sender.test--\n"};
+}
+
+// Exim's classic notice in plain text: the failed addresses in its own layout, the copy after its
+// marker line, the addresses in X-Failed-Recipients too. The copy's recipient is the second of
+// two.
+inline MarkedMessage EximPlainFailure(const QString& newsletterId, const char* recipientId,
+                                      const char* address)
+{
+    // Exim writes the address as it delivered to it, in lower case.
+    const QByteArray to = QByteArray(address).toLower();
+    return {
+        recipientId, address, Mark::Failed,
+        "Return-path: <>\nEnvelope-to: bounces@sender.test\nDelivery-date: Sat, 12 Dec 2026 10:03:10 +0000\n"
+        "Received: from Debian-exim by mx.twelve.test with local (Exim 4.96)\n"
+        "\tid 1vXzAb-0002Cd-Ef\n\tfor bounces@sender.test; Sat, 12 Dec 2026 10:03:10 +0000\n"
+        "X-Failed-Recipients: friend@twelve.test, " +
+            to +
+            "\nAuto-Submitted: auto-replied\nFrom: Mail Delivery System <Mailer-Daemon@mx.twelve.test>\n"
+            "To: bounces@sender.test\nSubject: Mail delivery failed: returning message to sender\n"
+            "Message-Id: <E1vXzAb-0002Cd-Ef@mx.twelve.test>\nDate: Sat, 12 Dec 2026 10:03:10 +0000\n\n"
+            "This message was created automatically by mail delivery software.\n\n"
+            "A message that you sent could not be delivered to one or more of its\n"
+            "recipients. This is a permanent error. The following address(es) failed:\n\n"
+            "  friend@twelve.test\n    Unrouteable address\n"
+            "  " +
+            to +
+            "\n    host mail.twelve.test [192.0.2.12]\n"
+            "    SMTP error from remote mail server after RCPT TO:<" +
+            to + ">:\n    550 5.1.1 <" + to +
+            ">: Recipient address rejected: User unknown in virtual mailbox table\n\n"
+            "------ This is a copy of the message, including all the headers. ------\n\n" +
+            CopyHeaders(newsletterId, recipientId, address) +
+            "Content-Type: text/plain; charset=utf-8\n\nDear reader, spring is here\n"};
+}
+
+// Yahoo's classic notice: qmail's layout under Yahoo's own first line.
+inline MarkedMessage YahooFailure(const QString& newsletterId, const char* recipientId, const char* address)
+{
+    const QByteArray to(address);
+    return {recipientId, address, Mark::Failed,
+            "Return-Path: <>\nFrom: MAILER-DAEMON@yahoo.test\nTo: bounces@sender.test\n"
+            "Subject: Failure Notice\nDate: Sat, 12 Dec 2026 10:04:00 +0000\n\n"
+            "Sorry, we were unable to deliver your message to the following address.\n\n<" +
+                to + ">:\n554: delivery error: dd This user doesn't have a yahoo.test account (" + to +
+                ") [0] - mta1042.mail.thirteen.test\n\n"
+                "--- Below this line is a copy of the message.\n\n" +
+                CopyHeaders(newsletterId, recipientId, address) + "\nDear reader, spring is here\n"};
+}
+
+// Exchange's report as plain text alone, a gateway having dropped its report part: the recipients,
+// the diagnostic information and the copy's headers after their fixed lines.
+inline MarkedMessage ExchangePlainText(const QString& newsletterId, const char* recipientId,
+                                       const char* address)
+{
+    const QByteArray to(address);
+    return {recipientId, address, Mark::Failed,
+            "From: Microsoft Outlook <postmaster@fourteen.test>\nTo: bounces@sender.test\n"
+            "Date: Sat, 12 Dec 2026 10:05:00 +0000\nSubject: Undeliverable: Spring news\n"
+            "Content-Type: text/plain; charset=\"us-ascii\"\nContent-Transfer-Encoding: quoted-printable\n"
+            "MIME-Version: 1.0\n\n"
+            "Delivery has failed to these recipients or groups:\n\n" +
+                to +
+                "\nThe e-mail address you entered couldn't be found. Please check the recipient's e-mail "
+                "address and try=\n to resend the message.\n\n\n\n\n\n"
+                "Diagnostic information for administrators:\n\n"
+                "Generating server: mail.fourteen.test\n\n" +
+                to +
+                "\n#550 5.1.1 RESOLVER.ADR.RecipNotFound; not found ##\n\n"
+                "Original message headers:\n\n"
+                "Received: from mx.sender.test (192.0.2.1) by mail.fourteen.test (192.0.2.14)\n"
+                " with Microsoft SMTP Server id 14.3.498.0; Sat, 12 Dec 2026 10:05:00 +0000\n" +
+                CopyHeaders(newsletterId, recipientId, address)};
+}
+
+// Twenty returned messages of every shape above, each about its own recipient of the
+// newsletter, "r01@..." to "r20@...".
+inline QList<MarkedMessage> TwentyReturnedMessages(const QString& id)
+{
+    QList<MarkedMessage> box = {
+        PostfixTwoRecipients(id, "{U-R01}", "r01@eleven.test", "alias01@eleven.test",
+                             TwoRecipients::OwnFirst),
+        PostfixTwoRecipients(id, "{U-R02}", "r02@eleven.test", "alias02@eleven.test",
+                             TwoRecipients::OwnSecond),
+        PostfixTwoRecipients(id, "{U-R03}", "r03@eleven.test", "alias03@eleven.test",
+                             TwoRecipients::OtherOnly),
+        EximPlainFailure(id, "{U-R04}", "R04@Twelve.test"),
+        YahooFailure(id, "{U-R05}", "r05@yahoo.test"),
+        ExchangePlainText(id, "{U-R06}", "r06@fourteen.test"),
+        PostfixQuotedPrintable(id, "{U-R07}", "r07@five.test", false),
+        PostfixQuotedPrintable(id, "{U-R08}", "r08@five.test", true),
+        WebmailBase64(id, "{U-R09}", "r09@mail.test", true),
+        WebmailBase64(id, "{U-R10}", "r10@mail.test", false),
+        QmailFailureNotice(id, "{U-R11}", "r11@six.test"),
+        GlobalReport(id, "{U-R12}", "r12-jos\xc3\xa9@seven.test"),
+        EximDelayWarning(id, "{U-R13}", "r13@two.test"),
+        DeliveredReport(id, "{U-R14}", "r14@eight.test"),
+        ReadersForward(id, "{U-R15}", "r15@nine.test"),
+        OutOfOffice(id, "{U-R16}", "r16@ten.test"),
+    };
+    const char* const ids[] = {"{U-R17}", "{U-R18}", "{U-R19}", "{U-R20}"};
+    const char* const addresses[] = {"r17@one.test", "r18@two.test", "r19@three.test", "r20@four.test"};
+    for (const RealReport& report : FourRealReports(id, ids, addresses))
+        box.push_back({report.recipientId, report.address,
+                       report.delayed ? Mark::Delayed : (report.temporary ? Mark::Pending : Mark::Failed),
+                       report.text});
+    const char* const shapes[] = {
+        "Postfix, two recipients, own block (delayed) first",
+        "Postfix, two recipients, own block (delayed) second",
+        "Postfix, another recipient's block alone",
+        "Exim plain text, own address second, other case",
+        "Yahoo plain text",
+        "Exchange in text/plain only",
+        "Postfix quoted-printable, 5.1.1",
+        "Postfix quoted-printable, 4.2.2",
+        "Webmail base64 delay",
+        "Webmail base64 failure",
+        "qmail failure notice",
+        "Global (UTF-8) report",
+        "Exim delay warning",
+        "Report of delivery",
+        "A reader's forward of a report",
+        "Out-of-office reply quoting the copy",
+        "Postfix user unknown",
+        "Exim report, mailbox full",
+        "Webmail delay, reply on three lines",
+        "Groupware, field names in other cases",
+    };
+    for (qsizetype i = 0; i < box.size(); ++i)
+        box[i].shape = shapes[i];
+    return box;
+}
+
+inline const char* MarkName(Mark mark)
+{
+    switch (mark)
+    {
+    case Mark::Failed:
+        return "Failed";
+    case Mark::Pending:
+        return "Pending";
+    case Mark::Delayed:
+        return "Delayed";
+    case Mark::Nothing:
+        break;
+    }
+    return "Nothing";
 }
 } // namespace BounceReports

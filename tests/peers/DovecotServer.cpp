@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <grp.h>
 #include <pwd.h>
@@ -174,4 +175,17 @@ QList<QByteArray> DovecotServer::MailboxMessages() const
 QByteArray DovecotServer::Log() const
 {
     return ReadFile(m_folder.filePath(QStringLiteral("dovecot.log")));
+}
+
+DovecotServer::Visits DovecotServer::EndedVisits() const
+{
+    // Each visit ends with a line that counts what it did: "... retr=2/1234, del=0/3, ...".
+    static const QRegularExpression counts(QStringLiteral("\\bretr=(\\d+)/"));
+    Visits visits;
+    for (QRegularExpressionMatchIterator it = counts.globalMatch(QString::fromUtf8(Log())); it.hasNext();)
+    {
+        ++visits.ended;
+        visits.retrieved += it.next().captured(1).toInt();
+    }
+    return visits;
 }

@@ -21,6 +21,14 @@ public:
     QList<QByteArray> MailboxMessages() const;
     // The server's log, for a failure message.
     QByteArray Log() const;
+    // What the log says of the visits that have ended: how many, and how many messages they
+    // downloaded (RETR) in all.
+    struct Visits
+    {
+        int ended{0};
+        int retrieved{0};
+    };
+    Visits EndedVisits() const;
 
 private:
     bool WriteSetup(const QString& user, const QString& password, const QList<QByteArray>& messages);
