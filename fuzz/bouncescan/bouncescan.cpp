@@ -4,6 +4,8 @@
 
 #include "mail/BounceChecker.h"
 
+#include <QStringList>
+
 #include <cstddef>
 #include <cstdint>
 
