@@ -2,6 +2,8 @@
 
 #include "base/TextHelpers.h"
 #include "ndb/NdbUser.h"
+#include "x2/X2HtmlParser.h"
+#include "x2/X2TransformIdentity.h"
 
 #include <cctype>
 
@@ -23,11 +25,36 @@ qsizetype FindTokenOpen(const QString& text, qsizetype from)
     }
     return -1;
 }
+
+// Where the template's link and picture addresses stand, in the order of the text, as the parser
+// reads them.
+std::vector<CX2HtmlParser::ValuePlace> AddressPlaces(const QString& html)
+{
+    std::vector<CX2HtmlParser::ValuePlace> places;
+    CX2Element root(CX2Element::Root, QString());
+    CX2HtmlParser parser(&root);
+    parser.RecordValuePlaces(&places);
+    // A template cut short still has its addresses up to the cut.
+    parser.Parse(html, CX2TransformIdentity());
+    std::erase_if(places, [](const CX2HtmlParser::ValuePlace& place)
+                  { return place.name != QLatin1String("href") && place.name != QLatin1String("src"); });
+    return places;
+}
+
+// A recipient's value as the body carries it: inside an address it is percent-encoded, so that
+// the "+" or "&" of "a+tag@example.org" reaches the site as it was sent; escaped for the markup
+// either way.
+QString BodyValue(const QString& value, bool inAddress)
+{
+    return (inAddress ? UrlEncode(value) : value).toHtmlEscaped();
+}
 } // namespace
 
 CRecipientMerge::CRecipientMerge(const MergeSource& source) : m_source(source)
 {
     const QString& text = m_source.htmlTemplate;
+    const std::vector<CX2HtmlParser::ValuePlace> addresses = AddressPlaces(text);
+    auto address = addresses.begin();
     qsizetype textStart = 0;
     qsizetype from = 0;
     for (qsizetype open = FindTokenOpen(text, 0); open >= 0; open = FindTokenOpen(text, from))
@@ -43,6 +70,13 @@ CRecipientMerge::CRecipientMerge(const MergeSource& source) : m_source(source)
             from = open + 1;
             continue;
         }
+        while (address != addresses.end() && address->end <= open)
+            ++address;
+        // A token that begins the address is the address itself, a recipient's own link; one
+        // further in is a value of the address.
+        token.inAddress =
+            address != addresses.end() && address->start <= open &&
+            !QStringView(text).sliced(address->start, open - address->start).trimmed().isEmpty();
         AddText(QStringView(text).sliced(textStart, open - textStart));
         m_pieces.push_back(token);
         m_linksWebView |= token.kind == PieceKind::WebViewLink || token.kind == PieceKind::UnsubscribeLink;
@@ -55,7 +89,7 @@ void CRecipientMerge::AddText(QStringView text)
 {
     if (text.isEmpty())
         return;
-    m_pieces.push_back({PieceKind::Text, text, int(m_runs.size())});
+    m_pieces.push_back({PieceKind::Text, text, int(m_runs.size()), false});
     m_runs.emplace_back(text);
 }
 
@@ -102,10 +136,10 @@ void CRecipientMerge::ForEachPiece(const ndb::CNdbUser& user, TakeRun takeRun, T
             takeValue(UnsubscribeLink(user, webViewLink));
             break;
         case PieceKind::UserEmail:
-            takeValue(user.GetString(ndb::UserEmail).toHtmlEscaped());
+            takeValue(BodyValue(user.GetString(ndb::UserEmail), piece.inAddress));
             break;
         case PieceKind::Field:
-            takeValue(user.GetString(piece.index).toHtmlEscaped());
+            takeValue(BodyValue(user.GetString(piece.index), piece.inAddress));
             break;
         }
     }

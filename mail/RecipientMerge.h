@@ -40,7 +40,9 @@ public:
 
     // The body of the recipient. The template is read from left to right and each token is
     // replaced where it stands: a recipient's value is inserted HTML-escaped and is never read
-    // again as a token.
+    // again as a token. Inside a link's or picture's address (an href or src value, after its
+    // start) the value is percent-encoded as UTF-8 first: the open picture's and the tracked
+    // links' "u=" carry the address exactly as it was sent.
     QString Merge(const ndb::CNdbUser& user) const;
     // The body of the recipient as the HTML part carries it in quoted-printable: the runs of the
     // template between tokens were encoded once, only the recipient's values are encoded here.
@@ -79,12 +81,13 @@ private:
     };
 
     // A run of the template's text or a token. The index is that of a run's encoded form in
-    // m_runs, or a merge field's code.
+    // m_runs, or a merge field's code. A token in an address takes its value percent-encoded.
     struct Piece
     {
         PieceKind kind;
         QStringView text;
         int index;
+        bool inAddress;
     };
 
     // The kind and field code of the token name; false when the name is not one of ours.

@@ -34,6 +34,7 @@
 #include "webserver/MailBody.h"
 #include "webserver/NewsletterPageSource.h"
 #include "webserver/PageSources.h"
+#include "x2/LinkScheme.h"
 #include "x2/PageAddresses.h"
 #include "x2/ServerCodeGate.h"
 #include "x2/SharedPicturePaths.h"
@@ -1301,8 +1302,7 @@ bool CDlgSendStatus::PrepareTrackerRequest(TrackerRequest& request) const
     for (const CX2Element* anchor : anchors)
     {
         const QString link = anchor->GetAttributeValue(QStringLiteral("href"));
-        if (link.isEmpty() || anchor->GetChildCount() == 0 ||
-            !(link.contains(QLatin1String("http://")) || link.contains(QLatin1String("https://"))))
+        if (link.isEmpty() || anchor->GetChildCount() == 0 || !IsTrackableLink(link))
             continue;
         QString action;
         if (FindDeclarationInText(QStringLiteral("src_action_type"),

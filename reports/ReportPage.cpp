@@ -9,6 +9,7 @@
 #include "platform/core/AppStrings.h"
 #include "reports/ReportText.h"
 #include "reports/TrackingBody.h"
+#include "x2/LinkScheme.h"
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
@@ -70,8 +71,7 @@ QStringList LayoutLinks(const QString& html)
     for (const CX2Element* anchor : std::as_const(anchors))
     {
         const QString address = anchor->GetAttributeValue(QStringLiteral("href"));
-        if (address.isEmpty() || anchor->GetChildCount() == 0 ||
-            (!address.contains(QLatin1String("http://")) && !address.contains(QLatin1String("https://"))))
+        if (address.isEmpty() || anchor->GetChildCount() == 0 || !IsTrackableLink(address))
             continue;
         QString action;
         if (FindDeclarationInText(QStringLiteral("src_action_type"),

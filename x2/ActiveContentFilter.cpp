@@ -163,8 +163,10 @@ bool IsAllowedDecodedAddress(const QString& decoded, AddressUse use)
         const QString scheme = compact.left(end).toLower();
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
             return true;
+        // A file server's address is a place a reader may go, never one a picture is taken from.
         if (use == AddressUse::Link)
-            return scheme == QLatin1String("mailto") || scheme == QLatin1String("tel");
+            return scheme == QLatin1String("mailto") || scheme == QLatin1String("tel") ||
+                   scheme == QLatin1String("ftp");
         if (scheme == QLatin1String("cid"))
             return true;
         return scheme == QLatin1String("data") && IsAllowedDataImage(compact.toLower());

@@ -36,7 +36,7 @@ enum class AddressUse
 
 // Whether an address as written in markup (character references not yet decoded) may stay.
 // Judged as a browser reads it: references decoded with or without their ";", blanks and
-// control characters ignored, letter case ignored. Allowed are http, https, mailto and tel for links,
+// control characters ignored, letter case ignored. Allowed are http, https, mailto, tel and ftp for links,
 // data: images and cid: for pictures, and addresses without a scheme (the program's own "img/",
 // "files/" and "?pid=" addresses, "#" anchors, "//host" ones). A reference the filter cannot
 // decode before the address's first "/", "?" or "#" could hide a scheme and is refused.

@@ -489,6 +489,8 @@ CX2HtmlParser::Step CX2HtmlParser::ReadAttributes(CX2Element* element)
                 if (close < 0)
                     return Step::Failed;
                 value = m_text.mid(p + 1, close - p - 1);
+                if (m_valuePlaces)
+                    m_valuePlaces->push_back({name.toLower(), p + 1, close});
                 p = close + 1;
             }
             else
@@ -501,6 +503,8 @@ CX2HtmlParser::Step CX2HtmlParser::ReadAttributes(CX2Element* element)
                 if (p >= size)
                     return Step::Failed;
                 value = m_text.mid(valueStart, p - valueStart);
+                if (m_valuePlaces)
+                    m_valuePlaces->push_back({name.toLower(), valueStart, p});
             }
         }
         element->AppendAttribute(

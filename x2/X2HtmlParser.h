@@ -67,6 +67,17 @@ public:
     using TagPlaces = QHash<const CX2Element*, TagPlace>;
     // Notes the place of each element's start tag that the next parse reads into the table.
     void RecordTagPlaces(TagPlaces* places) { m_tagPlaces = places; }
+    // Where an attribute's value stands in the text, its quotes left out, with the attribute's
+    // name in lower case.
+    struct ValuePlace
+    {
+        QString name;
+        qsizetype start{0};
+        qsizetype end{0};
+    };
+    // Notes, in the order of the text, the place of every attribute value that the next parse
+    // reads in a start tag.
+    void RecordValuePlaces(std::vector<ValuePlace>* places) { m_valuePlaces = places; }
 
 private:
     enum class Step
@@ -127,6 +138,7 @@ private:
     QString m_pendingText;
     bool m_html{true};
     TagPlaces* m_tagPlaces{nullptr};
+    std::vector<ValuePlace>* m_valuePlaces{nullptr};
     Delimiter m_commentEnd{QStringLiteral("-->")};
     Delimiter m_bangCommentEnd{QStringLiteral("--!>")};
     Delimiter m_tagEnd{QStringLiteral(">")};

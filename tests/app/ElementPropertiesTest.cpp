@@ -244,7 +244,8 @@ TEST_F(ElementEditing, EachElementThroughItsDialogToTheSavedLayout)
                });
     UseContextItem(QStringLiteral("img"), QStringLiteral("Image Properties..."), image);
 
-    // A new link on plain words: a script address is refused, then a web address taken.
+    // A new link on plain words: a script address is refused, then a file server's address taken
+    // in the protocol the list offers for it.
     SelectText(QStringLiteral("Plain words"));
     DialogTest::ModalScript newLink;
     newLink
@@ -260,7 +261,9 @@ TEST_F(ElementEditing, EachElementThroughItsDialogToTheSavedLayout)
         .ThenAgain(Titled("Link Properties"),
                    [](QWidget* window)
                    {
-                       TypeInto(window, IDC_ACTION_ADDRESS, QStringLiteral("https://example.net/"));
+                       auto* protocols = static_cast<CComboBox*>(Item(window, IDC_PROTOCOLS));
+                       protocols->SetCurSel(protocols->FindString(-1, QStringLiteral("ftp://")));
+                       TypeInto(window, IDC_ACTION_ADDRESS, QStringLiteral("files.example.net/prices.txt"));
                        DialogTest::ClickButton(window, QStringLiteral("OK"));
                    });
     UseMenuItem({"&Insert", "Link..."}, newLink);
@@ -287,7 +290,7 @@ TEST_F(ElementEditing, EachElementThroughItsDialogToTheSavedLayout)
                 stored.contains("href=\"https://example.org/new?a=1&amp;b=&quot;2&quot;\""))
         << shown;
     EXPECT_TRUE(stored.contains("name=\"src_action_type:ext;\"")) << shown;
-    EXPECT_TRUE(stored.contains("href=\"https://example.net/\"")) << shown;
+    EXPECT_TRUE(stored.contains("href=\"ftp://files.example.net/prices.txt\"")) << shown;
     EXPECT_FALSE(stored.contains("alert")) << shown;
     // Attribute values have "&", the quote, "<" and ">" escaped, so that no server code from
     // content reaches a page raw; the label is text.
@@ -318,6 +321,7 @@ TEST_F(ElementEditing, EachElementThroughItsDialogToTheSavedLayout)
     ASSERT_TRUE(GenerateNewsletterPage(QStringLiteral("Kelvora"), page, MailEmbedded, pageContext, reloaded,
                                        nullptr, nullptr));
     EXPECT_TRUE(page.contains("https://example.org/new")) << page.toStdString();
+    EXPECT_TRUE(page.contains("href=\"ftp://files.example.net/prices.txt\"")) << page.toStdString();
     EXPECT_FALSE(page.contains("src_action_type")) << page.toStdString();
     EXPECT_TRUE(page.contains("alt=\"Tom &amp; &quot;Jerry&quot;")) << page.toStdString();
     EXPECT_TRUE(page.contains("background-color")) << page.toStdString();
@@ -445,8 +449,7 @@ TEST_F(ElementEditing, ChangeImageWithAllKindsOfFiles)
         EXPECT_TRUE(
             WaitInEventLoop([&] { return Run("document.images[0].naturalWidth").toInt() == c.width; }))
             << c.file;
-        ASSERT_TRUE(
-            AwaitPicturesPainted(qobject_cast<QWebEngineView*>(Browser().GetSafeHwnd())->page()))
+        ASSERT_TRUE(AwaitPicturesPainted(qobject_cast<QWebEngineView*>(Browser().GetSafeHwnd())->page()))
             << c.file;
         EXPECT_EQ(UndoTitles().value(0), "Image Change");
         const QColor drawn = DrawnPixel();

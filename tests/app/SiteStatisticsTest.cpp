@@ -1,7 +1,8 @@
 // Statistics and tracking on the user's own site, from the data folder of the built program: the
 // site-account wizard installs the framework over FTP on a site whose scripts PHP runs, a send
 // with tracking goes through a relay, a reader opens the mail and follows its links, and the
-// report shows what the site counted.
+// report shows what the site counted. Readers whose addresses hold "+" and "&" are counted as
+// who they are, and links that are not web pages reach their places untracked.
 #include "ReportWindowSupport.h"
 #include "dialogs/DialogTestSupport.h"
 #include "mailui/SendDialogSupport.h"
@@ -15,6 +16,7 @@
 #include "support/FtpServer.h"
 #include "support/PageAnswer.h"
 #include "support/PhpServer.h"
+#include "support/SystemProgram.h"
 
 #include "app/KVContext.h"
 #include "app/KVWebServer.h"
@@ -40,9 +42,17 @@ using DialogTest::ClickButton;
 
 namespace
 {
+// The tracked links, in the newsletter's order.
 const QString Links[] = {QStringLiteral("https://shop.example.org/spring?ref=mail&size=m"),
                          QStringLiteral("http://example.com/news/"),
-                         QStringLiteral("https://example.net/a%20b")};
+                         QStringLiteral("https://example.net/a%20b"),
+                         QStringLiteral("HTTPS://Example.org/Offers?Size=L")};
+// "Forward to a friend": a mail message whose text names a web page.
+const QString ForwardLink = QStringLiteral(
+    "mailto:?subject=Spring%20news&body=Read%20it%20at%20https://shop.example.org/spring?ref=mail");
+// The readers whose addresses a query would misread unless they are percent-encoded.
+const QString PlusReader = QStringLiteral("a+tag@one.test");
+const QString AmpersandReader = QStringLiteral("amp&co@one.test");
 
 class SiteStatistics : public testing::Test
 {
@@ -73,6 +83,14 @@ protected:
     }
 
     QString Website() const { return QStringLiteral("127.0.0.1:%1/news/2008/").arg(m_web.Port()); }
+    // A file on the site's file server, as Link Properties' ftp choice links it.
+    QString FileLink() const
+    {
+        return QStringLiteral("ftp://%1:%2@127.0.0.1:%3/files/price%20list.txt")
+            .arg(QString::fromLatin1(FtpServer::User),
+                 QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(FtpServer::Password))))
+            .arg(m_ftp.Port());
+    }
     auto OnStep(int index)
     {
         return [this, index](QWidget* w)
@@ -117,10 +135,13 @@ protected:
         EXPECT_TRUE(script.Finished()) << "the wizard stopped before the framework was installed";
     }
 
-    // The newsletter of the account, with tracking on, to recipients through the relay.
+    // The newsletter of the account, with tracking on, to recipients through the relay; its first
+    // two readers have a "+" and a "&" in their addresses.
     std::unique_ptr<ndb::CNdbNewsletter> MakeNewsletter(int recipients)
     {
         auto newsletter = MakeRelayed(recipients, m_relay.Port());
+        newsletter->Users().GetUserAt(0)->SetField(ndb::UserEmail, ndb::CNdbFieldValue(PlusReader));
+        newsletter->Users().GetUserAt(1)->SetField(ndb::UserEmail, ndb::CNdbFieldValue(AmpersandReader));
         ndb::CNdbSender& sender = newsletter->Sender();
         const ndb::CNdbSender relayed = sender;
         sender = m_account;
@@ -134,8 +155,10 @@ protected:
         sender.SetField(ndb::SenderTracking, ndb::CNdbFieldValue(ndb::NdbValueBool, true));
         // The web view is another road; this one is about what the mail carries.
         sender.SetField(ndb::SenderSiteWebView, ndb::CNdbFieldValue(ndb::NdbValueBool, false));
+        const QStringList links = QStringList(std::begin(Links), std::end(Links))
+                                  << ForwardLink << FileLink();
         QString html;
-        for (const QString& link : Links)
+        for (const QString& link : links)
             html += QStringLiteral("<p><a href=\"%1\">%2</a></p>")
                         .arg(link.toHtmlEscaped(), link.toHtmlEscaped());
         newsletter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(html));
@@ -159,10 +182,28 @@ protected:
         return text;
     }
 
+    // The readers' addresses of a table of the site's statistics, as the site stored them, sorted.
+    QStringList StoredReaders(const QString& table) const
+    {
+        QProcess python;
+        python.start(SystemPython(),
+                     {QStringLiteral("-c"),
+                      QStringLiteral(
+                          "import sqlite3, sys\n"
+                          "rows = sqlite3.connect(sys.argv[1]).execute('SELECT email FROM ' + sys.argv[2])\n"
+                          "print('\\n'.join(sorted(email for (email,) in rows)))"),
+                      m_data.filePath(QStringLiteral("quorvane.sqlite")), table});
+        if (!python.waitForFinished(CaseBound::RemainingMs()) || python.exitCode() != 0)
+            return {QStringLiteral("<the site's table %1 could not be read: %2>")
+                        .arg(table, QString::fromUtf8(python.readAllStandardError()))};
+        return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
     ServicesTest::ScopedSettings m_settings;
     QTemporaryDir m_site;
     QTemporaryDir m_data; // the framework's database, outside the served folders
-    const bool m_foldersMade{QDir(m_site.path()).mkpath("public_html")};
+    const bool m_foldersMade{QDir(m_site.path()).mkpath("public_html") &&
+                             QDir(m_site.path()).mkpath("files")};
     FtpServer m_ftp{m_site.path()};
     PhpServer m_web{m_site.filePath("public_html")};
     AiosmtpdServer m_relay;
@@ -202,6 +243,9 @@ TEST_F(SiteStatistics, ClicksAndOpensOfASentNewsletterAreCountedAndReported)
     const QString admin = m_site.filePath(QStringLiteral("public_html/news/2008/admin/"));
     for (const char* script : {"v.php", "i.php", "ws_stats_newsletter_services_lamp.php"})
         EXPECT_TRUE(QFileInfo(admin + QString::fromLatin1(script)).isFile()) << script;
+    QFile priceList(m_site.filePath(QStringLiteral("files/price list.txt")));
+    ASSERT_TRUE(priceList.open(QIODevice::WriteOnly) && priceList.write("Prices of spring") > 0);
+    priceList.close();
 
     std::unique_ptr<ndb::CNdbNewsletter> newsletter = MakeNewsletter(6);
     CKVSmtpServer::SetTakePauseForTesting(1);
@@ -210,21 +254,27 @@ TEST_F(SiteStatistics, ClicksAndOpensOfASentNewsletterAreCountedAndReported)
     const QByteArrayList messages = m_relay.Messages();
     ASSERT_EQ(messages.size(), 6);
 
-    // Every reader opens the mail; the first follows each of its links.
-    const QRegularExpression address(QStringLiteral("(?:href|src)=\"([^\"]*admin/[vi]\\.php[^\"]*)\""));
+    // Every reader opens the mail; the reader with a "+" follows each of its links. The links that
+    // are no web pages stand in every copy as they were written, and the file server's answers.
+    const QRegularExpression address(QStringLiteral("(?:href|src)=\"([^\"]*)\""));
     QStringList followed;
+    QString ampersandClicks;
     for (const QByteArray& message : messages)
     {
-        const QString html = SendTest::ReadCopy(message).html;
+        const SendTest::ReceivedCopy copy = SendTest::ReadCopy(message);
+        const QString& html = copy.html;
         QStringList clicks;
+        QStringList untracked;
         QString picture;
         for (const QRegularExpressionMatch& match : address.globalMatch(html))
         {
             const QString url = QTextDocumentFragment::fromHtml(match.captured(1)).toPlainText();
             if (url.contains(QStringLiteral("admin/v.php")))
                 clicks << url;
-            else
+            else if (url.contains(QStringLiteral("admin/i.php")))
                 picture = url;
+            else
+                untracked << url;
         }
         ASSERT_FALSE(picture.isEmpty()) << html.toStdString();
         const CurlAnswer open = CurlFetch(picture);
@@ -232,16 +282,24 @@ TEST_F(SiteStatistics, ClicksAndOpensOfASentNewsletterAreCountedAndReported)
         EXPECT_EQ(open.type, QStringLiteral("image/gif"));
         EXPECT_TRUE(open.body.startsWith("GIF8"));
         ASSERT_EQ(clicks.size(), std::size(Links)) << html.toStdString();
-        if (!followed.isEmpty())
+        EXPECT_EQ(untracked, (QStringList{ForwardLink, FileLink()})) << html.toStdString();
+        if (copy.to.contains(AmpersandReader))
+            ampersandClicks = clicks.last();
+        if (!copy.to.contains(PlusReader))
             continue;
+        EXPECT_EQ(CurlFetch(FileLink()).body, QByteArray("Prices of spring")) << FileLink().toStdString();
         for (int i = 0; i < clicks.size(); ++i)
         {
             const CurlAnswer click = CurlFetch(clicks.at(i));
             EXPECT_EQ(click.status, 302) << clicks.at(i).toStdString();
-            EXPECT_EQ(click.location, Links[i]) << clicks.at(i).toStdString();
+            // Scheme and host are case-free; the rest of the target arrives as it was written.
+            EXPECT_EQ(QUrl(click.location).toString(), QUrl(Links[i]).toString())
+                << clicks.at(i).toStdString();
             followed << clicks.at(i);
         }
     }
+    ASSERT_EQ(followed.size(), std::size(Links)) << "no copy reached " << PlusReader.toStdString();
+    ASSERT_FALSE(ampersandClicks.isEmpty()) << "no copy reached " << AmpersandReader.toStdString();
 
     // The site sends nobody anywhere it was not told to: an unknown tracker is refused.
     QString forged = followed.value(0);
@@ -251,12 +309,20 @@ TEST_F(SiteStatistics, ClicksAndOpensOfASentNewsletterAreCountedAndReported)
     EXPECT_EQ(refused.status, 404) << forged.toStdString();
     EXPECT_TRUE(refused.location.isEmpty());
 
+    // The site keeps every reader's address as it was sent.
+    QStringList recipients;
+    for (int i = 0; i < newsletter->Users().GetCount(); ++i)
+        recipients << newsletter->Users().GetUserAt(i)->GetString(ndb::UserEmail);
+    recipients.sort();
+    EXPECT_EQ(StoredReaders(QStringLiteral("qorx_stats_opens")), recipients);
+    EXPECT_EQ(StoredReaders(QStringLiteral("qorx_stats_clicks")), QStringList(std::size(Links), PlusReader));
+
     m_context.SetCurrentDocument(std::move(newsletter));
     ASSERT_NE(m_server.Start(), 0);
     ASSERT_TRUE(ShowReportWindow(m_host, m_window));
 
     const std::map<QString, int> overview{
-        {"Delivered", 6}, {"Opened", 6}, {"Unique Clicks", 3}, {"Clicks", 3}, {"Forwards", 0}};
+        {"Delivered", 6}, {"Opened", 6}, {"Unique Clicks", 4}, {"Clicks", 4}, {"Forwards", 0}};
     std::map<QString, int> linkReport;
     for (const QString& link : Links)
         linkReport[link] = 1;
@@ -271,11 +337,14 @@ TEST_F(SiteStatistics, ClicksAndOpensOfASentNewsletterAreCountedAndReported)
     EXPECT_TRUE(report.contains(QStringLiteral("Sent\t6"))) << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("cannot be shown"))) << report.toStdString();
 
-    // Refresh, as the View menu gives it, shows a click made since.
-    EXPECT_EQ(CurlFetch(followed.last()).status, 302);
+    // Refresh, as the View menu gives it, shows a click made since, by the reader with a "&".
+    EXPECT_EQ(CurlFetch(ampersandClicks).status, 302) << ampersandClicks.toStdString();
     m_window.SendMessage(WM_COMMAND, ID_REFRESH);
-    linkReport[Links[2]] = 2;
+    linkReport[Links[std::size(Links) - 1]] = 2;
     const QString refreshed = ReportOnceItShows(
         [&](const QString& text) { return ChartRows(text, QStringLiteral("widthbar=350")) == linkReport; });
     EXPECT_EQ(ChartRows(refreshed, QStringLiteral("widthbar=350")), linkReport) << refreshed.toStdString();
+    QStringList clickers = QStringList(std::size(Links), PlusReader) << AmpersandReader;
+    clickers.sort();
+    EXPECT_EQ(StoredReaders(QStringLiteral("qorx_stats_clicks")), clickers);
 }

@@ -45,6 +45,34 @@ TEST(RecipientMerge, FieldsAreMergedEscapedAndNeverExpandedAgain)
         QStringLiteral("&lt;i&gt;[[[USEREMAIL]]]&lt;/i&gt; &amp; [[[fc_150]]]"));
 }
 
+// Inside an address a recipient's value is a query value: "+" and "&" would reach the site as a
+// blank and as the next key. Where it begins the address it is the address.
+TEST(RecipientMerge, ValuesInsideAnAddressArePercentEncodedThenEscaped)
+{
+    const MergeSource source = MakeSource(QStringLiteral(
+        "<p title=\"u=[[[USEREMAIL]]]\">[[[USEREMAIL]]]</p>"
+        "<a href=\"http://site.test/admin/v.php?u=[[[USEREMAIL]]]&amp;t=7\" title=\"[[[fc_130]]]\">x</a>"
+        "<img src='http://site.test/admin/i.php?c=1&amp;u=[[[USEREMAIL]]]' alt=\"\" />"
+        "<a HREF=mailto:[[[USEREMAIL]]]>m</a><a href=\" [[[fc_130]]]\">own</a>"
+        "<style>a[href=\"[[[fc_130]]]\"] { }</style>"));
+    const CRecipientMerge merge(source);
+    ndb::CNdbUser user = MakeUser(QStringLiteral("http://x.test/?a=1&b=\"2\""));
+    user.SetField(ndb::UserEmail, ndb::CNdbFieldValue(QStringLiteral("amp&co+tag@example.test")));
+    EXPECT_EQ(
+        merge.Merge(user),
+        QStringLiteral(
+            "<p title=\"u=amp&amp;co+tag@example.test\">amp&amp;co+tag@example.test</p>"
+            "<a href=\"http://site.test/admin/v.php?u=amp%26co%2Btag%40example.test&amp;t=7\" "
+            "title=\"http://x.test/?a=1&amp;b=&quot;2&quot;\">x</a>"
+            "<img src='http://site.test/admin/i.php?c=1&amp;u=amp%26co%2Btag%40example.test' alt=\"\" />"
+            "<a HREF=mailto:amp%26co%2Btag%40example.test>m</a>"
+            "<a href=\" http://x.test/?a=1&amp;b=&quot;2&quot;\">own</a>"
+            "<style>a[href=\"http://x.test/?a=1&amp;b=&quot;2&quot;\"] { }</style>"));
+    QByteArray encoded;
+    merge.AppendEncodedBody(encoded, user);
+    EXPECT_EQ(QString::fromUtf8(*MailDecoding::DecodeQuotedPrintable(encoded)), merge.Merge(user));
+}
+
 TEST(RecipientMerge, LinksCarryTheEncodedFieldsAndTheWebViewLink)
 {
     const MergeSource source = MakeSource(QString());

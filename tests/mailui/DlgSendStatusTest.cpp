@@ -752,14 +752,18 @@ TEST_F(MessagePreparation, EachNewExternalLinkGetsOneTracker)
                              "<a href=\"https://new.test/b\">b</a>"
                              "<a href=\"mailto:x@y.test\">mail</a><a href=\"http://b.test/\" "
                              "name=\"src_action_type:bookmark;\">b</a>"
-                             "<a href=\"http://empty.test/\"></a>")));
+                             "<a href=\"http://empty.test/\"></a>"
+                             "<a href=\"mailto:?subject=Hi&amp;body=https://new.test/a\">forward</a>"
+                             "<a href=\"ftp://files.test/https://\">file</a>"
+                             "<a href=\"HTTPS://NEW.TEST/C\">c</a>")));
     CDlgSendStatus dialog(&m_context, nullptr, false);
     LinkTrackerMap trackers;
     ASSERT_TRUE(dialog.RegisterLinkTrackers(trackers)) << m_server.Requests().join(u'\n').toStdString();
-    ASSERT_EQ(trackers.size(), 3u);
+    ASSERT_EQ(trackers.size(), 4u);
     EXPECT_EQ(trackers[QStringLiteral("http://old.test/")], QStringLiteral("{T-OLD}"));
+    EXPECT_TRUE(trackers.contains(QStringLiteral("HTTPS://NEW.TEST/C")));
     const QStringList added = m_server.Requests().filter(QStringLiteral("cmd=trackeradd"));
-    ASSERT_EQ(added.size(), 2);
+    ASSERT_EQ(added.size(), 3);
     EXPECT_TRUE(added.front().contains(UrlEncode(trackers[QStringLiteral("https://new.test/a")])));
     // The framework and its service are asked how they are once for the whole send, not per link.
     EXPECT_EQ(m_server.Requests().filter(QStringLiteral("cmd=getinstalledpackages")).size(), 1);

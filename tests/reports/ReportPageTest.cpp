@@ -302,13 +302,16 @@ TEST_F(ReportPageTest, LayoutLinksStandInWhileTheServiceHasNone)
         ndb::CNdbFieldValue(QStringLiteral(
             "<p><a href=\"http://a.se/\">A</a><a href=\"https://b.se/\" name=\"src_action_type:ext\">B</a>"
             "<a href=\"http://c.se/\" name=\"src_action_type:page\">C</a><a href=\"http://d.se/\"></a>"
-            "<a href=\"mailto:e@x.se\">E</a></p>")));
+            "<a href=\"mailto:e@x.se\">E</a><a href=\"mailto:?subject=Hi&amp;body=https://f.se/\">F</a>"
+            "<a href=\"ftp://g.se/https://\">G</a><a href=\"HTTPS://H.SE/\">H</a></p>")));
     ReportSettings settings;
     settings.view = ReportSettings::Tracking;
     CReportPage page = Page(settings);
     page.Render();
+    // In the link map's order, by the address text.
     EXPECT_EQ(page.GetLinkAddresses(),
-              (QStringList{QStringLiteral("http://a.se/"), QStringLiteral("https://b.se/")}));
+              (QStringList{QStringLiteral("HTTPS://H.SE/"), QStringLiteral("http://a.se/"),
+                           QStringLiteral("https://b.se/")}));
 }
 
 // The Link Report of a newsletter of many long links: every link, in the newsletter's order, with

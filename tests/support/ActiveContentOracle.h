@@ -65,7 +65,8 @@ inline bool IsSafeAddress(const QString& markupValue, bool picture)
     if (name == QLatin1String("http") || name == QLatin1String("https"))
         return true;
     if (!picture)
-        return name == QLatin1String("mailto") || name == QLatin1String("tel");
+        return name == QLatin1String("mailto") || name == QLatin1String("tel") ||
+               name == QLatin1String("ftp");
     static const QRegularExpression image(QStringLiteral("^data:image/(png|gif|jpe?g|webp|bmp)[;,]"));
     return name == QLatin1String("cid") || image.match(address).hasMatch();
 }

@@ -138,7 +138,9 @@ TEST(ActiveContentFilter, AddressesAreJudgedAsABrowserReadsThem)
         {"\x0e java\tscript:x", false, false},
         {"vbscript:x", false, false},
         {"file:///etc/passwd", false, false},
-        {"ftp://example.org/", false, false},
+        // A file server is a place to go, not a place to take a picture from.
+        {"ftp://example.org/", true, false},
+        {"FTP://example.org/a.zip", true, false},
         {"about:blank", false, false},
         // A reference the filter does not know could still spell the colon of a scheme.
         {"javascript&unknown;x", false, false},
