@@ -587,7 +587,8 @@ QString CReportPage::ProblemText() const
     if (m_serviceFailure != QorxResult::Success)
         why = ServiceFailureText(m_serviceFailure);
     else if (m_reader.HasFailed())
-        why = LoadAppString(15271);
+        why =
+            m_reader.WasUnreachable() ? ServiceFailureText(QorxResult::RequestFailed) : LoadAppString(15271);
     return why.isEmpty() ? QString() : FormatResourceText(LoadAppString(15264), {EncodeHtmlEntities(why)});
 }
 

@@ -18,13 +18,18 @@ bool CStatisticsReader::Fetch(CX2Validator& reply, const QString& command, const
 {
     const QString address = MakeAddress(command) + parameters;
     if (!m_cache)
-        return CQorxInstaller().FetchXml(reply, address) == QorxResult::Success;
+    {
+        m_failure = CQorxInstaller().FetchXml(reply, address);
+        return m_failure == QorxResult::Success;
+    }
     const auto found = m_cache->replies.find(address);
     if (found == m_cache->replies.end())
     {
         m_cache->missing.insert(address);
         return false;
     }
+    const auto failure = m_cache->failures.find(address);
+    m_failure = failure == m_cache->failures.end() ? QorxResult::Success : failure->second;
     return !found->second.isNull() && reply.Parse(found->second, CX2TransformXmlFennick());
 }
 

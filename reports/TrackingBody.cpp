@@ -161,9 +161,12 @@ QString CTrackingBody::RenderHotList()
     StatisticsRowList rows;
     if (m_page.m_statisticsOn)
         m_page.m_reader.FetchUserTrackers(rows);
-    if (JoinRecipients(rows) == 0)
+    // Only the newsletter's recipients are counted, as only they are listed: an address made up by
+    // someone else in a tracked link is neither.
+    const int recipients = JoinRecipients(rows);
+    if (recipients == 0)
         return MessageBox(EmptyViewText(15225));
-    const QString count = CountText(int(rows.size()), 15246, 15247);
+    const QString count = CountText(recipients, 15246, 15247);
     return RenderTable(count, rows, m_page.m_settings.hotListSortKey,
                        QStringLiteral("__SORT__.htm?sorthotlist="), 15223, true,
                        QStringLiteral("\t</table>\r\n"));
@@ -179,9 +182,10 @@ QString CTrackingBody::RenderRecentlyOpened()
         LinkUsersMap users;
         m_page.m_reader.FetchSummary(readCount, rows, counts, users, AllReaders, 0);
     }
-    if (JoinRecipients(rows) == 0)
+    const int recipients = JoinRecipients(rows);
+    if (recipients == 0)
         return MessageBox(EmptyViewText(15222));
-    return RenderTable(CountText(readCount, 15248, 15249), rows, m_page.m_settings.readLogSortKey,
+    return RenderTable(CountText(recipients, 15248, 15249), rows, m_page.m_settings.readLogSortKey,
                        QStringLiteral("__SORT__.htm?sortreadloglist="), 15258, false,
                        QStringLiteral("\t</table>\r\n"));
 }
@@ -203,8 +207,8 @@ QString CTrackingBody::RenderOneLink()
     if (found == users.end())
         return MessageBox(LoadAppString(15259));
     StatisticsRowList& rows = found->second;
-    JoinRecipients(rows);
-    return RenderTable(CountText(int(rows.size()), 15250, 15251), rows, m_page.m_settings.linkListSortKey,
+    const int recipients = JoinRecipients(rows);
+    return RenderTable(CountText(recipients, 15250, 15251), rows, m_page.m_settings.linkListSortKey,
                        QStringLiteral("__SORT__.htm?sortlinklist="), 15223, false,
                        QStringLiteral("\t\t</table>\r\n"));
 }
