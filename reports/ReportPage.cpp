@@ -555,7 +555,10 @@ QString CReportPage::RenderOverview() const
 
     int opened = 0, uniqueClicks = 0, clicks = 0, forwards = 0;
     if (m_statisticsOn && m_counts.delivered > 0)
+    {
         m_reader.FetchOverview(opened, uniqueClicks, clicks, forwards);
+        CountRecipientsOnly(opened, uniqueClicks, clicks);
+    }
     const QString message = m_trackingOn ? ProblemText() : LoadAppString(15236);
     const int values[] = {m_statisticsOn ? m_counts.delivered : 0, opened, uniqueClicks, clicks, forwards};
     const int labels[] = {15207, 15212, 15213, 15214, 15215};
@@ -590,6 +593,41 @@ QString CReportPage::ProblemText() const
         why =
             m_reader.WasUnreachable() ? ServiceFailureText(QorxResult::RequestFailed) : LoadAppString(15271);
     return why.isEmpty() ? QString() : FormatResourceText(LoadAppString(15264), {EncodeHtmlEntities(why)});
+}
+
+void CReportPage::CountRecipientsOnly(int& opened, int& uniqueClicks, int& clicks) const
+{
+    // The service counts whatever address a tracked link or the open picture was given, a test
+    // send's or a made-up one too.
+    int readCount = 0;
+    StatisticsRowList readers;
+    LinkCountMap linkCounts;
+    LinkUsersMap linkUsers;
+    if (m_reader.FetchSummary(readCount, readers, linkCounts, linkUsers, CStatisticsReader::AllUsers,
+                              CStatisticsReader::AllUsers))
+    {
+        opened = CountRecipients(readers);
+        uniqueClicks = 0;
+        for (const auto& [link, users] : linkUsers)
+            uniqueClicks += CountRecipients(users);
+    }
+    StatisticsRowList clickers;
+    if (m_reader.FetchUserTrackers(clickers))
+    {
+        clicks = 0;
+        for (const StatisticsRow& row : clickers)
+        {
+            if (m_sentRecipients.contains(row.address))
+                clicks += std::max(0, row.clicks);
+        }
+    }
+}
+
+int CReportPage::CountRecipients(const StatisticsRowList& rows) const
+{
+    return int(std::count_if(rows.begin(), rows.end(),
+                             [this](const StatisticsRow& row)
+                             { return m_sentRecipients.contains(row.address); }));
 }
 
 QString CReportPage::RenderLinkReport(const QString& message) const

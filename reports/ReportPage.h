@@ -66,6 +66,10 @@ private:
     QString RenderHead(bool& withScript) const;
     QString RenderReadScript(const ReadLogMap& readLog) const;
     QString RenderOverview() const;
+    // Replaces the service's figures with those of the newsletter's recipients where the service
+    // tells who opened and clicked.
+    void CountRecipientsOnly(int& opened, int& uniqueClicks, int& clicks) const;
+    int CountRecipients(const StatisticsRowList& rows) const;
     QString RenderSummaryBox() const;
     QString RenderUndeliveredBox() const;
     QString RenderBounceCheckFailure() const;

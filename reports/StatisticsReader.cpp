@@ -19,8 +19,10 @@ bool CStatisticsReader::Fetch(CX2Validator& reply, const QString& command, const
     const QString address = MakeAddress(command) + parameters;
     if (!m_cache)
     {
-        m_failure = CQorxInstaller().FetchXml(reply, address);
-        return m_failure == QorxResult::Success;
+        const QorxResultCode fetched = CQorxInstaller().FetchXml(reply, address);
+        if (fetched != QorxResult::Success)
+            m_failure = fetched;
+        return fetched == QorxResult::Success;
     }
     const auto found = m_cache->replies.find(address);
     if (found == m_cache->replies.end())
@@ -29,7 +31,8 @@ bool CStatisticsReader::Fetch(CX2Validator& reply, const QString& command, const
         return false;
     }
     const auto failure = m_cache->failures.find(address);
-    m_failure = failure == m_cache->failures.end() ? QorxResult::Success : failure->second;
+    if (failure != m_cache->failures.end() && failure->second != QorxResult::Success)
+        m_failure = failure->second;
     return !found->second.isNull() && reply.Parse(found->second, CX2TransformXmlFennick());
 }
 

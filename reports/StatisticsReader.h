@@ -34,6 +34,9 @@ struct StatisticsCache
 class CStatisticsReader
 {
 public:
+    // A limit of users that asks the service for all of them.
+    static constexpr int AllUsers = 999999;
+
     explicit CStatisticsReader(StatisticsSource source, StatisticsCache* cache = nullptr)
         : m_source(std::move(source)), m_cache(cache)
     {
@@ -50,7 +53,7 @@ public:
 
     // Whether a question went unanswered or was refused; one still awaited in the cache is not.
     bool HasFailed() const { return m_failed; }
-    // Whether the last failed question did not reach the service (rather than being refused).
+    // Whether a question that failed did not reach the service at all (rather than being refused).
     bool WasUnreachable() const
     {
         return m_failure == QorxResult::RequestFailed || m_failure == QorxResult::AddressNotParsable;

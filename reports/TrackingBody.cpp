@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr int AllReaders = 999999;
-
 QString CountText(int count, quint32 one, quint32 many)
 {
     return count == 1 ? LoadAppString(one)
@@ -180,7 +178,7 @@ QString CTrackingBody::RenderRecentlyOpened()
     {
         LinkCountMap counts;
         LinkUsersMap users;
-        m_page.m_reader.FetchSummary(readCount, rows, counts, users, AllReaders, 0);
+        m_page.m_reader.FetchSummary(readCount, rows, counts, users, CStatisticsReader::AllUsers, 0);
     }
     const int recipients = JoinRecipients(rows);
     if (recipients == 0)
@@ -199,7 +197,7 @@ QString CTrackingBody::RenderOneLink()
         int readCount = 0;
         StatisticsRowList readers;
         LinkCountMap counts;
-        m_page.m_reader.FetchSummary(readCount, readers, counts, users, 10, AllReaders);
+        m_page.m_reader.FetchSummary(readCount, readers, counts, users, 10, CStatisticsReader::AllUsers);
     }
     if (!m_page.m_links.contains(chosen))
         return MessageBox(LoadAppString(15260));
