@@ -554,10 +554,11 @@ QString CReportPage::RenderOverview() const
     body += RenderUndeliveredBox();
 
     int opened = 0, uniqueClicks = 0, clicks = 0, forwards = 0;
+    LinkCountMap links = m_links;
     if (m_statisticsOn && m_counts.delivered > 0)
     {
         m_reader.FetchOverview(opened, uniqueClicks, clicks, forwards);
-        CountRecipientsOnly(opened, uniqueClicks, clicks);
+        CountRecipientsOnly(opened, uniqueClicks, clicks, links);
     }
     const QString message = m_trackingOn ? ProblemText() : LoadAppString(15236);
     const int values[] = {m_statisticsOn ? m_counts.delivered : 0, opened, uniqueClicks, clicks, forwards};
@@ -579,7 +580,7 @@ QString CReportPage::RenderOverview() const
         placeholder.SetRowLabel(row, today, OpenedColor);
     body += RenderGraphBlock(LineChart, placeholder, LoadAppString(15217), {}, message, 702, 0) + Spacer;
 
-    return body + RenderLinkReport(message);
+    return body + RenderLinkReport(message, links);
 }
 
 QString CReportPage::ProblemText() const
@@ -595,7 +596,7 @@ QString CReportPage::ProblemText() const
     return why.isEmpty() ? QString() : FormatResourceText(LoadAppString(15264), {EncodeHtmlEntities(why)});
 }
 
-void CReportPage::CountRecipientsOnly(int& opened, int& uniqueClicks, int& clicks) const
+void CReportPage::CountRecipientsOnly(int& opened, int& uniqueClicks, int& clicks, LinkCountMap& links) const
 {
     // The service counts whatever address a tracked link or the open picture was given, a test
     // send's or a made-up one too.
@@ -609,7 +610,21 @@ void CReportPage::CountRecipientsOnly(int& opened, int& uniqueClicks, int& click
         opened = CountRecipients(readers);
         uniqueClicks = 0;
         for (const auto& [link, users] : linkUsers)
+        {
             uniqueClicks += CountRecipients(users);
+            // Every user listed for a link clicked it: a site that does not say how often keeps
+            // its own count.
+            if (std::any_of(users.begin(), users.end(),
+                            [](const StatisticsRow& row) { return row.clicks <= 0; }))
+                continue;
+            int recipientClicks = 0;
+            for (const StatisticsRow& row : users)
+            {
+                if (m_sentRecipients.contains(row.address))
+                    recipientClicks += row.clicks;
+            }
+            links[link] = recipientClicks;
+        }
     }
     StatisticsRowList clickers;
     if (m_reader.FetchUserTrackers(clickers))
@@ -630,9 +645,9 @@ int CReportPage::CountRecipients(const StatisticsRowList& rows) const
                              { return m_sentRecipients.contains(row.address); }));
 }
 
-QString CReportPage::RenderLinkReport(const QString& message) const
+QString CReportPage::RenderLinkReport(const QString& message, const LinkCountMap& counts) const
 {
-    if (m_links.empty())
+    if (counts.empty())
     {
         return QStringLiteral(
                    "<div style=\"overflow:hidden;width:700px;border:solid 1px #445472;background-color:"
@@ -644,7 +659,7 @@ QString CReportPage::RenderLinkReport(const QString& message) const
     // The newsletter's links in its order, then any the service knows that the newsletter no
     // longer holds.
     QStringList order = m_layoutLinks;
-    for (const auto& [address, count] : m_links)
+    for (const auto& [address, count] : counts)
     {
         if (!order.contains(address))
             order.append(address);
@@ -654,9 +669,9 @@ QString CReportPage::RenderLinkReport(const QString& message) const
     {
         QString label = order.at(row);
         ShortenWithEllipsis(label, MaxLinkLabel);
-        const auto found = m_links.find(order.at(row));
+        const auto found = counts.find(order.at(row));
         links.SetRowLabel(row, label, ClicksColor);
-        links.SetValue(row, 0, float(found == m_links.end() ? 0 : found->second));
+        links.SetValue(row, 0, float(found == counts.end() ? 0 : found->second));
     }
     return RenderGraphBlock(BarChart, links, LoadAppString(15218), QStringLiteral("&widthbar=350"), message,
                             702, 0) +

@@ -142,7 +142,8 @@ function qorx_limit($name)
     return max(0, min(999999, (int)qorx_parameter($name)));
 }
 
-// Each reader once, with the latest time, the latest first.
+// Each reader once, with the latest time (and, where the statement counts them, the clicks), the
+// latest first.
 function qorx_latest_users($db, $sql, $key, $limit)
 {
     if ($limit === 0) {
@@ -152,7 +153,11 @@ function qorx_latest_users($db, $sql, $key, $limit)
     $select->execute(array($key));
     $inner = '';
     while (($row = $select->fetch(PDO::FETCH_ASSOC)) !== false) {
-        $inner .= qorx_element('user', array('email' => $row['email'], 'datelog' => qorx_time_list($row['last'])));
+        $user = array('email' => $row['email'], 'datelog' => qorx_time_list($row['last']));
+        if (isset($row['clicks'])) {
+            $user['clickcount'] = $row['clicks'];
+        }
+        $inner .= qorx_element('user', $user);
     }
     return $inner;
 }
@@ -167,7 +172,7 @@ function qorx_channel_summary($db)
     foreach (qorx_channel_tracker_rows($db) as $tracker) {
         $inner .= qorx_element('tracker', array('trackerid' => $tracker['id'], 'trackerurl' => $tracker['url']),
             qorx_element('count', array(), qorx_tracker_clicks($db, $tracker['id']))
-            . qorx_latest_users($db, 'SELECT email, MAX(clicked) AS last FROM qorx_stats_clicks WHERE trackerid = ?',
+            . qorx_latest_users($db, 'SELECT email, MAX(clicked) AS last, COUNT(*) AS clicks FROM qorx_stats_clicks WHERE trackerid = ?',
                 $tracker['id'], qorx_limit('trackernumusers')));
     }
     return array(array('channelid' => $channel), $inner);

@@ -129,11 +129,14 @@ function qorxLimit(name) {
 // Each reader once, with the latest time, the latest first.
 function qorxLatestUsers(db, table, column, keyColumn, key, limit) {
     if (limit === 0) return "";
-    var rows = qorxExecute(db, "SELECT TOP (" + limit + ") email, MAX(" + column + ") AS last FROM " + table +
-                           " WHERE " + keyColumn + " = ? GROUP BY email ORDER BY last DESC, email", [key]);
+    var rows = qorxExecute(db, "SELECT TOP (" + limit + ") email, MAX(" + column + ") AS last, COUNT(*) AS clicks FROM " +
+                           table + " WHERE " + keyColumn + " = ? GROUP BY email ORDER BY last DESC, email", [key]);
     var inner = "";
-    for (; !rows.EOF; rows.MoveNext())
-        inner += qorxElement("user", {email: rows("email").Value, datelog: qorxTimeList(rows("last").Value)});
+    for (; !rows.EOF; rows.MoveNext()) {
+        var user = {email: rows("email").Value, datelog: qorxTimeList(rows("last").Value)};
+        if (table === "qorx_stats_clicks") user.clickcount = rows("clicks").Value;
+        inner += qorxElement("user", user);
+    }
     rows.Close();
     return inner;
 }
