@@ -39,7 +39,13 @@ bool IsSqlite(const QString& server)
     return server.trimmed().startsWith(QLatin1String("sqlite:"));
 }
 
-// A SQLite database is its file; a MySQL one its server and name.
+// A SQLite database is its file, whatever the name; a MySQL one its server and name.
+bool IsSameDatabase(const QString& server, const QString& name, const QorxInstalledFramework& site)
+{
+    return server.trimmed() == site.databaseServer.trimmed() &&
+           (IsSqlite(site.databaseServer) || name.trimmed() == site.databaseName.trimmed());
+}
+
 QString DescribeDatabase(const QString& server, const QString& name)
 {
     return IsSqlite(server) ? server.trimmed() : server.trimmed() + QStringLiteral(" / ") + name.trimmed();
@@ -188,17 +194,12 @@ bool CDlgQorxInstall::ConfirmReplacing()
         return true;
 
     const QString there = DescribeFramework(site);
-    const bool sameDatabase =
-        m_databaseServer.trimmed() == site.databaseServer.trimmed() &&
-        (IsSqlite(site.databaseServer) || m_databaseName.trimmed() == site.databaseName.trimmed());
-    if (sameDatabase)
+    if (IsSameDatabase(m_databaseServer, m_databaseName, site))
         return AfxMessageBox(FormatResourceText(LoadAppString(SameDatabaseText), {there}),
                              MB_YESNO | MB_ICONQUESTION) == IDYES;
     const QString entered = DescribeDatabase(m_databaseServer, m_databaseName);
-    const bool openedIsInUse =
-        m_openedDatabase.server.trimmed() == site.databaseServer.trimmed() &&
-        (IsSqlite(site.databaseServer) || m_openedDatabase.name.trimmed() == site.databaseName.trimmed());
-    if (!openedIsInUse)
+    // Only the database the account knows can be kept: its password is the account's.
+    if (!IsSameDatabase(m_openedDatabase.server, m_openedDatabase.name, site))
         return AfxMessageBox(FormatResourceText(LoadAppString(OtherDatabaseText), {there, entered}),
                              MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
     switch (AfxMessageBox(FormatResourceText(LoadAppString(KeepDatabaseText), {there, entered}),
