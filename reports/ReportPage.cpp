@@ -554,8 +554,12 @@ QString CReportPage::RenderOverview() const
     body += RenderUndeliveredBox();
 
     int opened = 0, uniqueClicks = 0, clicks = 0, forwards = 0;
+    LinkCountMap links = m_links;
     if (m_statisticsOn && m_counts.delivered > 0)
+    {
         m_reader.FetchOverview(opened, uniqueClicks, clicks, forwards);
+        CountRecipientsOnly(opened, uniqueClicks, clicks, links);
+    }
     const QString message = m_trackingOn ? ProblemText() : LoadAppString(15236);
     const int values[] = {m_statisticsOn ? m_counts.delivered : 0, opened, uniqueClicks, clicks, forwards};
     const int labels[] = {15207, 15212, 15213, 15214, 15215};
@@ -576,7 +580,7 @@ QString CReportPage::RenderOverview() const
         placeholder.SetRowLabel(row, today, OpenedColor);
     body += RenderGraphBlock(LineChart, placeholder, LoadAppString(15217), {}, message, 702, 0) + Spacer;
 
-    return body + RenderLinkReport(message);
+    return body + RenderLinkReport(message, links);
 }
 
 QString CReportPage::ProblemText() const
@@ -587,13 +591,63 @@ QString CReportPage::ProblemText() const
     if (m_serviceFailure != QorxResult::Success)
         why = ServiceFailureText(m_serviceFailure);
     else if (m_reader.HasFailed())
-        why = LoadAppString(15271);
+        why =
+            m_reader.WasUnreachable() ? ServiceFailureText(QorxResult::RequestFailed) : LoadAppString(15271);
     return why.isEmpty() ? QString() : FormatResourceText(LoadAppString(15264), {EncodeHtmlEntities(why)});
 }
 
-QString CReportPage::RenderLinkReport(const QString& message) const
+void CReportPage::CountRecipientsOnly(int& opened, int& uniqueClicks, int& clicks, LinkCountMap& links) const
 {
-    if (m_links.empty())
+    // The service counts whatever address a tracked link or the open picture was given, a test
+    // send's or a made-up one too.
+    int readCount = 0;
+    StatisticsRowList readers;
+    LinkCountMap linkCounts;
+    LinkUsersMap linkUsers;
+    if (m_reader.FetchSummary(readCount, readers, linkCounts, linkUsers, CStatisticsReader::AllUsers,
+                              CStatisticsReader::AllUsers))
+    {
+        opened = CountRecipients(readers);
+        uniqueClicks = 0;
+        for (const auto& [link, users] : linkUsers)
+        {
+            uniqueClicks += CountRecipients(users);
+            // Every user listed for a link clicked it: a site that does not say how often keeps
+            // its own count.
+            if (std::any_of(users.begin(), users.end(),
+                            [](const StatisticsRow& row) { return row.clicks <= 0; }))
+                continue;
+            int recipientClicks = 0;
+            for (const StatisticsRow& row : users)
+            {
+                if (m_sentRecipients.contains(row.address))
+                    recipientClicks += row.clicks;
+            }
+            links[link] = recipientClicks;
+        }
+    }
+    StatisticsRowList clickers;
+    if (m_reader.FetchUserTrackers(clickers))
+    {
+        clicks = 0;
+        for (const StatisticsRow& row : clickers)
+        {
+            if (m_sentRecipients.contains(row.address))
+                clicks += std::max(0, row.clicks);
+        }
+    }
+}
+
+int CReportPage::CountRecipients(const StatisticsRowList& rows) const
+{
+    return int(std::count_if(rows.begin(), rows.end(),
+                             [this](const StatisticsRow& row)
+                             { return m_sentRecipients.contains(row.address); }));
+}
+
+QString CReportPage::RenderLinkReport(const QString& message, const LinkCountMap& counts) const
+{
+    if (counts.empty())
     {
         return QStringLiteral(
                    "<div style=\"overflow:hidden;width:700px;border:solid 1px #445472;background-color:"
@@ -605,7 +659,7 @@ QString CReportPage::RenderLinkReport(const QString& message) const
     // The newsletter's links in its order, then any the service knows that the newsletter no
     // longer holds.
     QStringList order = m_layoutLinks;
-    for (const auto& [address, count] : m_links)
+    for (const auto& [address, count] : counts)
     {
         if (!order.contains(address))
             order.append(address);
@@ -615,9 +669,9 @@ QString CReportPage::RenderLinkReport(const QString& message) const
     {
         QString label = order.at(row);
         ShortenWithEllipsis(label, MaxLinkLabel);
-        const auto found = m_links.find(order.at(row));
+        const auto found = counts.find(order.at(row));
         links.SetRowLabel(row, label, ClicksColor);
-        links.SetValue(row, 0, float(found == m_links.end() ? 0 : found->second));
+        links.SetValue(row, 0, float(found == counts.end() ? 0 : found->second));
     }
     return RenderGraphBlock(BarChart, links, LoadAppString(15218), QStringLiteral("&widthbar=350"), message,
                             702, 0) +

@@ -62,10 +62,14 @@ public:
 
 private:
     QString ProblemText() const;
-    QString RenderLinkReport(const QString& message) const;
+    QString RenderLinkReport(const QString& message, const LinkCountMap& counts) const;
     QString RenderHead(bool& withScript) const;
     QString RenderReadScript(const ReadLogMap& readLog) const;
     QString RenderOverview() const;
+    // Replaces the service's figures, each link's clicks included, with those of the newsletter's
+    // recipients where the service tells who opened and clicked.
+    void CountRecipientsOnly(int& opened, int& uniqueClicks, int& clicks, LinkCountMap& links) const;
+    int CountRecipients(const StatisticsRowList& rows) const;
     QString RenderSummaryBox() const;
     QString RenderUndeliveredBox() const;
     QString RenderBounceCheckFailure() const;

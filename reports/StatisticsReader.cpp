@@ -18,13 +18,21 @@ bool CStatisticsReader::Fetch(CX2Validator& reply, const QString& command, const
 {
     const QString address = MakeAddress(command) + parameters;
     if (!m_cache)
-        return CQorxInstaller().FetchXml(reply, address) == QorxResult::Success;
+    {
+        const QorxResultCode fetched = CQorxInstaller().FetchXml(reply, address);
+        if (fetched != QorxResult::Success)
+            m_failure = fetched;
+        return fetched == QorxResult::Success;
+    }
     const auto found = m_cache->replies.find(address);
     if (found == m_cache->replies.end())
     {
         m_cache->missing.insert(address);
         return false;
     }
+    const auto failure = m_cache->failures.find(address);
+    if (failure != m_cache->failures.end() && failure->second != QorxResult::Success)
+        m_failure = failure->second;
     return !found->second.isNull() && reply.Parse(found->second, CX2TransformXmlFennick());
 }
 

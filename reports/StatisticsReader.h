@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/StatisticsReply.h"
+#include "services/QorxResultCode.h"
 
 #include <QString>
 
@@ -20,10 +21,11 @@ struct StatisticsSource
 
 // The replies of the statistics service by address, for a window that asks the service on a
 // worker: a reader with a cache answers from it, and notes each address it lacks. A null reply is
-// a failed question, not asked again.
+// a failed question, not asked again; why it failed is kept beside it.
 struct StatisticsCache
 {
     std::map<QString, QString> replies;
+    std::map<QString, QorxResultCode> failures;
     std::set<QString> missing;
 };
 
@@ -32,6 +34,9 @@ struct StatisticsCache
 class CStatisticsReader
 {
 public:
+    // A limit of users that asks the service for all of them.
+    static constexpr int AllUsers = 999999;
+
     explicit CStatisticsReader(StatisticsSource source, StatisticsCache* cache = nullptr)
         : m_source(std::move(source)), m_cache(cache)
     {
@@ -48,6 +53,11 @@ public:
 
     // Whether a question went unanswered or was refused; one still awaited in the cache is not.
     bool HasFailed() const { return m_failed; }
+    // Whether a question that failed did not reach the service at all (rather than being refused).
+    bool WasUnreachable() const
+    {
+        return m_failure == QorxResult::RequestFailed || m_failure == QorxResult::AddressNotParsable;
+    }
 
 private:
     QString MakeAddress(const QString& command) const;
@@ -58,4 +68,5 @@ private:
     StatisticsSource m_source;
     StatisticsCache* m_cache;
     mutable bool m_failed{false};
+    mutable QorxResultCode m_failure{QorxResult::Success};
 };

@@ -62,8 +62,11 @@ void CollectUserRows(const QList<CX2Element*>& users, StatisticsRowList& rows)
     for (const CX2Element* user : users)
     {
         StatisticsRow row;
-        if (ReadUserRow(user, QStringLiteral("datelog"), row))
-            rows.push_back(row);
+        if (!ReadUserRow(user, QStringLiteral("datelog"), row))
+            continue;
+        // A link's users carry their clicks of it; readers none.
+        row.clicks = NumberAttribute(user, QStringLiteral("clickcount"));
+        rows.push_back(row);
     }
 }
 } // namespace

@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr int AllReaders = 999999;
-
 QString CountText(int count, quint32 one, quint32 many)
 {
     return count == 1 ? LoadAppString(one)
@@ -161,9 +159,12 @@ QString CTrackingBody::RenderHotList()
     StatisticsRowList rows;
     if (m_page.m_statisticsOn)
         m_page.m_reader.FetchUserTrackers(rows);
-    if (JoinRecipients(rows) == 0)
+    // Only the newsletter's recipients are counted, as only they are listed: an address made up by
+    // someone else in a tracked link is neither.
+    const int recipients = JoinRecipients(rows);
+    if (recipients == 0)
         return MessageBox(EmptyViewText(15225));
-    const QString count = CountText(int(rows.size()), 15246, 15247);
+    const QString count = CountText(recipients, 15246, 15247);
     return RenderTable(count, rows, m_page.m_settings.hotListSortKey,
                        QStringLiteral("__SORT__.htm?sorthotlist="), 15223, true,
                        QStringLiteral("\t</table>\r\n"));
@@ -177,11 +178,12 @@ QString CTrackingBody::RenderRecentlyOpened()
     {
         LinkCountMap counts;
         LinkUsersMap users;
-        m_page.m_reader.FetchSummary(readCount, rows, counts, users, AllReaders, 0);
+        m_page.m_reader.FetchSummary(readCount, rows, counts, users, CStatisticsReader::AllUsers, 0);
     }
-    if (JoinRecipients(rows) == 0)
+    const int recipients = JoinRecipients(rows);
+    if (recipients == 0)
         return MessageBox(EmptyViewText(15222));
-    return RenderTable(CountText(readCount, 15248, 15249), rows, m_page.m_settings.readLogSortKey,
+    return RenderTable(CountText(recipients, 15248, 15249), rows, m_page.m_settings.readLogSortKey,
                        QStringLiteral("__SORT__.htm?sortreadloglist="), 15258, false,
                        QStringLiteral("\t</table>\r\n"));
 }
@@ -195,7 +197,7 @@ QString CTrackingBody::RenderOneLink()
         int readCount = 0;
         StatisticsRowList readers;
         LinkCountMap counts;
-        m_page.m_reader.FetchSummary(readCount, readers, counts, users, 10, AllReaders);
+        m_page.m_reader.FetchSummary(readCount, readers, counts, users, 10, CStatisticsReader::AllUsers);
     }
     if (!m_page.m_links.contains(chosen))
         return MessageBox(LoadAppString(15260));
@@ -203,8 +205,8 @@ QString CTrackingBody::RenderOneLink()
     if (found == users.end())
         return MessageBox(LoadAppString(15259));
     StatisticsRowList& rows = found->second;
-    JoinRecipients(rows);
-    return RenderTable(CountText(int(rows.size()), 15250, 15251), rows, m_page.m_settings.linkListSortKey,
+    const int recipients = JoinRecipients(rows);
+    return RenderTable(CountText(recipients, 15250, 15251), rows, m_page.m_settings.linkListSortKey,
                        QStringLiteral("__SORT__.htm?sortlinklist="), 15223, false,
                        QStringLiteral("\t\t</table>\r\n"));
 }

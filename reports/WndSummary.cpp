@@ -144,22 +144,28 @@ void CWndSummary::FetchMissingStatistics()
     if (m_statistics.missing.empty() || m_statisticsFetch.IsRunning())
         return;
     const std::set<QString> addresses = std::exchange(m_statistics.missing, {});
-    m_statisticsFetch.Start<std::map<QString, QString>>(
+    using Answers = std::map<QString, std::pair<QString, QorxResultCode>>;
+    m_statisticsFetch.Start<Answers>(
         [addresses]
         {
-            std::map<QString, QString> replies;
+            Answers answers;
             for (const QString& address : addresses)
             {
                 QString text;
-                if (CQorxInstaller().FetchText(text, address) != QorxResult::Success)
-                    text = QString();
-                replies[address] = text;
+                const QorxResultCode fetched = CQorxInstaller().FetchText(text, address);
+                answers[address] = {fetched == QorxResult::Success ? text : QString(), fetched};
             }
-            return replies;
+            return answers;
         },
-        [this](const std::map<QString, QString>& replies)
+        [this](const Answers& answers)
         {
-            m_statistics.replies.insert(replies.begin(), replies.end());
+            // A failure keeps its kind, so the page can tell a site that is down from one that
+            // refused.
+            for (const auto& [address, answer] : answers)
+            {
+                m_statistics.replies[address] = answer.first;
+                m_statistics.failures[address] = answer.second;
+            }
             RenderReport();
         });
 }

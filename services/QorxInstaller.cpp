@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QRegularExpression>
 
 namespace
 {
@@ -38,6 +39,14 @@ void AddSettingsValues(CQorxInstaller::PlaceholderMap& placeholders, const QorxI
     placeholders[QStringLiteral("QORXSYSTEM_UI_ADMINPASSWORD")] = settings.adminPassword;
     placeholders[QStringLiteral("QORXSYSTEM_UI_ADMINEMAIL")] = settings.adminEmail;
     placeholders[QStringLiteral("QORXSYSTEM_UI_WEBSITEURL")] = settings.websiteUrl;
+}
+
+// A key goes into every copy's link as it stands: it must begin with its tracker's id and hold
+// nothing that means something in an address or in markup.
+bool IsLinkKeyOf(const QString& key, const QString& id)
+{
+    static const QRegularExpression linkSafe(QStringLiteral("^[A-Za-z0-9{}_.\\-]+$"));
+    return key.startsWith(id + QLatin1Char('.')) && linkSafe.match(key).hasMatch();
 }
 
 } // namespace
@@ -318,9 +327,11 @@ QorxResultCode CQorxInstaller::RegisterLinkTrackers(const QString& adminUrl, con
         return added;
     if (const QorxResultCode listed = run(ChannelGetAllTrackers(channel.channelId), trackersReply))
         return listed;
-    IdNameMap existing;
+    IdNameMap existing, keys;
     QorxReply::CollectItems(trackersReply, QStringLiteral("tracker"), QStringLiteral("trackerid"),
                             QStringLiteral("trackerurl"), existing);
+    QorxReply::CollectItems(trackersReply, QStringLiteral("tracker"), QStringLiteral("trackerid"),
+                            QStringLiteral("trackerkey"), keys);
     std::map<QString, QString> byTarget;
     for (const auto& [id, target] : existing)
         byTarget[target] = id;
@@ -337,8 +348,10 @@ QorxResultCode CQorxInstaller::RegisterLinkTrackers(const QString& adminUrl, con
             CX2Validator reply;
             if (const QorxResultCode added = run(TrackerAdd(channel.channelId, id, target, target), reply))
                 return added;
+            keys[id] = QorxReply::ReadAttribute(reply, QStringLiteral("ws_stats_newsletter_stats_trackeradd"),
+                                                QStringLiteral("trackerkey"));
         }
-        trackerByLink[link] = id;
+        trackerByLink[link] = IsLinkKeyOf(keys[id], id) ? keys[id] : id;
     }
     return QorxResult::Success;
 }
@@ -393,9 +406,57 @@ QorxResultCode CQorxInstaller::RunServiceCommandAt(const QString& serviceUrl, co
                                                   QLatin1Char('_') + command.command);
 }
 
+QorxResultCode CQorxInstaller::ReadInstalledFramework(const QString& adminUrl, const QString& user,
+                                                      const QString& password,
+                                                      QorxInstalledFramework& framework)
+{
+    const CQorxQuery query(adminUrl, user, password, QStringLiteral("admin"), QStringLiteral("getstatus"));
+    CX2Validator reply;
+    if (const QorxResultCode fetched = FetchXml(reply, query.GetAddress()))
+        return fetched;
+    QString packageId;
+    if (const QorxResultCode status = QorxReply::ReadStatus(reply, QString(), packageId, framework.version))
+        return status;
+    framework.databaseServer =
+        QorxReply::ReadAttribute(reply, QStringLiteral("database"), QStringLiteral("server"));
+    framework.databaseName =
+        QorxReply::ReadAttribute(reply, QStringLiteral("database"), QStringLiteral("name"));
+    const auto figure = [](const std::map<QString, int>& figures, const char* name)
+    {
+        const auto found = figures.find(QString::fromLatin1(name));
+        return found == figures.end() ? -1 : found->second;
+    };
+    const std::map<QString, int> statistics =
+        ReadServiceContents(adminUrl, StatisticsPackage, user, password);
+    framework.newsletters = figure(statistics, "channels");
+    framework.links = figure(statistics, "trackers");
+    framework.opens = figure(statistics, "opens");
+    framework.clicks = figure(statistics, "clicks");
+    const std::map<QString, int> lists = ReadServiceContents(adminUrl, MailingListPackage, user, password);
+    framework.mailingLists = figure(lists, "lists");
+    framework.subscribers = figure(lists, "subscribers");
+    return QorxResult::Success;
+}
+
+std::map<QString, int> CQorxInstaller::ReadServiceContents(const QString& adminUrl, const QString& package,
+                                                           const QString& user, const QString& password)
+{
+    QString serviceUrl;
+    if (GetServiceUrl(adminUrl, package, user, password, serviceUrl) != QorxResult::Success)
+        return {};
+    const CQorxQuery query(serviceUrl, user, password, QStringLiteral("admin"), QStringLiteral("getstatus"));
+    CX2Validator reply;
+    if (FetchXml(reply, query.GetAddress()) != QorxResult::Success)
+        return {};
+    return QorxReply::ReadNumbers(reply, QStringLiteral("contents"));
+}
+
 QorxResultCode CQorxInstaller::InstallPackage(const QString& manifestPath,
                                               const QorxInstallSettings& settings)
 {
+    // Scripts that answer an empty or guessable password put every reader's address in the open.
+    if (settings.adminPassword.size() < MinAdminPasswordLength)
+        return QorxResult::AdminPasswordTooShort;
     CX2Validator document;
     if (LoadXmlFile(document, manifestPath) != QorxResult::Success)
         return QorxResult::ManifestNotLoadable;
@@ -430,14 +491,20 @@ QorxResultCode CQorxInstaller::InstallPackage(const QString& manifestPath,
             return uploaded;
     }
 
-    if (GetStatus(manifest.GetFamily(), settings.serviceUrl, settings.adminUserName, settings.adminPassword,
-                  packageId, installedVersion) == QorxResult::Success)
+    const auto status = [&]
+    {
+        return GetStatus(manifest.GetFamily(), settings.serviceUrl, settings.adminUserName,
+                         settings.adminPassword, packageId, installedVersion);
+    };
+    if (status() == QorxResult::Success)
         return QorxResult::Success;
     if (const QorxResultCode initialised = InitSystem(settings.serviceUrl, manifest.GetFamily(),
                                                       settings.adminUserName, settings.adminPassword))
-        return initialised;
-    return GetStatus(manifest.GetFamily(), settings.serviceUrl, settings.adminUserName,
-                     settings.adminPassword, packageId, installedVersion);
+    {
+        // A refused initialisation is most often a database that cannot be opened: say so.
+        return status() == QorxResult::NoDatabaseConnection ? QorxResult::NoDatabaseConnection : initialised;
+    }
+    return status();
 }
 
 QorxResultCode CQorxInstaller::UploadPackageFile(const QString& manifestFolder, const PackageFileEntry& entry,

@@ -13,6 +13,21 @@
 class CQorxQuery;
 class CX2Validator;
 
+// What a working framework on a site holds, as it tells it: the database it uses and the figures of
+// its services (-1 where a service is missing or tells none).
+struct QorxInstalledFramework
+{
+    int version{0};
+    QString databaseServer;
+    QString databaseName;
+    int newsletters{-1};
+    int links{-1};
+    int opens{-1};
+    int clicks{-1};
+    int mailingLists{-1};
+    int subscribers{-1};
+};
+
 // The client of the server framework on the user's web site: each query is one GET whose XML
 // reply is parsed into a document, each operation answers a QorxResultCode. It also reads the
 // framework's local package files and fills their placeholders. It keeps nothing between calls:
@@ -23,6 +38,8 @@ public:
     using PlaceholderMap = std::map<QString, QString>;
     using IdNameMap = std::map<QString, QString>;
 
+    // The shortest administrator password an installation accepts.
+    static constexpr int MinAdminPasswordLength = 8;
     // Replies are bounded: a longer one fails the request.
     static constexpr qint64 MaxReplySize = qint64(16) * 1024 * 1024;
     static constexpr qint64 MaxLocalFileSize = qint64(32) * 1024 * 1024;
@@ -69,8 +86,10 @@ public:
         QString channelName;
     };
     // Adds the group and the channel again, then a tracker for each link whose target the channel
-    // does not know yet; fills link (the href as the layout holds it) to tracker id. The
-    // framework is asked for the service once.
+    // does not know yet; fills link (the href as the layout holds it) to what the link carries as
+    // its tracker: the site's key for it (the id with the target, signed by the site, so that the
+    // link reaches its target even when the site's statistics lose the tracker) or, from a site
+    // that gives no key, the id. The framework is asked for the service once.
     QorxResultCode RegisterLinkTrackers(const QString& adminUrl, const QString& user, const QString& password,
                                         const TrackerChannel& channel, const QStringList& links,
                                         IdNameMap& trackerByLink);
@@ -82,7 +101,14 @@ public:
     QorxResultCode GetAllMailingLists(const QString& adminUrl, const QString& user, const QString& password,
                                       IdNameMap& lists);
 
-    // Uploads one package described by its manifest to the site and makes sure it answers.
+    // What the working framework at the admin address holds: 0 when it answered with its
+    // database in place, else the code of its status query.
+    QorxResultCode ReadInstalledFramework(const QString& adminUrl, const QString& user,
+                                          const QString& password, QorxInstalledFramework& framework);
+
+    // Uploads one package described by its manifest to the site and makes sure it answers. An
+    // administrator password under MinAdminPasswordLength characters is refused before anything
+    // is sent; a database the package cannot open ends it with NoDatabaseConnection.
     QorxResultCode InstallPackage(const QString& manifestPath, const QorxInstallSettings& settings);
 
 private:
@@ -108,6 +134,9 @@ private:
     QorxResultCode RunServiceCommandAt(const QString& serviceUrl, const QString& user,
                                        const QString& password, const ServiceCommand& command,
                                        CX2Validator& reply);
+    // The figures of a service's status reply ("contents"), by name; empty when it tells none.
+    std::map<QString, int> ReadServiceContents(const QString& adminUrl, const QString& package,
+                                               const QString& user, const QString& password);
     QorxResultCode UploadPackageFile(const QString& manifestFolder, const PackageFileEntry& entry,
                                      const PlaceholderMap& placeholders, const QorxInstallSettings& settings);
 };

@@ -79,6 +79,24 @@ QorxResultCode ReadServiceReply(CX2Validator& reply, const QString& elementName)
                                                                        : QorxResult::ReplyNotUsable;
 }
 
+QString ReadAttribute(CX2Validator& reply, const QString& elementName, const QString& attribute)
+{
+    const CX2Element* element = reply.GetRoot().FindElementByName(elementName);
+    return element ? element->GetAttributeValue(attribute) : QString();
+}
+
+std::map<QString, int> ReadNumbers(CX2Validator& reply, const QString& elementName)
+{
+    std::map<QString, int> numbers;
+    if (const CX2Element* element = reply.GetRoot().FindElementByName(elementName))
+    {
+        for (int i = 0; i < element->GetAttributeCount(); ++i)
+            numbers[element->GetAttribute(i)->GetName()] =
+                QorxText::LeadingNumber(element->GetAttribute(i)->GetValue());
+    }
+    return numbers;
+}
+
 void CollectItems(CX2Validator& reply, const QString& item, const QString& idAttribute,
                   const QString& valueAttribute, std::map<QString, QString>& items)
 {

@@ -21,6 +21,10 @@ QorxResultCode ReadInstalledPackages(CX2Validator& reply, const QString& package
 QorxResultCode ReadInit(CX2Validator& reply, const QString& systemName);
 // The element package_type_command with status "ok".
 QorxResultCode ReadServiceReply(CX2Validator& reply, const QString& elementName);
+// The attribute of the first element of that name, empty when there is none.
+QString ReadAttribute(CX2Validator& reply, const QString& elementName, const QString& attribute);
+// Every attribute of the first element of that name read as a number.
+std::map<QString, int> ReadNumbers(CX2Validator& reply, const QString& elementName);
 // Sets items[id] = value for every item element with a non-empty id, later ones winning.
 void CollectItems(CX2Validator& reply, const QString& item, const QString& idAttribute,
                   const QString& valueAttribute, std::map<QString, QString>& items);

@@ -25,6 +25,7 @@ enum : int
     SettingNotSendable = 14, // a setting to be written into a package file holds a line break or NUL
     RegistrationNotConfirmed = 15,
     ServiceNotInstalled = 16,
-    Refused = 18, // the framework's status is not "ok": wrong user name or password
+    Refused = 18,               // the framework's status is not "ok": wrong user name or password
+    AdminPasswordTooShort = 19, // the installation is given an administrator password under 8 characters
 };
 } // namespace QorxResult

@@ -45,11 +45,26 @@ public:
 
 protected:
     const MessageMap* GetMessageMap() const override;
+    bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     LRESULT OnInstall(WPARAM, LPARAM);
     LRESULT OnHelp(WPARAM, LPARAM);
 
 private:
+    struct Database
+    {
+        QString server;
+        QString name;
+        QString user;
+        QString password;
+    };
+    // The database the opener gave: the one the site account knows the password of.
+    Database m_openedDatabase;
+
+    // Asks before an installation over a working framework, saying what it holds and what the
+    // installation replaces; may set the database fields back to the one in use. False when the
+    // person chose not to install.
+    bool ConfirmReplacing();
     enum class Step
     {
         Framework,

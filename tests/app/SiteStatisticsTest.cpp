@@ -317,6 +317,20 @@ TEST_F(SiteStatistics, ClicksAndOpensOfASentNewsletterAreCountedAndReported)
     EXPECT_EQ(StoredReaders(QStringLiteral("qorx_stats_opens")), recipients);
     EXPECT_EQ(StoredReaders(QStringLiteral("qorx_stats_clicks")), QStringList(std::size(Links), PlusReader));
 
+    // An address made up in a link and in the open picture leads where they lead, and counts nowhere.
+    const QRegularExpression reader(QStringLiteral("u=[^&]*"));
+    EXPECT_EQ(CurlFetch(QString(followed.value(0)).replace(reader, QStringLiteral("u=made-up%40example.com")))
+                  .status,
+              302);
+    EXPECT_EQ(CurlFetch(QString(followed.value(0))
+                            .replace(QStringLiteral("admin/v.php"), QStringLiteral("admin/i.php"))
+                            .replace(QRegularExpression(QStringLiteral("t=[^&]*")), QString())
+                            .replace(reader, QStringLiteral("u=made-up%40example.com&c=") +
+                                                 QString::fromLatin1(QUrl::toPercentEncoding(
+                                                     newsletter->GetString(ndb::NewsletterId)))))
+                  .status,
+              200);
+
     m_context.SetCurrentDocument(std::move(newsletter));
     ASSERT_NE(m_server.Start(), 0);
     ASSERT_TRUE(ShowReportWindow(m_host, m_window));

@@ -243,6 +243,52 @@ TEST_F(ReportPageTest, OverviewWithStatisticsDrawsTheServiceFiguresAndTheReadScr
     EXPECT_EQ(chart.queryItemValue(QStringLiteral("d_0_2")), QStringLiteral("5"));
 }
 
+// Opens and clicks are those of the newsletter's recipients: the service also counts a test send's
+// reader and any address made up in a tracked link or the open picture.
+TEST_F(ReportPageTest, OverviewCountsTheOpensAndClicksOfTheRecipientsOnly)
+{
+    SetStatisticsOn();
+    AddRecipient(QStringLiteral("ann@x.se"), ndb::NdbSendSent);
+    AddRecipient(QStringLiteral("bo@x.se"), ndb::NdbSendSent);
+    Answer(QStringLiteral("channelgetoverview"),
+           QStringLiteral("<overview opened=\"3\" uniqueclicks=\"4\" clicks=\"19\" forwards=\"0\"/>"));
+    Answer(
+        QStringLiteral("channelgetsummary"),
+        QStringLiteral("<readlog><count>3</count><user email=\"ann@x.se\" datelog=\"2008,4,1,8,0,0\"/>"
+                       "<user email=\"bo@x.se\" datelog=\"2008,4,1,9,0,0\"/>"
+                       "<user email=\"made-up@x.se\" datelog=\"2008,4,1,9,0,0\"/></readlog>"
+                       "<tracker trackerurl=\"http://a\"><count>12</count>"
+                       "<user email=\"ann@x.se\" datelog=\"2008,4,1,8,0,0\" clickcount=\"2\"/>"
+                       "<user email=\"made-up@x.se\" datelog=\"2008,4,1,8,0,0\" clickcount=\"10\"/></tracker>"
+                       "<tracker trackerurl=\"http://b\"><count>7</count>"
+                       "<user email=\"ann@x.se\" datelog=\"2008,4,1,8,0,0\" clickcount=\"1\"/>"
+                       "<user email=\"test@x.se\" datelog=\"2008,4,1,8,0,0\" clickcount=\"6\"/></tracker>"));
+    Answer(QStringLiteral("channelusergetalltrackers"),
+           QStringLiteral("<user email=\"ann@x.se\" lastclickdate=\"2008,4,1,8,0,0\" clickcount=\"3\"/>"
+                          "<user email=\"made-up@x.se\" lastclickdate=\"2008,4,1,8,0,0\" clickcount=\"15\"/>"
+                          "<user email=\"test@x.se\" lastclickdate=\"2008,4,1,8,0,0\" clickcount=\"1\"/>"));
+    Answer(QStringLiteral("channelgetalltrackers"),
+           QStringLiteral("<tracker trackerurl=\"http://a\" trackercount=\"12\"/>"
+                          "<tracker trackerurl=\"http://b\" trackercount=\"7\"/>"));
+    Answer(QStringLiteral("channelgetreadlog"), QString());
+    const QString html = Page().Render();
+
+    // Each link's clicks are its recipients' too.
+    const QRegularExpression linkBars(QStringLiteral("src=\"([^\"]*widthbar=350[^\"]*)\""));
+    const QUrlQuery linkChart = ChartParameters(
+        linkBars.match(html).captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+    EXPECT_EQ(linkChart.queryItemValue(QStringLiteral("d_0_0")), QStringLiteral("2")) << "http://a";
+    EXPECT_EQ(linkChart.queryItemValue(QStringLiteral("d_0_1")), QStringLiteral("1")) << "http://b";
+
+    const QRegularExpression bars(QStringLiteral("src=\"([^\"]*widthbar=520[^\"]*)\""));
+    const QUrlQuery chart =
+        ChartParameters(bars.match(html).captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+    EXPECT_EQ(chart.queryItemValue(QStringLiteral("d_0_1")), QStringLiteral("2")) << "opened";
+    EXPECT_EQ(chart.queryItemValue(QStringLiteral("d_0_2")), QStringLiteral("2")) << "unique clicks";
+    EXPECT_EQ(chart.queryItemValue(QStringLiteral("d_0_3")), QStringLiteral("3")) << "clicks";
+    EXPECT_FALSE(html.contains(QStringLiteral("cannot be shown")));
+}
+
 TEST_F(ReportPageTest, ReadStatisticsStepByCalendarDaysAndWeeks)
 {
     const qint64 start = QDateTime(QDate(2008, 3, 24), QTime(0, 0)).toSecsSinceEpoch();
@@ -379,8 +425,9 @@ TEST_F(ReportPageTest, AServiceThatCannotAnswerIsNamedWithItsReason)
         QStringLiteral("<ws_stats_newsletter_stats_channelgetoverview "
                        "status=\"unknown\"></ws_stats_newsletter_stats_channelgetoverview>");
     m_server.SetReply(ServicePath + QStringLiteral("?cmd=channelgetoverview"), unknown);
-    Answer(QStringLiteral("channelgetalltrackers"), QString());
-    Answer(QStringLiteral("channelgetreadlog"), QString());
+    for (const char* command :
+         {"channelgetalltrackers", "channelgetreadlog", "channelgetsummary", "channelusergetalltrackers"})
+        Answer(QString::fromLatin1(command), QString());
     const struct
     {
         QorxResultCode lookUp;

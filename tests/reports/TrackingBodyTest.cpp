@@ -49,8 +49,9 @@ TEST_F(TrackingBodyTest, HotListJoinsRecipientsAndDrawsBarsAgainstTheLargestCoun
                ClickUser(QStringLiteral("never@x.se"), 2));
     const QString html = Render();
 
+    // Only the recipients of the newsletter count: "stranger" was never sent it, "never" was not sent.
     EXPECT_TRUE(
-        html.contains(QStringLiteral("<p>4 recipients have clicked on a link in this newsletter</p>")));
+        html.contains(QStringLiteral("<p>2 recipients have clicked on a link in this newsletter</p>")));
     EXPECT_EQ(m_shown, (QStringList{QStringLiteral("bo&<b>@x.se"), QStringLiteral("ann@x.se")}));
     EXPECT_TRUE(
         html.contains(QStringLiteral("style=\"width:100px;\"></div></div></td><td class=\"td_graph_2\" "
@@ -100,14 +101,15 @@ TEST_F(TrackingBodyTest, EmptyViewsShowTheirMessage)
     }
 }
 
-TEST_F(TrackingBodyTest, RecentlyOpenedCountsWhatTheServiceSays)
+TEST_F(TrackingBodyTest, RecentlyOpenedCountsTheRecipientsItLists)
 {
     Answer(QStringLiteral("channelgetsummary"),
            QStringLiteral("<readlog><count>1</count><user email=\"ann@x.se\" datelog=\"2008,4,1,8,0,0\"/>"
-                          "<user email=\"bo&amp;&lt;b&gt;@x.se\" datelog=\"2008,4,2,8,0,0\"/></readlog>"));
+                          "<user email=\"bo&amp;&lt;b&gt;@x.se\" datelog=\"2008,4,2,8,0,0\"/>"
+                          "<user email=\"made-up@x.se\" datelog=\"2008,4,3,8,0,0\"/></readlog>"));
     m_settings.trackingView = ReportSettings::RecentlyOpened;
     const QString html = Render();
-    EXPECT_TRUE(html.contains(QStringLiteral("<p>1 recipient has read this newsletter</p>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<p>2 recipients have read this newsletter</p>")));
     EXPECT_TRUE(html.contains(QStringLiteral(">Last Read</a></td>")));
     // Latest first by default.
     EXPECT_EQ(m_shown, (QStringList{QStringLiteral("bo&<b>@x.se"), QStringLiteral("ann@x.se")}));
@@ -135,7 +137,7 @@ TEST_F(TrackingBodyTest, OneLinkMarksOnlyTheChosenLinkAndListsItsUsers)
         "<option value=\"trackingmodeLinks_1\" selected=\"selected\">Link:  http://ab</option>")));
     EXPECT_TRUE(html.contains(QStringLiteral("font-weight:bold;\">http://ab</p>")));
     EXPECT_TRUE(html.contains(QStringLiteral("http://x/&quot;&gt;&lt;/option&gt;</option>")));
-    EXPECT_TRUE(html.contains(QStringLiteral("<p>2 recipients have clicked this link</p>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<p>1 recipient has clicked this link</p>")));
     EXPECT_EQ(m_shown, QStringList{QStringLiteral("ann@x.se")});
     EXPECT_TRUE(html.contains(QStringLiteral("\t\t</table>\r\n</td>")));
     EXPECT_EQ(XhtmlValidationErrors(html.toUtf8()).toStdString(), "");

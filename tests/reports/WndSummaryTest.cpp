@@ -193,3 +193,33 @@ TEST_F(WndSummaryTest, CopyPutsEachListedRecipientOnTheClipboardOnce)
             AdminPath + QStringLiteral("?adminusername=admin&adminpassword=secret&type=admin&cmd=getstatus")),
         1);
 }
+
+// With the site down, Refresh says the site does not answer; a site that answers but turns the
+// questions down is told apart.
+TEST_F(WndSummaryTest, RefreshTellsASiteThatIsDownFromOneThatRefuses)
+{
+    InstallStatistics();
+    AddRecipient(QStringLiteral("ann@x.se"), 10);
+    m_window.SendMessage(WM_COMMAND, ID_VIEW_REPORT_TRACKING);
+    const struct
+    {
+        int status;
+        const char* reply;
+        const char* told;
+    } sites[] = {
+        {503, "", "the site does not answer (its server is down, or its address is wrong)"},
+        {200, "<ws_stats_newsletter_stats_channelusergetalltrackers status=\"denied\"/>",
+         "the statistics service refused the report's questions"},
+    };
+    for (const auto& site : sites)
+    {
+        SCOPED_TRACE(site.told);
+        for (const char* command : {"channelusergetalltrackers", "channelgetalltrackers"})
+            m_server.SetReply(ServicePath + QStringLiteral("?cmd=") + QString::fromLatin1(command),
+                              QString::fromLatin1(site.reply), site.status);
+        m_window.SendMessage(WM_COMMAND, ID_REFRESH);
+        EXPECT_TRUE(Eventually([&] { return m_context.pageText.contains(QString::fromLatin1(site.told)); },
+                               "the report says why it has no statistics"))
+            << m_context.pageText.toStdString();
+    }
+}

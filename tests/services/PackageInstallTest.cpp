@@ -29,7 +29,7 @@ protected:
         ClearProxyEnvironment();
         m_settings.databaseServerUrl = QStringLiteral("db.example.com");
         m_settings.adminUserName = QStringLiteral("admin");
-        m_settings.adminPassword = QStringLiteral("secret");
+        m_settings.adminPassword = QStringLiteral("secret-password");
         m_settings.adminEmail = QStringLiteral("admin@example.com");
         m_settings.ftpServer = QStringLiteral("127.0.0.1");
         m_settings.ftpPort = m_ftp.Port();

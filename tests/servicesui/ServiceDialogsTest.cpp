@@ -135,9 +135,14 @@ TEST(DlgQorxInstall, TellsEachOutcomeAndEndsOnlyWhenTheFlowIsOver)
         dialog.m_serverType = c.serverType;
         dialog.m_ftpServer = "127.0.0.1";
         dialog.m_ftpPort = 1;
+        dialog.m_adminPassword = "long enough";
         QString told;
         ModalScript script;
-        script.ThenTitled("Install Quorvane", [](QWidget* window) { Click(Wnd(window), IDC_INSTALL); })
+        script
+            .ThenTitled("Install Quorvane", [](QWidget* window) { Click(Wnd(window), IDC_INSTALL); })
+            // The framework answers: the person is asked before it is replaced.
+            .ThenShowing("is already installed on this website",
+                         [](QWidget* box) { ClickButton(box, "Yes"); })
             .Then([](QWidget* w) { return w->inherits("QMessageBox"); },
                   [&](QWidget* box)
                   {

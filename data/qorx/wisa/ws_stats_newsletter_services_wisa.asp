@@ -27,19 +27,16 @@ function qorxTrackerAdd(db) {
     if (!qorxRequired(["channelid", "trackerid"])) return null;
     qorxPut(db, "qorx_stats_trackers", qorxParameter("trackerid"), ["channelid", "name", "url"],
             [qorxParameter("channelid"), qorxParameter("trackername"), qorxParameter("trackerurl")]);
-    return {attributes: {}, inner: ""};
+    return {attributes: {trackerkey: qorxLinkKey(qorxParameter("trackerid"), qorxParameter("trackerurl"))}, inner: ""};
 }
 
-function qorxChannelTrackers(db) {
-    var inner = "";
-    var rows = qorxExecute(db, "SELECT t.id, t.name, t.url, COUNT(c.trackerid) AS clicks FROM qorx_stats_trackers t" +
-                           " LEFT JOIN qorx_stats_clicks c ON c.trackerid = t.id WHERE t.channelid = ?" +
-                           " GROUP BY t.id, t.name, t.url ORDER BY t.id", [qorxParameter("channelid")]);
+function qorxChannelTrackerRows(db, channel) {
+    var trackers = [];
+    var rows = qorxExecute(db, "SELECT id, name, url FROM qorx_stats_trackers WHERE channelid = ? ORDER BY id", [channel]);
     for (; !rows.EOF; rows.MoveNext())
-        inner += qorxElement("tracker", {trackerid: rows("id").Value, trackername: rows("name").Value,
-                                         trackerurl: rows("url").Value, trackercount: rows("clicks").Value});
+        trackers.push({id: String(rows("id").Value), name: String(rows("name").Value), url: String(rows("url").Value)});
     rows.Close();
-    return {attributes: {channelid: qorxParameter("channelid")}, inner: inner};
+    return trackers;
 }
 
 function qorxCount(db, sql, key) {
@@ -49,12 +46,31 @@ function qorxCount(db, sql, key) {
     return count;
 }
 
+// Each statement below reads, through an index, only the rows it counts.
+function qorxTrackerClicks(db, id) {
+    return qorxCount(db, "SELECT COUNT(*) FROM qorx_stats_clicks WHERE trackerid = ?", id);
+}
+
+function qorxChannelTrackers(db) {
+    var inner = "";
+    var trackers = qorxChannelTrackerRows(db, qorxParameter("channelid"));
+    for (var i = 0; i < trackers.length; ++i)
+        inner += qorxElement("tracker", {trackerid: trackers[i].id, trackername: trackers[i].name, trackerurl: trackers[i].url,
+                                         trackercount: qorxTrackerClicks(db, trackers[i].id),
+                                         trackerkey: qorxLinkKey(trackers[i].id, trackers[i].url)});
+    return {attributes: {channelid: qorxParameter("channelid")}, inner: inner};
+}
+
 function qorxChannelOverview(db) {
     var channel = qorxParameter("channelid");
+    var trackers = qorxChannelTrackerRows(db, channel);
+    var unique = 0;
+    for (var i = 0; i < trackers.length; ++i)
+        unique += qorxCount(db, "SELECT COUNT(DISTINCT email) FROM qorx_stats_clicks WHERE trackerid = ?", trackers[i].id);
     // A forwarded copy cannot be told from the reader's own: none are counted.
     return {attributes: {channelid: channel}, inner: qorxElement("overview", {
         opened: qorxCount(db, "SELECT COUNT(DISTINCT email) FROM qorx_stats_opens WHERE channelid = ?", channel),
-        uniqueclicks: qorxCount(db, "SELECT COUNT(*) FROM (SELECT DISTINCT trackerid, email FROM qorx_stats_clicks WHERE channelid = ?) pairs", channel),
+        uniqueclicks: unique,
         clicks: qorxCount(db, "SELECT COUNT(*) FROM qorx_stats_clicks WHERE channelid = ?", channel),
         forwards: 0
     })};
@@ -113,11 +129,14 @@ function qorxLimit(name) {
 // Each reader once, with the latest time, the latest first.
 function qorxLatestUsers(db, table, column, keyColumn, key, limit) {
     if (limit === 0) return "";
-    var rows = qorxExecute(db, "SELECT TOP (" + limit + ") email, MAX(" + column + ") AS last FROM " + table +
-                           " WHERE " + keyColumn + " = ? GROUP BY email ORDER BY last DESC, email", [key]);
+    var rows = qorxExecute(db, "SELECT TOP (" + limit + ") email, MAX(" + column + ") AS last, COUNT(*) AS clicks FROM " +
+                           table + " WHERE " + keyColumn + " = ? GROUP BY email ORDER BY last DESC, email", [key]);
     var inner = "";
-    for (; !rows.EOF; rows.MoveNext())
-        inner += qorxElement("user", {email: rows("email").Value, datelog: qorxTimeList(rows("last").Value)});
+    for (; !rows.EOF; rows.MoveNext()) {
+        var user = {email: rows("email").Value, datelog: qorxTimeList(rows("last").Value)};
+        if (table === "qorx_stats_clicks") user.clickcount = rows("clicks").Value;
+        inner += qorxElement("user", user);
+    }
     rows.Close();
     return inner;
 }
@@ -127,23 +146,32 @@ function qorxChannelSummary(db) {
     var readers = qorxCount(db, "SELECT COUNT(DISTINCT email) FROM qorx_stats_opens WHERE channelid = ?", channel);
     var inner = qorxElement("readlog", {}, qorxElement("count", {}, String(readers)) +
                             qorxLatestUsers(db, "qorx_stats_opens", "opened", "channelid", channel, qorxLimit("readlognumusers")));
-    var trackers = [];
-    var rows = qorxExecute(db, "SELECT id, url FROM qorx_stats_trackers WHERE channelid = ? ORDER BY id", [channel]);
-    for (; !rows.EOF; rows.MoveNext()) trackers.push({id: String(rows("id").Value), url: String(rows("url").Value)});
-    rows.Close();
+    var trackers = qorxChannelTrackerRows(db, channel);
     for (var i = 0; i < trackers.length; ++i) {
-        var count = qorxCount(db, "SELECT COUNT(*) FROM qorx_stats_clicks WHERE trackerid = ?", trackers[i].id);
         inner += qorxElement("tracker", {trackerid: trackers[i].id, trackerurl: trackers[i].url},
-                             qorxElement("count", {}, String(count)) +
+                             qorxElement("count", {}, String(qorxTrackerClicks(db, trackers[i].id))) +
                              qorxLatestUsers(db, "qorx_stats_clicks", "clicked", "trackerid", trackers[i].id, qorxLimit("trackernumusers")));
     }
     return {attributes: {channelid: channel}, inner: inner};
+}
+
+// What the statistics hold, for an installation that would replace them.
+function qorxStatisticsContents(db) {
+    var tables = {channels: "qorx_stats_channels", trackers: "qorx_stats_trackers", opens: "qorx_stats_opens",
+                  clicks: "qorx_stats_clicks"};
+    var contents = {};
+    for (var name in tables) {
+        var rows = qorxExecute(db, "SELECT COUNT(*) FROM " + tables[name], []);
+        contents[name] = Number(rows.Fields(0).Value) || 0;
+        rows.Close();
+    }
+    return contents;
 }
 </script>
 <%
 qorxServe({
     name: "ws_stats_newsletter",
-    version: 2,
+    version: 3,
     id: "{C4E81B27-93D0-4A6F-8E25-71F0B6D94A3C}",
     script: "ws_stats_newsletter_services_wisa.asp",
     tables: ["qorx_stats_channelgroups", "qorx_stats_channels", "qorx_stats_trackers", "qorx_stats_opens",
@@ -155,6 +183,13 @@ qorxServe({
         "IF OBJECT_ID('qorx_stats_opens') IS NULL CREATE TABLE qorx_stats_opens (channelid NVARCHAR(100), email NVARCHAR(320), opened BIGINT)",
         "IF OBJECT_ID('qorx_stats_clicks') IS NULL CREATE TABLE qorx_stats_clicks (trackerid NVARCHAR(100), channelid NVARCHAR(100), email NVARCHAR(320), clicked BIGINT)"
     ],
+    indexes: {
+        qorx_stats_trackers_channel: "qorx_stats_trackers (channelid)",
+        qorx_stats_opens_reader: "qorx_stats_opens (channelid, email, opened)",
+        qorx_stats_clicks_reader: "qorx_stats_clicks (channelid, email, clicked)",
+        qorx_stats_clicks_tracker: "qorx_stats_clicks (trackerid, email, clicked)"
+    },
+    contents: qorxStatisticsContents,
     commands: {stats: {
         channelgroupadd: qorxChannelGroupAdd,
         channeladd: qorxChannelAdd,
