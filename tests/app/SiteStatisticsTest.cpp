@@ -358,7 +358,9 @@ TEST_F(SiteStatistics, ClicksAndOpensOfASentNewsletterAreCountedAndReported)
     const QString refreshed = ReportOnceItShows(
         [&](const QString& text) { return ChartRows(text, QStringLiteral("widthbar=350")) == linkReport; });
     EXPECT_EQ(ChartRows(refreshed, QStringLiteral("widthbar=350")), linkReport) << refreshed.toStdString();
-    QStringList clickers = QStringList(std::size(Links), PlusReader) << AmpersandReader;
+    // The made-up reader's click is kept by the site; only the report leaves it out.
+    QStringList clickers = QStringList(std::size(Links), PlusReader)
+                           << AmpersandReader << QStringLiteral("made-up@example.com");
     clickers.sort();
     EXPECT_EQ(StoredReaders(QStringLiteral("qorx_stats_clicks")), clickers);
 }
