@@ -100,7 +100,7 @@ bool IsEveryElementRule(const CX2StyleSheet& rule)
     if (rule.IsInsideAtRule() || rule.GetSelectorPartCount() != 1)
         return false;
     const CX2CssSelectorPart& part = rule.GetSelectorPart(0);
-    return part.element == QLatin1String("*") && part.className.isEmpty() && part.id.isEmpty() &&
+    return part.element == QLatin1String("*") && part.classes.isEmpty() && part.id.isEmpty() &&
            part.attributes.empty();
 }
 

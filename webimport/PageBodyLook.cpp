@@ -178,12 +178,15 @@ QString ColourAttribute(const OldBodyAttributes& body, const char* name)
     return IsColour(colour) ? colour : QString();
 }
 
+// The first meta element that names the page's colour schemes; one that names none is passed over,
+// as browsers pass it over.
 const CX2Element* ColorSchemeMeta(const CX2Element& node)
 {
     if (node.GetKind() == CX2Element::Element && node.GetName() == QLatin1String("meta") &&
         node.GetAttributeValue(QStringLiteral("name"))
                 .trimmed()
-                .compare(QLatin1String("color-scheme"), Qt::CaseInsensitive) == 0)
+                .compare(QLatin1String("color-scheme"), Qt::CaseInsensitive) == 0 &&
+        !DecodeCharacterReferences(node.GetAttributeValue(QStringLiteral("content"))).trimmed().isEmpty())
         return &node;
     for (int i = 0; i < node.GetChildCount(); ++i)
     {

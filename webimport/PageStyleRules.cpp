@@ -157,7 +157,7 @@ CX2StyleSheet CascadedDeclarations(const QString& ownStyle, const std::vector<co
     { return keepOverHead && keepOverHead(declaration.name) ? Important(declaration) : declaration; };
     CX2StyleSheet cascaded;
     for (const CX2CssDeclaration& declaration : normal)
-        cascaded.SetDeclaration(declaration);
+        cascaded.SetDeclaration(kept(declaration));
     for (const CX2CssDeclaration& declaration : own)
         cascaded.SetDeclaration(kept(declaration));
     for (const CX2CssDeclaration& declaration : important)
@@ -210,14 +210,40 @@ bool IsHoldingSupportsBlock(const QString& prelude)
     return prelude.startsWith(supports) && SupportsConditionHolds(prelude.mid(supports.size()));
 }
 
-// A rule of media blocks, which may stand in @supports blocks that hold.
+bool IsContainerBlock(const QString& prelude)
+{
+    return prelude.startsWith(QLatin1String("@container"));
+}
+
+bool IsKeyFramesBlock(const QString& prelude)
+{
+    static const QRegularExpression keyFrames(QStringLiteral("^@(-[a-z]+-)?keyframes\\s"));
+    return keyFrames.match(prelude).hasMatch();
+}
+
+bool IsKeyFrame(const CX2StyleSheet& rule)
+{
+    return rule.GetAtRules().size() == 1 && IsKeyFramesBlock(rule.GetAtRules().first());
+}
+
+// A rule of media or container blocks, which may stand in @supports blocks that hold: the reader's
+// window or the box around the element decides where it holds.
 bool IsInMediaBlocks(const CX2StyleSheet& rule)
 {
     const QStringList& atRules = rule.GetAtRules();
-    return std::any_of(atRules.begin(), atRules.end(), IsMediaBlock) &&
+    const auto decides = [](const QString& prelude)
+    { return IsMediaBlock(prelude) || IsContainerBlock(prelude); };
+    return std::any_of(atRules.begin(), atRules.end(), decides) &&
            std::all_of(atRules.begin(), atRules.end(),
-                       [](const QString& prelude)
-                       { return IsMediaBlock(prelude) || IsHoldingSupportsBlock(prelude); });
+                       [&](const QString& prelude)
+                       { return decides(prelude) || IsHoldingSupportsBlock(prelude); });
+}
+
+// A rule of the head that wins over what the import writes into the elements where it wins in
+// the page: one of media or container blocks whose selector the import can match.
+bool WinsOverInline(const CX2StyleSheet& rule)
+{
+    return IsInMediaBlocks(rule) && rule.IsSelectorSupported();
 }
 
 // Whether a rule holds in the import's window: outside at-rules always, inside them only when
@@ -458,9 +484,17 @@ void CPageStyleRules::AddSheet(const QString& css, const QString& media, const Q
 void CPageStyleRules::AddRules(const QString& css, const QStringList& media)
 {
     X2StyleSheetList rules;
-    CX2CssParser().ParseStyleSheet(css, rules);
+    QStringList layers;
+    CX2CssParser().ParseStyleSheet(css, rules, &layers);
+    for (const QString& layer : layers)
+    {
+        if (!m_layerOrder.contains(layer))
+            m_layerOrder.append(layer);
+    }
     for (auto& rule : rules)
     {
+        if (!rule->GetLayer().isEmpty())
+            rule->SetLayerRank(int(m_layerOrder.indexOf(rule->GetLayer())));
         // The media of a style element (or of an import) hold for its rules as a block around
         // them would; a rule already inside the same block is not wrapped twice.
         QStringList blocks;
@@ -481,12 +515,18 @@ void CPageStyleRules::AddRules(const QString& css, const QStringList& media)
         // would hold always. It goes to the newsletter's head instead.
         // A rule the reader of selectors cannot match (":hover", "td > p") goes to the head as the
         // page wrote it, where the reader's browser matches it.
-        else if (HoldsInWindow(*rule) && !rule->IsSelectorSupported())
+        // The key frames of an animation go along with the rules that name it.
+        else if (HoldsInWindow(*rule) ? !rule->IsSelectorSupported()
+                                      : IsInMediaBlocks(*rule) || IsKeyFrame(*rule))
+        {
+            m_inOrder.push_back(rule.get());
             m_keptRules.push_back(std::move(rule));
+        }
         else if (HoldsInWindow(*rule))
+        {
+            m_inOrder.push_back(rule.get());
             m_rules.push_back(std::move(rule));
-        else if (IsInMediaBlocks(*rule))
-            m_keptRules.push_back(std::move(rule));
+        }
     }
 }
 
@@ -591,20 +631,25 @@ void CPageStyleRules::MarkRenamedElements(CX2Element& body,
 
 QString CPageStyleRules::SelectorAfterImport(const QString& selector) const
 {
-    return ReplaceSelectorElementNames(selector,
-                                       [this](const QString& name)
-                                       {
-                                           if (m_renamed.contains(name))
-                                               return u'.' + RenamedClass(name);
-                                           QString passing = name;
-                                           for (const auto& [page, imported] : m_renamed)
-                                           {
-                                               if (imported == name)
-                                                   passing +=
-                                                       QLatin1String(":not(.") + RenamedClass(page) + u')';
-                                           }
-                                           return passing;
-                                       });
+    return ReplaceSelectorElementNames(
+        selector,
+        [this](const QString& name)
+        {
+            // As specific as the page's name: an element name and
+            // classes in :where(), which counts for nothing.
+            const auto renamed = m_renamed.find(name);
+            if (renamed != m_renamed.end())
+                return renamed->second.isEmpty()
+                           ? u'.' + RenamedClass(name)
+                           : renamed->second + QLatin1String(":where(.") + RenamedClass(name) + u')';
+            QString passing = name;
+            for (const auto& [page, imported] : m_renamed)
+            {
+                if (imported == name)
+                    passing += QLatin1String(":where(:not(.") + RenamedClass(page) + QLatin1String("))");
+            }
+            return passing;
+        });
 }
 
 QString CPageStyleRules::KeptSheet(bool& cut) const
@@ -630,7 +675,7 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
         {
             if (!declaration.name.startsWith(QLatin1String("--")) &&
                 ResolveRootRelativeValue(declaration.value, variables, m_root.fontPixels))
-                resolved.SetDeclaration(IsInColorScheme(rule) ? Important(declaration) : declaration);
+                resolved.SetDeclaration(WinsOverInline(rule) ? Important(declaration) : declaration);
         }
         if (resolved.GetDeclarationCount() > 0)
             add(RuleText(SelectorAfterImport(rule.GetSelector()), resolved.FormatDeclarations(false),
@@ -664,8 +709,33 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
             declarations += name + u':' + value + QLatin1String(" !important;");
         add(RuleText(rule.selector, declarations, rule.atRules));
     }
-    for (const auto& rule : m_keptRules)
-        addResolved(*rule);
+    // The frames of one animation stand in one block: two blocks of one name would be two
+    // animations, the later replacing the earlier.
+    QString frames;
+    const auto addFrames = [&]()
+    {
+        if (!frames.isEmpty())
+            add(std::exchange(frames, QString()) + u'\n');
+    };
+    for (std::size_t i = 0; i < m_keptRules.size(); ++i)
+    {
+        const CX2StyleSheet& rule = *m_keptRules[i];
+        if (!IsKeyFrame(rule))
+        {
+            addFrames();
+            addResolved(rule);
+            continue;
+        }
+        if (frames.isEmpty())
+            frames = rule.GetAtRules().first() + QLatin1String(" {");
+        frames += u' ' + rule.GetSelector() + QLatin1String(" { ") + rule.FormatDeclarations(false) +
+                  QLatin1String(" }");
+        if (i + 1 == m_keptRules.size() || m_keptRules[i + 1]->GetAtRules() != rule.GetAtRules())
+        {
+            frames += QLatin1String(" }");
+            addFrames();
+        }
+    }
     return sheet;
 }
 
@@ -785,7 +855,7 @@ std::vector<CX2CssDeclaration> CPageStyleRules::LeaveEveryElementValuesToHead(
 void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& stopped)
 {
     const DocumentMode mode = DocumentModeOf(root);
-    const KeptOverDarkRules keptOverDarkRules = PropertiesKeptOverDarkRules(root, mode);
+    const KeptOverHeadRules keptOverHeadRules = PropertiesKeptOverHeadRules(root, mode);
     std::vector<const CX2StyleSheet*> rules;
     for (const auto& rule : m_rules)
         rules.push_back(rule.get());
@@ -797,10 +867,10 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
     {
         styled.insert(&element);
         NoteValuesWithoutWindowSizeRules(element, selecting);
-        const auto keptOver = keptOverDarkRules.find(&element);
+        const auto keptOver = keptOverHeadRules.find(&element);
         const auto keepOverHead = [&](const QString& property)
         {
-            return keptOver != keptOverDarkRules.end() &&
+            return keptOver != keptOverHeadRules.end() &&
                    std::any_of(keptOver->second.begin(), keptOver->second.end(),
                                [&](const QString& dark) { return IsSameOrPart(dark, property); });
         };
@@ -827,8 +897,8 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
             element.SetAttribute(QStringLiteral("style"), kept.FormatDeclarations(true));
     };
     CCssRuleMatch(std::move(rules), mode).ForEachSelected(root, writeStyle, stopped);
-    // An element that only dark rules select keeps its own style over them as well.
-    for (const auto& [element, properties] : keptOverDarkRules)
+    // An element that only head rules select keeps its own style over them as well.
+    for (const auto& [element, properties] : keptOverHeadRules)
     {
         if (!styled.contains(element))
             writeStyle(*element, {});
@@ -911,36 +981,59 @@ QHash<QString, QString> CPageStyleRules::VariablesOfBlocks(const QStringList& at
     return variables;
 }
 
-CPageStyleRules::KeptOverDarkRules CPageStyleRules::PropertiesKeptOverDarkRules(CX2Element& root,
+CPageStyleRules::KeptOverHeadRules CPageStyleRules::PropertiesKeptOverHeadRules(CX2Element& root,
                                                                                 DocumentMode mode) const
 {
-    KeptOverDarkRules kept;
+    KeptOverHeadRules kept;
     if (std::none_of(m_keptRules.begin(), m_keptRules.end(),
-                     [](const auto& rule) { return IsInColorScheme(*rule); }))
+                     [](const auto& rule) { return WinsOverInline(*rule); }))
         return kept;
-    std::vector<const CX2StyleSheet*> headRules;
-    for (const auto& rule : m_keptRules)
-        headRules.push_back(rule.get());
-    const auto note = [&kept](CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting)
+    std::set<const CX2StyleSheet*> headRules;
+    std::vector<const CX2StyleSheet*> rules;
+    for (const CX2StyleSheet* rule : m_inOrder)
     {
-        QSet<QString> properties;
-        for (const CX2StyleSheet* rule : selecting)
+        const bool inHead = std::any_of(m_keptRules.begin(), m_keptRules.end(),
+                                        [rule](const auto& kept) { return kept.get() == rule; });
+        if (inHead && !WinsOverInline(*rule))
+            continue;
+        if (inHead)
+            headRules.insert(rule);
+        rules.push_back(rule);
+    }
+    const auto note = [&](CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting)
+    {
+        CX2StyleSheet own;
+        CX2CssParser().ParseDeclarations(element.GetAttributeValue(QStringLiteral("style")), own);
+        // Of each property that head rules set, whether what the import writes beats them all.
+        std::map<QString, bool> beatenByInline;
+        for (std::size_t i = 0; i < selecting.size(); ++i)
         {
-            if (!IsInColorScheme(*rule))
+            if (!headRules.contains(selecting[i]))
                 continue;
-            for (const CX2CssDeclaration& declaration : Declarations(*rule))
+            for (const CX2CssDeclaration& declaration : Declarations(*selecting[i]))
             {
-                const bool importantOverIt =
-                    std::any_of(selecting.begin(), selecting.end(),
-                                [&](const CX2StyleSheet* other)
-                                { return SetsSameProperty(*other, declaration.name, true); });
-                if (!IsImportant(declaration) && !importantOverIt)
-                    properties.insert(declaration.name);
+                const bool important = IsImportant(declaration);
+                bool beaten = SetsSameProperty(own, declaration.name, important);
+                for (std::size_t j = 0; j < selecting.size() && !beaten; ++j)
+                {
+                    // A rule of the page that wins over it there: a later one, of its importance or
+                    // more; an earlier important one over one that is not.
+                    if (j != i && !headRules.contains(selecting[j]) && !(j < i && important))
+                        beaten = SetsSameProperty(*selecting[j], declaration.name, important || j < i);
+                }
+                const auto [entry, added] = beatenByInline.emplace(declaration.name, beaten);
+                entry->second = entry->second && beaten;
             }
+        }
+        QSet<QString> properties;
+        for (const auto& [property, beaten] : beatenByInline)
+        {
+            if (beaten)
+                properties.insert(property);
         }
         if (!properties.isEmpty())
             kept.emplace(&element, std::move(properties));
     };
-    CCssRuleMatch(std::move(headRules), mode).ForEachSelected(root, note);
+    CCssRuleMatch(std::move(rules), mode).ForEachSelected(root, note);
     return kept;
 }

@@ -69,8 +69,9 @@ public:
     // meet the block. A phone then shows what the page shows it: columns that the page stacks
     // stack.
     // Where the elements such a rule selects have different values without it, each group of
-    // elements that agree gets a class and a rule of its own. The rules of a dark scheme are
-    // marked, so that they win over what ApplyTo wrote into the elements, as in the page. The sheet
+    // elements that agree gets a class and a rule of its own. The rules of media blocks are
+    // marked, so that they win over what ApplyTo wrote into the elements where they win in the page.
+    // The rules of a container block and the key frames an animation names go along. The sheet
     // goes with every message: it takes whole rules up to the bound, and cut tells whether rules
     // were left out.
     QString KeptSheet(bool& cut) const;
@@ -103,12 +104,13 @@ private:
     };
 
     void ReadLinkedSheet(const CX2Element& link, const SheetFetch& fetch);
-    // The dark scheme's rules go to the head marked to win over what the import writes into the
-    // elements; what beats such a rule in the page (an element's own style, a sheet's important
-    // declaration) is marked as well, unless a rule of the head is important over it there. The
-    // properties to mark, of each element that such rules select.
-    using KeptOverDarkRules = std::map<CX2Element*, QSet<QString>>;
-    KeptOverDarkRules PropertiesKeptOverDarkRules(CX2Element& root, DocumentMode mode) const;
+    // The head's rules of media and container blocks (a phone's, a dark scheme's) go there marked
+    // to win over what the import writes into the elements; what beats such a rule in the page (an
+    // element's own style, a more specific or later rule, an important declaration) is marked as
+    // well. The properties to mark, of each element: those where whatever the import writes beats
+    // every head rule that sets it in the page.
+    using KeptOverHeadRules = std::map<CX2Element*, QSet<QString>>;
+    KeptOverHeadRules PropertiesKeptOverHeadRules(CX2Element& root, DocumentMode mode) const;
     // The elements' parents, where the page has rules for every element: none without.
     std::unordered_map<const CX2Element*, const CX2Element*>
     ParentsIfEveryElementRules(CX2Element& root) const;
@@ -143,6 +145,10 @@ private:
     X2StyleSheetList m_rules;
     std::vector<QString> m_fontFaces;
     X2StyleSheetList m_keptRules;
+    // Both kinds of rules, in the order of the page's sheets.
+    std::vector<const CX2StyleSheet*> m_inOrder;
+    // The page's cascade layers, in their order over all its sheets.
+    QStringList m_layerOrder;
     std::map<const CX2StyleSheet*, std::vector<std::pair<CX2Element*, PropertyValues>>>
         m_valuesWithoutWindowSizeRules;
     std::vector<NarrowerRule> m_narrowerRules;

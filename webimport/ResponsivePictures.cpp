@@ -160,12 +160,24 @@ std::optional<QString> AddressOfSource(const CX2Element& source)
     return ChosenAddress(source.GetAttributeValue(QStringLiteral("srcset")));
 }
 
+// A source of a type for every window ("image/webp") offers the image's own picture in another
+// format, which mail programs such as Outlook do not show: the image's own src is the choice.
+bool IsFormatChoice(const CX2Element& source)
+{
+    return !DecodedAttribute(source, QStringLiteral("type")).isEmpty() &&
+           DecodedAttribute(source, QStringLiteral("media")).isEmpty();
+}
+
+// The sources before the image that choose by the window: of those that choose only a format, none
+// where the image has its own src.
 std::vector<const CX2Element*> SourcesBefore(const CX2Element& picture, const CX2Element& image)
 {
+    const bool ownSource = !DecodedAttribute(image, QStringLiteral("src")).isEmpty();
     std::vector<const CX2Element*> sources;
     for (int i = 0; i < picture.GetChildCount() && picture.GetChild(i) != &image; ++i)
     {
-        if (IsTagNamed(picture.GetChild(i), QStringLiteral("source")))
+        if (IsTagNamed(picture.GetChild(i), QStringLiteral("source")) &&
+            !(ownSource && IsFormatChoice(*picture.GetChild(i))))
             sources.push_back(picture.GetChild(i));
     }
     return sources;

@@ -158,12 +158,14 @@ bool HasClassName(const QString& value, const QString& name)
 
 CCssRuleMatch::CCssRuleMatch(std::vector<const CX2StyleSheet*> rules, DocumentMode mode) : m_mode(mode)
 {
-    std::vector<std::pair<int, const CX2StyleSheet*>> ordered;
+    // A later cascade layer wins over an earlier one whatever the specificity, and rules outside
+    // layers over both.
+    std::vector<std::pair<std::pair<int, int>, const CX2StyleSheet*>> ordered;
     for (const CX2StyleSheet* rule : rules)
-        ordered.emplace_back(rule->GetSpecificity(), rule);
+        ordered.emplace_back(std::pair(rule->GetLayerRank(), rule->GetSpecificity()), rule);
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& one, const auto& other) { return one.first < other.first; });
-    for (const auto& [specificity, sheet] : ordered)
+    for (const auto& [rank, sheet] : ordered)
     {
         if (sheet->GetSelectorPartCount() == 0 || !sheet->IsSelectorSupported())
             continue;
@@ -197,12 +199,8 @@ CCssRuleMatch::Part CCssRuleMatch::PartOf(const CX2CssSelectorPart& part) const
     const QString element = root                                 ? QStringLiteral("html")
                             : part.element == QLatin1String("*") ? QString()
                                                                  : part.element;
-    Part matched{element,
-                 Comparable(part.id),
-                 Comparable(part.className).split(u'.', Qt::SkipEmptyParts),
-                 part.attributes,
-                 root,
-                 std::nullopt};
+    Part matched{element, Comparable(part.id), ComparableClasses(part.classes), part.attributes,
+                 root,    std::nullopt};
     matched.ancestorKey = AncestorKeyOf(matched);
     for (const CX2CssPseudoClass& pseudo : part.pseudoClasses)
     {
@@ -218,6 +216,14 @@ QString CCssRuleMatch::Comparable(const QString& name) const
 {
     // Quirks mode compares ASCII letters only without their case, as the names of markup.
     return m_mode == DocumentMode::Quirks ? AsciiLower(name) : name;
+}
+
+QStringList CCssRuleMatch::ComparableClasses(const QStringList& names) const
+{
+    QStringList comparable;
+    for (const QString& name : names)
+        comparable.append(Comparable(name));
+    return comparable;
 }
 
 std::vector<int> CCssRuleMatch::Candidates(const Subject& subject) const

@@ -108,6 +108,7 @@ private:
     Part PartOf(const CX2CssSelectorPart& part) const;
     // A class or id as it is compared: in quirks mode without its letter case.
     QString Comparable(const QString& name) const;
+    QStringList ComparableClasses(const QStringList& names) const;
     // The rules that may select the subject, by their positions in the order in which they win.
     std::vector<int> Candidates(const Subject& subject) const;
     bool Selects(const Rule& rule, const Subject& subject, const std::vector<Subject>& ancestors,

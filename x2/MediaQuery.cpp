@@ -23,6 +23,45 @@ std::optional<double> MediaLength(const QString& value)
     return unit == QLatin1String("px") ? number : number * 16;
 }
 
+// Whether "(width >= 40rem)" or "(30em < width <= 60em)" holds in the window; none for another
+// feature or a value that cannot be judged.
+std::optional<bool> WidthRangeHolds(const QString& inner, const MediaWindow& window)
+{
+    static const QRegularExpression range(QStringLiteral(
+        "^\\s*(?:([^<>=\\s]+)\\s*([<>]=?|=)\\s*)?(width)\\s*(?:([<>]=?|=)\\s*([^<>=\\s]+))?\\s*$"));
+    const QRegularExpressionMatch match = range.match(inner);
+    if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(5).isEmpty()))
+        return std::nullopt;
+    const auto compare = [](double left, const QString& op, double right)
+    {
+        if (op == QLatin1String("<"))
+            return left < right;
+        if (op == QLatin1String("<="))
+            return left <= right;
+        if (op == QLatin1String(">"))
+            return left > right;
+        if (op == QLatin1String(">="))
+            return left >= right;
+        return left == right;
+    };
+    bool holds = true;
+    if (!match.captured(1).isEmpty())
+    {
+        const std::optional<double> pixels = MediaLength(match.captured(1));
+        if (!pixels)
+            return std::nullopt;
+        holds = compare(*pixels, match.captured(2), window.width);
+    }
+    if (!match.captured(5).isEmpty())
+    {
+        const std::optional<double> pixels = MediaLength(match.captured(5));
+        if (!pixels)
+            return std::nullopt;
+        holds = holds && compare(window.width, match.captured(4), *pixels);
+    }
+    return holds;
+}
+
 // Whether "(min-width: 480px)" holds in the window; none for a feature or a value that cannot be
 // judged. Of its screen only this is known: it is at least as wide as the window.
 std::optional<bool> MediaFeatureHolds(const QString& condition, const MediaWindow& window)
@@ -30,7 +69,7 @@ std::optional<bool> MediaFeatureHolds(const QString& condition, const MediaWindo
     const QString inner = condition.mid(1, condition.size() - 2);
     const qsizetype colon = inner.indexOf(u':');
     if (colon < 0)
-        return std::nullopt;
+        return WidthRangeHolds(inner, window);
     const QString feature = inner.left(colon).trimmed();
     const QString value = inner.mid(colon + 1).trimmed();
     if (feature == QLatin1String("orientation") &&

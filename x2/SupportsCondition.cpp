@@ -2,6 +2,7 @@
 
 #include "x2/CssProperties.h"
 #include "x2/CssReader.h"
+#include "x2/X2CssParser.h"
 
 #include <QHash>
 #include <QSet>
@@ -127,7 +128,7 @@ private:
         const QString inner = m_text.mid(m_at + 1, close - m_at - 1).trimmed();
         m_at = close + 1;
         if (!function.isEmpty())
-            return function == QLatin1String("selector");
+            return function == QLatin1String("selector") && CX2CssParser().IsKnownSelector(inner);
         if (inner.startsWith(u'(') || inner.startsWith(QLatin1String("not"), Qt::CaseInsensitive))
         {
             const std::optional<bool> nested = CConditionReader(inner).Whole();

@@ -1,6 +1,7 @@
 #include "x2/X2CssParser.h"
 
 #include "x2/CssReader.h"
+#include "x2/CssSheetReader.h"
 #include "x2/X2TextHelpers.h"
 
 #include <QStringView>
@@ -73,50 +74,6 @@ QString WrittenValue(const QString& text)
         value = value.chopped(1).trimmed();
     return value;
 }
-
-// The selector text before a block, without the statements that may stand in front of it:
-// "@import url(x);" and "@charset "utf-8";" end at their ";" and select nothing. At the sheet's
-// top level, the "<!--" and "-->" that wrap many an e-mail's sheet go as well.
-QString SelectorsBefore(const QString& text, qsizetype from, qsizetype to, bool topLevel)
-{
-    QString prelude = text.mid(from, to - from).trimmed();
-    for (;;)
-    {
-        const qsizetype token = topLevel ? CssCdoCdcEnd(prelude, 0) : 0;
-        const qsizetype semicolon = prelude.indexOf(u';');
-        if (token > 0)
-            prelude = prelude.sliced(token).trimmed();
-        else if (prelude.startsWith(u'@') && semicolon >= 0)
-            prelude = prelude.sliced(semicolon + 1).trimmed();
-        else
-            return prelude;
-    }
-}
-
-// The next occurrence of a character at or after a position. The last answer is kept, so that
-// deeply nested blocks cannot make the scan read the rest of the text again for every block.
-class NextCharacter
-{
-public:
-    NextCharacter(const QString& text, char16_t c) : m_text(text), m_char(c) {}
-
-    qsizetype From(qsizetype position)
-    {
-        const bool known = m_from >= 0 && position >= m_from && (m_found < 0 || m_found >= position);
-        if (!known)
-        {
-            m_from = position;
-            m_found = m_text.indexOf(QChar(m_char), position);
-        }
-        return m_found;
-    }
-
-private:
-    const QString& m_text;
-    char16_t m_char;
-    qsizetype m_from{-1};
-    qsizetype m_found{-1};
-};
 
 // The compound selectors of a selector: the runs between blanks, where a blank inside an attribute
 // selector's brackets, a pseudo-class's parentheses or a string belongs to the run.
@@ -292,7 +249,7 @@ bool ReadCompound(const QString& text, CX2CssSelectorPart& part, int depth)
         else
             return false;
     }
-    part.className = classes.join(u'.');
+    part.classes = classes;
     if (root)
     {
         if (!(part.element.isEmpty() || part.element == QLatin1String("*") ||
@@ -335,72 +292,12 @@ QString CX2CssParser::StripComments(const QString& text, const QString& open, co
     return result;
 }
 
-bool CX2CssParser::ParseStyleSheet(const QString& css, X2StyleSheetList& rules) const
+bool CX2CssParser::ParseStyleSheet(const QString& css, X2StyleSheetList& rules, QStringList* layerOrder) const
 {
     if (css.size() > MaxStyleSheetLength)
         return false;
-    const QString text = StripComments(css, QStringLiteral("/*"), QStringLiteral("*/"));
-    NextCharacter nextOpen(text, u'{');
-    NextCharacter nextClose(text, u'}');
-    RuleCounts counts;
-    QStringList groups;
-    qsizetype position = 0;
-    for (;;)
-    {
-        const qsizetype open = nextOpen.From(position);
-        if (!groups.isEmpty())
-        {
-            const qsizetype groupEnd = nextClose.From(position);
-            if (groupEnd >= 0 && (open < 0 || groupEnd < open))
-            {
-                groups.removeLast();
-                position = groupEnd + 1;
-                continue;
-            }
-        }
-        if (open < 0)
-            break;
-        const qsizetype close = nextClose.From(open + 1);
-        if (close < 0)
-            break;
-        // Classes and ids keep their letter case, which a page in standards mode matches.
-        QString selectors = SelectorsBefore(text, position, open, groups.isEmpty());
-        if (selectors.startsWith(u'@'))
-            selectors = selectors.toLower();
-        // An at-rule whose block holds blocks (@media, @supports) groups rules: they are read
-        // one by one and carry its prelude.
-        const qsizetype inner = nextOpen.From(open + 1);
-        if (selectors.startsWith(u'@') && inner >= 0 && inner < close)
-        {
-            groups.append(selectors.simplified());
-            position = open + 1;
-            continue;
-        }
-        if (!AddBlock(selectors, text.mid(open + 1, close - open - 1), groups, counts, rules))
-            return true;
-        position = close + 1;
-    }
-    return true;
-}
-
-bool CX2CssParser::AddBlock(const QString& selectors, const QString& block, const QStringList& atRules,
-                            RuleCounts& counts, X2StyleSheetList& rules) const
-{
-    // A list inside a pseudo-class (":is(h1, h2)") is one selector's.
-    for (const QString& entry : SplitCssCommaList(selectors))
-    {
-        const QString selector = entry.trimmed();
-        if (selector.isEmpty())
-            continue;
-        auto rule = std::make_unique<CX2StyleSheet>(selector);
-        ParseSelector(*rule, selector);
-        ParseDeclarations(block, *rule);
-        rule->SetAtRules(atRules);
-        counts.declarations += rule->GetDeclarationCount();
-        rules.push_back(std::move(rule));
-        if (++counts.rules == MaxRulesPerStyleSheet || counts.declarations > MaxDeclarationsPerStyleSheet)
-            return false;
-    }
+    CCssSheetReader(*this, StripComments(css, QStringLiteral("/*"), QStringLiteral("*/")), rules)
+        .Read(layerOrder);
     return true;
 }
 
@@ -431,6 +328,72 @@ void CX2CssParser::ParseDeclarations(const QString& text, CX2StyleSheet& rule) c
             rule.SetPropertyByName(key, value + FindValueEnd(value, 0).closers);
         position = valueEnd + 1;
     }
+}
+
+bool CX2CssParser::IsKnownSelector(const QString& selector) const
+{
+    static const QStringList pseudoClasses{
+        "active", "any-link", "checked", "default", "defined", "disabled", "empty", "enabled", "first",
+        "first-child", "first-of-type", "focus", "focus-visible", "focus-within", "host", "hover", "in-range",
+        "indeterminate", "invalid", "is", "lang", "last-child", "last-of-type", "left", "link", "not",
+        "nth-child", "nth-last-child", "nth-last-of-type", "nth-of-type", "only-child", "only-of-type",
+        "optional", "out-of-range", "placeholder-shown", "read-only", "read-write", "required", "right",
+        "root", "scope", "target", "valid", "visited", "where", "-webkit-any", "autofill", "-webkit-autofill",
+        "dir", "fullscreen", "modal", "popover-open", "user-invalid", "user-valid", "open", "closed", "state",
+        "playing", "paused",
+        // The pseudo-elements of CSS 2, which take one colon as well.
+        "before", "after", "first-line", "first-letter"};
+    static const QStringList pseudoElements{"after",
+                                            "before",
+                                            "first-letter",
+                                            "first-line",
+                                            "marker",
+                                            "placeholder",
+                                            "selection",
+                                            "backdrop",
+                                            "file-selector-button",
+                                            "part",
+                                            "slotted",
+                                            "cue",
+                                            "-webkit-scrollbar",
+                                            "highlight",
+                                            "view-transition"};
+    if (selector.trimmed().isEmpty())
+        return false;
+    int depth = 0;
+    for (qsizetype i = 0; i < selector.size(); ++i)
+    {
+        const QChar c = selector.at(i);
+        if (c == u'"' || c == u'\'')
+        {
+            i = CssStringEnd(selector, i) - 1;
+            continue;
+        }
+        if (c == u'\\')
+        {
+            ++i;
+            continue;
+        }
+        if (c == u'(' || c == u'[')
+            ++depth;
+        else if (c == u')' || c == u']')
+            --depth;
+        else if (c == u'{' || c == u'}' || c == u';' || depth < 0)
+            return false;
+        if (c != u':')
+            continue;
+        const bool element = selector.mid(i + 1, 1) == QLatin1String(":");
+        QString name;
+        i = CssNameEnd(selector, i + (element ? 2 : 1), name) - 1;
+        if (!(element ? pseudoElements : pseudoClasses).contains(name.toLower()))
+            return false;
+        // The engine's ":nth-child()" counts among all children, not "of" a selector.
+        const qsizetype close =
+            selector.mid(i + 1, 1) == QLatin1String("(") ? CssClosingParenthesis(selector, i + 1) : -1;
+        if (close > 0 && selector.mid(i + 2, close - i - 2).contains(QLatin1String(" of ")))
+            return false;
+    }
+    return depth == 0;
 }
 
 bool CX2CssParser::ParseSelector(CX2StyleSheet& rule, const QString& selector) const

@@ -20,21 +20,16 @@ public:
 
     virtual ~CX2CssParser() = default;
 
-    // Appends one rule per selector of every block; false only for an over-long text. Rules in
-    // the block of an at-rule such as @media carry the preludes of the blocks they stand in.
-    bool ParseStyleSheet(const QString& css, X2StyleSheetList& rules) const;
+    // Appends one rule per selector of every rule, nested rules included; false only for an
+    // over-long text. Rules in the block of an at-rule such as @media carry the preludes of the
+    // blocks they stand in, rules of a cascade layer its name; the layers the text names go to
+    // layerOrder in the order in which it first names them.
+    bool ParseStyleSheet(const QString& css, X2StyleSheetList& rules,
+                         QStringList* layerOrder = nullptr) const;
     void ParseDeclarations(const QString& text, CX2StyleSheet& rule) const;
     bool ParseSelector(CX2StyleSheet& rule, const QString& selector) const;
+    // Whether a browser engine reads the selector: its pseudo-classes and pseudo-elements are ones
+    // it knows, its brackets and parentheses closed. What @supports selector(...) asks.
+    bool IsKnownSelector(const QString& selector) const;
     QString StripComments(const QString& text, const QString& open, const QString& close) const;
-
-private:
-    struct RuleCounts
-    {
-        int rules{0};
-        int declarations{0};
-    };
-
-    // One rule per selector of the list; false once the counts reach their bounds.
-    bool AddBlock(const QString& selectors, const QString& block, const QStringList& atRules,
-                  RuleCounts& counts, X2StyleSheetList& rules) const;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -32,12 +33,13 @@ struct CX2CssPseudoClass
     std::vector<CX2CssSelectorPart> selectors;
 };
 
-// One blank-separated part of a selector; any of the fields may be empty. Several classes of one
-// part stand joined by ".". The element "*" selects any element, ":root" the document's root.
+// One blank-separated part of a selector; any of the fields may be empty. The classes are kept one
+// by one, as written (".mt-0\.5" is the one class "mt-0.5"). The element "*" selects any element,
+// ":root" the document's root.
 struct CX2CssSelectorPart
 {
     QString element;
-    QString className;
+    QStringList classes;
     QString id;
     std::vector<CX2CssAttributeCondition> attributes{};
     std::vector<CX2CssPseudoClass> pseudoClasses{};

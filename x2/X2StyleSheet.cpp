@@ -95,7 +95,7 @@ QString CX2StyleSheet::FormatDeclarations(bool quote) const
 
 void CX2StyleSheet::AddSelectorPart(const QString& element, const QString& className, const QString& id)
 {
-    m_parts.push_back({element, className, id});
+    m_parts.push_back({element, className.isEmpty() ? QStringList() : QStringList{className}, id});
 }
 
 namespace
@@ -123,7 +123,7 @@ SpecificityCounts CountsOf(const CX2CssSelectorPart& part)
 {
     SpecificityCounts counts;
     counts.ids = part.id.isEmpty() ? 0 : 1;
-    counts.classes = part.className.isEmpty() ? 0 : int(part.className.count(QLatin1Char('.'))) + 1;
+    counts.classes = int(part.classes.size());
     counts.classes += int(part.attributes.size());
     if (part.element == QLatin1String(":root"))
         ++counts.classes;

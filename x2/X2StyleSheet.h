@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <vector>
 
 // One CSS rule: a single selector, its simple parts and an ordered list of declarations with at
@@ -25,6 +26,14 @@ public:
     bool IsInsideAtRule() const { return !m_atRules.isEmpty(); }
     const QStringList& GetAtRules() const { return m_atRules; }
     void SetAtRules(const QStringList& atRules) { m_atRules = atRules; }
+
+    // The cascade layer the rule stands in ("base", "utilities.narrow"); empty outside layers. Of
+    // two rules the one of the later layer wins, a rule outside layers over both; the rank says
+    // how late the layer is among the page's, and is highest outside layers.
+    const QString& GetLayer() const { return m_layer; }
+    void SetLayer(const QString& layer) { m_layer = layer; }
+    int GetLayerRank() const { return m_layerRank; }
+    void SetLayerRank(int rank) { m_layerRank = rank; }
 
     int GetDeclarationCount() const { return int(m_declarations.size()); }
     CX2CssDeclaration GetDeclaration(int index) const { return m_declarations.at(size_t(index)); }
@@ -49,7 +58,7 @@ public:
     int GetSelectorPartCount() const { return int(m_parts.size()); }
     QString GetSelectorElement(int index) const { return m_parts.at(size_t(index)).element; }
     // The part's classes joined by "." when it names more than one ("td.a.b" gives "a.b").
-    QString GetSelectorClass(int index) const { return m_parts.at(size_t(index)).className; }
+    QString GetSelectorClass(int index) const { return m_parts.at(size_t(index)).classes.join(u'.'); }
     QString GetSelectorId(int index) const { return m_parts.at(size_t(index)).id; }
 
     // ids x 65536 + classes (attribute conditions and ":root" count as classes) x 256 + elements
@@ -66,5 +75,7 @@ private:
     std::vector<CX2CssSelectorPart> m_parts;
     std::vector<CX2CssDeclaration> m_declarations;
     QStringList m_atRules;
+    QString m_layer;
+    int m_layerRank{std::numeric_limits<int>::max()};
     bool m_selectorSupported{true};
 };

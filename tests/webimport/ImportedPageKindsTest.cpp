@@ -136,8 +136,8 @@ TEST(ImportedPageKinds, EveryKindCarriesThePagesLookAndTheClassesItsRulesName)
             for (const char* rule :
                  {"@media not all and (min-width:480px) { .kv-narrow-1 { width:30% !important; } }",
                   "@media not all and (min-width:480px) { .kv-narrow-2 { width:unset !important; } }",
-                  "@media (max-width:480px) { .lead { font-size:15px; } }",
-                  "@media (max-width:480px) { .kv-h1 { font-size:25px !important; } }",
+                  "@media (max-width:480px) { .lead { font-size:15px !important; } }",
+                  "@media (max-width:480px) { p:where(.kv-h1) { font-size:25px !important; } }",
                   "@media (prefers-color-scheme: dark) { .lead { color:#ffcc66 !important; } }"})
                 EXPECT_TRUE(sheet.contains(QLatin1String(rule)))
                     << "the page's rule in the head: " << rule << "\n"

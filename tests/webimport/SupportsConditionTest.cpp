@@ -55,6 +55,15 @@ TEST(SupportsCondition, HoldsWhereTheEngineSupportsTheCondition)
         "(color:)",
         "(box-sizing:padding-box)",
         "(float:inline-start) or (clear:both)",
+        "selector(:has(img))",
+        "selector(a:hover > p::before)",
+        "selector(:focus-visible)",
+        "selector(::-moz-selection)",
+        "selector(:-ms-input-placeholder)",
+        "selector(p:nth-child(2n of .x))",
+        "selector(:made-up)",
+        "not selector(:-moz-any(a))",
+        "selector(.a[b)",
     };
     Engine engine;
     for (const char* condition : conditions)

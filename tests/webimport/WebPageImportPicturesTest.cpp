@@ -338,8 +338,9 @@ TEST_F(ImportedPictures, PicturesOfTheRulesKeptForTheHeadComeInWithThePage)
             "@media not all and (min-width:480px) { .col { background-image:url(img/narrow.png) !important; "
             "} }\n"
             "@media (max-width:600px) { .hero { background:url(pic/small.png) !important; } }\n"
-            "@media (max-width:600px) { .logo { background-image:url(http://127.0.0.1:%1/far/logo.png); } }\n"
-            "@media (max-width:600px) { .gone { background-image:url(%2); } }\n")
+            "@media (max-width:600px) { .logo { background-image:url(http://127.0.0.1:%1/far/logo.png) "
+            "!important; } }\n"
+            "@media (max-width:600px) { .gone { background-image:url(%2) !important; } }\n")
             .arg(m_server.Port())
             .arg(m_server.Url("/news/pic/missing.png")));
     EXPECT_EQ(m_server.Requests().count("/news/img/plain.png"), 1);
@@ -526,6 +527,12 @@ TEST_F(ImportedPictures, APictureGivenOnlyByCandidatesIsTakenFromTheOneTheNewsle
          "own", "x2"},
         {R"m(<picture><img srcset="r/own.png"><source srcset="r/x2.png"></picture>)m", "own"},
         {R"m(<picture><source srcset="r/wide.png"><img src="r/given.png"></picture>)m", "wide"},
+        // A source of another format is no choice of the window: the image keeps its own picture.
+        {R"m(<picture><source type="image/webp" srcset="r/x2.png"><img src="r/given.png"></picture>)m",
+         "given"},
+        {R"m(<picture><source type="image/webp" srcset="r/x2.png"><source media="(max-width: 600px)" )m"
+         R"m(srcset="r/w300.png"><img src="r/given.png"></picture>)m",
+         "given", "w300"},
         {R"m(<picture><source media="(min-width: 600px)" srcset="r/wide.png"><img src="r/given.png"></picture>)m",
          "wide", "given"},
     };

@@ -613,9 +613,9 @@ TEST(WebPageImportStyle, SheetsAreReadAsBrowsersReadThem)
         const char* kept;
     } cases[] = {
         {"<!-- .note { color:#123456 } @media (max-width:600px) { .note { color:#654321 } } -->", "",
-         "color:#123456;", "@media (max-width:600px) { .note { color:#654321; } }\n"},
+         "color:#123456;", "@media (max-width:600px) { .note { color:#654321 !important; } }\n"},
         {"\n<!--\n.note { color:#123456 }\n-->\n<!-- @media print { .note { color:#000000 } } -->", "",
-         "color:#123456;", "@media print { .note { color:#000000; } }\n"},
+         "color:#123456;", "@media print { .note { color:#000000 !important; } }\n"},
         {"@media (min-width:480px) { .note { font-family:Arial !important } }",
          "font-family:&quot;Nunito Sans&quot;, sans-serif", "font-family:Arial;",
          "@media not all and (min-width:480px) { .note { font-family:\"Nunito Sans\", sans-serif !important; "
@@ -718,8 +718,8 @@ TEST(WebPageImportStyle, KeptRulesReachTheElementsTheyReachedInThePage)
         {"headings made paragraphs",
          "@media (max-width:480px) { p { font-size:17px !important } h1 { font-size:25px !important } }",
          "<h1>Heading</h1><p>Paragraph</p>",
-         "@media (max-width:480px) { p:not(.kv-h1) { font-size:17px !important; } }\n"
-         "@media (max-width:480px) { .kv-h1 { font-size:25px !important; } }\n",
+         "@media (max-width:480px) { p:where(:not(.kv-h1)) { font-size:17px !important; } }\n"
+         "@media (max-width:480px) { p:where(.kv-h1) { font-size:25px !important; } }\n",
          "Heading|kv-h1"},
         {"a page's own element", "@media (max-width:480px) { x-card { display:block !important } }",
          "<x-card>Card</x-card>", "@media (max-width:480px) { .kv-x-card { display:block !important; } }\n",
@@ -791,10 +791,11 @@ TEST(WebPageImportStyle, AStyleElementsMediaAndTheSameBlockInsideAreWrittenOnce)
         const char* kept;
     } cases[] = {
         {"screen and (max-width:600px)", "@media screen and (max-width: 600px) { .note { color:#654321 } }",
-         "@media screen and (max-width: 600px) { .note { color:#654321; } }\n"},
-        {"print", "@media PRINT { .note { color:#000000 } }", "@media print { .note { color:#000000; } }\n"},
+         "@media screen and (max-width: 600px) { .note { color:#654321 !important; } }\n"},
+        {"print", "@media PRINT { .note { color:#000000 } }",
+         "@media print { .note { color:#000000 !important; } }\n"},
         {"print", "@media (max-width:600px) { .note { color:#000000 } }",
-         "@media print { @media (max-width:600px) { .note { color:#000000; } } }\n"},
+         "@media print { @media (max-width:600px) { .note { color:#000000 !important; } } }\n"},
     };
     for (const auto& c : cases)
     {
@@ -824,7 +825,7 @@ TEST(WebPageImportStyle, WebFontsOfEverySheetGoToTheHeadWithTheirFontsWhole)
 
     const QString host = site.Url(QString());
     EXPECT_EQ(result.pageSheet,
-              "@media (max-width: 480px) { p:not(.kv-h1) { font-size:18px !important; } }\n"
+              "@media (max-width: 480px) { p:where(:not(.kv-h1)) { font-size:18px !important; } }\n"
               "@font-face { font-family:'Harbour Sans';font-style:normal;font-weight:400;font-display:swap;"
               "src:url(" +
                   host +

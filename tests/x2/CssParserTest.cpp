@@ -245,8 +245,7 @@ TEST(CssStyleSheet, RulesInAtRuleBlocksAreMarkedAndStatementsSelectNothing)
         {"@media screen { p { color:red } .a, .b { color:blue } } td { width:1px }",
          {"!p", "!.a", "!.b", "td"}},
         {"@supports (display:grid) { @media print { p {} } q {} } r {}", {"!p", "!q", "r"}},
-        {"@media (prefers-color-scheme: dark) { .amount { color:#fff } } @media x { }",
-         {"!.amount", "@media x"}},
+        {"@media (prefers-color-scheme: dark) { .amount { color:#fff } } @media x { }", {"!.amount"}},
         {"@font-face { font-family: X; src: url(x.woff) } p {}", {"@font-face", "p"}},
         {"@charset \"utf-8\"; @import url(\"a.css\") screen; p { color:red }", {"p"}},
         {"p {} @import url(b.css); @namespace svg url(x); td {}", {"p", "td"}},
@@ -292,6 +291,72 @@ TEST(CssStyleSheet, RulesCarryThePreludesOfTheirBlocks)
               QStringList({"@media only screen and (min-width:480px)", "@supports (display:grid)"}));
     EXPECT_EQ(rules[1]->GetAtRules(), QStringList({"@media only screen and (min-width:480px)"}));
     EXPECT_TRUE(rules[2]->GetAtRules().isEmpty());
+}
+
+// Nested rules, as written by hand and by today's tools: each nested rule stands after its
+// parent with "&" resolved, and the parent keeps its declarations before and after them.
+TEST(CssStyleSheet, NestedRulesResolveAgainstTheirParentAndKeepItsDeclarations)
+{
+    const struct
+    {
+        const char* css;
+        QStringList rules; // selector, "{", declarations, with "@" and the at-rules of a rule inside any
+    } cases[] = {
+        {".a { & b { color:red } color:blue; margin:0 } .c { width:1px }",
+         {".a{color:blue;margin:0;", ".a b{color:red;", ".c{width:1px;"}},
+        {".a, .b { &:is(.x) { color:red } .c & { color:blue } > p { padding:0 } }",
+         {".a{", ".b{", ".a:is(.x){color:red;", ".b:is(.x){color:red;", ".c .a{color:blue;",
+          ".c .b{color:blue;", ".a > p{padding:0;", ".b > p{padding:0;"}},
+        {".shell { width:600px; @media (max-width:480px) { width:100%; & td { display:block } } }",
+         {".shell{width:600px;", ".shell{width:100%;@@media (max-width:480px)",
+          ".shell td{display:block;@@media (max-width:480px)"}},
+        {".a { .b { .c { color:red } } } p { color:green }",
+         {".a{", ".a .b{", ".a .b .c{color:red;", "p{color:green;"}},
+        {".a { @font-palette-values --x { y:z } color:red }", {".a{color:red;"}},
+    };
+    for (const auto& c : cases)
+    {
+        QStringList rules;
+        for (const auto& rule : StyleSheet(QString::fromLatin1(c.css)))
+            rules.append(rule->GetSelector() + u'{' + rule->FormatDeclarations(false) +
+                         (rule->IsInsideAtRule() ? u'@' + rule->GetAtRules().join(u'|') : QString()));
+        EXPECT_EQ(rules, c.rules) << c.css;
+    }
+}
+
+// Rules of cascade layers carry their layer, and the layers come in the order the sheet first
+// names them, by a statement or a block; a layer's media block stays a block around its rules.
+TEST(CssStyleSheet, LayersAreNamedInTheirOrder)
+{
+    X2StyleSheetList rules;
+    QStringList order;
+    EXPECT_TRUE(CX2CssParser().ParseStyleSheet(
+        QStringLiteral(
+            "@layer theme, base, utilities; @layer utilities { .mt-0\\.5 { margin-top:2px } "
+            "@media (width >= 40rem) { .sm\\:flex { display:flex } } } @layer base { p { margin:0 } "
+            "@layer inner { b { color:red } } } @layer { i {} } q {}"),
+        rules, &order));
+    EXPECT_EQ(order, QStringList({"theme", "base", "utilities", "base.inner", "#anonymous-1"}));
+    QStringList layers;
+    for (const auto& rule : rules)
+        layers.append(rule->GetSelector() + u'|' + rule->GetLayer() + u'|' + rule->GetAtRules().join(u','));
+    EXPECT_EQ(layers, QStringList({".mt-0\\.5|utilities|", ".sm\\:flex|utilities|@media (width >= 40rem)",
+                                   "p|base|", "b|base.inner|", "i|#anonymous-1|", "q||"}));
+    // An escaped dot is part of one class, not a second one.
+    ASSERT_EQ(rules[0]->GetSelectorPartCount(), 1);
+    EXPECT_EQ(rules[0]->GetSelectorPart(0).classes, QStringList{"mt-0.5"});
+    EXPECT_EQ(rules[0]->GetSpecificity(), 256);
+}
+
+// Key frames are a group of their own, whose rules carry it.
+TEST(CssStyleSheet, KeyFramesAreAGroupOfRules)
+{
+    const X2StyleSheetList rules = StyleSheet(
+        QStringLiteral("@keyframes pulse { from { opacity:0 } 50% { opacity:.5 } to { opacity:1 } } p {}"));
+    ASSERT_EQ(rules.size(), 4u);
+    EXPECT_EQ(rules[1]->GetSelector(), QStringLiteral("50%"));
+    EXPECT_EQ(rules[1]->GetAtRules(), QStringList{"@keyframes pulse"});
+    EXPECT_EQ(rules[1]->FormatDeclarations(false), QStringLiteral("opacity:.5;"));
 }
 
 TEST(CssStyleSheet, DeeplyNestedBlocksAreReadInOnePass)

@@ -23,6 +23,10 @@ TEST(MediaQuery, ListsHoldAsInADesktopAndAPhoneWindow)
         {"print, (max-width:479px)", false, true},
         {"(prefers-color-scheme: dark)", false, false},
         {"screen and (min-width:480px", false, false},
+        {"(width >= 40rem)", true, false},
+        {"(width < 40rem)", false, true},
+        {"(400px <= width <= 900px)", true, false},
+        {"(height >= 40rem)", false, false},
     };
     for (const auto& c : cases)
     {
