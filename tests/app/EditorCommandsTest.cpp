@@ -727,10 +727,9 @@ TEST_F(EditorCommands, CtrlHomeShowsTheBannerAboveTheFirstText)
            "only";
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
-    const QString lines = HarbourLines();
     OpenLetter(QStringLiteral("<table width=\"600\"><tr><td><div style=\"height: 300px; background: "
                               "#336699;\"></div>%1</td></tr></table>")
-                   .arg(lines));
+                   .arg(HarbourLines()));
     ActivateOnX();
     ClickInto(QStringLiteral("p"));
     // Scrolled to the end, as the wheel does, the caret left in the first lines.
@@ -755,11 +754,10 @@ TEST_F(EditorCommands, CtrlEndShowsTheFooterWithTheCaret)
            "only";
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
-    const QString lines = HarbourLines();
     OpenLetter(
         QStringLiteral("<table width=\"600\"><tr><td>%1</td></tr></table>"
                        "<table width=\"600\"><tr><td class=\"footer\">Unsubscribe here</td></tr></table>")
-            .arg(lines));
+            .arg(HarbourLines()));
     ActivateOnX();
     ClickInto(QStringLiteral("p"));
     KeysOnX({QStringLiteral("ctrl+End")});

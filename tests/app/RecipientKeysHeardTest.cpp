@@ -38,6 +38,25 @@ protected:
         return addresses;
     }
 
+    // The program started on the newsletter file, its recipients' page opened by Ctrl+2 and Tab
+    // round the page's stops until the list has the keys.
+    void OpenWithTheKeysInTheList(const QString& path)
+    {
+        m_window = &StartProgram();
+        m_window->MoveWindow(0, 0, 1100, 800);
+        ASSERT_TRUE(m_window->OpenNewsletter(path));
+        ASSERT_TRUE(WindowManager::TakesKeys(m_window->GetSafeHwnd()));
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+2")));
+        QWidget* list = Users().GetList().GetSafeHwnd();
+        ASSERT_TRUE(WaitFor([&] { return list->isVisible(); })) << "the recipients' page";
+        for (int i = 0; i < 8 && !list->hasFocus(); ++i)
+        {
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
+            WaitFor([&] { return list->hasFocus(); }, 3000);
+        }
+        ASSERT_TRUE(list->hasFocus()) << "the keys are on " << FocusName();
+    }
+
     // The screen reader hears an item focused that is named so.
     testing::AssertionResult HeardFocused(const QString& name, const char* artefact)
     {
@@ -70,20 +89,8 @@ TEST_F(RecipientKeysHeard, TheThirdRecipientIsSelectedHeardEditedAndDeletedByKey
     ASSERT_TRUE(
         WriteNewsletter(Document("Keys.kvnl"), QStringLiteral("Keys"), LetterText,
                         {"ann@example.org", "bob@example.org", "cara@example.org", "dan@example.org"}));
-    m_window = &StartProgram();
-    m_window->MoveWindow(0, 0, 1100, 800);
-    ASSERT_TRUE(m_window->OpenNewsletter(Document("Keys.kvnl")));
-    ASSERT_TRUE(WindowManager::TakesKeys(m_window->GetSafeHwnd()));
-    ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+2")));
+    ASSERT_NO_FATAL_FAILURE(OpenWithTheKeysInTheList(Document("Keys.kvnl")));
     CKVList& list = Users().GetList();
-    ASSERT_TRUE(WaitFor([&] { return list.GetSafeHwnd()->isVisible(); })) << "the recipients' page";
-    // Tab goes round the page's stops until it reaches the list.
-    for (int i = 0; i < 8 && !list.GetSafeHwnd()->hasFocus(); ++i)
-    {
-        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
-        WaitFor([&] { return list.GetSafeHwnd()->hasFocus(); }, 3000);
-    }
-    ASSERT_TRUE(list.GetSafeHwnd()->hasFocus()) << "the keys are on " << FocusName();
 
     for (const char* key : {"Home", "Down", "Down"})
         ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
@@ -147,20 +154,9 @@ TEST_F(RecipientKeysHeard, AfterASendDownIsHeardAsTheNextAddressWithItsStatus)
         sent.Log().SetStatus(ndb::NdbSendFailed, addresses[2]);
         ASSERT_TRUE(sent.Save(Document("Sent.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
     }
-    m_window = &StartProgram();
-    m_window->MoveWindow(0, 0, 1100, 800);
-    ASSERT_TRUE(m_window->OpenNewsletter(Document("Sent.kvnl")));
-    ASSERT_TRUE(WindowManager::TakesKeys(m_window->GetSafeHwnd()));
-    ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+2")));
+    ASSERT_NO_FATAL_FAILURE(OpenWithTheKeysInTheList(Document("Sent.kvnl")));
     CKVList& list = Users().GetList();
-    ASSERT_TRUE(WaitFor([&] { return list.GetSafeHwnd()->isVisible(); })) << "the recipients' page";
     ASSERT_EQ(list.GetRow(0)->GetCellText(2), QStringLiteral("Sent")) << "the status column shows the send";
-    for (int i = 0; i < 8 && !list.GetSafeHwnd()->hasFocus(); ++i)
-    {
-        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
-        WaitFor([&] { return list.GetSafeHwnd()->hasFocus(); }, 3000);
-    }
-    ASSERT_TRUE(list.GetSafeHwnd()->hasFocus()) << "the keys are on " << FocusName();
     for (const char* key : {"Home", "Down"})
         ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
     ASSERT_TRUE(WaitFor([&] { return list.GetCurrentRow() == 1; }));
