@@ -732,7 +732,8 @@ TEST_F(ImageEffectCommands, ALibraryEffectKeepsThePlaceOfAPhotoImportedSmaller)
         const auto text = [](QSize size)
         { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); };
         table << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8")
-                     .arg(text(photo.size()), text(placed), effect->GetName(),
+                     .arg(text(photo.size()), text(placed),
+                          ofItsOwnSize ? QStringLiteral("Wide") : effect->GetName(),
                           ofItsOwnSize ? text(ownSize->GetSize()) : QStringLiteral("follows the picture"),
                           text(shown.first), text(shown.second), text(mailedSize))
                      .arg(mailed->GetPayload().size());
