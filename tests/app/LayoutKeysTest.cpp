@@ -725,30 +725,38 @@ TEST_F(LayoutKeys, ColourPopupStandsWholeOnTheScreenFromTheToolbarsMoreMenuAndFr
     ASSERT_TRUE(offered.join(u'|').remove(u'&').contains(select)) << offered.join(u'|').toStdString();
     WaitForScript(fromToolbar);
 
+    // The border's colour square reached and opened by the keys. The window manager may give a
+    // new dialog the keys a moment after it says so: a key lost on the way is typed again.
+    bool popupSeen = false;
     DialogTest::ModalScript fromDialog;
     fromDialog
         .ThenTitled(QStringLiteral("Horizontal Line Properties"),
-                    [](QWidget* dialog)
+                    [&popupSeen](QWidget* dialog)
                     {
                         const auto boxes = dialog->findChildren<QWidget*>();
                         const auto box = std::find_if(
                             boxes.begin(), boxes.end(),
                             [](QWidget* w) { return dynamic_cast<CColorBoxCtrl*>(CWnd::FromHandle(w)); });
                         ASSERT_NE(box, boxes.end());
-                        // The border's colour square reached and opened by the keys.
                         ASSERT_TRUE(WindowManager::TakesKeys(dialog));
                         (*box)->setFocus(Qt::TabFocusReason);
                         ASSERT_TRUE(WaitFor([&] { return (*box)->hasFocus(); }));
-                        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+                        for (int press = 0; press < 3 && !popupSeen; ++press)
+                        {
+                            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+                            WaitFor([&] { return popupSeen; }, 10000);
+                        }
+                        ASSERT_TRUE(popupSeen) << "Return on the square opens no popup";
+                        EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
                     })
         .Then(IsColourPopup,
-              [](QWidget* popup)
+              [&popupSeen](QWidget* popup)
               {
                   ExpectPopupWhole(popup, "colour-popup-from-dialog.png");
                   QPointer<QWidget> shown = popup;
                   EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
                   ASSERT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }));
-                  EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                  popupSeen = true;
               });
     UseContextItem(QStringLiteral("hr.rule"), QStringLiteral("Hori&zontal Line Properties..."), fromDialog);
 }
