@@ -347,6 +347,8 @@ void CKVList::SetCurrentRow(int index)
 
 int CKVList::GetSpeakingColumn(int row) const
 {
+    if (m_nameColumn >= 0 && !GetRow(row)->CellText(m_nameColumn).isEmpty())
+        return m_nameColumn;
     int first = -1;
     for (int column = 0; column < GetColumnCount(); ++column)
     {

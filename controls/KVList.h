@@ -65,7 +65,8 @@ public:
     int GetCurrentRow() const;
     // Makes the row current without marking it; -1 leaves no row current.
     void SetCurrentRow(int index);
-    // The column whose cell speaks for the row when it becomes current: its first text.
+    // The column whose cell speaks for the row when it becomes current: the name column when the
+    // row has a text there, else its first text.
     int GetSpeakingColumn(int row) const;
     int RowAtPoint(const CPoint& point) const;
     int ColumnBorderAt(const CPoint& point) const;
@@ -81,6 +82,11 @@ public:
     int m_iconColumn = -1;
     CKVImage m_iconImage;
     int m_iconFrameWidth = 0;
+    // What names a row to a screen reader, and what it hears after the name; -1 for none.
+    int m_nameColumn = -1;
+    int m_descriptionColumn = -1;
+    // The name of every row's check box; the column's title when empty.
+    QString m_checkName;
     // Owned: the owner appends new rows and then calls SetFilter.
     std::vector<CKVListRow*> m_rows;
 

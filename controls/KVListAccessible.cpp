@@ -18,11 +18,17 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        if (kind != QAccessible::Name || !isValid())
+        if (!isValid())
+            return QString();
+        if (kind == QAccessible::Description)
+            return rowIndex() >= 0 && IsSpeaking() ? DescriptionText() : QString();
+        if (kind != QAccessible::Name)
             return QString();
         if (rowIndex() < 0)
             return List().GetColumnName(columnIndex());
-        return IsCheckCell() ? List().GetColumnName(columnIndex()) : Text();
+        if (!IsCheckCell())
+            return Text();
+        return List().m_checkName.isEmpty() ? List().GetColumnName(columnIndex()) : List().m_checkName;
     }
 
     QAccessible::State state() const override
@@ -73,6 +79,13 @@ private:
         return isValid() ? List().GetRow(rowIndex())->GetCellText(columnIndex()) : QString();
     }
     bool IsCheckCell() const { return columnIndex() == List().GetCheckColumn(); }
+    // What the current row says after its name: the text of the description column.
+    QString DescriptionText() const
+    {
+        const int column = List().m_descriptionColumn;
+        return column >= 0 && column != columnIndex() ? List().GetRow(rowIndex())->GetCellText(column)
+                                                      : QString();
+    }
     // The cell of the current row that speaks for it.
     bool IsSpeaking() const
     {

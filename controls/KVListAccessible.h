@@ -7,8 +7,9 @@ class CKVList;
 // The multi-column list as a table: a row of column headers, then a cell for every column of
 // every row in the order shown. A marked row's cells are selected; a cell of the check-box column
 // is checkable and checked where the box is drawn ticked. The current row is heard focused
-// through its first cell with a text. Cells are read from the list as it is
-// now, so a sort or a filter needs nothing to be rebuilt.
+// through the cell of its name (else its first cell with a text), with the owner's description
+// after it. Cells are read from the list as it is now, so a sort or a filter needs nothing to be
+// rebuilt.
 class CKVListAccessible : public CWndPartsAccessible, public QAccessibleTableInterface
 {
 public:

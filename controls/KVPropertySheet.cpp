@@ -32,8 +32,9 @@ bool CKVPropertySheet::OnInitDialog()
     {
         if (caption->isEmpty())
             continue;
+        const bool step = IsWizard() && (id == ID_WIZBACK || id == ID_WIZNEXT);
         if (CWnd* button = top->GetDlgItem(id))
-            button->SetWindowText(*caption);
+            button->SetWindowText(step ? WizardStepText(*caption) : *caption);
     }
     CPropertyPage* page = GetActivePage();
     CWnd* field = page && m_initialFocusId != 0 ? page->GetDlgItem(m_initialFocusId) : nullptr;

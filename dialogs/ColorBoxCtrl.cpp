@@ -63,6 +63,7 @@ bool CColorBoxCtrl::CreateFromPlaceholder(CWnd* placeholder, int flags)
     parent->ScreenToClient(&rect);
     rect.right = rect.left + rect.Height();
     m_flags = flags;
+    m_placeName = placeholder->GetSafeHwnd()->accessibleName();
     if (!CreateEx(0, AfxRegisterWndClass(0), LoadAppString(WindowTextId), WS_CHILD | WS_VISIBLE, rect, parent,
                   placeholder->GetDlgCtrlID()))
         return false;
@@ -90,7 +91,7 @@ QString CColorBoxCtrl::Purpose() const
                 return text;
         }
     }
-    return LoadAppString(PurposeId);
+    return m_placeName.isEmpty() ? LoadAppString(PurposeId) : m_placeName;
 }
 
 QString CColorBoxCtrl::ColorText() const

@@ -41,7 +41,8 @@ protected:
 
 private:
     void OpenPopup();
-    // What the square chooses a colour for: its label's text.
+    // What the square chooses a colour for: its label's text, else the name its place was given
+    // (a square of a row of squares whose label names the row).
     QString Purpose() const;
     QString ColorText() const;
     void TellColor();
@@ -52,6 +53,7 @@ private:
     ndb::CNdbColor m_color{255, 255, 255};
     CKVSystemFont m_font{-10, 1};
     int m_flags = 0;
+    QString m_placeName;
 };
 
 // Stores the colour without repainting; a reference to a key the swatch's palette lacks is

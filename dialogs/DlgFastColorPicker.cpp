@@ -95,10 +95,10 @@ int CDlgFastColorPicker::PopupHeight(int flags)
 
 CRect PlacePopup(const CPoint& point, int width, int height, int openerTop, const CRect& area)
 {
-    int y = point.y;
+    int y = std::max(point.y, int(area.top));
     if (y + height > area.bottom)
-        y = std::max(area.top, openerTop - height);
-    int x = point.x;
+        y = std::max(area.top, std::min(openerTop, area.bottom) - height);
+    int x = std::max(point.x, int(area.left));
     if (x + width > area.right)
         x = std::max(area.left, area.right - width);
     return CRect(x, y, x + width, y + height);
@@ -114,7 +114,11 @@ INT_PTR CDlgFastColorPicker::PopupAt(int flags, CNdbPalette* palette, CPoint poi
     int height = PopupHeight(flags);
     m_paletteCut = 0;
     m_popupRect = CRect(point.x, point.y, point.x + PopupWidth, point.y + height);
-    if (const QScreen* screen = QGuiApplication::screenAt(point.ToQPoint()))
+    // A point on no screen (an opener the toolbar had no room for) opens on the main screen.
+    const QScreen* screen = QGuiApplication::screenAt(point.ToQPoint());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
     {
         // On a short screen the palette's list is shorter, scrolling its own rows, so that the
         // popup fits whole and none of its colours lies under a scroll bar of the popup's own.

@@ -2,6 +2,12 @@
 
 #include "dialogs/ShowHelp.h"
 #include "dialogs/StylePreview.h"
+#include "platform/core/AppStrings.h"
+
+namespace
+{
+constexpr quint32 PreviewNameId = 11621;
+} // namespace
 
 const MessageMap* CPageStyleBase::GetMessageMap() const
 {
@@ -30,8 +36,11 @@ bool CPageStyleBase::CreatePreview(int placeholderId)
     CRect rect;
     placeholder->GetWindowRect(&rect);
     ScreenToClient(&rect);
-    return m_preview.Create(QString(), WS_CHILD | WS_VISIBLE, rect, this, StylePreviewId) &&
-           m_preview.Navigate(QStringLiteral("about:blank"));
+    if (!m_preview.Create(QString(), WS_CHILD | WS_VISIBLE, rect, this, StylePreviewId))
+        return false;
+    // Tab stops in the preview: it is heard by what it shows.
+    m_preview.GetSafeHwnd()->setAccessibleName(LoadAppString(PreviewNameId));
+    return m_preview.Navigate(QStringLiteral("about:blank"));
 }
 
 void CPageStyleBase::AddFieldGroup(std::function<QString()> state, std::function<void()> store)

@@ -218,6 +218,8 @@ private:
     // then names the new file. False when the person gave up or, after a message saying so, when
     // the picture could not be fetched: nothing has changed then.
     bool TakePictureIn(EffectPicture& picture);
+    // The size the image stands at in the page; empty when the page has not laid it out.
+    static QSize PlacedSize(const CHtmlElement& image);
     // Points the image at the picture's file under the effect in one undo unit.
     void PointImageAtEffect(CHtmlElement& image, const EffectPicture& picture, const QString& pipelineId,
                             const QString& undoTitle);

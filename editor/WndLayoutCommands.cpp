@@ -278,8 +278,13 @@ void CWndLayout::PickButtonColor(CKVImageButton* button)
     ndb::CNdbNewsletter* newsletter = CurrentNewsletter();
     if (!button || !newsletter)
         return;
+    // A button the toolbar had no room for was chosen from the "More" menu: the popup opens
+    // where that menu's button stands.
+    CWnd* opener = button;
+    if (!button->IsWindowVisible() && m_toolbar.GetMoreButton())
+        opener = m_toolbar.GetMoreButton();
     CRect rect;
-    button->GetWindowRect(&rect);
+    opener->GetWindowRect(&rect);
     CDlgFastColorPicker picker(this);
     // The popup is heard as what its button chooses: the text or the fill colour.
     const UINT select =

@@ -10,6 +10,7 @@
 #include "effects/DlgPipelineLibrary.h"
 #include "effects/DlgPipelineProperties.h"
 #include "effects/ImageEffectText.h"
+#include "effects/ImageResources.h"
 #include "gre/GreProject.h"
 #include "ndb/NdbImageResource.h"
 #include "ndb/NdbNewsletter.h"
@@ -167,12 +168,17 @@ void CWndLayout::ChangeImageEffect(std::optional<CHtmlElement> image)
     }
     gre::CGreProject& loaded = *fetched->project;
     QString effect = EffectLibraryFile::Localise(fetched->tokens, loaded);
+    const QSize placed = PlacedSize(*image);
     if (effect.isEmpty() || !TakePictureIn(*picture))
         return;
     {
         const auto lock = m_context->WriteDocument();
-        EffectLibraryFile::MoveInto(loaded, CurrentNewsletter()->Project());
-        effect = KeepPictureTexts(CurrentNewsletter()->Project(), picture->pipelineId, effect);
+        gre::CGreProject& project = CurrentNewsletter()->Project();
+        EffectLibraryFile::MoveInto(loaded, project);
+        effect = KeepPictureTexts(project, picture->pipelineId, effect);
+        if (const CNdbResource* file = CurrentNewsletter()->Layout().FindResourceById(picture->resourceId))
+            effect = KeepPlacedSize(project, effect, placed,
+                                    QSize(file->GetInt(ResourceWidth, 0), file->GetInt(ResourceHeight, 0)));
     }
     PointImageAtEffect(*image, *picture, effect, QStringLiteral("Image Pipeline Library"));
 }

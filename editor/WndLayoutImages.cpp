@@ -112,6 +112,11 @@ bool IsCustomLength(int rendered, int natural)
 }
 } // namespace
 
+QSize CWndLayout::PlacedSize(const CHtmlElement& image)
+{
+    return QSize(RenderedLength(image, "width"), RenderedLength(image, "height"));
+}
+
 bool CWndLayout::AcceptChosenImage(int result, const CNdbResource* chosen)
 {
     if (result == ImageResourceFailed)

@@ -212,9 +212,11 @@ void CDlgPipelineProperties::ApplySizeMode()
     for (const int id : {IDC_PIPELINE_WIDTH_LABEL, IDC_PIPELINE_HEIGHT_LABEL, IDC_WIDTH, IDC_HEIGHT})
         DlgItem(id).EnableWindow(fixed);
     m_sizeLayerList.EnableWindow(!fixed);
-    m_preview.SetZoom(1.0);
     UpdateData(false);
     UpdatePreview();
+    // A picture larger than the preview shows whole rather than its top-left corner; one that
+    // fits shows at its own size.
+    m_preview.ZoomToFit();
 }
 
 gre::CGreLayerBase* CDlgPipelineProperties::SelectedLayer() const

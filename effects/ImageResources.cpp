@@ -3,6 +3,8 @@
 #include "base/AppSettings.h"
 #include "dialogs/DlgImageImportOptions.h"
 #include "gre/GreLayerImage.h"
+#include "gre/GreProject.h"
+#include "gre/GreRenderGeometry.h"
 #include "ndb/NdbImageResource.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbStyle.h"
@@ -22,6 +24,9 @@ const QString InsertImageFolderSetting = QStringLiteral("SavePath_InsertImage");
 // No limit on an axis that keeps its own size.
 constexpr int Unlimited = 65000;
 constexpr int ResizeCropPlacement = 14;
+// The placements that draw a picture at its own size, however large its box.
+constexpr int FirstUnscaledPlacement = 1;
+constexpr int LastUnscaledPlacement = 9;
 
 QString FilterText(int flags)
 {
@@ -59,6 +64,28 @@ gre::CGreColor PageBackground(const ndb::CNdbNewsletter& newsletter)
 QSize ImageSizeOf(const ndb::CNdbResource& resource)
 {
     return QSize(resource.GetInt(ndb::ResourceWidth, 0), resource.GetInt(ndb::ResourceHeight, 0));
+}
+
+// The layer that sizes the effect by the picture it is drawn on; null when another layer or the
+// effect's own size does.
+gre::CGreLayerImage* PictureSizeLayer(const gre::CGrePipeline& effect)
+{
+    if (effect.GetSizeMode() != gre::SizeModeLayer)
+        return nullptr;
+    auto* layer = dynamic_cast<gre::CGreLayerImage*>(effect.GetSizeLayer());
+    return layer && layer->IsUseSource() ? layer : nullptr;
+}
+
+// The size the effect draws a picture of the size at; empty when a text or a project image of the
+// effect decides it.
+QSize EffectSizeFor(const gre::CGrePipeline& effect, QSize picture)
+{
+    if (const gre::CGreLayerImage* layer = PictureSizeLayer(effect))
+        return gre::AddMargins(gre::GetRotatedSize(picture, gre::GetLayerRotation(*layer)),
+                               layer->GetMargins());
+    if (effect.GetSizeMode() == gre::SizeModeLayer && effect.GetSizeLayer())
+        return {};
+    return effect.GetSize();
 }
 } // namespace
 
@@ -165,4 +192,30 @@ int ImportImageWithOptions(const ndb::CNdbNewsletter* newsletter, const Resource
         pipelines.push_back(resource ? MakeImportPipeline(options, ImageSizeOf(*resource), background)
                                      : nullptr);
     return ImageResourceDone;
+}
+
+QString KeepPlacedSize(gre::CGreProject& project, const QString& chosenKey, QSize placed, QSize pictureSize)
+{
+    const gre::CGrePipeline* chosen = project.GetPipeline(chosenKey);
+    const QSize drawn = chosen ? EffectSizeFor(*chosen, pictureSize) : QSize();
+    if (placed.isEmpty() || drawn.isEmpty() || drawn == placed)
+        return chosenKey;
+    // An effect that follows its picture may draw it smaller than the page shows it: the page
+    // then scales it as it did the picture.
+    const bool larger = drawn.width() > placed.width() || drawn.height() > placed.height();
+    if (PictureSizeLayer(*chosen) && !larger)
+        return chosenKey;
+    std::unique_ptr<gre::CGrePipeline> copy = chosen->Clone();
+    // The layer that sized the effect by the picture now gets the place less its margins: it
+    // scales the picture into it, as it showed it whole before.
+    if (gre::CGreLayerImage* layer = PictureSizeLayer(*copy);
+        layer && layer->GetPlacement() >= FirstUnscaledPlacement &&
+        layer->GetPlacement() <= LastUnscaledPlacement)
+        layer->SetPlacement(ResizeCropPlacement);
+    copy->SetSizeMode(gre::SizeModeFixed);
+    copy->SetSize(placed);
+    const QString key = copy->GetHashKey();
+    if (!project.GetPipeline(key))
+        project.SetPipeline(key, std::move(copy));
+    return key;
 }

@@ -11,6 +11,11 @@
 
 class CWnd;
 
+namespace gre
+{
+class CGreProject;
+}
+
 namespace ndb
 {
 class CNdbNewsletter;
@@ -66,3 +71,10 @@ struct ImageImportOptions
 std::unique_ptr<gre::CGreLayerImage> MakeSourceLayer(quint32 nameId);
 std::unique_ptr<gre::CGrePipeline> MakeImportPipeline(const ImageImportOptions& options, QSize imageSize,
                                                       const gre::CGreColor& background);
+
+// A picture keeps the size it stands at in the page under the chosen effect: where the effect has
+// a size of its own, or would draw the picture larger than its place, the project also holds,
+// under its own key, a copy of the effect drawn at the placed size, the picture itself scaled into
+// it. The picture's file stays whole for a later, larger use. Answers the key to point the picture
+// at: the chosen one when the effect keeps the place as it is or the place is unknown.
+QString KeepPlacedSize(gre::CGreProject& project, const QString& chosenKey, QSize placed, QSize pictureSize);

@@ -860,6 +860,7 @@ void CDlgSendStatus::ShowFinished()
     {
         abort->SetWindowText(LoadAppString(CloseText));
         abort->EnableWindow(true);
+        abort->SetFocus();
     }
     RepaintPanel();
     // The send is over: its log is written and the issue is free for another send now, not when

@@ -22,6 +22,8 @@ namespace
 {
 const QString ProfileSetting = QStringLiteral("SavePath_UserImportProfile");
 const QString Arrow = QStringLiteral("<-----");
+// The arrow as a screen reader says it.
+constexpr quint32 ArrowSpokenText = 12705;
 constexpr quint32 NoEmailColumnText = 15350;
 // Enough columns to recognise the file by; a row may have a thousand.
 constexpr int NamedColumnsAtMost = 40;
@@ -45,7 +47,7 @@ QString NameColumns(const QStringList& sample)
 
 QString FormatSourceColumn(int column, const QString& sample)
 {
-    return QStringLiteral("%1   (%2)").arg(column + 1, 2).arg(sample);
+    return QStringLiteral("%1   (%2)").arg(column + 1).arg(sample);
 }
 
 const MessageMap* CDlgUserImportMap::GetMessageMap() const
@@ -99,7 +101,7 @@ void CDlgUserImportMap::FillMappingList()
     for (const RecipientField& field : GetRecipientFields())
     {
         const int item = m_list.InsertItem(m_list.GetItemCount(), field.name);
-        m_list.SetItemText(item, 1, Arrow);
+        ShowArrow(item);
         const int column = m_profile.FindColumn(field.code);
         if (column >= 0 && column < sample.size())
             m_list.SetItemText(item, 2, FormatSourceColumn(column, sample[column]));
@@ -110,10 +112,16 @@ void CDlgUserImportMap::FillMappingList()
         if (usedColumns.count(column) != 0)
             continue;
         const int item = m_list.InsertItem(m_list.GetItemCount(), QString());
-        m_list.SetItemText(item, 1, Arrow);
+        ShowArrow(item);
         m_list.SetItemText(item, 2, FormatSourceColumn(column, sample[column]));
         m_list.SetItemData(item, UINT_PTR(-1));
     }
+}
+
+void CDlgUserImportMap::ShowArrow(int item)
+{
+    m_list.SetItemText(item, 1, Arrow);
+    m_list.SetItemSpokenText(item, 1, LoadAppString(ArrowSpokenText));
 }
 
 bool CDlgUserImportMap::EmailColumnHoldsAddresses() const

@@ -47,6 +47,8 @@ protected:
 
 private:
     void Reselect(int index);
+    // The row's arrow from the field to its column, heard in words.
+    void ShowArrow(int item);
     // Whether a cell of the rows under the titles, in the column mapped to the e-mail field or
     // another column the titles name for addresses, holds an address (CellHoldsAddress).
     bool EmailColumnHoldsAddresses() const;

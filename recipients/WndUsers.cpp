@@ -37,6 +37,7 @@ namespace
 constexpr UINT RecipientsPageText = 14801;
 constexpr UINT TooManyCellsText = 40103;
 constexpr UINT RecordNotClearedText = 15390;
+constexpr UINT DisabledMarkText = 15377;
 constexpr UINT HelpTopic = 32942;
 constexpr UINT ContextMenuId = 272;
 constexpr int FrameWidth = 19;
@@ -169,6 +170,11 @@ bool CWndUsers::Create(CWnd* parent)
     {
         const int width = spec.code == StatusColumnCode ? StatusColumnWidth(spec.width) : spec.width;
         m_columns.push_back({spec.code, width, LoadAppString(spec.title), spec.picture});
+        // A screen reader hears a recipient by the address, with the send status after it.
+        if (spec.code == ndb::UserEmail)
+            m_list.m_nameColumn = int(m_columns.size()) - 1;
+        else if (spec.code == StatusColumnCode)
+            m_list.m_descriptionColumn = int(m_columns.size()) - 1;
         if (m_columns.size() == 1)
         {
             m_list.m_iconColumn = 0;
@@ -179,6 +185,7 @@ bool CWndUsers::Create(CWnd* parent)
         else if (m_columns.size() == 2)
         {
             m_list.EnableCheckBoxes();
+            m_list.m_checkName = LoadAppString(DisabledMarkText);
         }
     }
     AddColumnsToList();
@@ -647,7 +654,7 @@ bool CWndUsers::GetSelectionToChange(SelectedUsers& selected)
 LRESULT CWndUsers::OnDeleteUsers(WPARAM, LPARAM)
 {
     SelectedUsers selected;
-    if (!GetSelectionToChange(selected) || !AskYesNo(15336))
+    if (!GetSelectionToChange(selected) || !AskYesNo(selected.size() == 1 ? 15378 : 15336))
         return 0;
     DeleteSelectedUsers(selected);
     NotifyDocumentChanged();
@@ -660,7 +667,7 @@ LRESULT CWndUsers::OnClearSendStatus(WPARAM, LPARAM)
     if (!newsletter)
         return 0;
     SelectedUsers selected;
-    if (!GetSelectionToChange(selected) || !AskYesNo(15337))
+    if (!GetSelectionToChange(selected) || !AskYesNo(selected.size() == 1 ? 15379 : 15337))
         return 0;
     QList<QPair<QString, int>> cleared;
     {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace
 {
@@ -113,10 +114,15 @@ bool LoadPipelineLibraryFolder(CConceptTemplateFolder& root, const QString& fold
 QString GetCustomPipelineFolder()
 {
     QString folder;
-    if (!ReadAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("PipelinesCustomPath"), folder) ||
-        folder.isEmpty())
-        return GetMyDocumentsFolder();
-    return WithTrailingSlash(folder);
+    if (ReadAppSettingString(HKEY_LOCAL_MACHINE, QStringLiteral("PipelinesCustomPath"), folder) &&
+        !folder.isEmpty())
+        return WithTrailingSlash(folder);
+    // The person's own effects are the program's data, kept apart from their newsletters, in a
+    // folder of the program's that is made when first asked for.
+    folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+             QStringLiteral("/Kelvora/effects/");
+    QDir().mkpath(folder);
+    return folder;
 }
 
 bool LoadCustomPipelineLibrary(CConceptTemplateFolder& root)

@@ -18,7 +18,8 @@ bool LoadOnlinePipelineList(CConceptTemplateFolder& root);
 bool LoadPipelineLibraryFolder(CConceptTemplateFolder& root, const QString& folder);
 // The user's own effect library, where Save To Library writes and the gallery reads: the folder
 // of the setting "PipelinesCustomPath" (the user's value, else the machine's) ending in "/", else
-// (absent or empty) the user's documents folder.
+// (absent or empty) the program's folder "Kelvora/effects" in the person's data folder, made when
+// missing.
 QString GetCustomPipelineFolder();
 bool LoadCustomPipelineLibrary(CConceptTemplateFolder& root);
 

@@ -12,6 +12,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/ProgressCtrl.h"
+#include "platform/ui/ScreenArea.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/Static.h"
 #include "platform/ui/TreeCtrl.h"
@@ -302,6 +303,9 @@ void CDialog::DoDataExchange(CDataExchange*) {}
 
 QSize CDialog::RoomOnScreen() const
 {
+    // A bare popup has no frame of the window manager's, and stands where it placed itself.
+    if (GetSafeHwnd() && !(GetStyle() & WS_CAPTION))
+        return ScreenArea::At(GetSafeHwnd()->geometry().center()).available.size();
     return CWindowFit::RoomAt(OpeningPoint(m_parentWnd));
 }
 

@@ -21,6 +21,9 @@ void CDialogLabels::Add(QWidget* control, const QString& text, const QString& la
         m_frame.clear();
         m_label = text.isEmpty() ? nullptr : staticText;
         m_labelText = WndAccessible::WithoutKeyMark(text);
+        // A text drawn rather than read, such as an arrow, is heard as the words given.
+        if (!label.isEmpty())
+            WndAccessible::SetName(control, label);
         return;
     }
     QString name = NameControl(control, text, placeholder);

@@ -132,7 +132,8 @@ std::optional<DialogItemTemplate> ParseItem(const QJsonValue& value)
     if (std::none_of(std::begin(ClassNames), std::end(ClassNames),
                      [&](const char* name) { return item.className == QLatin1String(name); }))
         return std::nullopt;
-    item.text = o.value(QLatin1String("text")).toString();
+    // A line break is one character on the screen and to a screen reader, however it is written.
+    item.text = o.value(QLatin1String("text")).toString().replace(QLatin1String("\r\n"), QLatin1String("\n"));
     item.label = o.value(QLatin1String("label")).toString();
     const auto rect = ParseRect(o.value(QLatin1String("rect")));
     const auto style = ParseStyle(o.value(QLatin1String("style")), item.className);

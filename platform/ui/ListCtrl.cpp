@@ -254,6 +254,16 @@ bool CListCtrl::SetItemText(int item, int subItem, const QString& text)
     return true;
 }
 
+bool CListCtrl::SetItemSpokenText(int item, int subItem, const QString& text)
+{
+    QTreeWidget* tree = Tree(this);
+    QTreeWidgetItem* entry = tree ? tree->topLevelItem(item) : nullptr;
+    if (!entry || subItem < 0 || subItem >= std::max(tree->columnCount(), 1))
+        return false;
+    entry->setData(subItem, Qt::AccessibleTextRole, text);
+    return true;
+}
+
 QString CListCtrl::GetItemText(int item, int subItem) const
 {
     const QTreeWidget* tree = Tree(this);

@@ -82,6 +82,8 @@ public:
     int GetItemCount() const;
     bool SetItemText(int item, int subItem, const QString& text);
     QString GetItemText(int item, int subItem) const;
+    // What a screen reader hears for a cell whose text is drawn rather than read.
+    bool SetItemSpokenText(int item, int subItem, const QString& text);
     bool SetItemData(int item, UINT_PTR data);
     UINT_PTR GetItemData(int item) const;
     // LVIS_SELECTED and LVIS_FOCUSED.

@@ -24,6 +24,11 @@ constexpr quint32 FinishTextId = 3010;
 constexpr quint32 PagesTextId = 3011;
 } // namespace
 
+QString CPropertySheet::WizardStepText(const QString& text)
+{
+    return text.contains(u'&') ? text : u'&' + text;
+}
+
 const MessageMap* CPropertySheet::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
@@ -145,8 +150,8 @@ std::vector<std::pair<int, QString>> CPropertySheet::ButtonRow() const
 {
     std::vector<std::pair<int, QString>> buttons;
     if (IsWizard())
-        buttons = {{ID_WIZBACK, LoadAppString(BackTextId)},
-                   {ID_WIZNEXT, LoadAppString(NextTextId)},
+        buttons = {{ID_WIZBACK, WizardStepText(LoadAppString(BackTextId))},
+                   {ID_WIZNEXT, WizardStepText(LoadAppString(NextTextId))},
                    {ID_WIZFINISH, LoadAppString(FinishTextId)},
                    {IDCANCEL, LoadAppString(CancelTextId)}};
     else
@@ -182,15 +187,22 @@ LRESULT CPropertySheet::OnSetWizardButtons(WPARAM, LPARAM flags)
 LRESULT CPropertySheet::OnWizardBack(WPARAM, LPARAM)
 {
     if (IsWizard() && m_active > 0)
-        SetActivePage(m_active - 1);
+        ShowWizardStep(m_active - 1);
     return 0;
 }
 
 LRESULT CPropertySheet::OnWizardNext(WPARAM, LPARAM)
 {
     if (IsWizard() && m_active + 1 < GetPageCount())
-        SetActivePage(m_active + 1);
+        ShowWizardStep(m_active + 1);
     return 0;
+}
+
+void CPropertySheet::ShowWizardStep(int index)
+{
+    // The keys go on in the step's first field, not on the button that replaced the one pressed.
+    if (SetActivePage(index))
+        GetActivePage()->FocusFirstTabStop();
 }
 
 LRESULT CPropertySheet::OnWizardFinish(WPARAM, LPARAM)

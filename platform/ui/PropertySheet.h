@@ -63,6 +63,8 @@ public:
 protected:
     const MessageMap* GetMessageMap() const override;
     bool CreateDialogWindow(UINT templateId, CWnd* parent) override;
+    // A wizard's Back and Next are reached by Alt and their first letter too.
+    static QString WizardStepText(const QString& text);
     LRESULT OnHelp(WPARAM, LPARAM);
     LRESULT OnWizardBack(WPARAM, LPARAM);
     LRESULT OnWizardNext(WPARAM, LPARAM);
@@ -74,6 +76,7 @@ protected:
 private:
     void AddButton(int id, const QString& text, DWORD style, int x, int y);
     std::vector<std::pair<int, QString>> ButtonRow() const;
+    void ShowWizardStep(int index);
 
     QString m_caption;
     CWnd* m_parentWnd;

@@ -97,7 +97,11 @@ bool CWindowFit::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Show && !event->spontaneous() && IsFitted(widget))
     {
         // Once the window has placed itself: a dialog centres itself over its owner as it shows.
-        const QMargins frame = widget->testAttribute(Qt::WA_DontShowOnScreen) ? QMargins() : s_lastFrame;
+        // A bare popup gets no frame from the window manager.
+        const QMargins frame = widget->testAttribute(Qt::WA_DontShowOnScreen) ||
+                                       widget->windowFlags().testFlag(Qt::FramelessWindowHint)
+                                   ? QMargins()
+                                   : s_lastFrame;
         QMetaObject::invokeMethod(
             this,
             [window = QPointer<QWidget>(widget), frame]

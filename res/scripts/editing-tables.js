@@ -73,7 +73,11 @@ kvEditing.extend(({ ref, el, tagOf, inUnit, fragmentOf, selectionRange, selectio
         },
         AppendContent(edit) {
             const target = el(edit.ref);
-            for (const node of Array.from(el(edit.sourceRef).childNodes))
+            const source = el(edit.sourceRef);
+            // Two cells' words stay apart: "Cell A Cell B", not "Cell ACell B".
+            if (/\S$/.test(target.textContent) && /^\S/.test(source.textContent))
+                target.appendChild(document.createTextNode(' '));
+            for (const node of Array.from(source.childNodes))
                 target.appendChild(node);
         },
         InsertRowAfter(edit) {

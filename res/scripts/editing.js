@@ -1889,6 +1889,22 @@
         // there, the caret's place is then in view and nothing scrolls back.
         if (ctrl && !event.altKey && key === 'home')
             showTop();
+        // The engine moves the caret to the end without scrolling to it where the end lies in a
+        // box below the page's fold: once it has moved, its place is brought into view.
+        if (ctrl && !event.altKey && key === 'end')
+            setTimeout(showCaret, 0);
+    }
+
+    // The caret's place in view, in every box around it and in the page.
+    function showCaret() {
+        const range = selectionRange();
+        if (!range)
+            return;
+        const shown = range.getBoundingClientRect();
+        const place = shown.height ? shown : elementOf(range.endContainer).getBoundingClientRect();
+        if (place.top >= 0 && place.bottom <= window.innerHeight)
+            return;
+        elementOf(range.endContainer).scrollIntoView({ block: 'end', inline: 'nearest' });
     }
 
     // Every box around the caret at its top, the page's too.

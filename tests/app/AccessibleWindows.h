@@ -36,7 +36,7 @@ inline void ReadEach(CMainWnd& window, const Reader& read)
         {{"&File", "Create &Mailing List..."}, "create-mailing-list"},
         {{"&Edit", "&Newsletter", "&Email", "E&mail Settings..."}, "email-settings"},
         {{"&Tools", "Settings &for Test Send..."}, "test-send-settings"},
-        {{"&File", " &Intro Menu..."}, "intro-menu"},
+        {{"&File", "&Intro Menu..."}, "intro-menu"},
     };
     ShellHooks::Get().runIntroMenu = &CDlgIntroMenu::Run;
     ShellTest::PressKey(window, Qt::Key_1, Qt::ControlModifier);

@@ -706,6 +706,18 @@ TEST_F(EditorCommands, KeysAndMarginClicksKeepTheCaretInTheLayout)
         EXPECT_TRUE(saved.contains(QStringLiteral("Typed%1").arg(i))) << i;
 }
 
+namespace
+{
+// More lines of text than the page shows at once.
+QString HarbourLines()
+{
+    QString lines;
+    for (int line = 1; line <= 60; ++line)
+        lines += QStringLiteral("<p>Harbour line %1</p>").arg(line);
+    return lines;
+}
+} // namespace
+
 // Ctrl+Home on the keyboard puts the caret at the start of the layout and shows the top of the
 // page: the banner above the first text comes into view with it.
 TEST_F(EditorCommands, CtrlHomeShowsTheBannerAboveTheFirstText)
@@ -715,12 +727,9 @@ TEST_F(EditorCommands, CtrlHomeShowsTheBannerAboveTheFirstText)
            "only";
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
-    QString lines;
-    for (int line = 1; line <= 60; ++line)
-        lines += QStringLiteral("<p>Harbour line %1</p>").arg(line);
     OpenLetter(QStringLiteral("<table width=\"600\"><tr><td><div style=\"height: 300px; background: "
                               "#336699;\"></div>%1</td></tr></table>")
-                   .arg(lines));
+                   .arg(HarbourLines()));
     ActivateOnX();
     ClickInto(QStringLiteral("p"));
     // Scrolled to the end, as the wheel does, the caret left in the first lines.
@@ -734,6 +743,43 @@ TEST_F(EditorCommands, CtrlHomeShowsTheBannerAboveTheFirstText)
         Run(QStringLiteral("document.querySelector('td').contains(document.getSelection().anchorNode)"))
             .toBool())
         << "the caret at the start of the layout";
+}
+
+// Ctrl+End on the keyboard puts the caret in the footer below the layout's long table and brings
+// the footer into view with it.
+TEST_F(EditorCommands, CtrlEndShowsTheFooterWithTheCaret)
+{
+    ASSERT_TRUE(OnX())
+        << "presses keys on the keyboard of an X display with a window manager: registered on X "
+           "only";
+    WindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    OpenLetter(
+        QStringLiteral("<table width=\"600\"><tr><td>%1</td></tr></table>"
+                       "<table width=\"600\"><tr><td class=\"footer\">Unsubscribe here</td></tr></table>")
+            .arg(HarbourLines()));
+    ActivateOnX();
+    ClickInto(QStringLiteral("p"));
+    KeysOnX({QStringLiteral("ctrl+End")});
+    ASSERT_TRUE(WaitInEventLoop(
+        [&]
+        {
+            return Run(QStringLiteral("document.querySelector('td.footer').contains("
+                                      "document.getSelection().anchorNode)"))
+                .toBool();
+        }))
+        << "the caret in the footer";
+    EXPECT_TRUE(WaitInEventLoop(
+        [&]
+        {
+            return Run(QStringLiteral(
+                           "(function () { const r = document.getSelection().getRangeAt(0)"
+                           ".getBoundingClientRect(); const f = document.querySelector('td.footer')"
+                           ".getBoundingClientRect(); return f.top >= 0 && f.bottom <= innerHeight"
+                           " && r.bottom <= innerHeight; })()"))
+                .toBool();
+        }))
+        << "the footer out of view, at " << Run(QStringLiteral("window.scrollY")).toInt();
 }
 
 // ---- The toolbar follows the caret ----

@@ -1,8 +1,10 @@
 #include "EditorSession.h"
 #include "ScreenPicture.h"
 #include "controls/DlgBackgroundWait.h"
+#include "dialogs/DlgImageImportOptions.h"
 #include "editor/PageClicks.h"
 #include "effects/EffectsTestSupport.h"
+#include "effects/ImageResources.h"
 #include "gre/GreLayerText.h"
 #include "gre/GreProject.h"
 #include "gre/GreRenderContext.h"
@@ -19,6 +21,8 @@
 
 #include <QPointer>
 #include <QTest>
+
+#include <iostream>
 
 using namespace ShellTest;
 
@@ -140,17 +144,18 @@ const auto AsksToRemove = [](QWidget* w)
 class ImageEffectCommands : public EditorSession
 {
 protected:
-    // A newsletter whose picture carries the banner effect (or the layout given: "{src}" the
-    // picture's address, "{key}" the banner's key, "{id}" the picture's resource), and the user's
-    // effect library.
+    // A newsletter whose picture carries the banner effect, or the one given (in the layout given:
+    // "{src}" the picture's address, "{key}" the effect's key, "{id}" the picture's resource), and
+    // the user's effect library.
     void OpenLetter(const QString& layout = QStringLiteral("<p>Picture <img src=\"{src}?pid={key}\" "
                                                            "name=\"src_ResID:{id};\" /> end</p>"),
-                    QSize picture = QSize(60, 30), const QImage& photo = QImage())
+                    QSize picture = QSize(60, 30), const QImage& photo = QImage(),
+                    std::unique_ptr<gre::CGrePipeline> effect = BannerEffect())
     {
         UseEffectLibrary();
         ndb::CNdbNewsletter letter(QStringLiteral("June"));
         letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
-        auto banner = BannerEffect();
+        auto banner = std::move(effect);
         m_startKey = banner->GetHashKey();
         letter.Project().SetPipeline(m_startKey, std::move(banner));
         letter.Layout().SetField(ndb::LayoutHtml,
@@ -254,6 +259,45 @@ protected:
         for (const QString& name : {base + QStringLiteral(".kvnlp"), base + QStringLiteral("_en.png")})
             ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/library/pipelines/") + name,
                                     library + u'/' + name));
+    }
+
+    // The first effect of the library chosen for the picture by a double click on it: the picture
+    // then names another effect.
+    void ChooseFirstEffectByDoubleClick()
+    {
+        const QString source = Source();
+        DialogTest::ModalScript gallery;
+        gallery.Then(Titled("Image Effect Library"), PickFirstEffect(IDOK));
+        DoubleClickPicture(Qt::NoModifier, gallery);
+        ASSERT_NE(Source(), source);
+    }
+
+    // The user's effect library holds the effect alone, under the name.
+    void OnlyEffect(const QString& name, std::unique_ptr<gre::CGrePipeline> effect)
+    {
+        const QString library = Path(QStringLiteral("effects"));
+        for (const QString& file : QDir(library).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(library + u'/' + file));
+        gre::CGreProject file;
+        const QString key = effect->GetHashKey();
+        file.SetPipeline(key, std::move(effect));
+        ASSERT_TRUE(
+            file.SaveToFile(library + u'/' + name + QStringLiteral(".kvnlp"), QStringLiteral("test")));
+    }
+
+    // The picture's size as the page lays it out and as it came from the local server; empty
+    // while it has not come.
+    std::pair<QSize, QSize> ShownAndNatural()
+    {
+        const QVariantList sizes =
+            Run(QStringLiteral(
+                    "(function () { const i = document.images[0]; const r = i.getBoundingClientRect();"
+                    " return i.complete && i.naturalWidth > 0 ? [r.width, r.height, i.naturalWidth,"
+                    " i.naturalHeight] : []; })()"))
+                .toList();
+        if (sizes.size() != 4)
+            return {};
+        return {QSize(sizes[0].toInt(), sizes[1].toInt()), QSize(sizes[2].toInt(), sizes[3].toInt())};
     }
 
     QString m_startKey;
@@ -596,11 +640,7 @@ TEST_F(ImageEffectCommands, APhotoBeyondTheRenderBoundKeepsItsShapeAndShows)
                               " name=\"src_ResID:{id};\" /></p>"),
                photo.size(), photo);
     OnlyShippedEffect(QStringLiteral("SoftShadow"));
-    const QString source = Source();
-    DialogTest::ModalScript gallery;
-    gallery.Then(Titled("Image Effect Library"), PickFirstEffect(IDOK));
-    DoubleClickPicture(Qt::NoModifier, gallery);
-    ASSERT_NE(Source(), source);
+    ChooseFirstEffectByDoubleClick();
     QVariantList natural;
     ASSERT_TRUE(WaitInEventLoop(
         [&]
@@ -645,6 +685,72 @@ TEST_F(ImageEffectCommands, APhotoBeyondTheRenderBoundKeepsItsShapeAndShows)
         << "the page does not show the photo where it stands";
     QDir().mkpath(KV_ARTIFACT_DIR);
     EXPECT_TRUE(shot.copy(area).save(QStringLiteral(KV_ARTIFACT_DIR "/effect-big-photo.png")));
+}
+
+// A photo of 6000 by 4000 pixels imported with its width constrained to 400 stands at 400 by 266 in
+// the page. An effect of the library that follows its picture ("Soft Shadow"), then one of a size
+// of its own (600 by 300), chosen on it: the page shows it at 400 by 266 and the local server,
+// from which the mail takes its pictures, draws it at that size, with no width written into the
+// page; the photo's file stays whole. The table of sizes is the artefact effect-placed-size.txt.
+TEST_F(ImageEffectCommands, ALibraryEffectKeepsThePlaceOfAPhotoImportedSmaller)
+{
+    QImage photo(6000, 4000, QImage::Format_RGB32);
+    photo.fill(QColor(0xF2, 0xA9, 0x3B));
+    ImageImportOptions constrained;
+    constrained.widthSetting = CDlgImageImportOptions::ConstrainSize;
+    constrained.constrainWidth = 400;
+    OpenLetter(
+        QStringLiteral("<p>Picture</p><p><img src=\"{src}?pid={key}\" name=\"src_ResID:{id};\" /></p>"),
+        photo.size(), photo,
+        MakeImportPipeline(constrained, photo.size(), gre::CGreColor(255, 255, 255, 255)));
+    const QSize placed(400, 266);
+    std::pair<QSize, QSize> shown;
+    ASSERT_TRUE(WaitInEventLoop([&] { return !(shown = ShownAndNatural()).first.isEmpty(); }));
+    ASSERT_EQ(shown.first, placed) << "imported at a width of 400";
+
+    auto ownSize = std::make_unique<gre::CGrePipeline>();
+    ownSize->SetName(QStringLiteral("Wide"));
+    ownSize->SetSize(QSize(600, 300));
+    ownSize->GetRootGroup().AddLayer(MakeSourceLayer(15401));
+    QStringList table{QStringLiteral("original | placed | effect | its own size | page shows | page's file "
+                                     "| mail's picture | mail's bytes")};
+    for (const bool ofItsOwnSize : {false, true})
+    {
+        SCOPED_TRACE(ofItsOwnSize);
+        if (ofItsOwnSize)
+            OnlyEffect(QStringLiteral("Wide"), ownSize->Clone());
+        else
+            OnlyShippedEffect(QStringLiteral("SoftShadow"));
+        ChooseFirstEffectByDoubleClick();
+        ASSERT_TRUE(WaitInEventLoop([&] { return !(shown = ShownAndNatural()).first.isEmpty(); }));
+        const gre::CGrePipeline* effect = Newsletter().Project().GetPipeline(EffectKey());
+        ASSERT_NE(effect, nullptr);
+        const std::shared_ptr<const ndb::CNdbResource> mailed =
+            m_app->GetContext()->GetRenderedImage(Plain, EffectKey());
+        ASSERT_TRUE(mailed);
+        const QSize mailedSize(mailed->GetInt(ndb::ResourceWidth, 0), mailed->GetInt(ndb::ResourceHeight, 0));
+        const auto text = [](QSize size)
+        { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); };
+        table << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8")
+                     .arg(text(photo.size()), text(placed),
+                          ofItsOwnSize ? QStringLiteral("Wide") : effect->GetName(),
+                          ofItsOwnSize ? text(ownSize->GetSize()) : QStringLiteral("follows the picture"),
+                          text(shown.first), text(shown.second), text(mailedSize))
+                     .arg(mailed->GetPayload().size());
+        EXPECT_EQ(shown.first, placed);
+        EXPECT_EQ(shown.second, placed) << "the page's picture is drawn at its place";
+        EXPECT_EQ(mailedSize, placed) << "the mail's picture";
+        EXPECT_TRUE(Run(QStringLiteral("document.images[0].getAttribute('width')")).toString().isEmpty())
+            << "no width written into the page";
+    }
+    const ndb::CNdbResource* file = Newsletter().Layout().FindResourceById(PhotoId);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetInt(ndb::ResourceWidth, 0), 6000) << "the photo's file stays whole";
+    QDir().mkpath(KV_ARTIFACT_DIR);
+    QFile artefact(QStringLiteral(KV_ARTIFACT_DIR "/effect-placed-size.txt"));
+    ASSERT_TRUE(artefact.open(QIODevice::WriteOnly));
+    artefact.write(table.join(u'\n').toUtf8() + '\n');
+    std::cout << table.join(u'\n').toStdString() << std::endl;
 }
 
 // A picture of an imported page, which the page named by its server's whole address: the import

@@ -15,6 +15,7 @@
 #include "gre/GrePipeline.h"
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbResource.h"
+#include "platform/core/AppStrings.h"
 #include "res/dialogs/HtmlTableProperties.h"
 #include "support/CaseWait.h"
 #include "support/PopupMenus.h"
@@ -22,6 +23,8 @@
 
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <functional>
 
@@ -204,6 +207,36 @@ protected:
         "(function () { const s = document.getSelection(); if (!s.rangeCount) return '';"
         " const r = s.getRangeAt(0); const n = r.startContainer.childNodes[r.startOffset];"
         " return !r.collapsed && n && r.endOffset === r.startOffset + 1 ? n.tagName : ''; })()");
+
+    // The colour popup stands whole on the screen, nothing of it under a scroll bar of its own and
+    // its close button whole; the screen with it is the artefact.
+    static void ExpectPopupWhole(QWidget* popup, const char* artefact)
+    {
+        ASSERT_TRUE(WaitFor([&] { return popup->isVisible(); }));
+        const QRect screen = popup->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(popup->frameGeometry()))
+            << artefact << ": the popup at " << popup->frameGeometry().y() << " reaches beyond the screen's "
+            << screen.bottom();
+        QStringList bars;
+        for (const QScrollBar* bar : popup->findChildren<QScrollBar*>())
+        {
+            if (bar->isVisible())
+                bars << QStringLiteral("bar at %1,%2").arg(bar->x()).arg(bar->y());
+        }
+        EXPECT_EQ(bars, QStringList()) << artefact << ": a scroll bar of the popup's own covers it";
+        const CWnd* close = CWnd::FromHandle(popup)->GetDlgItem(IDCANCEL);
+        ASSERT_TRUE(close);
+        EXPECT_TRUE(popup->rect().contains(close->GetSafeHwnd()->geometry()))
+            << artefact << ": its close button is cut";
+        QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+        EXPECT_TRUE(popup->screen()->grabWindow(0).save(QStringLiteral(KV_ARTIFACT_DIR "/") +
+                                                        QLatin1String(artefact)));
+    }
+
+    static bool IsColourPopup(QWidget* window)
+    {
+        return dynamic_cast<CDlgFastColorPicker*>(CWnd::FromHandle(window)) != nullptr;
+    }
 
     WindowManager m_manager;
 };
@@ -629,4 +662,101 @@ TEST_F(LayoutKeys, EffectChosenByKeysForThePictureSelectedByKeys)
                   .replace(QStringLiteral("img/dot.png"), QStringLiteral("img/dot.png?pid=") + key)
                   .toStdString())
         << "only the picture's address changed";
+}
+
+// On a small screen the toolbar puts its colour choosers into its "More" menu, and a dialog may
+// open the colour popup near the screen's edge: from both the popup stands whole on the screen,
+// with no scroll bar of its own over its colours and its close button whole. The screens with it
+// are the artefacts colour-popup-from-*.png.
+TEST_F(LayoutKeys, ColourPopupStandsWholeOnTheScreenFromTheToolbarsMoreMenuAndFromADialog)
+{
+    EditLayout(QStringLiteral("<p class=\"typed\">Hello world</p><hr class=\"rule\"><p>After</p>"),
+               QStringLiteral("Hello"));
+    // The window as wide as the screen, as a person at this size keeps it.
+    const QRect screen = m_window->GetSafeHwnd()->screen()->availableGeometry();
+    m_window->MoveWindow(screen.x(), screen.y(), screen.width(), screen.height());
+    const CKVImageButton* more = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            more = m_layout->GetToolbar().GetMoreButton();
+            return more && more->GetSafeHwnd()->isVisible();
+        }))
+        << "the toolbar has room for every button";
+    const QString select = LoadAppString(ID_SELECT_TEXT_COLOR).section(u'\n', 0, 0);
+    DialogTest::ModalScript fromToolbar;
+    fromToolbar.Then(IsColourPopup,
+                     [](QWidget* popup)
+                     {
+                         ExpectPopupWhole(popup, "colour-popup-from-toolbar.png");
+                         EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                     });
+    fromToolbar.Start();
+    // F6 to the toolbar, Right along it to "More", whose menu Space opens.
+    QWidget* toolbar = m_layout->GetToolbar().GetSafeHwnd();
+    for (int press = 0; press < 6 && !toolbar->isAncestorOf(QApplication::focusWidget()); ++press)
+    {
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("F6")));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != from; }));
+    }
+    ASSERT_TRUE(toolbar->isAncestorOf(QApplication::focusWidget())) << "F6 reaches the toolbar";
+    for (int step = 0; step < 60 && QApplication::focusWidget() != more->GetSafeHwnd(); ++step)
+    {
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Right")));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != from; }));
+    }
+    ASSERT_EQ(QApplication::focusWidget(), more->GetSafeHwnd()) << "Right reaches More";
+    const QStringList offered = PopupMenuOpenedBy(
+        [&] { return WindowManager::Key(QStringLiteral("space")); },
+        [&](QMenu* menu)
+        {
+            for (int step = 0;
+                 step < 40 && (!menu->activeAction() || menu->activeAction()->text().remove(u'&') != select);
+                 ++step)
+            {
+                QAction* before = menu->activeAction();
+                ASSERT_TRUE(WindowManager::Key(QStringLiteral("Down")));
+                ASSERT_TRUE(WaitFor([&] { return menu->activeAction() != before; }));
+            }
+            EXPECT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+        });
+    ASSERT_TRUE(offered.join(u'|').remove(u'&').contains(select)) << offered.join(u'|').toStdString();
+    WaitForScript(fromToolbar);
+
+    // The border's colour square reached and opened by the keys. The window manager may give a
+    // new dialog the keys a moment after it says so: a key lost on the way is typed again.
+    bool popupSeen = false;
+    DialogTest::ModalScript fromDialog;
+    fromDialog
+        .ThenTitled(QStringLiteral("Horizontal Line Properties"),
+                    [&popupSeen](QWidget* dialog)
+                    {
+                        const auto boxes = dialog->findChildren<QWidget*>();
+                        const auto box = std::find_if(
+                            boxes.begin(), boxes.end(),
+                            [](QWidget* w) { return dynamic_cast<CColorBoxCtrl*>(CWnd::FromHandle(w)); });
+                        ASSERT_NE(box, boxes.end());
+                        ASSERT_TRUE(WindowManager::TakesKeys(dialog));
+                        (*box)->setFocus(Qt::TabFocusReason);
+                        ASSERT_TRUE(WaitFor([&] { return (*box)->hasFocus(); }));
+                        for (int press = 0; press < 3 && !popupSeen; ++press)
+                        {
+                            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+                            WaitFor([&] { return popupSeen; }, 10000);
+                        }
+                        ASSERT_TRUE(popupSeen) << "Return on the square opens no popup";
+                        EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                    })
+        .Then(IsColourPopup,
+              [&popupSeen](QWidget* popup)
+              {
+                  ExpectPopupWhole(popup, "colour-popup-from-dialog.png");
+                  QPointer<QWidget> shown = popup;
+                  EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                  ASSERT_TRUE(WaitFor([&] { return !shown || !shown->isVisible(); }));
+                  popupSeen = true;
+              });
+    UseContextItem(QStringLiteral("hr.rule"), QStringLiteral("Hori&zontal Line Properties..."), fromDialog);
 }

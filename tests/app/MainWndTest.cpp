@@ -103,7 +103,7 @@ TEST_F(MainWindow, MenuBarHoldsTheCommandsWithTheirTexts)
         {ID_FILE_ORGANIZE_NEWSLETTERS, "Or&ganize Newsletters..."},
         {ID_FILE_CREATE_MAILING_LIST, "Create &Mailing List..."},
         {ID_FILE_ORGANIZE_MAILING_LISTS, "Organi&ze Mailing Lists..."},
-        {ID_FILE_INTRO_MENU, " &Intro Menu..."},
+        {ID_FILE_INTRO_MENU, "&Intro Menu..."},
         {ID_FILE_OPEN, "&Open..."},
         {ID_FILE_CLOSE, "C&lose"},
         {ID_FILE_SAVE, "&Save"},

@@ -3,6 +3,9 @@
 #include "CreateDialogSupport.h"
 #include "ScreenReading.h"
 
+#include "ndb/NdbLog.h"
+#include "ndb/NdbLogEntry.h"
+#include "ndb/NdbNewsletter.h"
 #include "recipients/DlgUserAdd.h"
 #include "recipients/WndUsers.h"
 #include "res/dialogs/UserAdd.h"
@@ -33,6 +36,25 @@ protected:
         for (int i = 0; i < users.GetCount(); ++i)
             addresses << users.GetUserAt(i)->GetString(ndb::UserEmail);
         return addresses;
+    }
+
+    // The program started on the newsletter file, its recipients' page opened by Ctrl+2 and Tab
+    // round the page's stops until the list has the keys.
+    void OpenWithTheKeysInTheList(const QString& path)
+    {
+        m_window = &StartProgram();
+        m_window->MoveWindow(0, 0, 1100, 800);
+        ASSERT_TRUE(m_window->OpenNewsletter(path));
+        ASSERT_TRUE(WindowManager::TakesKeys(m_window->GetSafeHwnd()));
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+2")));
+        QWidget* list = Users().GetList().GetSafeHwnd();
+        ASSERT_TRUE(WaitFor([&] { return list->isVisible(); })) << "the recipients' page";
+        for (int i = 0; i < 8 && !list->hasFocus(); ++i)
+        {
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
+            WaitFor([&] { return list->hasFocus(); }, 3000);
+        }
+        ASSERT_TRUE(list->hasFocus()) << "the keys are on " << FocusName();
     }
 
     // The screen reader hears an item focused that is named so.
@@ -67,20 +89,8 @@ TEST_F(RecipientKeysHeard, TheThirdRecipientIsSelectedHeardEditedAndDeletedByKey
     ASSERT_TRUE(
         WriteNewsletter(Document("Keys.kvnl"), QStringLiteral("Keys"), LetterText,
                         {"ann@example.org", "bob@example.org", "cara@example.org", "dan@example.org"}));
-    m_window = &StartProgram();
-    m_window->MoveWindow(0, 0, 1100, 800);
-    ASSERT_TRUE(m_window->OpenNewsletter(Document("Keys.kvnl")));
-    ASSERT_TRUE(WindowManager::TakesKeys(m_window->GetSafeHwnd()));
-    ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+2")));
+    ASSERT_NO_FATAL_FAILURE(OpenWithTheKeysInTheList(Document("Keys.kvnl")));
     CKVList& list = Users().GetList();
-    ASSERT_TRUE(WaitFor([&] { return list.GetSafeHwnd()->isVisible(); })) << "the recipients' page";
-    // Tab goes round the page's stops until it reaches the list.
-    for (int i = 0; i < 8 && !list.GetSafeHwnd()->hasFocus(); ++i)
-    {
-        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
-        WaitFor([&] { return list.GetSafeHwnd()->hasFocus(); }, 3000);
-    }
-    ASSERT_TRUE(list.GetSafeHwnd()->hasFocus()) << "the keys are on " << FocusName();
 
     for (const char* key : {"Home", "Down", "Down"})
         ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
@@ -127,4 +137,37 @@ TEST_F(RecipientKeysHeard, TheThirdRecipientIsSelectedHeardEditedAndDeletedByKey
     ASSERT_TRUE(WaitFor([&] { return Addresses().size() == 3; }));
     EXPECT_EQ(Addresses(), QStringList({"ann@example.org", "bob@example.org", "dan@example.org"}));
     EXPECT_EQ(list.GetRowCount(), 3);
+}
+
+// After a send the list shows each recipient's status before the address: Down in the list is
+// heard as the next recipient's address, with its status after it, and every row's box by what it
+// marks rather than as "Disabled".
+TEST_F(RecipientKeysHeard, AfterASendDownIsHeardAsTheNextAddressWithItsStatus)
+{
+    const QStringList addresses{"ann@example.org", "bob@example.org", "cara@example.org"};
+    ASSERT_TRUE(WriteNewsletter(Document("Sent.kvnl"), QStringLiteral("Sent"), LetterText, addresses));
+    {
+        ndb::CNdbNewsletter sent;
+        ASSERT_TRUE(sent.Load(Document("Sent.kvnl")));
+        sent.Log().SetStatus(ndb::NdbSendSent, addresses[0]);
+        sent.Log().SetStatus(ndb::NdbSendSent, addresses[1]);
+        sent.Log().SetStatus(ndb::NdbSendFailed, addresses[2]);
+        ASSERT_TRUE(sent.Save(Document("Sent.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenWithTheKeysInTheList(Document("Sent.kvnl")));
+    CKVList& list = Users().GetList();
+    ASSERT_EQ(list.GetRow(0)->GetCellText(2), QStringLiteral("Sent")) << "the status column shows the send";
+    for (const char* key : {"Home", "Down"})
+        ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
+    ASSERT_TRUE(WaitFor([&] { return list.GetCurrentRow() == 1; }));
+    EXPECT_TRUE(HeardFocused(QStringLiteral("bob@example.org"), "recipient-heard-after-send.txt"));
+    QFile heard(QStringLiteral(KV_ARTIFACT_DIR "/recipient-heard-after-send.txt"));
+    ASSERT_TRUE(heard.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(heard.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral("\"bob@example.org\"")) &&
+                lines.contains(QStringLiteral("description: \"Sent\"")))
+        << "the status after the address";
+    EXPECT_TRUE(lines.contains(QStringLiteral("\"Disabled recipient (gets no newsletter)\"")))
+        << "the box named for what it marks";
+    EXPECT_FALSE(lines.contains(QStringLiteral("cell \"Disabled\""))) << lines.toStdString();
 }

@@ -1739,10 +1739,10 @@ TEST_F(SendCommands, HostilePageRunsNowhereAndMailsPicturesOnly)
 }
 
 // After a Test Send by the keys alone (Tools > Test Send, Enter on the question, Alt+S in the
-// Send dialog, Enter on the status window's Close), the keys are back in the main window where
-// they were, whatever the window manager activates as those windows close; F6 goes on from there
-// to the page. A test send changes nothing of the newsletter: it stays unmarked and its file as
-// it was.
+// Send dialog, Enter on the status window's Close, which has the keys once it is over), the keys
+// are back in the main window where they were, whatever the window manager activates as those
+// windows close; F6 goes on from there to the page. A test send changes nothing of the
+// newsletter: it stays unmarked and its file as it was.
 TEST_F(SendCommands, AfterATestSendTheKeysAreBackInTheMainWindow)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "registered on X only";
@@ -1782,6 +1782,10 @@ TEST_F(SendCommands, AfterATestSendTheKeysAreBackInTheMainWindow)
                   auto* status = dynamic_cast<CDlgSendStatus*>(CWnd::FromHandle(w));
                   EXPECT_TRUE(
                       WaitFor([&] { return status->GetCurrentLine() == QLatin1String("Finished..."); }));
+                  EXPECT_TRUE(WaitFor(
+                      [&]
+                      { return QApplication::focusWidget() == status->GetDlgItem(IDCANCEL)->GetSafeHwnd(); }))
+                      << "Close has the keys once the test send is over";
                   takesKeysThen("Return")(w);
               })
         .Start();

@@ -445,9 +445,9 @@ TEST_F(SendRecord, TwoWindowsSendingTwoCopiesAtOnceMailNobodyTwice)
     ExpectEveryoneOnce(m_relay);
 }
 
-// After a send, three recipients marked by keys in the recipient list and their send status
-// cleared through the list's menu, opened by its key: the next Send, to everyone, mails those three
-// once more and nobody else.
+// After a send, Down in the recipient list is heard as the next address; three recipients marked
+// by keys there and their send status cleared through the list's menu, opened by its key: the
+// next Send, to everyone, mails those three once more and nobody else.
 TEST_F(SendRecord, ClearSendStatusOfThreeByKeysMailsThoseThreeOnceMore)
 {
     // Fewer recipients than the relay's held one, so that it never holds: a list a screen reader
@@ -473,6 +473,12 @@ TEST_F(SendRecord, ClearSendStatusOfThreeByKeysMailsThoseThreeOnceMore)
     ASSERT_TRUE(keysOn(QStringLiteral("push button \"Add\""))) << "the keys are on " << focus.toStdString();
     ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
     ASSERT_TRUE(keysOn(QStringLiteral("table \"Recipients\""))) << "the keys are on " << focus.toStdString();
+    // Down after the send is heard as the next recipient's address, its status after it.
+    for (const char* key : {"Home", "Down"})
+        ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
+    ASSERT_TRUE(keysOn(QStringLiteral("table cell \"%1\"").arg(AddressOf(1))))
+        << "Down is heard as " << focus.toStdString();
+    EXPECT_TRUE(focus.endsWith(QLatin1String("description: \"Sent\""))) << focus.toStdString();
     for (const char* key : {"Home", "shift+Down", "shift+Down"})
         ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
     const QStringList firstThree{AddressOf(0), AddressOf(1), AddressOf(2)};

@@ -122,7 +122,7 @@ protected:
 
 // Each table command chosen from the context menu on a case table: the markup and its border
 // patterns, a table the engine lays out as a rectangle, and one Undo under the command's title
-// that brings the exact markup back.
+// that brings the exact markup back. Merged cells keep their words apart.
 TEST_F(TableCommands, ContextMenuCommandsChangeTheTableAsOneUndoStep)
 {
     const CommandCase cases[] = {
@@ -139,10 +139,11 @@ TEST_F(TableCommands, ContextMenuCommandsChangeTheTableAsOneUndoStep)
         {"Delete Row", "a", "Table Delete Row",
          "<tbody><tr><td F>c</td><td T>d</td><td T>f</td></tr></tbody></table>"},
         {"Merge with cell below", "a", "Table Merge Cell Down",
-         "<tbody><tr><td id=\"first\" align=\"center\" width=\"120\" rowspan=\"2\" F>ac</td><td T>b</td>"
+         "<tbody><tr><td id=\"first\" align=\"center\" width=\"120\" rowspan=\"2\" F>a c</td><td T>b</td>"
          "<td T>e</td></tr><tr><td L>d</td><td I>f</td></tr></tbody></table>"},
         {"Merge with cell on right", "a", "Table Merge Cell Right",
-         "<tbody><tr><td id=\"first\" align=\"center\" width=\"120\" colspan=\"2\" F>ab</td><td T>e</td></tr>"
+         "<tbody><tr><td id=\"first\" align=\"center\" width=\"120\" colspan=\"2\" F>a b</td><td "
+         "T>e</td></tr>"
          "<tr><td L>c</td><td I>d</td><td I>f</td></tr></tbody></table>"},
     };
     CWndLayout& layout = EditLetter(CaseTable);

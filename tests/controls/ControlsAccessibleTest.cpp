@@ -116,19 +116,31 @@ TEST(AccessibleTabStrip, TabsAreChildrenNamedByTheirTextsAndChosenByTheirAction)
     EXPECT_EQ(parent.commands.size(), 1u) << "the current tab sends nothing";
 }
 
+namespace
+{
+// A list shaped as the recipients' one, in a shown window: the colour and the disabled mark as
+// pictures, then the two text columns, and check boxes.
+bool CreateRecipientsList(CCommandRecorder& parent, CKVList& list,
+                          const std::pair<const char*, const char*>& texts)
+{
+    if (!parent.CreateShown(500, 300) || !list.Create(CRect(0, 0, 480, 220), &parent))
+        return false;
+    list.AddPictureColumn(QStringLiteral("Color"), 19);
+    list.AddPictureColumn(QStringLiteral("Disabled"), 19);
+    list.AddColumn(QLatin1String(texts.first), 120);
+    list.AddColumn(QLatin1String(texts.second), 220);
+    list.EnableCheckBoxes();
+    return true;
+}
+} // namespace
+
 // The recipients' list is a table: a row of headers, then a cell per column of every row in the
 // order shown. Sorting, marking and filtering are heard as the list shows them.
 TEST(AccessibleList, RowsAndCellsAreHeardAsTheListShowsThem)
 {
     CCommandRecorder parent;
-    ASSERT_TRUE(parent.CreateShown(500, 300));
     CKVList list;
-    ASSERT_TRUE(list.Create(CRect(0, 0, 480, 220), &parent));
-    list.AddPictureColumn(QStringLiteral("Color"), 19);
-    list.AddPictureColumn(QStringLiteral("Disabled"), 19);
-    list.AddColumn(QStringLiteral("Name"), 120);
-    list.AddColumn(QStringLiteral("E-mail address"), 220);
-    list.EnableCheckBoxes();
+    ASSERT_TRUE(CreateRecipientsList(parent, list, {"Name", "E-mail address"}));
     const char* people[][3] = {{"", "Zimmer", "zimmer@example.org"},
                                {"1", "Abbott", "abbott@example.org"},
                                {"", "Miller", "miller@example.org"}};
@@ -182,6 +194,55 @@ TEST(AccessibleList, RowsAndCellsAreHeardAsTheListShowsThem)
     EXPECT_EQ(table->rowCount(), 1);
     EXPECT_EQ(item->childCount(), 8);
     EXPECT_EQ(cell(0, 3)->text(QAccessible::Name), QStringLiteral("miller@example.org"));
+    list.DeleteAllRows();
+}
+
+// After a send the recipients' list shows a status before the address: the current row is still
+// heard by its address, with the status after it, and every row's check box by what it marks.
+TEST(AccessibleList, TheCurrentRowIsHeardByItsNameWithItsStatusAfterIt)
+{
+    CCommandRecorder parent;
+    CKVList list;
+    ASSERT_TRUE(CreateRecipientsList(parent, list, {"Status", "Email"}));
+    list.m_nameColumn = 3;
+    list.m_descriptionColumn = 2;
+    list.m_checkName = QStringLiteral("Disabled recipient");
+    const char* people[][2] = {{"Sent", "ann@example.org"}, {"", "bob@example.org"}, {"Sent", ""}};
+    for (const auto& person : people)
+    {
+        auto* row = new CKVListRow;
+        row->m_cells[2] = QString::fromLatin1(person[0]);
+        row->m_cells[3] = QString::fromLatin1(person[1]);
+        list.m_rows.push_back(row);
+    }
+    list.SetFilter(QString());
+    list.UpdateScrollBars(true);
+    QAccessibleTableInterface* table = Describe(list)->tableInterface();
+    ASSERT_NE(table, nullptr);
+
+    const struct
+    {
+        int row;
+        int speaking;
+        const char* name;
+        const char* description;
+    } rows[] = {{0, 3, "ann@example.org", "Sent"}, {1, 3, "bob@example.org", ""}, {2, 2, "Sent", ""}};
+    for (const auto& expected : rows)
+    {
+        SCOPED_TRACE(expected.row);
+        list.SetCurrentRow(expected.row);
+        QAccessibleInterface* speaking = table->cellAt(expected.row, expected.speaking);
+        EXPECT_TRUE(speaking->state().focusable);
+        EXPECT_EQ(speaking->text(QAccessible::Name), QLatin1String(expected.name));
+        EXPECT_EQ(speaking->text(QAccessible::Description), QLatin1String(expected.description));
+        EXPECT_FALSE(table->cellAt(expected.row, 5 - expected.speaking)->state().focusable);
+        EXPECT_EQ(table->cellAt(expected.row, 1)->text(QAccessible::Name),
+                  QStringLiteral("Disabled recipient"));
+    }
+    list.SetCurrentRow(-1);
+    EXPECT_EQ(table->cellAt(-1, 1)->text(QAccessible::Name), QStringLiteral("Disabled"))
+        << "the header keeps the column's title";
+    EXPECT_TRUE(table->cellAt(-1, 3)->text(QAccessible::Description).isEmpty()) << "no row current";
     list.DeleteAllRows();
 }
 

@@ -195,22 +195,36 @@ protected:
         return 0;
     }
 };
+
+// A wizard of the two test pages in the order given, the second the last.
+class PropertySheetWizard : public ::testing::Test
+{
+protected:
+    void Start(CWizardPage& first, CWizardPage& second)
+    {
+        resources.AddFile(QStringLiteral("dialogs/9101.json"), GeneralPage);
+        resources.AddFile(QStringLiteral("dialogs/9102.json"), AdvancedPage);
+        ASSERT_TRUE(resources.Load());
+        second.buttons = PSWIZB_BACK | PSWIZB_FINISH;
+        wizard.AddPage(&first);
+        wizard.AddPage(&second);
+        wizard.m_psh.dwFlags |= PSH_WIZARD;
+    }
+
+    ScopedResourceModule resources;
+    CWizardPage general{GeneralPageId};
+    CWizardPage advanced{AdvancedPageId};
+    CKVPropertySheet wizard{QStringLiteral("Site Settings")};
+};
 } // namespace
 
-TEST(PropertySheetWizard, PagesFollowOneAnotherThroughTheButtonsThePagesChoose)
+TEST_F(PropertySheetWizard, PagesFollowOneAnotherThroughTheButtonsThePagesChoose)
 {
-    ScopedResourceModule resources;
-    resources.AddFile(QStringLiteral("dialogs/9101.json"), GeneralPage);
-    resources.AddFile(QStringLiteral("dialogs/9102.json"), AdvancedPage);
-    ASSERT_TRUE(resources.Load());
-    CWizardPage first{GeneralPageId};
-    CWizardPage second{AdvancedPageId};
-    second.buttons = PSWIZB_BACK | PSWIZB_FINISH;
-    CKVPropertySheet wizard{QStringLiteral("Site Settings")};
+    CWizardPage& first = general;
+    CWizardPage& second = advanced;
+    Start(first, second);
     wizard.m_nextCaption = QStringLiteral("Next >");
-    wizard.AddPage(&first);
-    wizard.AddPage(&second);
-    wizard.m_psh.dwFlags |= PSH_WIZARD | PSH_HASHELP;
+    wizard.m_psh.dwFlags |= PSH_HASHELP;
 
     auto button = [&](int id) { return qobject_cast<QPushButton*>(wizard.GetDlgItem(id)->GetSafeHwnd()); };
     int result = -1;
@@ -222,7 +236,7 @@ TEST(PropertySheetWizard, PagesFollowOneAnotherThroughTheButtonsThePagesChoose)
                            EXPECT_FALSE(button(ID_WIZBACK)->isEnabled());
                            EXPECT_TRUE(button(ID_WIZNEXT)->isVisible());
                            EXPECT_FALSE(button(ID_WIZFINISH)->isVisible());
-                           EXPECT_EQ(button(ID_WIZNEXT)->text(), QStringLiteral("Next >"));
+                           EXPECT_EQ(button(ID_WIZNEXT)->text(), QStringLiteral("&Next >"));
 
                            first.mayLeave = false;
                            QTest::keyClick(wizard.GetSafeHwnd(), Qt::Key_Return);
@@ -256,4 +270,45 @@ TEST(PropertySheetWizard, PagesFollowOneAnotherThroughTheButtonsThePagesChoose)
     EXPECT_EQ(first.ok, 1);
     EXPECT_EQ(second.ok, 1);
     EXPECT_EQ(second.cancel, 0);
+}
+
+// Back and Next offer Alt and their first letter; each step starts in its first field, where
+// Enter finishes the last step rather than reaching a button that took the place of Next.
+TEST_F(PropertySheetWizard, StepsOfferAltKeysAndEachStartsInItsFirstField)
+{
+    CWizardPage& first = advanced;
+    CWizardPage& second = general;
+    Start(first, second);
+    wizard.UseProgramButtonCaptions();
+
+    const auto text = [&](int id) { return wizard.GetDlgItem(id)->GetWindowText(); };
+    const auto focusedId = []
+    {
+        const CWnd* focused = CWnd::FromHandle(QApplication::focusWidget());
+        return focused ? int(focused->GetDlgCtrlID()) : 0;
+    };
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           EXPECT_EQ(text(ID_WIZBACK), QStringLiteral("&Back"));
+                           EXPECT_EQ(text(ID_WIZNEXT), QStringLiteral("&Next"));
+                           QWidget* window = wizard.GetSafeHwnd();
+                           ASSERT_TRUE(WaitForActive(window));
+                           auto* next =
+                               qobject_cast<QPushButton*>(wizard.GetDlgItem(ID_WIZNEXT)->GetSafeHwnd());
+                           auto* back =
+                               qobject_cast<QPushButton*>(wizard.GetDlgItem(ID_WIZBACK)->GetSafeHwnd());
+                           ASSERT_TRUE(next && back);
+                           // The first step has no field: the keys are on Next, which Space presses.
+                           ASSERT_EQ(focusedId(), int(ID_WIZNEXT));
+                           QTest::keyClick(next, Qt::Key_Space);
+                           EXPECT_EQ(wizard.GetActivePage(), &second);
+                           EXPECT_EQ(focusedId(), int(NameEditId)) << "the step starts in its first field";
+                           QTest::mouseClick(back, Qt::LeftButton);
+                           EXPECT_EQ(wizard.GetActivePage(), &first);
+                           QTest::mouseClick(next, Qt::LeftButton);
+                           EXPECT_EQ(focusedId(), int(NameEditId)) << "again after Back and Next";
+                           QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                       });
+    EXPECT_EQ(wizard.DoModal(), ID_WIZFINISH) << "Enter in the last step's field finishes";
 }

@@ -306,6 +306,7 @@ TEST_F(FastColorPicker, TabReachesMoreColorsAndItsColourIsPicked)
     EXPECT_EQ(bars, QStringList()) << "a scroll bar of the popup's own covers its colours";
 }
 
+// Below its opener, above it where the screen ends, shifted onto the screen.
 TEST(PlacePopup, StaysOnTheScreenAboveItsOpenerOrShiftedLeft)
 {
     const CRect screen(0, 0, 800, 600);
@@ -320,8 +321,11 @@ TEST(PlacePopup, StaysOnTheScreenAboveItsOpenerOrShiftedLeft)
         {{100, 400}, 380, {100, 380 - 213, 356, 380}},
         {{700, 100}, 80, {544, 100, 800, 313}},
         {{700, 500}, 480, {544, 267, 800, 480}},
+        // An opener on no screen, as one the toolbar had no room for.
+        {{1200, 900}, 880, {544, 387, 800, 600}},
+        {{-300, -50}, -70, {0, 0, 256, 213}},
     };
-    const int heights[] = {400, 213, 213, 213};
+    const int heights[] = {400, 213, 213, 213, 213, 213};
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {
         const Case& c = cases[i];

@@ -479,8 +479,8 @@ TEST(ElementDialogs, ImageRecordAndBrowse)
 
 // A screen reader hears each field of Image Properties by what a person reads for it: the radio
 // without a text before "Width:" as the width it fixes, the one before "Height:" as the height, each
-// group by its caption, the border's colour square by its purpose and colour, and the paragraph
-// check box by its text as the dialog shows it.
+// group by its caption, the border's colour square by its purpose and colour, the paragraph
+// check box by its text as the dialog shows it, and the note under the fields with one line break.
 TEST(ElementDialogs, ImagePropertiesFieldsAreHeardByTheirOwnLabels)
 {
     CContextStandIn<IDialogContext> context;
@@ -494,8 +494,9 @@ TEST(ElementDialogs, ImagePropertiesFieldsAreHeardByTheirOwnLabels)
                       {
                           const auto nameOf = [](QWidget* control)
                           { return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name); };
-                          for (const int id : {IDC_FIXED_WIDTH, IDC_FIXED_HEIGHT, IDC_IMAGE_DEFAULT_WIDTH,
-                                               IDC_IMAGE_DEFAULT_HEIGHT, IDC_OWN_PARAGRAPH})
+                          for (const int id :
+                               {IDC_FIXED_WIDTH, IDC_FIXED_HEIGHT, IDC_IMAGE_DEFAULT_WIDTH,
+                                IDC_IMAGE_DEFAULT_HEIGHT, IDC_OWN_PARAGRAPH, IDC_FEATURE_MAY_NOT_LABEL})
                               heard[id] = nameOf(DialogItem(window, id)->GetSafeHwnd());
                           for (QWidget* child : window->findChildren<QWidget*>())
                           {
@@ -513,5 +514,8 @@ TEST(ElementDialogs, ImagePropertiesFieldsAreHeardByTheirOwnLabels)
     EXPECT_EQ(heard[IDC_IMAGE_DEFAULT_HEIGHT], "Default height");
     EXPECT_EQ(heard[IDC_BORDER_COLOR], "Color: #000000");
     EXPECT_EQ(heard[IDC_OWN_PARAGRAPH], "Place in separate paragraph");
+    EXPECT_EQ(heard[IDC_FEATURE_MAY_NOT_LABEL], "*This feature may not be enabled in all email clients.\nThe "
+                                                "displayed result may vary when using this feature.")
+        << "the note's line break is one, heard as such";
     EXPECT_EQ(groups, (QStringList{"Image", "Description", "Size", "Border", "Alignment", "Spacing"}));
 }

@@ -181,16 +181,23 @@ TEST_F(StylePages, AStyleWithOnlyARightBorderColourWritesEveryBorderOnceChanged)
     CNdbStyle style = Named(QStringLiteral("Edged"));
     style.SetField(StyleBorderRightColor, CNdbFieldValue(CNdbColor(SkyKey)));
     bool defaultBorder = true;
+    QStringList heard;
     EXPECT_TRUE(Edit(
         style,
         [&](QWidget* sheet)
         {
             ShowPage(sheet, BackgroundPage);
             defaultBorder = qobject_cast<QCheckBox*>(Widget(Control(sheet, IDC_DEFAULT_BORDER)))->isChecked();
+            for (const int id : {IDC_TOP_BORDER_COLOR, IDC_BOTTOM_BORDER_COLOR, IDC_LEFT_BORDER_COLOR,
+                                 IDC_RIGHT_BORDER_COLOR})
+                heard << Widget(Control(sheet, id))->accessibleName();
             TypeInto(sheet, IDC_TOP_BORDER_WIDTH, QStringLiteral("2"));
             ClickButton(sheet, QStringLiteral("OK"));
         }));
     EXPECT_FALSE(defaultBorder);
+    EXPECT_EQ(heard, (QStringList{"Top border color: #000000", "Bottom border color: #000000",
+                                  "Left border color: #000000", "Right border color: 2. Sky (#6699CC)"}))
+        << "each square heard with its side";
     EXPECT_EQ(Length(style, StyleBorderTopWidth), QStringLiteral("2px"));
     for (int id : {StyleBorderBottomWidth, StyleBorderLeftWidth, StyleBorderRightWidth})
         EXPECT_EQ(Length(style, id), QStringLiteral("1px")) << id;

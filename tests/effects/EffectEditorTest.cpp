@@ -115,6 +115,45 @@ TEST_F(EffectEditor, OpensOnTheImageAloneAndEachConfirmedRunGivesANewKey)
     EXPECT_NE(keys[0], keys[1]);
 }
 
+// An effect larger than the preview shows whole in it, scaled down, when the editor opens and when
+// another size mode is chosen; a small one shows at its own size.
+TEST_F(EffectEditor, APictureLargerThanThePreviewShowsWhole)
+{
+    gre::CGrePipeline large;
+    large.SetSize(QSize(2400, 1600));
+    const QString key = large.GetHashKey();
+    m_newsletter.Project().SetPipeline(key, large.Clone());
+    Run(
+        key,
+        [](QWidget* window)
+        {
+            auto* preview = dynamic_cast<CGreImageCtrl*>(CWnd::FromHandle(Item(window, PreviewId)));
+            ASSERT_NE(preview, nullptr);
+            for (const bool modeChosen : {false, true})
+            {
+                SCOPED_TRACE(modeChosen);
+                if (modeChosen)
+                    Click(window, IDC_LAYER_SIZE);
+                CRect client;
+                preview->GetClientRect(&client);
+                EXPECT_EQ(PreviewOf(window).size(), QSize(2400, 1600));
+                EXPECT_LT(preview->GetZoom(), 1.0);
+                EXPECT_LE(preview->GetScaledWidth(), client.Width());
+                EXPECT_LE(preview->GetScaledHeight(), client.Height());
+            }
+        },
+        IDCANCEL);
+    Run(
+        QString(),
+        [](QWidget* window)
+        {
+            auto* preview = dynamic_cast<CGreImageCtrl*>(CWnd::FromHandle(Item(window, PreviewId)));
+            ASSERT_NE(preview, nullptr);
+            EXPECT_EQ(preview->GetZoom(), 1.0) << "the picture of 60 by 40 at its own size";
+        },
+        IDCANCEL);
+}
+
 TEST_F(EffectEditor, UnchangedStoredEffectGivesItsKeyBackAndAddsNothing)
 {
     const QString key = StoreThreeLayers(gre::SizeModeFixed);

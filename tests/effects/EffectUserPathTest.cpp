@@ -48,7 +48,7 @@ QString BuildAndSaveEffect(IDialogContext& context, const ndb::CNdbResource& ima
                         TypeOver(Item(w, IDC_CATEGORY), QStringLiteral("Mine"));
                         Click(w, IDOK);
                     })
-        .ThenShowing(QStringLiteral("Pipeline save successfully!"),
+        .ThenShowing(QStringLiteral("Pipeline saved successfully!"),
                      [](QWidget* w) { ClickButton(w, QStringLiteral("OK")); });
     CDlgPipelineProperties editor(&context, QString(), image);
     WhenModal(

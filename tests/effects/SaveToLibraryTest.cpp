@@ -112,7 +112,7 @@ TEST_F(SaveToLibrary, WritesTheProjectAndItsThumbnailUnderTheName)
 {
     ModalScript script;
     script.Then(IsSaveDialog, Answer(QStringLiteral("Glow"), QString()))
-        .ThenShowing(QStringLiteral("Pipeline save successfully!"),
+        .ThenShowing(QStringLiteral("Pipeline saved successfully!"),
                      [](QWidget* w)
                      {
                          EXPECT_TRUE(ShowsText(w, QStringLiteral("Category: Default")));

@@ -272,6 +272,12 @@ TEST_F(ImportDialogs, CsvFilesWithTitlesOpenWithTheirDelimiterAndColumnsMappedBy
                 {
                     EXPECT_TRUE(IsChecked(w, QStringLiteral("First row is header"))) << name.toStdString();
                     mapped = MappedColumns(w);
+                    const QTreeWidgetItem* first = ListOf(w)->topLevelItem(0);
+                    ASSERT_TRUE(first);
+                    EXPECT_EQ(first->text(1), QStringLiteral("<-----"));
+                    EXPECT_EQ(first->data(1, Qt::AccessibleTextRole).toString(),
+                              QStringLiteral("takes column"))
+                        << "the arrow heard in words";
                     SaveArtifact(*CWnd::FromHandle(w), QStringLiteral("recipients-235-%1.png").arg(name));
                     Click(w, QStringLiteral("OK"));
                 })
@@ -283,9 +289,8 @@ TEST_F(ImportDialogs, CsvFilesWithTitlesOpenWithTheirDelimiterAndColumnsMappedBy
 
         const QStringList columns =
             c.bytes.startsWith("E-mail")
-                ? QStringList{" 1   (E-mail)", " 2   (First name)", " 3   (Last name)", " 4   (Company)"}
-                : QStringList{" 3   (email address)", " 4   (First name)", " 1   (Last name)",
-                              " 2   (Company)"};
+                ? QStringList{"1   (E-mail)", "2   (First name)", "3   (Last name)", "4   (Company)"}
+                : QStringList{"3   (email address)", "4   (First name)", "1   (Last name)", "2   (Company)"};
         EXPECT_EQ(mapped, QStringList({"Email <- " + columns[0], "First name <- " + columns[1],
                                        "Last name <- " + columns[2], "Company <- " + columns[3]}))
             << c.name;
@@ -333,9 +338,8 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
          "Frau;Anna;Müller;ANNA@XN--BCHER-KVA.example;;10115;Berlin\n"
          "Herr;Jörg;Roth;jörg@example.de;;80331;München\n"
          "Herr;Max;Groß;max@example.de;;20095;Hamburg\n",
-         {"Email <-  4   (E-Mail-Adresse)", "Title <-  1   (Anrede)", "First name <-  2   (Vorname)",
-          "Last name <-  3   (Nachname)", "Company <-  5   (Firma)", "City <-  7   (Ort)",
-          "Zip <-  6   (PLZ)"},
+         {"Email <- 4   (E-Mail-Adresse)", "Title <- 1   (Anrede)", "First name <- 2   (Vorname)",
+          "Last name <- 3   (Nachname)", "Company <- 5   (Firma)", "City <- 7   (Ort)", "Zip <- 6   (PLZ)"},
          {2, 1, 1, 0},
          {{"anna@xn--bcher-kva.example", "Frau", "Anna", "Müller", "Bücher & Co", "10115", "Berlin"},
           {"max@example.de", "Herr", "Max", "Groß", "", "20095", "Hamburg"}}},
@@ -343,9 +347,9 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
          "Civilité,Prénom,Nom,Adresse e-mail,Société,Code postal,Ville\r\n"
          "Mme,Marie,Dupont,marie@société.example,Société Générale,75001,Paris\r\n"
          "M.,Luc,Martin,luc@exemple.fr,,69001,Lyon\r\n",
-         {"Email <-  4   (Adresse e-mail)", "Title <-  1   (Civilité)", "First name <-  2   (Prénom)",
-          "Last name <-  3   (Nom)", "Company <-  5   (Société)", "City <-  7   (Ville)",
-          "Zip <-  6   (Code postal)"},
+         {"Email <- 4   (Adresse e-mail)", "Title <- 1   (Civilité)", "First name <- 2   (Prénom)",
+          "Last name <- 3   (Nom)", "Company <- 5   (Société)", "City <- 7   (Ville)",
+          "Zip <- 6   (Code postal)"},
          {2, 0, 0, 0},
          {{"marie@xn--socit-esab.example", "Mme", "Marie", "Dupont", "Société Générale", "75001", "Paris"},
           {"luc@exemple.fr", "M.", "Luc", "Martin", "", "69001", "Lyon"}}},
@@ -354,9 +358,9 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
          "Tel. dienstlich\n"
          "Anna,Müller,Anna Müller,,anna@bücher.example,anna@example.de,030 123\n"
          "Jörg,Roth,Jörg Roth,,joerg@example.de,,\n",
-         {"Email <-  5   (Primäre E-Mail-Adresse)", "First name <-  1   (Vorname)",
-          "Last name <-  2   (Nachname)", " <-  3   (Anzeigename)", " <-  4   (Spitzname)",
-          " <-  6   (Sekundäre E-Mail-Adresse)", " <-  7   (Tel. dienstlich)"},
+         {"Email <- 5   (Primäre E-Mail-Adresse)", "First name <- 1   (Vorname)",
+          "Last name <- 2   (Nachname)", " <- 3   (Anzeigename)", " <- 4   (Spitzname)",
+          " <- 6   (Sekundäre E-Mail-Adresse)", " <- 7   (Tel. dienstlich)"},
          {2, 0, 0, 1},
          {{"anna@xn--bcher-kva.example", "", "Anna", "Müller", "", "", ""},
           {"joerg@example.de", "", "Jörg", "Roth", "", "", ""}}},
@@ -364,9 +368,9 @@ TEST_F(ImportDialogs, GermanAndFrenchTitlesMapAndUnicodeDomainsAreStoredInAsciiF
          "Titre,Prénom,Nom,Société,Adresse de messagerie,Type de messagerie,"
          "Nom complet de l'adresse de messagerie,Adresse de messagerie 2\r\n"
          "Mme,Marie,Dupont,,marie@exemple.fr,SMTP,Marie Dupont (marie@exemple.fr),marie@autre.fr\r\n",
-         {"Email <-  5   (Adresse de messagerie)", "Title <-  1   (Titre)", "First name <-  2   (Prénom)",
-          "Last name <-  3   (Nom)", "Company <-  4   (Société)", " <-  6   (Type de messagerie)",
-          " <-  7   (Nom complet de l'adresse de messagerie)", " <-  8   (Adresse de messagerie 2)"},
+         {"Email <- 5   (Adresse de messagerie)", "Title <- 1   (Titre)", "First name <- 2   (Prénom)",
+          "Last name <- 3   (Nom)", "Company <- 4   (Société)", " <- 6   (Type de messagerie)",
+          " <- 7   (Nom complet de l'adresse de messagerie)", " <- 8   (Adresse de messagerie 2)"},
          {1, 0, 0, 1},
          {{"marie@exemple.fr", "Mme", "Marie", "Dupont", "", "", ""}}},
     };
@@ -479,8 +483,8 @@ TEST_F(ImportDialogs, MappingListShowsSampleColumnsAndUnboundOnes)
     QTreeWidget* list = ListOf(dialog.GetSafeHwnd());
     ASSERT_TRUE(list);
     ASSERT_EQ(list->topLevelItemCount(), 24);
-    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral(" 1   (a@x.com)"));
-    EXPECT_EQ(list->topLevelItem(2)->text(2), QStringLiteral(" 3   (Ann)"));
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("1   (a@x.com)"));
+    EXPECT_EQ(list->topLevelItem(2)->text(2), QStringLiteral("3   (Ann)"));
     EXPECT_EQ(list->topLevelItem(3)->text(2), QString());
     EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("<-----"));
 
@@ -488,7 +492,7 @@ TEST_F(ImportDialogs, MappingListShowsSampleColumnsAndUnboundOnes)
     Click(dialog.GetSafeHwnd(), QStringLiteral("Clear (unbind)"));
     ASSERT_EQ(list->topLevelItemCount(), 25);
     EXPECT_EQ(list->topLevelItem(24)->text(0), QString());
-    EXPECT_EQ(list->topLevelItem(24)->text(2), QStringLiteral(" 1   (a@x.com)"));
+    EXPECT_EQ(list->topLevelItem(24)->text(2), QStringLiteral("1   (a@x.com)"));
     EXPECT_EQ(profile.FindColumn(110), -1);
 
     // Bind e-mail again through "Map column", choosing the third sample column.
@@ -509,7 +513,7 @@ TEST_F(ImportDialogs, MappingListShowsSampleColumnsAndUnboundOnes)
     Click(dialog.GetSafeHwnd(), QStringLiteral("Edit (bind)"));
     EXPECT_TRUE(WaitFor([&script] { return script.Finished(); }));
     EXPECT_EQ(profile.FindColumn(110), 2);
-    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral(" 3   (Ann)"));
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("3   (Ann)"));
 }
 
 TEST_F(ImportDialogs, OtherDelimiterKeepsTheNewestCharacter)

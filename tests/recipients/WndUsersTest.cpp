@@ -472,7 +472,8 @@ TEST_F(WndUsers, DeleteKeyAsksAndTabMovesToTheFilter)
     app.answers = {IDYES};
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_TRUE(WaitFor([&app = app] { return !app.messages.isEmpty(); }));
-    EXPECT_EQ(app.messages, QStringList({LoadAppString(15336)}));
+    EXPECT_EQ(app.messages, QStringList({"Are you sure you wish to delete the selected recipient?"}))
+        << "one recipient is spoken of as one";
     ASSERT_EQ(newsletter.Users().GetCount(), 1);
     EXPECT_EQ(newsletter.Users().GetUserAt(0)->GetString(ndb::UserEmail), QStringLiteral("a@x.com"));
     EXPECT_EQ(Column(window, EmailColumn), QStringList({"a@x.com"}));

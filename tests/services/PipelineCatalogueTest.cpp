@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace
@@ -119,17 +120,20 @@ TEST_F(PipelineCatalogueTest, LocalisedNamesAndTheStoresFoldersAreUsed)
 }
 
 // The gallery reads the user's effects where Save To Library writes them, whatever the setting
-// holds: an empty value counts as none.
+// holds: an empty value counts as none, and without one they are the program's data in the
+// person's data folder, not among their documents.
 TEST_F(PipelineCatalogueTest, TheUsersLibraryFolderFollowsTheSetting)
 {
-    const QString documents = GetMyDocumentsFolder();
-    EXPECT_EQ(GetCustomPipelineFolder(), documents) << "no setting";
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                               QStringLiteral("/Kelvora/effects/");
+    EXPECT_EQ(GetCustomPipelineFolder(), dataFolder) << "no setting";
+    EXPECT_NE(GetCustomPipelineFolder(), GetMyDocumentsFolder());
     const struct
     {
         QString value;
         QString folder;
     } cases[] = {
-        {"", documents},
+        {"", dataFolder},
         {m_folder, m_folder + u'/'},
         {m_folder + u'/', m_folder + u'/'},
     };
