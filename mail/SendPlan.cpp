@@ -47,6 +47,9 @@ CSendPlan CSendPlan::Prepare(const ndb::CNdbNewsletter& newsletter, const std::v
         record.emplace(issueId);
     }
     const auto lock = lockDocument();
+    // The person's word since the last save stands over the record, which has it not yet.
+    if (record)
+        record->TakeUnsaved(newsletter.UnrecordedStates());
     plan.Sort(newsletter, record ? &*record : nullptr);
     return plan;
 }
@@ -67,6 +70,7 @@ void CSendPlan::Sort(const ndb::CNdbNewsletter& newsletter, const ndb::CNdbSendR
     m_toMail.clear();
     m_inDoubt.clear();
     m_unansweredInDoubt = 0;
+    m_settled = 0;
     m_mailedElsewhere.clear();
     m_elsewhere = {};
     for (ndb::CNdbUser* user : m_list)
@@ -97,6 +101,7 @@ void CSendPlan::Sort(const ndb::CNdbNewsletter& newsletter, const ndb::CNdbSendR
             TellMailedElsewhere(*record->Find(address), newsletter.GetPath());
             break;
         case ndb::SendStanding::Settled:
+            ++m_settled;
             break;
         }
     }

@@ -98,6 +98,29 @@ class CNdbNewsletter : public CNdbFieldBase<NEWSLETTERFIELDS>
     // A new issue of the newsletter: an identifier of its own, no send log and no returned mail
     // handled, so that its Send mails everyone.
     void StartNewIssue();
+
+    // What the person (Clear Send Status) or a returned message says of a recipient.
+    struct RecipientWord
+    {
+        QString address;
+        // 0 forgets the recipient's entry: it is mailed again.
+        int status{0};
+        QString reason;
+    };
+    // Applies the words to the send log at once; the record of the issue's sends (CNdbSendRecord)
+    // takes those of the states it keeps (cleared, pending, failed for good) with the next save of
+    // the newsletter, or when a send from it begins, so that a word thrown away with the document
+    // never mails anyone. The caller holds the document's lock for writing.
+    void TellRecipients(const std::vector<RecipientWord>& words);
+    // The states told and not yet in the record, in the order told.
+    const QList<QPair<QString, int>>& UnrecordedStates() const { return m_unrecorded; }
+    // Writes them into the record: 0 then, else the system's error number, and they wait for the
+    // next save. Save does it once the file is written.
+    int RecordStates();
+    // A copy that goes on with the send keeps what the original has not recorded yet.
+    void KeepUnrecordedOf(const CNdbNewsletter& original) { m_unrecorded = original.m_unrecorded; }
+    // What the last save's RecordStates returned.
+    int RecordFailure() const { return m_recordFailure; }
     // Takes the journal beside the newsletter file at the path into the log: the lines of this
     // issue and of its recipients' addresses. The number of statuses set.
     int TakeInJournal(const QString& path, CNdbSendJournal::Reading* reading = nullptr);
@@ -160,5 +183,7 @@ private:
     std::map<QString, bool> m_handledBounces;
     CNdbSender m_sender;
     bool m_modified{false};
+    QList<QPair<QString, int>> m_unrecorded;
+    int m_recordFailure{0};
 };
 } // namespace ndb
