@@ -79,6 +79,7 @@ constexpr UINT ForeignSaveText = 40142;
 constexpr UINT JournalMissingQuestion = 40148;
 constexpr UINT UnfinishedSendCopyQuestion = 40190;
 constexpr UINT RecordNotWrittenText = 40191;
+constexpr UINT MailedFromCopyQuestion = 40192;
 constexpr UINT NotANewsletterQuestion = 40149;
 constexpr UINT FileNotSavedText = 40170;
 constexpr UINT FolderMissingText = 40171;
@@ -887,11 +888,17 @@ void CMainWnd::SaveNewsletterAs(const QString& path)
     }
     // A send that is not over goes on in the copy, unless the person starts a new issue knowing
     // that everyone is mailed again: going on waits under Enter.
-    bool newIssue = ndb::IsSendOver(*newsletter);
+    ndb::CNdbSendRecord::Mailing fromCopy;
+    bool newIssue = ndb::IsSendOver(*newsletter, &fromCopy);
     if (!newIssue)
     {
-        const int answer = AfxMessageBox(LoadAppString(UnfinishedSendCopyQuestion),
-                                         MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+        // A backup of a newsletter mailed from its original is told which copy mailed and when.
+        const QString question =
+            fromCopy.file.isEmpty()
+                ? LoadAppString(UnfinishedSendCopyQuestion)
+                : LoadAppString(MailedFromCopyQuestion)
+                      .arg(fromCopy.file, QLocale().toString(fromCopy.When(), QLocale::ShortFormat));
+        const int answer = AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
         if (answer == IDCANCEL)
             return;
         newIssue = answer == IDNO;

@@ -124,9 +124,12 @@ void CSendPlan::LeaveOutMailedElsewhere(ndb::CNdbNewsletter& newsletter)
 {
     if (m_mailedElsewhere.empty())
         return;
+    std::vector<ndb::CNdbNewsletter::RecipientWord> sent;
+    sent.reserve(m_mailedElsewhere.size());
     for (const ndb::CNdbUser* user : m_mailedElsewhere)
-        newsletter.Log().SetStatus(ndb::NdbSendSent, user->GetString(ndb::UserEmail));
-    newsletter.SetModified(true);
+        sent.push_back(
+            {.address = user->GetString(ndb::UserEmail), .status = ndb::NdbSendSent, .fromSend = true});
+    newsletter.TellRecipients(sent);
     m_mailedElsewhere.clear();
     m_elsewhere = {};
 }

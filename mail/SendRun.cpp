@@ -1,7 +1,6 @@
 #include "mail/SendRun.h"
 
 #include "mail/KVSmtpServer.h"
-#include "ndb/NdbLog.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbSendJournal.h"
 #include "ndb/NdbSendRecord.h"
@@ -76,26 +75,20 @@ void CSendRun::WriteLog(CKVSmtpServer& engine)
     m_logWritten = true;
     // A worker still waiting for its server after Close writes nothing from here on: what this
     // log says of its recipient is what the next open finds, and an unknown stays unknown.
-    const std::vector<CKVSmtpServer::Outcome> outcomes = engine.DetachJournal();
-    const auto lock = m_writeDocument();
-    ndb::CNdbLog& log = m_newsletter.Log();
-    for (const CKVSmtpServer::Outcome& outcome : outcomes)
+    std::vector<ndb::CNdbNewsletter::RecipientWord> words;
+    for (const CKVSmtpServer::Outcome& outcome : engine.DetachJournal())
     {
-        const QString& address = outcome.address;
         const auto [status, reason] = outcome.ForLog();
         // Only a try that reached a server is an attempt: not a recipient the send never came
         // to, nor one whose server could not be found or reached. A server that had greeted when
         // the window closed was reached.
-        if (outcome.reachedServer ||
-            (outcome.status == SendQueueEntry::InProgress && outcome.stage != Reason::Stage::Connecting &&
-             outcome.stage != Reason::Stage::Greeting))
-            log.CountAttempt(address);
-        if (status == 0)
-            continue;
-        log.SetStatus(status, address);
-        log.SetReason(address, reason);
+        const bool attempt = outcome.reachedServer || (outcome.status == SendQueueEntry::InProgress &&
+                                                       outcome.stage != Reason::Stage::Connecting &&
+                                                       outcome.stage != Reason::Stage::Greeting);
+        words.push_back({outcome.address, status, reason.ToStored(), true, attempt});
     }
-    m_newsletter.SetModified(true);
+    const auto lock = m_writeDocument();
+    m_newsletter.TellRecipients(words);
 }
 
 void CSendRun::End()

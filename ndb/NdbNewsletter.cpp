@@ -271,6 +271,17 @@ void CNdbNewsletter::TellRecipients(const std::vector<RecipientWord>& words)
 {
     for (const RecipientWord& word : words)
     {
+        if (word.fromSend)
+        {
+            if (word.attempt)
+                m_log.CountAttempt(word.address);
+            if (word.status != 0)
+            {
+                m_log.SetStatus(word.status, word.address);
+                m_log.SetReason(word.address, word.reason);
+            }
+            continue;
+        }
         if (word.status == 0)
             m_log.RemoveEntry(word.address);
         else

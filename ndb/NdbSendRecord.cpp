@@ -460,7 +460,7 @@ SendStanding StandingOf(const CNdbLog& log, const QString& address, const CNdbSe
     return SendStanding::Waiting;
 }
 
-bool IsSendOver(const CNdbNewsletter& newsletter)
+bool IsSendOver(const CNdbNewsletter& newsletter, CNdbSendRecord::Mailing* fromCopy)
 {
     if (!newsletter.UnfinishedSendJournal().isEmpty() || CNdbSendJournal::HoldsHandOver(newsletter.GetPath()))
         return false;
@@ -470,14 +470,24 @@ bool IsSendOver(const CNdbNewsletter& newsletter)
     const CNdbLog& log = newsletter.Log();
     if (log.GetEntries().empty() && !record.KnowsMailing())
         return true;
+    bool over = true;
     for (const auto& user : newsletter.Users().GetUsers())
     {
         if (!user->IsEnabled() || user->IsBlocked())
             continue;
         const QString address = user->GetString(UserEmail);
-        if (!address.isEmpty() && StandingOf(log, address, &record) != SendStanding::Settled)
-            return false;
+        const SendStanding standing =
+            address.isEmpty() ? SendStanding::Settled : StandingOf(log, address, &record);
+        if (standing == SendStanding::Settled)
+            continue;
+        over = false;
+        if (!fromCopy)
+            break;
+        const CNdbSendRecord::Mailing* mailing = record.Find(address);
+        if (standing == SendStanding::MailedElsewhere && mailing->file != newsletter.GetPath() &&
+            mailing->when > fromCopy->when)
+            *fromCopy = *mailing;
     }
-    return true;
+    return over;
 }
 } // namespace ndb

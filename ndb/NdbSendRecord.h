@@ -131,6 +131,7 @@ enum class SendStanding
 SendStanding StandingOf(const CNdbLog& log, const QString& address, const CNdbSendRecord* record);
 
 // Whether the newsletter's send is over: no send began, or every enabled recipient that is not
-// blocked is settled, and the file holds no mark of a send whose record it lost.
-bool IsSendOver(const CNdbNewsletter& newsletter);
+// blocked is settled, and the file holds no mark of a send whose record it lost. When it is not
+// and the record says another copy mailed some of them, fromCopy gets the latest such mailing.
+bool IsSendOver(const CNdbNewsletter& newsletter, CNdbSendRecord::Mailing* fromCopy = nullptr);
 } // namespace ndb

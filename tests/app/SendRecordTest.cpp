@@ -793,15 +793,25 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         QString sender = m_elsewhere;
         if (GetParam() == SendRoad::BackupSavedAs)
         {
-            // The backup's own log is empty, but the record knows its issue was mailed: Save As
-            // asks, and the copy goes on with the issue unless the person says otherwise.
+            // The backup's own log is empty, but the record knows its issue was mailed from the
+            // original: Save As asks, naming it and the time, and the copy goes on with the issue
+            // unless the person says otherwise.
             sender = Document(QStringLiteral("saved/Spring.kvnl"));
             ASSERT_TRUE(QDir().mkpath(QFileInfo(sender).path()));
             QProcess program;
             PeerGroupGuard group;
             QString mainId;
             ASSERT_TRUE(Start(program, group, m_elsewhere, mainId));
-            ASSERT_TRUE(SaveAsGoingOn(program.processId(), mainId, sender));
+            ASSERT_TRUE(SaveAsByKeys(program.processId(), mainId, sender));
+            QString said;
+            ASSERT_TRUE(AnswerBox(
+                program.processId(),
+                {QStringLiteral("This newsletter was already mailed from another copy (%1) on").arg(m_path),
+                 QStringLiteral("Should the copy go on with that send?")},
+                QStringLiteral("Return"), &said))
+                << "Save As of the backup did not name the copy that mailed";
+            EXPECT_TRUE(send.NamedIn(said))
+                << "Save As names no time of the other copy's send: " << said.toStdString();
             ASSERT_TRUE(WaitFor([&] { return HeldOpen(sender); }));
             ASSERT_TRUE(EndBySignal(program));
         }
