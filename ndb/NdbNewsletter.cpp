@@ -276,10 +276,11 @@ void CNdbNewsletter::TellRecipients(const std::vector<RecipientWord>& words)
             if (word.attempt)
                 m_log.CountAttempt(word.address);
             if (word.status != 0)
-            {
                 m_log.SetStatus(word.status, word.address);
+            // A try of this send replaces the reason of the last; a copy's delivery that the
+            // record told of has none to give (half a million of them, read at one Send).
+            if (word.status != 0 && (word.attempt || !word.reason.isEmpty()))
                 m_log.SetReason(word.address, word.reason);
-            }
             continue;
         }
         if (word.status == 0)
