@@ -78,6 +78,8 @@ constexpr UINT ForeignJournalText = 40141;
 constexpr UINT ForeignSaveText = 40142;
 constexpr UINT JournalMissingQuestion = 40148;
 constexpr UINT UnfinishedSendCopyQuestion = 40190;
+constexpr UINT RecordNotWrittenText = 40191;
+constexpr UINT MailedFromCopyQuestion = 40192;
 constexpr UINT NotANewsletterQuestion = 40149;
 constexpr UINT FileNotSavedText = 40170;
 constexpr UINT FolderMissingText = 40171;
@@ -278,6 +280,20 @@ bool IsDocumentName(const QString& name)
     return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\');
 }
 
+// A saved newsletter whose record of sends did not take what the person cleared or returned mail
+// changed says so: until it does, those recipients are left out as mailed.
+void TellRecordNotWritten(const ndb::CNdbNewsletter& newsletter)
+{
+    if (newsletter.RecordFailure() == 0)
+        return;
+    const QString record = ndb::CNdbSendRecord::PathFor(newsletter.GetString(ndb::NewsletterId));
+    AfxMessageBox(
+        LoadAppString(RecordNotWrittenText).arg(record, FileErrorText(newsletter.RecordFailure(), record)),
+        MB_ICONEXCLAMATION);
+}
+
+void TellRecordNotWritten(const ndb::CNdbMailGroup&) {}
+
 // Asks whether to save the modified document; Yes finishes the edits in progress and saves it.
 // False on Cancel or a failed save.
 template <class Document>
@@ -297,6 +313,8 @@ bool AskToSave(Document& document, UINT question, int nameField, int pathField, 
         ShowSaveError(saveFailed, path, errno);
         return false;
     }
+    if (answer == IDYES)
+        TellRecordNotWritten(document);
     return true;
 }
 } // namespace
@@ -870,11 +888,17 @@ void CMainWnd::SaveNewsletterAs(const QString& path)
     }
     // A send that is not over goes on in the copy, unless the person starts a new issue knowing
     // that everyone is mailed again: going on waits under Enter.
-    bool newIssue = ndb::IsSendOver(*newsletter);
+    ndb::CNdbSendRecord::Mailing fromCopy;
+    bool newIssue = ndb::IsSendOver(*newsletter, &fromCopy);
     if (!newIssue)
     {
-        const int answer = AfxMessageBox(LoadAppString(UnfinishedSendCopyQuestion),
-                                         MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+        // A backup of a newsletter mailed from its original is told which copy mailed and when.
+        const QString question =
+            fromCopy.file.isEmpty()
+                ? LoadAppString(UnfinishedSendCopyQuestion)
+                : LoadAppString(MailedFromCopyQuestion)
+                      .arg(fromCopy.file, QLocale().toString(fromCopy.When(), QLocale::ShortFormat));
+        const int answer = AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
         if (answer == IDCANCEL)
             return;
         newIssue = answer == IDNO;
@@ -887,6 +911,7 @@ void CMainWnd::SaveNewsletterAs(const QString& path)
         ShowSaveError(CantSaveNewsletterText, path, errno);
         return;
     }
+    TellRecordNotWritten(*copy);
     const QString openPath = newsletter->GetString(ndb::NewsletterPath);
     m_lock.Delete();
     if (!OpenNewsletter(path) && m_context->GetCurrentNewsletter() == newsletter)
@@ -1129,7 +1154,10 @@ LRESULT CMainWnd::OnFileSave(WPARAM, LPARAM)
         const QString path = newsletter->GetString(ndb::NewsletterPath);
         errno = 0;
         if (newsletter->Save(path, QString(), 0, 0))
+        {
             SetTitle(newsletter->GetString(ndb::NewsletterFileName), false);
+            TellRecordNotWritten(*newsletter);
+        }
         else
             ShowSaveError(CantSaveNewsletterText, path, errno);
     }

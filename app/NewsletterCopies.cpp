@@ -40,7 +40,10 @@ std::unique_ptr<ndb::CNdbNewsletter> MakeCopy(ndb::CNdbNewsletter& newsletter, b
     if (newIssue)
         copy->StartNewIssue();
     else
+    {
         copy->TakeInJournal(newsletter.GetPath());
+        copy->KeepUnrecordedOf(newsletter);
+    }
     return copy;
 }
 

@@ -17,6 +17,8 @@
 #include "res/dialogs/PageSenderGeneral.h"
 #include "res/dialogs/Send.h"
 
+#include <QFileInfo>
+
 #include <set>
 #include <vector>
 
@@ -35,7 +37,6 @@ enum StringIds
     TestSendQuestion = 14812,
     SelectedOnlyQuestion = 14813,
     NewStatusQuestion = 14814,
-    RecordNotUpdatedText = 14830,
 };
 
 // The texts that word what a returned message says, by what it holds.
@@ -107,8 +108,11 @@ bool CViewNewsletter::RunSendChecks(const ndb::CNdbUserList& recipients, bool sa
             ShowPage(2, ID_VIEW_SUBSCRIBERS);
         return false;
     }
-    // A test send reaches its recipient whatever the send log says.
-    if (!testSend && recipients.CountPending(newsletter) == 0)
+    // A test send reaches its recipient whatever the send log says. Where this computer keeps a
+    // record of the issue's sends, it may know better than the log (a clear saved in another
+    // copy): the send's plan reads it beside the window and gives the same answer.
+    if (!testSend && recipients.CountPending(newsletter) == 0 &&
+        !QFileInfo::exists(ndb::CNdbSendRecord::PathFor(newsletter->GetString(ndb::NewsletterId))))
     {
         AfxMessageBox(LoadAppString(recipients.GetCount() >= 2 ? SentToAllText : SentToRecipientText),
                       MB_ICONINFORMATION);
@@ -268,29 +272,22 @@ LRESULT CViewNewsletter::OnBounceCheckDone(WPARAM, LPARAM)
     // What the person declined is not taken in, and its messages are offered again next time.
     const std::vector<ReturnedMark> taken = declined ? std::vector<ReturnedMark>() : changes;
     CBorrowedUserList bounced;
-    QList<QPair<QString, int>> states;
+    std::vector<ndb::CNdbNewsletter::RecipientWord> words;
+    for (const ReturnedMark& change : taken)
+    {
+        bounced.Add(newsletter->Users().FindById(change.recipientId));
+        words.push_back({change.address, change.status, change.reason});
+    }
     {
         const auto lock = m_context->WriteDocument();
         KeepSeenMessages(*newsletter, seen, declined ? changes : std::vector<ReturnedMark>());
-        for (const ReturnedMark& change : taken)
-        {
-            bounced.Add(newsletter->Users().FindById(change.recipientId));
-            newsletter->Log().SetStatus(change.status, change.address);
-            newsletter->Log().SetReason(change.address, change.reason);
-            if (change.status == ndb::NdbSendPending || change.status == ndb::NdbSendFailedPermanently)
-                states << qMakePair(change.address, change.status);
-        }
+        // The record of the issue's sends, which decides whom the next Send mails from whichever
+        // copy, takes them with the newsletter's save.
+        if (!words.empty())
+            newsletter->TellRecipients(words);
     }
     if (taken.empty())
         return 0;
-    // The record of the issue's sends decides whom the next Send mails, from whichever copy: a
-    // returned message that waits makes its recipient one to mail again, a failed one settled.
-    const QString issueId = newsletter->GetString(ndb::NewsletterId);
-    if (const int error = ndb::CNdbSendRecord::SetStates(issueId, states))
-        AfxMessageBox(LoadAppString(RecordNotUpdatedText)
-                          .arg(ndb::CNdbSendRecord::PathFor(issueId),
-                               FileErrorText(error, ndb::CNdbSendRecord::PathFor(issueId))),
-                      MB_ICONEXCLAMATION);
     m_users.RefreshRows(bounced.Get());
     m_users.ApplyFilter(false);
     newsletter->SetModified(true);

@@ -47,6 +47,9 @@ CSendPlan CSendPlan::Prepare(const ndb::CNdbNewsletter& newsletter, const std::v
         record.emplace(issueId);
     }
     const auto lock = lockDocument();
+    // The person's word since the last save stands over the record, which has it not yet.
+    if (record)
+        record->TakeUnsaved(newsletter.UnrecordedStates());
     plan.Sort(newsletter, record ? &*record : nullptr);
     return plan;
 }
@@ -67,6 +70,7 @@ void CSendPlan::Sort(const ndb::CNdbNewsletter& newsletter, const ndb::CNdbSendR
     m_toMail.clear();
     m_inDoubt.clear();
     m_unansweredInDoubt = 0;
+    m_settled = 0;
     m_mailedElsewhere.clear();
     m_elsewhere = {};
     for (ndb::CNdbUser* user : m_list)
@@ -97,6 +101,7 @@ void CSendPlan::Sort(const ndb::CNdbNewsletter& newsletter, const ndb::CNdbSendR
             TellMailedElsewhere(*record->Find(address), newsletter.GetPath());
             break;
         case ndb::SendStanding::Settled:
+            ++m_settled;
             break;
         }
     }
@@ -119,9 +124,12 @@ void CSendPlan::LeaveOutMailedElsewhere(ndb::CNdbNewsletter& newsletter)
 {
     if (m_mailedElsewhere.empty())
         return;
+    std::vector<ndb::CNdbNewsletter::RecipientWord> sent;
+    sent.reserve(m_mailedElsewhere.size());
     for (const ndb::CNdbUser* user : m_mailedElsewhere)
-        newsletter.Log().SetStatus(ndb::NdbSendSent, user->GetString(ndb::UserEmail));
-    newsletter.SetModified(true);
+        sent.push_back(
+            {.address = user->GetString(ndb::UserEmail), .status = ndb::NdbSendSent, .fromSend = true});
+    newsletter.TellRecipients(sent);
     m_mailedElsewhere.clear();
     m_elsewhere = {};
 }

@@ -48,6 +48,9 @@ public:
     const std::vector<ndb::CNdbUser*>& ToMail() const { return m_toMail; }
     // Nobody to mail, to ask about or to leave out.
     bool IsEmpty() const;
+    // Nobody to mail because everyone of the list that is not blocked is settled: the newsletter
+    // was sent to them all.
+    bool IsSentToAll() const { return IsEmpty() && m_settled > 0; }
     // Those whose last delivery nobody knows the end of, and of them those whose server did not
     // answer after the whole message; the others' send was stopped while their message went over.
     int InDoubt() const { return int(m_inDoubt.size()); }
@@ -81,6 +84,7 @@ private:
     std::vector<ndb::CNdbUser*> m_toMail;
     std::vector<ndb::CNdbUser*> m_inDoubt;
     int m_unansweredInDoubt{0};
+    int m_settled{0};
     std::vector<ndb::CNdbUser*> m_mailedElsewhere;
     MailedElsewhere m_elsewhere;
     bool m_newIssue{false};

@@ -125,6 +125,9 @@ enum SendStatusTexts
     OneMailedFromCopyText = 12192,
     OneMailedBeforeText = 12193,
     ReadingRecordText = 12125,
+    // The Send command's words when its list was sent to already.
+    SentToAllText = 14805,
+    SentToRecipientText = 14806,
     RegisteringText = 40304,
     FailedStepText = 40305,
 };
@@ -336,7 +339,9 @@ CDlgSendStatus::CDlgSendStatus(ISendContext* context, const std::vector<ndb::CNd
             for (const auto& user : newsletter->Users().GetUsers())
                 own.push_back(user.get());
         m_list = list ? *list : own;
-        LockIssue();
+        m_run =
+            std::make_unique<CSendRun>(*newsletter, testSend, [context] { return context->WriteDocument(); });
+        m_run->LockIssue();
     }
     m_background.LoadFromResource(BackgroundImageId);
     m_bar.LoadFromResource(BarImageId);
@@ -353,49 +358,33 @@ CDlgSendStatus::~CDlgSendStatus()
     m_engine->DetachObserver();
     StopAndWriteLog();
     m_engine->Stop(0);
-    CompactRecord();
-}
-
-void CDlgSendStatus::LockIssue()
-{
-    if (m_testSend)
-        return;
-    const ndb::CNdbNewsletter& newsletter = *GetCurrentNewsletter();
-    m_issueLockOutcome = m_issueLock.Take(newsletter.GetString(ndb::NewsletterId), newsletter.GetPath());
+    if (m_run)
+        m_run->End();
 }
 
 bool CDlgSendStatus::TellIssueLocked()
 {
-    switch (m_issueLockOutcome)
+    if (!m_run)
+        return true;
+    const ndb::CNdbIssueLock& issueLock = m_run->IssueLock();
+    switch (m_run->IssueLockOutcome())
     {
     case ndb::CNdbIssueLock::Outcome::Taken:
         return true;
     case ndb::CNdbIssueLock::Outcome::Busy:
-        AfxMessageBox(SendRecordText::Busy(m_issueLock.Holder()), MB_ICONEXCLAMATION);
+        AfxMessageBox(SendRecordText::Busy(issueLock.Holder()), MB_ICONEXCLAMATION);
         return false;
     case ndb::CNdbIssueLock::Outcome::Failed:
     {
         // The lock lies beside the record: the record is named, unless the lock's own file is wrong.
         const QString record =
             ndb::CNdbSendRecord::PathFor(GetCurrentNewsletter()->GetString(ndb::NewsletterId));
-        const QString path = IsForeignFile(m_issueLock.Path()) ? m_issueLock.Path() : record;
-        AfxMessageBox(SendRecordText::Refused(path, m_issueLock.Error()), MB_ICONERROR);
+        const QString path = IsForeignFile(issueLock.Path()) ? issueLock.Path() : record;
+        AfxMessageBox(SendRecordText::Refused(path, issueLock.Error()), MB_ICONERROR);
         return false;
     }
     }
     return false;
-}
-
-void CDlgSendStatus::CompactRecord()
-{
-    // Once the log is written the engine writes no more lines; the journal closes here.
-    if (m_issueLock.IsHeld() && m_logWritten && m_journal && m_journal.use_count() == 1)
-    {
-        m_journal.reset();
-        ndb::CNdbSendRecord::Compact(GetCurrentNewsletter()->GetString(ndb::NewsletterId));
-    }
-    // The send is over: another may begin.
-    m_issueLock.Release();
 }
 
 void CDlgSendStatus::StopAndWriteLog()
@@ -403,7 +392,7 @@ void CDlgSendStatus::StopAndWriteLog()
     // Gone without its Close (the program was told to end, or its owner went): the job stops as
     // Abort stops it, and the log is written for the save that follows.
     WaitForMark();
-    if (!m_jobStarted || m_logWritten)
+    if (!m_jobStarted || !m_run || m_run->IsLogWritten())
         return;
     m_engine->Stop(0);
     const auto deadline = std::chrono::steady_clock::now() + HandOverAnswerWait;
@@ -422,7 +411,6 @@ void CDlgSendStatus::LeaveOutThoseMailedElsewhere()
     const CSendPlan::MailedElsewhere& elsewhere = m_plan.Elsewhere();
     if (elsewhere.count == 0)
         return;
-    ndb::CNdbNewsletter& newsletter = *GetCurrentNewsletter();
     const QString when = QLocale().toString(elsewhere.mailing.When(), QLocale::ShortFormat);
     const bool one = elsewhere.count == 1;
     if (elsewhere.fromThisFile)
@@ -436,11 +424,10 @@ void CDlgSendStatus::LeaveOutThoseMailedElsewhere()
                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
     {
         // A new issue: everyone is mailed again, those included, under the new issue's lock.
-        m_plan.StartNewIssue(newsletter);
-        LockIssue();
+        m_run->StartNewIssue(m_plan);
         return;
     }
-    m_plan.LeaveOutMailedElsewhere(newsletter);
+    m_run->LeaveOutMailedElsewhere(m_plan);
 }
 
 bool CDlgSendStatus::OnInitDialog()
@@ -526,6 +513,13 @@ void CDlgSendStatus::OnPlanRead()
     m_panelTitle.clear();
     RepaintPanel();
     ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
+    if (m_plan.IsSentToAll())
+    {
+        AfxMessageBox(LoadAppString(m_list.size() >= 2 ? SentToAllText : SentToRecipientText),
+                      MB_ICONINFORMATION);
+        EndDialog(IDCANCEL);
+        return;
+    }
     if (m_plan.IsEmpty())
     {
         AfxMessageBox(LoadAppString(NoRecipientsText), MB_ICONINFORMATION);
@@ -552,7 +546,7 @@ void CDlgSendStatus::OnPlanRead()
     // Every message is journalled as it goes, beside the file and in the record of the issue, and
     // the file tells that a send began, so that a lost journal is noticed: without them nothing is
     // sent. The file is marked on a thread of its own: it is rewritten whole.
-    if (!m_testSend && !OpenJournalAndMark(*newsletter))
+    if (!m_testSend && !BeginRun(*newsletter))
     {
         EndDialog(IDCANCEL);
         return;
@@ -867,7 +861,7 @@ void CDlgSendStatus::ShowFinished()
     // the person closes the window.
     WaitForMark();
     WriteSendLog();
-    CompactRecord();
+    m_run->End();
     // The end is told at once, whenever the last change was told.
     m_speaker->TellNow();
     QApplication::beep();
@@ -883,38 +877,33 @@ void CDlgSendStatus::TellSetAsideExchangers()
         AfxMessageBox(told.join(QStringLiteral("\n\n")), MB_ICONEXCLAMATION);
 }
 
-bool CDlgSendStatus::OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter)
+bool CDlgSendStatus::BeginRun(const ndb::CNdbNewsletter& newsletter)
 {
     const QString issueId = newsletter.GetString(ndb::NewsletterId);
     if (!TellIssueLocked())
         return false;
-    m_journal = std::make_shared<ndb::CNdbSendJournal>(newsletter.GetPath(), issueId);
-    m_engine->SetJournal(m_journal);
-    if (!m_journal->Open())
-    {
-        const QString path = m_journal->Path();
-        if (path == ndb::CNdbSendRecord::PathFor(issueId))
-            AfxMessageBox(SendRecordText::Refused(path, m_journal->Failure()), MB_ICONERROR);
-        else
-            AfxMessageBox(LoadAppString(JournalRefusedText).arg(JournalProblem(), GetMyDocumentsFolder()),
-                          MB_ICONERROR);
-        return false;
-    }
-    m_marking = m_plan.MarkFile(newsletter, m_journal->Started());
-    return true;
+    if (m_run->Begin(*m_engine, m_plan))
+        return true;
+    const QString record = ndb::CNdbSendRecord::PathFor(issueId);
+    if (m_run->RecordFailure() != 0)
+        AfxMessageBox(SendRecordText::Refused(record, m_run->RecordFailure()), MB_ICONERROR);
+    else if (m_run->Journal()->Path() == record)
+        AfxMessageBox(SendRecordText::Refused(record, m_run->Journal()->Failure()), MB_ICONERROR);
+    else
+        AfxMessageBox(LoadAppString(JournalRefusedText).arg(JournalProblem(), GetMyDocumentsFolder()),
+                      MB_ICONERROR);
+    return false;
 }
 
 bool CDlgSendStatus::MarkFailed()
 {
-    if (m_marking.valid() && m_marking.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        m_markFailure = m_marking.get();
-    return m_markFailure != 0;
+    return m_run && m_run->MarkFailed();
 }
 
 void CDlgSendStatus::WaitForMark()
 {
-    if (m_marking.valid())
-        m_markFailure = m_marking.get();
+    if (m_run)
+        m_run->WaitForMark();
 }
 
 void CDlgSendStatus::EndStopped()
@@ -928,12 +917,13 @@ void CDlgSendStatus::EndStopped()
     else if (failure)
         AfxMessageBox(LoadAppString(JournalFailedText).arg(ReasonText(*failure), GetMyDocumentsFolder()),
                       MB_ICONERROR);
-    else if (m_markFailure != 0)
-        AfxMessageBox(LoadAppString(JournalFailedText)
-                          .arg(LoadAppString(FileNotMarkedText)
-                                   .arg(GetCurrentNewsletter()->GetPath(), FileErrorText(m_markFailure)),
-                               GetMyDocumentsFolder()),
-                      MB_ICONERROR);
+    else if (m_run && m_run->MarkFailure() != 0)
+        AfxMessageBox(
+            LoadAppString(JournalFailedText)
+                .arg(LoadAppString(FileNotMarkedText)
+                         .arg(GetCurrentNewsletter()->GetPath(), FileErrorText(m_run->MarkFailure())),
+                     GetMyDocumentsFolder()),
+            MB_ICONERROR);
     else
         AfxMessageBox(LoadAppString(AbortedText), MB_ICONINFORMATION);
     CloseWithLog();
@@ -941,11 +931,11 @@ void CDlgSendStatus::EndStopped()
 
 QString CDlgSendStatus::JournalProblem() const
 {
-    const QString path = m_journal->Path();
+    const QString path = m_run->Journal()->Path();
     if (IsForeignFile(path))
         return LoadAppString(ForeignJournalText).arg(path, DescribeForeignFile(path));
     return ReasonText(
-        {.kind = Reason::Kind::JournalNotWritten, .text = path, .errorNumber = m_journal->Failure()});
+        {.kind = Reason::Kind::JournalNotWritten, .text = path, .errorNumber = m_run->Journal()->Failure()});
 }
 
 void CDlgSendStatus::EndAfterLoginRefusal()
@@ -983,7 +973,8 @@ void CDlgSendStatus::CloseWithLog()
     KillTimer(WaitTimerId);
     m_progressScheduled = false;
     WriteSendLog();
-    CompactRecord();
+    if (m_run)
+        m_run->End();
     EndDialog(IDCANCEL);
 }
 
@@ -1080,30 +1071,8 @@ void CDlgSendStatus::StopSending()
 
 void CDlgSendStatus::WriteSendLog()
 {
-    ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
-    if (m_testSend || m_logWritten || !newsletter)
-        return;
-    m_logWritten = true;
-    ndb::CNdbLog& log = newsletter->Log();
-    // A worker still waiting for its server after Close writes nothing from here on: what this
-    // log says of its recipient is what the next open finds, and an unknown stays unknown.
-    for (const CKVSmtpServer::Outcome& outcome : m_engine->DetachJournal())
-    {
-        const QString& address = outcome.address;
-        const auto [status, reason] = outcome.ForLog();
-        // Only a try that reached a server is an attempt: not a recipient the send never came
-        // to, nor one whose server could not be found or reached. A server that had greeted when
-        // the window closed was reached.
-        if (outcome.reachedServer ||
-            (outcome.status == SendQueueEntry::InProgress && outcome.stage != Reason::Stage::Connecting &&
-             outcome.stage != Reason::Stage::Greeting))
-            log.CountAttempt(address);
-        if (status == 0)
-            continue;
-        log.SetStatus(status, address);
-        log.SetReason(address, reason);
-    }
-    newsletter->SetModified(true);
+    if (m_run && GetCurrentNewsletter())
+        m_run->WriteLog(*m_engine);
 }
 
 void CDlgSendStatus::ShowSendingLayout()

@@ -3,8 +3,8 @@
 #include "controls/KVImage.h"
 #include "mail/KVSmtpServer.h"
 #include "mail/SendPlan.h"
+#include "mail/SendRun.h"
 #include "mailui/SendCounterRow.h"
-#include "ndb/NdbIssueLock.h"
 #include "ndb/NdbSendRecord.h"
 #include "platform/ui/BackgroundCall.h"
 #include "platform/ui/Dialog.h"
@@ -45,10 +45,10 @@ constexpr UINT WM_SENDPAUSE = WM_USER + 2301;
 
 // "Send Status": carries out one send of the open newsletter. Has the send's plan (CSendPlan)
 // read whom to mail while it shows that it reads, asks the person what the plan cannot decide,
-// publishes the web view when it is on, prepares the message, runs the send engine, shows its
-// progress on a drawn panel and writes every address's outcome into the newsletter's send log
-// when it closes (not for a test send). Abort stops the job; the window stays, responsive, until
-// the deliveries under way have ended, and only then writes the log.
+// publishes the web view when it is on, prepares the message, runs the send engine and shows its
+// progress on a drawn panel. The send's run (CSendRun) holds the issue's lock, the journal, the
+// file's mark, the send log's write and the compaction: the window tells it when. Abort stops the job; the
+// window stays, responsive, until the deliveries under way have ended, and only then writes the log.
 class CDlgSendStatus : public CDialog, private ISendObserver
 {
 public:
@@ -240,9 +240,9 @@ private:
     // log lost them, who are left out; for another copy the person may start a new issue instead,
     // which mails everyone.
     void LeaveOutThoseMailedElsewhere();
-    // Opens the journal and the record of the issue and starts marking the file, or says why it
-    // cannot.
-    bool OpenJournalAndMark(const ndb::CNdbNewsletter& newsletter);
+    // Has the run open the journal and the record of the issue and start marking the file, or
+    // says why it cannot.
+    bool BeginRun(const ndb::CNdbNewsletter& newsletter);
     // Whether marking the file failed; once it has ended, the failure is kept.
     bool MarkFailed();
     void WaitForMark();
@@ -269,13 +269,8 @@ private:
     void StopSending();
     // Why the journal could not be opened, in words.
     QString JournalProblem() const;
-    // Takes the issue's lock; the recipients are chosen under it.
-    void LockIssue();
     // Says why the issue's lock was not taken, when it was not; true when it was.
     bool TellIssueLocked();
-    // When the send is over: the record compacted to one line per address, once no worker writes
-    // to it any more, and the issue's lock let go.
-    void CompactRecord();
     void EndStopped();
     void EndAfterLoginRefusal();
     void EndAfterRelayFailure();
@@ -310,9 +305,6 @@ private:
     void ShowSendingLayout();
 
     ISendContext* m_context;
-    // Held from before the recipients are chosen until the window goes: one send of the issue.
-    ndb::CNdbIssueLock m_issueLock;
-    ndb::CNdbIssueLock::Outcome m_issueLockOutcome{ndb::CNdbIssueLock::Outcome::Taken};
     // The list handed over.
     std::vector<ndb::CNdbUser*> m_list;
     // Whom the send mails: read on a thread of its own, which the window waits for before it goes.
@@ -344,13 +336,9 @@ private:
     CKVImage m_background;
     CKVImage m_bar;
     std::shared_ptr<CKVSmtpServer> m_engine{std::make_shared<CKVSmtpServer>()};
-    // Where the engine journals every hand-over and final status; none for a test send.
-    std::shared_ptr<ndb::CNdbSendJournal> m_journal;
-    // The newsletter file marked with the send, on a thread: the system's error number, 0 when
-    // it was marked.
-    std::future<int> m_marking;
-    int m_markFailure{0};
-    bool m_logWritten{false};
+    // Holds the issue from before the recipients are chosen until the send ends; none without a
+    // newsletter.
+    std::unique_ptr<CSendRun> m_run;
     bool m_jobStarted{false};
     bool m_stopping{false};
     bool m_paused{false};

@@ -17,14 +17,20 @@ namespace
 // A lock file holds one path.
 constexpr qsizetype MaxHolderBytes = 64 * 1024;
 
-bool LockWhole(int handle)
+// The send's lock is the first byte of the file, a turn at writing the record the second.
+constexpr off_t SendByte = 0;
+constexpr off_t RecordTurnByte = 1;
+
+bool LockByte(int handle, off_t byte, bool wait)
 {
-    struct flock whole
+    struct flock range
     {
     };
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    return ::fcntl(handle, F_OFD_SETLK, &whole) == 0;
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = byte;
+    range.l_len = 1;
+    return ::fcntl(handle, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0;
 }
 
 QString ReadHolder(int handle)
@@ -64,7 +70,7 @@ CNdbIssueLock::Outcome CNdbIssueLock::Take(const QString& issueId, const QString
         m_error = errno != 0 ? errno : EIO;
         return Outcome::Failed;
     }
-    if (!LockWhole(handle))
+    if (!LockByte(handle, SendByte, false))
     {
         const int error = errno;
         if (error == EAGAIN || error == EACCES)
@@ -82,7 +88,35 @@ CNdbIssueLock::Outcome CNdbIssueLock::Take(const QString& issueId, const QString
         return Outcome::Failed;
     }
     m_handle = handle;
+    CNdbSendRecord::RemoveLeftovers(issueId);
     return Outcome::Taken;
+}
+
+CNdbIssueLock::RecordTurn::RecordTurn(const QString& issueId)
+{
+    const QString path = PathFor(issueId);
+    if (path.isEmpty())
+        return;
+    m_handle = OpenOwnFile(path, O_RDWR, 0600);
+    if (m_handle < 0)
+    {
+        m_error = errno != 0 ? errno : EIO;
+        return;
+    }
+    while (!LockByte(m_handle, RecordTurnByte, true))
+        if (errno != EINTR)
+        {
+            m_error = errno;
+            ::close(m_handle);
+            m_handle = -1;
+            return;
+        }
+}
+
+CNdbIssueLock::RecordTurn::~RecordTurn()
+{
+    if (m_handle >= 0)
+        ::close(m_handle);
 }
 
 void CNdbIssueLock::Release()

@@ -6,11 +6,31 @@ namespace ndb
 {
 // One send of an issue at a time on this account: a send holds this lock on the issue's record
 // from before it chooses whom to mail until it ends, whichever file, copy or program window
-// sends. The lock is an open-file-description lock on a file beside the record, so a crashed
-// program holds nothing. The file names the newsletter that sends, for a second Send to tell.
+// sends. The lock is an open-file-description lock on the first byte of a file beside the record,
+// so a crashed program holds nothing. The file names the newsletter that sends, for a second Send
+// to tell.
 class CNdbIssueLock
 {
 public:
+    // A short turn at writing the issue's record besides the send: the next byte of the same file.
+    // Whoever appends a line outside the send's journal takes it, and so does a compaction for its
+    // last read and the rename that replaces the record, so that no line falls between the two.
+    // Waits for the turn; let go when it goes.
+    class RecordTurn
+    {
+    public:
+        explicit RecordTurn(const QString& issueId);
+        ~RecordTurn();
+        RecordTurn(const RecordTurn&) = delete;
+        RecordTurn& operator=(const RecordTurn&) = delete;
+        // 0 once taken, else the system's error number.
+        int Error() const { return m_error; }
+
+    private:
+        int m_handle{-1};
+        int m_error{0};
+    };
+
     enum class Outcome
     {
         Taken,

@@ -1,13 +1,12 @@
 #include "ndb/NdbNewsletter.h"
 
-#include "ndb/NdbSendRecord.h"
-
 #include "base/ArchiveFile.h"
 #include "base/PSStreamFile.h"
 #include "ndb/NdbArchiveValues.h"
 #include "ndb/NdbArena.h"
 #include "ndb/NdbLogEntry.h"
 #include "ndb/NdbSendJournal.h"
+#include "ndb/NdbSendRecord.h"
 #include "platform/core/FileKind.h"
 
 #include <QFileInfo>
@@ -263,7 +262,48 @@ void CNdbNewsletter::StartNewIssue()
     SetField(NewsletterId, CNdbFieldValue(CreateGuidString()));
     m_log.DeleteAllEntries();
     m_handledBounces.clear();
+    // The new issue has no record; the old one's keeps what its saved file said.
+    m_unrecorded.clear();
     SetModified(true);
+}
+
+void CNdbNewsletter::TellRecipients(const std::vector<RecipientWord>& words)
+{
+    for (const RecipientWord& word : words)
+    {
+        if (word.fromSend)
+        {
+            if (word.attempt)
+                m_log.CountAttempt(word.address);
+            if (word.status != 0)
+                m_log.SetStatus(word.status, word.address);
+            // A try of this send replaces the reason of the last; a copy's delivery that the
+            // record told of has none to give (half a million of them, read at one Send).
+            if (word.status != 0 && (word.attempt || !word.reason.isEmpty()))
+                m_log.SetReason(word.address, word.reason);
+            continue;
+        }
+        if (word.status == 0)
+            m_log.RemoveEntry(word.address);
+        else
+        {
+            m_log.SetStatus(word.status, word.address);
+            m_log.SetReason(word.address, word.reason);
+        }
+        if (word.status == 0 || word.status == NdbSendPending || word.status == NdbSendFailedPermanently)
+            m_unrecorded << qMakePair(word.address, word.status);
+    }
+    SetModified(true);
+}
+
+int CNdbNewsletter::RecordStates()
+{
+    if (m_unrecorded.isEmpty())
+        return 0;
+    const int error = CNdbSendRecord::SetStates(GetString(NewsletterId), m_unrecorded);
+    if (error == 0)
+        m_unrecorded.clear();
+    return error;
 }
 
 QDateTime CNdbNewsletter::UnfinishedSendStart() const
@@ -347,6 +387,9 @@ bool CNdbNewsletter::Save(const QString& path, const QString& creator, int creat
         return false;
     if (ownFile ? reading.read : !IsForeignFile(CNdbSendJournal::PathFor(path)))
         CNdbSendJournal::Remove(path);
+    // The file holds the person's last word first: a record the disk refuses leaves those
+    // recipients out as mailed, never mails them twice.
+    m_recordFailure = RecordStates();
     return true;
 }
 

@@ -98,6 +98,35 @@ class CNdbNewsletter : public CNdbFieldBase<NEWSLETTERFIELDS>
     // A new issue of the newsletter: an identifier of its own, no send log and no returned mail
     // handled, so that its Send mails everyone.
     void StartNewIssue();
+
+    // What the person (Clear Send Status), a returned message or a send says of a recipient.
+    struct RecipientWord
+    {
+        QString address;
+        // 0 forgets the recipient's entry, so that it is mailed again; a send's 0 changes nothing.
+        int status{0};
+        // In its stored form (Reason::ToStored).
+        QString reason;
+        // A send's outcome, or what the record says a send from another copy did: the record has
+        // it already. A send's try that reached a server counts as an attempt.
+        bool fromSend{false};
+        bool attempt{false};
+    };
+    // The one way a word about recipients reaches the send log and the record of the issue's
+    // sends (CNdbSendRecord): the log takes it at once; the record takes the person's and the
+    // returned mail's states it keeps (cleared, pending, failed for good) with the next save of
+    // the newsletter, or when a send from it begins, so that a word thrown away with the document
+    // never mails anyone. The caller holds the document's lock for writing.
+    void TellRecipients(const std::vector<RecipientWord>& words);
+    // The states told and not yet in the record, in the order told.
+    const QList<QPair<QString, int>>& UnrecordedStates() const { return m_unrecorded; }
+    // Writes them into the record: 0 then, else the system's error number, and they wait for the
+    // next save. Save does it once the file is written.
+    int RecordStates();
+    // A copy that goes on with the send keeps what the original has not recorded yet.
+    void KeepUnrecordedOf(const CNdbNewsletter& original) { m_unrecorded = original.m_unrecorded; }
+    // What the last save's RecordStates returned.
+    int RecordFailure() const { return m_recordFailure; }
     // Takes the journal beside the newsletter file at the path into the log: the lines of this
     // issue and of its recipients' addresses. The number of statuses set.
     int TakeInJournal(const QString& path, CNdbSendJournal::Reading* reading = nullptr);
@@ -160,5 +189,7 @@ private:
     std::map<QString, bool> m_handledBounces;
     CNdbSender m_sender;
     bool m_modified{false};
+    QList<QPair<QString, int>> m_unrecorded;
+    int m_recordFailure{0};
 };
 } // namespace ndb

@@ -3,6 +3,7 @@
 #include "base/FileHelpers.h"
 #include "ndb/NdbLog.h"
 #include "ndb/NdbLogEntry.h"
+#include "ndb/NdbSendLines.h"
 #include "ndb/NdbSendRecord.h"
 #include "platform/core/FileKind.h"
 
@@ -137,9 +138,7 @@ bool CNdbSendJournal::OpenLocked()
             return false;
         }
     const qint64 started = NewStart();
-    const QByteArray startLine = "start\t" + QByteArray::number(started) + '\t' +
-                                 QUrl::toPercentEncoding(m_issueId) + '\t' +
-                                 QUrl::toPercentEncoding(m_newsletterPath) + '\n';
+    const QByteArray startLine = SendLines::Start(started, m_issueId, m_newsletterPath);
     for (Target& target : m_targets)
         if (!OpenTarget(target, startLine))
         {
@@ -227,8 +226,7 @@ quint64 CNdbSendJournal::Write(const QByteArray& line)
 
 bool CNdbSendJournal::HandOver(const QString& address)
 {
-    const QByteArray line = QByteArray::number(NdbSendUnknown) + '\t' + QUrl::toPercentEncoding(address) +
-                            '\t' + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n';
+    const QByteArray line = SendLines::Status(NdbSendUnknown, address, QDateTime::currentMSecsSinceEpoch());
     std::unique_lock lock(m_mutex);
     const quint64 written = Write(line);
     if (written == 0)
@@ -240,13 +238,8 @@ bool CNdbSendJournal::HandOver(const QString& address)
 
 bool CNdbSendJournal::Append(int status, const QString& address, const Reason& reason, bool attempt)
 {
-    QByteArray line = QByteArray::number(status) + '\t' + QUrl::toPercentEncoding(address) + '\t' +
-                      QByteArray::number(QDateTime::currentMSecsSinceEpoch());
-    if (!reason.IsEmpty() || !attempt)
-        line += '\t' + QUrl::toPercentEncoding(reason.ToStored());
-    if (!attempt)
-        line += "\t0";
-    line += '\n';
+    const QByteArray line =
+        SendLines::Status(status, address, QDateTime::currentMSecsSinceEpoch(), reason, attempt);
     const std::lock_guard lock(m_mutex);
     if (Write(line) == 0)
         return false;

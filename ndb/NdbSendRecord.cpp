@@ -1,11 +1,14 @@
 #include "ndb/NdbSendRecord.h"
 
 #include "base/FileHelpers.h"
+#include "base/ReplacingFile.h"
 #include "base/TextHelpers.h"
+#include "ndb/NdbIssueLock.h"
 #include "ndb/NdbLog.h"
 #include "ndb/NdbLogEntry.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbSendJournal.h"
+#include "ndb/NdbSendLines.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -24,6 +27,10 @@
 
 namespace ndb
 {
+namespace
+{
+std::function<void()> BeforeReplacing;
+} // namespace
 
 CNdbSendRecord::CNdbSendRecord(const QString& issueId)
 {
@@ -47,7 +54,10 @@ CNdbSendRecord::CNdbSendRecord(const QString& issueId)
     // The piece after the last line end is a line the crash cut short.
     for (qsizetype begin = 0, end = all.indexOf('\n'); end >= 0;
          begin = end + 1, end = all.indexOf('\n', begin))
+    {
         TakeLine(all.sliced(begin, end - begin), file, address);
+        m_bytesRead = end + 1;
+    }
 }
 
 namespace
@@ -125,6 +135,17 @@ int AppendSynced(const QString& path, const QByteArray& lines)
     const int error = written ? 0 : (errno != 0 ? errno : EIO);
     ::close(handle);
     return error;
+}
+
+// The whole lines of the file from that byte on: what was appended after a read that ended there.
+std::optional<QByteArray> WholeLinesAfter(const QString& path, qint64 from)
+{
+    const std::optional<QByteArray> bytes =
+        CNdbSendJournal::ReadBytesOf(path, CNdbSendRecord::MaxBytes, nullptr, nullptr);
+    if (!bytes)
+        return std::nullopt;
+    const qsizetype end = bytes->lastIndexOf('\n') + 1;
+    return end > from ? bytes->sliced(from, end - from) : QByteArray();
 }
 } // namespace
 
@@ -246,6 +267,23 @@ bool CNdbSendRecord::KnowsMailing() const
                        { return mailing.status == NdbSendSent || mailing.status == NdbSendUnknown; });
 }
 
+void CNdbSendRecord::TakeUnsaved(const QList<QPair<QString, int>>& states)
+{
+    if (states.isEmpty())
+        return;
+    if (m_slots.empty())
+        Reindex(std::bit_ceil(size_t(2 * states.size() + 16)));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const auto& [address, status] : states)
+    {
+        Mailing& mailing = MailingOf(address);
+        mailing.status = status;
+        mailing.when = now;
+        mailing.stated = true;
+        mailing.answerDue = false;
+    }
+}
+
 int CNdbSendRecord::SetStates(const QString& issueId, const QList<QPair<QString, int>>& states)
 {
     const QString path = PathFor(issueId);
@@ -253,45 +291,77 @@ int CNdbSendRecord::SetStates(const QString& issueId, const QList<QPair<QString,
         return 0;
     if (const int refused = PrepareFolder(issueId))
         return refused;
-    const QByteArray now = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QByteArray lines;
     for (const auto& [address, status] : states)
-        lines += "state\t" + QByteArray::number(status) + '\t' + QUrl::toPercentEncoding(address) + '\t' +
-                 now + '\n';
+        lines += SendLines::State(status, address, now);
+    const CNdbIssueLock::RecordTurn turn(issueId);
+    if (turn.Error() != 0)
+        return turn.Error();
     return AppendSynced(path, lines);
 }
 
 QByteArray CNdbSendRecord::LineOf(const Mailing& mailing)
 {
-    const QByteArray line = QByteArray::number(mailing.status) + '\t' +
-                            QUrl::toPercentEncoding(mailing.address) + '\t' +
-                            QByteArray::number(mailing.when) + '\n';
-    return mailing.stated ? "state\t" + line : line;
+    return mailing.stated ? SendLines::State(mailing.status, mailing.address, mailing.when)
+                          : SendLines::Status(mailing.status, mailing.address, mailing.when);
+}
+
+QByteArray CNdbSendRecord::CompactedLines(const QString& issueId) const
+{
+    QByteArray compacted;
+    for (const CNdbSendJournal::Start& start : m_starts)
+        compacted += SendLines::Start(start.time, issueId, start.newsletterPath);
+    // The lines of each file after the line that names it.
+    QMultiHash<QString, const Mailing*> byFile;
+    for (const Mailing& mailing : m_mailings)
+        byFile.insert(mailing.file, &mailing);
+    for (const QString& file : byFile.uniqueKeys())
+    {
+        compacted += SendLines::File(file);
+        for (const Mailing* mailing : byFile.values(file))
+            compacted += LineOf(*mailing);
+    }
+    return compacted;
+}
+
+void CNdbSendRecord::SetBeforeReplacingForTesting(std::function<void()> call)
+{
+    BeforeReplacing = std::move(call);
 }
 
 int CNdbSendRecord::Compact(const QString& issueId)
 {
+    const QString path = PathFor(issueId);
     const CNdbSendRecord record(issueId);
     if (record.IsEmpty())
         return 0;
-    QByteArray compacted;
-    for (const CNdbSendJournal::Start& start : record.m_starts)
-        compacted += "start\t" + QByteArray::number(start.time) + '\t' + QUrl::toPercentEncoding(issueId) +
-                     '\t' + QUrl::toPercentEncoding(start.newsletterPath) + '\n';
-    // The lines of each file after the line that names it.
-    QMultiHash<QString, const Mailing*> byFile;
-    for (const Mailing& mailing : record.m_mailings)
-        byFile.insert(mailing.file, &mailing);
-    for (const QString& file : byFile.uniqueKeys())
-    {
-        compacted += "file\t" + QUrl::toPercentEncoding(file) + '\n';
-        for (const Mailing* mailing : byFile.values(file))
-            compacted += LineOf(*mailing);
-    }
+    CReplacingFile replacement(path, FileReaders::OwnerOnly);
     errno = 0;
-    if (!WriteFileReplacing(PathFor(issueId), compacted))
+    if (replacement.Descriptor() < 0 || !WriteAll(replacement.Descriptor(), record.CompactedLines(issueId)))
+        return errno != 0 ? errno : EIO;
+    if (BeforeReplacing)
+        BeforeReplacing();
+    // A clear or a returned message may have been written while the lines were read: they follow
+    // the compacted lines, and none can come between this read and the rename.
+    const CNdbIssueLock::RecordTurn turn(issueId);
+    if (turn.Error() != 0)
+        return turn.Error();
+    const std::optional<QByteArray> appended = WholeLinesAfter(path, record.m_bytesRead);
+    errno = 0;
+    if (!appended || !WriteAll(replacement.Descriptor(), *appended) || !replacement.Commit())
         return errno != 0 ? errno : EIO;
     return 0;
+}
+
+void CNdbSendRecord::RemoveLeftovers(const QString& issueId)
+{
+    const QFileInfo record(PathFor(issueId));
+    if (record.fileName().isEmpty())
+        return;
+    for (const QFileInfo& file : record.dir().entryInfoList({record.fileName() + QStringLiteral(".~*")},
+                                                            QDir::Files | QDir::NoSymLinks | QDir::Hidden))
+        QFile::remove(file.absoluteFilePath());
 }
 
 QString CNdbSendRecord::Folder()
@@ -356,6 +426,12 @@ int CNdbSendRecord::PrepareFolder(const QString& keptIssueId)
          QDir(folder).entryInfoList({QStringLiteral("*.record")}, QDir::Files | QDir::NoSymLinks))
         if (record.lastModified() < oldest && record.fileName() != kept)
             QFile::remove(record.absoluteFilePath());
+    // A compaction a crash cut short left its new file behind; one runs for seconds, not a day.
+    const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+    for (const QFileInfo& leftover : QDir(folder).entryInfoList(
+             {QStringLiteral("*.record.~*")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden))
+        if (leftover.lastModified() < dayAgo)
+            QFile::remove(leftover.absoluteFilePath());
     return 0;
 }
 
@@ -384,23 +460,34 @@ SendStanding StandingOf(const CNdbLog& log, const QString& address, const CNdbSe
     return SendStanding::Waiting;
 }
 
-bool IsSendOver(const CNdbNewsletter& newsletter)
+bool IsSendOver(const CNdbNewsletter& newsletter, CNdbSendRecord::Mailing* fromCopy)
 {
     if (!newsletter.UnfinishedSendJournal().isEmpty() || CNdbSendJournal::HoldsHandOver(newsletter.GetPath()))
         return false;
     // The record knows of sends from every copy of the issue, this one's log of its own only.
-    const CNdbSendRecord record(newsletter.GetString(NewsletterId));
+    CNdbSendRecord record(newsletter.GetString(NewsletterId));
+    record.TakeUnsaved(newsletter.UnrecordedStates());
     const CNdbLog& log = newsletter.Log();
     if (log.GetEntries().empty() && !record.KnowsMailing())
         return true;
+    bool over = true;
     for (const auto& user : newsletter.Users().GetUsers())
     {
         if (!user->IsEnabled() || user->IsBlocked())
             continue;
         const QString address = user->GetString(UserEmail);
-        if (!address.isEmpty() && StandingOf(log, address, &record) != SendStanding::Settled)
-            return false;
+        const SendStanding standing =
+            address.isEmpty() ? SendStanding::Settled : StandingOf(log, address, &record);
+        if (standing == SendStanding::Settled)
+            continue;
+        over = false;
+        if (!fromCopy)
+            break;
+        const CNdbSendRecord::Mailing* mailing = record.Find(address);
+        if (standing == SendStanding::MailedElsewhere && mailing->file != newsletter.GetPath() &&
+            mailing->when > fromCopy->when)
+            *fromCopy = *mailing;
     }
-    return true;
+    return over;
 }
 } // namespace ndb

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace ndb
@@ -61,14 +62,25 @@ public:
     // The sends the record holds, by their start lines.
     const QList<CNdbSendJournal::Start>& Starts() const { return m_starts; }
 
+    // What the open document says of addresses that its next save gives the record (see
+    // CNdbNewsletter::TellRecipients): the plan of a send from it, and Save As, read them as
+    // standing over every line.
+    void TakeUnsaved(const QList<QPair<QString, int>>& states);
+
     // Sets the state of the addresses: the person cleared them (0: they may be mailed again) or a
     // returned message says they failed or wait (NdbSendFailedPermanently, NdbSendPending). The
     // lines are on disk when it returns; 0, else the system's error number (the folder or the
     // record refused, see PrepareFolder).
     static int SetStates(const QString& issueId, const QList<QPair<QString, int>>& states);
     // Rewrites the record with one line per address, as it reads now: done when a send ends,
-    // under the issue's lock, so that no line is written meanwhile. 0, else the error number.
+    // under the issue's lock, so that no send writes meanwhile. A state line set while it reads
+    // follows the compacted lines: SetStates waits for the rename. 0, else the error number.
     static int Compact(const QString& issueId);
+    // Removes what a compaction of the issue's record that a crash cut short left behind: called
+    // under the issue's lock, when no compaction of it can run.
+    static void RemoveLeftovers(const QString& issueId);
+    // Called by Compact once its lines are written and before it reads what came meanwhile.
+    static void SetBeforeReplacingForTesting(std::function<void()> call);
 
     static QString Folder();
     // An empty identifier has no record.
@@ -92,6 +104,8 @@ private:
     void Reindex(size_t slotCount);
     // The line that writes the mailing back, as Compact does.
     static QByteArray LineOf(const Mailing& mailing);
+    // The record as Compact writes it: its start lines, then each file's line and its mailings.
+    QByteArray CompactedLines(const QString& issueId) const;
 
     // In the order the addresses first came. A record to a million is read before every Send:
     // a line costs no memory of its own, an address its mailing, its hash and a slot.
@@ -101,6 +115,8 @@ private:
     std::vector<size_t> m_hashes;
     std::vector<quint32> m_slots;
     QList<CNdbSendJournal::Start> m_starts;
+    // The bytes of the whole lines read.
+    qint64 m_bytesRead{0};
 };
 
 // Where a recipient stands in the send of its newsletter: the one answer to whether the send is
@@ -115,6 +131,7 @@ enum class SendStanding
 SendStanding StandingOf(const CNdbLog& log, const QString& address, const CNdbSendRecord* record);
 
 // Whether the newsletter's send is over: no send began, or every enabled recipient that is not
-// blocked is settled, and the file holds no mark of a send whose record it lost.
-bool IsSendOver(const CNdbNewsletter& newsletter);
+// blocked is settled, and the file holds no mark of a send whose record it lost. When it is not
+// and the record says another copy mailed some of them, fromCopy gets the latest such mailing.
+bool IsSendOver(const CNdbNewsletter& newsletter, CNdbSendRecord::Mailing* fromCopy = nullptr);
 } // namespace ndb

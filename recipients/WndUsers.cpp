@@ -6,7 +6,6 @@
 #include "controls/ReasonText.h"
 #include "ndb/NdbMailGroup.h"
 #include "ndb/NdbNewsletter.h"
-#include "ndb/NdbSendRecord.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
@@ -36,7 +35,6 @@ namespace
 {
 constexpr UINT RecipientsPageText = 14801;
 constexpr UINT TooManyCellsText = 40103;
-constexpr UINT RecordNotClearedText = 15390;
 constexpr UINT DisabledMarkText = 15377;
 constexpr UINT HelpTopic = 32942;
 constexpr UINT ContextMenuId = 272;
@@ -669,21 +667,15 @@ LRESULT CWndUsers::OnClearSendStatus(WPARAM, LPARAM)
     SelectedUsers selected;
     if (!GetSelectionToChange(selected) || !AskYesNo(selected.size() == 1 ? 15379 : 15337))
         return 0;
-    QList<QPair<QString, int>> cleared;
+    // The record of the sends takes the clear with the newsletter's save: a clear thrown
+    // away with the document mails nobody.
+    std::vector<ndb::CNdbNewsletter::RecipientWord> cleared;
+    for (const auto& [row, user] : selected)
+        cleared.push_back({.address = user->GetString(ndb::UserEmail)});
     {
         const auto lock = m_context->WriteDocument();
-        for (const auto& [row, user] : selected)
-        {
-            newsletter->Log().RemoveEntry(user->GetString(ndb::UserEmail));
-            cleared << qMakePair(user->GetString(ndb::UserEmail), 0);
-        }
+        newsletter->TellRecipients(cleared);
     }
-    // The record of the sends on this computer lets them be mailed again too, whichever
-    // copy of the newsletter sends next.
-    const QString record = ndb::CNdbSendRecord::PathFor(newsletter->GetString(ndb::NewsletterId));
-    if (const int error = ndb::CNdbSendRecord::SetStates(newsletter->GetString(ndb::NewsletterId), cleared))
-        AfxMessageBox(LoadAppString(RecordNotClearedText).arg(record, FileErrorText(error, record)),
-                      MB_ICONEXCLAMATION);
     for (const auto& [row, user] : selected)
         SetRowCells(*row);
     InvalidateRows();

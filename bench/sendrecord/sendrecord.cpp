@@ -5,11 +5,14 @@
 //   one line per address as a send leaves it, beside a plain read of the compacted bytes;
 // - what the window's thread does before the first message: taking the issue's lock, writing the
 //   answer to the question about another copy into the log, and opening the journal and the
-//   record. The send's plan, which reads the record and sorts the recipients by it and the log,
+//   record; then the engine's start, which queues those the plan mails. The two are one stretch of
+//   the window's thread: the longest it stalls from Send to the first message is their sum. The
+//   send's plan, which reads the record and sorts the recipients by it and the log,
 //   runs on a thread of its own while the window shows that it reads, and is measured beside it;
 //   so is the rewrite of the whole file that marks it with the send, on a thread of its own too.
 
 #include "bench/support/Smoke.h"
+#include "mail/KVSmtpServer.h"
 #include "mail/SendPlan.h"
 #include "ndb/NdbIssueLock.h"
 #include "ndb/NdbLogEntry.h"
@@ -160,6 +163,34 @@ void BeforeFirstMessage(benchmark::State& state)
     }
 }
 
+// The engine's start for those the plan mails, the half of the list another copy did not mail: the
+// queue of their messages made. The relay it names refuses at once, and the engine stops.
+void EngineStart(benchmark::State& state)
+{
+    const int recipients = int(state.range(0));
+    const Fixture fixture(recipients);
+    fixture.Send(recipients / 2);
+    CNdbSender& sender = fixture.newsletter->Sender();
+    sender.SetField(SenderDelivery, CNdbFieldValue(NdbValueSenderKind, 1));
+    sender.SetField(SenderRelayServer, CNdbFieldValue(QStringLiteral("127.0.0.1")));
+    sender.SetField(SenderRelayPort, CNdbFieldValue(NdbValueInt, 1));
+    const std::vector<CNdbUser*> list = RecipientsOf(*fixture.newsletter);
+    const std::vector<CNdbUser*> toMail(list.begin() + recipients / 2, list.end());
+    CVexaMail message(QString(), QString(), 25, QString(), QString());
+    message.SetHtmlBody(QStringLiteral("<p>News</p>"));
+    for (auto _ : state)
+    {
+        auto engine = std::make_shared<CKVSmtpServer>();
+        if (!engine->Start(message, fixture.newsletter.get(), QStringLiteral("http://site.test/u.php"),
+                           nullptr, toMail, {}))
+            state.SkipWithError("the engine did not start");
+        state.PauseTiming();
+        engine->Stop(0);
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+
 // The send's plan on its own thread meanwhile: the record of the issue half sent read, and every
 // recipient sorted by it and the log.
 void SendPlan(benchmark::State& state)
@@ -195,6 +226,7 @@ BENCHMARK(PlainReadOfCompactedRecord)
     ->Iterations(Rounds)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BeforeFirstMessage)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineStart)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
 BENCHMARK(SendPlan)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
 BENCHMARK(MarkFile)->Arg(100000)->Arg(1000000)->Iterations(Rounds)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -251,6 +251,55 @@ protected:
         ASSERT_TRUE(EndBySignal(program));
     }
 
+    // Three recipients in a row, from the one at that place, marked by keys in the recipient list
+    // and their send status cleared through the list's menu, opened by its key.
+    enum Hearing
+    {
+        JustClear,
+        HearTheNextAfterTheSend
+    };
+
+    void ClearThreeByKeys(qint64 pid, const QString& mainId, int first = 0, Hearing hearing = JustClear)
+    {
+        // The recipients' page by its key. Its stops come last in the window's order: Shift+Tab goes
+        // back from the navigation pane to the page's toolbar, and Tab from there to the list.
+        ASSERT_TRUE(WindowManager::Activate(mainId) && WindowManager::Key(QStringLiteral("ctrl+2")));
+        QString focus;
+        const auto keysOn = [&](const QString& item)
+        { return WaitFor([&] { return (focus = Focused(MainWindowHeard(pid, mainId))).startsWith(item); }); };
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
+        ASSERT_TRUE(keysOn(QStringLiteral("push button \"Add\"")))
+            << "the keys are on " << focus.toStdString();
+        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
+        ASSERT_TRUE(keysOn(QStringLiteral("table \"Recipients\"")))
+            << "the keys are on " << focus.toStdString();
+        if (hearing == HearTheNextAfterTheSend)
+        {
+            // Down after the send is heard as the next recipient's address, its status after it.
+            for (const char* key : {"Home", "Down"})
+                ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
+            ASSERT_TRUE(keysOn(QStringLiteral("table cell \"%1\"").arg(AddressOf(1))))
+                << "Down is heard as " << focus.toStdString();
+            EXPECT_TRUE(focus.endsWith(QLatin1String("description: \"Sent\""))) << focus.toStdString();
+        }
+        QStringList keys{QStringLiteral("Home")};
+        for (int i = 0; i < first; ++i)
+            keys << QStringLiteral("Down");
+        keys << QStringLiteral("shift+Down") << QStringLiteral("shift+Down");
+        for (const QString& key : keys)
+            ASSERT_TRUE(WindowManager::Key(key));
+        const QStringList three{AddressOf(first), AddressOf(first + 1), AddressOf(first + 2)};
+        QStringList marked;
+        ASSERT_TRUE(
+            WaitFor([&] { return (marked = MarkedAddresses(MainWindowHeard(pid, mainId))) == three; }))
+            << "marked: " << marked.join(u' ').toStdString();
+        ASSERT_TRUE(ChooseMenuItemByKeys(pid, mainId, QStringLiteral("shift+F10"), QStringLiteral("s")));
+        ASSERT_TRUE(AnswerBox(pid,
+                              {QStringLiteral("Do you want to clear the status for selected recipients?")},
+                              QStringLiteral("alt+y")))
+            << "Clear Send Status did not ask";
+    }
+
     // The open of the newsletter whose journal is gone asks, naming the file and the journal.
     QStringList JournalMissingWords() const
     {
@@ -463,34 +512,9 @@ TEST_F(SendRecord, ClearSendStatusOfThreeByKeysMailsThoseThreeOnceMore)
     ASSERT_TRUE(CloseSendStatusWhenFinished(pid, Listed));
     ExpectEveryoneOnce(m_relay, Listed);
 
-    // The recipients' page by its key. Its stops come last in the window's order: Shift+Tab goes
-    // back from the navigation pane to the page's toolbar, and Tab from there to the list.
-    ASSERT_TRUE(WindowManager::Activate(mainId) && WindowManager::Key(QStringLiteral("ctrl+2")));
-    QString focus;
-    const auto keysOn = [&](const QString& item)
-    { return WaitFor([&] { return (focus = Focused(MainWindowHeard(pid, mainId))).startsWith(item); }); };
-    ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
-    ASSERT_TRUE(keysOn(QStringLiteral("push button \"Add\""))) << "the keys are on " << focus.toStdString();
-    ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
-    ASSERT_TRUE(keysOn(QStringLiteral("table \"Recipients\""))) << "the keys are on " << focus.toStdString();
-    // Down after the send is heard as the next recipient's address, its status after it.
-    for (const char* key : {"Home", "Down"})
-        ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
-    ASSERT_TRUE(keysOn(QStringLiteral("table cell \"%1\"").arg(AddressOf(1))))
-        << "Down is heard as " << focus.toStdString();
-    EXPECT_TRUE(focus.endsWith(QLatin1String("description: \"Sent\""))) << focus.toStdString();
-    for (const char* key : {"Home", "shift+Down", "shift+Down"})
-        ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
-    const QStringList firstThree{AddressOf(0), AddressOf(1), AddressOf(2)};
-    QStringList marked;
-    ASSERT_TRUE(
-        WaitFor([&] { return (marked = MarkedAddresses(MainWindowHeard(pid, mainId))) == firstThree; }))
-        << "marked: " << marked.join(u' ').toStdString();
-    ASSERT_TRUE(ChooseMenuItemByKeys(pid, mainId, QStringLiteral("shift+F10"), QStringLiteral("s")));
-    ASSERT_TRUE(AnswerBox(pid, {QStringLiteral("Do you want to clear the status for selected recipients?")},
-                          QStringLiteral("alt+y")))
-        << "Clear Send Status did not ask";
-
+    ClearThreeByKeys(pid, mainId, 0, HearTheNextAfterTheSend);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(ChooseSend(pid, mainId));
     ASSERT_TRUE(AnswerBox(pid, {QStringLiteral("Do you want to send email to selected recipients only?")},
                           QStringLiteral("alt+n")))
@@ -502,6 +526,63 @@ TEST_F(SendRecord, ClearSendStatusOfThreeByKeysMailsThoseThreeOnceMore)
     for (int i = 0; i < Listed; ++i)
         expected[AddressOf(i)] = i < 3 ? 2 : 1;
     EXPECT_EQ(CopiesOn({&m_relay}), expected);
+}
+
+// The person's last word decides. After a send to everyone, Clear Send Status of three recipients
+// is saved, and of three others thrown away with File > Close ("No" to saving): the next Send,
+// from a program started anew on the file, mails the first three once more and nobody else.
+TEST_F(SendRecord, AClearThrownAwayMailsNobodyAndASavedOneMailsThoseThreeOnceMore)
+{
+    constexpr int Listed = 10;
+    ASSERT_TRUE(WriteRelayedNewsletter(m_path, m_relay.Port(), Listed));
+    {
+        QProcess program;
+        PeerGroupGuard group;
+        QString mainId;
+        ASSERT_TRUE(Start(program, group, m_path, mainId));
+        const qint64 pid = program.processId();
+        ASSERT_TRUE(StartSend(pid, mainId));
+        ASSERT_TRUE(CloseSendStatusWhenFinished(pid, Listed));
+        ClearThreeByKeys(pid, mainId);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(SaveByKeys(pid, mainId));
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                ndb::CNdbNewsletter saved;
+                return saved.Load(m_path) && StatusIn(saved, AddressOf(0)) == 0;
+            }))
+            << "File > Save did not write the clear";
+        ASSERT_TRUE(EndBySignal(program));
+    }
+    ExpectEveryoneOnce(m_relay, Listed);
+    {
+        QProcess program;
+        PeerGroupGuard group;
+        QString mainId;
+        ASSERT_TRUE(Start(program, group, m_path, mainId));
+        const qint64 pid = program.processId();
+        ClearThreeByKeys(pid, mainId, 3);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("l")));
+        ASSERT_TRUE(AnswerBox(pid, {SaveChangesQuestion}, QStringLiteral("alt+n")))
+            << "File > Close did not ask to save the clear";
+        ASSERT_TRUE(WaitFor([&] { return !HeldOpen(m_path); })) << "the newsletter stayed open";
+        ASSERT_TRUE(EndBySignal(program));
+    }
+    QProcess program;
+    PeerGroupGuard group;
+    QString mainId;
+    ASSERT_TRUE(Start(program, group, m_path, mainId));
+    ASSERT_TRUE(StartSend(program.processId(), mainId));
+    ASSERT_TRUE(CloseSendStatusWhenFinished(program.processId(), 3));
+    ASSERT_TRUE(EndBySignal(program));
+    std::map<QString, int> expected;
+    for (int i = 0; i < Listed; ++i)
+        expected[AddressOf(i)] = i < 3 ? 2 : 1;
+    EXPECT_EQ(CopiesOn({&m_relay}), expected) << "those saved cleared once more, nobody else";
 }
 
 namespace
@@ -727,15 +808,25 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         QString sender = m_elsewhere;
         if (GetParam() == SendRoad::BackupSavedAs)
         {
-            // The backup's own log is empty, but the record knows its issue was mailed: Save As
-            // asks, and the copy goes on with the issue unless the person says otherwise.
+            // The backup's own log is empty, but the record knows its issue was mailed from the
+            // original: Save As asks, naming it and the time, and the copy goes on with the issue
+            // unless the person says otherwise.
             sender = Document(QStringLiteral("saved/Spring.kvnl"));
             ASSERT_TRUE(QDir().mkpath(QFileInfo(sender).path()));
             QProcess program;
             PeerGroupGuard group;
             QString mainId;
             ASSERT_TRUE(Start(program, group, m_elsewhere, mainId));
-            ASSERT_TRUE(SaveAsGoingOn(program.processId(), mainId, sender));
+            ASSERT_TRUE(SaveAsByKeys(program.processId(), mainId, sender));
+            QString said;
+            ASSERT_TRUE(AnswerBox(
+                program.processId(),
+                {QStringLiteral("This newsletter was already mailed from another copy (%1) on").arg(m_path),
+                 QStringLiteral("Should the copy go on with that send?")},
+                QStringLiteral("Return"), &said))
+                << "Save As of the backup did not name the copy that mailed";
+            EXPECT_TRUE(send.NamedIn(said))
+                << "Save As names no time of the other copy's send: " << said.toStdString();
             ASSERT_TRUE(WaitFor([&] { return HeldOpen(sender); }));
             ASSERT_TRUE(EndBySignal(program));
         }

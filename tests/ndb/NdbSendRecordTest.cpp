@@ -13,7 +13,9 @@
 #include <QSet>
 
 #include <csignal>
+#include <future>
 #include <initializer_list>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -313,5 +315,117 @@ TEST_F(SendRecordState, OneSendOfAnIssueAtATime)
     ::kill(pid_t(holder.processId()), SIGKILL);
     ASSERT_TRUE(WaitFor([&] { return holder.state() == QProcess::NotRunning; }));
     EXPECT_EQ(second.Take(Issue, first), CNdbIssueLock::Outcome::Taken);
+}
+
+// A clear written while a send's end compacts a large record is kept: the compaction takes in what
+// came after its read before its file replaces the record. The clear is the person's last word.
+TEST_F(SendRecordState, AClearWrittenWhileTheRecordIsCompactedStays)
+{
+    constexpr int Addresses = 20000;
+    const auto addressOf = [](int i)
+    { return QStringLiteral("r%1@example.com").arg(i, 5, 10, QLatin1Char('0')); };
+    {
+        CNdbSendJournal journal(Path(QStringLiteral("Spring.kvnl")), Issue);
+        ASSERT_TRUE(journal.Open());
+        for (int i = 0; i < Addresses; ++i)
+            ASSERT_TRUE(journal.Append(NdbSendSent, addressOf(i)));
+    }
+    std::promise<void> held;
+    std::promise<void> goOn;
+    CNdbSendRecord::SetBeforeReplacingForTesting(
+        [&]
+        {
+            held.set_value();
+            goOn.get_future().wait();
+        });
+    int compacted = -1;
+    std::thread compaction([&] { compacted = CNdbSendRecord::Compact(Issue); });
+    held.get_future().wait();
+    const QList<QPair<QString, int>> cleared{{addressOf(0), 0}, {addressOf(1), 0}, {addressOf(2), 0}};
+    const int clearedError = CNdbSendRecord::SetStates(Issue, cleared);
+    goOn.set_value();
+    compaction.join();
+    CNdbSendRecord::SetBeforeReplacingForTesting({});
+    ASSERT_EQ(clearedError, 0);
+    ASSERT_EQ(compacted, 0);
+
+    const CNdbSendRecord record(Issue);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(StandingOf(CNdbLog(), addressOf(i), &record),
+                  i < 3 ? SendStanding::Waiting : SendStanding::MailedElsewhere)
+            << addressOf(i).toStdString();
+    const qsizetype lines = NdbTest::ReadAll(CNdbSendRecord::PathFor(Issue)).count('\n');
+    EXPECT_LT(lines, Addresses + 10) << "the record was not compacted";
+}
+
+// A compaction that a crash cut short leaves its new file beside the record: the next send of the
+// issue removes it as it takes the issue's lock, and any send removes one a day old.
+TEST_F(SendRecordState, WhatACutCompactionLeftGoesWithTheNextSend)
+{
+    const QString other = QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000BEEF}");
+    Happen(QStringLiteral("ann@example.com"), Event::Delivered);
+    const QString own = CNdbSendRecord::PathFor(Issue) + QStringLiteral(".~cut");
+    const QString others = CNdbSendRecord::PathFor(other) + QStringLiteral(".~cut");
+    for (const QString& leftover : {own, others})
+    {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.write(QByteArray(4096, 'x')) == 4096);
+    }
+    CNdbIssueLock sending;
+    ASSERT_EQ(sending.Take(Issue, Path(QStringLiteral("Spring.kvnl"))), CNdbIssueLock::Outcome::Taken);
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo::exists(others)) << "another issue's compaction may be running";
+    {
+        QFile file(others);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(CNdbSendRecord::PrepareFolder(Issue), 0);
+    EXPECT_FALSE(QFileInfo::exists(others));
+    EXPECT_TRUE(QFileInfo::exists(CNdbSendRecord::PathFor(Issue)));
+}
+
+// What the person tells a newsletter (Clear Send Status) reaches the record of its issue only with
+// the newsletter's save: thrown away, it mails nobody; until the save, the open newsletter's own
+// answers (Save As, a Send from it) go by it.
+TEST_F(SendRecordState, AClearReachesTheRecordWithTheSaveOnly)
+{
+    const QString path = Path(QStringLiteral("Spring.kvnl"));
+    const QString ann = QStringLiteral("ann@example.com");
+    CNdbNewsletter newsletter;
+    newsletter.SetField(NewsletterId, CNdbFieldValue(Issue));
+    newsletter.SetField(NewsletterPath, CNdbFieldValue(path));
+    for (const QString& address : {ann, QStringLiteral("bob@example.com")})
+    {
+        auto user = std::make_unique<CNdbUser>();
+        user->SetField(UserEmail, CNdbFieldValue(address));
+        user->SetField(UserEnabled, CNdbFieldValue(NdbValueBool, 1));
+        newsletter.Users().AddUser(std::move(user));
+        Happen(address, Event::Delivered);
+        newsletter.Log().SetStatus(NdbSendSent, address);
+    }
+    ASSERT_TRUE(newsletter.Save(path, QStringLiteral("test"), 1, 0));
+    ASSERT_TRUE(IsSendOver(newsletter));
+
+    newsletter.TellRecipients({{.address = ann}});
+    EXPECT_EQ(newsletter.Log().FindEntry(ann), nullptr);
+    EXPECT_FALSE(IsSendOver(newsletter)) << "the open newsletter goes by its clear";
+    EXPECT_FALSE(CNdbSendRecord(Issue).Find(ann)->stated) << "the record took the clear before the save";
+    CNdbNewsletter thrownAway;
+    ASSERT_TRUE(thrownAway.Load(path));
+    EXPECT_TRUE(IsSendOver(thrownAway));
+    const CNdbSendRecord unsaved(Issue);
+    EXPECT_EQ(StandingOf(thrownAway.Log(), ann, &unsaved), SendStanding::Settled);
+
+    ASSERT_TRUE(newsletter.Save(path, QStringLiteral("test"), 1, 0));
+    EXPECT_EQ(newsletter.RecordFailure(), 0);
+    EXPECT_TRUE(newsletter.UnrecordedStates().isEmpty());
+    // A copy saved before the clear, whose log says ann was mailed, mails her again too.
+    const CNdbSendRecord record(Issue);
+    EXPECT_EQ(StandingOf(thrownAway.Log(), ann, &record), SendStanding::Waiting);
+    EXPECT_EQ(StandingOf(thrownAway.Log(), QStringLiteral("bob@example.com"), &record),
+              SendStanding::Settled);
 }
 } // namespace

@@ -3,7 +3,7 @@ var HelpIndex = [
  {
   "page": "3SendNewsletter.htm",
   "title": "Send the newsletter",
-  "text": "Send the newsletter Before sending, the program checks the recipients and the settings and shows a summary with the spam risk of the text. The newsletter goes to every enabled recipient, merged with that recipient's fields. The progress shows how many were sent, failed or deferred; a pause between messages keeps the mail servers friendly. Letters beyond plain ASCII, such as ä, é or €, travel as character references in the HTML part, so every mail program shows them. The send log keeps the result for each address."
+  "text": "Send the newsletter Before sending, the program checks the recipients and the settings and shows a summary with the spam risk of the text. The newsletter goes to every enabled recipient, merged with that recipient's fields. The progress shows how many were sent, failed or deferred; a pause between messages keeps the mail servers friendly. Letters beyond plain ASCII, such as ä, é or €, travel as character references in the HTML part, so every mail program shows them. The send log keeps the result for each address. This computer also keeps a record of each newsletter's sends, by its issue, and every Send reads it: a copy, a backup saved under a new name or a moved file mails nobody twice. What you do with Clear Send Status, and what returned mail changes, reaches the record when you save the newsletter. A record is kept for 400 days after its last send, and for your user account on this computer only: a copy sent after that time, from another account or from another computer mails everyone again."
  },
  {
   "page": "AddRecipient.htm",
