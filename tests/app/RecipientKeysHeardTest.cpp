@@ -6,6 +6,7 @@
 #include "recipients/DlgUserAdd.h"
 #include "recipients/WndUsers.h"
 #include "res/dialogs/UserAdd.h"
+#include "support/KeysTaken.h"
 #include "support/WindowManager.h"
 
 #include <QApplication>
@@ -75,10 +76,13 @@ TEST_F(RecipientKeysHeard, TheThirdRecipientIsSelectedHeardEditedAndDeletedByKey
     CKVList& list = Users().GetList();
     ASSERT_TRUE(WaitFor([&] { return list.GetSafeHwnd()->isVisible(); })) << "the recipients' page";
     // Tab goes round the page's stops until it reaches the list.
+    const KeysTaken keys;
     for (int i = 0; i < 8 && !list.GetSafeHwnd()->hasFocus(); ++i)
     {
+        const int taken = keys.Count();
         ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
-        WaitFor([&] { return list.GetSafeHwnd()->hasFocus(); }, 3000);
+        ASSERT_TRUE(WaitFor([&] { return keys.Count() > taken; }))
+            << "Tab " << i + 1 << " never reached the program";
     }
     ASSERT_TRUE(list.GetSafeHwnd()->hasFocus()) << "the keys are on " << FocusName();
 

@@ -11,6 +11,7 @@
 #include "support/CaseWait.h"
 #include "support/PeerGroups.h"
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ public:
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         PeerGroups::StartInOwnGroup(m_process);
-        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        m_process.start(SystemProgram(QStringLiteral("openbox")), {QStringLiteral("--sm-disable")});
         if (!WaitForStart(m_process))
             return false;
         m_group.Guard(m_process);
@@ -68,7 +69,7 @@ public:
             []
             {
                 QProcess process;
-                process.start(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
+                process.start(SystemProgram(QStringLiteral("wmctrl")), {QStringLiteral("-m")});
                 if (!process.waitForFinished(CaseBound::Share(10000)))
                 {
                     process.kill();
@@ -99,7 +100,7 @@ public:
     static QStringList ShownWindowsOf(qint64 pid)
     {
         QProcess process;
-        process.start(QStringLiteral("xdotool"),
+        process.start(SystemProgram(QStringLiteral("xdotool")),
                       {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
                        QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QString()});
         // xdotool says nothing and fails where no window matches.
@@ -207,7 +208,7 @@ private:
         const auto answered = [&]
         {
             QProcess process;
-            process.start(command.first(), command.mid(1));
+            process.start(SystemProgram(command.first()), command.mid(1));
             const bool ran = process.waitForFinished(CaseBound::RemainingMs());
             output = QString::fromLocal8Bit(process.readAllStandardOutput());
             if (ran && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
@@ -264,7 +265,7 @@ private:
         if (xdotool.state() == QProcess::NotRunning)
         {
             xdotool.setProcessChannelMode(QProcess::MergedChannels);
-            xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("-")});
+            xdotool.start(SystemProgram(QStringLiteral("xdotool")), {QStringLiteral("-")});
             if (!WaitForStart(xdotool))
                 return std::nullopt;
         }
@@ -299,7 +300,7 @@ private:
     static bool Succeeds(const QStringList& command)
     {
         QProcess process;
-        process.start(command.first(), command.mid(1));
+        process.start(SystemProgram(command.first()), command.mid(1));
         return process.waitForFinished(CaseBound::RemainingMs()) &&
                process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
