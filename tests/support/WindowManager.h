@@ -66,18 +66,19 @@ public:
         // that asks while the display is still busy with openbox's start can wait on it for good:
         // each try has a share of the bound, and a try that does not end makes way for the next.
         return WaitFor(
-            []
-            {
-                QProcess process;
-                process.start(SystemProgram(QStringLiteral("wmctrl")), {QStringLiteral("-m")});
-                if (!process.waitForFinished(CaseBound::Share(10000)))
-                {
-                    process.kill();
-                    process.waitForFinished(CaseBound::Share(5000));
-                    return false;
-                }
-                return process.readAllStandardOutput().contains("Openbox");
-            });
+                   []
+                   {
+                       QProcess process;
+                       process.start(SystemProgram(QStringLiteral("wmctrl")), {QStringLiteral("-m")});
+                       if (!process.waitForFinished(CaseBound::Share(10000)))
+                       {
+                           process.kill();
+                           process.waitForFinished(CaseBound::Share(5000));
+                           return false;
+                       }
+                       return process.readAllStandardOutput().contains("Openbox");
+                   }) &&
+               ShowsNewWindows();
     }
 
     // The managed windows of the process.
@@ -181,6 +182,49 @@ public:
     }
 
 private:
+    // Openbox names itself on the display before its start is over, and a window mapped meanwhile
+    // is never shown: it stays unmapped, and a case that waits for it waits for good. A window of
+    // the case's own (xev's) is mapped until openbox shows it, asked again after twice as many
+    // looks each time, so that the case's windows come once openbox takes them.
+    bool ShowsNewWindows()
+    {
+        const QString probe = QStringLiteral("kv-window-manager-probe");
+        QProcess xev;
+        xev.setStandardOutputFile(QProcess::nullDevice());
+        PeerGroups::StartInOwnGroup(xev);
+        xev.start(SystemProgram(QStringLiteral("xev")),
+                  {QStringLiteral("-name"), probe, QStringLiteral("-geometry"), QStringLiteral("1x1+0+0")});
+        if (!WaitForStart(xev))
+            return false;
+        PeerGroupGuard group;
+        group.Guard(xev);
+        const QString named = QLatin1Char('^') + probe + QLatin1Char('$');
+        const QStringList shownSearch{QStringLiteral("xdotool"), QStringLiteral("search"),
+                                      QStringLiteral("--onlyvisible"), QStringLiteral("--name"), named};
+        const QStringList mapAgain{QStringLiteral("xdotool"),   QStringLiteral("search"),
+                                   QStringLiteral("--name"),    named,
+                                   QStringLiteral("windowmap"), QStringLiteral("%@")};
+        int looks = 0;
+        int looksBeforeMapping = 1;
+        const bool shown = WaitFor(
+            [&]
+            {
+                if (Succeeds(shownSearch))
+                    return true;
+                if (++looks >= looksBeforeMapping)
+                {
+                    looks = 0;
+                    looksBeforeMapping = std::min(looksBeforeMapping * 2, MostLooksBeforeMapping);
+                    Succeeds(mapAgain);
+                }
+                return false;
+            });
+        xev.kill();
+        WaitForEnd(xev);
+        return shown;
+    }
+    static constexpr int MostLooksBeforeMapping = 32;
+
     static bool AskToActivate(const QStringList& command, std::source_location where)
     {
         if (!s_running)
