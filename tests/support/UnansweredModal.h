@@ -97,6 +97,9 @@ public:
     Expectation(const Expectation&) = delete;
     Expectation& operator=(const Expectation&) = delete;
 
+    // Whether this is the one thing of the case that answers modal windows.
+    bool IsSole() const { return Expectations().size() == 1 && Expectations().front() == this; }
+
     static bool AnyAwaits()
     {
         return std::any_of(Expectations().begin(), Expectations().end(),
