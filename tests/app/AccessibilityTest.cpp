@@ -11,6 +11,7 @@
 
 #include "support/CaseWait.h"
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 #include "support/WindowManager.h"
 
 #include <QAccessible>
@@ -227,7 +228,7 @@ protected:
         ASSERT_TRUE(m_window->OpenNewsletter(Document("Heard.kvnl")));
         // A screen reader starts the desktop's accessibility bus, which the program then joins.
         QProcess reader;
-        reader.start(QStringLiteral("dbus-send"),
+        reader.start(SystemProgram(QStringLiteral("dbus-send")),
                      {QStringLiteral("--session"), QStringLiteral("--print-reply"),
                       QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                       QStringLiteral("org.a11y.Bus.GetAddress")});

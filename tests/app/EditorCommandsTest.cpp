@@ -5,6 +5,7 @@
 #include "support/PageMouse.h"
 #include "support/ProcessWait.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/SystemProgram.h"
 #include "support/ToolbarMouse.h"
 #include "support/WindowManager.h"
 
@@ -175,7 +176,7 @@ protected:
     static void KeysOnX(const QStringList& keys)
     {
         QProcess keyboard;
-        keyboard.start(QStringLiteral("xdotool"),
+        keyboard.start(SystemProgram(QStringLiteral("xdotool")),
                        QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
                                    QStringLiteral("--delay"), QStringLiteral("80")} +
                            keys);
@@ -186,7 +187,7 @@ protected:
     static void TypeOnX(const QString& text)
     {
         QProcess keyboard;
-        keyboard.start(QStringLiteral("xdotool"),
+        keyboard.start(SystemProgram(QStringLiteral("xdotool")),
                        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
         ASSERT_TRUE(WaitInEventLoop([&] { return keyboard.state() == QProcess::NotRunning; }));
     }
@@ -552,7 +553,7 @@ TEST_F(EditorCommands, CopiedInChromiumFromAPageNamingAFileOnDiskPastesNoFile)
     const auto clipboardHolds = [](const char* format, const QByteArray& part)
     {
         const ProcessResult read =
-            RunProgram(QStringLiteral("xclip"),
+            RunProgram(SystemProgram(QStringLiteral("xclip")),
                        {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
                         QStringLiteral("-t"), QLatin1String(format)});
         return read.exitCode == 0 && read.output.contains(part);
@@ -615,7 +616,7 @@ TEST_F(EditorCommands, DraggedWordMovesToAnotherParagraphAndCtrlZBringsItBack)
     {
         auto* process = new QProcess;
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        process->start(QStringLiteral("xdotool"), steps);
+        process->start(SystemProgram(QStringLiteral("xdotool")), steps);
     };
     const auto point = [](const QPoint& at) {
         return QStringList{QString::number(at.x()), QString::number(at.y())};

@@ -7,6 +7,7 @@
 #include "support/PageMouse.h"
 #include "support/PageScript.h"
 #include "support/ParagraphClick.h"
+#include "support/SystemProgram.h"
 #include "support/WindowManager.h"
 
 #include <QClipboard>
@@ -109,7 +110,7 @@ TEST_F(FastInput, FiveThousandKeysWithoutPauseAllReachThePage)
     CIdleLoop::ResetDeepestNesting();
     CNestedWait::ResetDeepestNesting();
     QProcess keyboard;
-    keyboard.start(QStringLiteral("xdotool"),
+    keyboard.start(SystemProgram(QStringLiteral("xdotool")),
                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"),
                     QStringLiteral("--file"), text.fileName()});
     ASSERT_TRUE(WaitInEventLoop([&] { return keyboard.state() == QProcess::NotRunning; }));

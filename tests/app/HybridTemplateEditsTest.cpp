@@ -1,6 +1,7 @@
 #include "EditorSession.h"
 #include "effects/EffectsTestSupport.h"
 #include "support/EventLoopWait.h"
+#include "support/SystemProgram.h"
 #include "support/ToolbarMouse.h"
 #include "support/WindowManager.h"
 
@@ -252,7 +253,7 @@ protected:
     static bool RunTool(const QStringList& command)
     {
         QProcess process;
-        process.start(command.first(), command.mid(1));
+        process.start(SystemProgram(command.first()), command.mid(1));
         return WaitInEventLoop([&] { return process.state() == QProcess::NotRunning; }) &&
                process.exitCode() == 0;
     }

@@ -1,6 +1,7 @@
 #include "app/KVWebServer.h"
 #include "app/KVContext.h"
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <QProcess>
 
@@ -11,7 +12,8 @@ namespace
 int CurlExitCode(const QString& url)
 {
     QProcess curl;
-    curl.start("curl", {"--silent", "--output", "/dev/null", "--max-time", SecondsLeftOfBound(), url});
+    curl.start(SystemProgram("curl"),
+               {"--silent", "--output", "/dev/null", "--max-time", SecondsLeftOfBound(), url});
     WaitForEnd(curl);
     return curl.exitStatus() == QProcess::NormalExit ? curl.exitCode() : -1;
 }

@@ -363,33 +363,32 @@ TEST_F(KeyboardWalk, EmailSettingsSheet)
 {
     const QByteArray before = SavedCopy(QStringLiteral("before.kvnl"));
     ASSERT_FALSE(before.isEmpty());
-    WithDialog(
-        {"&Edit", "&Newsletter", "&Email", "E&mail Settings..."},
-        [&](QWidget* dialog)
-        {
-            auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
-            ASSERT_NE(sheet, nullptr);
-            ASSERT_GE(sheet->GetPageCount(), 2);
-            const int pages = sheet->GetPageCount();
-            int letters = 0;
-            for (int page = 0; page < pages; ++page)
-            {
-                ASSERT_EQ(sheet->GetActiveIndex(), page);
-                ExpectEveryStopReachedAndSeen(
-                    dialog, WalkWithTab(dialog, QStringLiteral("email-settings-page%1").arg(page)));
-                letters += PressAltLetters(dialog);
-                ASSERT_TRUE(
-                    WindowManager::Key(page % 2 ? QStringLiteral("ctrl+Next") : QStringLiteral("ctrl+Tab")));
-                ASSERT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == (page + 1) % pages; }))
-                    << "the next page after " << page;
-            }
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+shift+Tab")));
-            EXPECT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == pages - 1; }));
-            ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Prior")));
-            EXPECT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == pages - 2; }));
-            EXPECT_GT(letters, 0) << "the pages have Alt letters";
-            EXPECT_TRUE(EscapeCloses(dialog));
-        });
+    WithDialog({"&Edit", "&Newsletter", "&Email", "E&mail Settings..."},
+               [&](QWidget* dialog)
+               {
+                   auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(dialog));
+                   ASSERT_NE(sheet, nullptr);
+                   ASSERT_GE(sheet->GetPageCount(), 2);
+                   const int pages = sheet->GetPageCount();
+                   int letters = 0;
+                   for (int page = 0; page < pages; ++page)
+                   {
+                       ASSERT_EQ(sheet->GetActiveIndex(), page);
+                       ExpectEveryStopReachedAndSeen(
+                           dialog, WalkWithTab(dialog, QStringLiteral("email-settings-page%1").arg(page)));
+                       letters += PressAltLetters(dialog);
+                       ASSERT_TRUE(WindowManager::Key(page % 2 ? QStringLiteral("ctrl+Next")
+                                                               : QStringLiteral("ctrl+Tab")));
+                       ASSERT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == (page + 1) % pages; }))
+                           << "the next page after " << page;
+                   }
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+shift+Tab")));
+                   EXPECT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == pages - 1; }));
+                   ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+Prior")));
+                   EXPECT_TRUE(WaitFor([&] { return sheet->GetActiveIndex() == pages - 2; }));
+                   EXPECT_GT(letters, 0) << "the pages have Alt letters";
+                   EXPECT_TRUE(EscapeCloses(dialog));
+               });
     EXPECT_FALSE(m_app->GetContext()->GetCurrentNewsletter()->IsModified());
     EXPECT_TRUE(SavedCopy(QStringLiteral("after.kvnl")) == before) << "the newsletter as it would be saved";
 }
@@ -457,6 +456,16 @@ TEST_F(KeyboardWalk, ArrowKeysKeepTheFocusMarks)
                 ASSERT_TRUE(WindowManager::Key(QLatin1String(key)));
             ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
             focusShows(relay, "arrows in the text field, then Shift+Tab");
+
+            // The two ways are one stop, the chosen one: Shift+Tab from it leaves them, and Tab
+            // comes back to it, not to the first of them.
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
+            ASSERT_TRUE(reaches(relay)) << "Shift+Tab back from the server's field";
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("shift+Tab")));
+            ASSERT_TRUE(WaitFor([&] { return !relay->hasFocus(); })) << "Shift+Tab from the chosen way";
+            EXPECT_FALSE(direct->hasFocus()) << "Shift+Tab from the chosen way went to the other way";
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
+            EXPECT_TRUE(reaches(relay)) << "Tab into the ways lands on the chosen one";
         });
 }
 
@@ -613,23 +622,22 @@ TEST_F(KeyboardOnly, FromOpeningTheNewsletterToTheSendSummary)
     // Send from the toolbar, to the summary in its dialog.
     PaneKeysTo(toolbar, true);
     DialogTest::ModalScript sendDialog;
-    sendDialog.Then(
-        [](QWidget* w) { return w->findChild<QWebEngineView*>() != nullptr; },
-        [&](QWidget* dialog)
-        {
-            auto* summary = dialog->findChild<QWebEngineView*>();
-            auto* browser = dynamic_cast<CIEBrowser*>(CWnd::FromHandle(summary));
-            ASSERT_NE(browser, nullptr);
-            ASSERT_TRUE(
-                WaitFor([&] { return PageBody(*browser).contains(QLatin1String("news@example.org")); }))
-                << "the summary page loaded";
-            for (int step = 0; step < 20 && !summary->isAncestorOf(QApplication::focusWidget()) &&
-                               QApplication::focusWidget() != summary;
-                 ++step)
-                KeyMovingFocus(QStringLiteral("Tab"));
-            ExpectFocusShown(QStringLiteral("send-summary"));
-            EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
-        });
+    sendDialog.Then([](QWidget* w) { return w->findChild<QWebEngineView*>() != nullptr; },
+                    [&](QWidget* dialog)
+                    {
+                        auto* summary = dialog->findChild<QWebEngineView*>();
+                        auto* browser = dynamic_cast<CIEBrowser*>(CWnd::FromHandle(summary));
+                        ASSERT_NE(browser, nullptr);
+                        ASSERT_TRUE(WaitFor(
+                            [&] { return PageBody(*browser).contains(QLatin1String("news@example.org")); }))
+                            << "the summary page loaded";
+                        for (int step = 0; step < 20 && !summary->isAncestorOf(QApplication::focusWidget()) &&
+                                           QApplication::focusWidget() != summary;
+                             ++step)
+                            KeyMovingFocus(QStringLiteral("Tab"));
+                        ExpectFocusShown(QStringLiteral("send-summary"));
+                        EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                    });
     sendDialog.Start();
     PressByKeys(toolbar, ID_SEND, QStringLiteral("Right"));
     EXPECT_TRUE(WaitFor([&] { return sendDialog.Finished() && !QApplication::activeModalWidget(); }))

@@ -39,7 +39,7 @@ const PlantedBox Boxes[] = {
 
 // A message box that comes while nothing of the case waits for one fails the case as it shows,
 // naming its title and text, and closes: the step that showed it returns long before the case's
-// bound, and the case goes on.
+// bound, and the failure is fatal, so that the case's next wait ends at once.
 TEST(ModalWindowNobodyExpects, FailsTheCaseAsItShowsWithItsTitleAndText)
 {
     for (const PlantedBox& planted : Boxes)
@@ -55,6 +55,7 @@ TEST(ModalWindowNobodyExpects, FailsTheCaseAsItShowsWithItsTitleAndText)
         }
         EXPECT_TRUE(returnedWithinTheBound) << "the box stayed until the case's bound";
         ASSERT_EQ(failures.size(), 1);
+        EXPECT_TRUE(failures.GetTestPartResult(0).fatally_failed());
         const std::string message = failures.GetTestPartResult(0).message();
         EXPECT_NE(message.find("did not expect"), std::string::npos) << message;
         EXPECT_NE(message.find('"' + planted.title.toStdString() + '"'), std::string::npos) << message;

@@ -1,5 +1,5 @@
 #include "CreateDialogSupport.h"
-#include "base/ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ActiveContentOracle.h"
 #include "support/CaseWait.h"
 #include "support/HostileContent.h"

@@ -84,6 +84,27 @@ private:
     QByteArray m_output;
 };
 
+// What the listener heard, a line per address: the case's evidence, printed as the case ends,
+// whichever step it ended at.
+class HeardTable
+{
+public:
+    explicit HeardTable(OtherAccountsListener& listener) : m_listener(listener) {}
+    ~HeardTable()
+    {
+        std::string table = "address | requests | with key\n";
+        for (const auto& [address, heard] : m_listener.HeardSoFar())
+            table += address.toStdString() + " | " + std::to_string(heard.requests) + " | " +
+                     std::to_string(heard.withKey) + "\n";
+        std::cout << table;
+    }
+    HeardTable(const HeardTable&) = delete;
+    HeardTable& operator=(const HeardTable&) = delete;
+
+private:
+    OtherAccountsListener& m_listener;
+};
+
 class OwnServerKey : public ShellProgram
 {
 };
@@ -103,6 +124,7 @@ TEST_F(OwnServerKey, OnlyTheServersOwnAddressIsGivenTheKey)
     const int port = context.GetServerPort();
     const QStringList otherAddresses{QStringLiteral("::1"), QStringLiteral("127.0.0.2")};
     OtherAccountsListener listener(port, otherAddresses);
+    const HeardTable table(listener);
     const QStringList listening = listener.Ready();
     ASSERT_TRUE(listening.contains(QStringLiteral("127.0.0.2"))) << listener.Log().toStdString();
 
@@ -135,12 +157,6 @@ TEST_F(OwnServerKey, OnlyTheServersOwnAddressIsGivenTheKey)
         }))
         << "the pictures were asked at the other addresses: " << listener.Log().toStdString();
 
-    std::string table = "address | requests | with key\n";
     for (const auto& [address, heard] : listener.HeardSoFar())
-    {
-        table += address.toStdString() + " | " + std::to_string(heard.requests) + " | " +
-                 std::to_string(heard.withKey) + "\n";
         EXPECT_EQ(heard.withKey, 0) << address.toStdString();
-    }
-    std::cout << table;
 }

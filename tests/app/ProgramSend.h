@@ -16,6 +16,7 @@
 #include <csignal>
 #include <map>
 #include <optional>
+#include <source_location>
 
 // Sends of the program itself, run as a second process on X and driven by its keys as a person
 // drives it, and what the servers received.
@@ -80,10 +81,11 @@ inline bool HasWindow(qint64 pid, const QString& id)
 // The item of a menu of the main window chosen by its keys: the menu's ("alt+t"), then the
 // item's once the menu shows, so that a menu that did not open fails here, by its name, instead
 // of a later wait for the window the item opens.
-inline testing::AssertionResult ChooseMenuItemByKeys(qint64 pid, const QString& mainId,
-                                                     const QString& menuKey, const QString& itemKey)
+inline testing::AssertionResult
+ChooseMenuItemByKeys(qint64 pid, const QString& mainId, const QString& menuKey, const QString& itemKey,
+                     std::source_location where = std::source_location::current())
 {
-    if (!WindowManager::Activate(mainId))
+    if (!WindowManager::Activate(mainId, where))
         return testing::AssertionFailure() << "the main window did not take the keys";
     const QStringList before = WindowManager::ShownWindowsOf(pid);
     if (!WindowManager::Key(menuKey))
@@ -94,7 +96,8 @@ inline testing::AssertionResult ChooseMenuItemByKeys(qint64 pid, const QString& 
                 const QStringList shown = WindowManager::ShownWindowsOf(pid);
                 return std::any_of(shown.begin(), shown.end(),
                                    [&](const QString& id) { return !before.contains(id); });
-            }))
+            },
+            where))
         return testing::AssertionFailure() << "the menu did not open on " << menuKey.toStdString();
     if (!WindowManager::Key(itemKey))
         return testing::AssertionFailure() << "the item's key did not reach the menu";
@@ -102,31 +105,34 @@ inline testing::AssertionResult ChooseMenuItemByKeys(qint64 pid, const QString& 
 }
 
 // Tools > Send..., the menu's first item, by its keys.
-inline testing::AssertionResult ChooseSend(qint64 pid, const QString& mainId)
+inline testing::AssertionResult ChooseSend(qint64 pid, const QString& mainId,
+                                           std::source_location where = std::source_location::current())
 {
-    return ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+t"), QStringLiteral("Return"));
+    return ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+t"), QStringLiteral("Return"), where);
 }
 
 // The Send button of the summary by its letter, once the summary shows, and the Send Status window
 // that it opens.
-inline testing::AssertionResult PressSend(qint64 pid)
+inline testing::AssertionResult PressSend(qint64 pid,
+                                          std::source_location where = std::source_location::current())
 {
     std::optional<WindowManager::Window> send;
-    if (!WaitFor([&] { return (send = WindowTitled(pid, QStringLiteral("Send"))).has_value(); }))
+    if (!WaitFor([&] { return (send = WindowTitled(pid, QStringLiteral("Send"))).has_value(); }, where))
         return testing::AssertionFailure() << "no Send window";
     if (!WindowManager::TypeInto(send->id, QStringLiteral("alt+s")))
         return testing::AssertionFailure() << "the key did not reach the Send window";
-    if (!WaitFor([&] { return WindowTitled(pid, QStringLiteral("Send Status")).has_value(); }))
+    if (!WaitFor([&] { return WindowTitled(pid, QStringLiteral("Send Status")).has_value(); }, where))
         return testing::AssertionFailure() << "no Send Status window";
     return testing::AssertionSuccess();
 }
 
 // Tools > Send..., then Send in its summary.
-inline testing::AssertionResult StartSend(qint64 pid, const QString& mainId)
+inline testing::AssertionResult StartSend(qint64 pid, const QString& mainId,
+                                          std::source_location where = std::source_location::current())
 {
-    if (testing::AssertionResult chosen = ChooseSend(pid, mainId); !chosen)
+    if (testing::AssertionResult chosen = ChooseSend(pid, mainId, where); !chosen)
         return chosen;
-    return PressSend(pid);
+    return PressSend(pid, where);
 }
 
 // The caption of the program's message boxes.
@@ -159,15 +165,16 @@ inline QString BoxWords(qint64 pid)
 // Needs the program's accessibility on a session bus of the case's own (SESSION_BUS where the
 // case is registered).
 inline testing::AssertionResult AnswerBox(qint64 pid, const QStringList& words, const QString& key,
-                                          QString* said = nullptr)
+                                          QString* said = nullptr,
+                                          std::source_location where = std::source_location::current())
 {
     if (qEnvironmentVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != QLatin1String("1"))
         return testing::AssertionFailure() << "the box cannot be heard: the case has no accessibility bus; ";
     std::optional<WindowManager::Window> box;
-    if (!WaitFor([&] { return (box = WindowTitled(pid, BoxCaption)).has_value(); }))
+    if (!WaitFor([&] { return (box = WindowTitled(pid, BoxCaption)).has_value(); }, where))
         return testing::AssertionFailure() << "no box came; ";
     QString heard;
-    if (!WaitFor([&] { return !(heard = BoxWords(pid)).isEmpty(); }))
+    if (!WaitFor([&] { return !(heard = BoxWords(pid)).isEmpty(); }, where))
         return testing::AssertionFailure() << "the box was never heard; ";
     if (said)
         *said = heard;
@@ -179,30 +186,48 @@ inline testing::AssertionResult AnswerBox(qint64 pid, const QStringList& words, 
                    << heard.toStdString() << "\n";
     if (!WindowManager::TypeInto(box->id, key))
         return testing::AssertionFailure() << "the key did not reach the box; ";
-    if (!WaitFor([&] { return !HasWindow(pid, box->id); }))
+    if (!WaitFor([&] { return !HasWindow(pid, box->id); }, where))
         return testing::AssertionFailure() << "the box stayed after " << key.toStdString() << "; ";
     return testing::AssertionSuccess();
 }
 
 // The send has ended with that many recipients sent, as the Send Status window tells a screen
-// reader, and the window is closed by its key, as a person closes it then.
-inline testing::AssertionResult CloseSendStatusWhenFinished(qint64 pid, int sent)
+// reader, and the window is closed by its key, as a person closes it then. A send that ends with
+// another count, or a box of the program that comes meanwhile, fails the step at once, with what
+// the window or the box says.
+inline testing::AssertionResult
+CloseSendStatusWhenFinished(qint64 pid, int sent,
+                            std::source_location where = std::source_location::current())
 {
     const QString title = QStringLiteral("Send Status");
     const QString finished = QStringLiteral("Finished: %1 sent,").arg(sent);
+    static const QRegularExpression anyEnd(QStringLiteral("Finished: [0-9.,]+ sent,"));
     QStringList heard;
+    bool boxCame = false;
+    bool gone = false;
     if (!WaitFor(
             [&]
             {
-                heard = WindowWords(pid, title);
-                return heard.join(u'\n').contains(finished);
-            }))
+                boxCame = WindowTitled(pid, BoxCaption).has_value();
+                gone = !boxCame && !WindowTitled(pid, title).has_value();
+                heard = boxCame || gone ? QStringList{} : WindowWords(pid, title);
+                return boxCame || gone || heard.join(u'\n').contains(anyEnd);
+            },
+            where))
+        return testing::AssertionFailure() << "the send did not end:\n" << heard.join(u'\n').toStdString();
+    if (gone)
+        return testing::AssertionFailure()
+               << "the Send Status window went before the send ended with " << sent << " sent";
+    if (boxCame)
+        return testing::AssertionFailure() << "a box came before the send ended with " << sent << " sent:\n"
+                                           << BoxWords(pid).toStdString();
+    if (!heard.join(u'\n').contains(finished))
         return testing::AssertionFailure() << "the send did not end with " << sent << " sent:\n"
                                            << heard.join(u'\n').toStdString();
     const std::optional<WindowManager::Window> status = WindowTitled(pid, title);
     if (!status || !WindowManager::TypeInto(status->id, QStringLiteral("Escape")))
         return testing::AssertionFailure() << "the key did not reach the Send Status window";
-    if (!WaitFor([&] { return !WindowTitled(pid, title).has_value(); }))
+    if (!WaitFor([&] { return !WindowTitled(pid, title).has_value(); }, where))
         return testing::AssertionFailure() << "the Send Status window stayed after Escape";
     return testing::AssertionSuccess();
 }
@@ -229,11 +254,12 @@ class ProgramCase : public ShellTest::ShellProgram
 protected:
     // The program on the newsletter, its main window shown; false when it did not come up.
     testing::AssertionResult Start(QProcess& program, PeerGroupGuard& group, const QString& path,
-                                   QString& mainId)
+                                   QString& mainId,
+                                   std::source_location where = std::source_location::current())
     {
         if (!StartOn(program, group, path))
             return testing::AssertionFailure() << "the program did not start";
-        return Opened(program, path, mainId);
+        return Opened(program, path, mainId, where);
     }
 
     // The program started on the newsletter, before it opened it.
@@ -243,13 +269,14 @@ protected:
     }
 
     // The program has opened the newsletter and shows it in its main window.
-    static testing::AssertionResult Opened(QProcess& program, const QString& path, QString& mainId)
+    static testing::AssertionResult Opened(QProcess& program, const QString& path, QString& mainId,
+                                           std::source_location where = std::source_location::current())
     {
         // The document is opened once the main window shows. Asked before any window is
         // managed, wmctrl fails on the empty client list.
         QString owner;
         QString computer;
-        if (!WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }))
+        if (!WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, where))
             return testing::AssertionFailure() << "the program never opened the newsletter";
         const qint64 pid = program.processId();
         std::optional<WindowManager::Window> main;
@@ -260,19 +287,21 @@ protected:
                         if (window.title.startsWith(QLatin1String("Spring.kvnl")))
                             main = window;
                     return main.has_value();
-                }))
+                },
+                where))
             return testing::AssertionFailure() << "no main window with the newsletter";
         mainId = main->id;
         return testing::AssertionSuccess();
     }
 
     // The program on the newsletter, and Send through its menu and its summary.
-    testing::AssertionResult StartSending(QProcess& program, PeerGroupGuard& group, const QString& path)
+    testing::AssertionResult StartSending(QProcess& program, PeerGroupGuard& group, const QString& path,
+                                          std::source_location where = std::source_location::current())
     {
         QString mainId;
-        if (testing::AssertionResult started = Start(program, group, path, mainId); !started)
+        if (testing::AssertionResult started = Start(program, group, path, mainId, where); !started)
             return started;
-        return StartSend(program.processId(), mainId);
+        return StartSend(program.processId(), mainId, where);
     }
 
     // The program's pause before it takes each recipient, 500 ms of its own: the cases that only
@@ -284,17 +313,20 @@ protected:
 
     // The send asks whether to mail the recipients in doubt again: No, and the word of how many
     // were left out is taken note of.
-    static testing::AssertionResult LeaveOutThoseInDoubt(qint64 pid, int inDoubt)
+    static testing::AssertionResult
+    LeaveOutThoseInDoubt(qint64 pid, int inDoubt,
+                         std::source_location where = std::source_location::current())
     {
         if (testing::AssertionResult asked =
                 AnswerBox(pid,
                           {QStringLiteral("may have received the newsletter already"),
                            QStringLiteral("Send it to them again?")},
-                          QStringLiteral("alt+n"));
+                          QStringLiteral("alt+n"), nullptr, where);
             !asked)
             return asked << "nobody was asked about";
-        if (testing::AssertionResult told = AnswerBox(
-                pid, {QStringLiteral("Recipients left out: %1.").arg(inDoubt)}, QStringLiteral("Return"));
+        if (testing::AssertionResult told =
+                AnswerBox(pid, {QStringLiteral("Recipients left out: %1.").arg(inDoubt)},
+                          QStringLiteral("Return"), nullptr, where);
             !told)
             return told << "no word of who was left out";
         return testing::AssertionSuccess();

@@ -9,6 +9,7 @@
 #include "recipients/DlgUserAdd.h"
 #include "recipients/WndUsers.h"
 #include "res/dialogs/UserAdd.h"
+#include "support/KeysTaken.h"
 #include "support/WindowManager.h"
 
 #include <QApplication>
@@ -49,10 +50,14 @@ protected:
         ASSERT_TRUE(WindowManager::Key(QStringLiteral("ctrl+2")));
         QWidget* list = Users().GetList().GetSafeHwnd();
         ASSERT_TRUE(WaitFor([&] { return list->isVisible(); })) << "the recipients' page";
+        // Tab goes round the page's stops until it reaches the list.
+        const KeysTaken keys;
         for (int i = 0; i < 8 && !list->hasFocus(); ++i)
         {
+            const int taken = keys.Count();
             ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
-            WaitFor([&] { return list->hasFocus(); }, 3000);
+            ASSERT_TRUE(WaitFor([&] { return keys.Count() > taken; }))
+                << "Tab " << i + 1 << " never reached the program";
         }
         ASSERT_TRUE(list->hasFocus()) << "the keys are on " << FocusName();
     }

@@ -7,6 +7,7 @@
 
 #include "support/EventLoopWait.h"
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -27,7 +28,7 @@ struct ShownWindow
 QString Xdotool(const QStringList& arguments)
 {
     QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), arguments);
+    xdotool.start(SystemProgram(QStringLiteral("xdotool")), arguments);
     WaitForEnd(xdotool);
     return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).trimmed();
 }

@@ -5,7 +5,6 @@
 #include "support/SystemProgram.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,12 +63,13 @@ enum class Sweep
 
 // One reading of the window titled so, of this program or of the one with the process id, into
 // the file; not found while the window is not on the bus yet. A reading of a window that is
-// changing (an item gone while read, or a reading that hangs on the bus while the window is built)
-// is begun again, up to the case's bound, where it ends not found.
+// changing (an item gone while read, or a question the bus did not answer in its time while the
+// window is built) is begun again, up to the case's bound, where it ends not found. The reader
+// ends by itself, each of its questions within the bus's time: on a busy machine a reading takes
+// long, and one cut short at a time of the case's own would be begun again for ever.
 inline Heard ReadOnce(const QString& title, const QString& dump, Sweep sweep = Sweep::ActedOn,
                       qint64 pid = QCoreApplication::applicationPid())
 {
-    constexpr qint64 HungReadingMs = 30000;
     for (;;)
     {
         QProcess reader;
@@ -78,20 +78,10 @@ inline Heard ReadOnce(const QString& title, const QString& dump, Sweep sweep = S
         if (sweep == Sweep::AlsoPanels)
             arguments << QStringLiteral("panels");
         reader.start(SystemPython(), arguments);
-        QElapsedTimer reading;
-        reading.start();
         // The program answers each of the reader's questions from its loop: a loop that sleeps
-        // between turns would make every question wait.
-        const bool ended = WaitInEventLoop(
-            [&] { return reader.state() == QProcess::NotRunning || reading.elapsed() > HungReadingMs; });
-        if (ended && reader.state() != QProcess::NotRunning)
-        {
-            reader.kill();
-            WaitForEnd(reader);
-            continue;
-        }
-        // At the bound the wait said so; the reader goes with the case.
-        if (!ended)
+        // between turns would make every question wait. At the bound the wait says so; the reader
+        // goes with the case.
+        if (!WaitInEventLoop([&] { return reader.state() == QProcess::NotRunning; }))
             return {};
         EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
         const Heard heard = HeardFrom(reader.readAllStandardOutput(), dump);

@@ -1,5 +1,5 @@
 #include "base/AppSettings.h"
-#include "ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 #include "platform/core/ModulePath.h"
 #include "platform/core/SettingsStore.h"
 

@@ -3,7 +3,7 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/core/Shell.h"
 
-#include "ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 #include "support/WaitForServer.h"
 
 #include <QDir>

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <source_location>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ inline CWnd* DialogItem(QWidget* window, int id)
 }
 
 // Gives a control the focus as a click of the user would, once its window is active.
-inline bool Focus(QWidget* control)
+inline bool Focus(QWidget* control, std::source_location where = std::source_location::current())
 {
     control->activateWindow();
     return WaitFor(
@@ -59,13 +60,15 @@ inline bool Focus(QWidget* control)
         {
             control->setFocus(Qt::MouseFocusReason);
             return control->hasFocus();
-        });
+        },
+        where);
 }
 
 // Gives a control the focus, selects its whole text and types the keys as the user would.
-inline void TypeOver(QWidget* edit, const QString& keys)
+inline void TypeOver(QWidget* edit, const QString& keys,
+                     std::source_location where = std::source_location::current())
 {
-    EXPECT_TRUE(Focus(edit));
+    EXPECT_TRUE(Focus(edit, where));
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, keys);
     QCoreApplication::processEvents();

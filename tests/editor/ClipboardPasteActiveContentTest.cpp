@@ -31,8 +31,12 @@ TEST(ClipboardPasteActiveContent, NoPastedCaseLeavesAnythingActiveInThePage)
     ASSERT_TRUE(host.EditPage(pages.Put("edit.htm", "<html><body><p id='a'>start</p></body></html>")));
     ASSERT_TRUE(WaitFor([&] { return host.PageWidget() != nullptr; }));
     QWidget* page = host.PageWidget();
+    page->window()->activateWindow();
     page->setFocus();
     host.SelectText("start", "start");
+    // Ctrl+V reaches the page's paste only while the page has the keys: on a busy machine the
+    // window and then the page take the focus a while after the case gave it.
+    const auto pageHasTheKeys = [&] { return host.Run(QStringLiteral("document.hasFocus()")).toBool(); };
 
     int number = 0;
     for (const HostileCase& hostile : HostileCases)
@@ -45,8 +49,10 @@ TEST(ClipboardPasteActiveContent, NoPastedCaseLeavesAnythingActiveInThePage)
                       QStringLiteral("<p>%1</p><!--EndFragment--></body></html>").arg(marker));
         data->setText(marker);
         QApplication::clipboard()->setMimeData(data);
+        ASSERT_TRUE(WaitFor(pageHasTheKeys)) << hostile.name << ": the page never took the keys";
         QTest::keyClick(page, Qt::Key_V, Qt::ControlModifier);
-        ASSERT_TRUE(host.WaitFor(UM_BROWSER_PASTE, size_t(number))) << hostile.name;
+        ASSERT_TRUE(host.WaitFor(UM_BROWSER_PASTE, size_t(number)))
+            << hostile.name << ": Ctrl+V never pasted";
         ASSERT_TRUE(
             WaitInEventLoop([&] { return host.Body().contains(QStringLiteral("before %1.").arg(number)); }))
             << hostile.name << ": " << host.Body().toStdString();

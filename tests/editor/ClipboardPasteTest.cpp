@@ -10,6 +10,7 @@
 #include "support/AnsweringApp.h"
 #include "support/CaseWait.h"
 #include "support/SilentPeer.h"
+#include "support/TemporaryFolderApart.h"
 #include "support/WindowThreadWatch.h"
 #include "x2/PasteCleanup.h"
 
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -198,8 +198,9 @@ TEST(ClipboardPaste, TheEnginesOwnPasteIsHandedToTheParent)
 // files outside that folder are still not read.
 TEST(ClipboardPaste, FragmentFromTheWebReadsNoPictureFromDisk)
 {
-    QTemporaryDir temporary;
-    QTemporaryDir documents(QDir::currentPath() + QStringLiteral("/documents-XXXXXX"));
+    const TemporaryFolderApart folders;
+    const QDir temporary(folders.Temporary());
+    const QDir documents(folders.Documents());
     QImage picture(4, 4, QImage::Format_ARGB32);
     picture.fill(Qt::green);
     const QString copied = temporary.filePath(QStringLiteral("clip_image001.png"));

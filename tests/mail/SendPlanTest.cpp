@@ -9,6 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+namespace ndb
+{
+// A recipient in a failure's list by address.
+void PrintTo(CNdbUser* user, std::ostream* out)
+{
+    *out << (user ? user->GetString(UserEmail).toStdString() : std::string("no recipient"));
+}
+} // namespace ndb
+
 namespace
 {
 using namespace ndb;

@@ -206,6 +206,8 @@ TEST_F(DeliveryPageTest, EnableRulesFollowTheMethodAndTheBoxes)
 
 // The two ways of delivery are one stop of Tab, from either side, and the stop is the way
 // chosen: Space there keeps the delivery as it is. Choosing the other way moves the stop with it.
+// The page is reached as a person reaches it, from the sheet's first page by Ctrl+Tab: a page
+// that opens first puts its first focus on the chosen way whatever Tab does.
 TEST_F(DeliveryPageTest, TabIntoTheWaysOfDeliveryLandsOnTheChosenOne)
 {
     const struct
@@ -223,6 +225,12 @@ TEST_F(DeliveryPageTest, TabIntoTheWaysOfDeliveryLandsOnTheChosenOne)
         script.Then(IsSheet(sheet),
                     [&](QWidget* window)
                     {
+                        ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }));
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+                        ASSERT_TRUE(WaitFor(
+                            [&]
+                            { return sheet.Sheet().GetActiveIndex() == EmailSettingsSheet::DeliveryPage; }))
+                            << "Ctrl+Tab from the first page";
                         CPageSenderSendOptions& page = sheet.Delivery();
                         QWidget* ways[] = {Item(page, IDC_DIRECT), Item(page, IDC_RELAY)};
                         // Tab, then Shift+Tab, from wherever the keys are until they reach a way.
@@ -237,19 +245,20 @@ TEST_F(DeliveryPageTest, TabIntoTheWaysOfDeliveryLandsOnTheChosenOne)
                             }
                             return static_cast<QWidget*>(nullptr);
                         };
-                        ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }));
-                        EXPECT_EQ(tabToAWay({}), Item(page, c.chosen));
+                        EXPECT_EQ(tabToAWay({}), Item(page, c.chosen)) << "Tab into the ways after Ctrl+Tab";
                         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                        EXPECT_EQ(tabToAWay(Qt::ShiftModifier), Item(page, c.chosen));
+                        EXPECT_EQ(tabToAWay(Qt::ShiftModifier), Item(page, c.chosen))
+                            << "Shift+Tab back into the ways";
                         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
                         EXPECT_TRUE(IsChecked(page, c.chosen));
                         ClickBox(page, c.other);
                         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                        EXPECT_EQ(tabToAWay(Qt::ShiftModifier), Item(page, c.other));
+                        EXPECT_EQ(tabToAWay(Qt::ShiftModifier), Item(page, c.other))
+                            << "Shift+Tab back into the ways after the other was chosen";
                         Click(sheet.Sheet(), IDCANCEL);
                     });
         script.Start();
-        EXPECT_FALSE(sheet.Run(EmailSettingsSheet::DeliveryPage));
+        EXPECT_FALSE(sheet.Run(EmailSettingsSheet::GeneralPage));
         EXPECT_TRUE(script.Finished());
     }
 }

@@ -11,6 +11,7 @@
 #include "mailui/DlgSendStatus.h"
 #include "ndb/NdbSendJournal.h"
 #include "peers/AiosmtpdServer.h"
+#include "peers/HoldingSmtpServer.h"
 #include "peers/SmtpSinkServer.h"
 #include "res/dialogs/SendStatus.h"
 #include "support/FreeLoopbackPort.h"
@@ -206,26 +207,32 @@ TEST_F(SendStop, AbortAndCloseAtEachStageOfADelivery)
 
 // The window goes while its job runs (the program was told to end, its owner went): the log is
 // written as Close writes it before anything saves the newsletter, and the next send mails the
-// rest, each once.
+// rest, each once. The relay keeps back its answer to the eleventh recipient, so that the window
+// goes while no message is on its way without an answer, however slow the machine: the program
+// waits for such an answer only so long, and one that comes later leaves its recipient in doubt.
 TEST_F(SendStop, WindowGoneWithoutItsCloseWritesTheLogAndTheNextSendMailsOnlyTheRest)
 {
-    CKVSmtpServer::SetTakePauseForTesting(20);
-    AiosmtpdServer relay;
+    constexpr int Recipients = 60;
+    constexpr int Mailed = 10;
+    auto newsletter = MakeRelayed(Recipients, 0);
+    const QString held = newsletter->Users().GetUserAt(Mailed)->GetString(ndb::UserEmail);
+    HoldingSmtpServer relay(held, QStringLiteral("127.0.0.1"), 0, HoldingSmtpServer::Holds::TheRecipient);
     ASSERT_TRUE(relay.IsRunning());
+    UseRelay(*newsletter, relay.Port());
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("news.kvnl"));
-    constexpr int Recipients = 60;
-    auto newsletter = MakeRelayed(Recipients, relay.Port());
     ASSERT_TRUE(SaveAsItsFile(*newsletter, path));
 
     CTestContext context;
     context.newsletter = newsletter.get();
     auto dialog = std::make_unique<CDlgSendStatus>(&context, nullptr, false);
     ASSERT_TRUE(dialog->Create(IDD_SEND_STATUS));
-    ASSERT_TRUE(WaitFor([&] { return relay.Messages().size() >= 10; }));
+    // The window runs its send from the case's events: the relay's word is looked for between them.
+    ASSERT_TRUE(WaitFor([&] { return relay.WaitUntilHeld(0); }))
+        << "the send never reached " << held.toStdString();
     dialog.reset();
-    const int delivered = int(relay.Messages().size());
-    ASSERT_LT(delivered, Recipients);
+    relay.Release();
+    ASSERT_EQ(relay.Messages().size(), qsizetype(Mailed));
 
     QStringList onRelay;
     for (const QByteArray& message : relay.Messages())
@@ -238,7 +245,7 @@ TEST_F(SendStop, WindowGoneWithoutItsCloseWritesTheLogAndTheNextSendMailsOnlyThe
     for (const auto& [address, entry] : newsletter->Log().GetEntries())
     {
         ASSERT_NE(entry->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown)
-            << "the relay answers at once: " << address.ToString().toStdString();
+            << "no message was on its way when the window went: " << address.ToString().toStdString();
         attemptsBefore[address.ToString()] = entry->GetAttempts();
         if (entry->GetInt(ndb::LogEntryStatus) == ndb::NdbSendSent)
             loggedSent << address.ToString();
@@ -253,7 +260,6 @@ TEST_F(SendStop, WindowGoneWithoutItsCloseWritesTheLogAndTheNextSendMailsOnlyThe
     ndb::CNdbNewsletter reopened;
     ASSERT_TRUE(reopened.Load(path));
     reopened.SetField(ndb::NewsletterPath, ndb::CNdbFieldValue(path));
-    CKVSmtpServer::SetTakePauseForTesting(1);
     ASSERT_TRUE(SendThroughTheWindow(reopened));
     std::map<QString, int> copies;
     for (const QByteArray& message : relay.Messages())

@@ -7,6 +7,7 @@
 #include "support/GuardedFifo.h"
 #include "support/PngPicture.h"
 #include "support/SilentPeer.h"
+#include "support/TemporaryFolderApart.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -280,10 +281,9 @@ TEST(FetchImageResource, FragmentFromTheWebReadsNothingFromDisk)
 // account left.
 TEST(FetchImageResource, AFragmentOfThisMachineReadsOnlyThePicturesLeftInTheTemporaryFolder)
 {
+    const TemporaryFolderApart folders;
     const ImageFolder inTemporaryFolder;
-    QTemporaryDir elsewhere(QDir::currentPath() + QStringLiteral("/documents-XXXXXX"));
-    ASSERT_FALSE(elsewhere.path().startsWith(QDir::tempPath() + u'/'));
-    const QString secret = elsewhere.filePath(QStringLiteral("secret.png"));
+    const QString secret = QDir(folders.Documents()).filePath(QStringLiteral("secret.png"));
     QFile file(secret);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(ImageFolder::Png()) > 0);
     file.close();

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <future>
 #include <initializer_list>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -148,9 +149,34 @@ TEST_F(SendRecordState, TheLatestWordOnAnAddressDecidesWhetherItIsMailed)
                 << r.address << ", " << when;
     };
     expectStandings("as written");
+    // Each address's own word in the record, which compaction keeps as it was: an address it
+    // dropped may still stand right above, as one that nothing was recorded of.
+    const auto recorded = [&]
+    {
+        const CNdbSendRecord record(Issue);
+        std::map<QString, CNdbSendRecord::Mailing> mailings;
+        for (const QString& address : done)
+            if (const CNdbSendRecord::Mailing* mailing = record.Find(address))
+                mailings[address] = *mailing;
+        return mailings;
+    };
+    const std::map<QString, CNdbSendRecord::Mailing> written = recorded();
+    ASSERT_EQ(written.size(), size_t(done.size())) << "an address the record never held";
 
     ASSERT_EQ(CNdbSendRecord::Compact(Issue), 0);
     expectStandings("compacted");
+    const std::map<QString, CNdbSendRecord::Mailing> compacted = recorded();
+    for (const auto& [address, before] : written)
+    {
+        SCOPED_TRACE(address.toStdString());
+        const auto after = compacted.find(address);
+        ASSERT_NE(after, compacted.end()) << "compaction dropped the address";
+        EXPECT_EQ(after->second.status, before.status);
+        EXPECT_EQ(after->second.when, before.when);
+        EXPECT_EQ(after->second.file, before.file);
+        EXPECT_EQ(after->second.answerDue, before.answerDue);
+        EXPECT_EQ(after->second.stated, before.stated);
+    }
     const QList<QByteArray> lines = NdbTest::ReadAll(CNdbSendRecord::PathFor(Issue)).split('\n');
     const qsizetype addressLines =
         std::count_if(lines.begin(), lines.end(),

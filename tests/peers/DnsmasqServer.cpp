@@ -1,6 +1,7 @@
 #include "peers/DnsmasqServer.h"
 
 #include "support/FreeLoopbackPort.h"
+#include "support/SystemProgram.h"
 #include "support/WaitForServer.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ bool DnsmasqServer::Start(int port, const QStringList& records)
     file.close();
     // dnsmasq logs that it started once it holds the port for UDP and TCP, and ends when either
     // was taken; its log is its own, so another test's server on the port is not taken for it.
-    if (m_process.Start(QStringLiteral("dnsmasq"),
+    if (m_process.Start(SystemProgram(QStringLiteral("dnsmasq")),
                         {QStringLiteral("--keep-in-foreground"), QStringLiteral("--conf-file=") + config}) &&
         WaitForServer([&] { return Log().contains("started, version"); },
                       [&] { return m_process.HasEnded(); }))

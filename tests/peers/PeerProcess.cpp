@@ -129,7 +129,8 @@ QByteArray PeerProcess::ReadLine(int milliseconds, std::source_location where)
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         pollfd entry{m_output, POLLIN, 0};
-        if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+        // A time of 0 still looks once at what came, without waiting.
+        if (left.count() < 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0)
         {
             CaseBound::FailAtBound(cut, where);
             return {};

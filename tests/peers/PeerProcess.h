@@ -30,8 +30,8 @@ public:
 
     bool WriteLine(const QByteArray& line);
     // The next line of the peer's standard output without its line end; empty after the time-out
-    // or when the peer closed its output. The wait ends with the case's bound, failing the case
-    // there.
+    // or when the peer closed its output (0: a line that came already, without waiting). The wait
+    // ends with the case's bound, failing the case there.
     QByteArray ReadLine(int milliseconds, std::source_location where = std::source_location::current());
 
     // Whether the process is gone; it is reaped then, so that Stop() never signals a pid that

@@ -2,6 +2,7 @@
 #include "recipients/UserClipboard.h"
 #include "support/CaseWait.h"
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,7 +18,7 @@ namespace
 QByteArray RunXclip(const QStringList& arguments, const QByteArray& input = {})
 {
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
+    xclip.start(SystemProgram(QStringLiteral("xclip")),
                 QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + arguments);
     if (!WaitForStart(xclip))
         return {};

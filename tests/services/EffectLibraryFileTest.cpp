@@ -2,7 +2,7 @@
 #include "support/ScriptedHttpServer.h"
 
 #include "base/AppSettings.h"
-#include "base/ScopedEnvironment.h"
+#include "support/ScopedEnvironment.h"
 #include "gre/GreLayerText.h"
 #include "gre/GreProject.h"
 #include "services/EffectLibraryFile.h"

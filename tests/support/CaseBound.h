@@ -11,6 +11,7 @@
 #include <limits>
 #include <source_location>
 #include <utility>
+#include <vector>
 
 // The one bound of the running case, which every wait of the case takes its share of. It ends
 // before ctest's time-out of the case (KV_CASE_TIMEOUT, seconds), leaving a margin for the case to
@@ -111,6 +112,14 @@ inline std::atomic<int>& WaitDepth()
     return depth;
 }
 
+// The places of the waits under way, the outermost first, for the case's own thread: a wait that
+// ends at the bound names the step of the case it ran in, not only a helper's line.
+inline std::vector<std::source_location>& WaitPlaces()
+{
+    static std::vector<std::source_location> places;
+    return places;
+}
+
 // Notes the place of a wait for as long as the wait runs; the outermost leaves its place noted as
 // the last wait of the case.
 class WaitNote
@@ -120,9 +129,11 @@ public:
     {
         WaitPlace() = where;
         ++WaitDepth();
+        WaitPlaces().push_back(where);
     }
     ~WaitNote()
     {
+        WaitPlaces().pop_back();
         if (--WaitDepth() > 0)
             WaitPlace() = m_outer;
     }

@@ -28,3 +28,9 @@ inline bool WaitFor(const std::function<bool()>& state, int timeoutMs = CaseBoun
     CaseBound::FailAtBound(cut, where);
     return false;
 }
+
+// The wait of a helper, at the place of the case's step that called it.
+inline bool WaitFor(const std::function<bool()>& state, std::source_location where)
+{
+    return WaitFor(state, CaseBound::UntilBound, where);
+}

@@ -3,6 +3,7 @@
 #include "support/CaseWait.h"
 #include "support/PeerGroups.h"
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 #include "support/WindowManager.h"
 
 #include <QProcess>
@@ -41,7 +42,7 @@ public:
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice());
         PeerGroups::StartInOwnGroup(m_process);
-        m_process.start(QStringLiteral("chromium"), arguments);
+        m_process.start(SystemProgram(QStringLiteral("chromium")), arguments);
         if (WaitForStart(m_process))
             m_group.Guard(m_process);
     }

@@ -301,6 +301,15 @@ private:
             if (every.accepts(modal))
                 return Take(modal, every.step);
         }
+        // A message box that no step takes, while nothing else of the case answers windows,
+        // stays for good: the case fails at once with its words instead of at its bound.
+        const bool againLater = !m_steps.empty() && m_steps.front().kind == Kind::Again;
+        if (ModalWindows::IsMessageBox(modal) && !againLater && m_expectation.IsSole() &&
+            !UnansweredModal::Answered().contains(modal))
+        {
+            m_taken.append(modal);
+            UnansweredModal::FailAndClose(modal, "a message box came that no step of the case answers");
+        }
     }
 
     // Whether the next step took the window or judged it.

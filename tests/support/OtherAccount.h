@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <QFile>
 #include <QProcess>
@@ -32,7 +33,7 @@ inline const passwd* RootsOther()
     if (const passwd* nobody = ::getpwnam("nobody"))
         return nobody;
     if (!::getpwnam(ScratchName()))
-        QProcess::execute(QStringLiteral("useradd"),
+        QProcess::execute(SystemProgram(QStringLiteral("useradd")),
                           {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
                            QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
                            QString::fromLatin1(ScratchName())});
@@ -49,14 +50,14 @@ inline QStringList Command(const QString& program, const QStringList& arguments)
         const passwd* other = RootsOther();
         if (!other)
             return {};
-        command = {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(other->pw_uid),
+        command = {SystemProgram(QStringLiteral("setpriv")), QStringLiteral("--reuid=%1").arg(other->pw_uid),
                    QStringLiteral("--regid=%1").arg(other->pw_gid), QStringLiteral("--clear-groups"),
                    QStringLiteral("--")};
     }
     else
     {
         // Namespace uid 1000 is the 1000th of our subordinate range outside.
-        command = {QStringLiteral("unshare"),
+        command = {SystemProgram(QStringLiteral("unshare")),
                    QStringLiteral("--user"),
                    QStringLiteral("--map-root-user"),
                    QStringLiteral("--map-auto"),

@@ -2,6 +2,7 @@
 
 #include "support/PeerGroups.h"
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <QProcess>
 #include <QString>
@@ -19,7 +20,7 @@ public:
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         PeerGroups::StartInOwnGroup(m_process);
         // Xvfb writes the display number it took on the descriptor once it listens.
-        m_process.start(QStringLiteral("Xvfb"),
+        m_process.start(SystemProgram(QStringLiteral("Xvfb")),
                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                          QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                          QStringLiteral("tcp"), QStringLiteral("-r")});

@@ -18,14 +18,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
 // A modal window runs a loop of its own above the case's steps, which cannot go on before it
 // closes. One that comes while nothing of the case waits for a modal window fails the case as it
 // shows, with its title and text, and is closed, so that the blocked step returns and the case
-// ends at its next step. One that something waited for but nobody answered fails the case, and
-// closes, when the case's bound is up.
+// ends at its next step: the failure is fatal, and every wait of the case after it ends at once
+// instead of waiting out the bound for what the window kept from coming. One that something
+// waited for but nobody answered fails the case, and closes, when the case's bound is up.
 namespace UnansweredModal
 {
 // The text of a message box as the person reads it: Qt's box holds it in a label, the program's
@@ -61,9 +63,10 @@ inline void Close(QWidget* window)
 
 inline void FailAndClose(QWidget* window, const char* what)
 {
-    ADD_FAILURE() << what << ": \"" << window->windowTitle().toStdString()
-                  << "\": " << ShownText(window).toStdString();
+    const std::string title = window->windowTitle().toStdString();
+    const std::string text = ShownText(window).toStdString();
     Close(window);
+    FAIL() << what << ": \"" << title << "\": " << text;
 }
 
 // A step on a modal window that failed fatally returned where it failed and left the window open
@@ -93,6 +96,9 @@ public:
     ~Expectation() { std::erase(Expectations(), this); }
     Expectation(const Expectation&) = delete;
     Expectation& operator=(const Expectation&) = delete;
+
+    // Whether this is the one thing of the case that answers modal windows.
+    bool IsSole() const { return Expectations().size() == 1 && Expectations().front() == this; }
 
     static bool AnyAwaits()
     {

@@ -11,6 +11,7 @@
 #include "support/CaseWait.h"
 #include "support/PeerGroups.h"
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ public:
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         PeerGroups::StartInOwnGroup(m_process);
-        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        m_process.start(SystemProgram(QStringLiteral("openbox")), {QStringLiteral("--sm-disable")});
         if (!WaitForStart(m_process))
             return false;
         m_group.Guard(m_process);
@@ -65,18 +66,19 @@ public:
         // that asks while the display is still busy with openbox's start can wait on it for good:
         // each try has a share of the bound, and a try that does not end makes way for the next.
         return WaitFor(
-            []
-            {
-                QProcess process;
-                process.start(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
-                if (!process.waitForFinished(CaseBound::Share(10000)))
-                {
-                    process.kill();
-                    process.waitForFinished(CaseBound::Share(5000));
-                    return false;
-                }
-                return process.readAllStandardOutput().contains("Openbox");
-            });
+                   []
+                   {
+                       QProcess process;
+                       process.start(SystemProgram(QStringLiteral("wmctrl")), {QStringLiteral("-m")});
+                       if (!process.waitForFinished(CaseBound::Share(10000)))
+                       {
+                           process.kill();
+                           process.waitForFinished(CaseBound::Share(5000));
+                           return false;
+                       }
+                       return process.readAllStandardOutput().contains("Openbox");
+                   }) &&
+               ShowsNewWindows();
     }
 
     // The managed windows of the process.
@@ -99,7 +101,7 @@ public:
     static QStringList ShownWindowsOf(qint64 pid)
     {
         QProcess process;
-        process.start(QStringLiteral("xdotool"),
+        process.start(SystemProgram(QStringLiteral("xdotool")),
                       {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
                        QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QString()});
         // xdotool says nothing and fails where no window matches.
@@ -180,6 +182,49 @@ public:
     }
 
 private:
+    // Openbox names itself on the display before its start is over, and a window mapped meanwhile
+    // is never shown: it stays unmapped, and a case that waits for it waits for good. A window of
+    // the case's own (xev's) is mapped until openbox shows it, asked again after twice as many
+    // looks each time, so that the case's windows come once openbox takes them.
+    bool ShowsNewWindows()
+    {
+        const QString probe = QStringLiteral("kv-window-manager-probe");
+        QProcess xev;
+        xev.setStandardOutputFile(QProcess::nullDevice());
+        PeerGroups::StartInOwnGroup(xev);
+        xev.start(SystemProgram(QStringLiteral("xev")),
+                  {QStringLiteral("-name"), probe, QStringLiteral("-geometry"), QStringLiteral("1x1+0+0")});
+        if (!WaitForStart(xev))
+            return false;
+        PeerGroupGuard group;
+        group.Guard(xev);
+        const QString named = QLatin1Char('^') + probe + QLatin1Char('$');
+        const QStringList shownSearch{QStringLiteral("xdotool"), QStringLiteral("search"),
+                                      QStringLiteral("--onlyvisible"), QStringLiteral("--name"), named};
+        const QStringList mapAgain{QStringLiteral("xdotool"),   QStringLiteral("search"),
+                                   QStringLiteral("--name"),    named,
+                                   QStringLiteral("windowmap"), QStringLiteral("%@")};
+        int looks = 0;
+        int looksBeforeMapping = 1;
+        const bool shown = WaitFor(
+            [&]
+            {
+                if (Succeeds(shownSearch))
+                    return true;
+                if (++looks >= looksBeforeMapping)
+                {
+                    looks = 0;
+                    looksBeforeMapping = std::min(looksBeforeMapping * 2, MostLooksBeforeMapping);
+                    Succeeds(mapAgain);
+                }
+                return false;
+            });
+        xev.kill();
+        WaitForEnd(xev);
+        return shown;
+    }
+    static constexpr int MostLooksBeforeMapping = 32;
+
     static bool AskToActivate(const QStringList& command, std::source_location where)
     {
         if (!s_running)
@@ -207,7 +252,7 @@ private:
         const auto answered = [&]
         {
             QProcess process;
-            process.start(command.first(), command.mid(1));
+            process.start(SystemProgram(command.first()), command.mid(1));
             const bool ran = process.waitForFinished(CaseBound::RemainingMs());
             output = QString::fromLocal8Bit(process.readAllStandardOutput());
             if (ran && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
@@ -264,7 +309,7 @@ private:
         if (xdotool.state() == QProcess::NotRunning)
         {
             xdotool.setProcessChannelMode(QProcess::MergedChannels);
-            xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("-")});
+            xdotool.start(SystemProgram(QStringLiteral("xdotool")), {QStringLiteral("-")});
             if (!WaitForStart(xdotool))
                 return std::nullopt;
         }
@@ -299,7 +344,7 @@ private:
     static bool Succeeds(const QStringList& command)
     {
         QProcess process;
-        process.start(command.first(), command.mid(1));
+        process.start(SystemProgram(command.first()), command.mid(1));
         return process.waitForFinished(CaseBound::RemainingMs()) &&
                process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }

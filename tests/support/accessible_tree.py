@@ -112,17 +112,18 @@ def main():
     pid, title, dump = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     panels = sys.argv[4:] == ["panels"]
     Atspi.set_timeout(10000, 60000)
-    windows = program_windows(pid)
-    window = titled(windows, title)
-    if window is None:
-        print(json.dumps({"found": False, "items": 0, "problems": []}))
-        return
     try:
+        windows = program_windows(pid)
+        window = titled(windows, title)
+        if window is None:
+            print(json.dumps({"found": False, "items": 0, "problems": []}))
+            return
         lines, problems = walk(window, panels)
         window_names = [one_line(each.get_name()) for each in windows]
     except GLib.GError:
-        # An item went away while it was read: the window is changing, and the caller reads it
-        # again once it has settled.
+        # An item went away while it was read, or a question found no answer in its time (an
+        # application that ended, a window being built): the caller reads it again once it has
+        # settled.
         print(json.dumps({"found": False, "changing": True, "items": 0, "problems": []}))
         return
     with open(dump, "w", encoding="utf-8") as out:

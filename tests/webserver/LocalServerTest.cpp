@@ -154,7 +154,8 @@ public:
 ProcessResult Curl(const QStringList& arguments, const QString& seconds = SecondsLeftOfBound())
 {
     // A proxy from the environment must not stand between curl and the server on loopback.
-    return RunProgram("curl", QStringList{"--silent", "--noproxy", "*", "--max-time", seconds} + arguments);
+    return RunProgram(SystemProgram("curl"),
+                      QStringList{"--silent", "--noproxy", "*", "--max-time", seconds} + arguments);
 }
 
 QByteArray RawExchange(int port, const QByteArray& request)
@@ -501,8 +502,8 @@ TEST_F(LocalServer, RefusesConnectionsOfOtherAccountsWith403)
     const QString why = OtherAccount::Unavailable();
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     const QStringList asOther =
-        OtherAccount::Command("curl", {"--silent", "--noproxy", "*", "--max-time", SecondsLeftOfBound(),
-                                       "--include", Url("/page.html")});
+        OtherAccount::Command(SystemProgram("curl"), {"--silent", "--noproxy", "*", "--max-time",
+                                                      SecondsLeftOfBound(), "--include", Url("/page.html")});
     const ProcessResult foreign = RunProgram(asOther.first(), asOther.mid(1));
     EXPECT_EQ(foreign.exitCode, 0);
     const HttpResponseText response = HttpResponseText::Parse(foreign.output);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -26,7 +27,7 @@ inline QString XhtmlValidationErrors(const QByteArray& document)
                        QStringLiteral("/usr/share/xml/w3c-sgml-lib/schema/dtd/catalog.xml"));
     xmllint.setProcessEnvironment(environment);
     xmllint.setProcessChannelMode(QProcess::MergedChannels);
-    xmllint.start(QStringLiteral("xmllint"),
+    xmllint.start(SystemProgram(QStringLiteral("xmllint")),
                   {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--valid"), path});
     if (!WaitForEnd(xmllint))
         return QStringLiteral("xmllint did not run");

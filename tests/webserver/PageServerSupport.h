@@ -7,6 +7,7 @@
 #include "support/ContextStandIn.h"
 #include "support/PngPicture.h"
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 #include "webserver/HttpResponseText.h"
 
 #include <QDeadlineTimer>
@@ -73,8 +74,9 @@ inline Fetched Fetch(int port, const QString& path, const QStringList& extra = {
 {
     QProcess curl;
     const QStringList key = withKey ? QStringList{"--header", KeyHeaderLine()} : QStringList();
-    curl.start("curl", QStringList{"--silent", "--include", "--max-time", SecondsLeftOfBound()} + key +
-                           extra + QStringList{QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
+    curl.start(SystemProgram("curl"),
+               QStringList{"--silent", "--include", "--max-time", SecondsLeftOfBound()} + key + extra +
+                   QStringList{QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
     WaitForEnd(curl);
     Fetched fetched;
     fetched.exitCode = curl.exitStatus() == QProcess::NormalExit ? curl.exitCode() : -1;

@@ -1,4 +1,5 @@
 #include "support/CaseBound.h"
+#include "support/SystemProgram.h"
 #include "x2/X2TestSupport.h"
 #include "x2/X2Validator.h"
 
@@ -44,7 +45,8 @@ QByteArray WrittenPage(const QByteArray& page)
 QStringList WellFormednessErrors(const QString& path)
 {
     QProcess xmllint;
-    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), path});
+    xmllint.start(SystemProgram(QStringLiteral("xmllint")),
+                  {QStringLiteral("--noout"), QStringLiteral("--nonet"), path});
     EXPECT_TRUE(xmllint.waitForFinished(CaseBound::RemainingMs()));
     QStringList errors;
     const QStringList lines = QString::fromUtf8(xmllint.readAllStandardError()).split(QLatin1Char('\n'));
