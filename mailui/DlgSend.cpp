@@ -5,6 +5,7 @@
 #include "mail/RecipientMerge.h"
 #include "mailui/DlgSendStatus.h"
 #include "mailui/SendDialogContext.h"
+#include "mailui/SendPage.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
 #include "platform/core/AppStrings.h"
@@ -53,6 +54,8 @@ enum SendSummaryTexts
     WaitingText = 15131,
     ExchangerText = 15132,
     CancelText = 15133,
+    MailSizeTitle = 15134,
+    MailSizeText = 15135,
 };
 
 constexpr UINT_PTR CheckTimer = 1;
@@ -205,6 +208,25 @@ void AddHead(SummaryLines& page)
     page.Add(QStringLiteral("<div style=\"margin:0px 10px 10px 10px;padding:0px 5px 5px 5px;\">"));
 }
 
+QString Kilobytes(const QString& html)
+{
+    return QString::number((html.toUtf8().size() + 1023) / 1024);
+}
+
+// A mail that a webmail would cut where the page would have been shown whole: said before
+// anything is mailed, while the person can still shorten the page.
+void AddMailSizeRow(SummaryLines& page, const ISendContext& context, const ndb::CNdbNewsletter& newsletter)
+{
+    QString preview;
+    QString mail;
+    const NewsletterPageKind mailKind = LinksImagesToSite(newsletter.Sender()) ? MailLinked : MailEmbedded;
+    if (GenerateSendPage(context, newsletter, Preview, preview, nullptr, nullptr) &&
+        GenerateSendPage(context, newsletter, mailKind, mail, nullptr, nullptr) &&
+        MailOutgrowsItsPage(preview, mail))
+        page.AddTextRow(MailSizeTitle, LoadAppString(MailSizeText).arg(Kilobytes(mail), Kilobytes(preview)),
+                        Tone::Medium);
+}
+
 void AddFromRow(SummaryLines& page, const ndb::CNdbSender& sender)
 {
     const QString address = sender.GetString(ndb::SenderFromAddress);
@@ -296,6 +318,7 @@ QString CDlgSend::BuildSummaryPage() const
         page.AddStringRow(SpamCheckTitle, MediumRiskText, Tone::Medium);
     else
         page.AddStringRow(SpamCheckTitle, LowRiskText, Tone::Enabled);
+    AddMailSizeRow(page, *m_context, newsletter);
     page.EndFieldset();
 
     page.BeginFieldset(DeliveryLegend);

@@ -8,10 +8,10 @@
 #include "mail/FailureReason.h"
 #include "mail/MailDomains.h"
 #include "mail/MailError.h"
-#include "mail/MailerText.h"
 #include "mail/SendPlan.h"
 #include "mailui/SendContext.h"
 #include "mailui/SendCounterRow.h"
+#include "mailui/SendPage.h"
 #include "mailui/SendRecordText.h"
 #include "mailui/SendStatusAccessible.h"
 #include "ndb/NdbBase.h"
@@ -618,7 +618,7 @@ void CDlgSendStatus::PublishAndSend()
 {
     const ndb::CNdbSender& sender = GetCurrentNewsletter()->Sender();
     const bool webView = CRecipientMerge::PublishesWebView(sender);
-    const bool linkImages = webView && !sender.GetBool(ndb::SenderOption830, false);
+    const bool linkImages = LinksImagesToSite(sender);
     if (webView)
     {
         auto upload = std::make_shared<WebViewUpload>();
@@ -1094,12 +1094,7 @@ bool CDlgSendStatus::GeneratePage(NewsletterPageKind kind, QString& page, MergeF
     // takes its format's name first, and the layout's addresses follow it.
     if (NamePicturesByFormat(*newsletter))
         newsletter->SetModified(true);
-    const CNewsletterPageSource source(*newsletter);
-    CPageContext pageContext;
-    pageContext.SetCurrentNewsletter(&source);
-    pageContext.SetServerPort(m_context->GetServerPort());
-    pageContext.SetUnsubscribeText(m_context->GetUnsubscribeText());
-    return GenerateNewsletterPage(MailerText, page, kind, pageContext, *newsletter, fields, &trackers);
+    return GenerateSendPage(*m_context, *newsletter, kind, page, fields, &trackers);
 }
 
 bool CDlgSendStatus::PrepareMessageAndStart(bool linkImagesToSite)

@@ -799,6 +799,34 @@ TEST_F(SendCommands, StatisticsPageAgainstASilentSiteAndMailboxLeavesTheMainWind
     EXPECT_FALSE(silent.Connections().empty());
 }
 
+// A page under the size at which webmail programs cut a mail, whose mail grows past it: the Send
+// dialog says so in its summary before anything is mailed, and Send still mails it.
+TEST_F(SendCommands, SendDialogSaysWhenTheMailGrowsPastTheWebmailCut)
+{
+    auto letter = MakeLetter();
+    QString html;
+    for (int line = 0; line < 2500; ++line)
+        html += QStringLiteral("<div class=\"sys_div\">Line %1</div>").arg(line);
+    letter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(html));
+    CMainWnd& window = Open(*letter);
+    ModalScript script;
+    script
+        .Then(IsSendDialog,
+              [](QWidget* w)
+              {
+                  const QString shown = ShownSummary(*SendDialogOf(w));
+                  EXPECT_TRUE(shown.contains(QLatin1String("Size of the email"))) << shown.toStdString();
+                  EXPECT_TRUE(shown.contains(QLatin1String(
+                      "webmail programs cut an email over 100 KB, so readers there see its end and "
+                      "unsubscribe link only after opening the rest. Shorten the page or send as it is.")))
+                      << shown.toStdString();
+                  ClickButton(w, QStringLiteral("Send"));
+              })
+        .Then(IsStatusDialog, CloseWhenFinished);
+    Run(window, SendItem, script);
+    EXPECT_EQ(m_relay.Messages().size(), 2) << "the warning does not stop the send";
+}
+
 // The summary is a page of the local server: fetched over HTTP it is the expected page of the
 // fixture and valid XHTML; the browser shows the subject's markup as text, and goes nowhere but
 // to blank pages and the server's own web store.

@@ -16,6 +16,7 @@
 #include "webserver/PageGeneratorXhtmlSupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -180,6 +181,37 @@ TEST_F(SendSummary, LinksToOwnFilesWithoutTheWebViewAreFlagged)
     SetSwitch(*m_newsletter, SenderSiteWebView, false);
     EXPECT_EQ(Row(QStringLiteral("Links to own files")), QStringLiteral("(no row)"))
         << "not one of its files";
+}
+
+// A layout of the editor's boxes, a line each: each box becomes a one-cell table in the mail.
+QString BoxedLines(int count)
+{
+    QString html;
+    for (int line = 0; line < count; ++line)
+        html += QStringLiteral("<div class=\"sys_div\">Line %1</div>").arg(line);
+    return html;
+}
+
+// A mail that a webmail would cut where its page would be shown whole is named, with both sizes,
+// in amber: the person may still send. A page already past the cut, or a mail under it, is not.
+TEST_F(SendSummary, MailThatGrowsPastTheWebmailCutIsNamed)
+{
+    const QRegularExpression warning(QStringLiteral(
+        "^<td class=\"textmedium\">(\\d+) KB while the page is (\\d+) KB: webmail programs cut an email over "
+        "100 KB, so readers there see its end and unsubscribe link only after opening the rest\\. Shorten "
+        "the "
+        "page or send as it is\\.</td>$"));
+    const QString title = QStringLiteral("Size of the email");
+    EXPECT_EQ(Row(title), QStringLiteral("(no row)")) << "a short page";
+
+    m_newsletter->Layout().SetField(LayoutHtml, CNdbFieldValue(BoxedLines(2500)));
+    const QRegularExpressionMatch shown = warning.match(Row(title));
+    ASSERT_TRUE(shown.hasMatch()) << Row(title).toStdString();
+    EXPECT_GT(shown.captured(1).toInt(), 100);
+    EXPECT_LE(shown.captured(2).toInt(), 100);
+
+    m_newsletter->Layout().SetField(LayoutHtml, CNdbFieldValue(BoxedLines(6000)));
+    EXPECT_EQ(Row(title), QStringLiteral("(no row)")) << "a page that a webmail would cut already";
 }
 
 // A test send counts its recipient whatever the send log holds for the address.
