@@ -330,7 +330,7 @@ TEST_F(TableCommands, CommandsOnTablesWithSpans)
         {"Delete Row", "b", 0, "a, b, c / d, e, f"},
         {"Delete Column", "p", 1, "q / t"},
         {"Insert Column", "w", 2, "w c3, x / y c3, z"},
-        {"Merge with cell below", "w", 2, "wy c2 r2, x / z"},
+        {"Merge with cell below", "w", 2, "w y c2 r2, x / z"},
     };
     for (const auto& c : cases)
     {

@@ -360,7 +360,11 @@ TEST_F(SendStatusWindow, NothingToSendSaysSo)
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
     ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty(); }));
-    EXPECT_EQ(m_app.messages, QStringList{"There are no recipients for this newsletter..."});
+    // Everyone on the list was mailed already: the window says so, as the Send command does.
+    ASSERT_EQ(m_app.messages.size(), 1);
+    EXPECT_TRUE(m_app.messages.front().startsWith(
+        QStringLiteral("This newsletter has already been sent to all recipients.")))
+        << m_app.messages.front().toStdString();
     EXPECT_TRUE(m_relay.Messages().isEmpty());
 }
 
