@@ -10,7 +10,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
-#include <QThread>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -597,6 +597,9 @@ TEST(BounceChecker, ClosingDuringACheckFinishesTheCurrentMessageOnly)
 {
     std::atomic<int> asked{0};
     std::atomic<int> retrieved{0};
+    // The server holds its answer to a message until the view closes, so the close always falls
+    // while a message is on its way.
+    std::atomic<bool> closing{false};
     ScriptedMailServer server(Mailbox(
         [&](const QByteArray& command) -> QByteArray
         {
@@ -607,7 +610,7 @@ TEST(BounceChecker, ClosingDuringACheckFinishesTheCurrentMessageOnly)
             if (!command.startsWith("RETR"))
                 return {};
             ++asked;
-            QThread::msleep(300);
+            closing.wait(false);
             ++retrieved;
             return "+OK\r\nSubject: slow\r\n\r\nbody\r\n.\r\n";
         }));
@@ -619,6 +622,13 @@ TEST(BounceChecker, ClosingDuringACheckFinishesTheCurrentMessageOnly)
         ASSERT_TRUE(checker.Start(*newsletter, owner.Done()));
         EXPECT_TRUE(checker.IsRunning());
         EXPECT_FALSE(checker.Start(*newsletter, owner.Done())) << "one check at a time";
+        // Let go before the checker's close waits for its thread, whatever ends this scope.
+        const auto letGo = qScopeGuard(
+            [&]
+            {
+                closing = true;
+                closing.notify_all();
+            });
         // Closed while the server is busy with a message.
         ASSERT_TRUE(WaitForState([&] { return asked > 0; }));
         askedAtClose = asked;
