@@ -366,25 +366,39 @@ bool CDlgSendStatus::TellIssueLocked()
 {
     if (!m_run)
         return true;
-    const ndb::CNdbIssueLock& issueLock = m_run->IssueLock();
-    switch (m_run->IssueLockOutcome())
+    // A send that holds the issue may end while the person reads; one that hangs leaves them a
+    // way on: its window closed or its program ended, the next look finds the lock free.
+    for (;;)
     {
-    case ndb::CNdbIssueLock::Outcome::Taken:
-        return true;
-    case ndb::CNdbIssueLock::Outcome::Busy:
-        AfxMessageBox(SendRecordText::Busy(issueLock.Holder()), MB_ICONEXCLAMATION);
-        return false;
-    case ndb::CNdbIssueLock::Outcome::Failed:
-    {
-        // The lock lies beside the record: the record is named, unless the lock's own file is wrong.
-        const QString record =
-            ndb::CNdbSendRecord::PathFor(GetCurrentNewsletter()->GetString(ndb::NewsletterId));
-        const QString path = IsForeignFile(issueLock.Path()) ? issueLock.Path() : record;
-        AfxMessageBox(SendRecordText::Refused(path, issueLock.Error()), MB_ICONERROR);
+        const ndb::CNdbIssueLock& issueLock = m_run->IssueLock();
+        switch (m_run->IssueLockOutcome())
+        {
+        case ndb::CNdbIssueLock::Outcome::Taken:
+            return true;
+        case ndb::CNdbIssueLock::Outcome::Busy:
+            if (AfxMessageBox(
+                    SendRecordText::Busy(issueLock.Holder(), issueLock.Path(), issueLock.HolderLastSeen()),
+                    MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                return false;
+            m_run->LockIssue();
+            continue;
+        case ndb::CNdbIssueLock::Outcome::Failed:
+        {
+            // The lock lies beside the record: whatever stands at the lock's own place is named as
+            // what it is; a folder that refused is the record's.
+            const QString lock = issueLock.Path();
+            AfxMessageBox(
+                OwnFileKindAt(lock) != FileKind::Missing
+                    ? SendRecordText::LockRefused(lock, issueLock.Error())
+                    : SendRecordText::Refused(
+                          ndb::CNdbSendRecord::PathFor(GetCurrentNewsletter()->GetString(ndb::NewsletterId)),
+                          issueLock.Error()),
+                MB_ICONERROR);
+            return false;
+        }
+        }
         return false;
     }
-    }
-    return false;
 }
 
 void CDlgSendStatus::StopAndWriteLog()

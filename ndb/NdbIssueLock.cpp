@@ -5,9 +5,11 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ndb
@@ -39,6 +41,27 @@ QString ReadHolder(int handle)
     const ssize_t read = ::pread(handle, bytes.data(), size_t(bytes.size()), 0);
     return read > 0 ? QString::fromUtf8(bytes.first(read)) : QString();
 }
+
+QDateTime ChangedAt(const struct stat& info)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 +
+                                          info.st_mtim.tv_nsec / 1000000);
+}
+
+// The holder writes its path into the lock when it takes it, and every line of its send into the
+// issue's record: the later change of the two.
+QDateTime LastChangeOfHolder(int lockHandle, const QString& issueId)
+{
+    struct stat info
+    {
+    };
+    QDateTime seen;
+    if (::fstat(lockHandle, &info) == 0)
+        seen = ChangedAt(info);
+    if (::stat(QFile::encodeName(CNdbSendRecord::PathFor(issueId)).constData(), &info) == 0)
+        seen = std::max(seen, ChangedAt(info));
+    return seen;
+}
 } // namespace
 
 CNdbIssueLock::~CNdbIssueLock()
@@ -58,6 +81,7 @@ CNdbIssueLock::Outcome CNdbIssueLock::Take(const QString& issueId, const QString
 {
     Release();
     m_holder.clear();
+    m_holderLastSeen = {};
     m_error = 0;
     m_path = PathFor(issueId);
     if (m_path.isEmpty())
@@ -74,7 +98,10 @@ CNdbIssueLock::Outcome CNdbIssueLock::Take(const QString& issueId, const QString
     {
         const int error = errno;
         if (error == EAGAIN || error == EACCES)
+        {
             m_holder = ReadHolder(handle);
+            m_holderLastSeen = LastChangeOfHolder(handle, issueId);
+        }
         ::close(handle);
         m_error = error;
         return error == EAGAIN || error == EACCES ? Outcome::Busy : Outcome::Failed;

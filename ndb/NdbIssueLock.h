@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace ndb
@@ -52,6 +53,10 @@ public:
     bool IsHeld() const { return m_handle >= 0; }
     // The newsletter file whose send holds the lock, after Busy; empty when it did not say.
     const QString& Holder() const { return m_holder; }
+    // The holder's last sign of life, after Busy: when it took the lock or last wrote a line of
+    // the record (its send writes one for every message), whichever came later. A send
+    // that hangs stays silent; one that waits for its person's answer too.
+    const QDateTime& HolderLastSeen() const { return m_holderLastSeen; }
     // The system's error number, after Failed.
     int Error() const { return m_error; }
     // The lock's file, after Busy or Failed.
@@ -62,6 +67,7 @@ public:
 private:
     int m_handle{-1};
     QString m_holder;
+    QDateTime m_holderLastSeen;
     QString m_path;
     int m_error{0};
 };

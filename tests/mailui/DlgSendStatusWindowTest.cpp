@@ -272,6 +272,8 @@ TEST_F(SendStatusWindow, ASecondSendOfTheSameIssueSaysWhichFileSendsAndMailsNobo
         ASSERT_TRUE(first.Create(IDD_SEND_STATUS));
         ASSERT_TRUE(WaitFor([&] { return relay.Messages().size() == 4 && first.GetSentCount() == 3; }));
         {
+            // Not looked at again: the first still sends.
+            m_app.answers = {IDNO};
             CDlgSendStatus second(&m_context, nullptr, false);
             ASSERT_TRUE(second.Create(IDD_SEND_STATUS));
             ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty(); }));
@@ -279,11 +281,17 @@ TEST_F(SendStatusWindow, ASecondSendOfTheSameIssueSaysWhichFileSendsAndMailsNobo
         EXPECT_EQ(
             m_app.messages,
             QStringList{
-                QStringLiteral("Nothing was sent: this newsletter is being sent from %1 at this moment. One "
-                               "send of a newsletter runs at a time, whichever copy or window it comes "
-                               "from, so that nobody is mailed twice. Wait until that send has ended, "
-                               "then send again: those it mailed are left out.")
-                    .arg(m_newsletter->GetPath())});
+                QStringLiteral(
+                    "Nothing was sent: this newsletter is being sent from %1 at this moment. One send of a "
+                    "newsletter runs at a time, whichever copy or window it comes from, so that nobody is "
+                    "mailed twice: that send holds the lock %2. It last showed a sign of life less than a "
+                    "minute ago.\n\nIf that send is still going, wait until it has ended. If its window "
+                    "does not answer any more, close that window or end its program: the lock goes with "
+                    "it.\n\nLook again now? Answer Yes once that send has ended: this send then goes on, "
+                    "and those it mailed are left out.")
+                    .arg(m_newsletter->GetPath(),
+                         ndb::CNdbIssueLock::PathFor(m_newsletter->GetString(ndb::NewsletterId)))});
+        EXPECT_EQ(m_app.types, QList<UINT>{MB_YESNO | MB_ICONEXCLAMATION});
         EXPECT_EQ(relay.Messages().size(), 4);
         m_app.messages.clear();
         relay.Release();
