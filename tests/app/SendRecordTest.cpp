@@ -3,6 +3,7 @@
 // copies it takes. The relay holds its answer about one message, so each stop comes at that
 // message whatever the machine's speed.
 #include "ProgramSend.h"
+#include "ndb/NdbIssueLock.h"
 #include "ndb/NdbSendJournal.h"
 #include "peers/HoldingSmtpServer.h"
 #include "support/OtherAccount.h"
@@ -11,12 +12,16 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <functional>
 
 #include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace ProgramSend;
 
@@ -492,6 +497,64 @@ TEST_F(SendRecord, TwoWindowsSendingTwoCopiesAtOnceMailNobodyTwice)
     ASSERT_TRUE(EndBySignal(first));
     ASSERT_TRUE(EndBySignal(second));
     ExpectEveryoneOnce(m_relay);
+}
+
+// Another send holds the issue (here the case itself, as a program that hangs would), silent for
+// two hours: Send says which file holds it, names the lock and that silence, and asks whether to
+// look again. Yes while it still holds asks again; once the holder lets go, Yes by its key takes
+// the person on, and everyone is mailed once.
+TEST_F(SendRecord, ABusyIssueIsLookedAtAgainByKeysAndSentOnceItsHolderLetsGo)
+{
+    constexpr int Listed = 10;
+    ASSERT_TRUE(WriteRelayedNewsletter(m_path, m_relay.Port(), Listed));
+    ndb::CNdbNewsletter newsletter;
+    ASSERT_TRUE(newsletter.Load(m_path));
+    const QString issue = newsletter.GetString(ndb::NewsletterId);
+    const QString holderFile = Document(QStringLiteral("hung/Spring.kvnl"));
+    ndb::CNdbIssueLock holder;
+    ASSERT_EQ(holder.Take(issue, holderFile), ndb::CNdbIssueLock::Outcome::Taken);
+    const QString lock = ndb::CNdbIssueLock::PathFor(issue);
+    const qint64 twoHoursAgo = QDateTime::currentSecsSinceEpoch() - 2 * 3600 - 30;
+    const struct timespec times[2] = {{twoHoursAgo, 0}, {twoHoursAgo, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), times, 0), 0);
+
+    QProcess program;
+    PeerGroupGuard group;
+    QString mainId;
+    ASSERT_TRUE(Start(program, group, m_path, mainId));
+    const qint64 pid = program.processId();
+    ASSERT_TRUE(StartSend(pid, mainId));
+    const QStringList busyWords{
+        QStringLiteral("Nothing was sent: this newsletter is being sent from %1 at this moment.")
+            .arg(holderFile),
+        QStringLiteral("that send holds the lock %1.").arg(lock),
+        QStringLiteral("It has shown no sign of life for 2 hours."),
+        QStringLiteral("If its window does not answer any more, close that window or end its program: the "
+                       "lock goes with it."),
+        QStringLiteral("Look again now? Answer Yes once that send has ended"),
+        QStringLiteral("Yes"),
+        QStringLiteral("No")};
+    std::optional<WindowManager::Window> box;
+    ASSERT_TRUE(WaitFor([&] { return (box = WindowTitled(pid, BoxCaption)).has_value(); })) << "no box came";
+    ASSERT_TRUE(WaitFor([&] { return !BoxWords(pid).isEmpty(); })) << "the box was never heard";
+    QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()
+                    ->grabWindow(WId(box->id.toULongLong(nullptr, 0)))
+                    .save(QStringLiteral(KV_ARTIFACT_DIR "/send-issue-busy.png")));
+    ASSERT_TRUE(AnswerBox(pid, busyWords, QStringLiteral("alt+y")))
+        << "Send did not say who holds the issue and ask to look again";
+    // Looked at again while the holder holds, the issue is still busy: the box comes again.
+    ASSERT_TRUE(WaitFor([&] { return WindowTitled(pid, BoxCaption).has_value(); }))
+        << "looking again while the holder holds did not ask again";
+    EXPECT_TRUE(CopiesOn({&m_relay}).empty()) << "mailed while another send held the issue";
+
+    holder.Release();
+    ASSERT_TRUE(
+        AnswerBox(pid, {busyWords.front(), QStringLiteral("Look again now?")}, QStringLiteral("alt+y")));
+    ASSERT_TRUE(CloseSendStatusWhenFinished(pid, Listed))
+        << "looking again after the holder let go did not send";
+    ASSERT_TRUE(EndBySignal(program));
+    ExpectEveryoneOnce(m_relay, Listed);
 }
 
 // After a send, Down in the recipient list is heard as the next address; three recipients marked
