@@ -321,7 +321,7 @@ int CNdbNewsletter::TakeUnfinishedSendAsUnknown()
     for (const CNdbSendJournal::Start& start : record.Starts())
         if (IsMarkedSend(start.time))
             recorded = start.time;
-    int unknown = 0;
+    std::vector<RecipientWord> unknown;
     for (const auto& user : m_users.GetUsers())
     {
         const QString address = user->GetString(UserEmail);
@@ -332,12 +332,13 @@ int CNdbNewsletter::TakeUnfinishedSendAsUnknown()
         const CNdbSendRecord::Mailing* mailing = recorded ? record.Find(address) : nullptr;
         if (recorded && (!mailing || mailing->when < *recorded))
             continue;
-        m_log.SetStatus(NdbSendUnknown, address);
-        ++unknown;
+        // What that send did is the record's to know; the log counts no try it cannot see.
+        unknown.push_back({.address = address, .status = NdbSendUnknown, .fromSend = true});
     }
+    TellRecipients(unknown);
     DropSendMark();
     SetModified(true);
-    return unknown;
+    return int(unknown.size());
 }
 
 void CNdbNewsletter::DropSendMark()
