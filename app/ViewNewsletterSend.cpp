@@ -7,6 +7,7 @@
 #include "controls/CommandIds.h"
 #include "controls/ReasonText.h"
 #include "mail/ReturnedMarks.h"
+#include "mail/SendPlan.h"
 #include "mailui/DlgSend.h"
 #include "mailui/EmailSettingsSheet.h"
 #include "ndb/NdbNewsletter.h"
@@ -110,9 +111,10 @@ bool CViewNewsletter::RunSendChecks(const ndb::CNdbUserList& recipients, bool sa
     }
     // A test send reaches its recipient whatever the send log says. Where this computer keeps a
     // record of the sends, it may know better than the log (a clear saved in another
-    // copy): the send's plan reads it beside the window and gives the same answer.
-    if (!testSend && recipients.CountPending(newsletter) == 0 &&
-        !QFileInfo::exists(ndb::CNdbSendRecord::PathFor(newsletter->GetString(ndb::NewsletterId))))
+    // copy): the send's plan reads it beside the window. Without one the plan answers at once.
+    if (!testSend &&
+        !QFileInfo::exists(ndb::CNdbSendRecord::PathFor(newsletter->GetString(ndb::NewsletterId))) &&
+        CSendPlan::Prepare(*newsletter, recipients.GetUserPointers(), false).IsSentToAll())
     {
         AfxMessageBox(LoadAppString(recipients.GetCount() >= 2 ? SentToAllText : SentToRecipientText),
                       MB_ICONINFORMATION);

@@ -3,16 +3,19 @@
 #include "controls/CommandIds.h"
 #include "dialogs/ShowHelp.h"
 #include "mail/RecipientMerge.h"
+#include "mail/SendPlan.h"
 #include "mailui/DlgSendStatus.h"
 #include "mailui/SendDialogContext.h"
 #include "mailui/SendPage.h"
 #include "ndb/NdbNewsletter.h"
 #include "ndb/NdbResource.h"
+#include "ndb/NdbSendRecord.h"
 #include "platform/core/AppStrings.h"
 #include "platform/ui/WinApp.h"
 #include "res/dialogs/Send.h"
 #include "x2/X2Validator.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 
@@ -56,10 +59,13 @@ enum SendSummaryTexts
     CancelText = 15133,
     MailSizeTitle = 15134,
     MailSizeText = 15135,
+    CountingText = 15136,
 };
 
 constexpr UINT_PTR CheckTimer = 1;
 constexpr UINT CheckTimerMs = 250;
+constexpr UINT_PTR CountTimer = 2;
+constexpr UINT CountPollMs = 50;
 // The bar fills over the test's time limit in this many steps.
 constexpr int CheckBarSteps = 1000;
 
@@ -259,6 +265,51 @@ CDlgSend::CDlgSend(ISendDialogContext* context, const ndb::CNdbUserList& recipie
                    CWnd* parent)
     : CDialog(IDD_SEND, parent), m_context(context), m_recipients(recipients), m_testSend(testSend)
 {
+    CountWaiting();
+}
+
+CDlgSend::~CDlgSend()
+{
+    if (m_counting.valid())
+        m_counting.wait();
+}
+
+void CDlgSend::CountWaiting()
+{
+    const ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
+    if (!newsletter)
+        return;
+    const std::vector<ndb::CNdbUser*> list = m_recipients.GetUserPointers();
+    // The Send Status window's plan gives the one answer to who is waiting. Without a record of
+    // the issue (and for a test send, which reads none) it is the log's, there at once; a record
+    // may hold a million lines, and is read beside the window.
+    if (m_testSend ||
+        !QFileInfo::exists(ndb::CNdbSendRecord::PathFor(newsletter->GetString(ndb::NewsletterId))))
+    {
+        m_waiting = int(CSendPlan::Prepare(*newsletter, list, m_testSend).ToMail().size());
+        return;
+    }
+    m_counting = std::async(std::launch::async,
+                            [context = m_context, newsletter, list]
+                            {
+                                return int(CSendPlan::Prepare(*newsletter, list, false,
+                                                              [context] { return context->ReadDocument(); })
+                                               .ToMail()
+                                               .size());
+                            });
+}
+
+void CDlgSend::OnCounted()
+{
+    KillTimer(CountTimer);
+    m_waiting = m_counting.get();
+    ShowSummary();
+}
+
+void CDlgSend::ShowSummary()
+{
+    m_context->PutPageInWebStore(QLatin1String(PageName), BuildSummaryPage());
+    m_browser.Navigate(m_context->MakeServerUrl(QStringLiteral("webstore/") + QLatin1String(PageName)));
 }
 
 ndb::CNdbNewsletter* CDlgSend::GetCurrentNewsletter() const
@@ -278,17 +329,10 @@ bool CDlgSend::OnInitDialog()
     m_browser.Create(QString(), WS_CHILD | WS_VISIBLE, rect, this, BrowserId);
     m_browser.Navigate(QStringLiteral("about:blank"));
     if (GetCurrentNewsletter())
-    {
-        m_context->PutPageInWebStore(QLatin1String(PageName), BuildSummaryPage());
-        m_browser.Navigate(m_context->MakeServerUrl(QStringLiteral("webstore/") + QLatin1String(PageName)));
-    }
+        ShowSummary();
+    if (m_counting.valid())
+        SetTimer(CountTimer, CountPollMs);
     return true;
-}
-
-int CDlgSend::CountEmails() const
-{
-    // A test send goes to its recipient whatever the send log says.
-    return m_recipients.CountPending(m_testSend ? nullptr : GetCurrentNewsletter());
 }
 
 QString CDlgSend::BuildSummaryPage() const
@@ -323,7 +367,8 @@ QString CDlgSend::BuildSummaryPage() const
 
     page.BeginFieldset(DeliveryLegend);
     if (m_recipients.GetCount() > 0)
-        page.AddTextRow(EmailCountTitle, QString::number(CountEmails()), Tone::Text);
+        page.AddTextRow(EmailCountTitle,
+                        m_waiting ? QString::number(*m_waiting) : LoadAppString(CountingText), Tone::Text);
     else
         page.AddStringRow(EmailCountTitle, NoneText, Tone::Disabled);
     if (!layout.Attachments().empty())
@@ -484,14 +529,15 @@ LRESULT CDlgSend::OnTimer(WPARAM id, LPARAM)
 {
     if (id == CheckTimer && m_directCheck.IsRunning())
         ShowDirectCheckProgress();
+    if (id == CountTimer && m_counting.valid() &&
+        m_counting.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        OnCounted();
     return 0;
 }
 
 void CDlgSend::OpenSendStatus()
 {
-    std::vector<ndb::CNdbUser*> recipients;
-    for (const auto& user : m_recipients.GetUsers())
-        recipients.push_back(user.get());
+    const std::vector<ndb::CNdbUser*> recipients = m_recipients.GetUserPointers();
     CDlgSendStatus status(m_context, &recipients, m_testSend, this);
     status.DoModal();
     EndDialog(IDOK);

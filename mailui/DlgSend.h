@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <chrono>
+#include <future>
 #include <memory>
+#include <optional>
 
 class ISendDialogContext;
 namespace ndb
@@ -33,6 +35,8 @@ public:
     // The list only points at the recipients; a test send mails them whatever the send log holds.
     CDlgSend(ISendDialogContext* context, const ndb::CNdbUserList& recipients, bool testSend,
              CWnd* parent = nullptr);
+    // Waits for the count of those waiting, which reads the newsletter.
+    ~CDlgSend() override;
 
     ndb::CNdbNewsletter* GetCurrentNewsletter() const;
     // The XHTML summary of the open newsletter; every text in it is escaped.
@@ -60,7 +64,11 @@ private:
     void OpenSendStatus();
     // The page the summary is on, or about:blank; nothing else may replace it.
     bool IsOwnAddress(const QString& address) const;
-    int CountEmails() const;
+    // Counts those the send will mail as its plan decides; a record of the sends is read
+    // beside the window, and the page shows the count once it has it.
+    void CountWaiting();
+    void OnCounted();
+    void ShowSummary();
 
     ISendDialogContext* m_context;
     const ndb::CNdbUserList& m_recipients;
@@ -70,4 +78,7 @@ private:
     std::shared_ptr<DirectDeliveryTest::Progress> m_checkProgress;
     std::chrono::steady_clock::time_point m_checkStarted;
     QString m_closeText;
+    std::future<int> m_counting;
+    // Unknown while the record is read.
+    std::optional<int> m_waiting;
 };

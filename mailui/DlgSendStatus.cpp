@@ -334,11 +334,7 @@ CDlgSendStatus::CDlgSendStatus(ISendContext* context, const std::vector<ndb::CNd
 {
     if (ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter())
     {
-        std::vector<ndb::CNdbUser*> own;
-        if (!list)
-            for (const auto& user : newsletter->Users().GetUsers())
-                own.push_back(user.get());
-        m_list = list ? *list : own;
+        m_list = list ? *list : newsletter->Users().GetUserPointers();
         m_run =
             std::make_unique<CSendRun>(*newsletter, testSend, [context] { return context->WriteDocument(); });
         m_run->LockIssue();

@@ -1,7 +1,6 @@
 #include "ndb/NdbUserList.h"
 
 #include "base/ArchiveValues.h"
-#include "ndb/NdbNewsletter.h"
 
 #include <algorithm>
 
@@ -58,20 +57,13 @@ int CNdbUserList::CountEnabled() const
         std::count_if(m_users.begin(), m_users.end(), [](const auto& user) { return user->IsEnabled(); }));
 }
 
-int CNdbUserList::CountPending(const CNdbNewsletter* newsletter) const
+std::vector<CNdbUser*> CNdbUserList::GetUserPointers() const
 {
-    int pending = 0;
+    std::vector<CNdbUser*> users;
+    users.reserve(m_users.size());
     for (const auto& user : m_users)
-    {
-        if (!user->IsEnabled() || user->IsBlocked())
-            continue;
-        const CNdbLogEntry* entry =
-            newsletter ? newsletter->Log().FindEntry(user->GetString(UserEmail)) : nullptr;
-        const int status = entry ? entry->GetInt(LogEntryStatus) : 0;
-        if (status != NdbSendSent && status != NdbSendFailed && status != NdbSendFailedPermanently)
-            ++pending;
-    }
-    return pending;
+        users.push_back(user.get());
+    return users;
 }
 
 void CNdbUserList::RemoveUserAt(int index)

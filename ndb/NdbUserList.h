@@ -42,10 +42,8 @@ class CNdbUserList : public CNdbFieldBase<USERLISTFIELDS>
     void ReserveMore(int count) { m_users.reserve(m_users.size() + size_t(count)); }
 
     int CountEnabled() const;
-    // Enabled, unblocked recipients not yet sent to or failed according to the newsletter's send
-    // log (an address that is pending or absent from the log counts); without a newsletter, all
-    // enabled, unblocked recipients. The log is not changed.
-    int CountPending(const CNdbNewsletter* newsletter) const;
+    // The recipients in order, as a send takes them: the list keeps owning them.
+    std::vector<CNdbUser*> GetUserPointers() const;
 
     void RemoveUserAt(int index);
     // Nothing happens when the recipient is not in the list.

@@ -15,6 +15,7 @@
 #include "mailui/SendSummaryFixture.h"
 #include "ndb/NdbImageResource.h"
 #include "ndb/NdbResource.h"
+#include "ndb/NdbSendRecord.h"
 #include "peers/AiosmtpdServer.h"
 #include "peers/BounceReports.h"
 #include "peers/DnsmasqServer.h"
@@ -241,6 +242,70 @@ protected:
     AiosmtpdServer m_relay;
 };
 } // namespace
+
+// The Send window's "Number of emails" is the send's own answer to who is waiting, also where the
+// record of the sends on this computer knows better than the file's log: returned mail
+// that failed both for good, saved in another copy, leaves nobody, and the send then says that
+// everyone had it; a clear saved in another copy mails that one again. The record is read beside
+// the window, which counts meanwhile.
+TEST_F(SendCommands, NumberOfEmailsIsTheSendsOwnAnswerWhereTheRecordKnowsBetter)
+{
+    const QString ann = QStringLiteral("ann@one.test");
+    const QString bo = QStringLiteral("bo@one.test");
+    const struct
+    {
+        const char* name;
+        bool logSent;
+        QList<QPair<QString, int>> recorded;
+        QString count;
+        qsizetype mailed;
+    } cases[] = {
+        {"returned for good",
+         false,
+         {{ann, ndb::NdbSendFailedPermanently}, {bo, ndb::NdbSendFailedPermanently}},
+         QStringLiteral("0"),
+         0},
+        {"cleared in a copy", true, {{ann, 0}}, QStringLiteral("1"), 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QByteArrayList before = m_relay.Messages();
+        auto letter = MakeLetter();
+        if (c.logSent)
+            for (const QString& address : {ann, bo})
+                letter->Log().SetStatus(ndb::NdbSendSent, address);
+        ASSERT_EQ(ndb::CNdbSendRecord::SetStates(letter->GetString(ndb::NewsletterId), c.recorded), 0);
+        CMainWnd& window = Open(*letter);
+        ModalScript script;
+        script.Then(IsSendDialog,
+                    [&](QWidget* w)
+                    {
+                        CDlgSend& dialog = *SendDialogOf(w);
+                        QString shown;
+                        EXPECT_TRUE(WaitInEventLoop(
+                            [&]
+                            {
+                                shown = ShownSummary(dialog);
+                                return shown.contains(
+                                    QStringLiteral("<td class=\"text\">%1</td>").arg(c.count));
+                            }))
+                            << "the window shows: " << shown.toStdString();
+                        ClickButton(w, QStringLiteral("Send"));
+                    });
+        if (c.mailed == 0)
+            Box(script, QStringLiteral("This newsletter has already been sent to all recipients."),
+                QStringLiteral("OK"));
+        else
+            script.Then(IsStatusDialog, CloseWhenFinished);
+        Run(window, SendItem, script);
+        const QByteArrayList mailed = m_relay.Messages().mid(before.size());
+        EXPECT_EQ(mailed.size(), c.mailed);
+        if (c.mailed == 1)
+            EXPECT_TRUE(SendTest::ReadCopy(mailed.front()).to.contains(ann));
+        StopProgram();
+    }
+}
 
 // Send from the Tools menu: the Send dialog sums up the send, its Send button hands over to the
 // status dialog, and each enabled recipient gets one copy with its own fields merged. The send

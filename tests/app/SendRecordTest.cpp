@@ -520,10 +520,8 @@ TEST_F(SendRecord, ABusyIssueIsLookedAtAgainByKeysAndSentOnceItsHolderLetsGo)
 
     QProcess program;
     PeerGroupGuard group;
-    QString mainId;
-    ASSERT_TRUE(Start(program, group, m_path, mainId));
+    ASSERT_TRUE(StartSending(program, group, m_path));
     const qint64 pid = program.processId();
-    ASSERT_TRUE(StartSend(pid, mainId));
     const QStringList busyWords{
         QStringLiteral("Nothing was sent: this newsletter is being sent from %1 at this moment.")
             .arg(holderFile),

@@ -68,9 +68,14 @@ protected:
         m_context.newsletter = m_newsletter.get();
     }
 
+    // The dialog as the newsletter view opens it: on the enabled recipients.
     QString Page(bool testSend = false)
     {
-        CDlgSend dialog(&m_context, m_newsletter->Users(), testSend);
+        CNdbUserList enabled;
+        for (const auto& user : m_newsletter->Users().GetUsers())
+            if (user->IsEnabled())
+                enabled.AddUser(std::make_unique<CNdbUser>(*user));
+        CDlgSend dialog(&m_context, enabled, testSend);
         return dialog.BuildSummaryPage();
     }
 

@@ -115,32 +115,14 @@ TEST(NdbUserList, IndexByAddressIsExactAndTakesTheLater)
     EXPECT_EQ(index["bob@example.com"], bobAgain);
 }
 
-TEST(NdbUserList, CountsEnabledAndPendingRecipients)
+TEST(NdbUserList, CountsEnabledRecipients)
 {
-    CNdbNewsletter letter;
-    CNdbUserList& list = letter.Users();
-    Add(list, "plain@x.org"); // counted: no fields, no log entry
-    SetBool(*Add(list, "blocked@x.org"), UserBlocked, true);
+    CNdbUserList list;
+    Add(list, "plain@x.org");                                // counted: no fields
+    SetBool(*Add(list, "blocked@x.org"), UserBlocked, true); // counted: blocked, still enabled
     SetBool(*Add(list, "disabled@x.org"), UserEnabled, false);
-    Add(list, "sent@x.org");
-    Add(list, "failed@x.org");
-    Add(list, "rejected@x.org");
-    Add(list, "pending@x.org");                              // counted: status 40
-    Add(list, "attempted@x.org");                            // counted: an entry without a status
     SetBool(*Add(list, "enabled@x.org"), UserEnabled, true); // counted
-    CNdbLog& log = letter.Log();
-    log.SetStatus(NdbSendSent, "sent@x.org");
-    log.SetStatus(NdbSendFailed, "failed@x.org");
-    log.SetStatus(NdbSendFailedPermanently, "rejected@x.org");
-    log.SetStatus(NdbSendPending, "pending@x.org");
-    log.CountAttempt("attempted@x.org");
-    log.SetStatus(NdbSendSent, "PLAIN@x.org"); // another address text: not plain's entry
-
-    EXPECT_EQ(list.CountEnabled(), 8);
-    const size_t entries = log.GetEntries().size();
-    EXPECT_EQ(list.CountPending(&letter), 4);
-    EXPECT_EQ(log.GetEntries().size(), entries);
-    EXPECT_EQ(list.CountPending(nullptr), 7);
+    EXPECT_EQ(list.CountEnabled(), 3);
 }
 
 TEST(NdbUserList, RemovingDeletingAndDetaching)
