@@ -7,6 +7,7 @@
 #include "dialogs/DialogTestSupport.h"
 #include "mail/DirectDeliveryTest.h"
 #include "mail/MailSocket.h"
+#include "mail/SendPlan.h"
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSend.h"
 #include "mailui/DlgSendStatus.h"
@@ -61,6 +62,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <future>
 #include <optional>
 
 using namespace ShellTest;
@@ -1141,6 +1143,48 @@ TEST_F(SendCommands, PictureOfTheSendDialogWithItsSummary)
                     ClickButton(w, QStringLiteral("Close"));
                 });
     Run(window, SendItem, script);
+}
+
+// While the record of the sends is read beside it, the Send window shows its summary with
+// "Counting..." for the number of emails, then the send's own count: here bo, as returned mail
+// saved in another copy failed ann for good.
+TEST_F(SendCommands, PictureOfTheSendDialogCountingFromTheRecord)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "needs an X display: registered on X only";
+    auto letter = MakeLetter();
+    ASSERT_EQ(
+        ndb::CNdbSendRecord::SetStates(letter->GetString(ndb::NewsletterId),
+                                       {{QStringLiteral("ann@one.test"), ndb::NdbSendFailedPermanently}}),
+        0);
+    std::promise<void> release;
+    CSendPlan::SetBeforeReadingForTesting([read = release.get_future().share()]
+                                          { read.wait_for(std::chrono::seconds(60)); });
+    CMainWnd& window = Open(*letter);
+    ModalScript script;
+    script.Then(
+        IsSendDialog,
+        [&](QWidget* w)
+        {
+            CDlgSend& dialog = *SendDialogOf(w);
+            const auto showsCount = [&](const QString& count)
+            {
+                return WaitInEventLoop(
+                    [&] { return ShownSummary(dialog).contains(u'>' + count + QStringLiteral("</td>")); });
+            };
+            EXPECT_TRUE(showsCount(QStringLiteral("Counting..."))) << ShownSummary(dialog).toStdString();
+            const QRect page = AreaInWindow(dialog.GetBrowser().GetSafeHwnd());
+            QImage picture;
+            EXPECT_TRUE(GrabWhenShown(
+                w, [&](const QImage& grab) { return DarkPixels(grab, page) > 200; }, picture))
+                << "the summary's text never showed";
+            EXPECT_TRUE(picture.save(DialogTest::ArtifactPath(QStringLiteral("send-233-counting.png"))));
+            release.set_value();
+            EXPECT_TRUE(showsCount(QStringLiteral("1"))) << ShownSummary(dialog).toStdString();
+            ClickButton(w, QStringLiteral("Close"));
+        });
+    Run(window, SendItem, script);
+    CSendPlan::SetBeforeReadingForTesting({});
 }
 
 // A bounce check that ends while the recipient list is shown, filtered: the list shows the new
