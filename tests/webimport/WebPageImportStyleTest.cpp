@@ -190,13 +190,18 @@ TEST(WebPageImportStyle, TwoColumnMailKeepsItsDesktopColumns)
     EXPECT_FALSE(result.body.contains("mj-full-width-mobile {")) << "no sheet text reaches the body";
     // Below the desktop width the columns have their own phone width again, and the phone's
     // rules go to the head as the page wrote them.
-    EXPECT_EQ(result.pageSheet,
-              QStringLiteral("@media not screen and (min-width:480px) { .mj-column-per-100 { "
-                             "width:100% !important;max-width:unset !important; } }\n"
-                             "@media not screen and (min-width:480px) { .mj-column-per-50 { "
-                             "width:100% !important;max-width:unset !important; } }\n"
-                             "@media only screen and (max-width:479px) { table.mj-full-width-mobile { "
-                             "width:100% !important; } }\n"));
+    // The rules of element names stay whole in the head, first.
+    EXPECT_EQ(
+        result.pageSheet,
+        QStringLiteral("table { border-collapse:collapse;mso-table-lspace:0pt;mso-table-rspace:0pt; }\n"
+                       "td { border-collapse:collapse;mso-table-lspace:0pt;mso-table-rspace:0pt; }\n"
+                       "img { border:0;height:auto;line-height:100%;outline:none;text-decoration:none; }\n"
+                       "@media not screen and (min-width:480px) { .mj-column-per-100 { "
+                       "width:100% !important;max-width:unset !important; } }\n"
+                       "@media not screen and (min-width:480px) { .mj-column-per-50 { "
+                       "width:100% !important;max-width:unset !important; } }\n"
+                       "@media only screen and (max-width:479px) { table.mj-full-width-mobile { "
+                       "width:100% !important; } }\n"));
 }
 
 TEST(WebPageImportStyle, PicturesStandWhereTheOriginalHasThem)
@@ -483,7 +488,7 @@ TEST(WebPageImportStyle, TheCascadeDecidesAsABrowsersDoes)
         // The sheet's shorthand comes before the element's own part, which still holds.
         {"own part after a shorthand", ".col { padding:5px }", "padding-left:0",
          "padding:5px;padding-left:0;"},
-        {"a nested cell", "td { width:7px }", "", "width:7px;"},
+        {"a nested cell", "td { width:7px !important }", "", "width:7px;"},
     };
     for (const auto& c : cases)
     {
@@ -825,6 +830,7 @@ TEST(WebPageImportStyle, WebFontsOfEverySheetGoToTheHeadWithTheirFontsWhole)
 
     const QString host = site.Url(QString());
     EXPECT_EQ(result.pageSheet,
+              "p:where(:not(.kv-h1)) { font-family:Pier, serif; }\n"
               "@media (max-width: 480px) { p:where(:not(.kv-h1)) { font-size:18px !important; } }\n"
               "@font-face { font-family:'Harbour Sans';font-style:normal;font-weight:400;font-display:swap;"
               "src:url(" +
@@ -843,9 +849,8 @@ TEST(WebPageImportStyle, WebFontsOfEverySheetGoToTheHeadWithTheirFontsWhole)
                   "news/fonts/pier.woff) format(\"woff\"), "
                   "url(http://cdn.test/pier,2.woff) format(\"woff\");font-style:italic; }\n");
     EXPECT_FALSE(result.pageSheetCut);
-    // The page's families stand in its elements.
-    EXPECT_TRUE(HoldingTag(result.body, "Pier text").contains("font-family:Pier, serif"))
-        << result.body.toStdString();
+    // The page's families stand in its elements, or in the head's rule for its paragraphs.
+    EXPECT_FALSE(HoldingTag(result.body, "Pier text").contains("font-family")) << result.body.toStdString();
     EXPECT_TRUE(HoldingTag(result.body, "Quay text").contains("font-family:'Quay Serif', serif"))
         << result.body.toStdString();
     // The logo is the one picture; no font was asked for.
