@@ -502,6 +502,48 @@ TEST(WebPageImportStyle, TheCascadeDecidesAsABrowsersDoes)
     }
 }
 
+// A rule of element names for a table's cells stays one rule in the head, and the cell takes none of
+// it, unless the head would not give the cell what the page gives it: a rule with an important
+// value, with a custom property, of a layer, of a block or naming an element the mail rebuilds stays
+// written into the cell; a weaker value written before it into the cell has it written after.
+TEST(WebPageImportStyle, RulesOfElementNamesStayInTheHeadWhereTheHeadGivesTheCellItsValue)
+{
+    const struct
+    {
+        const char* name;
+        const char* sheet;
+        const char* cellStyle;
+        bool inHead;
+    } cases[] = {
+        {"a rule for cells", "td { padding:3px }", "", true},
+        {"a rule for cells in tables", "table td { padding:3px }", "", true},
+        {"an important value", "td { padding:3px !important }", "padding:3px;", false},
+        {"a custom property", ":root { --gap:3px } td { padding:var(--gap) }", "padding:3px;", false},
+        {"a layer", "@layer base { td { padding:3px } }", "padding:3px;", false},
+        {"a block", "@media screen { td { padding:3px } }", "padding:3px;", false},
+        {"a box the mail rebuilds", "div td { padding:3px }", "padding:3px;", false},
+        {"a class", "td.c { padding:3px }", "padding:3px;", false},
+        {"a weaker part before it", ":where(.c) { padding-left:9px } td { padding:3px }",
+         "padding-left:9px;padding:3px;", true},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(
+            ConvertWebPage(QStringLiteral("<!DOCTYPE html><html><head><style>%1</style></head><body><div>"
+                                          "<table><tr><td class=\"c\">Cell</td></tr></table></div>"
+                                          "</body></html>")
+                               .arg(QLatin1String(c.sheet)),
+                           NoServer, result));
+        const QString cell = HoldingTag(result.body, "Cell");
+        EXPECT_EQ(cell, *c.cellStyle ? QStringLiteral("<td class=\"c\" style=\"%1\">").arg(c.cellStyle)
+                                     : QStringLiteral("<td class=\"c\">"))
+            << c.name;
+        EXPECT_EQ(result.pageSheet.contains(QLatin1String("td { padding:3px; }")), c.inHead)
+            << c.name << ": " << result.pageSheet.toStdString();
+    }
+}
+
 TEST(WebPageImportStyle, LinkedSheetsWithoutTypeCount)
 {
     NewsletterSite site;
