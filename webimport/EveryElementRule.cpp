@@ -106,7 +106,8 @@ bool IsEveryElementRule(const CX2StyleSheet& rule)
 
 bool IsElementNamesRule(const CX2StyleSheet& rule)
 {
-    static const QSet<QString> kept{"table", "thead", "tbody", "tfoot", "tr", "td", "th", "p", "a", "img"};
+    // Not a header cell, which the newsletter makes a cell, nor a table's foot, which goes.
+    static const QSet<QString> kept{"table", "thead", "tbody", "tr", "td", "p", "a", "img"};
     // A layer's rule written without its layer would win over the page's rules outside layers.
     if (rule.IsInsideAtRule() || !rule.GetLayer().isEmpty() || !rule.IsSelectorSupported() ||
         rule.GetSelectorPartCount() == 0)

@@ -661,7 +661,10 @@ void CPageStyleRules::MarkRenamedElements(CX2Element& body,
                    [&](CX2Element& element)
                    {
                        const QString name = element.GetName();
-                       const QString imported = importName(name);
+                       // A header cell takes the form of a cell, which the head's rules for cells
+                       // must pass over as they do in the page.
+                       const QString imported =
+                           name == QLatin1String("th") ? QStringLiteral("td") : importName(name);
                        if (imported == name || !(named.contains(name) || named.contains(imported)))
                            return;
                        AddClassName(element, RenamedClass(name));

@@ -544,6 +544,24 @@ TEST(WebPageImportStyle, RulesOfElementNamesStayInTheHeadWhereTheHeadGivesTheCel
     }
 }
 
+// A header cell becomes a cell in the newsletter: the head's rule for cells passes over it, as it
+// does in the page, and the rule for header cells reaches it.
+TEST(WebPageImportStyle, TheHeadsRuleForCellsPassesOverAHeaderCell)
+{
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(
+        QStringLiteral("<!DOCTYPE html><html><head><style>td { padding:3px } th { color:#00aa00 }"
+                       "</style></head><body><table><tr><th>Head</th><td>Cell</td></tr>"
+                       "</table></body></html>"),
+        NoServer, result));
+    EXPECT_TRUE(result.pageSheet.contains(QLatin1String("td:where(:not(.kv-th)) { padding:3px; }")))
+        << result.pageSheet.toStdString();
+    const QString head = HoldingTag(result.body, "Head");
+    EXPECT_TRUE(head.startsWith(QLatin1String("<td ")) && head.contains(QLatin1String("class=\"kv-th\"")))
+        << head.toStdString();
+    EXPECT_TRUE(head.contains(QLatin1String("color:#00aa00"))) << head.toStdString();
+}
+
 TEST(WebPageImportStyle, LinkedSheetsWithoutTypeCount)
 {
     NewsletterSite site;
