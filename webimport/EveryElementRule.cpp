@@ -104,6 +104,36 @@ bool IsEveryElementRule(const CX2StyleSheet& rule)
            part.attributes.empty();
 }
 
+bool IsElementNamesRule(const CX2StyleSheet& rule)
+{
+    // Not a header cell, which the newsletter makes a cell, nor a table's foot, which goes.
+    static const QSet<QString> kept{"table", "thead", "tbody", "tr", "td", "p", "a", "img"};
+    // A layer's rule written without its layer would win over the page's rules outside layers.
+    if (rule.IsInsideAtRule() || !rule.GetLayer().isEmpty() || !rule.IsSelectorSupported() ||
+        rule.GetSelectorPartCount() == 0)
+        return false;
+    for (int i = 0; i < rule.GetSelectorPartCount(); ++i)
+    {
+        const CX2CssSelectorPart& part = rule.GetSelectorPart(i);
+        if (!kept.contains(part.element) || !part.classes.isEmpty() || !part.id.isEmpty() ||
+            !part.attributes.empty() || !part.pseudoClasses.empty())
+            return false;
+    }
+    return true;
+}
+
+bool MailWritesValueOf(const QString& element, const QString& property)
+{
+    if (element == QLatin1String("a"))
+        return property == QLatin1String("color") || property.startsWith(QLatin1String("text-decoration"));
+    return element == QLatin1String("img") && PropertyGroup(property) == QLatin1String("border");
+}
+
+bool IsSetByFontShorthand(const QString& property)
+{
+    return property == QLatin1String("line-height") || property.startsWith(QLatin1String("font"));
+}
+
 bool NeedsEveryElementValue(const EveryElementPlace& place, const QString& property, const QString& value)
 {
     // Only the one mail program that reads them reads Outlook's own properties, and it reads the head.

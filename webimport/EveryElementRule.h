@@ -14,6 +14,22 @@ class CX2StyleSheet;
 // Whether the rule selects every element: "*" alone, outside any block.
 bool IsEveryElementRule(const CX2StyleSheet& rule);
 
+// A rule of element names alone, outside any block, for elements that the newsletter keeps as the
+// page has them and the mail leaves as they are: the parts of a table, paragraphs, links and
+// pictures ("table, tr, td { vertical-align:top; padding:0 }", "td p { margin:0 }"). Like a rule for
+// every element it stays one rule in the head, which every mail program that shows such a page
+// reads; written into every cell it would make the mail a multiple of its page.
+bool IsElementNamesRule(const CX2StyleSheet& rule);
+
+// Whether the mail writes a value of the property into the element's style itself, before the
+// element's own: a link's colour and decoration (the newsletter's link colour), a picture's border.
+// The element's own value then has to stand after it, in its style.
+bool MailWritesValueOf(const QString& element, const QString& property);
+
+// Whether a font shorthand sets the property: what a named style of an element's class writes as one
+// ("font:11px Arial") resets the line height and the weight of the head's rules.
+bool IsSetByFontShorthand(const QString& property);
+
 // Where an element stands, as far as a value for every element cares.
 struct EveryElementPlace
 {

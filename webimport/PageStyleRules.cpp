@@ -2,6 +2,7 @@
 
 #include "ndb/NdbColor.h"
 #include "ndb/NdbFieldValue.h"
+#include "ndb/NdbNewsletter.h"
 #include "ndb/NdbStyle.h"
 #include "webimport/EveryElementRule.h"
 #include "webimport/ImportDownloads.h"
@@ -125,6 +126,40 @@ bool SetsSameProperty(const CX2StyleSheet& rule, const QString& property, bool i
                            return IsSameOrPart(declaration.name, property) &&
                                   (!importantOnly || IsImportant(declaration));
                        });
+}
+
+// A rule that stays whole in the head, whose values the elements take into their style only where
+// they need them: one for every element or of element names alone. An important one stays written
+// into the elements: in the head it would beat what beat it in the page and was written there.
+// A rule of element names with a custom property stays written into the elements too: an element
+// between them and the root may give the property another value.
+bool IsHeadRule(const CX2StyleSheet& rule)
+{
+    const bool everyElement = IsEveryElementRule(rule);
+    if (!everyElement && !IsElementNamesRule(rule))
+        return false;
+    const std::vector<CX2CssDeclaration> declarations = Declarations(rule);
+    return std::none_of(declarations.begin(), declarations.end(),
+                        [everyElement](const CX2CssDeclaration& declaration) {
+                            return IsImportant(declaration) ||
+                                   (!everyElement && declaration.value.contains(QLatin1String("var(")));
+                        });
+}
+
+// Of the head rules that select an element (in the order in which they win), the one whose value
+// of the declaration's property the element has.
+const CX2StyleSheet* WinningHeadRule(const std::vector<const CX2StyleSheet*>& selecting,
+                                     const CX2CssDeclaration& declaration)
+{
+    for (auto rule = selecting.rbegin(); rule != selecting.rend(); ++rule)
+    {
+        if (!IsHeadRule(**rule))
+            continue;
+        const std::vector<CX2CssDeclaration> declarations = Declarations(**rule);
+        if (FindDeclaration(declarations, declaration))
+            return *rule;
+    }
+    return nullptr;
 }
 
 // The element's style as a browser's cascade makes it of its own declarations and of the rules
@@ -617,11 +652,19 @@ void CPageStyleRules::MarkRenamedElements(CX2Element& body,
         ReplaceSelectorElementNames(rule.selector, collect);
     for (const auto& rule : m_keptRules)
         ReplaceSelectorElementNames(rule->GetSelector(), collect);
+    for (const auto& rule : m_rules)
+    {
+        if (IsHeadRule(*rule))
+            ReplaceSelectorElementNames(rule->GetSelector(), collect);
+    }
     ForEachElement(body,
                    [&](CX2Element& element)
                    {
                        const QString name = element.GetName();
-                       const QString imported = importName(name);
+                       // A header cell takes the form of a cell, which the head's rules for cells
+                       // must pass over as they do in the page.
+                       const QString imported =
+                           name == QLatin1String("th") ? QStringLiteral("td") : importName(name);
                        if (imported == name || !(named.contains(name) || named.contains(imported)))
                            return;
                        AddClassName(element, RenamedClass(name));
@@ -681,11 +724,12 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
             add(RuleText(SelectorAfterImport(rule.GetSelector()), resolved.FormatDeclarations(false),
                          rule.GetAtRules()));
     };
-    // The rules for every element, which the elements took only where they need them; first, as
-    // they lose to every other rule that sets the same.
+    // The rules for every element and of element names, which the elements took only where they
+    // need them; first, as they lose to every other rule that sets the same, and in the page's order
+    // among themselves.
     for (const auto& rule : m_rules)
     {
-        if (IsEveryElementRule(*rule))
+        if (IsHeadRule(*rule))
             addResolved(*rule);
     }
     // Marked, to win over what the import wrote into the elements.
@@ -754,6 +798,24 @@ QString CPageStyleRules::KeptFontFaces(qsizetype room, bool& cut) const
     return sheet;
 }
 
+std::map<QString, bool> CPageStyleRules::NamedStyleClasses() const
+{
+    std::map<QString, bool> classes;
+    ndb::CNdbNewsletter newsletter;
+    newsletter.EnsureDefaultStyles();
+    for (const auto& [key, style] : newsletter.Styles())
+        classes.emplace(style->GetString(ndb::StyleRuleName), true);
+    std::vector<std::unique_ptr<ndb::CNdbStyle>> styles;
+    AddNamedStyles(styles);
+    for (const auto& style : styles)
+    {
+        ndb::CNdbFieldValue unused;
+        if (style->GetField(ndb::StyleFontFamily, unused) && style->GetField(ndb::StyleFontSize, unused))
+            classes.emplace(style->GetString(ndb::StyleDisplayName), false);
+    }
+    return classes;
+}
+
 void CPageStyleRules::AddNamedStyles(std::vector<std::unique_ptr<ndb::CNdbStyle>>& styles) const
 {
     static const QSet<QString> elementStyles{"p", "h1", "h2", "h3", "h4", "h5", "h6"};
@@ -798,11 +860,10 @@ void CPageStyleRules::AddNamedStyles(std::vector<std::unique_ptr<ndb::CNdbStyle>
 }
 
 std::unordered_map<const CX2Element*, const CX2Element*>
-CPageStyleRules::ParentsIfEveryElementRules(CX2Element& root) const
+CPageStyleRules::ParentsIfHeadRules(CX2Element& root) const
 {
     std::unordered_map<const CX2Element*, const CX2Element*> parents;
-    if (std::none_of(m_rules.begin(), m_rules.end(),
-                     [](const auto& rule) { return IsEveryElementRule(*rule); }))
+    if (std::none_of(m_rules.begin(), m_rules.end(), [](const auto& rule) { return IsHeadRule(*rule); }))
         return parents;
     const std::function<void(const CX2Element&)> note = [&](const CX2Element& node)
     {
@@ -818,36 +879,67 @@ CPageStyleRules::ParentsIfEveryElementRules(CX2Element& root) const
     return parents;
 }
 
-std::vector<CX2CssDeclaration> CPageStyleRules::LeaveEveryElementValuesToHead(
+std::vector<CX2CssDeclaration> CPageStyleRules::LeaveHeadRuleValuesToHead(
     const CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting, const QString& ownStyle,
     const std::function<bool(const QString&)>& keepOverHead, std::vector<CX2CssDeclaration>& style,
     const std::vector<CX2CssDeclaration>* parentStyle, bool parentIsTop) const
 {
     std::vector<const CX2StyleSheet*> others;
     std::copy_if(selecting.begin(), selecting.end(), std::back_inserter(others),
-                 [](const CX2StyleSheet* rule) { return !IsEveryElementRule(*rule); });
+                 [](const CX2StyleSheet* rule) { return !IsHeadRule(*rule); });
     std::vector<CX2CssDeclaration> left;
     if (others.size() == selecting.size())
         return left;
     const std::vector<CX2CssDeclaration> without =
         Declarations(CascadedDeclarations(ownStyle, others, keepOverHead));
-    EveryElementPlace place{element.GetName().toLower(), std::nullopt, parentIsTop, IsSized(element, style)};
+    const QString name = element.GetName().toLower();
+    // A named style of the newsletter of one of its classes stands over the head's rules.
+    std::optional<bool> styledWhole;
+    for (const QString& className : ClassNames(element.GetAttributeValue(QStringLiteral("class"))))
+    {
+        const auto named = m_namedStyleClasses.find(className);
+        if (named != m_namedStyleClasses.end())
+            styledWhole = styledWhole.value_or(false) || named->second;
+    }
+    const auto overHead = [&](const QString& property)
+    {
+        return MailWritesValueOf(name, property) ||
+               (styledWhole && (*styledWhole || IsSetByFontShorthand(property)));
+    };
+    EveryElementPlace place{name, std::nullopt, parentIsTop, IsSized(element, style)};
+    const auto needed = [&](const CX2CssDeclaration& declaration)
+    {
+        const CX2CssDeclaration* before = FindDeclaration(without, declaration);
+        if (before && before->value == declaration.value)
+            return true;
+        // Marked to win over a phone's or a dark scheme's rule of the head, as it wins there in the page.
+        if (keepOverHead && keepOverHead(declaration.name))
+            return true;
+        const CX2StyleSheet* from = WinningHeadRule(selecting, declaration);
+        if (from && IsElementNamesRule(*from))
+            return overHead(declaration.name);
+        const CX2CssDeclaration* inParent =
+            parentStyle ? FindDeclaration(*parentStyle, declaration) : nullptr;
+        place.parentValue =
+            inParent ? std::optional<QString>(WithoutImportance(*inParent).value) : std::nullopt;
+        return NeedsEveryElementValue(place, declaration.name, WithoutImportance(declaration).value);
+    };
+    // A value written before it into the style, of a shorthand or a part of its property, would win
+    // over the head's: then it is written after it, as it wins in the page.
+    std::vector<QString> written;
     std::erase_if(style,
                   [&](const CX2CssDeclaration& declaration)
                   {
-                      const CX2CssDeclaration* before = FindDeclaration(without, declaration);
-                      if (before && before->value == declaration.value)
+                      const bool overWritten = std::any_of(
+                          written.begin(), written.end(),
+                          [&](const QString& property) { return IsSameOrPart(property, declaration.name); });
+                      if (overWritten || needed(declaration))
+                      {
+                          written.push_back(declaration.name);
                           return false;
-                      const CX2CssDeclaration* inParent =
-                          parentStyle ? FindDeclaration(*parentStyle, declaration) : nullptr;
-                      place.parentValue = inParent
-                                              ? std::optional<QString>(WithoutImportance(*inParent).value)
-                                              : std::nullopt;
-                      const bool needed = NeedsEveryElementValue(place, declaration.name,
-                                                                 WithoutImportance(declaration).value);
-                      if (!needed)
-                          left.push_back(declaration);
-                      return !needed;
+                      }
+                      left.push_back(declaration);
+                      return true;
                   });
     return left;
 }
@@ -859,7 +951,8 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
     std::vector<const CX2StyleSheet*> rules;
     for (const auto& rule : m_rules)
         rules.push_back(rule.get());
-    const std::unordered_map<const CX2Element*, const CX2Element*> parents = ParentsIfEveryElementRules(root);
+    const std::unordered_map<const CX2Element*, const CX2Element*> parents = ParentsIfHeadRules(root);
+    m_namedStyleClasses = NamedStyleClasses();
     // What each element has of its style and of the rules for every element.
     std::unordered_map<const CX2Element*, std::vector<CX2CssDeclaration>> held;
     std::set<const CX2Element*> styled;
@@ -884,9 +977,9 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
             const auto parentHeld = held.find(parentElement);
             // What it leaves to the head it has all the same: its children take it from it.
             std::vector<CX2CssDeclaration> has =
-                LeaveEveryElementValuesToHead(element, selecting, ownStyle, keepOverHead, style,
-                                              parentHeld == held.end() ? nullptr : &parentHeld->second,
-                                              !parentElement || IsTopElement(*parentElement));
+                LeaveHeadRuleValuesToHead(element, selecting, ownStyle, keepOverHead, style,
+                                          parentHeld == held.end() ? nullptr : &parentHeld->second,
+                                          !parentElement || IsTopElement(*parentElement));
             has.insert(has.end(), style.begin(), style.end());
             held[&element] = std::move(has);
         }

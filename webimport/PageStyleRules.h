@@ -53,27 +53,24 @@ public:
 
     // Writes the rules into the style attributes of the elements under the root that they select,
     // as a browser's cascade sets each property: by importance, the element's own style,
-    // specificity and the order of the page; of a rule for every element only what an element
-    // needs. Classes and ids match as the mode of the page under
-    // the root has a browser match them. The values that the root gives (custom properties, rem)
-    // are then written as values of their own. Once stopped answers true, no further element is
-    // written.
+    // specificity and the order of the page; of a rule for every element or of element names
+    // (which stay in the head) only what an element needs. Classes and ids match as the mode of the page
+    // under the root has a browser match them. The values that the root gives (custom properties, rem) are
+    // then written as values of their own. Once stopped answers true, no further element is written.
     void ApplyTo(CX2Element& root, const std::function<bool()>& stopped = {});
 
     // The page's rules that ApplyTo does not write whole into the elements, as a sheet for the
-    // newsletter's head: the rules for every element ("*"), which the elements take only where they
-    // need them; those whose selector the reader cannot match (":hover"), as the page wrote them;
-    // those of media blocks that a desktop window does not meet (a phone's, print, a dark scheme); and
-    // where ApplyTo wrote a rule into elements because of the window's size (a media block's
-    // min-width, its orientation), what the elements have without it in a window that does not
-    // meet the block. A phone then shows what the page shows it: columns that the page stacks
-    // stack.
-    // Where the elements such a rule selects have different values without it, each group of
-    // elements that agree gets a class and a rule of its own. The rules of media blocks are
-    // marked, so that they win over what ApplyTo wrote into the elements where they win in the page.
-    // The rules of a container block and the key frames an animation names go along. The sheet
-    // goes with every message: it takes whole rules up to the bound, and cut tells whether rules
-    // were left out.
+    // newsletter's head: the rules for every element ("*") and of element names ("table, td"), which
+    // the elements take only where they need them; those whose selector the reader cannot match (":hover"),
+    // as the page wrote them; those of media blocks that a desktop window does not meet (a phone's, print, a
+    // dark scheme); and where ApplyTo wrote a rule into elements because of the window's size (a media
+    // block's min-width, its orientation), what the elements have without it in a window that does not meet
+    // the block. A phone then shows what the page shows it: columns that the page stacks stack. Where the
+    // elements such a rule selects have different values without it, each group of elements that agree gets a
+    // class and a rule of its own. The rules of media blocks are marked, so that they win over what ApplyTo
+    // wrote into the elements where they win in the page. The rules of a container block and the key frames
+    // an animation names go along. The sheet goes with every message: it takes whole rules up to the bound,
+    // and cut tells whether rules were left out.
     QString KeptSheet(bool& cut) const;
 
     static constexpr qsizetype MaxKeptSheetLength = 64 * 1024;
@@ -111,18 +108,22 @@ private:
     // every head rule that sets it in the page.
     using KeptOverHeadRules = std::map<CX2Element*, QSet<QString>>;
     KeptOverHeadRules PropertiesKeptOverHeadRules(CX2Element& root, DocumentMode mode) const;
-    // The elements' parents, where the page has rules for every element: none without.
-    std::unordered_map<const CX2Element*, const CX2Element*>
-    ParentsIfEveryElementRules(CX2Element& root) const;
-    // Takes out of the element's cascaded style what rules for every element give it and it does not
-    // need written (the head holds those rules), and answers it: parentStyle is what its parent has
-    // of them.
+    // The elements' parents, where the page has rules that stay in the head: none without.
+    std::unordered_map<const CX2Element*, const CX2Element*> ParentsIfHeadRules(CX2Element& root) const;
+    // Takes out of the element's cascaded style what the head's rules (for every element, of element
+    // names) give it and it does not need written, and answers it: parentStyle is what its parent
+    // has of them.
     std::vector<CX2CssDeclaration>
-    LeaveEveryElementValuesToHead(const CX2Element& element,
-                                  const std::vector<const CX2StyleSheet*>& selecting, const QString& ownStyle,
-                                  const std::function<bool(const QString&)>& keepOverHead,
-                                  std::vector<CX2CssDeclaration>& style,
-                                  const std::vector<CX2CssDeclaration>* parentStyle, bool parentIsTop) const;
+    LeaveHeadRuleValuesToHead(const CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting,
+                              const QString& ownStyle,
+                              const std::function<bool(const QString&)>& keepOverHead,
+                              std::vector<CX2CssDeclaration>& style,
+                              const std::vector<CX2CssDeclaration>* parentStyle, bool parentIsTop) const;
+    // The classes of the newsletter's named styles, which the view's head and the mail's paragraphs
+    // write over the head's rules of element names: true for the newsletter's own styles (Normal,
+    // the headings), which may set anything; false for the page's class styles, of which only a
+    // font shorthand sets more than the page's class rule does.
+    std::map<QString, bool> NamedStyleClasses() const;
     // The sheet's imports lie beside it: they are looked up from its own address.
     void AddSheet(const QString& css, const QString& media, const QString& address, const SheetFetch& fetch);
     // The media hold for the rules as blocks around them would, outermost first.
@@ -162,6 +163,7 @@ private:
     std::vector<QHash<QString, QString>> m_rootSchemeSets;
     std::vector<SchemeRule> m_schemeRules;
     RootValues m_root;
+    std::map<QString, bool> m_namedStyleClasses;
     // The page's name of each element name marked by MarkRenamedElements, and the name the import
     // gives it (empty when it takes a stand-in form).
     std::map<QString, QString> m_renamed;

@@ -317,6 +317,18 @@ const std::vector<Letter>& ModernLetters()
           {QStringLiteral("img/cake.png"), QSize(300, 150)},
           {QStringLiteral("img/cake.webp"), QSize(300, 150)},
           {QStringLiteral("img/cake-phone.png"), QSize(335, 200)}}},
+        // Rules of element names that stay in the head, where what the mail and the view write into
+        // the elements must not beat them unless it beats them in the page: a weaker value of a
+        // shorthand's part, a phone rule before the paragraphs' own, a classed paragraph whose named
+        // style writes a font shorthand, the newsletter's own Normal style of a paragraph's class,
+        // the body's link colour under a rule for links, and a picture's border.
+        {"Reading room (head rules)",
+         SourceFile("tests/webimport/data/headrules.html"),
+         {{QStringLiteral("img/short.png"), QSize(100, 40)},
+          {QStringLiteral("img/tall.png"), QSize(200, 160)},
+          {QStringLiteral("img/first.png"), QSize(120, 60)},
+          {QStringLiteral("img/second.png"), QSize(120, 60)},
+          {QStringLiteral("img/third.png"), QSize(120, 60)}}},
         WeeklyLetter(),
     };
     return letters;
@@ -985,11 +997,43 @@ TEST(ImportedMailSize, StaysUnderTheWebmailCutWhereTheOriginalWas)
         const qsizetype mail = imported.MailBytes().size();
         table += QStringLiteral("%1 | %2 | %3\n").arg(QLatin1String(letter->name)).arg(original).arg(mail);
         ASSERT_LT(original, WebmailCut) << letter->name;
-        // The weekly newsletter's element rules are still written into its elements: its mail is
-        // measured here, not yet held under the cut.
+        // The weekly newsletter's class rules are still written into each of its 54 stories.
         if (letter != ModernCssLetters().back())
             EXPECT_LT(mail, WebmailCut) << letter->name;
     }
     std::cout << table.toStdString();
     RecordProperty("sizes", table.toStdString());
+}
+
+// The weekly newsletter's rules of element names ("table, tr, td", "p", "a", "img") stand once in
+// the mail's head and in none of its elements' styles: written into every cell and paragraph they
+// made the mail of a 76 KB page 188 KB. The mail then grows over the page by what its class rules
+// add, written into the elements that have the class.
+TEST(ImportedMailSize, RulesOfElementNamesStandOnceInTheHeadNotInEveryCell)
+{
+    NewsletterSite site;
+    const Letter weekly = WeeklyLetter();
+    ImportedLetter imported(weekly, site);
+    const QString mail = QString::fromLatin1(imported.MailBytes());
+    const qsizetype headEnd = mail.indexOf(QLatin1String("</head>"));
+    ASSERT_GT(headEnd, 0) << "the mail has a head";
+    const QString head = mail.left(headEnd);
+    for (const char* rule :
+         {"table { vertical-align:top;padding:0;border-collapse:collapse; }",
+          "td { vertical-align:top;padding:0;border-collapse:collapse; }",
+          "img { border:0;height:auto;line-height:100%;outline:none;text-decoration:none; }"})
+        EXPECT_TRUE(head.contains(QLatin1String(rule))) << "the head holds " << rule;
+    QString styles;
+    static const QRegularExpression styleAttribute(QStringLiteral(" style=\"([^\"]*)\""));
+    for (const QRegularExpressionMatch& match : styleAttribute.globalMatch(mail.mid(headEnd)))
+        styles += match.captured(1) + u'\n';
+    for (const char* declaration : {"vertical-align", "border-collapse", "text-size-adjust", "mso-table",
+                                    "line-height:22px", "outline:none"})
+        EXPECT_EQ(styles.count(QLatin1String(declaration)), 0) << "in the elements' styles: " << declaration;
+    // Each story's paragraphs take their look from the head's rule for paragraphs.
+    EXPECT_EQ(styles.count(QLatin1String("font-family:Helvetica")), 0);
+    RecordProperty("sizes", QStringLiteral("page %1 bytes, mail %2 bytes")
+                                .arg(weekly.page.size())
+                                .arg(imported.MailBytes().size())
+                                .toStdString());
 }

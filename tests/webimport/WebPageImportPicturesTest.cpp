@@ -171,7 +171,8 @@ TEST_F(ImportedPictures, PicturesAndSheetsOfHttpsSitesComeOverTls)
     ASSERT_EQ(result.resources.size(), 1u);
     EXPECT_EQ(result.resources[0]->GetPayload(), picture);
     EXPECT_TRUE(result.untakenPictures.empty());
-    EXPECT_TRUE(result.body.contains(QStringLiteral("color:#123456"))) << result.body.toStdString();
+    EXPECT_TRUE(result.pageSheet.contains(QStringLiteral("p { color:#123456; }")))
+        << result.pageSheet.toStdString();
     EXPECT_EQ(secure.Requests(),
               QStringList({QStringLiteral("/sheet.css"), QStringLiteral("/img/hero.png")}));
 }

@@ -190,13 +190,18 @@ TEST(WebPageImportStyle, TwoColumnMailKeepsItsDesktopColumns)
     EXPECT_FALSE(result.body.contains("mj-full-width-mobile {")) << "no sheet text reaches the body";
     // Below the desktop width the columns have their own phone width again, and the phone's
     // rules go to the head as the page wrote them.
-    EXPECT_EQ(result.pageSheet,
-              QStringLiteral("@media not screen and (min-width:480px) { .mj-column-per-100 { "
-                             "width:100% !important;max-width:unset !important; } }\n"
-                             "@media not screen and (min-width:480px) { .mj-column-per-50 { "
-                             "width:100% !important;max-width:unset !important; } }\n"
-                             "@media only screen and (max-width:479px) { table.mj-full-width-mobile { "
-                             "width:100% !important; } }\n"));
+    // The rules of element names stay whole in the head, first.
+    EXPECT_EQ(
+        result.pageSheet,
+        QStringLiteral("table { border-collapse:collapse;mso-table-lspace:0pt;mso-table-rspace:0pt; }\n"
+                       "td { border-collapse:collapse;mso-table-lspace:0pt;mso-table-rspace:0pt; }\n"
+                       "img { border:0;height:auto;line-height:100%;outline:none;text-decoration:none; }\n"
+                       "@media not screen and (min-width:480px) { .mj-column-per-100 { "
+                       "width:100% !important;max-width:unset !important; } }\n"
+                       "@media not screen and (min-width:480px) { .mj-column-per-50 { "
+                       "width:100% !important;max-width:unset !important; } }\n"
+                       "@media only screen and (max-width:479px) { table.mj-full-width-mobile { "
+                       "width:100% !important; } }\n"));
 }
 
 TEST(WebPageImportStyle, PicturesStandWhereTheOriginalHasThem)
@@ -483,7 +488,7 @@ TEST(WebPageImportStyle, TheCascadeDecidesAsABrowsersDoes)
         // The sheet's shorthand comes before the element's own part, which still holds.
         {"own part after a shorthand", ".col { padding:5px }", "padding-left:0",
          "padding:5px;padding-left:0;"},
-        {"a nested cell", "td { width:7px }", "", "width:7px;"},
+        {"a nested cell", "td { width:7px !important }", "", "width:7px;"},
     };
     for (const auto& c : cases)
     {
@@ -495,6 +500,66 @@ TEST(WebPageImportStyle, TheCascadeDecidesAsABrowsersDoes)
         EXPECT_EQ(HoldingTag(body, "Cell"), QStringLiteral("<td class=\"col\" style=\"%1\">").arg(c.expected))
             << c.name << ": " << body.toStdString();
     }
+}
+
+// A rule of element names for a table's cells stays one rule in the head, and the cell takes none of
+// it, unless the head would not give the cell what the page gives it: a rule with an important
+// value, with a custom property, of a layer, of a block or naming an element the mail rebuilds stays
+// written into the cell; a weaker value written before it into the cell has it written after.
+TEST(WebPageImportStyle, RulesOfElementNamesStayInTheHeadWhereTheHeadGivesTheCellItsValue)
+{
+    const struct
+    {
+        const char* name;
+        const char* sheet;
+        const char* cellStyle;
+        bool inHead;
+    } cases[] = {
+        {"a rule for cells", "td { padding:3px }", "", true},
+        {"a rule for cells in tables", "table td { padding:3px }", "", true},
+        {"an important value", "td { padding:3px !important }", "padding:3px;", false},
+        {"a custom property", ":root { --gap:3px } td { padding:var(--gap) }", "padding:3px;", false},
+        {"a layer", "@layer base { td { padding:3px } }", "padding:3px;", false},
+        {"a block", "@media screen { td { padding:3px } }", "padding:3px;", false},
+        {"a box the mail rebuilds", "div td { padding:3px }", "padding:3px;", false},
+        {"a class", "td.c { padding:3px }", "padding:3px;", false},
+        {"a weaker part before it", ":where(.c) { padding-left:9px } td { padding:3px }",
+         "padding-left:9px;padding:3px;", true},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(
+            ConvertWebPage(QStringLiteral("<!DOCTYPE html><html><head><style>%1</style></head><body><div>"
+                                          "<table><tr><td class=\"c\">Cell</td></tr></table></div>"
+                                          "</body></html>")
+                               .arg(QLatin1String(c.sheet)),
+                           NoServer, result));
+        const QString cell = HoldingTag(result.body, "Cell");
+        EXPECT_EQ(cell, *c.cellStyle ? QStringLiteral("<td class=\"c\" style=\"%1\">").arg(c.cellStyle)
+                                     : QStringLiteral("<td class=\"c\">"))
+            << c.name;
+        EXPECT_EQ(result.pageSheet.contains(QLatin1String("td { padding:3px; }")), c.inHead)
+            << c.name << ": " << result.pageSheet.toStdString();
+    }
+}
+
+// A header cell becomes a cell in the newsletter: the head's rule for cells passes over it, as it
+// does in the page, and the rule for header cells reaches it.
+TEST(WebPageImportStyle, TheHeadsRuleForCellsPassesOverAHeaderCell)
+{
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(
+        QStringLiteral("<!DOCTYPE html><html><head><style>td { padding:3px } th { color:#00aa00 }"
+                       "</style></head><body><table><tr><th>Head</th><td>Cell</td></tr>"
+                       "</table></body></html>"),
+        NoServer, result));
+    EXPECT_TRUE(result.pageSheet.contains(QLatin1String("td:where(:not(.kv-th)) { padding:3px; }")))
+        << result.pageSheet.toStdString();
+    const QString head = HoldingTag(result.body, "Head");
+    EXPECT_TRUE(head.startsWith(QLatin1String("<td ")) && head.contains(QLatin1String("class=\"kv-th\"")))
+        << head.toStdString();
+    EXPECT_TRUE(head.contains(QLatin1String("color:#00aa00"))) << head.toStdString();
 }
 
 TEST(WebPageImportStyle, LinkedSheetsWithoutTypeCount)
@@ -825,6 +890,7 @@ TEST(WebPageImportStyle, WebFontsOfEverySheetGoToTheHeadWithTheirFontsWhole)
 
     const QString host = site.Url(QString());
     EXPECT_EQ(result.pageSheet,
+              "p:where(:not(.kv-h1)) { font-family:Pier, serif; }\n"
               "@media (max-width: 480px) { p:where(:not(.kv-h1)) { font-size:18px !important; } }\n"
               "@font-face { font-family:'Harbour Sans';font-style:normal;font-weight:400;font-display:swap;"
               "src:url(" +
@@ -843,9 +909,8 @@ TEST(WebPageImportStyle, WebFontsOfEverySheetGoToTheHeadWithTheirFontsWhole)
                   "news/fonts/pier.woff) format(\"woff\"), "
                   "url(http://cdn.test/pier,2.woff) format(\"woff\");font-style:italic; }\n");
     EXPECT_FALSE(result.pageSheetCut);
-    // The page's families stand in its elements.
-    EXPECT_TRUE(HoldingTag(result.body, "Pier text").contains("font-family:Pier, serif"))
-        << result.body.toStdString();
+    // The page's families stand in its elements, or in the head's rule for its paragraphs.
+    EXPECT_FALSE(HoldingTag(result.body, "Pier text").contains("font-family")) << result.body.toStdString();
     EXPECT_TRUE(HoldingTag(result.body, "Quay text").contains("font-family:'Quay Serif', serif"))
         << result.body.toStdString();
     // The logo is the one picture; no font was asked for.

@@ -195,8 +195,10 @@ TEST_P(WebPageImport, RulesAreInlinedWithoutOverridingTheElementsOwnStyle)
     const QString own = TagBefore(body, "Own colour.");
     EXPECT_TRUE(own.contains("font-family:&quot;Nunito Sans&quot;, sans-serif;color:#123456 !important;"))
         << body.toStdString();
-    EXPECT_TRUE(own.contains("font-size:14px;"));
+    // The paragraphs' rule stays in the head, where the element's own style beats it.
+    EXPECT_FALSE(own.contains("font-size:14px;"));
     EXPECT_FALSE(own.contains("Georgia"));
+    EXPECT_TRUE(m_result.pageSheet.contains("font-size:14px;")) << m_result.pageSheet.toStdString();
     // The class rule is more specific than the element rule.
     EXPECT_TRUE(TagBefore(body, "Class wins").contains("color:#aa0000"));
     EXPECT_TRUE(TagBefore(body, "Cell").contains("color:#010203"))
