@@ -99,9 +99,10 @@ QString WriteCssRules(const std::vector<const CX2StyleSheet*>& rules)
         if (i == 0 || rules[i - 1]->GetEnclosingAtRules() != atRules)
             text += Opening(atRules);
         text += RuleBody(*rules[i]);
-        if (i + 1 == rules.size() || rules[i + 1]->GetEnclosingAtRules() != atRules)
-            text += Closing(atRules);
-        text += u'\n';
+        if (i + 1 < rules.size() && !atRules.empty() && rules[i + 1]->GetEnclosingAtRules() == atRules)
+            text += u' ';
+        else
+            text += Closing(atRules) + u'\n';
     }
     return CssTextForStyleElement(text);
 }

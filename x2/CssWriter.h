@@ -17,7 +17,8 @@ QString WriteCssString(const QString& text);
 // ("@media (max-width:480px) { ... }"); an @font-face and its kin as "@font-face { ... }".
 QString WriteCssRule(const CX2StyleSheet& rule);
 
-// The rules in their order, one a line; rules in a row that stand in the same blocks share them.
+// The rules in their order, one a line; rules in a row that stand in the same blocks share them
+// and their line.
 QString WriteCssRules(const std::vector<const CX2StyleSheet*>& rules);
 
 // Text written into a style element, made safe to stand there.

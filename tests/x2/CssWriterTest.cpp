@@ -29,11 +29,12 @@ TEST(CssWriter, WritesRulesInTheirBlocksFromTheirReadForm)
         QStringLiteral(".a{color:red}@media (max-width:480px){.shell{width:100%}.b{color:blue !IMPORTANT}}"
                        "@keyframes Spin{to{opacity:1}}@font-face{font-family:Quay;src:url(q.woff2)}"));
     const QString written = WriteCssRules(Pointers(rules));
-    EXPECT_EQ(written, QStringLiteral(".a { color:red; }\n"
-                                      "@media (max-width:480px) { .shell { width:100%; }\n"
-                                      ".b { color:blue !important; } }\n"
-                                      "@keyframes Spin { to { opacity:1; } }\n"
-                                      "@font-face { font-family:Quay; src:url(q.woff2); }\n"));
+    EXPECT_EQ(
+        written,
+        QStringLiteral(".a { color:red; }\n"
+                       "@media (max-width:480px) { .shell { width:100%; } .b { color:blue !important; } }\n"
+                       "@keyframes Spin { to { opacity:1; } }\n"
+                       "@font-face { font-family:Quay; src:url(q.woff2); }\n"));
     EXPECT_EQ(WriteCssRules(Pointers(Read(written))), written);
 }
 
