@@ -1,6 +1,9 @@
 #include "webimport/PageBodyLook.h"
 
+#include "ndb/NdbColor.h"
+#include "x2/CssReader.h"
 #include "x2/CssRuleMatch.h"
+#include "x2/CssValues.h"
 #include "x2/NameMetadata.h"
 #include "x2/PageAddresses.h"
 #include "x2/X2Attribute.h"
@@ -8,8 +11,8 @@
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
 
-#include <QColor>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <utility>
 
@@ -56,22 +59,19 @@ QString PictureAddress(const CX2Element& element)
 
 bool IsColour(const QString& token)
 {
-    static const QRegularExpression function(QStringLiteral("^(rgba?|hsla?)\\("),
-                                             QRegularExpression::CaseInsensitiveOption);
-    return QColor::isValidColorName(token) || function.match(token).hasMatch();
+    ndb::CNdbColor unused;
+    return ReadCssColor(token, unused);
 }
 
 // The colour and the repetition of a "background" shorthand; its picture goes by itself, and
 // a shorthand in the page's style would wipe it out.
 void AddBackgroundParts(const QString& shorthand, CX2StyleSheet& look)
 {
-    static const QRegularExpression token(QStringLiteral("[a-z-]+\\([^)]*\\)|[^\\s]+"),
-                                          QRegularExpression::CaseInsensitiveOption);
     static const QStringList repeats{QStringLiteral("repeat"), QStringLiteral("no-repeat"),
                                      QStringLiteral("repeat-x"), QStringLiteral("repeat-y")};
-    for (const QRegularExpressionMatch& match : token.globalMatch(shorthand))
+    for (const CssComponent& component : CssComponents(shorthand))
     {
-        const QString part = match.captured();
+        const QString& part = component.text;
         if (repeats.contains(part.toLower()))
             look.SetPropertyByName(QStringLiteral("background-repeat"), part);
         else if (IsColour(part))
@@ -214,23 +214,39 @@ QString ColorScheme(const CX2Element* html)
     static const QStringList words{QStringLiteral("normal"), QStringLiteral("light"), QStringLiteral("dark"),
                                    QStringLiteral("only")};
     QStringList kept;
-    for (const QString& word :
-         given.toLower().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    for (const CssComponent& component : CssComponents(given.toLower()))
     {
-        if (words.contains(word) && !kept.contains(word))
-            kept.append(word);
+        if (words.contains(component.text) && !kept.contains(component.text))
+            kept.append(component.text);
     }
     return kept.join(u' ');
 }
 
+void AddClassesOf(const CX2CssSelectorPart& part, QSet<QString>& classes)
+{
+    for (const QString& name : part.classes)
+        classes.insert(name);
+    for (const CX2CssPseudoClass& pseudo : part.pseudoClasses)
+    {
+        for (const CX2CssSelectorPart& inner : pseudo.selectors)
+            AddClassesOf(inner, classes);
+    }
+}
+
 QString ClassesNamedBy(const CX2Element& body, const QString& sheet)
 {
+    X2StyleSheetList rules;
+    CX2CssParser().ParseStyleSheet(sheet, rules);
+    QSet<QString> classes;
+    for (const auto& rule : rules)
+    {
+        for (int i = 0; i < rule->GetSelectorPartCount(); ++i)
+            AddClassesOf(rule->GetSelectorPart(i), classes);
+    }
     QStringList named;
     for (const QString& name : ClassNames(body.GetAttributeValue(QStringLiteral("class"))))
     {
-        const QRegularExpression selector(QLatin1String("\\.") + QRegularExpression::escape(name) +
-                                          QLatin1String("(?![\\w-])"));
-        if (selector.match(sheet).hasMatch() && !named.contains(name))
+        if (classes.contains(name) && !named.contains(name))
             named.append(name);
     }
     return named.join(u' ');

@@ -52,9 +52,7 @@ bool IsElementNode(const CX2Element* node)
 
 bool IsImportant(const CX2CssDeclaration& declaration)
 {
-    static const QRegularExpression important(QStringLiteral("!\\s*important\\s*$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    return important.match(declaration.value).hasMatch();
+    return declaration.important;
 }
 
 const CX2CssDeclaration* FindDeclaration(const std::vector<CX2CssDeclaration>& list,
@@ -88,9 +86,7 @@ std::vector<CX2CssDeclaration> Declarations(const CX2StyleSheet& rule)
 // rules must still win over the desktop ones as they win in the page.
 CX2CssDeclaration WithoutImportance(CX2CssDeclaration declaration)
 {
-    static const QRegularExpression important(QStringLiteral("\\s*!\\s*important\\s*$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    declaration.value.remove(important);
+    declaration.important = false;
     return declaration;
 }
 
@@ -105,8 +101,7 @@ bool IsInColorScheme(const CX2StyleSheet& rule)
 
 CX2CssDeclaration Important(CX2CssDeclaration declaration)
 {
-    if (!IsImportant(declaration))
-        declaration.value += QLatin1String(" !important");
+    declaration.important = true;
     return declaration;
 }
 

@@ -1,13 +1,15 @@
 #include "webimport/ResponsivePictures.h"
 
+#include "base/TextHelpers.h"
 #include "ndb/NdbImageResource.h"
 #include "webimport/PageStyleRules.h"
+#include "x2/CssProperties.h"
+#include "x2/CssWriter.h"
 #include "x2/MediaQuery.h"
 #include "x2/X2CssParser.h"
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -208,12 +210,20 @@ std::optional<QString> AddressOfUnsourcedImage(const CX2Element& image, const CX
     return ChosenAddress(image.GetAttributeValue(QStringLiteral("data-srcset")));
 }
 
-// A media list the head may carry as it stands: queries of words, numbers and parenthesised
-// features, nothing that could end the rule it opens.
-bool IsPlainMediaList(const QString& media)
+// A media list the head may carry: one whose every query reads.
+bool IsReadMediaList(const CX2CssAtRule& media)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9 ().,:/-]+$"));
-    return plain.match(media).hasMatch() && media.count(u'(') == media.count(u')');
+    return !media.media.empty() && std::all_of(media.media.begin(), media.media.end(),
+                                               [](const CX2MediaQuery& query) { return query.readable; });
+}
+
+// The rule of the head that gives the class's elements the display where the media holds.
+CX2StyleSheet DisplayRule(const QString& className, const CX2CssAtRule& media, const QString& display)
+{
+    CX2StyleSheet rule(u'.' + className);
+    rule.SetEnclosingAtRules({media});
+    rule.SetDeclaration({CssPropertyIdFromName(QStringLiteral("display")), display, QString(), true});
+    return rule;
 }
 
 // How the image shows in the page: its own display, or an image's.
@@ -221,14 +231,16 @@ QString ShownDisplay(const CX2Element& image)
 {
     CX2StyleSheet style;
     CX2CssParser().ParseDeclarations(DecodedAttribute(image, QStringLiteral("style")), style);
-    static const QRegularExpression keyword(QStringLiteral("^[a-z-]+$"));
     for (int i = style.GetDeclarationCount() - 1; i >= 0; --i)
     {
         const CX2CssDeclaration& declaration = style.GetDeclaration(i);
         if (declaration.name == QLatin1String("display"))
         {
             const QString value = declaration.value.trimmed().toLower();
-            return keyword.match(value).hasMatch() ? value : QString();
+            const bool keyword =
+                !value.isEmpty() && std::all_of(value.begin(), value.end(),
+                                                [](QChar c) { return IsAsciiLetter(c) || c == u'-'; });
+            return keyword ? value : QString();
         }
     }
     return QStringLiteral("inline");
@@ -279,7 +291,8 @@ SwappedPicture SwapInOtherSources(CX2Element& picture, CX2Element& image,
     {
         const QString media = DecodedAttribute(*source, QStringLiteral("media")).simplified().toLower();
         const std::optional<QString> address = AddressOfSource(*source);
-        if (media.isEmpty() || MediaListHolds(media) || !IsPlainMediaList(media) || !address)
+        const CX2CssAtRule mediaRule = ReadCssAtRule(QLatin1String("@media ") + media);
+        if (media.isEmpty() || MediaListHolds(media) || !IsReadMediaList(mediaRule) || !address)
             continue;
         const QString shown = group + u'-' + QString::number(swapped.added.size() + 1);
         auto added = ImageOfSource(image, *source, *address, group + u' ' + shown);
@@ -288,9 +301,9 @@ SwappedPicture SwapInOtherSources(CX2Element& picture, CX2Element& image,
         after = placed;
         swapped.added.push_back(placed);
         // The earlier source wins where both hold: its rule comes later.
-        swapped.rules.prepend(QStringLiteral("@media %1 { .%2 { display:none !important; } .%3 { display:%4 "
-                                             "!important; } }\n")
-                                  .arg(media, group, shown, display));
+        const CX2StyleSheet hidden = DisplayRule(group, mediaRule, QStringLiteral("none"));
+        const CX2StyleSheet shownThere = DisplayRule(shown, mediaRule, display);
+        swapped.rules.prepend(WriteCssRules({&hidden, &shownThere}));
     }
     if (swapped.added.empty())
         return swapped;

@@ -5,97 +5,16 @@
 #include "x2/X2CssParser.h"
 #include "x2/X2Element.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <optional>
 
 namespace
 {
 constexpr double BrowserFontPixels = 16;
-// Custom properties that name each other stop resolving after this many steps.
-constexpr int MaxVariableDepth = 8;
 
 bool IsCustomProperty(const QString& name)
 {
     return name.startsWith(QLatin1String("--"));
-}
-
-QChar AsciiLowerCharacter(QChar c)
-{
-    return IsAsciiLetter(c) ? QChar(c.unicode() | 0x20) : c;
-}
-
-// Where the word stands in the text at or after the start, in any ASCII letter case, as CSS
-// reads its functions and units; -1 where it does not.
-qsizetype IndexOfAscii(QStringView text, QLatin1String lowerWord, qsizetype from = 0)
-{
-    for (qsizetype at = std::max<qsizetype>(from, 0); at + lowerWord.size() <= text.size(); ++at)
-    {
-        qsizetype i = 0;
-        while (i < lowerWord.size() && AsciiLowerCharacter(text[at + i]) == QLatin1Char(lowerWord[i]))
-            ++i;
-        if (i == lowerWord.size())
-            return at;
-    }
-    return -1;
-}
-
-bool IsWordCharacter(QChar c)
-{
-    return IsAsciiLetterOrDigit(c) || c == u'_';
-}
-
-// The number that ends where the unit begins ("-1.5" of "-1.5rem"): its start, or none where
-// the unit follows no number of its own ("x1rem", "1.2.3rem").
-std::optional<qsizetype> NumberBefore(QStringView value, qsizetype unit)
-{
-    qsizetype start = unit;
-    int dots = 0;
-    while (start > 0 && (IsAsciiDigit(value[start - 1]) || value[start - 1] == u'.'))
-        dots += value[--start] == u'.' ? 1 : 0;
-    if (start == unit || dots > 1 || !IsAsciiDigit(value[unit - 1]))
-        return std::nullopt;
-    if (start > 0 && value[start - 1] == u'-')
-        --start;
-    if (start > 0 &&
-        (IsWordCharacter(value[start - 1]) || value[start - 1] == u'.' || value[start - 1] == u'-'))
-        return std::nullopt;
-    return start;
-}
-
-bool ResolveVariables(QString& value, const QHash<QString, QString>& variables, int depth)
-{
-    if (depth > MaxVariableDepth)
-        return false;
-    for (qsizetype at = IndexOfAscii(value, QLatin1String("var(")); at >= 0;
-         at = IndexOfAscii(value, QLatin1String("var("), at))
-    {
-        // A var() the end of the value leaves open runs to it.
-        qsizetype close = CssClosingParenthesis(value, at + 3);
-        if (close < 0)
-            close = value.size();
-        const QString inside = value.mid(at + 4, close - at - 4);
-        const qsizetype comma = inside.indexOf(u',');
-        const QString name = (comma < 0 ? inside : inside.left(comma)).trimmed();
-        QString replacement;
-        if (variables.contains(name))
-            replacement = variables.value(name);
-        else if (comma >= 0)
-            replacement = inside.mid(comma + 1).trimmed();
-        else
-            return false;
-        if (!ResolveVariables(replacement, variables, depth + 1))
-            return false;
-        value.replace(at, close + 1 - at, replacement);
-        at += replacement.size();
-    }
-    return true;
-}
-
-QString PixelsText(double pixels)
-{
-    return QString::number(pixels, 'g', 6) + QLatin1String("px");
 }
 
 // A font size in pixels, against the parent's; none for what is not a size.
@@ -104,23 +23,13 @@ std::optional<double> FontSizePixels(const QString& value, double parentPixels)
     static const QHash<QString, double> keywords{{"xx-small", 9}, {"x-small", 10}, {"small", 13},
                                                  {"medium", 16},  {"large", 18},   {"x-large", 24},
                                                  {"xx-large", 32}};
-    static const QRegularExpression length(QStringLiteral("^([0-9]*\\.?[0-9]+)(px|pt|%|em|rem)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
     const QString text = value.trimmed().toLower();
     if (keywords.contains(text))
         return keywords.value(text);
-    const QRegularExpressionMatch match = length.match(text);
-    if (!match.hasMatch())
+    const std::optional<CssLength> length = ReadCssLength(text);
+    if (!length || length->number < 0)
         return std::nullopt;
-    const double number = match.captured(1).toDouble();
-    const QString unit = match.captured(2);
-    if (unit == QLatin1String("px"))
-        return number;
-    if (unit == QLatin1String("pt"))
-        return number * 4 / 3;
-    if (unit == QLatin1String("%"))
-        return parentPixels * number / 100;
-    return (unit == QLatin1String("rem") ? BrowserFontPixels : parentPixels) * number;
+    return CssLengthPixels(*length, {parentPixels, BrowserFontPixels, parentPixels});
 }
 
 // Where the size of a font shorthand stands in its value ("bold 62.5%/1.4 Georgia"): its start
@@ -128,15 +37,13 @@ std::optional<double> FontSizePixels(const QString& value, double parentPixels)
 // font's keyword).
 std::optional<std::pair<qsizetype, qsizetype>> FontShorthandSizeAt(const QString& value)
 {
-    static const QRegularExpression token(QStringLiteral("[^\\s]+"));
-    for (const QRegularExpressionMatch& match : token.globalMatch(value))
+    for (const CssComponent& word : CssComponents(value))
     {
-        const QString word = match.captured();
-        if (word.startsWith(u'"') || word.startsWith(u'\'') || word.contains(u','))
+        if (word.text.startsWith(u'"') || word.text.startsWith(u'\'') || word.text.contains(u','))
             return std::nullopt;
-        const QString size = word.section(u'/', 0, 0);
+        const QString size = word.text.section(u'/', 0, 0);
         if (!size.isEmpty() && FontSizePixels(size, BrowserFontPixels))
-            return std::pair(match.capturedStart(), size.size());
+            return std::pair(word.start, size.size());
     }
     return std::nullopt;
 }
@@ -153,9 +60,9 @@ std::optional<std::pair<qsizetype, qsizetype>> FontSizeAt(const CX2CssDeclaratio
 
 bool IsRelativeFontSize(const QString& value)
 {
-    static const QRegularExpression relative(QStringLiteral("^[0-9]*\\.?[0-9]+(%|em)$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    return relative.match(value.trimmed()).hasMatch();
+    const std::optional<CssLength> length = ReadCssLength(value);
+    return length && length->number >= 0 &&
+           (length->unit == QLatin1String("%") || length->unit == QLatin1String("em"));
 }
 
 // What a browser's style for pages of quirks mode gives a table.
@@ -213,9 +120,8 @@ private:
         const bool isBody = depth == 1 && element.GetName() == QLatin1String("body");
         const bool quirksTable =
             m_mode == DocumentMode::Quirks && element.GetName() == QLatin1String("table");
-        if (!quirksTable && !written.contains(QLatin1String("--")) &&
-            IndexOfAscii(written, QLatin1String("var(")) < 0 &&
-            IndexOfAscii(written, QLatin1String("rem")) < 0 && !isRoot && !isBody)
+        if (!quirksTable && !written.contains(QLatin1String("--")) && !UsesRootRelativeParts(written) &&
+            !isRoot && !isBody)
             return false;
         CX2StyleSheet style;
         CX2CssParser().ParseDeclarations(written, style);
@@ -246,8 +152,7 @@ private:
         for (int i = 0; i < style.GetDeclarationCount(); ++i)
         {
             CX2CssDeclaration declaration = style.GetDeclaration(i);
-            if (!IsCustomProperty(declaration.name) &&
-                IndexOfAscii(declaration.value, QLatin1String("var(")) >= 0)
+            if (!IsCustomProperty(declaration.name) && UsesCssVariables(declaration.value))
                 NoteValuesInSets(declaration, variables, sets, valuesInSets);
             const std::optional<std::pair<qsizetype, qsizetype>> sizeAt =
                 isRoot || isBody ? FontSizeAt(declaration) : std::nullopt;
@@ -307,7 +212,7 @@ private:
             return;
         if (const std::optional<double> pixels =
                 FontSizePixels(size, isRoot ? BrowserFontPixels : m_root.fontPixels))
-            declaration.value.replace(at->first, at->second, PixelsText(*pixels));
+            declaration.value.replace(at->first, at->second, CssPixelsText(*pixels));
     }
 
     // The root's custom properties where a set holds: the set's over the root's own, each resolved
@@ -323,7 +228,7 @@ private:
         for (auto variable = written.begin(); variable != written.end(); ++variable)
         {
             QString value = variable.value();
-            if (ResolveVariables(value, written, 0))
+            if (ResolveCssVariables(value, written))
                 resolved.insert(variable.key(), value);
         }
         return resolved;
@@ -343,7 +248,7 @@ private:
 
     static void DefineVariable(CX2CssDeclaration declaration, QHash<QString, QString>& variables)
     {
-        if (ResolveVariables(declaration.value, variables, 0))
+        if (ResolveCssVariables(declaration.value, variables))
             variables.insert(declaration.name, declaration.value);
     }
 
@@ -370,29 +275,6 @@ private:
     RootValues m_root;
 };
 } // namespace
-
-bool ResolveRootRelativeValue(QString& value, const QHash<QString, QString>& variables, double rootPixels)
-{
-    if (!ResolveVariables(value, variables, 0))
-        return false;
-    qsizetype unit = IndexOfAscii(value, QLatin1String("rem"));
-    if (unit < 0)
-        return true;
-    QString resolved;
-    qsizetype last = 0;
-    for (; unit >= 0; unit = IndexOfAscii(value, QLatin1String("rem"), unit + 3))
-    {
-        const std::optional<qsizetype> number = NumberBefore(value, unit);
-        if (!number || *number < last || (unit + 3 < value.size() && IsWordCharacter(value[unit + 3])))
-            continue;
-        resolved += QStringView(value).mid(last, *number - last);
-        resolved += PixelsText(QStringView(value).mid(*number, unit - *number).toDouble() * rootPixels);
-        last = unit + 3;
-    }
-    resolved += QStringView(value).mid(last);
-    value = resolved;
-    return true;
-}
 
 RootValues ResolveRootRelativeValues(CX2Element& root, DocumentMode mode,
                                      const std::vector<QHash<QString, QString>>& rootSets)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "x2/CssValues.h"
 #include "x2/DocumentMode.h"
 
 #include <QHash>
@@ -26,11 +27,6 @@ struct RootValues
     // the elements whose values differ where the set holds, with the values they have there.
     std::vector<std::vector<std::pair<CX2Element*, PropertyValues>>> valuesBySet;
 };
-
-// The value with each var() replaced by the custom property it names (or its fallback) and each
-// "rem" turned into pixels of the root's font. False when a var() names nothing and has no
-// fallback: a browser then drops the declaration.
-bool ResolveRootRelativeValue(QString& value, const QHash<QString, QString>& variables, double rootPixels);
 
 // Writes into the style attributes under the root, once the page's rules are written there, what
 // the newsletter's page cannot take from elsewhere: each var() by the custom property the element

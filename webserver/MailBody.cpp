@@ -9,6 +9,7 @@
 #include "webserver/PageTreeWalk.h"
 #include "x2/ConditionalComment.h"
 #include "x2/CssProperties.h"
+#include "x2/CssValues.h"
 #include "x2/NameMetadata.h"
 #include "x2/PageAddresses.h"
 #include "x2/X2CssParser.h"
@@ -112,10 +113,9 @@ struct BoxStyle
     bool fillsWidth{true};
 };
 
-// The keyword of a declaration's value, without "!important".
 QString Keyword(const QString& value)
 {
-    return value.section(u'!', 0, 0).trimmed().toLower();
+    return value.trimmed().toLower();
 }
 
 // Whether a box of these declarations is as wide as its container where the program shows it: a
@@ -587,10 +587,9 @@ void SetImageSizeAttributes(CX2Element* node)
         if (!declarations.GetPropertyValue(CssPropertyIdFromName(QLatin1String(property)), value))
             continue;
         // The attributes count pixels: a percentage or any other unit stays in the style alone.
-        static const QRegularExpression pixels(QStringLiteral("^\\s*\\d+(\\.\\d*)?(px)?\\s*$"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        const int size = ParseIntText(value);
-        if (size > 0 && pixels.match(value).hasMatch())
+        const std::optional<CssLength> length = ReadCssLength(value);
+        const int size = length ? int(length->number) : 0;
+        if (size > 0 && (length->unit == QLatin1String("px") || length->unit.isEmpty()))
             node->SetAttribute(QLatin1String(property), QString::number(size));
     }
 }

@@ -1,6 +1,7 @@
 #include "webserver/NewsletterPage.h"
 
 #include "base/HtmlEntities.h"
+#include "base/TextHelpers.h"
 #include "ndb/NdbArena.h"
 #include "ndb/NdbPalette.h"
 #include "ndb/NdbStyle.h"
@@ -15,15 +16,17 @@
 #include "webserver/WebViewScripts.h"
 #include "x2/ActiveContentFilter.h"
 #include "x2/CssProperties.h"
+#include "x2/CssValues.h"
+#include "x2/CssWriter.h"
 #include "x2/NameMetadata.h"
 #include "x2/PageAddresses.h"
 #include "x2/ServerCodeGate.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -104,11 +107,14 @@ struct MetadataDeclaration
     QStringList replaces;
 };
 
-// A border's style or width as the editor writes it; anything else is not taken into CSS.
+// A border's style or width as the editor writes it (a keyword or a length); anything else is not
+// taken into CSS.
 bool IsPlainBorderPart(const QString& part)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.%-]+$"));
-    return plain.match(part).hasMatch();
+    const bool keyword =
+        !part.isEmpty() &&
+        std::all_of(part.begin(), part.end(), [](QChar c) { return IsAsciiLetter(c) || c == u'-'; });
+    return keyword || ReadCssLength(part).has_value();
 }
 
 // The colours and the sides of the border that the editor keeps in a name text, palette colours
@@ -141,22 +147,6 @@ std::vector<MetadataDeclaration> MetadataDeclarations(const QString& metadata, c
     return found;
 }
 
-// A text as a quoted CSS string.
-QString CssString(const QString& text)
-{
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : text)
-    {
-        if (c == u'"' || c == u'\\')
-            quoted += u'\\' + QString(c);
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            quoted += QStringLiteral("\\%1 ").arg(c.unicode(), 0, 16);
-        else
-            quoted += c;
-    }
-    return quoted + u'"';
-}
-
 // The edit page shows the colours and borders of the metadata through rules on the name texts
 // that carry them, so that the elements keep the style attributes the layout gave them: a save
 // then stores what the person changed and nothing the page added for the show. The rules win over
@@ -178,13 +168,13 @@ QString NameMetadataRules(CX2Element* root, const CNdbPalette* palette)
                         MetadataDeclarations(attribute->GetValue(), palette);
                     if (found.empty())
                         return;
-                    rules += QLatin1String("[name=") +
-                             CssString(DecodeCharacterReferences(attribute->GetValue())) +
-                             QLatin1String("] {");
+                    CX2StyleSheet rule(QLatin1String("[name=") +
+                                       WriteCssString(DecodeCharacterReferences(attribute->GetValue())) +
+                                       u']');
                     for (const MetadataDeclaration& declaration : found)
-                        rules += QLatin1Char(' ') + declaration.property + QLatin1Char(':') +
-                                 declaration.value + QLatin1String(" !important;");
-                    rules += QLatin1String(" }") + PageLineEnd;
+                        rule.SetDeclaration({CssPropertyIdFromName(declaration.property), declaration.value,
+                                             declaration.property, true});
+                    rules += WriteCssRule(rule) + PageLineEnd;
                 });
     return rules;
 }

@@ -2,6 +2,8 @@
 
 #include "base/TextHelpers.h"
 
+#include <algorithm>
+
 namespace
 {
 bool IsCssBlank(QChar c)
@@ -187,4 +189,41 @@ qsizetype CssClosingParenthesis(const QString& css, qsizetype open)
             return i;
     }
     return -1;
+}
+
+std::vector<CssComponent> CssComponents(const QString& value)
+{
+    std::vector<CssComponent> components;
+    qsizetype start = -1;
+    int depth = 0;
+    for (qsizetype i = 0; i <= value.size();)
+    {
+        const QChar c = i < value.size() ? value.at(i) : QChar(u' ');
+        if ((depth == 0 && c.isSpace()) || i == value.size())
+        {
+            if (start >= 0)
+                components.push_back({start, value.mid(start, i - start)});
+            start = -1;
+            ++i;
+            continue;
+        }
+        if (start < 0)
+            start = i;
+        if (c == u'"' || c == u'\'')
+        {
+            i = CssStringEnd(value, i);
+            continue;
+        }
+        if (c == u'\\')
+        {
+            i = std::min(i + 2, value.size());
+            continue;
+        }
+        if (c == u'(')
+            ++depth;
+        else if (c == u')' && depth > 0)
+            --depth;
+        ++i;
+    }
+    return components;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // CSS read as a browser's tokenizer reads it: where its strings, comments, escapes, names and
 // url() end. Every reader of CSS in the toolkit (the url finder, the content filter's judge and
 // splitter, the rule parser) asks here, so that none of them sees a string or comment end where
@@ -50,3 +52,12 @@ QStringList SplitCssCommaList(const QString& value);
 // Where the ")" that closes the "(" at the position stands, parentheses nested inside counted;
 // -1 when the text ends first.
 qsizetype CssClosingParenthesis(const QString& css, qsizetype open);
+
+// A component of a value as blanks part it ("bold", "12px/1.4", "'Trebuchet MS',"): where it
+// starts and its text; a blank inside a string or parentheses parts nothing.
+struct CssComponent
+{
+    qsizetype start;
+    QString text;
+};
+std::vector<CssComponent> CssComponents(const QString& value);

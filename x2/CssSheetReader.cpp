@@ -112,7 +112,7 @@ void CCssSheetReader::PassOver(qsizetype& at)
     const qsizetype stop = Find(at, u"{}");
     const bool opens = stop < m_text.size() && m_text.at(stop) == u'{';
     if (opens)
-        m_frames.push_back({Frame::Skipped, {}, {}, 0, 0, {}, {}});
+        m_frames.push_back({Frame::Skipped, {}, {}, {}, 0, 0, {}, {}});
     at = opens ? stop + 1 : stop;
 }
 
@@ -150,13 +150,13 @@ qsizetype CCssSheetReader::Find(qsizetype from, QStringView stops) const
     return m_text.size();
 }
 
-QStringList CCssSheetReader::AtRulesAround() const
+std::vector<CX2CssAtRule> CCssSheetReader::AtRulesAround() const
 {
-    QStringList atRules;
+    std::vector<CX2CssAtRule> atRules;
     for (const Frame& frame : m_frames)
     {
-        if (!frame.prelude.isEmpty() && !frame.prelude.startsWith(QLatin1String("@layer")))
-            atRules.append(frame.prelude);
+        if (!frame.prelude.isEmpty() && frame.atRule.kind != CX2CssAtRule::Layer)
+            atRules.push_back(frame.atRule);
     }
     return atRules;
 }
@@ -190,8 +190,8 @@ void CCssSheetReader::ReadAtRule(qsizetype& at)
         at = stop < m_text.size() && m_text.at(stop) == u';' ? stop + 1 : stop;
         return;
     }
+    Frame frame{Frame::Skipped, prelude, ReadCssAtRule(m_text.mid(at, stop - at)), {}, 0, 0, {}, parentLayer};
     at = stop + 1;
-    Frame frame{Frame::Skipped, prelude, {}, 0, 0, {}, parentLayer};
     if (name == QLatin1String("layer"))
     {
         const QStringList names = LayerNames(prelude.mid(6));
@@ -246,7 +246,7 @@ void CCssSheetReader::ReadQualifiedRule(qsizetype& at)
     }
     at = open + 1;
     const QString layer = m_frames.empty() ? QString() : m_frames.back().layer;
-    OpenStyle({Frame::Style, {}, selectors, 0, 0, {}, layer});
+    OpenStyle({Frame::Style, {}, {}, selectors, 0, 0, {}, layer});
 }
 
 void CCssSheetReader::ReadInStyleBlock(qsizetype& at)
@@ -258,7 +258,7 @@ void CCssSheetReader::ReadInStyleBlock(qsizetype& at)
         const QStringList selectors = NestedSelectors(frame.selectors, m_text.mid(at, stop - at));
         const QString layer = frame.layer;
         at = stop + 1;
-        OpenStyle({Frame::Style, {}, selectors, 0, 0, {}, layer});
+        OpenStyle({Frame::Style, {}, {}, selectors, 0, 0, {}, layer});
         return;
     }
     frame.declarations += QStringView(m_text).sliced(at, stop - at);
@@ -269,13 +269,17 @@ void CCssSheetReader::ReadInStyleBlock(qsizetype& at)
 void CCssSheetReader::OpenStyle(Frame frame)
 {
     frame.firstRule = m_rules.size();
-    const QStringList atRules =
-        AtRulesAround() + (frame.prelude.isEmpty() ? QStringList() : QStringList{frame.prelude});
+    std::vector<CX2CssAtRule> atRules = AtRulesAround();
+    if (!frame.prelude.isEmpty())
+        atRules.push_back(frame.atRule);
     for (const QString& selector : frame.selectors)
     {
         auto rule = std::make_unique<CX2StyleSheet>(selector);
         m_parser.ParseSelector(*rule, selector);
-        rule->SetAtRules(atRules);
+        rule->SetEnclosingAtRules(atRules);
+        // @font-face and its kin: the rule is the at-rule's own block.
+        if (frame.prelude.isEmpty() && !frame.atRule.name.isEmpty())
+            rule->SetOwnAtRule(frame.atRule);
         rule->SetLayer(frame.layer);
         m_rules.push_back(std::move(rule));
         m_full = ++m_ruleCount == CX2CssParser::MaxRulesPerStyleSheet;

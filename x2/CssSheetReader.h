@@ -35,6 +35,7 @@ private:
         Kind kind;
         // The group's or nested at-rule's prelude, lower case; empty for a style rule.
         QString prelude;
+        CX2CssAtRule atRule;
         // A style block's selectors, "&" resolved; where its rules stand in the list.
         QStringList selectors;
         std::size_t firstRule{0};
@@ -55,7 +56,7 @@ private:
     // Passes over what a block the reader does not take holds, blocks inside it included.
     void PassOver(qsizetype& at);
     void Close();
-    QStringList AtRulesAround() const;
+    std::vector<CX2CssAtRule> AtRulesAround() const;
     void NameLayer(const QString& layer);
 
     const CX2CssParser& m_parser;

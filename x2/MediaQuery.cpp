@@ -1,5 +1,7 @@
 #include "x2/MediaQuery.h"
 
+#include "x2/CssReader.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -100,7 +102,7 @@ QStringList MediaTokens(const QString& query)
         qsizetype end = i;
         if (query.at(i) == u'(')
         {
-            end = query.indexOf(u')', i);
+            end = CssClosingParenthesis(query, i);
             if (end < 0)
                 return {};
             ++end;
@@ -110,69 +112,87 @@ QStringList MediaTokens(const QString& query)
             while (end < query.size() && !query.at(end).isSpace() && query.at(end) != u'(')
                 ++end;
         }
-        tokens.append(query.mid(i, end - i));
+        tokens.append(query.mid(i, end - i).simplified());
         i = end;
     }
     return tokens;
 }
 
-// Whether a query without its "not" or "only" holds: a media type ("screen" and "all" hold,
-// "print" and the others do not) and conditions joined by "and", or conditions alone. None for a
-// query that cannot be read or judged.
-std::optional<bool> MediaConditionsHold(const QStringList& tokens, qsizetype at, bool typeRequired,
-                                        const MediaWindow& window)
+// A query without its "not" or "only": a media type and conditions joined by "and", or
+// conditions alone.
+CX2MediaQuery ReadMediaQuery(const QString& text)
 {
-    bool holds = true;
+    CX2MediaQuery query;
+    QStringList tokens = MediaTokens(text.trimmed().toLower());
+    query.readable = !tokens.isEmpty();
+    query.negated = !tokens.isEmpty() && tokens.first() == QLatin1String("not");
+    query.only = !tokens.isEmpty() && tokens.first() == QLatin1String("only");
+    if (query.negated || query.only)
+        tokens.removeFirst();
+    static const QStringList reserved{"and", "not", "only", "or"};
     bool needsAnd = false;
-    if (at < tokens.size() && !tokens.at(at).startsWith(u'('))
+    if (!tokens.isEmpty() && !tokens.first().startsWith(u'('))
     {
-        static const QStringList reserved{"and", "not", "only", "or"};
-        if (reserved.contains(tokens.at(at)))
-            return std::nullopt;
-        holds = tokens.at(at) == QLatin1String("screen") || tokens.at(at) == QLatin1String("all");
-        ++at;
+        query.type = tokens.takeFirst();
+        query.readable = query.readable && !reserved.contains(query.type);
         needsAnd = true;
     }
-    else if (typeRequired || at == tokens.size())
-        return std::nullopt;
-    for (; at < tokens.size(); ++at)
+    else if (query.only || tokens.isEmpty())
+        query.readable = false;
+    for (qsizetype at = 0; at < tokens.size() && query.readable; ++at)
     {
         if (needsAnd && (tokens.at(at) != QLatin1String("and") || ++at == tokens.size()))
-            return std::nullopt;
-        if (!tokens.at(at).startsWith(u'('))
-            return std::nullopt;
-        const std::optional<bool> feature = MediaFeatureHolds(tokens.at(at), window);
-        if (!feature)
-            return std::nullopt;
-        holds = holds && *feature;
+            query.readable = false;
+        else if (!tokens.at(at).startsWith(u'('))
+            query.readable = false;
+        else
+            query.conditions.append(tokens.at(at));
         needsAnd = true;
     }
-    return holds;
+    return query;
 }
 
-// One query of a media list: "only" hides it from old browsers and changes nothing, "not" turns
-// the whole query round. A query that cannot be judged does not hold.
-bool MediaQueryHolds(const QString& query, const MediaWindow& window)
+// Whether a query holds: a media type ("screen" and "all" hold, "print" and the others do not)
+// and its conditions; "only" hides it from old browsers and changes nothing, "not" turns the
+// whole query round. A query that cannot be read or judged does not hold.
+bool MediaQueryHolds(const CX2MediaQuery& query, const MediaWindow& window)
 {
-    const QStringList tokens = MediaTokens(query);
-    if (tokens.isEmpty())
+    if (!query.readable)
         return false;
-    const bool negated = tokens.first() == QLatin1String("not");
-    const bool only = tokens.first() == QLatin1String("only");
-    const std::optional<bool> holds = MediaConditionsHold(tokens, negated || only ? 1 : 0, only, window);
-    return holds.has_value() && *holds != negated;
+    bool holds =
+        query.type.isEmpty() || query.type == QLatin1String("screen") || query.type == QLatin1String("all");
+    for (const QString& condition : query.conditions)
+    {
+        const std::optional<bool> feature = MediaFeatureHolds(condition, window);
+        if (!feature)
+            return false;
+        holds = holds && *feature;
+    }
+    return holds != query.negated;
 }
 
 } // namespace
 
+std::vector<CX2MediaQuery> ReadMediaQueryList(const QString& list)
+{
+    std::vector<CX2MediaQuery> queries;
+    if (list.trimmed().isEmpty())
+        return queries;
+    for (const QString& query : SplitCssCommaList(list))
+        queries.push_back(ReadMediaQuery(query));
+    return queries;
+}
+
+bool MediaQueriesHoldIn(const std::vector<CX2MediaQuery>& queries, const MediaWindow& window)
+{
+    return queries.empty() ||
+           std::any_of(queries.begin(), queries.end(),
+                       [&window](const CX2MediaQuery& query) { return MediaQueryHolds(query, window); });
+}
+
 bool MediaListHoldsIn(const QString& list, const MediaWindow& window)
 {
-    const QString text = list.trimmed().toLower();
-    if (text.isEmpty())
-        return true;
-    const QStringList queries = text.split(u',');
-    return std::any_of(queries.begin(), queries.end(),
-                       [&window](const QString& query) { return MediaQueryHolds(query, window); });
+    return MediaQueriesHoldIn(ReadMediaQueryList(list), window);
 }
 
 std::optional<QString> NegatedMediaQuery(const QString& given)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // A browser's window, as media queries see it.
 struct MediaWindow
@@ -10,6 +12,25 @@ struct MediaWindow
     int width;
     int height;
 };
+
+// One query of a media list, read: "not" or "only" before it, its media type ("screen"; empty
+// for conditions alone) and its parenthesised conditions joined by "and" ("(max-width:480px)",
+// "(width >= 40rem)"), lower case. One that cannot be read is kept as unreadable: it holds nowhere.
+struct CX2MediaQuery
+{
+    bool negated{false};
+    bool only{false};
+    QString type;
+    QStringList conditions;
+    bool readable{true};
+};
+
+// The queries of a media list as a browser parts them: a comma inside parentheses parts nothing,
+// and a condition's own parentheses ("(min-width: calc(20em + 1px))") stay whole.
+std::vector<CX2MediaQuery> ReadMediaQueryList(const QString& list);
+
+// Whether one of the queries holds in the window (see below); an empty list always holds.
+bool MediaQueriesHoldIn(const std::vector<CX2MediaQuery>& queries, const MediaWindow& window);
 
 // Whether a media list ("screen and (min-width:480px), print") holds in the window: a query of
 // "screen" or "all", of min-width, max-width, min-device-width and orientation joined by "and",

@@ -1,5 +1,6 @@
 #include "x2/X2CssParser.h"
 
+#include "x2/CssProperties.h"
 #include "x2/CssReader.h"
 #include "x2/CssSheetReader.h"
 #include "x2/X2TextHelpers.h"
@@ -73,6 +74,37 @@ QString WrittenValue(const QString& text)
     while (EndsInCutOffEscape(value))
         value = value.chopped(1).trimmed();
     return value;
+}
+
+// Takes a trailing "!important" (any letter case, blanks allowed after the "!") off the value, as
+// the flag it is; one inside a string or parentheses the value leaves open, or after a "\\", is
+// part of the value.
+bool TakeImportant(QString& value)
+{
+    static const QLatin1String word("important");
+    if (value.size() < word.size() + 1 || !value.endsWith(word, Qt::CaseInsensitive))
+        return false;
+    qsizetype bang = value.size() - word.size() - 1;
+    while (bang >= 0 && value.at(bang).isSpace())
+        --bang;
+    if (bang < 0 || value.at(bang) != QLatin1Char('!'))
+        return false;
+    const QString before = value.left(bang);
+    if (EndsInCutOffEscape(before) || !FindValueEnd(before, 0).closers.isEmpty())
+        return false;
+    value = before.trimmed();
+    return true;
+}
+
+bool IsImportantIn(const CX2StyleSheet& rule, const CX2CssDeclaration& declaration)
+{
+    for (int i = 0; i < rule.GetDeclarationCount(); ++i)
+    {
+        const CX2CssDeclaration existing = rule.GetDeclaration(i);
+        if (CX2StyleSheet::IsSameProperty(existing, declaration))
+            return existing.important;
+    }
+    return false;
 }
 
 // The compound selectors of a selector: the runs between blanks, where a blank inside an attribute
@@ -323,9 +355,13 @@ void CX2CssParser::ParseDeclarations(const QString& text, CX2StyleSheet& rule) c
         // text: written back in front of other declarations, the value must not swallow them.
         // The value is judged as written, without its blanks: a string that only the line break
         // after it ended is open once that break is trimmed.
-        const QString value = WrittenValue(text.mid(colon + 1, valueEnd - colon - 1));
-        if (!key.isEmpty())
-            rule.SetPropertyByName(key, value + FindValueEnd(value, 0).closers);
+        QString value = WrittenValue(text.mid(colon + 1, valueEnd - colon - 1));
+        const bool important = TakeImportant(value);
+        const CX2CssDeclaration declaration{CssPropertyIdFromName(key),
+                                            value + FindValueEnd(value, 0).closers, key, important};
+        // In one block an important declaration beats a later one of the same property that is not.
+        if (!key.isEmpty() && (important || !IsImportantIn(rule, declaration)))
+            rule.SetDeclaration(declaration);
         position = valueEnd + 1;
     }
 }

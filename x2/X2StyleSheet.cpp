@@ -8,6 +8,22 @@
 
 CX2StyleSheet::CX2StyleSheet(const QString& selector) : m_selector(selector) {}
 
+void CX2StyleSheet::SetEnclosingAtRules(std::vector<CX2CssAtRule> atRules)
+{
+    m_enclosing = std::move(atRules);
+    m_atRules.clear();
+    for (const CX2CssAtRule& atRule : m_enclosing)
+        m_atRules.append(atRule.Text());
+}
+
+void CX2StyleSheet::SetAtRules(const QStringList& atRules)
+{
+    std::vector<CX2CssAtRule> read;
+    for (const QString& text : atRules)
+        read.push_back(ReadCssAtRule(text));
+    SetEnclosingAtRules(std::move(read));
+}
+
 bool CX2StyleSheet::GetPropertyValue(int id, QString& value) const
 {
     if (id == 0)
@@ -45,6 +61,7 @@ void CX2StyleSheet::SetDeclaration(const CX2CssDeclaration& declaration)
     if (found != m_declarations.end())
     {
         found->value = declaration.value;
+        found->important = declaration.important;
         return;
     }
     if (m_declarations.size() >= size_t(MaxDeclarations))
@@ -72,7 +89,7 @@ QString CX2StyleSheet::FormatDeclarations(bool quote) const
 {
     qsizetype size = 0;
     for (const CX2CssDeclaration& declaration : m_declarations)
-        size += declaration.name.size() + declaration.value.size() + 2;
+        size += declaration.name.size() + declaration.value.size() + 13;
     QString text;
     if (size > 0)
         text.reserve(size);
@@ -86,6 +103,8 @@ QString CX2StyleSheet::FormatDeclarations(bool quote) const
         // two apart.
         if (EndsInOpenReference(declaration.value))
             text += QLatin1Char(' ');
+        if (declaration.important)
+            text += QLatin1String(" !important");
         text += QLatin1Char(';');
     }
     if (quote)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "x2/X2CssAtRule.h"
 #include "x2/X2CssDeclaration.h"
 #include "x2/X2CssSelectorPart.h"
 
 #include <QString>
 #include <QStringList>
 #include <limits>
+#include <optional>
 #include <vector>
 
 // One CSS rule: a single selector, its simple parts and an ordered list of declarations with at
@@ -22,10 +24,18 @@ public:
     QString GetSelector() const { return m_selector; }
 
     // A rule inside an @media or other at-rule block holds only when that block applies. The
-    // blocks' preludes ("@media screen and (min-width:480px)"), lower case, outermost first.
-    bool IsInsideAtRule() const { return !m_atRules.isEmpty(); }
+    // blocks around it, read, outermost first.
+    bool IsInsideAtRule() const { return !m_enclosing.empty(); }
+    const std::vector<CX2CssAtRule>& GetEnclosingAtRules() const { return m_enclosing; }
+    void SetEnclosingAtRules(std::vector<CX2CssAtRule> atRules);
+    // The same blocks' texts ("@media screen and (min-width:480px)"), written from their read form.
     const QStringList& GetAtRules() const { return m_atRules; }
-    void SetAtRules(const QStringList& atRules) { m_atRules = atRules; }
+    void SetAtRules(const QStringList& atRules);
+
+    // The at-rule whose block the rule's declarations are (@font-face, @page); none for a rule of
+    // a selector.
+    const std::optional<CX2CssAtRule>& GetOwnAtRule() const { return m_ownAtRule; }
+    void SetOwnAtRule(CX2CssAtRule atRule) { m_ownAtRule = std::move(atRule); }
 
     // The cascade layer the rule stands in ("base", "utilities.narrow"); empty outside layers. Of
     // two rules the one of the later layer wins, a rule outside layers over both; the rank says
@@ -74,7 +84,9 @@ private:
     QString m_selector;
     std::vector<CX2CssSelectorPart> m_parts;
     std::vector<CX2CssDeclaration> m_declarations;
+    std::vector<CX2CssAtRule> m_enclosing;
     QStringList m_atRules;
+    std::optional<CX2CssAtRule> m_ownAtRule;
     QString m_layer;
     int m_layerRank{std::numeric_limits<int>::max()};
     bool m_selectorSupported{true};

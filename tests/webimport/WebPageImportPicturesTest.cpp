@@ -608,6 +608,27 @@ TEST_F(ImportedPictures, APicturesSourcesForOtherWindowsAreSwappedInByTheirMedia
     EXPECT_FALSE(result.pageSheet.contains(QLatin1String("color:red")));
 }
 
+// A source's media is read as a browser reads it, ranges too, and an image shown by an important
+// display keeps it where its source is swapped in; the rules are written from their read form.
+TEST_F(ImportedPictures, ASourceOfARangeMediaIsSwappedInWithTheImagesOwnDisplay)
+{
+    for (const char* name : {"logo", "phone"})
+        Serve(QStringLiteral("/news/p/%1.png").arg(QLatin1String(name)),
+              NumberedPicture(int(qHash(name) % 20) + 1), "image/png");
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(
+        QStringLiteral("<html><body><picture>"
+                       "<source media=\"(width < 600px)\" srcset=\"p/phone.png\">"
+                       "<img src=\"p/logo.png\" style=\"display:block !important\" alt=\"Brand\">"
+                       "</picture></body></html>"),
+        Base(), result));
+    EXPECT_EQ(result.body.count(QLatin1String("<img")), 2) << result.body.toStdString();
+    EXPECT_TRUE(result.pageSheet.endsWith(
+        QStringLiteral("@media (width < 600px) { .kv-picture-1 { display:none !important; } .kv-picture-1-1 "
+                       "{ display:block !important; } }\n")))
+        << result.pageSheet.toStdString();
+}
+
 // A candidate that cannot be taken is named as every other picture is, and keeps its whole
 // address; a set with no candidate a browser reads leaves the picture as it was.
 TEST_F(ImportedPictures, ACandidateThatCannotBeTakenIsNamed)

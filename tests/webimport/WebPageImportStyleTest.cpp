@@ -845,6 +845,20 @@ TEST(WebPageImportStyle, ThePagesDirectionAndLanguageGoWithTheBody)
     }
 }
 
+// The body keeps the classes that the kept rules name, read from their selectors: an escaped name
+// (".mt-0\\.5" is the class "mt-0.5") and one inside :is() count; a text in a string names none.
+TEST(WebPageImportStyle, TheBodyKeepsTheClassesTheKeptRulesName)
+{
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(
+        QStringLiteral(
+            "<!DOCTYPE html><html><head><style>@media (max-width:480px) { .mt-0\\.5 { margin-top:2px } "
+            ":is(.hero) p { color:red } p::after { content:\".note\" } }</style></head>"
+            "<body class=\"note mt-0.5 hero\"><p>Text</p></body></html>"),
+        NoServer, result));
+    EXPECT_EQ(result.bodyLook.classes, QStringLiteral("mt-0.5 hero"));
+}
+
 // A style element for a media list often wraps its rules in a block of the same list: the head's
 // sheet names the list once. A block of another list stays inside the element's.
 TEST(WebPageImportStyle, AStyleElementsMediaAndTheSameBlockInsideAreWrittenOnce)

@@ -168,12 +168,14 @@ TEST(PageGeneratorMailBody, ImageSizesBecomeAttributes)
 {
     EXPECT_EQ(
         Rewrite(QStringLiteral("<img style=\"width:120px;height:auto\" /><img style=\"height:7.5px\" />"
-                               "<img style=\"width:50%;height:40\" /><img style=\"width:2in;height:3em\" />"),
+                               "<img style=\"width:50%;height:40\" /><img style=\"width:2in;height:3em\" />"
+                               "<img style=\"width:3E2px !important;height:1e1PX\" />"),
                 [](CX2Element* root) { ForEachNode(root, SetImageSizeAttributes); }),
         QStringLiteral("<img style=\"width:120px;height:auto\" width=\"120\" />"
                        "<img style=\"height:7.5px\" height=\"7\" />"
                        "<img style=\"width:50%;height:40\" height=\"40\" />"
-                       "<img style=\"width:2in;height:3em\" />"));
+                       "<img style=\"width:2in;height:3em\" />"
+                       "<img style=\"width:3E2px !important;height:1e1PX\" width=\"300\" height=\"10\" />"));
 }
 
 TEST(PageGeneratorMailBody, LinkedMailPointsRelativeAddressesAtTheSite)

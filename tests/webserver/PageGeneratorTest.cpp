@@ -90,7 +90,8 @@ TEST_F(PageGenerator, EveryKindCarriesThePagesColourSchemeAndTheBodysClasses)
     for (const auto& [kind, name] : PageKinds)
     {
         const QString page = Page(kind);
-        EXPECT_TRUE(page.contains(QLatin1String("<meta name=\"color-scheme\" content=\"light dark\" />"))) << name;
+        EXPECT_TRUE(page.contains(QLatin1String("<meta name=\"color-scheme\" content=\"light dark\" />")))
+            << name;
         EXPECT_TRUE(page.contains(QLatin1String(":root { color-scheme:light dark; }"))) << name;
         EXPECT_FALSE(page.contains(QLatin1String("<script>"))) << name;
         CX2Validator document;
@@ -153,7 +154,8 @@ TEST_F(PageGenerator, TheEditPageShowsTheMetadataByRulesAndKeepsTheStyles)
         "<h1 name=\"color:P{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE};\" style=\"font-size:20px ;\">x</h1>"
         "<div name=\"src_border_top:1px solid F{#00FF00FF};src_border_left:1px%3B}* solid "
         "F{#00FF00FF};\">y</div><p name=\"color:F{#0000FFFF};&quot;]{}\">z</p>"
-        "<span name=\"fc_3\">First Name</span>");
+        "<span name=\"fc_3\">First Name</span>"
+        "<b name=\"color:F{#0000FFFF};&lt;/style&gt;&lt;script&gt;alert(1)&lt;/script&gt;\">w</b>");
     // After the live style sheet, the body as the layout has it.
     const QString body = Body(Edit, html);
     EXPECT_TRUE(body.endsWith(html)) << body.toStdString();
@@ -170,6 +172,12 @@ TEST_F(PageGenerator, TheEditPageShowsTheMetadataByRulesAndKeepsTheStyles)
         head.contains(QLatin1String("[name=\"color:F{#0000FFFF};\\\"]{}\"] { color:#0000FF !important; }")))
         << head.toStdString();
     EXPECT_FALSE(head.contains(QLatin1String("fc_3")));
+    // A name that holds the end of a style element stays inside the rule that names it.
+    EXPECT_FALSE(head.contains(QLatin1String("<script>"))) << head.toStdString();
+    EXPECT_TRUE(head.contains(
+        QLatin1String("[name=\"color:F{#0000FFFF};\\3c /style>\\3c script>alert(1)\\3c /script>\"] "
+                      "{ color:#0000FF !important; }")))
+        << head.toStdString();
 }
 
 TEST_F(PageGenerator, BookmarksAndEditorAttributes)

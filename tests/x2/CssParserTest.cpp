@@ -160,6 +160,50 @@ TEST(CssDeclarations, ValueLeftOpenAtTheEndIsClosedSoThatItCannotSwallowOthersWh
     }
 }
 
+TEST(CssDeclarations, ImportantIsAFlagAndTheValueIsWithoutIt)
+{
+    const struct
+    {
+        const char* text;
+        const char* value;
+        bool important;
+    } cases[] = {
+        {"color:red !important", "red", true},
+        {"color:red!important", "red", true},
+        {"color:red ! IMPORTANT ", "red", true},
+        {"width:calc(100% - 2px)  !Important", "calc(100% - 2px)", true},
+        {"color:red", "red", false},
+        // Inside a string or after an escape it is text of the value.
+        {"font-family:'A !important'", "'A !important'", false},
+        {"font-family:'A !important", "'A !important'", false},
+        {"content:\\!important", "\\!important", false},
+        {"color:red important", "red important", false},
+        {"color:red !importantly", "red !importantly", false},
+    };
+    for (const auto& c : cases)
+    {
+        const CX2StyleSheet rule = Declarations(QString::fromLatin1(c.text));
+        ASSERT_EQ(rule.GetDeclarationCount(), 1) << c.text;
+        EXPECT_EQ(rule.GetDeclaration(0).value, QString::fromLatin1(c.value)) << c.text;
+        EXPECT_EQ(rule.GetDeclaration(0).important, c.important) << c.text;
+    }
+}
+
+TEST(CssDeclarations, ImportantBeatsALaterDeclarationOfItsBlockAndIsWrittenBack)
+{
+    // A browser keeps the red: in one block an important declaration beats a later plain one.
+    const CX2StyleSheet rule =
+        Declarations(QStringLiteral("color:red !important;color:blue;width:1px;width:2px !important"));
+    EXPECT_EQ(rule.FormatDeclarations(false), QStringLiteral("color:red !important;width:2px !important;"));
+    EXPECT_EQ(Declarations(rule.FormatDeclarations(false)).FormatDeclarations(false),
+              rule.FormatDeclarations(false));
+    const X2StyleSheetList rules =
+        StyleSheet(QStringLiteral("@media (max-width:480px){.a{width:100%!important}}"));
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_TRUE(rules[0]->GetDeclaration(0).important);
+    EXPECT_EQ(rules[0]->GetDeclaration(0).value, QStringLiteral("100%"));
+}
+
 TEST(CssDeclarations, PieceWithoutColonDoesNotSwallowTheNextName)
 {
     const CX2StyleSheet rule = Declarations(QStringLiteral("junk; color:red;;; :x; width:1px"));
@@ -458,4 +502,52 @@ TEST(CssSelector, PartsAndSpecificity)
     for (int i = 0; i < 300; ++i)
         many.AddSelectorPart(QStringLiteral("p"), QString(), QString());
     EXPECT_EQ(many.GetSpecificity(), 255);
+}
+
+// The blocks around a rule are read once: a media list into its queries, a container's name and
+// condition, a supports condition, the name of keyframes in its own letter case, and a
+// @font-face's descriptors as the rule's own at-rule.
+TEST(CssStyleSheet, AtRulesAreReadIntoTheirParts)
+{
+    const X2StyleSheetList rules =
+        StyleSheet(QStringLiteral("@media ONLY screen and (max-width:480px), (width >= 40rem) and "
+                                  "(orientation:portrait) { .a{color:red} }"
+                                  "@container card (min-width: 400px) { .b{color:red} }"
+                                  "@container (min-width: 20em) { .c{color:red} }"
+                                  "@supports not (display:grid) { .d{color:red} }"
+                                  "@keyframes FadeIn { from { opacity:0 } }"
+                                  "@font-face { font-family:Quay; src:url(q.woff2) }"
+                                  "@media (min-width: calc(20em + 1px)), print and { .e{color:red} }"));
+    ASSERT_EQ(rules.size(), 7u);
+    const CX2CssAtRule& media = rules[0]->GetEnclosingAtRules().at(0);
+    EXPECT_EQ(media.kind, CX2CssAtRule::Media);
+    ASSERT_EQ(media.media.size(), 2u);
+    EXPECT_TRUE(media.media[0].only);
+    EXPECT_EQ(media.media[0].type, QStringLiteral("screen"));
+    EXPECT_EQ(media.media[0].conditions, QStringList{"(max-width:480px)"});
+    EXPECT_EQ(media.media[1].type, QString());
+    EXPECT_EQ(media.media[1].conditions, (QStringList{"(width >= 40rem)", "(orientation:portrait)"}));
+    const CX2CssAtRule& card = rules[1]->GetEnclosingAtRules().at(0);
+    EXPECT_EQ(card.kind, CX2CssAtRule::Container);
+    EXPECT_EQ(card.ruleName, QStringLiteral("card"));
+    EXPECT_EQ(card.condition, QStringLiteral("(min-width: 400px)"));
+    EXPECT_EQ(rules[2]->GetEnclosingAtRules().at(0).ruleName, QString());
+    EXPECT_EQ(rules[2]->GetEnclosingAtRules().at(0).condition, QStringLiteral("(min-width: 20em)"));
+    EXPECT_EQ(rules[3]->GetEnclosingAtRules().at(0).kind, CX2CssAtRule::Supports);
+    EXPECT_EQ(rules[3]->GetEnclosingAtRules().at(0).condition, QStringLiteral("not (display:grid)"));
+    // animation-name is matched in its case: the frames keep it.
+    EXPECT_EQ(rules[4]->GetEnclosingAtRules().at(0).kind, CX2CssAtRule::Keyframes);
+    EXPECT_EQ(rules[4]->GetEnclosingAtRules().at(0).ruleName, QStringLiteral("FadeIn"));
+    EXPECT_EQ(rules[4]->GetAtRules(), QStringList{"@keyframes FadeIn"});
+    ASSERT_TRUE(rules[5]->GetOwnAtRule().has_value());
+    EXPECT_EQ(rules[5]->GetOwnAtRule()->kind, CX2CssAtRule::FontFace);
+    EXPECT_FALSE(rules[5]->IsInsideAtRule());
+    EXPECT_FALSE(rules[0]->GetOwnAtRule().has_value());
+    // A condition's own parentheses stay whole; a query that cannot be read holds nowhere.
+    const std::vector<CX2MediaQuery>& last = rules[6]->GetEnclosingAtRules().at(0).media;
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[0].conditions, QStringList{"(min-width: calc(20em + 1px))"});
+    EXPECT_FALSE(last[1].readable);
+    EXPECT_TRUE(MediaQueriesHoldIn(media.media, {375, 667}));
+    EXPECT_FALSE(MediaQueriesHoldIn(media.media, {800, 600}));
 }

@@ -1,0 +1,108 @@
+#include "x2/CssWriter.h"
+
+#include "x2/CssReader.h"
+
+#include <algorithm>
+
+namespace
+{
+// A brace outside a string in a selector or a value (one a style attribute gave, "color:red} p {")
+// would end the block or open another: escaped, it is text the rule keeps.
+QString WithoutBlockBraces(const QString& text)
+{
+    QString written;
+    for (qsizetype i = 0; i < text.size();)
+    {
+        const QChar c = text.at(i);
+        qsizetype next = i + 1;
+        if (c == u'"' || c == u'\'')
+            next = CssStringEnd(text, i);
+        else if (c == u'\\')
+            next = std::min(i + 2, text.size());
+        if (c == u'{' || c == u'}')
+            written += c == u'{' ? QLatin1String("\\7b ") : QLatin1String("\\7d ");
+        else
+            written += QStringView(text).sliced(i, next - i);
+        i = next;
+    }
+    return written;
+}
+
+QString Declarations(const CX2StyleSheet& rule)
+{
+    QString text;
+    for (int i = 0; i < rule.GetDeclarationCount(); ++i)
+    {
+        const CX2CssDeclaration declaration = rule.GetDeclaration(i);
+        text += declaration.name + u':' + declaration.value +
+                (declaration.important ? QLatin1String(" !important; ") : QLatin1String("; "));
+    }
+    return text;
+}
+
+QString RuleBody(const CX2StyleSheet& rule)
+{
+    const QString head = rule.GetOwnAtRule() ? rule.GetOwnAtRule()->Text() : rule.GetSelector();
+    return WithoutBlockBraces(head) + QLatin1String(" { ") + WithoutBlockBraces(Declarations(rule)) + u'}';
+}
+
+QString Opening(const std::vector<CX2CssAtRule>& atRules)
+{
+    QString text;
+    for (const CX2CssAtRule& atRule : atRules)
+        text += WithoutBlockBraces(atRule.Text()) + QLatin1String(" { ");
+    return text;
+}
+
+QString Closing(const std::vector<CX2CssAtRule>& atRules)
+{
+    QString text;
+    for (std::size_t i = 0; i < atRules.size(); ++i)
+        text += QLatin1String(" }");
+    return text;
+}
+} // namespace
+
+QString CssTextForStyleElement(const QString& css)
+{
+    QString safe = css;
+    return safe.replace(QLatin1String("</"), QLatin1String("\\3c /"));
+}
+
+QString WriteCssString(const QString& text)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : text)
+    {
+        if (c == u'"' || c == u'\\')
+            quoted += u'\\' + QString(c);
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'<')
+            quoted += QStringLiteral("\\%1 ").arg(c.unicode(), 0, 16);
+        else
+            quoted += c;
+    }
+    return quoted + u'"';
+}
+
+QString WriteCssRule(const CX2StyleSheet& rule)
+{
+    const std::vector<CX2CssAtRule>& atRules = rule.GetEnclosingAtRules();
+    return CssTextForStyleElement(Opening(atRules) + RuleBody(rule) + Closing(atRules));
+}
+
+QString WriteCssRules(const std::vector<const CX2StyleSheet*>& rules)
+{
+    QString text;
+    for (std::size_t i = 0; i < rules.size(); ++i)
+    {
+        const std::vector<CX2CssAtRule>& atRules = rules[i]->GetEnclosingAtRules();
+        if (i == 0 || rules[i - 1]->GetEnclosingAtRules() != atRules)
+            text += Opening(atRules);
+        text += RuleBody(*rules[i]);
+        if (i + 1 < rules.size() && !atRules.empty() && rules[i + 1]->GetEnclosingAtRules() == atRules)
+            text += u' ';
+        else
+            text += Closing(atRules) + u'\n';
+    }
+    return CssTextForStyleElement(text);
+}
