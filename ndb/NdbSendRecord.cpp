@@ -30,9 +30,10 @@ namespace ndb
 namespace
 {
 std::function<void()> BeforeReplacing;
+constexpr qsizetype StopCheckLines = 4096;
 } // namespace
 
-CNdbSendRecord::CNdbSendRecord(const QString& issueId)
+CNdbSendRecord::CNdbSendRecord(const QString& issueId, const std::atomic<bool>* stop)
 {
     const QString path = PathFor(issueId);
     if (path.isEmpty())
@@ -52,9 +53,17 @@ CNdbSendRecord::CNdbSendRecord(const QString& issueId)
     QString file;
     QString address;
     // The piece after the last line end is a line the crash cut short.
+    qsizetype lines = 0;
     for (qsizetype begin = 0, end = all.indexOf('\n'); end >= 0;
          begin = end + 1, end = all.indexOf('\n', begin))
     {
+        // Some thousand lines take well under a millisecond.
+        if (stop && ++lines % StopCheckLines == 0 && stop->load(std::memory_order_relaxed))
+        {
+            *this = CNdbSendRecord(QString());
+            m_stopped = true;
+            return;
+        }
         TakeLine(all.sliced(begin, end - begin), file, address);
         m_bytesRead = end + 1;
     }
