@@ -1,10 +1,11 @@
 // The window's thread of a Send at 100,000 and 1,000,000 recipients, half of whom another copy of
 // the issue mailed already (the person leaves them out, the usual answer):
 //
-// - the longest it stalls from the start of the Send Status window until the relay took the first
-//   message: a timer of the thread notes every turn of its event loop, and the longest gap between
-//   two turns is the stall (the reading of the record, the question, the log's answer, the journal,
-//   the message and the engine's queue all lie in between);
+// - the longest it stalls from the start of the Send Status window until the window shows the
+//   first message the relay took: a timer of the thread notes every turn of its event loop, and the
+//   longest gap between two turns is the stall (the reading of the record, the question, the log's
+//   answer, the journal, the message and the engine's queue all lie in between). The bench looks
+//   at the window's own figures only: the engine's would wait for its queue while it is made;
 // - how long Abort takes to close the window while it reads what was already sent.
 //
 // Only the window's own public face is used, so that the same program measures any two landings.
@@ -155,11 +156,10 @@ void LongestStallBeforeFirstMessage(benchmark::State& state)
         if (!window.Open())
             return Fail(state, "the window could not be made");
         const bool mailed = Bench::RunEventsUntil(
-            [&] { return dialog.GetEngine().GetProgress().sent > 0 || !dialog.IsWindowVisible(); }, 600000,
-            1);
+            [&] { return dialog.GetSentCount() > 0 || !dialog.IsWindowVisible(); }, 600000, 1);
         turns.push_back(Clock::now());
         ticker.stop();
-        if (!mailed || dialog.GetEngine().GetProgress().sent == 0)
+        if (!mailed || dialog.GetSentCount() == 0)
             return Fail(state, "the first message did not reach the relay");
         Clock::duration stall{};
         for (size_t i = 1; i < turns.size(); ++i)
