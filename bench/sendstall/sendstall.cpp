@@ -16,6 +16,7 @@
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSendStatus.h"
 #include "mailui/SendDialogSupport.h"
+#include "ndb/NdbIssueLock.h"
 #include "ndb/NdbSendJournal.h"
 #include "ndb/NdbSendRecord.h"
 #include "peers/SmtpSinkServer.h"
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -85,9 +87,12 @@ struct HalfMailedIssue
     QString IssueId() const { return newsletter->GetString(ndb::NewsletterId); }
     QString RecordPath() const { return ndb::CNdbSendRecord::PathFor(IssueId()); }
 
-    // The log, the journal and the record as before the first round.
+    // The log, the journal and the record as before the first round, once the last round's send
+    // has let go of the issue: its record may still be compacted beside the window.
     void Reset() const
     {
+        for (ndb::CNdbIssueLock lock; lock.Take(IssueId(), path) != ndb::CNdbIssueLock::Outcome::Taken;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         newsletter->Log().DeleteAllEntries();
         QFile::remove(ndb::CNdbSendJournal::PathFor(path));
         QFile::remove(RecordPath());
