@@ -38,9 +38,13 @@ CNdbSendRecord::CNdbSendRecord(const QString& issueId, const std::atomic<bool>* 
     const QString path = PathFor(issueId);
     if (path.isEmpty())
         return;
-    const std::optional<QByteArray> bytes = CNdbSendJournal::ReadBytesOf(path, MaxBytes, nullptr, nullptr);
+    const std::optional<QByteArray> bytes =
+        CNdbSendJournal::ReadBytesOf(path, MaxBytes, nullptr, nullptr, stop);
     if (!bytes)
+    {
+        m_stopped = stop && stop->load();
         return;
+    }
     // Every Send reads the whole record before it mails anyone: its lines are read in place, and
     // an address is decoded into one text that only a new address keeps.
     const QByteArrayView all(*bytes);
