@@ -750,7 +750,7 @@ void CDlgSendStatus::SendProgressed()
 
 LRESULT CDlgSendStatus::OnSendProgress(WPARAM, LPARAM)
 {
-    // The engine's start beside the window shows the progress once it is done.
+    // The engine's start beside the window reports again once it is done.
     if (m_finished || m_progressScheduled || m_beside.valid())
         return 0;
     m_progressScheduled = SetTimer(ProgressTimerId, ProgressIntervalMs) != 0;
@@ -1210,7 +1210,9 @@ void CDlgSendStatus::StartEngine(CVexaMail message, const QString& page, const M
                 return;
             }
             SetTimer(WaitTimerId, WaitIntervalMs);
-            ShowProgress();
+            // The reports made meanwhile were let wait: one goes now, as the engine posts it.
+            m_progressPending = false;
+            SendProgressed();
             // Abort pressed meanwhile asks as it does while the job runs.
             if (std::exchange(m_abortAfterBeside, false))
                 OnCancel();
