@@ -30,6 +30,7 @@
 #include "platform/gui/WaitCursor.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuCmdUI.h"
+#include "platform/ui/NestedWait.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/StandardIcons.h"
 #include "platform/ui/WinApp.h"
@@ -793,7 +794,8 @@ bool CMainWnd::AcceptUnfinishedSend(ndb::CNdbNewsletter& newsletter)
                                          {newsletter.GetPath(), started, journal}),
                       MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return false;
-    newsletter.TakeUnfinishedSendAsUnknown();
+    // The record of a large issue takes seconds to read.
+    CNestedWait::RunBeside([&newsletter] { newsletter.TakeUnfinishedSendAsUnknown(); });
     return true;
 }
 
@@ -889,7 +891,9 @@ void CMainWnd::SaveNewsletterAs(const QString& path)
     // A send that is not over goes on in the copy, unless the person starts a new issue knowing
     // that everyone is mailed again: going on waits under Enter.
     ndb::CNdbSendRecord::Mailing fromCopy;
-    bool newIssue = ndb::IsSendOver(*newsletter, &fromCopy);
+    bool newIssue = false;
+    // The record of a large issue takes seconds to read.
+    CNestedWait::RunBeside([&] { newIssue = ndb::IsSendOver(*newsletter, &fromCopy); });
     if (!newIssue)
     {
         // A backup of a newsletter mailed from its original is told which copy mailed and when.

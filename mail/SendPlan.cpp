@@ -12,6 +12,8 @@
 namespace
 {
 std::function<void()> BeforeReading;
+// Sorting a few thousand recipients takes about a millisecond.
+constexpr size_t StopCheckUsers = 4096;
 
 // Whether the reason the log keeps of a recipient in doubt says that the server did not answer
 // after the whole message; without one, the send stopped while the message was under way (Abort,
@@ -26,7 +28,7 @@ bool IsUnansweredEnd(const Reason& reason)
 } // namespace
 
 CSendPlan CSendPlan::Prepare(const ndb::CNdbNewsletter& newsletter, const std::vector<ndb::CNdbUser*>& list,
-                             bool testSend, const ReadLock& readDocument)
+                             bool testSend, const ReadLock& readDocument, const std::atomic<bool>* stop)
 {
     const auto lockDocument = [&]
     { return readDocument ? readDocument() : std::shared_lock<std::shared_mutex>(); };
@@ -44,14 +46,29 @@ CSendPlan CSendPlan::Prepare(const ndb::CNdbNewsletter& newsletter, const std::v
         }
         if (BeforeReading)
             BeforeReading();
-        record.emplace(issueId);
+        record.emplace(issueId, stop);
+        if (record->Stopped())
+        {
+            plan.Stop();
+            return plan;
+        }
     }
     const auto lock = lockDocument();
     // The person's word since the last save stands over the record, which has it not yet.
     if (record)
         record->TakeUnsaved(newsletter.UnrecordedStates());
-    plan.Sort(newsletter, record ? &*record : nullptr);
+    plan.Sort(newsletter, record ? &*record : nullptr, stop);
     return plan;
+}
+
+void CSendPlan::Stop()
+{
+    m_toMail.clear();
+    m_inDoubt.clear();
+    m_mailedElsewhere.clear();
+    m_elsewhere = {};
+    m_settled = 0;
+    m_stopped = true;
 }
 
 void CSendPlan::SetBeforeReadingForTesting(std::function<void()> call)
@@ -64,7 +81,8 @@ bool CSendPlan::IsEmpty() const
     return m_toMail.empty() && m_inDoubt.empty() && m_mailedElsewhere.empty();
 }
 
-void CSendPlan::Sort(const ndb::CNdbNewsletter& newsletter, const ndb::CNdbSendRecord* record)
+void CSendPlan::Sort(const ndb::CNdbNewsletter& newsletter, const ndb::CNdbSendRecord* record,
+                     const std::atomic<bool>* stop)
 {
     const ndb::CNdbLog& log = newsletter.Log();
     m_toMail.clear();
@@ -73,8 +91,11 @@ void CSendPlan::Sort(const ndb::CNdbNewsletter& newsletter, const ndb::CNdbSendR
     m_settled = 0;
     m_mailedElsewhere.clear();
     m_elsewhere = {};
+    size_t sorted = 0;
     for (ndb::CNdbUser* user : m_list)
     {
+        if (stop && ++sorted % StopCheckUsers == 0 && stop->load(std::memory_order_relaxed))
+            return Stop();
         if (!user || user->IsBlocked())
             continue;
         if (m_testSend)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <shared_mutex>
@@ -41,9 +42,12 @@ public:
 
     // Reads the record of the issue and sorts the list by it and the log. A large record takes a
     // while to read: this runs on a thread of its own, which holds the document's lock while it
-    // reads the newsletter, not while it reads the record.
+    // reads the newsletter, not while it reads the record. Once stop is set it ends within
+    // milliseconds with a plan that is Stopped and mails nobody.
     static CSendPlan Prepare(const ndb::CNdbNewsletter& newsletter, const std::vector<ndb::CNdbUser*>& list,
-                             bool testSend, const ReadLock& readDocument = {});
+                             bool testSend, const ReadLock& readDocument = {},
+                             const std::atomic<bool>* stop = nullptr);
+    bool Stopped() const { return m_stopped; }
 
     const std::vector<ndb::CNdbUser*>& ToMail() const { return m_toMail; }
     // Nobody to mail, to ask about or to leave out.
@@ -76,7 +80,10 @@ public:
     static void SetBeforeReadingForTesting(std::function<void()> call);
 
 private:
-    void Sort(const ndb::CNdbNewsletter& newsletter, const ndb::CNdbSendRecord* record);
+    void Sort(const ndb::CNdbNewsletter& newsletter, const ndb::CNdbSendRecord* record,
+              const std::atomic<bool>* stop = nullptr);
+    // Mails nobody: the reading was stopped.
+    void Stop();
     void TellMailedElsewhere(const ndb::CNdbSendRecord::Mailing& mailing, const QString& ownFile);
 
     std::vector<ndb::CNdbUser*> m_list;
@@ -88,4 +95,5 @@ private:
     std::vector<ndb::CNdbUser*> m_mailedElsewhere;
     MailedElsewhere m_elsewhere;
     bool m_newIssue{false};
+    bool m_stopped{false};
 };

@@ -5,6 +5,37 @@
 #include "ndb/NdbSendJournal.h"
 #include "ndb/NdbSendRecord.h"
 
+#include <map>
+#include <thread>
+
+namespace
+{
+// The runs of this program that end beside the window, by their issue. Never destroyed: a run
+// may still end while the program exits.
+struct EndingRuns
+{
+    std::mutex mutex;
+    std::multimap<QString, std::shared_future<void>> runs;
+};
+EndingRuns& Ending()
+{
+    static auto* ending = new EndingRuns;
+    return *ending;
+}
+
+void WaitForEndOf(const QString& issueId)
+{
+    std::vector<std::shared_future<void>> ends;
+    {
+        const std::lock_guard lock(Ending().mutex);
+        for (auto [end, last] = Ending().runs.equal_range(issueId); end != last; ++end)
+            ends.push_back(end->second);
+    }
+    for (const std::shared_future<void>& end : ends)
+        end.wait();
+}
+} // namespace
+
 CSendRun::CSendRun(ndb::CNdbNewsletter& newsletter, bool testSend, WriteLock writeDocument)
     : m_newsletter(newsletter), m_testSend(testSend), m_writeDocument(std::move(writeDocument))
 {
@@ -18,9 +49,11 @@ CSendRun::~CSendRun()
 
 void CSendRun::LockIssue()
 {
-    if (!m_testSend)
-        m_issueLockOutcome =
-            m_issueLock.Take(m_newsletter.GetString(ndb::NewsletterId), m_newsletter.GetPath());
+    if (m_testSend)
+        return;
+    m_issueId = m_newsletter.GetString(ndb::NewsletterId);
+    WaitForEndOf(m_issueId);
+    m_issueLockOutcome = m_issueLock.Take(m_issueId, m_newsletter.GetPath());
 }
 
 void CSendRun::LeaveOutMailedElsewhere(CSendPlan& plan)
@@ -97,7 +130,27 @@ void CSendRun::End()
     if (m_issueLock.IsHeld() && m_logWritten && m_journal && m_journal.use_count() == 1)
     {
         m_journal.reset();
-        ndb::CNdbSendRecord::Compact(m_newsletter.GetString(ndb::NewsletterId));
+        ndb::CNdbSendRecord::Compact(m_issueId);
     }
     m_issueLock.Release();
+}
+
+void CSendRun::EndBeside(std::unique_ptr<CSendRun> run)
+{
+    if (!run)
+        return;
+    const QString issueId = run->m_issueId;
+    auto ended = std::make_shared<std::promise<void>>();
+    const std::lock_guard lock(Ending().mutex);
+    const auto entry = Ending().runs.emplace(issueId, ended->get_future().share());
+    std::thread(
+        [run = std::shared_ptr<CSendRun>(std::move(run)), ended, entry]
+        {
+            run->WaitForMark();
+            run->End();
+            const std::lock_guard lock(Ending().mutex);
+            Ending().runs.erase(entry);
+            ended->set_value();
+        })
+        .detach();
 }

@@ -3,6 +3,8 @@
 #include "mail/SendPlan.h"
 #include "ndb/NdbIssueLock.h"
 
+#include <QString>
+
 #include <functional>
 #include <future>
 #include <memory>
@@ -64,11 +66,16 @@ public:
     // The send is over: its record compacted to one line per address once nobody writes it any
     // more, and the issue's lock let go, so that another send may begin.
     void End();
+    // Ends the run on a thread of its own: compacting a record to a million takes seconds. A run
+    // of the same issue taken up in this program meanwhile waits for it in LockIssue.
+    static void EndBeside(std::unique_ptr<CSendRun> run);
 
 private:
     ndb::CNdbNewsletter& m_newsletter;
     bool m_testSend;
     WriteLock m_writeDocument;
+    // The issue the lock is held for: End needs no newsletter, which may be gone by then.
+    QString m_issueId;
     ndb::CNdbIssueLock m_issueLock;
     ndb::CNdbIssueLock::Outcome m_issueLockOutcome{ndb::CNdbIssueLock::Outcome::Taken};
     std::shared_ptr<ndb::CNdbSendJournal> m_journal;

@@ -177,9 +177,10 @@ constexpr UINT_PTR CloseOfferTimerId = 2;
 constexpr UINT CloseOfferDelayMs = 3000;
 constexpr UINT_PTR UploadTimerId = 3;
 constexpr UINT_PTR PictureTimerId = 5;
-// While the record of the issue is read, the window looks this often whether the reading is done.
+// While the record of the issue is read, the window looks this often whether the reading is done:
+// Abort during the reading closes the window within a tenth of a second.
 constexpr UINT_PTR PlanTimerId = 6;
-constexpr UINT PlanPollMs = 50;
+constexpr UINT PlanPollMs = 10;
 // While the job runs the panel looks every second for a server that keeps a delivery waiting,
 // which sends no report while it does.
 constexpr UINT_PTR WaitTimerId = 4;
@@ -351,11 +352,13 @@ CDlgSendStatus::~CDlgSendStatus()
         *m_uploadAbort = true;
     if (m_pictureAbort)
         *m_pictureAbort = true;
+    *m_planStop = true;
+    if (m_beside.valid())
+        m_beside.wait();
     m_engine->DetachObserver();
     StopAndWriteLog();
     m_engine->Stop(0);
-    if (m_run)
-        m_run->End();
+    CSendRun::EndBeside(std::move(m_run));
 }
 
 bool CDlgSendStatus::TellIssueLocked()
@@ -401,6 +404,8 @@ void CDlgSendStatus::StopAndWriteLog()
 {
     // Gone without its Close (the program was told to end, or its owner went): the job stops as
     // Abort stops it, and the log is written for the save that follows.
+    if (m_beside.valid())
+        m_beside.wait();
     WaitForMark();
     if (!m_jobStarted || !m_run || m_run->IsLogWritten())
         return;
@@ -416,11 +421,11 @@ ndb::CNdbNewsletter* CDlgSendStatus::GetCurrentNewsletter() const
     return m_context ? m_context->GetCurrentNewsletter() : nullptr;
 }
 
-void CDlgSendStatus::LeaveOutThoseMailedElsewhere()
+bool CDlgSendStatus::AskAboutThoseMailedElsewhere()
 {
     const CSendPlan::MailedElsewhere& elsewhere = m_plan.Elsewhere();
     if (elsewhere.count == 0)
-        return;
+        return false;
     const QString when = QLocale().toString(elsewhere.mailing.When(), QLocale::ShortFormat);
     const bool one = elsewhere.count == 1;
     if (elsewhere.fromThisFile)
@@ -435,9 +440,9 @@ void CDlgSendStatus::LeaveOutThoseMailedElsewhere()
     {
         // A new issue: everyone is mailed again, those included, under the new issue's lock.
         m_run->StartNewIssue(m_plan);
-        return;
+        return false;
     }
-    m_run->LeaveOutMailedElsewhere(m_plan);
+    return true;
 }
 
 bool CDlgSendStatus::OnInitDialog()
@@ -502,11 +507,13 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
             abort->ShowWindow(SW_SHOW);
         RepaintPanel();
     }
-    m_planning = std::async(std::launch::async,
-                            [context = m_context, newsletter, list = m_list, testSend = m_testSend] {
-                                return CSendPlan::Prepare(*newsletter, list, testSend,
-                                                          [context] { return context->ReadDocument(); });
-                            });
+    m_planning = std::async(
+        std::launch::async,
+        [context = m_context, newsletter, list = m_list, testSend = m_testSend, stop = m_planStop]
+        {
+            return CSendPlan::Prepare(
+                *newsletter, list, testSend, [context] { return context->ReadDocument(); }, stop.get());
+        });
     SetTimer(PlanTimerId, PlanPollMs);
     return 0;
 }
@@ -522,7 +529,6 @@ void CDlgSendStatus::OnPlanRead()
     }
     m_panelTitle.clear();
     RepaintPanel();
-    ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
     if (m_plan.IsSentToAll())
     {
         AfxMessageBox(LoadAppString(m_list.size() >= 2 ? SentToAllText : SentToRecipientText),
@@ -536,7 +542,7 @@ void CDlgSendStatus::OnPlanRead()
         EndDialog(IDCANCEL);
         return;
     }
-    LeaveOutThoseMailedElsewhere();
+    const bool leaveOut = AskAboutThoseMailedElsewhere();
     // Those who may have the message already are mailed again only when the person says so.
     if (m_plan.InDoubt() > 0)
     {
@@ -548,19 +554,77 @@ void CDlgSendStatus::OnPlanRead()
             m_plan.LeaveOutInDoubt();
         }
     }
-    if (m_plan.ToMail().empty())
-    {
-        EndDialog(IDCANCEL);
-        return;
-    }
+    BeginRun(leaveOut);
+}
+
+void CDlgSendStatus::BeginRun(bool leaveOut)
+{
+    const bool mails = !m_plan.ToMail().empty();
     // Every message is journalled as it goes, beside the file and in the record of the issue, and
     // the file tells that a send began, so that a lost journal is noticed: without them nothing is
     // sent. The file is marked on a thread of its own: it is rewritten whole.
-    if (!m_testSend && !BeginRun(*newsletter))
+    const bool begins = mails && !m_testSend;
+    if (begins && !TellIssueLocked())
     {
         EndDialog(IDCANCEL);
         return;
     }
+    if (!mails && !leaveOut)
+    {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    // Half a million recipients left out are as many lines of the log: the window keeps
+    // answering while they are written.
+    if (leaveOut)
+    {
+        m_panelTitle = LoadAppString(ReadingRecordText);
+        RepaintPanel();
+    }
+    RunBeside(
+        [this, leaveOut, begins]
+        {
+            if (leaveOut)
+                m_run->LeaveOutMailedElsewhere(m_plan);
+            m_runBegun = !begins || m_run->Begin(*m_engine, m_plan);
+        },
+        [this, mails]
+        {
+            m_panelTitle.clear();
+            RepaintPanel();
+            if (!mails || m_abortAfterBeside)
+                EndDialog(IDCANCEL);
+            else if (!m_runBegun)
+            {
+                TellRunNotBegun();
+                EndDialog(IDCANCEL);
+            }
+            else
+                PrepareAndSend();
+        });
+}
+
+void CDlgSendStatus::RunBeside(std::function<void()> work, std::function<void()> then)
+{
+    // The window waits for the work itself before it goes; only the call that follows is dropped.
+    auto task = std::make_shared<std::packaged_task<void()>>(std::move(work));
+    m_beside = task->get_future();
+    m_besideCall.Start<bool>(
+        [task]
+        {
+            (*task)();
+            return true;
+        },
+        [this, then = std::move(then)](bool)
+        {
+            m_beside.get();
+            then();
+        });
+}
+
+void CDlgSendStatus::PrepareAndSend()
+{
+    const ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter();
     ComposeUnsubscribeAddress();
     if (!CRecipientMerge::TracksLinks(newsletter->Sender()))
     {
@@ -696,7 +760,8 @@ void CDlgSendStatus::SendProgressed()
 
 LRESULT CDlgSendStatus::OnSendProgress(WPARAM, LPARAM)
 {
-    if (m_finished || m_progressScheduled)
+    // The engine's start beside the window reports again once it is done.
+    if (m_finished || m_progressScheduled || m_beside.valid())
         return 0;
     m_progressScheduled = SetTimer(ProgressTimerId, ProgressIntervalMs) != 0;
     if (!m_progressScheduled)
@@ -871,7 +936,7 @@ void CDlgSendStatus::ShowFinished()
     // the person closes the window.
     WaitForMark();
     WriteSendLog();
-    m_run->End();
+    CSendRun::EndBeside(std::move(m_run));
     // The end is told at once, whenever the last change was told.
     m_speaker->TellNow();
     QApplication::beep();
@@ -887,14 +952,9 @@ void CDlgSendStatus::TellSetAsideExchangers()
         AfxMessageBox(told.join(QStringLiteral("\n\n")), MB_ICONEXCLAMATION);
 }
 
-bool CDlgSendStatus::BeginRun(const ndb::CNdbNewsletter& newsletter)
+void CDlgSendStatus::TellRunNotBegun()
 {
-    const QString issueId = newsletter.GetString(ndb::NewsletterId);
-    if (!TellIssueLocked())
-        return false;
-    if (m_run->Begin(*m_engine, m_plan))
-        return true;
-    const QString record = ndb::CNdbSendRecord::PathFor(issueId);
+    const QString record = ndb::CNdbSendRecord::PathFor(GetCurrentNewsletter()->GetString(ndb::NewsletterId));
     if (m_run->RecordFailure() != 0)
         AfxMessageBox(SendRecordText::Refused(record, m_run->RecordFailure()), MB_ICONERROR);
     else if (m_run->Journal()->Path() == record)
@@ -902,7 +962,6 @@ bool CDlgSendStatus::BeginRun(const ndb::CNdbNewsletter& newsletter)
     else
         AfxMessageBox(LoadAppString(JournalRefusedText).arg(JournalProblem(), GetMyDocumentsFolder()),
                       MB_ICONERROR);
-    return false;
 }
 
 bool CDlgSendStatus::MarkFailed()
@@ -983,8 +1042,7 @@ void CDlgSendStatus::CloseWithLog()
     KillTimer(WaitTimerId);
     m_progressScheduled = false;
     WriteSendLog();
-    if (m_run)
-        m_run->End();
+    CSendRun::EndBeside(std::move(m_run));
     EndDialog(IDCANCEL);
 }
 
@@ -1014,10 +1072,17 @@ bool CDlgSendStatus::AbandonPreparationWhenAsked(CBackgroundCall& work)
 
 void CDlgSendStatus::OnCancel()
 {
+    if (m_beside.valid())
+    {
+        // Taken up once the work is done: nobody is mailed before.
+        m_abortAfterBeside = true;
+        return;
+    }
     if (m_planning.valid())
     {
-        // Nothing was sent: the window goes once the record is read.
+        // Nothing was sent: the reading stops, and the window goes once it has.
         m_planAbandoned = true;
+        *m_planStop = true;
         if (CWnd* abort = GetDlgItem(AbortButtonId))
             abort->EnableWindow(false);
         return;
@@ -1137,10 +1202,31 @@ void CDlgSendStatus::StartEngine(CVexaMail message, const QString& page, const M
         message.AddAttachment(attachment->GetString(ndb::ResourceFileName), attachment->GetPayload(),
                               attachment->GetString(ndb::ResourceMimeType), QString());
     message.SetHtmlBody(page);
-    m_jobStarted =
-        m_engine->Start(message, GetCurrentNewsletter(), m_unsubscribeAddress, this, m_plan.ToMail(), fields);
-    if (m_jobStarted)
-        SetTimer(WaitTimerId, WaitIntervalMs);
+    // The engine queues every recipient and reads the log of each: seconds at a million. It reads
+    // the newsletter under the document's lock, which the local server's threads share.
+    RunBeside(
+        [this, message = std::move(message), fields, newsletter = GetCurrentNewsletter(),
+         unsubscribe = m_unsubscribeAddress]
+        {
+            const auto lock = m_context->ReadDocument();
+            m_jobStarted = m_engine->Start(message, newsletter, unsubscribe, this, m_plan.ToMail(), fields);
+        },
+        [this]
+        {
+            if (!m_jobStarted)
+            {
+                if (m_abortAfterBeside)
+                    EndDialog(IDCANCEL);
+                return;
+            }
+            SetTimer(WaitTimerId, WaitIntervalMs);
+            // The reports made meanwhile were let wait: one goes now, as the engine posts it.
+            m_progressPending = false;
+            SendProgressed();
+            // Abort pressed meanwhile asks as it does while the job runs.
+            if (std::exchange(m_abortAfterBeside, false))
+                OnCancel();
+        });
 }
 
 bool CDlgSendStatus::PreparePictureStep(QString& page, PictureStep& step)

@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <future>
 
 #include <map>
@@ -79,6 +80,10 @@ public:
     // after the questions.
     void SetPlanForTesting(CSendPlan plan) { m_plan = std::move(plan); }
     bool IsFetchingPictures() const { return m_pictures.IsRunning(); }
+    // Whether a step that takes long at a large list runs beside the window: the log learning of
+    // those another copy mailed with the journal's opening, or the engine's start, which queues
+    // every recipient.
+    bool IsWorkingBeside() const { return m_beside.valid(); }
 
     // The pictures of a mail that carries them, to be fetched beside the window: its own files
     // from the program's own server, the others from the web.
@@ -238,11 +243,19 @@ private:
     void OnPlanRead();
     // Tells of those the record says were mailed, from another copy or from this file when its
     // log lost them, who are left out; for another copy the person may start a new issue instead,
-    // which mails everyone.
-    void LeaveOutThoseMailedElsewhere();
-    // Has the run open the journal and the record of the issue and start marking the file, or
-    // says why it cannot.
-    bool BeginRun(const ndb::CNdbNewsletter& newsletter);
+    // which mails everyone. Whether they are left out.
+    bool AskAboutThoseMailedElsewhere();
+    // Once the person answered: the log learns of those left out, and the run opens the journal
+    // and the record of the issue and starts marking the file, beside the window; then the send
+    // goes on, or the window says why it cannot.
+    void BeginRun(bool leaveOut);
+    void TellRunNotBegun();
+    // After the run began: the links are registered, the web view published and the mail sent.
+    void PrepareAndSend();
+    // Runs work on a thread of its own while the window answers, then, on the window's thread,
+    // what follows it. The work uses the run, the plan and the engine: the window touches none of
+    // them meanwhile, and waits for the work before it goes.
+    void RunBeside(std::function<void()> work, std::function<void()> then);
     // Whether marking the file failed; once it has ended, the failure is kept.
     bool MarkFailed();
     void WaitForMark();
@@ -310,8 +323,16 @@ private:
     // Whom the send mails: read on a thread of its own, which the window waits for before it goes.
     std::future<CSendPlan> m_planning;
     CSendPlan m_plan;
-    // Abort while the record was read: the window goes once the reading is done.
+    // Abort while the record was read: the reading stops, and the window goes once it has.
     bool m_planAbandoned{false};
+    std::shared_ptr<std::atomic<bool>> m_planStop{std::make_shared<std::atomic<bool>>(false)};
+    // The work beside the window, the call that hands its end to the window, and Abort pressed
+    // meanwhile.
+    std::future<void> m_beside;
+    CBackgroundCall m_besideCall;
+    bool m_abortAfterBeside{false};
+    // Written beside the window: read once the work is done.
+    bool m_runBegun{false};
     bool m_testSend;
     QString m_unsubscribeAddress;
     QString m_panelTitle;

@@ -363,7 +363,8 @@ std::optional<CNdbSendJournal::Lines> CNdbSendJournal::ReadLinesOf(const QString
 }
 
 std::optional<QByteArray> CNdbSendJournal::ReadBytesOf(const QString& path, qint64 maxBytes,
-                                                       QDateTime* written, bool* refused)
+                                                       QDateTime* written, bool* refused,
+                                                       const std::atomic<bool>* stop)
 {
     if (refused)
         *refused = false;
@@ -395,7 +396,23 @@ std::optional<QByteArray> CNdbSendJournal::ReadBytesOf(const QString& path, qint
     if (written)
         *written = QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 +
                                                   info.st_mtim.tv_nsec / 1000000);
-    return file.readAll();
+    if (!stop)
+        return file.readAll();
+    // What is appended after the look at its size is a later line: the reader's cut line.
+    constexpr qint64 Piece = qint64(4) << 20;
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype read = 0;
+    while (read < bytes.size())
+    {
+        if (stop->load(std::memory_order_relaxed))
+            return std::nullopt;
+        const qint64 piece = file.read(bytes.data() + read, std::min<qint64>(Piece, bytes.size() - read));
+        if (piece <= 0)
+            break;
+        read += qsizetype(piece);
+    }
+    bytes.truncate(read);
+    return bytes;
 }
 
 bool CNdbSendJournal::HoldsHandOver(const QString& newsletterPath)

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -127,9 +129,10 @@ public:
     // read (refused then tells which).
     static std::optional<Lines> ReadLinesOf(const QString& file, qint64 maxBytes, bool* refused);
     // The file's bytes as they stand, the cut line after the last line end included, under the
-    // same rules; for a reader of many lines that takes them in place.
+    // same rules; for a reader of many lines that takes them in place. With a stop, the bytes are
+    // read a few megabytes at a time, and none once it is set.
     static std::optional<QByteArray> ReadBytesOf(const QString& file, qint64 maxBytes, QDateTime* written,
-                                                 bool* refused);
+                                                 bool* refused, const std::atomic<bool>* stop = nullptr);
     // A line that starts a send: its time, issue and file, where the line names them.
     struct Start
     {

@@ -30,16 +30,21 @@ namespace ndb
 namespace
 {
 std::function<void()> BeforeReplacing;
+constexpr qsizetype StopCheckLines = 4096;
 } // namespace
 
-CNdbSendRecord::CNdbSendRecord(const QString& issueId)
+CNdbSendRecord::CNdbSendRecord(const QString& issueId, const std::atomic<bool>* stop)
 {
     const QString path = PathFor(issueId);
     if (path.isEmpty())
         return;
-    const std::optional<QByteArray> bytes = CNdbSendJournal::ReadBytesOf(path, MaxBytes, nullptr, nullptr);
+    const std::optional<QByteArray> bytes =
+        CNdbSendJournal::ReadBytesOf(path, MaxBytes, nullptr, nullptr, stop);
     if (!bytes)
+    {
+        m_stopped = stop && stop->load();
         return;
+    }
     // Every Send reads the whole record before it mails anyone: its lines are read in place, and
     // an address is decoded into one text that only a new address keeps.
     const QByteArrayView all(*bytes);
@@ -52,9 +57,17 @@ CNdbSendRecord::CNdbSendRecord(const QString& issueId)
     QString file;
     QString address;
     // The piece after the last line end is a line the crash cut short.
+    qsizetype lines = 0;
     for (qsizetype begin = 0, end = all.indexOf('\n'); end >= 0;
          begin = end + 1, end = all.indexOf('\n', begin))
     {
+        // Some thousand lines take well under a millisecond.
+        if (stop && ++lines % StopCheckLines == 0 && stop->load(std::memory_order_relaxed))
+        {
+            *this = CNdbSendRecord(QString());
+            m_stopped = true;
+            return;
+        }
         TakeLine(all.sliced(begin, end - begin), file, address);
         m_bytesRead = end + 1;
     }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -53,8 +54,10 @@ public:
     };
 
     // The record of the issue as it stands; none for an issue without a record, or one not ours
-    // to read.
-    explicit CNdbSendRecord(const QString& issueId);
+    // to read. A record to millions takes seconds to read: once stop is set the reading ends
+    // within a few thousand lines, and the record is empty and Stopped.
+    explicit CNdbSendRecord(const QString& issueId, const std::atomic<bool>* stop = nullptr);
+    bool Stopped() const { return m_stopped; }
     const Mailing* Find(const QString& address) const;
     bool IsEmpty() const { return m_mailings.empty(); }
     // Whether a message of the issue went to anyone: a delivery or a hand-over stands recorded.
@@ -117,6 +120,7 @@ private:
     QList<CNdbSendJournal::Start> m_starts;
     // The bytes of the whole lines read.
     qint64 m_bytesRead{0};
+    bool m_stopped{false};
 };
 
 // Where a recipient stands in the send of its newsletter: the one answer to whether the send is

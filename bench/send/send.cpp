@@ -22,6 +22,7 @@
 
 #include "bench/DrainedConnection.h"
 #include "bench/support/AlternatingRatio.h"
+#include "bench/support/EventLoop.h"
 #include "bench/support/Smoke.h"
 #include "mail/MailSocket.h"
 #include "mail/RecipientMerge.h"
@@ -95,24 +96,6 @@ public:
     explicit TakePause(int milliseconds) { CKVSmtpServer::SetTakePauseForTesting(milliseconds); }
     ~TakePause() { CKVSmtpServer::SetTakePauseForTesting(500); }
 };
-
-// Turns the event loop, sleeping while nothing happens, until done or the time is up.
-template <typename Done> bool RunEventsUntil(Done done, int milliseconds)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop,
-                     [&]
-                     {
-                         if (done())
-                             loop.quit();
-                     });
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    check.start(20);
-    if (!done())
-        loop.exec();
-    return done();
-}
 
 struct Peers
 {
@@ -238,7 +221,7 @@ WindowSend MeasureSendThroughTheWindow(ndb::CNdbNewsletter& newsletter, int seco
         return send;
     // Shown as the program shows it: a job that stops hides it.
     dialog.ShowWindow(SW_SHOW);
-    RunEventsUntil(
+    Bench::RunEventsUntil(
         [&]
         {
             send.finished = dialog.GetCurrentLine() == QLatin1String("Finished...");

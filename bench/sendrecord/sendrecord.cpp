@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -147,20 +148,34 @@ void BeforeFirstMessage(benchmark::State& state)
     const Fixture fixture(recipients);
     fixture.Send(recipients / 2);
     const std::vector<CNdbUser*> list = RecipientsOf(*fixture.newsletter);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration locking{}, leavingOut{}, opening{};
     for (auto _ : state)
     {
         state.PauseTiming();
         fixture.newsletter->Log().DeleteAllEntries();
         CSendPlan plan = CSendPlan::Prepare(*fixture.newsletter, list, false);
         state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
         CNdbIssueLock lock;
         if (lock.Take(IssueId, fixture.path) != CNdbIssueLock::Outcome::Taken)
             state.SkipWithError("the issue's lock was not taken");
+        const Clock::time_point locked = Clock::now();
         plan.LeaveOutMailedElsewhere(*fixture.newsletter);
+        const Clock::time_point leftOut = Clock::now();
         CNdbSendJournal journal(fixture.path, IssueId);
         if (!journal.Open())
             state.SkipWithError("the journal did not open");
+        const Clock::time_point opened = Clock::now();
+        locking += locked - start;
+        leavingOut += leftOut - locked;
+        opening += opened - leftOut;
     }
+    const auto ms = [&](Clock::duration total)
+    { return std::chrono::duration<double, std::milli>(total).count() / double(state.iterations()); };
+    state.counters["lock_ms"] = ms(locking);
+    state.counters["leave_out_ms"] = ms(leavingOut);
+    state.counters["journal_ms"] = ms(opening);
 }
 
 // The engine's start for those the plan mails, the half of the list another copy did not mail: the

@@ -1,5 +1,6 @@
 #include "platform/ui/NestedWait.h"
 
+#include "platform/gui/WaitCursor.h"
 #include "platform/ui/Wnd.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -153,6 +155,21 @@ void CNestedWait::Quit()
 {
     m_quit = true;
     m_loop.quit();
+}
+
+void CNestedWait::RunBeside(const std::function<void()>& call)
+{
+    const WaitCursor busy;
+    CNestedWait wait;
+    std::thread worker(
+        [&]
+        {
+            call();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&wait] { wait.Quit(); }, Qt::QueuedConnection);
+        });
+    wait.Run(-1);
+    worker.join();
 }
 
 bool CNestedWait::IsActive()

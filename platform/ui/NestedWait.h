@@ -23,6 +23,11 @@ public:
     bool Run(int timeoutMs);
     void Quit();
 
+    // Runs the call on a thread of its own and waits here until it returns, under the busy
+    // cursor: the windows paint meanwhile. For work the next step needs at once that may take
+    // seconds, as reading a large file; the call touches nothing the windows change.
+    static void RunBeside(const std::function<void()>& call);
+
     // Whether a wait is running now.
     static bool IsActive();
     // Runs the call now, or after the outermost wait when one is running.

@@ -239,4 +239,44 @@ TEST_F(SendPlanTest, ANewIssueMailsEveryoneAndATestSendItsList)
     EXPECT_EQ(plan.Elsewhere().count, 0);
     EXPECT_EQ(plan.InDoubt(), 0);
 }
+
+// Abort while a large record is read: the reading looks at the stop between its lines, not only
+// at its end, and a plan told to stop mails nobody and asks nothing. Ten thousand addresses take
+// some twenty thousand lines: the stop is seen long before the last.
+TEST_F(SendPlanTest, AReadingToldToStopEndsBeforeItsEndAndMailsNobody)
+{
+    const QString issue = m_newsletter->GetString(ndb::NewsletterId);
+    {
+        CNdbSendJournal copy(m_copy, issue);
+        ASSERT_TRUE(copy.Open());
+        for (int i = 0; i < 10000; ++i)
+        {
+            const QString address = QStringLiteral("r%1@one.test").arg(i);
+            AddRecipient(*m_newsletter, address, false);
+            ASSERT_TRUE(copy.HandOver(address));
+            ASSERT_TRUE(copy.Append(NdbSendSent, address));
+        }
+    }
+    AddRecipient(*m_newsletter, QStringLiteral("new@one.test"), false);
+    const std::vector<CNdbUser*> users = SendTest::AllUsers(*m_newsletter);
+
+    const std::atomic<bool> going{false};
+    const CSendPlan read = CSendPlan::Prepare(*m_newsletter, users, false, {}, &going);
+    EXPECT_FALSE(read.Stopped());
+    EXPECT_EQ(read.Elsewhere().count, 10000);
+    EXPECT_EQ(read.ToMail(), std::vector<CNdbUser*>{users.back()});
+    const CNdbSendRecord whole(issue, &going);
+    EXPECT_FALSE(whole.Stopped());
+    EXPECT_NE(whole.Find(QStringLiteral("r9999@one.test")), nullptr);
+
+    const std::atomic<bool> stop{true};
+    const CNdbSendRecord stopped(issue, &stop);
+    EXPECT_TRUE(stopped.Stopped());
+    EXPECT_TRUE(stopped.IsEmpty()) << "half a record read is no record";
+    const CSendPlan plan = CSendPlan::Prepare(*m_newsletter, users, false, {}, &stop);
+    EXPECT_TRUE(plan.Stopped());
+    EXPECT_TRUE(plan.IsEmpty());
+    EXPECT_FALSE(plan.IsSentToAll());
+    EXPECT_EQ(plan.Elsewhere().count, 0);
+}
 } // namespace

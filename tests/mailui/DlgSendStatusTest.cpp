@@ -672,7 +672,9 @@ protected:
 
     bool WaitForEngine(CDlgSendStatus& dialog)
     {
-        return WaitForState([&] { return dialog.GetEngine().GetRunningWorkers() == 0; });
+        // The engine starts beside the window, which learns of it through its event loop.
+        return WaitFor([&] { return !dialog.IsWorkingBeside(); }) &&
+               WaitForState([&] { return dialog.GetEngine().GetRunningWorkers() == 0; });
     }
 
     AiosmtpdServer m_relay;

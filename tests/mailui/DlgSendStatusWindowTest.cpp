@@ -213,18 +213,21 @@ TEST_F(SendStatusWithRecord, TheWindowShowsAndAnswersWhileTheRecordIsRead)
     EXPECT_EQ(LoggedWith(ndb::NdbSendSent), 10);
 }
 
-// Abort while the record is read: the window goes once the reading is done, having mailed nobody
-// and asked nothing.
-TEST_F(SendStatusWithRecord, AbortWhileTheRecordIsReadMailsNobody)
+// Abort while the record is read: the reading stops among the record's lines instead of reading
+// on to its end, and the window goes once it has, having mailed nobody and asked nothing.
+TEST_F(SendStatusWithRecord, AbortWhileTheRecordIsReadStopsTheReadingAndMailsNobody)
 {
     HeldRecordReading reading;
     CDlgSendStatus dialog(&m_context, nullptr, false);
     ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
     ASSERT_TRUE(WaitFor([&] { return reading.IsReading() && dialog.GetSafeHwnd()->isVisible(); }));
-    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
     EXPECT_TRUE(dialog.GetSafeHwnd()->isVisible());
+    EXPECT_FALSE(AbortButton(dialog)->isEnabled()) << "Abort was not taken";
     reading.Release();
     ASSERT_TRUE(WaitFor([&] { return !dialog.GetSafeHwnd()->isVisible(); }));
+    // Read to its end, the record would have left the seven others of the list to mail.
+    EXPECT_TRUE(dialog.GetRecipients().empty()) << "the reading went on to the record's end";
     EXPECT_TRUE(m_app.messages.isEmpty()) << m_app.messages.join(u'|').toStdString();
     EXPECT_TRUE(m_relay.Messages().isEmpty());
     EXPECT_TRUE(m_newsletter->Log().GetEntries().empty());
@@ -296,10 +299,15 @@ TEST_F(SendStatusWindow, ASecondSendOfTheSameIssueSaysWhichFileSendsAndMailsNobo
         m_app.messages.clear();
         relay.Release();
         ASSERT_TRUE(WaitFor([&] { return first.GetCurrentLine() == QLatin1String("Finished..."); }));
-        // Ended, the send frees the issue though its window is still open.
+        // Ended, the send frees the issue though its window is still open, once the record is
+        // compacted beside the window.
         ndb::CNdbIssueLock next;
-        EXPECT_EQ(next.Take(m_newsletter->GetString(ndb::NewsletterId), m_newsletter->GetPath()),
-                  ndb::CNdbIssueLock::Outcome::Taken);
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                return next.Take(m_newsletter->GetString(ndb::NewsletterId), m_newsletter->GetPath()) ==
+                       ndb::CNdbIssueLock::Outcome::Taken;
+            }));
         next.Release();
         first.SendMessage(WM_COMMAND, IDCANCEL, 0);
     }

@@ -73,7 +73,7 @@ TEST(SendActiveContent, TheSentMailCarriesNothingActiveAndFetchesOnlyPictures)
     CDlgSendStatus dialog(&context, nullptr, false);
     dialog.SetPlanForTesting(CSendPlan::Prepare(*newsletter, SendTest::AllUsers(*newsletter), false));
     ASSERT_TRUE(dialog.PrepareMessageAndStart(false));
-    WaitFor([&] { return !dialog.IsFetchingPictures(); });
+    WaitFor([&] { return !dialog.IsFetchingPictures() && !dialog.IsWorkingBeside(); });
     WaitForState([&] { return dialog.GetEngine().GetRunningWorkers() == 0; });
     CKVSmtpServer::SetTakePauseForTesting(500);
     ASSERT_EQ(dialog.GetEngine().GetRunningWorkers(), 0);

@@ -2,12 +2,16 @@
 #include "platform/ui/IdleLoop.h"
 #include "platform/ui/Wnd.h"
 #include "support/CaseWait.h"
+#include "support/WaitForServer.h"
 #include "support/WindowWait.h"
 
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -110,4 +114,32 @@ TEST(NestedWait, CountsItsNestingAndEndsByQuitOrTimeOut)
     EXPECT_TRUE(outer.Run(5000));
     EXPECT_FALSE(innerAnswered);
     EXPECT_EQ(CNestedWait::DeepestNesting(), 2);
+}
+
+// Work run beside the windows: it runs on a thread of its own, the event loop turns while it
+// runs (a timer that is no window's fires), the window's own posted message waits for its end,
+// and the call returns once the work is done.
+TEST(NestedWait, RunsWorkBesideTheWindowsWhileTheLoopTurns)
+{
+    CRecorder window;
+    ASSERT_TRUE(window.Create(QString(), QString(), WS_VISIBLE, CRect(0, 0, 100, 60), nullptr, 0));
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::atomic<bool> loopTurned{false};
+    QTimer plain;
+    QObject::connect(&plain, &QTimer::timeout, [&] { loopTurned = true; });
+    plain.start(1);
+    std::thread::id workThread;
+    bool sawLoopTurn = false;
+    CNestedWait::RunBeside(
+        [&]
+        {
+            workThread = std::this_thread::get_id();
+            window.PostMessage(UM_POSTED, 1, 0);
+            sawLoopTurn = WaitForState([&] { return loopTurned.load(); });
+        });
+    EXPECT_NE(workThread, windowThread);
+    EXPECT_TRUE(sawLoopTurn) << "the event loop stood still while the work ran";
+    EXPECT_TRUE(window.seen.isEmpty()) << "the window's message came inside the wait";
+    EXPECT_TRUE(WaitFor([&] { return window.seen == QStringList{QStringLiteral("posted 1")}; }));
+    EXPECT_FALSE(window.reachedInsideWait);
 }
