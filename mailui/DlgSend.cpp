@@ -270,6 +270,9 @@ CDlgSend::CDlgSend(ISendDialogContext* context, const ndb::CNdbUserList& recipie
 
 CDlgSend::~CDlgSend()
 {
+    // The reading points into the newsletter: it ends before the dialog does, told to stop so
+    // that closing never waits for a whole record.
+    m_stopCounting = true;
     if (m_counting.valid())
         m_counting.wait();
 }
@@ -289,14 +292,15 @@ void CDlgSend::CountWaiting()
         m_waiting = int(CSendPlan::Prepare(*newsletter, list, m_testSend).ToMail().size());
         return;
     }
-    m_counting = std::async(std::launch::async,
-                            [context = m_context, newsletter, list]
-                            {
-                                return int(CSendPlan::Prepare(*newsletter, list, false,
-                                                              [context] { return context->ReadDocument(); })
-                                               .ToMail()
-                                               .size());
-                            });
+    m_counting = std::async(
+        std::launch::async,
+        [context = m_context, newsletter, list, stop = &m_stopCounting]
+        {
+            return int(CSendPlan::Prepare(
+                           *newsletter, list, false, [context] { return context->ReadDocument(); }, stop)
+                           .ToMail()
+                           .size());
+        });
 }
 
 void CDlgSend::OnCounted()

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -79,6 +80,7 @@ private:
     std::chrono::steady_clock::time_point m_checkStarted;
     QString m_closeText;
     std::future<int> m_counting;
+    std::atomic<bool> m_stopCounting{false};
     // Unknown while the record is read.
     std::optional<int> m_waiting;
 };
