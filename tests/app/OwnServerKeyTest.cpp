@@ -140,12 +140,23 @@ TEST_F(OwnServerKey, OnlyTheServersOwnAddressIsGivenTheKey)
                                     .arg(port)));
     }
     CWndLayout& layout = window.GetNewsletterView().GetLayout();
+    // The page shows, or the program's server refused it for want of the key.
+    QString body;
+    const auto pageShown = [&]
+    {
+        return WaitFor(
+                   [&]
+                   {
+                       body = PageBody(layout.GetBrowser());
+                       return body.contains("Harbour lights") || body.contains("Forbidden");
+                   }) &&
+               body.contains("Harbour lights");
+    };
     layout.Refresh();
-    EXPECT_TRUE(WaitFor([&] { return PageBody(layout.GetBrowser()).contains("Harbour lights"); }))
-        << "the program's own page is shown";
+    EXPECT_TRUE(pageShown()) << "the program's own page is shown: " << body.toStdString();
     PressKey(window, Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(layout.IsEditing());
-    EXPECT_TRUE(WaitFor([&] { return PageBody(layout.GetBrowser()).contains("Harbour lights"); }));
+    EXPECT_TRUE(pageShown()) << "the page in the editor: " << body.toStdString();
     EXPECT_TRUE(layout.GetPageUrl().startsWith(QStringLiteral("http://127.0.0.1:%1/").arg(port)))
         << layout.GetPageUrl().toStdString();
     EXPECT_TRUE(WaitFor(

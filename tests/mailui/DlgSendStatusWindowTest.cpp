@@ -224,7 +224,15 @@ TEST_F(SendStatusWithRecord, AbortWhileTheRecordIsReadMailsNobody)
     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(dialog.GetSafeHwnd()->isVisible());
     reading.Release();
-    ASSERT_TRUE(WaitFor([&] { return !dialog.GetSafeHwnd()->isVisible(); }));
+    // A send that went on after the Abort asks, mails or ends, with the window still up.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return !dialog.GetSafeHwnd()->isVisible() || !m_app.messages.isEmpty() ||
+                   !m_relay.Messages().isEmpty() || dialog.GetCurrentLine() == QLatin1String("Finished...");
+        }));
+    EXPECT_FALSE(dialog.GetSafeHwnd()->isVisible())
+        << "the send went on after Abort: " << dialog.GetCurrentLine().toStdString();
     EXPECT_TRUE(m_app.messages.isEmpty()) << m_app.messages.join(u'|').toStdString();
     EXPECT_TRUE(m_relay.Messages().isEmpty());
     EXPECT_TRUE(m_newsletter->Log().GetEntries().empty());
