@@ -57,11 +57,12 @@ function(kv_add_test_folder name)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _kv_discover_tests ${name})")
 endfunction()
 
-# A test program's own code spends its time waiting for the program it drives, while optimizing
-# its GoogleTest assertions fully took most of the build's time. The libraries under test keep
-# the build type's optimization.
+# A test program's own code spends its time waiting for the program it drives, while the test
+# programs take nearly two thirds of a build from scratch, most of it optimizing their GoogleTest
+# assertions: unoptimized, a batch compiles in about half the time it took at -O1. The libraries
+# under test keep the build type's optimization.
 function(_kv_test_program_compile_options name)
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
 endfunction()
 
 # kv_add_test_headers(): in a unity build, the headers that every batch of a test program would

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFocusFrame>
@@ -83,7 +84,18 @@ struct Walk
     QSet<QWidget*> reached;
     // Stops that look the same with the focus and without it.
     QStringList unseen;
+    // Radio buttons that Tab landed on while another of their group was the chosen one.
+    QStringList unchosen;
 };
+
+// Tab into a group of radio buttons lands on the chosen one, as a person expects: the group is one
+// stop, and the choice is where it is.
+bool IsAnUnchosenRadio(QWidget* widget)
+{
+    auto* radio = qobject_cast<QRadioButton*>(widget);
+    QAbstractButton* chosen = radio && radio->group() ? radio->group()->checkedButton() : nullptr;
+    return chosen && chosen != radio;
+}
 
 // Presses Tab until the focus comes back to where it started; the widgets it stopped on, and
 // those whose focus cannot be seen: each looks different while it has the focus than after the
@@ -110,6 +122,8 @@ Walk WalkWithTab(QWidget* window, const QString& pictures)
         if (now == first || walk.reached.contains(now))
             break;
         walk.reached.insert(now);
+        if (IsAnUnchosenRadio(now))
+            walk.unchosen << Name(now);
         previous = now;
         previousLook = Look(now);
     }
@@ -122,6 +136,8 @@ void ExpectEveryStopReachedAndSeen(QWidget* window, const Walk& walk)
     for (QWidget* stop : TabStops(window))
         EXPECT_TRUE(walk.reached.contains(stop)) << Name(stop).toStdString() << " never got the focus by Tab";
     EXPECT_EQ(walk.unseen, QStringList()) << "the stops whose focus cannot be seen";
+    EXPECT_EQ(walk.unchosen, QStringList())
+        << "radio buttons Tab landed on beside the chosen one of their group";
 }
 
 // The Alt letter of the control's text and what it reaches: a label moves the focus to the control
@@ -215,8 +231,28 @@ CKVImageButton* ToolbarButtonOf(const CToolbarBase& toolbar, UINT command)
     return nullptr;
 }
 
-// The program started under a window manager with a newsletter written for the walks: one
-// recipient and a sender, so that Send shows its dialog rather than a question.
+// A newsletter written for the walks: one recipient and a sender, so that Send shows its dialog
+// rather than a question; with a relay's name, it is sent through that relay.
+bool SaveWalkNewsletter(const QString& path, const QString& relay = {})
+{
+    ndb::CNdbNewsletter letter(QStringLiteral("Walk"));
+    letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
+    letter.Layout().SetField(ndb::LayoutHtml,
+                             ndb::CNdbFieldValue(QStringLiteral("<h1>Walk</h1><p>Text</p>")));
+    auto reader = std::make_unique<ndb::CNdbUser>();
+    reader->SetField(ndb::UserEmail, ndb::CNdbFieldValue(QStringLiteral("ann@example.org")));
+    reader->SetField(ndb::UserEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
+    letter.Users().AddUser(std::move(reader));
+    letter.Sender().SetField(ndb::SenderFromAddress, ndb::CNdbFieldValue(QStringLiteral("news@example.org")));
+    if (!relay.isEmpty())
+    {
+        letter.Sender().SetField(ndb::SenderDelivery, ndb::CNdbFieldValue(ndb::NdbValueSenderKind, 1));
+        letter.Sender().SetField(ndb::SenderRelayServer, ndb::CNdbFieldValue(relay));
+    }
+    return letter.Save(path, QStringLiteral("Kelvora"), 2007, 1);
+}
+
+// The program started under a window manager with the walks' newsletter.
 class KeyboardProgram : public ShellProgramOnX
 {
 protected:
@@ -225,17 +261,7 @@ protected:
         ShellProgramOnX::SetUp();
         if (HasFatalFailure())
             return;
-        ndb::CNdbNewsletter letter(QStringLiteral("Walk"));
-        letter.SetField(ndb::NewsletterId, ndb::CNdbFieldValue(ndb::CNdbBase::CreateGuidString()));
-        letter.Layout().SetField(ndb::LayoutHtml,
-                                 ndb::CNdbFieldValue(QStringLiteral("<h1>Walk</h1><p>Text</p>")));
-        auto reader = std::make_unique<ndb::CNdbUser>();
-        reader->SetField(ndb::UserEmail, ndb::CNdbFieldValue(QStringLiteral("ann@example.org")));
-        reader->SetField(ndb::UserEnabled, ndb::CNdbFieldValue(ndb::NdbValueBool, 1));
-        letter.Users().AddUser(std::move(reader));
-        letter.Sender().SetField(ndb::SenderFromAddress,
-                                 ndb::CNdbFieldValue(QStringLiteral("news@example.org")));
-        ASSERT_TRUE(letter.Save(Document("Walk.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
+        ASSERT_TRUE(SaveWalkNewsletter(Document("Walk.kvnl")));
         m_window = &StartProgram();
         m_window->MoveWindow(0, 0, 1100, 800);
     }
@@ -358,9 +384,12 @@ protected:
 
 // The e-mail settings: every page's controls by Tab and its Alt letters, the pages by Ctrl+Tab,
 // Ctrl+Page Down and back with Ctrl+Shift+Tab and Ctrl+Page Up, and Escape cancels: what the Alt
-// letters changed is dropped and the saved newsletter stays as it was.
+// letters changed is dropped and the saved newsletter stays as it was. The newsletter goes through
+// a relay, the second of the ways of delivery: reached from the first page, Tab lands on it.
 TEST_F(KeyboardWalk, EmailSettingsSheet)
 {
+    ASSERT_TRUE(SaveWalkNewsletter(Document("Relayed.kvnl"), QStringLiteral("relay.example.org")));
+    ASSERT_TRUE(m_window->OpenNewsletter(Document("Relayed.kvnl")));
     const QByteArray before = SavedCopy(QStringLiteral("before.kvnl"));
     ASSERT_FALSE(before.isEmpty());
     WithDialog({"&Edit", "&Newsletter", "&Email", "E&mail Settings..."},

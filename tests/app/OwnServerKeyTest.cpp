@@ -3,10 +3,12 @@
 #include "platform/net/LocalServer.h"
 #include "support/CaseWait.h"
 #include "support/OtherAccount.h"
+#include "support/PageAnswer.h"
 #include "support/PeerGroups.h"
 #include "support/SystemProgram.h"
 
 #include <QProcess>
+#include <QWebEngineView>
 
 #include <algorithm>
 #include <iostream>
@@ -140,12 +142,28 @@ TEST_F(OwnServerKey, OnlyTheServersOwnAddressIsGivenTheKey)
                                     .arg(port)));
     }
     CWndLayout& layout = window.GetNewsletterView().GetLayout();
+    // The page shows, or the program's server refused it for want of the key: the browser shows
+    // the refusal's word, in a page of its own that the program's editing never reaches.
+    QString body;
+    const auto pageShown = [&]
+    {
+        auto* view = qobject_cast<QWebEngineView*>(layout.GetBrowser().GetSafeHwnd());
+        return WaitFor(
+                   [&]
+                   {
+                       body = PageAnswer(view->page(),
+                                         QStringLiteral("document.body ? document.body.innerText : ''"))
+                                  .value_or(QVariant())
+                                  .toString();
+                       return body.contains("Harbour lights") || body.contains("Forbidden");
+                   }) &&
+               body.contains("Harbour lights");
+    };
     layout.Refresh();
-    EXPECT_TRUE(WaitFor([&] { return PageBody(layout.GetBrowser()).contains("Harbour lights"); }))
-        << "the program's own page is shown";
+    ASSERT_TRUE(pageShown()) << "the program's own page is shown: " << body.toStdString();
     PressKey(window, Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(layout.IsEditing());
-    EXPECT_TRUE(WaitFor([&] { return PageBody(layout.GetBrowser()).contains("Harbour lights"); }));
+    ASSERT_TRUE(pageShown()) << "the page in the editor: " << body.toStdString();
     EXPECT_TRUE(layout.GetPageUrl().startsWith(QStringLiteral("http://127.0.0.1:%1/").arg(port)))
         << layout.GetPageUrl().toStdString();
     EXPECT_TRUE(WaitFor(

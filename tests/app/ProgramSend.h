@@ -71,11 +71,44 @@ inline std::optional<WindowManager::Window> WindowTitled(qint64 pid, const QStri
     return std::nullopt;
 }
 
+// The program has ended (or lies dead, not yet reaped).
+inline bool ProgramEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int state = line.lastIndexOf(") ") + 2;
+    return state < 2 || state >= line.size() || line.at(state) == 'Z';
+}
+
 inline bool HasWindow(qint64 pid, const QString& id)
 {
     const std::vector<WindowManager::Window> windows = WindowManager::WindowsOf(pid);
     return std::any_of(windows.begin(), windows.end(),
                        [&](const WindowManager::Window& window) { return window.id == id; });
+}
+
+// The caption of the program's message boxes.
+inline const QString BoxCaption = QStringLiteral("Fennick");
+
+// What the program's window of that title says, as a screen reader hears it: an item a line;
+// empty while the window is not on the accessibility bus yet.
+inline QStringList WindowWords(qint64 pid, const QString& title)
+{
+    const QTemporaryDir folder;
+    QStringList words;
+    for (const QString& line : ScreenReading::ReadOnce(title, folder.filePath(QStringLiteral("window.txt")),
+                                                       ScreenReading::Sweep::ActedOn, pid)
+                                   .lines)
+        words << line.trimmed();
+    return words;
+}
+
+// What the program's message box says: its caption and text, then its buttons, a line each.
+inline QString BoxWords(qint64 pid)
+{
+    return WindowWords(pid, BoxCaption).join(u'\n');
 }
 
 // The item of a menu of the main window chosen by its keys: the menu's ("alt+t"), then the
@@ -117,8 +150,21 @@ inline testing::AssertionResult PressSend(qint64 pid,
                                           std::source_location where = std::source_location::current())
 {
     std::optional<WindowManager::Window> send;
-    if (!WaitFor([&] { return (send = WindowTitled(pid, QStringLiteral("Send"))).has_value(); }, where))
+    bool boxCame = false;
+    if (!WaitFor(
+            [&]
+            {
+                send = WindowTitled(pid, QStringLiteral("Send"));
+                boxCame = !send && WindowTitled(pid, BoxCaption).has_value();
+                return send || boxCame || ProgramEnded(pid);
+            },
+            where))
         return testing::AssertionFailure() << "no Send window";
+    if (boxCame)
+        return testing::AssertionFailure() << "a box came instead of the Send window:\n"
+                                           << BoxWords(pid).toStdString();
+    if (!send)
+        return testing::AssertionFailure() << "the program ended instead of showing the Send window";
     if (!WindowManager::TypeInto(send->id, QStringLiteral("alt+s")))
         return testing::AssertionFailure() << "the key did not reach the Send window";
     if (!WaitFor([&] { return WindowTitled(pid, QStringLiteral("Send Status")).has_value(); }, where))
@@ -135,28 +181,6 @@ inline testing::AssertionResult StartSend(qint64 pid, const QString& mainId,
     return PressSend(pid, where);
 }
 
-// The caption of the program's message boxes.
-inline const QString BoxCaption = QStringLiteral("Fennick");
-
-// What the program's window of that title says, as a screen reader hears it: an item a line;
-// empty while the window is not on the accessibility bus yet.
-inline QStringList WindowWords(qint64 pid, const QString& title)
-{
-    const QTemporaryDir folder;
-    QStringList words;
-    for (const QString& line : ScreenReading::ReadOnce(title, folder.filePath(QStringLiteral("window.txt")),
-                                                       ScreenReading::Sweep::ActedOn, pid)
-                                   .lines)
-        words << line.trimmed();
-    return words;
-}
-
-// What the program's message box says: its caption and text, then its buttons, a line each.
-inline QString BoxWords(qint64 pid)
-{
-    return WindowWords(pid, BoxCaption).join(u'\n');
-}
-
 // The program's message box, once it shows: the words expected (a part of its question, the
 // names and dates it gives) are heard in it, else the step fails with what the box says; then it
 // is answered with the key, and gone. What the box said goes to the caller who asks for it. An
@@ -171,8 +195,11 @@ inline testing::AssertionResult AnswerBox(qint64 pid, const QStringList& words, 
     if (qEnvironmentVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != QLatin1String("1"))
         return testing::AssertionFailure() << "the box cannot be heard: the case has no accessibility bus; ";
     std::optional<WindowManager::Window> box;
-    if (!WaitFor([&] { return (box = WindowTitled(pid, BoxCaption)).has_value(); }, where))
+    if (!WaitFor([&] { return (box = WindowTitled(pid, BoxCaption)).has_value() || ProgramEnded(pid); },
+                 where))
         return testing::AssertionFailure() << "no box came; ";
+    if (!box)
+        return testing::AssertionFailure() << "the program ended before its box came; ";
     QString heard;
     if (!WaitFor([&] { return !(heard = BoxWords(pid)).isEmpty(); }, where))
         return testing::AssertionFailure() << "the box was never heard; ";

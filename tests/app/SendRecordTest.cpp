@@ -127,8 +127,16 @@ bool SendWindowClosed(qint64 pid)
 // default.
 testing::AssertionResult SaveAsGoingOn(qint64 pid, const QString& mainId, const QString& path)
 {
+    const bool existed = QFileInfo::exists(path);
     if (testing::AssertionResult typed = SaveAsByKeys(pid, mainId, path); !typed)
         return typed;
+    // The question comes before the copy is written: a copy written without a box was never asked
+    // about.
+    if (!existed && !WaitFor([&] { return WindowTitled(pid, BoxCaption) || QFileInfo::exists(path); }))
+        return testing::AssertionFailure() << "Save As neither asked nor wrote the copy";
+    if (!existed && !WindowTitled(pid, BoxCaption))
+        return testing::AssertionFailure()
+               << "Save As wrote the copy without asking whether it goes on with the send";
     if (testing::AssertionResult asked = AnswerBox(pid,
                                                    {QStringLiteral("The send of this newsletter is not over"),
                                                     QStringLiteral("Should the copy go on with it?")},

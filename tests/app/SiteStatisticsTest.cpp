@@ -54,6 +54,21 @@ const QString ForwardLink = QStringLiteral(
 const QString PlusReader = QStringLiteral("a+tag@one.test");
 const QString AmpersandReader = QStringLiteral("amp&co@one.test");
 
+// The chart of the page whose address carries the option, its rows by label: the value of each.
+std::map<QString, int> ChartRows(const QString& report, const QString& option)
+{
+    std::map<QString, int> rows;
+    for (const QString& line : report.split(u'\n'))
+    {
+        if (!line.contains(QStringLiteral("kvgraph?")) || !line.contains(option))
+            continue;
+        const QUrlQuery chart(QUrl(line).query(QUrl::FullyEncoded));
+        for (int row = 0; chart.hasQueryItem(QStringLiteral("i_%1").arg(row)); ++row)
+            rows[chart.queryItemValue(QStringLiteral("i_%1").arg(row), QUrl::FullyDecoded)] =
+                chart.queryItemValue(QStringLiteral("d_0_%1").arg(row)).toInt();
+    }
+    return rows;
+}
 class SiteStatistics : public testing::Test
 {
 protected:
@@ -165,21 +180,32 @@ protected:
         return newsletter;
     }
 
-    // The report's text and its pictures' addresses once the page holds the text awaited.
-    QString ReportOnceItShows(const std::function<bool(const QString&)>& awaited)
+    // The report's text and its pictures' addresses once the site's statistics are in the page: the
+    // report shows at once what the program knows, with no row in its link chart, and again once the
+    // site answered, with the links' rows, or with why the statistics cannot be shown. A page that
+    // was shown before is no answer.
+    QString ReportOnceItShows()
     {
-        auto* view = qobject_cast<QWebEngineView*>(m_window.GetBrowser().GetSafeHwnd());
         const QString script =
-            QStringLiteral("document.body ? document.body.innerText + '\\n' + "
-                           "Array.from(document.images).map(i => i.getAttribute('src')).join('\\n') : ''");
+            QStringLiteral("window.kvShownBefore || !document.body ? '' : document.body.innerText + '\\n' + "
+                           "Array.from(document.images).map(i => i.getAttribute('src')).join('\\n')");
         QString text;
         WaitFor(
             [&]
             {
-                text = PageAnswer(view->page(), script).value_or(QVariant()).toString();
-                return awaited(text);
+                text = PageAnswer(ReportView()->page(), script).value_or(QVariant()).toString();
+                return !ChartRows(text, QStringLiteral("widthbar=350")).empty() ||
+                       text.contains(QStringLiteral("cannot be shown"));
             });
         return text;
+    }
+
+    // The page shown now is taken as read: the next report is another page.
+    void ReadReport() { PageAnswer(ReportView()->page(), QStringLiteral("window.kvShownBefore = true")); }
+
+    QWebEngineView* ReportView()
+    {
+        return qobject_cast<QWebEngineView*>(m_window.GetBrowser().GetSafeHwnd());
     }
 
     // The readers' addresses of a table of the site's statistics, as the site stored them, sorted.
@@ -218,21 +244,6 @@ protected:
     CWndSummary m_window{m_reports};
 };
 
-// The chart of the page whose address carries the option, its rows by label: the value of each.
-std::map<QString, int> ChartRows(const QString& report, const QString& option)
-{
-    std::map<QString, int> rows;
-    for (const QString& line : report.split(u'\n'))
-    {
-        if (!line.contains(QStringLiteral("kvgraph?")) || !line.contains(option))
-            continue;
-        const QUrlQuery chart(QUrl(line).query(QUrl::FullyEncoded));
-        for (int row = 0; chart.hasQueryItem(QStringLiteral("i_%1").arg(row)); ++row)
-            rows[chart.queryItemValue(QStringLiteral("i_%1").arg(row), QUrl::FullyDecoded)] =
-                chart.queryItemValue(QStringLiteral("d_0_%1").arg(row)).toInt();
-    }
-    return rows;
-}
 } // namespace
 
 TEST_F(SiteStatistics, ClicksAndOpensOfASentNewsletterAreCountedAndReported)
@@ -340,12 +351,7 @@ TEST_F(SiteStatistics, ClicksAndOpensOfASentNewsletterAreCountedAndReported)
     std::map<QString, int> linkReport;
     for (const QString& link : Links)
         linkReport[link] = 1;
-    const QString report = ReportOnceItShows(
-        [&](const QString& text)
-        {
-            return ChartRows(text, QStringLiteral("widthbar=520")) == overview &&
-                   ChartRows(text, QStringLiteral("widthbar=350")) == linkReport;
-        });
+    const QString report = ReportOnceItShows();
     EXPECT_EQ(ChartRows(report, QStringLiteral("widthbar=520")), overview) << report.toStdString();
     EXPECT_EQ(ChartRows(report, QStringLiteral("widthbar=350")), linkReport) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("Sent\t6"))) << report.toStdString();
@@ -353,10 +359,10 @@ TEST_F(SiteStatistics, ClicksAndOpensOfASentNewsletterAreCountedAndReported)
 
     // Refresh, as the View menu gives it, shows a click made since, by the reader with a "&".
     EXPECT_EQ(CurlFetch(ampersandClicks).status, 302) << ampersandClicks.toStdString();
+    ReadReport();
     m_window.SendMessage(WM_COMMAND, ID_REFRESH);
     linkReport[Links[std::size(Links) - 1]] = 2;
-    const QString refreshed = ReportOnceItShows(
-        [&](const QString& text) { return ChartRows(text, QStringLiteral("widthbar=350")) == linkReport; });
+    const QString refreshed = ReportOnceItShows();
     EXPECT_EQ(ChartRows(refreshed, QStringLiteral("widthbar=350")), linkReport) << refreshed.toStdString();
     // The made-up reader's click is kept by the site; only the report leaves it out.
     QStringList clickers = QStringList(std::size(Links), PlusReader)

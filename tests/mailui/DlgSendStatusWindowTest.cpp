@@ -225,7 +225,15 @@ TEST_F(SendStatusWithRecord, AbortWhileTheRecordIsReadStopsTheReadingAndMailsNob
     EXPECT_TRUE(dialog.GetSafeHwnd()->isVisible());
     EXPECT_FALSE(AbortButton(dialog)->isEnabled()) << "Abort was not taken";
     reading.Release();
-    ASSERT_TRUE(WaitFor([&] { return !dialog.GetSafeHwnd()->isVisible(); }));
+    // A send that went on after the Abort asks, mails or ends, with the window still up.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return !dialog.GetSafeHwnd()->isVisible() || !m_app.messages.isEmpty() ||
+                   !m_relay.Messages().isEmpty() || dialog.GetCurrentLine() == QLatin1String("Finished...");
+        }));
+    EXPECT_FALSE(dialog.GetSafeHwnd()->isVisible())
+        << "the send went on after Abort: " << dialog.GetCurrentLine().toStdString();
     // Read to its end, the record would have left the seven others of the list to mail.
     EXPECT_TRUE(dialog.GetRecipients().empty()) << "the reading went on to the record's end";
     EXPECT_TRUE(m_app.messages.isEmpty()) << m_app.messages.join(u'|').toStdString();
