@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using DialogTest::ClickButton;
 
 namespace
@@ -181,9 +183,9 @@ protected:
     }
 
     // The report's text and its pictures' addresses once the site's statistics are in the page: the
-    // report shows at once what the program knows, with no row in its link chart, and again once the
-    // site answered, with the links' rows, or with why the statistics cannot be shown. A page that
-    // was shown before is no answer.
+    // report shows at once what the program knows, with no row in its link chart or (on a refresh)
+    // every link at nought, and again once the site answered, with the links' counts, or with why
+    // the statistics cannot be shown. A page that was shown before is no answer.
     QString ReportOnceItShows()
     {
         const QString script =
@@ -194,7 +196,8 @@ protected:
             [&]
             {
                 text = PageAnswer(ReportView()->page(), script).value_or(QVariant()).toString();
-                return !ChartRows(text, QStringLiteral("widthbar=350")).empty() ||
+                const auto links = ChartRows(text, QStringLiteral("widthbar=350"));
+                return std::ranges::any_of(links, [](const auto& row) { return row.second > 0; }) ||
                        text.contains(QStringLiteral("cannot be shown"));
             });
         return text;
