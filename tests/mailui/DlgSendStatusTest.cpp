@@ -7,6 +7,7 @@
 #include "mail/SendTestSupport.h"
 #include "mailui/SendContext.h"
 #include "ndb/NdbImageResource.h"
+#include "ndb/NdbIssueLock.h"
 #include "ndb/NdbResource.h"
 #include "ndb/NdbSendRecord.h"
 #include "peers/AiosmtpdServer.h"
@@ -211,11 +212,24 @@ TEST_F(WebViewUpload, SendPublishesThePagesOnlyWhenTheSiteOffersAWebView)
         // Each send starts afresh: no log, and no record of the issue's earlier sends.
         m_newsletter->Log().DeleteAllEntries();
         QFile::remove(ndb::CNdbSendRecord::PathFor(m_newsletter->GetString(ndb::NewsletterId)));
-        CDlgSendStatus dialog(&m_context, nullptr, false);
-        EXPECT_TRUE(dialog.Create(IDD_SEND_STATUS));
+        {
+            CDlgSendStatus dialog(&m_context, nullptr, false);
+            EXPECT_TRUE(dialog.Create(IDD_SEND_STATUS));
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    return dialog.GetCurrentLine() == QLatin1String("Finished...") || !app.messages.isEmpty();
+                }));
+        }
+        // The record is compacted beside the window once it is gone: the next send's fresh start
+        // comes once that is done and the issue is free.
+        ndb::CNdbIssueLock issue;
         EXPECT_TRUE(WaitFor(
             [&]
-            { return dialog.GetCurrentLine() == QLatin1String("Finished...") || !app.messages.isEmpty(); }));
+            {
+                return issue.Take(m_newsletter->GetString(ndb::NewsletterId), m_newsletter->GetPath()) ==
+                       ndb::CNdbIssueLock::Outcome::Taken;
+            }));
+        issue.Release();
     };
 
     // The site does not offer the web view: the summary says so, and the mail goes out alone.
