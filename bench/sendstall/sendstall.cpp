@@ -10,6 +10,7 @@
 //
 // Only the window's own public face is used, so that the same program measures any two landings.
 
+#include "bench/support/AlternatingRatio.h"
 #include "bench/support/EventLoop.h"
 #include "bench/support/Smoke.h"
 #include "mail/SendPlan.h"
@@ -39,15 +40,6 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-bool s_failed = false;
-
-void Fail(benchmark::State& state, const std::string& why)
-{
-    s_failed = true;
-    std::fprintf(stderr, "bench_sendstall: %s\n", why.c_str());
-    state.SkipWithError(why.c_str());
-}
 
 double Milliseconds(Clock::duration duration)
 {
@@ -145,7 +137,7 @@ void LongestStallBeforeFirstMessage(benchmark::State& state)
     const int recipients = int(state.range(0));
     const HalfMailedIssue issue(recipients, Relay().Port());
     if (!issue.saved)
-        return Fail(state, "the newsletter or its record could not be written");
+        return Bench::FailMeasurement(state, "the newsletter or its record could not be written");
     double longest = 0;
     for (auto _ : state)
     {
@@ -159,13 +151,13 @@ void LongestStallBeforeFirstMessage(benchmark::State& state)
         SendWindow window(issue);
         CDlgSendStatus& dialog = *window.dialog;
         if (!window.Open())
-            return Fail(state, "the window could not be made");
+            return Bench::FailMeasurement(state, "the window could not be made");
         const bool mailed = Bench::RunEventsUntil(
             [&] { return dialog.GetSentCount() > 0 || !dialog.IsWindowVisible(); }, 600000, 1);
         turns.push_back(Clock::now());
         ticker.stop();
         if (!mailed || dialog.GetSentCount() == 0)
-            return Fail(state, "the first message did not reach the relay");
+            return Bench::FailMeasurement(state, "the first message did not reach the relay");
         Clock::duration stall{};
         for (size_t i = 1; i < turns.size(); ++i)
             stall = std::max(stall, turns[i] - turns[i - 1]);
@@ -182,7 +174,7 @@ void AbortWhileReading(benchmark::State& state)
     const int recipients = int(state.range(0));
     const HalfMailedIssue issue(recipients, Relay().Port());
     if (!issue.saved)
-        return Fail(state, "the newsletter or its record could not be written");
+        return Bench::FailMeasurement(state, "the newsletter or its record could not be written");
     double longest = 0;
     for (auto _ : state)
     {
@@ -192,16 +184,16 @@ void AbortWhileReading(benchmark::State& state)
         SendWindow window(issue);
         CDlgSendStatus& dialog = *window.dialog;
         if (!window.Open())
-            return Fail(state, "the window could not be made");
+            return Bench::FailMeasurement(state, "the window could not be made");
         if (!Bench::RunEventsUntil([&] { return reading.load(); }, 600000, 1))
-            return Fail(state, "the window did not read the record");
+            return Bench::FailMeasurement(state, "the window did not read the record");
         const Clock::time_point abort = Clock::now();
         dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
         const bool closed = Bench::RunEventsUntil([&] { return !dialog.IsWindowVisible(); }, 600000, 1);
         const double took = Milliseconds(Clock::now() - abort);
         CSendPlan::SetBeforeReadingForTesting(nullptr);
         if (!closed)
-            return Fail(state, "Abort did not close the window");
+            return Bench::FailMeasurement(state, "Abort did not close the window");
         longest = std::max(longest, took);
         state.SetIterationTime(took / 1000);
     }
@@ -238,7 +230,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (s_failed)
-        std::fprintf(stderr, "bench_sendstall: some figures could not be measured\n");
-    return s_failed ? 1 : 0;
+    return Bench::ExitCode();
 }
