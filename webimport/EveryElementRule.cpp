@@ -1,11 +1,16 @@
 #include "webimport/EveryElementRule.h"
 
+#include "x2/CssReader.h"
+#include "x2/CssValues.h"
 #include "x2/X2StyleSheet.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -87,10 +92,16 @@ bool HasOwnBrowserValue(const QString& element, const QString& group)
 // A value that leaves an element without the property's box: "0", "0px 0", "none".
 bool IsEmptyBoxValue(const QString& value)
 {
-    static const QRegularExpression empty(
-        QStringLiteral("^(\\s*(0+(\\.0+)?([a-z]+|%)?|none|auto)\\s*)+(!\\s*important)?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return empty.match(value).hasMatch();
+    const std::vector<CssComponent> components = CssComponents(value);
+    return !components.empty() &&
+           std::all_of(components.begin(), components.end(),
+                       [](const CssComponent& component)
+                       {
+                           const std::optional<CssLength> length = ReadCssLength(component.text);
+                           return (length && length->number == 0) ||
+                                  component.text.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0 ||
+                                  component.text.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0;
+                       });
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "webimport/EveryElementRule.h"
 #include "webimport/ImportDownloads.h"
 #include "webimport/RootRelativeValues.h"
+#include "x2/CssProperties.h"
 #include "x2/CssReader.h"
 #include "x2/CssRuleMatch.h"
 #include "x2/CssValues.h"
+#include "x2/CssWriter.h"
 #include "x2/DocumentMode.h"
 #include "x2/MediaQuery.h"
 #include "x2/PageAddresses.h"
@@ -17,7 +19,6 @@
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -33,6 +34,10 @@ constexpr int FontFamilyProperty = 101;
 constexpr int FontSizeProperty = 105;
 constexpr int BackgroundColorProperty = 199;
 constexpr int ColorProperty = 300;
+
+// The window the import reads a page in: a desktop browser's, wide enough for an e-mail's 600 px
+// frame and its margins, and wider than high, as desktop windows are.
+constexpr MediaWindow ImportWindow{800, 600};
 
 // Most specific rule first; rules of equal specificity in the order they were read.
 using RuleOrder = std::multimap<int, const CX2StyleSheet*, std::greater<int>>;
@@ -90,19 +95,41 @@ CX2CssDeclaration WithoutImportance(CX2CssDeclaration declaration)
     return declaration;
 }
 
+// Whether a query of the media block asks for a condition of one of the features.
+bool AsksFor(const CX2CssAtRule& atRule, std::initializer_list<QLatin1String> features)
+{
+    return atRule.kind == CX2CssAtRule::Media &&
+           std::any_of(atRule.media.begin(), atRule.media.end(),
+                       [&](const CX2MediaQuery& query)
+                       {
+                           return std::any_of(query.conditions.begin(), query.conditions.end(),
+                                              [&](const QString& condition)
+                                              {
+                                                  return std::any_of(features.begin(), features.end(),
+                                                                     [&](QLatin1String feature)
+                                                                     { return condition.contains(feature); });
+                                              });
+                       });
+}
+
 // A rule of a dark or light scheme's block: the page's choice of colours for the reader's scheme.
 bool IsInColorScheme(const CX2StyleSheet& rule)
 {
-    const QStringList& atRules = rule.GetAtRules();
+    const std::vector<CX2CssAtRule>& atRules = rule.GetEnclosingAtRules();
     return std::any_of(atRules.begin(), atRules.end(),
-                       [](const QString& prelude)
-                       { return prelude.contains(QLatin1String("prefers-color-scheme")); });
+                       [](const CX2CssAtRule& atRule)
+                       { return AsksFor(atRule, {QLatin1String("prefers-color-scheme")}); });
 }
 
 CX2CssDeclaration Important(CX2CssDeclaration declaration)
 {
     declaration.important = true;
     return declaration;
+}
+
+CX2CssDeclaration ImportantDeclaration(const QString& name, const QString& value)
+{
+    return {CssPropertyIdFromName(name), value, name, true};
 }
 
 // Whether the names are of one property, or one is a part or a shorthand of the other
@@ -206,67 +233,46 @@ void AddClassName(CX2Element& element, const QString& name)
 
 bool MediaListHolds(const QString& list)
 {
-    // The window the import reads a page in: a desktop browser's, wide enough for an e-mail's
-    // 600 px frame and its margins, and wider than high, as desktop windows are.
-    return MediaListHoldsIn(list, {800, 600});
+    return MediaListHoldsIn(list, ImportWindow);
 }
 
 namespace
 {
 
-bool IsMediaBlock(const QString& prelude)
-{
-    static const QRegularExpression media(QStringLiteral("^@media(\\s|\\(|$)"));
-    return media.match(prelude).hasMatch();
-}
-
 // Whether the rule already stands in a block of that media list, written with other blanks or
 // letter case: a style element of a media list often repeats it as a block around its rules.
-bool IsInMediaBlock(const CX2StyleSheet& rule, const QString& block)
+bool IsInMediaBlock(const CX2StyleSheet& rule, const CX2CssAtRule& block)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QString plain = QString(block).remove(blanks);
-    const QStringList& atRules = rule.GetAtRules();
+    const std::vector<CX2CssAtRule>& atRules = rule.GetEnclosingAtRules();
     return std::any_of(atRules.begin(), atRules.end(),
-                       [&](const QString& prelude)
-                       { return QString(prelude).remove(blanks).compare(plain, Qt::CaseInsensitive) == 0; });
+                       [&](const CX2CssAtRule& atRule)
+                       { return atRule.kind == CX2CssAtRule::Media && atRule.media == block.media; });
 }
 
 // An @supports block whose condition the program's browser engine meets: it groups rules that
 // hold wherever they are read.
-bool IsHoldingSupportsBlock(const QString& prelude)
+bool IsHoldingSupportsBlock(const CX2CssAtRule& atRule)
 {
-    static const QLatin1String supports("@supports");
-    return prelude.startsWith(supports) && SupportsConditionHolds(prelude.mid(supports.size()));
-}
-
-bool IsContainerBlock(const QString& prelude)
-{
-    return prelude.startsWith(QLatin1String("@container"));
-}
-
-bool IsKeyFramesBlock(const QString& prelude)
-{
-    static const QRegularExpression keyFrames(QStringLiteral("^@(-[a-z]+-)?keyframes\\s"));
-    return keyFrames.match(prelude).hasMatch();
+    return atRule.kind == CX2CssAtRule::Supports && SupportsConditionHolds(atRule.condition);
 }
 
 bool IsKeyFrame(const CX2StyleSheet& rule)
 {
-    return rule.GetAtRules().size() == 1 && IsKeyFramesBlock(rule.GetAtRules().first());
+    const std::vector<CX2CssAtRule>& atRules = rule.GetEnclosingAtRules();
+    return atRules.size() == 1 && atRules.front().kind == CX2CssAtRule::Keyframes;
 }
 
 // A rule of media or container blocks, which may stand in @supports blocks that hold: the reader's
 // window or the box around the element decides where it holds.
 bool IsInMediaBlocks(const CX2StyleSheet& rule)
 {
-    const QStringList& atRules = rule.GetAtRules();
-    const auto decides = [](const QString& prelude)
-    { return IsMediaBlock(prelude) || IsContainerBlock(prelude); };
+    const std::vector<CX2CssAtRule>& atRules = rule.GetEnclosingAtRules();
+    const auto decides = [](const CX2CssAtRule& atRule)
+    { return atRule.kind == CX2CssAtRule::Media || atRule.kind == CX2CssAtRule::Container; };
     return std::any_of(atRules.begin(), atRules.end(), decides) &&
            std::all_of(atRules.begin(), atRules.end(),
-                       [&](const QString& prelude)
-                       { return decides(prelude) || IsHoldingSupportsBlock(prelude); });
+                       [&](const CX2CssAtRule& atRule)
+                       { return decides(atRule) || IsHoldingSupportsBlock(atRule); });
 }
 
 // A rule of the head that wins over what the import writes into the elements where it wins in
@@ -281,11 +287,13 @@ bool WinsOverInline(const CX2StyleSheet& rule)
 // holds.
 bool HoldsInWindow(const CX2StyleSheet& rule)
 {
-    const QStringList& atRules = rule.GetAtRules();
+    const std::vector<CX2CssAtRule>& atRules = rule.GetEnclosingAtRules();
     return std::all_of(atRules.begin(), atRules.end(),
-                       [](const QString& prelude) {
-                           return (IsMediaBlock(prelude) && MediaListHolds(prelude.mid(6))) ||
-                                  IsHoldingSupportsBlock(prelude);
+                       [](const CX2CssAtRule& atRule)
+                       {
+                           return (atRule.kind == CX2CssAtRule::Media &&
+                                   MediaQueriesHoldIn(atRule.media, ImportWindow)) ||
+                                  IsHoldingSupportsBlock(atRule);
                        });
 }
 
@@ -293,12 +301,10 @@ bool HoldsInWindow(const CX2StyleSheet& rule)
 // another width or shape than its media block names, the page shows its elements without it.
 bool HoldsByWindowSize(const CX2StyleSheet& rule)
 {
-    const QStringList& atRules = rule.GetAtRules();
+    const std::vector<CX2CssAtRule>& atRules = rule.GetEnclosingAtRules();
     return std::any_of(atRules.begin(), atRules.end(),
-                       [](const QString& prelude)
-                       {
-                           return IsMediaBlock(prelude) && (prelude.contains(QLatin1String("width")) ||
-                                                            prelude.contains(QLatin1String("orientation")));
+                       [](const CX2CssAtRule& atRule) {
+                           return AsksFor(atRule, {QLatin1String("width"), QLatin1String("orientation")});
                        });
 }
 
@@ -307,24 +313,27 @@ bool HoldsByWindowSize(const CX2StyleSheet& rule)
 // (max-width:600px)" gives "@media screen and (max-width:600px)". A supports block around it
 // holds here, as the rule does. None for a list of queries or nested media blocks, which one query
 // cannot turn round.
-std::optional<QString> NegatedMedia(const QStringList& atRules)
+std::optional<CX2CssAtRule> NegatedMedia(const std::vector<CX2CssAtRule>& atRules)
 {
-    static const QLatin1String media("@media");
-    QStringList mediaBlocks = atRules;
-    mediaBlocks.removeIf(IsHoldingSupportsBlock);
-    if (mediaBlocks.size() != 1 || !mediaBlocks.first().startsWith(media))
+    std::vector<CX2CssAtRule> mediaBlocks = atRules;
+    std::erase_if(mediaBlocks, IsHoldingSupportsBlock);
+    if (mediaBlocks.size() != 1 || mediaBlocks.front().kind != CX2CssAtRule::Media)
         return std::nullopt;
-    const std::optional<QString> negated = NegatedMediaQuery(mediaBlocks.first().mid(media.size()));
-    return negated ? std::optional<QString>(QStringLiteral("@media ") + *negated) : std::nullopt;
+    const std::optional<CX2MediaQuery> negated = NegatedMediaQuery(mediaBlocks.front().media);
+    const std::optional<QString> written = negated ? WriteMediaQueries({*negated}) : std::nullopt;
+    return written ? std::optional<CX2CssAtRule>(ReadCssAtRule(QLatin1String("@media ") + *written))
+                   : std::nullopt;
 }
 
-// A rule as a sheet writes it, inside its blocks.
-QString RuleText(const QString& selector, const QString& declarations, const QStringList& atRules)
+// A rule of the declarations inside the blocks, as a sheet writes it, on a line of its own.
+QString RuleText(const QString& selector, const std::vector<CX2CssDeclaration>& declarations,
+                 const std::vector<CX2CssAtRule>& atRules)
 {
-    QString text = selector + QLatin1String(" { ") + declarations + QLatin1String(" }");
-    for (auto prelude = atRules.rbegin(); prelude != atRules.rend(); ++prelude)
-        text = *prelude + QLatin1String(" { ") + text + QLatin1String(" }");
-    return text + u'\n';
+    CX2StyleSheet rule(selector);
+    rule.SetEnclosingAtRules(atRules);
+    for (const CX2CssDeclaration& declaration : declarations)
+        rule.SetDeclaration(declaration);
+    return WriteCssRule(rule) + u'\n';
 }
 
 void CollectSheetElements(CX2Element& node, QList<CX2Element*>& sheets)
@@ -347,9 +356,8 @@ bool IsCssType(const CX2Element& element)
 // A link that a browser takes for the page's style sheet in the import's window.
 bool IsStyleSheetLink(const CX2Element& link)
 {
-    const QStringList relations = link.GetAttributeValue(QStringLiteral("rel"))
-                                      .toLower()
-                                      .split(QRegularExpression(QStringLiteral("\\s+")));
+    const QStringList relations =
+        link.GetAttributeValue(QStringLiteral("rel")).toLower().simplified().split(u' ');
     return relations.contains(QLatin1String("stylesheet")) &&
            !relations.contains(QLatin1String("alternate")) && IsCssType(link) &&
            MediaListHolds(link.GetAttributeValue(QStringLiteral("media")));
@@ -451,10 +459,10 @@ bool IsTopElement(const CX2Element& element)
 
 bool IsSized(const CX2Element& element, const std::vector<CX2CssDeclaration>& style)
 {
-    static const QRegularExpression size(QStringLiteral("^(min-|max-)?(width|height)$"));
+    static const QSet<QString> sizes{"width", "height", "min-width", "min-height", "max-width", "max-height"};
     return std::any_of(style.begin(), style.end(),
                        [](const CX2CssDeclaration& declaration)
-                       { return size.match(declaration.name).hasMatch(); }) ||
+                       { return sizes.contains(declaration.name); }) ||
            !element.GetAttributeValue(QStringLiteral("width")).isEmpty() ||
            !element.GetAttributeValue(QStringLiteral("height")).isEmpty();
 }
@@ -527,14 +535,15 @@ void CPageStyleRules::AddRules(const QString& css, const QStringList& media)
             rule->SetLayerRank(int(m_layerOrder.indexOf(rule->GetLayer())));
         // The media of a style element (or of an import) hold for its rules as a block around
         // them would; a rule already inside the same block is not wrapped twice.
-        QStringList blocks;
+        std::vector<CX2CssAtRule> blocks;
         for (const QString& list : media)
         {
-            const QString block = QLatin1String("@media ") + list;
+            CX2CssAtRule block = ReadCssAtRule(QLatin1String("@media ") + list);
             if (!IsInMediaBlock(*rule, block))
-                blocks.append(block);
+                blocks.push_back(std::move(block));
         }
-        rule->SetAtRules(blocks + rule->GetAtRules());
+        blocks.insert(blocks.end(), rule->GetEnclosingAtRules().begin(), rule->GetEnclosingAtRules().end());
+        rule->SetEnclosingAtRules(std::move(blocks));
         if (rule->GetSelector() == QLatin1String("@font-face"))
         {
             if (HoldsInWindow(*rule))
@@ -565,6 +574,7 @@ void CPageStyleRules::AddFontFace(const CX2StyleSheet& rule)
     static const QSet<QString> descriptors{"font-family",  "src",           "font-weight", "font-style",
                                            "font-display", "unicode-range", "font-stretch"};
     CX2StyleSheet face;
+    face.SetOwnAtRule(ReadCssAtRule(QStringLiteral("@font-face")));
     for (CX2CssDeclaration declaration : Declarations(rule))
     {
         if (!descriptors.contains(declaration.name))
@@ -582,8 +592,7 @@ void CPageStyleRules::AddFontFace(const CX2StyleSheet& rule)
                            { return declaration.name == QLatin1String(name); });
     };
     if (has("font-family") && has("src"))
-        m_fontFaces.push_back(QLatin1String("@font-face { ") + face.FormatDeclarations(false) +
-                              QLatin1String(" }\n"));
+        m_fontFaces.push_back(WriteCssRule(face) + u'\n');
 }
 
 void CPageStyleRules::NoteValuesWithoutWindowSizeRules(CX2Element& element,
@@ -618,7 +627,7 @@ void CPageStyleRules::GroupValuesWithoutWindowSizeRules()
     for (const auto& rule : m_rules)
     {
         const auto noted = m_valuesWithoutWindowSizeRules.find(rule.get());
-        const std::optional<QString> narrower = NegatedMedia(rule->GetAtRules());
+        const std::optional<CX2CssAtRule> narrower = NegatedMedia(rule->GetEnclosingAtRules());
         if (noted == m_valuesWithoutWindowSizeRules.end() || !narrower)
             continue;
         const std::vector<AgreeingElements> groups = ElementsThatAgree(noted->second);
@@ -705,19 +714,27 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
     // The newsletter's root has neither the page's custom properties nor its font size: they are
     // written as values, those of the rule's own blocks included. The root's custom properties
     // themselves go.
-    const auto addResolved = [&](const CX2StyleSheet& rule)
+    const auto resolved = [&](const CX2StyleSheet& rule)
     {
-        const QHash<QString, QString> variables = VariablesOfBlocks(rule.GetAtRules());
-        CX2StyleSheet resolved;
+        const QHash<QString, QString> variables = VariablesOfBlocks(rule.GetEnclosingAtRules());
+        CX2StyleSheet written(rule.GetOwnAtRule() ? rule.GetSelector()
+                                                  : SelectorAfterImport(rule.GetSelector()));
+        written.SetEnclosingAtRules(rule.GetEnclosingAtRules());
+        if (rule.GetOwnAtRule())
+            written.SetOwnAtRule(*rule.GetOwnAtRule());
         for (CX2CssDeclaration declaration : Declarations(rule))
         {
             if (!declaration.name.startsWith(QLatin1String("--")) &&
                 ResolveRootRelativeValue(declaration.value, variables, m_root.fontPixels))
-                resolved.SetDeclaration(WinsOverInline(rule) ? Important(declaration) : declaration);
+                written.SetDeclaration(WinsOverInline(rule) ? Important(declaration) : declaration);
         }
-        if (resolved.GetDeclarationCount() > 0)
-            add(RuleText(SelectorAfterImport(rule.GetSelector()), resolved.FormatDeclarations(false),
-                         rule.GetAtRules()));
+        return written;
+    };
+    const auto addResolved = [&](const CX2StyleSheet& rule)
+    {
+        const CX2StyleSheet written = resolved(rule);
+        if (written.GetDeclarationCount() > 0)
+            add(WriteCssRule(written) + u'\n');
     };
     // The rules for every element and of element names, which the elements took only where they
     // need them; first, as they lose to every other rule that sets the same, and in the page's order
@@ -730,31 +747,35 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
     // Marked, to win over what the import wrote into the elements.
     for (const NarrowerRule& rule : m_narrowerRules)
     {
-        QString declarations;
+        std::vector<CX2CssDeclaration> declarations;
         for (auto [name, value] : rule.values)
         {
             if (ResolveRootRelativeValue(value, m_root.variables, m_root.fontPixels))
-                declarations += name + u':' + value + QLatin1String(" !important;");
+                declarations.push_back(ImportantDeclaration(name, value));
         }
-        if (!declarations.isEmpty())
+        if (!declarations.empty())
             add(RuleText(SelectorAfterImport(rule.selector), declarations, {rule.media}));
     }
     // What takes its value from the root's custom properties of a scheme, where the scheme holds;
     // before the page's own rules of the scheme, which win where they set the same.
     for (const SchemeRule& rule : m_schemeRules)
     {
-        QString declarations;
+        std::vector<CX2CssDeclaration> declarations;
         for (const auto& [name, value] : rule.values)
-            declarations += name + u':' + value + QLatin1String(" !important;");
+            declarations.push_back(ImportantDeclaration(name, value));
         add(RuleText(rule.selector, declarations, rule.atRules));
     }
-    // The frames of one animation stand in one block: two blocks of one name would be two
-    // animations, the later replacing the earlier.
-    QString frames;
+    // The frames of one animation stand in one block, which fits whole or not at all: two blocks
+    // of one name would be two animations, the later replacing the earlier.
+    std::vector<CX2StyleSheet> frames;
     const auto addFrames = [&]()
     {
-        if (!frames.isEmpty())
-            add(std::exchange(frames, QString()) + u'\n');
+        std::vector<const CX2StyleSheet*> written;
+        for (const CX2StyleSheet& frame : frames)
+            written.push_back(&frame);
+        if (!written.empty())
+            add(WriteCssRules(written));
+        frames.clear();
     };
     for (std::size_t i = 0; i < m_keptRules.size(); ++i)
     {
@@ -765,16 +786,11 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
             addResolved(rule);
             continue;
         }
-        if (frames.isEmpty())
-            frames = rule.GetAtRules().first() + QLatin1String(" {");
-        frames += u' ' + rule.GetSelector() + QLatin1String(" { ") + rule.FormatDeclarations(false) +
-                  QLatin1String(" }");
-        if (i + 1 == m_keptRules.size() || m_keptRules[i + 1]->GetAtRules() != rule.GetAtRules())
-        {
-            frames += QLatin1String(" }");
+        if (!frames.empty() && frames.back().GetEnclosingAtRules() != rule.GetEnclosingAtRules())
             addFrames();
-        }
+        frames.push_back(rule);
     }
+    addFrames();
     return sheet;
 }
 
@@ -1003,11 +1019,11 @@ std::vector<QHash<QString, QString>> CPageStyleRules::FindRootSchemeSets()
         if (!IsInColorScheme(*rule) || !NamesOnlyTheRoot(rule->GetSelector()))
             continue;
         const auto block =
-            std::find(m_rootSchemeBlocks.begin(), m_rootSchemeBlocks.end(), rule->GetAtRules());
+            std::find(m_rootSchemeBlocks.begin(), m_rootSchemeBlocks.end(), rule->GetEnclosingAtRules());
         const std::size_t k = std::size_t(block - m_rootSchemeBlocks.begin());
         if (block == m_rootSchemeBlocks.end())
         {
-            m_rootSchemeBlocks.push_back(rule->GetAtRules());
+            m_rootSchemeBlocks.push_back(rule->GetEnclosingAtRules());
             m_rootSchemeSets.emplace_back();
         }
         for (const CX2CssDeclaration& declaration : Declarations(*rule))
@@ -1056,7 +1072,7 @@ void CPageStyleRules::GroupValuesInRootSchemeSets(CX2Element& root)
     m_root.valuesBySet.clear();
 }
 
-QHash<QString, QString> CPageStyleRules::VariablesOfBlocks(const QStringList& atRules) const
+QHash<QString, QString> CPageStyleRules::VariablesOfBlocks(const std::vector<CX2CssAtRule>& atRules) const
 {
     const auto block = std::find(m_rootSchemeBlocks.begin(), m_rootSchemeBlocks.end(), atRules);
     if (block == m_rootSchemeBlocks.end())

@@ -96,7 +96,7 @@ private:
     struct NarrowerRule
     {
         QString selector;
-        QString media;
+        CX2CssAtRule media;
         PropertyValues values;
     };
 
@@ -138,7 +138,7 @@ private:
     void GroupValuesInRootSchemeSets(CX2Element& root);
     // The custom properties a rule of the head resolves with: the root's, and those the root
     // takes in the rule's own blocks.
-    QHash<QString, QString> VariablesOfBlocks(const QStringList& atRules) const;
+    QHash<QString, QString> VariablesOfBlocks(const std::vector<CX2CssAtRule>& atRules) const;
     // The selector as it reaches in the newsletter the elements it reached in the page.
     QString SelectorAfterImport(const QString& selector) const;
 
@@ -156,10 +156,10 @@ private:
     struct SchemeRule
     {
         QString selector;
-        QStringList atRules;
+        std::vector<CX2CssAtRule> atRules;
         PropertyValues values;
     };
-    std::vector<QStringList> m_rootSchemeBlocks;
+    std::vector<std::vector<CX2CssAtRule>> m_rootSchemeBlocks;
     std::vector<QHash<QString, QString>> m_rootSchemeSets;
     std::vector<SchemeRule> m_schemeRules;
     RootValues m_root;

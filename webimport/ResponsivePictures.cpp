@@ -316,11 +316,12 @@ SwappedPicture SwapInOtherSources(CX2Element& picture, CX2Element& image,
 // when it holds everywhere, or where one query cannot say where it does not.
 bool GiveOwnSourceMedia(const CX2Element& desktopSource, const CX2Element& image, CX2Element& ownSource)
 {
-    const QString media = DecodedAttribute(desktopSource, QStringLiteral("media")).simplified().toLower();
-    const std::optional<QString> elsewhere = media.isEmpty() ? std::nullopt : NegatedMediaQuery(media);
-    if (!elsewhere)
+    const std::optional<CX2MediaQuery> elsewhere =
+        NegatedMediaQuery(ReadMediaQueryList(DecodedAttribute(desktopSource, QStringLiteral("media"))));
+    const std::optional<QString> written = elsewhere ? WriteMediaQueries({*elsewhere}) : std::nullopt;
+    if (!written)
         return false;
-    ownSource.SetAttribute(QStringLiteral("media"), elsewhere->toHtmlEscaped());
+    ownSource.SetAttribute(QStringLiteral("media"), written->toHtmlEscaped());
     ownSource.SetAttribute(QStringLiteral("srcset"), image.GetAttributeValue(QStringLiteral("src")));
     return true;
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/PageMarkupLoader.h"
 #include "x2/ActiveContentFilter.h"
 #include "x2/ConditionalComment.h"
+#include "x2/CssWriter.h"
 #include "x2/X2TransformIdentity.h"
 #include "x2/X2Validator.h"
 
@@ -123,7 +124,11 @@ bool ConvertWebPage(const QString& html, const QString& pageAddress, WebPageImpo
         result.bodyLook = TakeBodyLook(html, *body, bodyPicture, oldBodyAttributes, result.pageSheet);
         // The body's colour of a link being clicked has no field of the page's style.
         if (const QColor active(result.bodyLook.activeLinkColor); active.isValid())
-            result.pageSheet += QLatin1String("a:active { color:") + active.name() + QLatin1String("; }\n");
+        {
+            CX2StyleSheet rule(QStringLiteral("a:active"));
+            rule.SetPropertyByName(QStringLiteral("color"), active.name());
+            result.pageSheet += WriteCssRule(rule) + u'\n';
+        }
 
         const CX2TransformIdentity identity;
         for (int i = 0; i < body->GetChildCount(); ++i)

@@ -274,7 +274,11 @@ void WriteHead(QString& page, NewsletterPageKind kind, const QString& generator,
     // program that reads media rules reads them in the head.
     page += PageSheetCss(newsletter, kind);
     if (!colorScheme.isEmpty())
-        page += QLatin1String(":root { color-scheme:") + colorScheme + QLatin1String("; }") + PageLineEnd;
+    {
+        CX2StyleSheet root(QStringLiteral(":root"));
+        root.SetPropertyByName(QStringLiteral("color-scheme"), colorScheme);
+        page += WriteCssRule(root) + PageLineEnd;
+    }
     page += QLatin1String("</style>") + PageLineEnd;
     if (kind == Edit)
     {

@@ -28,6 +28,7 @@ QString WithoutBlockBraces(const QString& text)
     return written;
 }
 
+// Without blanks between them: the sheet travels in every message.
 QString Declarations(const CX2StyleSheet& rule)
 {
     QString text;
@@ -35,7 +36,7 @@ QString Declarations(const CX2StyleSheet& rule)
     {
         const CX2CssDeclaration declaration = rule.GetDeclaration(i);
         text += declaration.name + u':' + declaration.value +
-                (declaration.important ? QLatin1String(" !important; ") : QLatin1String("; "));
+                (declaration.important ? QLatin1String(" !important;") : QLatin1String(";"));
     }
     return text;
 }
@@ -43,7 +44,8 @@ QString Declarations(const CX2StyleSheet& rule)
 QString RuleBody(const CX2StyleSheet& rule)
 {
     const QString head = rule.GetOwnAtRule() ? rule.GetOwnAtRule()->Text() : rule.GetSelector();
-    return WithoutBlockBraces(head) + QLatin1String(" { ") + WithoutBlockBraces(Declarations(rule)) + u'}';
+    return WithoutBlockBraces(head) + QLatin1String(" { ") + WithoutBlockBraces(Declarations(rule)) +
+           QLatin1String(" }");
 }
 
 QString Opening(const std::vector<CX2CssAtRule>& atRules)

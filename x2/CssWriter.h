@@ -13,7 +13,7 @@
 // A text as a quoted CSS string ("Trebuchet MS" gives "\"Trebuchet MS\"").
 QString WriteCssString(const QString& text);
 
-// "selector { name:value; name:value !important; }", inside the blocks of the at-rules around it
+// "selector { name:value;name:value !important; }", inside the blocks of the at-rules around it
 // ("@media (max-width:480px) { ... }"); an @font-face and its kin as "@font-face { ... }".
 QString WriteCssRule(const CX2StyleSheet& rule);
 

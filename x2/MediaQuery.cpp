@@ -195,16 +195,46 @@ bool MediaListHoldsIn(const QString& list, const MediaWindow& window)
     return MediaQueriesHoldIn(ReadMediaQueryList(list), window);
 }
 
-std::optional<QString> NegatedMediaQuery(const QString& given)
+bool CX2MediaQuery::operator==(const CX2MediaQuery& other) const
 {
-    QString query = given.trimmed();
-    if (query.isEmpty() || query.contains(u','))
+    const auto withoutBlanks = [](const QStringList& conditions)
+    {
+        QStringList plain;
+        for (const QString& condition : conditions)
+            plain.append(QString(condition).remove(u' '));
+        return plain;
+    };
+    return negated == other.negated && only == other.only && type == other.type &&
+           readable == other.readable && withoutBlanks(conditions) == withoutBlanks(other.conditions);
+}
+
+std::optional<CX2MediaQuery> NegatedMediaQuery(const std::vector<CX2MediaQuery>& queries)
+{
+    if (queries.size() != 1 || !queries.front().readable)
         return std::nullopt;
-    if (query.startsWith(QLatin1String("not ")))
-        return query.mid(4).trimmed();
-    if (query.startsWith(QLatin1String("only ")))
-        query = query.mid(5).trimmed();
-    if (query.startsWith(u'('))
-        query.prepend(QLatin1String("all and "));
-    return QLatin1String("not ") + query;
+    CX2MediaQuery negated = queries.front();
+    negated.only = false;
+    negated.negated = !queries.front().negated;
+    // "not" stands only before a media type.
+    if (negated.negated && negated.type.isEmpty())
+        negated.type = QStringLiteral("all");
+    return negated;
+}
+
+std::optional<QString> WriteMediaQueries(const std::vector<CX2MediaQuery>& queries)
+{
+    QStringList written;
+    for (const CX2MediaQuery& query : queries)
+    {
+        if (!query.readable)
+            return std::nullopt;
+        QString text = query.negated ? QStringLiteral("not ")
+                       : query.only  ? QStringLiteral("only ")
+                                     : QString();
+        text += query.type;
+        if (!query.type.isEmpty() && !query.conditions.isEmpty())
+            text += QLatin1String(" and ");
+        written.append(text + query.conditions.join(QLatin1String(" and ")));
+    }
+    return written.join(QLatin1String(", "));
 }

@@ -23,6 +23,9 @@ struct CX2MediaQuery
     QString type;
     QStringList conditions;
     bool readable{true};
+
+    // Queries that say the same, blanks aside: "(max-width: 480px)" is "(max-width:480px)".
+    bool operator==(const CX2MediaQuery& other) const;
 };
 
 // The queries of a media list as a browser parts them: a comma inside parentheses parts nothing,
@@ -38,7 +41,12 @@ bool MediaQueriesHoldIn(const std::vector<CX2MediaQuery>& queries, const MediaWi
 // query that cannot be judged does not.
 bool MediaListHoldsIn(const QString& list, const MediaWindow& window);
 
-// The query that holds where the one query given does not: "only screen and (min-width:480px)"
-// gives "not screen and (min-width:480px)", "not screen and (max-width:600px)" gives "screen and
-// (max-width:600px)". None for a list of queries, which one query cannot turn round.
-std::optional<QString> NegatedMediaQuery(const QString& query);
+// The query that holds where the one query of the list does not: "only screen and
+// (min-width:480px)" gives "not screen and (min-width:480px)", "not screen and (max-width:600px)"
+// gives "screen and (max-width:600px)". None for a list of several queries, which one query cannot
+// turn round, and for one that cannot be read.
+std::optional<CX2MediaQuery> NegatedMediaQuery(const std::vector<CX2MediaQuery>& queries);
+
+// The list as a media rule or a media attribute writes it, from its read form ("screen and
+// (max-width:480px), print"); none when a query cannot be read, which only its own text says.
+std::optional<QString> WriteMediaQueries(const std::vector<CX2MediaQuery>& queries);

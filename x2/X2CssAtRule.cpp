@@ -67,5 +67,9 @@ CX2CssAtRule ReadCssAtRule(const QString& text)
 
 QString CX2CssAtRule::Text() const
 {
-    return u'@' + name + (prelude.isEmpty() ? QString() : u' ' + prelude);
+    // A media list is written from its queries, so that one read from a page and one the program
+    // makes read alike; one the reader cannot read keeps its own text.
+    const std::optional<QString> queries = kind == Media ? WriteMediaQueries(media) : std::nullopt;
+    const QString written = queries ? *queries : prelude;
+    return u'@' + name + (written.isEmpty() ? QString() : u' ' + written);
 }

@@ -34,7 +34,7 @@ struct CX2CssAtRule
     // @container: the container's name; @keyframes: the animation's; @layer: the layer's.
     QString ruleName;
 
-    // "@media screen and (max-width:480px)".
+    // "@media screen and (max-width:480px)"; a media list as its queries write it.
     QString Text() const;
     bool operator==(const CX2CssAtRule& other) const { return Text() == other.Text(); }
 };

@@ -8,6 +8,7 @@
 #include "webimport/PageLoadMessages.h"
 #include "webimport/RootRelativeValues.h"
 #include "webimport/WebPageImport.h"
+#include "x2/X2CssParser.h"
 
 #include <gtest/gtest.h>
 
@@ -702,6 +703,24 @@ TEST(WebPageImportStyle, SheetsAreReadAsBrowsersReadThem)
     }
 }
 
+// What the head's opposite rules copy from an element's own style is a value, whatever it holds: a
+// "}" in it neither ends the rule nor opens one of its own that every paragraph would take.
+TEST(WebPageImportStyle, AnElementsOwnStyleOpensNoRuleInTheHead)
+{
+    WebPageImportResult result;
+    ASSERT_TRUE(ConvertWebPage(
+        QStringLiteral(
+            "<!DOCTYPE html><html><head><style>@media (min-width:480px) { .note { color:#123456 } }"
+            "</style></head><body><p class=\"note\" style=\"color:red} p {color:green\">Noted</p>"
+            "<p>Other</p></body></html>"),
+        NoServer, result));
+    X2StyleSheetList rules;
+    ASSERT_TRUE(CX2CssParser().ParseStyleSheet(result.pageSheet, rules));
+    ASSERT_EQ(rules.size(), 1u) << result.pageSheet.toStdString();
+    EXPECT_EQ(rules[0]->GetSelector(), QStringLiteral(".note"));
+    EXPECT_EQ(rules[0]->GetDeclarationCount(), 1) << result.pageSheet.toStdString();
+}
+
 // Every message carries the head's sheet: a page of very many phone rules, or of a phone rule
 // and very many web fonts, gives it whole rules up to its bound, the phone rules first, and the
 // note closing the import says that the rest were left out.
@@ -911,7 +930,7 @@ TEST(WebPageImportStyle, WebFontsOfEverySheetGoToTheHeadWithTheirFontsWhole)
                   host +
                   "fontservice/files/harbour-sans.woff2) format('woff2');"
                   "unicode-range:U+0000-00FF, U+0131; }\n"
-                  "@font-face { font-family:\"Tide</style><script>alert(1)</script>\";"
+                  "@font-face { font-family:\"Tide\\3c /style><script>alert(1)\\3c /script>\";"
                   "src:url(" +
                   host +
                   "fontservice/files/tide.woff2); }\n"

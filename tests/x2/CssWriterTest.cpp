@@ -34,7 +34,7 @@ TEST(CssWriter, WritesRulesInTheirBlocksFromTheirReadForm)
         QStringLiteral(".a { color:red; }\n"
                        "@media (max-width:480px) { .shell { width:100%; } .b { color:blue !important; } }\n"
                        "@keyframes Spin { to { opacity:1; } }\n"
-                       "@font-face { font-family:Quay; src:url(q.woff2); }\n"));
+                       "@font-face { font-family:Quay;src:url(q.woff2); }\n"));
     EXPECT_EQ(WriteCssRules(Pointers(Read(written))), written);
 }
 
