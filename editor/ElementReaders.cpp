@@ -3,9 +3,9 @@
 #include "editor/ElementChanges.h"
 #include "ndb/NdbFieldValue.h"
 #include "ndb/NdbStyle.h"
+#include "x2/CssValues.h"
 #include "x2/NameMetadata.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 using namespace ndb;
@@ -15,8 +15,6 @@ namespace
 constexpr const char* ImageBorderKey = "src_border";
 constexpr const char* RuleBorderKey = "border";
 constexpr int SolidBorder = 4;
-// Beyond any size a page can show; keeps a huge number from reaching the record.
-constexpr float MaxLength = 1e6f;
 
 // The three words of a border pair (style, width, colour); false when it holds another number.
 bool SplitBorder(const QString& name, const char* key, QStringList& words)
@@ -44,12 +42,8 @@ CNdbColor ColorFromText(const QString& text)
 
 bool ReadLength(const QString& text, float& number, int& unit)
 {
-    static const QRegularExpression leading(QStringLiteral("^\\s*([-+]?[0-9]{1,9}(\\.[0-9]{1,6})?)"));
-    const QRegularExpressionMatch match = leading.match(text);
-    if (!match.hasMatch())
+    if (!ParseLengthText(text, number, unit))
         return false;
-    number = std::clamp(match.captured(1).toFloat(), -MaxLength, MaxLength);
-    unit = CNdbFieldValue::ParseUnit(text);
     if (unit == NdbUnitNone)
         unit = NdbUnitPx;
     return true;

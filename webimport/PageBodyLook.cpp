@@ -166,7 +166,7 @@ void AddMarginAttributes(const OldBodyAttributes& body, CX2StyleSheet& look)
             if (!match.hasMatch())
                 continue;
             for (const char* side : margin.sides)
-                SetLast(look, {0, match.captured(1) + QLatin1String("px"), QLatin1String(side)});
+                SetLast(look, {0, CssPixelsText(match.captured(1).toDouble()), QLatin1String(side)});
             break;
         }
     }

@@ -195,9 +195,10 @@ bool ParseLengthText(const QString& text, float& number, int& unit)
     const QString trimmed = text.trimmed();
     const qsizetype end = NumberEnd(trimmed);
     bool ok = false;
-    const double value = end > 0 ? QStringView(trimmed).left(end).toDouble(&ok) : 0.0;
-    if (!ok || !std::isfinite(value) || std::abs(value) > LargestLength)
+    const double read = end > 0 ? QStringView(trimmed).left(end).toDouble(&ok) : 0.0;
+    if (!ok || !std::isfinite(read))
         return false;
+    const double value = std::clamp(read, -LargestLength, LargestLength);
     // The page shows lengths to three decimals; read so, a length reads back as it was written.
     number = float(std::round(value * 1000.0) / 1000.0);
     unit = CNdbFieldValue::ParseUnit(trimmed.mid(end));

@@ -10,8 +10,9 @@ namespace ndb
 class CNdbColor;
 } // namespace ndb
 
-// A CSS length of an inline style ("12px", "-1.5em", "50%"): its number with fraction and its
-// unit; false for a text without a leading number or with a number too large to be a length.
+// A CSS length of an inline style ("12px", "-1.5em", "50%", "1e3px"): its number with fraction and
+// its unit (NdbUnitNone for none). A number beyond any size a page can show (a million pixels)
+// reads as that size, so that it never reaches a record; false for a text without a leading number.
 bool ParseLengthText(const QString& text, float& number, int& unit);
 
 // A colour as a style, a sheet or an attribute writes it: "#fec", "#ffeecc", a name ("red"),

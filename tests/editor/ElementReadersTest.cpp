@@ -160,6 +160,7 @@ TEST(ElementReaders, HorizontalRules)
         {{"", "", "", "", "border:solid 2px F{#FF0000FF} x;"}, "-", "0", "F{}", "0", "F{}"},
         {{"", "", "", "", "border:solid wide P{key};"}, "-", "0", "F{}", "0", "P{key}"},
         {{"99999999999px", "", "-5px", "", ""}, "1000000px", "-5px", "F{}", "0", "F{}"},
+        {{"1e3px", "", ".5em", "", ""}, "1000px", "0.5em", "F{}", "0", "F{}"},
     };
     for (const auto& c : cases)
     {
