@@ -9,13 +9,13 @@
 #include "platform/core/AppStrings.h"
 #include "reports/ReportText.h"
 #include "reports/TrackingBody.h"
+#include "x2/CssWriter.h"
 #include "x2/LinkScheme.h"
 #include "x2/X2Element.h"
 #include "x2/X2TextHelpers.h"
 #include "x2/X2Validator.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 namespace
 {
@@ -198,20 +198,17 @@ QString CReportPage::RenderHead(bool& withScript) const
                  m_reader.FetchReadLog(readLog) && !readLog.empty();
     if (withScript)
         head += RenderReadScript(readLog);
-    // The face name goes into quoted style values: a quotation mark or a markup character in it
-    // would end them.
-    QString face = m_fontFace;
-    face.remove(QRegularExpression(QStringLiteral("[\"<>&\\\\;{}]")));
+    // The face name as a CSS string: nothing in it ends the value, the rule or the style element.
+    const QString face = WriteCssString(m_fontFace);
     const QStringList rules{
         QStringLiteral("@media print { .printhide { display:none; } }"),
         QStringLiteral("@media screen { .printshow { display:none; } }"),
-        QStringLiteral("body { font-family:\"%1\",arial;margin:12px;}").arg(face),
+        QStringLiteral("body { font-family:%1,arial;margin:12px;}").arg(face),
         QStringLiteral("a { color:#ffffff;text-decoration:none; }"),
         QStringLiteral("a:hover { text-decoration:underline; }"),
-        QStringLiteral(
-            "form, td, select, div { margin:0;padding:0;font-family:\"%1\",arial;font-size:12px; }")
+        QStringLiteral("form, td, select, div { margin:0;padding:0;font-family:%1,arial;font-size:12px; }")
             .arg(face),
-        QStringLiteral("p { margin:0;padding:0pt 0pt 2pt 0pt;font-family:\"%1\",arial;font-size:12px; }")
+        QStringLiteral("p { margin:0;padding:0pt 0pt 2pt 0pt;font-family:%1,arial;font-size:12px; }")
             .arg(face),
         QStringLiteral(
             "#table_heading_row td { font-size:12px;color:#ffffff;background-color:#445472;padding:7px 12px "

@@ -78,7 +78,7 @@ QString WriteCssString(const QString& text)
     {
         if (c == u'"' || c == u'\\')
             quoted += u'\\' + QString(c);
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'<')
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'<' || c == u'&')
             quoted += QStringLiteral("\\%1 ").arg(c.unicode(), 0, 16);
         else
             quoted += c;

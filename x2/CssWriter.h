@@ -10,7 +10,8 @@
 // the read form of rules, never handed back as it came. Nothing written can end the style element
 // it stands in: every "</" comes out as the escape "\3c /", which reads back as the same text.
 
-// A text as a quoted CSS string ("Trebuchet MS" gives "\"Trebuchet MS\"").
+// A text as a quoted CSS string ("Trebuchet MS" gives "\"Trebuchet MS\""). A "<" or "&" in it is
+// escaped too: the pages are XHTML, whose style elements an XML reader reads as markup.
 QString WriteCssString(const QString& text);
 
 // "selector { name:value;name:value !important; }", inside the blocks of the at-rules around it

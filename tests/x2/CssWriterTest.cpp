@@ -1,4 +1,5 @@
 #include "x2/CssWriter.h"
+#include "x2/CssReader.h"
 #include "x2/X2CssParser.h"
 #include "x2/X2Validator.h"
 
@@ -65,4 +66,21 @@ TEST(CssWriter, NothingWrittenLeavesItsStyleElementOrItsRule)
     EXPECT_EQ(color, QStringLiteral("red\\7d  p \\7b color:blue"));
     EXPECT_TRUE(read[1]->GetDeclaration(0).important);
     EXPECT_EQ(read[1]->GetSelectorPartCount(), 1);
+}
+
+// A name written as a CSS string reads back as itself, and holds nothing an XHTML page's style
+// element would take for markup.
+TEST(CssWriter, AStringReadsBackAsItsText)
+{
+    for (const QString text : {QStringLiteral("Quay \"Sans\"; Pro"), QStringLiteral("A & B <style>\\"),
+                               QStringLiteral("Tab\there")})
+    {
+        const QString written = WriteCssString(text);
+        EXPECT_FALSE(written.contains(u'&') || written.contains(u'<')) << written.toStdString();
+        QString read;
+        bool closed = false;
+        EXPECT_EQ(CssStringEnd(written, 0, &read, &closed), written.size()) << written.toStdString();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(read, text);
+    }
 }
