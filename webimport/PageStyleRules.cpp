@@ -240,9 +240,12 @@ namespace
 {
 
 // Whether the rule already stands in a block of that media list, written with other blanks or
-// letter case: a style element of a media list often repeats it as a block around its rules.
+// letter case: a style element of a media list often repeats it as a block around its rules. Only
+// the text of a list the reader cannot read tells what it says.
 bool IsInMediaBlock(const CX2StyleSheet& rule, const CX2CssAtRule& block)
 {
+    if (!WriteMediaQueries(block.media))
+        return false;
     const std::vector<CX2CssAtRule>& atRules = rule.GetEnclosingAtRules();
     return std::any_of(atRules.begin(), atRules.end(),
                        [&](const CX2CssAtRule& atRule)
