@@ -98,18 +98,18 @@ CX2CssDeclaration WithoutImportance(CX2CssDeclaration declaration)
 // Whether a query of the media block asks for a condition of one of the features.
 bool AsksFor(const CX2CssAtRule& atRule, std::initializer_list<QLatin1String> features)
 {
-    return atRule.kind == CX2CssAtRule::Media &&
-           std::any_of(atRule.media.begin(), atRule.media.end(),
-                       [&](const CX2MediaQuery& query)
-                       {
-                           return std::any_of(query.conditions.begin(), query.conditions.end(),
-                                              [&](const QString& condition)
-                                              {
-                                                  return std::any_of(features.begin(), features.end(),
-                                                                     [&](QLatin1String feature)
-                                                                     { return condition.contains(feature); });
-                                              });
-                       });
+    if (atRule.kind != CX2CssAtRule::Media)
+        return false;
+    for (const CX2MediaQuery& query : atRule.media)
+    {
+        for (const QString& condition : query.conditions)
+        {
+            if (std::any_of(features.begin(), features.end(),
+                            [&condition](QLatin1String feature) { return condition.contains(feature); }))
+                return true;
+        }
+    }
+    return false;
 }
 
 // A rule of a dark or light scheme's block: the page's choice of colours for the reader's scheme.
