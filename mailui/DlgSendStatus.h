@@ -278,6 +278,11 @@ private:
     // What the send waits for, when a server has kept a delivery waiting a while; empty otherwise.
     QString WaitLine();
     void ShowFinished();
+    // Once the log is written: the panel says the send is over, and the issue goes free.
+    void TellFinished();
+    // Writes the send log beside the window, unless it is written, then goes on with then on the
+    // window's thread.
+    void WriteLogBeside(std::function<void()> then);
     // Stops the job as Abort does: the window closes once no answer is awaited.
     void StopSending();
     // Why the journal could not be opened, in words.
