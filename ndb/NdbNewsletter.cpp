@@ -208,7 +208,11 @@ int CNdbNewsletter::TakeInJournal(const QString& path, CNdbSendJournal::Reading*
             all.insert(user->GetString(UserEmail));
         return all;
     };
-    return CNdbSendJournal::ApplyTo(m_log, path, nullptr, {GetString(NewsletterId), addresses}, reading);
+    const std::vector<RecipientWord> words =
+        CNdbSendJournal::Replay(m_log, path, nullptr, {GetString(NewsletterId), addresses}, reading);
+    if (!words.empty())
+        TellRecipients(words);
+    return int(words.size());
 }
 
 bool CNdbNewsletter::HoldsMarkedSend(const CNdbSendJournal::Reading& reading) const
@@ -274,7 +278,8 @@ void CNdbNewsletter::TellRecipients(const std::vector<RecipientWord>& words)
         if (word.fromSend)
         {
             if (word.attempt)
-                m_log.CountAttempt(word.address);
+                m_log.CountAttempt(word.address,
+                                   word.when.isValid() ? word.when : QDateTime::currentDateTime());
             if (word.status != 0)
                 m_log.SetStatus(word.status, word.address);
             // A try of this send replaces the reason of the last; a copy's delivery that the
