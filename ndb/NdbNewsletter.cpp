@@ -317,11 +317,11 @@ QDateTime CNdbNewsletter::UnfinishedSendStart() const
     return GetField(NewsletterSendStarted, started) ? started.GetTime() : QDateTime();
 }
 
-int CNdbNewsletter::TakeUnfinishedSendAsUnknown()
+int CNdbNewsletter::TakeUnfinishedSendAsUnknown(const std::atomic<bool>* stop)
 {
     // The record of the issue, where it holds the send of the mark, shows whom that send handed a
     // message: nobody else can have it.
-    const CNdbSendRecord record(GetString(NewsletterId));
+    const CNdbSendRecord record(GetString(NewsletterId), stop);
     std::optional<qint64> recorded;
     for (const CNdbSendJournal::Start& start : record.Starts())
         if (IsMarkedSend(start.time))

@@ -94,8 +94,9 @@ class CNdbNewsletter : public CNdbFieldBase<NEWSLETTERFIELDS>
     // The recipients that the send of the mark could have mailed (neither blocked nor already
     // answered for) become unknown, so that nobody of them is mailed again unasked; the mark goes.
     // Where the issue's record holds that send, those it never handed a message stay as they are.
-    // The number of them.
-    int TakeUnfinishedSendAsUnknown();
+    // The number of them. A reading of the record stopped (see CNdbSendRecord) knows no such
+    // send: all of them become unknown.
+    int TakeUnfinishedSendAsUnknown(const std::atomic<bool>* stop = nullptr);
     // A new issue of the newsletter: an identifier of its own, no send log and no returned mail
     // handled, so that its Send mails everyone.
     void StartNewIssue();
