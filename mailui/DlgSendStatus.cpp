@@ -336,7 +336,11 @@ CDlgSendStatus::CDlgSendStatus(ISendContext* context, const std::vector<ndb::CNd
 {
     if (ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter())
     {
-        m_list = list ? *list : newsletter->Users().GetUserPointers();
+        // A million recipients take a while to gather: without a list they are gathered beside
+        // the window, as the record is read.
+        m_listHandedOver = list != nullptr;
+        if (list)
+            m_list = *list;
         m_run =
             std::make_unique<CSendRun>(*newsletter, testSend, [context] { return context->WriteDocument(); });
         m_run->LockIssue();
@@ -508,13 +512,20 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
             abort->ShowWindow(SW_SHOW);
         RepaintPanel();
     }
-    m_planning = std::async(
-        std::launch::async,
-        [context = m_context, newsletter, list = m_list, testSend = m_testSend, stop = m_planStop]
-        {
-            return CSendPlan::Prepare(
-                *newsletter, list, testSend, [context] { return context->ReadDocument(); }, stop.get());
-        });
+    m_planning = std::async(std::launch::async,
+                            [context = m_context, newsletter, &list = m_list, own = !m_listHandedOver,
+                             testSend = m_testSend, stop = m_planStop]
+                            {
+                                std::vector<ndb::CNdbUser*> users;
+                                if (own)
+                                {
+                                    const auto lock = context->ReadDocument();
+                                    users = newsletter->Users().GetUserPointers();
+                                }
+                                return CSendPlan::Prepare(
+                                    *newsletter, own ? users : list, testSend,
+                                    [context] { return context->ReadDocument(); }, stop.get());
+                            });
     SetTimer(PlanTimerId, PlanPollMs);
     return 0;
 }
@@ -532,7 +543,7 @@ void CDlgSendStatus::OnPlanRead()
     RepaintPanel();
     if (m_plan.IsSentToAll())
     {
-        AfxMessageBox(LoadAppString(m_list.size() >= 2 ? SentToAllText : SentToRecipientText),
+        AfxMessageBox(LoadAppString(m_plan.Listed() >= 2 ? SentToAllText : SentToRecipientText),
                       MB_ICONINFORMATION);
         EndDialog(IDCANCEL);
         return;

@@ -323,8 +323,10 @@ private:
     void ShowSendingLayout();
 
     ISendContext* m_context;
-    // The list handed over.
+    // The list handed over; without one, the reading of whom to mail takes the newsletter's own
+    // recipients. The reading uses it in place: it ends before the list goes.
     std::vector<ndb::CNdbUser*> m_list;
+    bool m_listHandedOver{false};
     // Whom the send mails: read on a thread of its own, which the window waits for before it goes.
     std::future<CSendPlan> m_planning;
     CSendPlan m_plan;
