@@ -9,6 +9,7 @@
 #include "support/ProcessWait.h"
 #include "support/SystemProgram.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -55,6 +56,8 @@ public:
 void EscapeTheRecordsReading(QWidget* wait)
 {
     EXPECT_TRUE(ModalWindows::ShowsText(wait, QStringLiteral("Reading what was already sent...")));
+    QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+    wait->grab().save(QStringLiteral(KV_ARTIFACT_DIR "/reading-the-send-record.png"));
     QTest::keyClick(wait, Qt::Key_Escape);
 }
 
