@@ -48,6 +48,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -81,6 +82,9 @@ constexpr UINT JournalMissingQuestion = 40148;
 constexpr UINT UnfinishedSendCopyQuestion = 40190;
 constexpr UINT RecordNotWrittenText = 40191;
 constexpr UINT MailedFromCopyQuestion = 40192;
+constexpr UINT SaveAsStoppedText = 40193;
+constexpr UINT OpenedWithoutRecordText = 40194;
+constexpr UINT ReadingRecordText = 12125;
 constexpr UINT NotANewsletterQuestion = 40149;
 constexpr UINT FileNotSavedText = 40170;
 constexpr UINT FolderMissingText = 40171;
@@ -794,9 +798,30 @@ bool CMainWnd::AcceptUnfinishedSend(ndb::CNdbNewsletter& newsletter)
                                          {newsletter.GetPath(), started, journal}),
                       MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return false;
-    // The record of a large issue takes seconds to read.
-    CNestedWait::RunBeside([&newsletter] { newsletter.TakeUnfinishedSendAsUnknown(); });
+    // Stopped, the open knows nothing of what the record says that send did: every recipient it
+    // may have mailed is asked about before it is mailed again.
+    if (!ReadSendRecord([&newsletter](const std::atomic<bool>* stop)
+                        { newsletter.TakeUnfinishedSendAsUnknown(stop); }))
+        AfxMessageBox(LoadAppString(OpenedWithoutRecordText), MB_ICONINFORMATION);
     return true;
+}
+
+bool CMainWnd::ReadSendRecord(const std::function<void(const std::atomic<bool>* stop)>& read)
+{
+    auto ended = std::make_shared<std::promise<void>>();
+    std::future<void> end = ended->get_future();
+    CDlgBackgroundWait wait(this, CDlgBackgroundWait::PleaseWaitCaption(), LoadAppString(ReadingRecordText));
+    const bool done = wait.Run<bool>(
+                              [read, ended](BackgroundProgress& progress)
+                              {
+                                  read(progress.AbortFlag());
+                                  ended->set_value();
+                                  return true;
+                              })
+                          .has_value();
+    // A stopped reading ends within a few thousand lines of the record.
+    end.wait();
+    return done;
 }
 
 void CMainWnd::ShowDocumentViews(const ndb::CNdbBase* selectInPane)
@@ -892,8 +917,13 @@ void CMainWnd::SaveNewsletterAs(const QString& path)
     // that everyone is mailed again: going on waits under Enter.
     ndb::CNdbSendRecord::Mailing fromCopy;
     bool newIssue = false;
-    // The record of a large issue takes seconds to read.
-    CNestedWait::RunBeside([&] { newIssue = ndb::IsSendOver(*newsletter, &fromCopy); });
+    // Stopped, the copy is not written: whether it goes on with the send is not known.
+    if (!ReadSendRecord([&](const std::atomic<bool>* stop)
+                        { newIssue = ndb::IsSendOver(*newsletter, &fromCopy, stop); }))
+    {
+        AfxMessageBox(LoadAppString(SaveAsStoppedText), MB_ICONINFORMATION);
+        return;
+    }
     if (!newIssue)
     {
         // A backup of a newsletter mailed from its original is told which copy mailed and when.

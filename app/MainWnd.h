@@ -138,6 +138,10 @@ private:
     // A newsletter whose file was marked by a send whose journal is gone is opened only when the
     // person agrees to have that send's recipients taken as unknown.
     bool AcceptUnfinishedSend(ndb::CNdbNewsletter& newsletter);
+    // Runs a reading of the record of an issue's sends beside the window, under a wait that says
+    // so and offers Abort: a record to a million takes seconds. False when the person stopped it.
+    // The reading touches the document: it has ended when this returns, stopped or not.
+    bool ReadSendRecord(const std::function<void(const std::atomic<bool>* stop)>& read);
     void RebuildRecentItems(CMenu& popup) const;
     CMenu* FindRecentPopup() const;
     bool IsEnabledByTable(UINT id, bool& enabled) const;

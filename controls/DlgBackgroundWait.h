@@ -34,6 +34,8 @@ public:
     // Set when the person aborts: a worker with several steps stops before the next one.
     bool IsAborted() const { return m_aborted; }
     void Abort() { m_aborted = true; }
+    // For a reader that looks at a stop of its own between its steps.
+    const std::atomic<bool>* AbortFlag() const { return &m_aborted; }
 
 private:
     std::atomic<qint64> m_total{0};

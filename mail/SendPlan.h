@@ -50,6 +50,8 @@ public:
     bool Stopped() const { return m_stopped; }
 
     const std::vector<ndb::CNdbUser*>& ToMail() const { return m_toMail; }
+    // How many the list it sorted holds.
+    size_t Listed() const { return m_list.size(); }
     // Nobody to mail, to ask about or to leave out.
     bool IsEmpty() const;
     // Nobody to mail because everyone of the list that is not blocked is settled: the newsletter

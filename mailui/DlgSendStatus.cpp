@@ -125,6 +125,7 @@ enum SendStatusTexts
     OneMailedFromCopyText = 12192,
     OneMailedBeforeText = 12193,
     ReadingRecordText = 12125,
+    WritingLogText = 12126,
     // The Send command's words when its list was sent to already.
     SentToAllText = 14805,
     SentToRecipientText = 14806,
@@ -335,7 +336,11 @@ CDlgSendStatus::CDlgSendStatus(ISendContext* context, const std::vector<ndb::CNd
 {
     if (ndb::CNdbNewsletter* newsletter = GetCurrentNewsletter())
     {
-        m_list = list ? *list : newsletter->Users().GetUserPointers();
+        // A million recipients take a while to gather: without a list they are gathered beside
+        // the window, as the record is read.
+        m_listHandedOver = list != nullptr;
+        if (list)
+            m_list = *list;
         m_run =
             std::make_unique<CSendRun>(*newsletter, testSend, [context] { return context->WriteDocument(); });
         m_run->LockIssue();
@@ -507,13 +512,20 @@ LRESULT CDlgSendStatus::OnSendNow(WPARAM, LPARAM)
             abort->ShowWindow(SW_SHOW);
         RepaintPanel();
     }
-    m_planning = std::async(
-        std::launch::async,
-        [context = m_context, newsletter, list = m_list, testSend = m_testSend, stop = m_planStop]
-        {
-            return CSendPlan::Prepare(
-                *newsletter, list, testSend, [context] { return context->ReadDocument(); }, stop.get());
-        });
+    m_planning = std::async(std::launch::async,
+                            [context = m_context, newsletter, &list = m_list, own = !m_listHandedOver,
+                             testSend = m_testSend, stop = m_planStop]
+                            {
+                                std::vector<ndb::CNdbUser*> users;
+                                if (own)
+                                {
+                                    const auto lock = context->ReadDocument();
+                                    users = newsletter->Users().GetUserPointers();
+                                }
+                                return CSendPlan::Prepare(
+                                    *newsletter, own ? users : list, testSend,
+                                    [context] { return context->ReadDocument(); }, stop.get());
+                            });
     SetTimer(PlanTimerId, PlanPollMs);
     return 0;
 }
@@ -531,7 +543,7 @@ void CDlgSendStatus::OnPlanRead()
     RepaintPanel();
     if (m_plan.IsSentToAll())
     {
-        AfxMessageBox(LoadAppString(m_list.size() >= 2 ? SentToAllText : SentToRecipientText),
+        AfxMessageBox(LoadAppString(m_plan.Listed() >= 2 ? SentToAllText : SentToRecipientText),
                       MB_ICONINFORMATION);
         EndDialog(IDCANCEL);
         return;
@@ -904,6 +916,13 @@ void CDlgSendStatus::ShowFinished()
     // Every recipient has its final status, so nothing can arrive after the log is written.
     m_finished = true;
     KillTimer(WaitTimerId);
+    // The send is over: its log is written now, and the issue is free for another send once it
+    // is, not when the person closes the window. "Finished..." means that the log holds it all.
+    WriteLogBeside([this] { TellFinished(); });
+}
+
+void CDlgSendStatus::TellFinished()
+{
     m_currentLine = LoadAppString(FinishedText);
     // The last refusal or network error, so that a failed or deferred recipient's reason is seen
     // at once; every one of them is in the send log and the recipient list.
@@ -932,15 +951,41 @@ void CDlgSendStatus::ShowFinished()
         abort->SetFocus();
     }
     RepaintPanel();
-    // The send is over: its log is written and the issue is free for another send now, not when
-    // the person closes the window.
-    WaitForMark();
-    WriteSendLog();
     CSendRun::EndBeside(std::move(m_run));
     // The end is told at once, whenever the last change was told.
     m_speaker->TellNow();
     QApplication::beep();
     TellSetAsideExchangers();
+    // Close pressed while the log was written.
+    if (std::exchange(m_abortAfterBeside, false))
+        CloseWithLog();
+}
+
+void CDlgSendStatus::WriteLogBeside(std::function<void()> then)
+{
+    if (!m_run || m_run->IsLogWritten() || !GetCurrentNewsletter())
+    {
+        then();
+        return;
+    }
+    // A million outcomes take a second to write: the window says so and keeps answering, and
+    // whatever closes it meanwhile waits for the log first.
+    const QString title = std::exchange(m_panelTitle, LoadAppString(WritingLogText));
+    if (CWnd* abort = GetDlgItem(AbortButtonId))
+        abort->EnableWindow(false);
+    RepaintPanel();
+    RunBeside(
+        [this]
+        {
+            // The file is marked before the log can be saved over it.
+            m_run->WaitForMark();
+            m_run->WriteLog(*m_engine);
+        },
+        [this, title, then = std::move(then)]
+        {
+            m_panelTitle = title;
+            then();
+        });
 }
 
 void CDlgSendStatus::TellSetAsideExchangers()
@@ -1036,14 +1081,15 @@ void CDlgSendStatus::EndAfterUnansweredEnds()
 void CDlgSendStatus::CloseWithLog()
 {
     m_engine->DetachObserver();
-    // The file is marked before the log can be saved over it.
-    WaitForMark();
     KillTimer(ProgressTimerId);
     KillTimer(WaitTimerId);
     m_progressScheduled = false;
-    WriteSendLog();
-    CSendRun::EndBeside(std::move(m_run));
-    EndDialog(IDCANCEL);
+    WriteLogBeside(
+        [this]
+        {
+            CSendRun::EndBeside(std::move(m_run));
+            EndDialog(IDCANCEL);
+        });
 }
 
 LRESULT CDlgSendStatus::OnSendPause(WPARAM wParam, LPARAM lParam)

@@ -278,6 +278,11 @@ private:
     // What the send waits for, when a server has kept a delivery waiting a while; empty otherwise.
     QString WaitLine();
     void ShowFinished();
+    // Once the log is written: the panel says the send is over, and the issue goes free.
+    void TellFinished();
+    // Writes the send log beside the window, unless it is written, then goes on with then on the
+    // window's thread.
+    void WriteLogBeside(std::function<void()> then);
     // Stops the job as Abort does: the window closes once no answer is awaited.
     void StopSending();
     // Why the journal could not be opened, in words.
@@ -318,8 +323,10 @@ private:
     void ShowSendingLayout();
 
     ISendContext* m_context;
-    // The list handed over.
+    // The list handed over; without one, the reading of whom to mail takes the newsletter's own
+    // recipients. The reading uses it in place: it ends before the list goes.
     std::vector<ndb::CNdbUser*> m_list;
+    bool m_listHandedOver{false};
     // Whom the send mails: read on a thread of its own, which the window waits for before it goes.
     std::future<CSendPlan> m_planning;
     CSendPlan m_plan;

@@ -208,7 +208,11 @@ int CNdbNewsletter::TakeInJournal(const QString& path, CNdbSendJournal::Reading*
             all.insert(user->GetString(UserEmail));
         return all;
     };
-    return CNdbSendJournal::ApplyTo(m_log, path, nullptr, {GetString(NewsletterId), addresses}, reading);
+    const std::vector<RecipientWord> words =
+        CNdbSendJournal::Replay(m_log, path, nullptr, {GetString(NewsletterId), addresses}, reading);
+    if (!words.empty())
+        TellRecipients(words);
+    return int(words.size());
 }
 
 bool CNdbNewsletter::HoldsMarkedSend(const CNdbSendJournal::Reading& reading) const
@@ -274,7 +278,8 @@ void CNdbNewsletter::TellRecipients(const std::vector<RecipientWord>& words)
         if (word.fromSend)
         {
             if (word.attempt)
-                m_log.CountAttempt(word.address);
+                m_log.CountAttempt(word.address,
+                                   word.when.isValid() ? word.when : QDateTime::currentDateTime());
             if (word.status != 0)
                 m_log.SetStatus(word.status, word.address);
             // A try of this send replaces the reason of the last; a copy's delivery that the
@@ -312,11 +317,11 @@ QDateTime CNdbNewsletter::UnfinishedSendStart() const
     return GetField(NewsletterSendStarted, started) ? started.GetTime() : QDateTime();
 }
 
-int CNdbNewsletter::TakeUnfinishedSendAsUnknown()
+int CNdbNewsletter::TakeUnfinishedSendAsUnknown(const std::atomic<bool>* stop)
 {
     // The record of the issue, where it holds the send of the mark, shows whom that send handed a
     // message: nobody else can have it.
-    const CNdbSendRecord record(GetString(NewsletterId));
+    const CNdbSendRecord record(GetString(NewsletterId), stop);
     std::optional<qint64> recorded;
     for (const CNdbSendJournal::Start& start : record.Starts())
         if (IsMarkedSend(start.time))

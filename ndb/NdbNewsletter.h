@@ -5,6 +5,7 @@
 #include "ndb/NdbLayout.h"
 #include "ndb/NdbLog.h"
 #include "ndb/NdbPalette.h"
+#include "ndb/NdbRecipientWord.h"
 #include "ndb/NdbSendJournal.h"
 #include "ndb/NdbSender.h"
 #include "ndb/NdbStyle.h"
@@ -93,25 +94,14 @@ class CNdbNewsletter : public CNdbFieldBase<NEWSLETTERFIELDS>
     // The recipients that the send of the mark could have mailed (neither blocked nor already
     // answered for) become unknown, so that nobody of them is mailed again unasked; the mark goes.
     // Where the issue's record holds that send, those it never handed a message stay as they are.
-    // The number of them.
-    int TakeUnfinishedSendAsUnknown();
+    // The number of them. A reading of the record stopped (see CNdbSendRecord) knows no such
+    // send: all of them become unknown.
+    int TakeUnfinishedSendAsUnknown(const std::atomic<bool>* stop = nullptr);
     // A new issue of the newsletter: an identifier of its own, no send log and no returned mail
     // handled, so that its Send mails everyone.
     void StartNewIssue();
 
-    // What the person (Clear Send Status), a returned message or a send says of a recipient.
-    struct RecipientWord
-    {
-        QString address;
-        // 0 forgets the recipient's entry, so that it is mailed again; a send's 0 changes nothing.
-        int status{0};
-        // In its stored form (Reason::ToStored).
-        QString reason;
-        // A send's outcome, or what the record says a send from another copy did: the record has
-        // it already. A send's try that reached a server counts as an attempt.
-        bool fromSend{false};
-        bool attempt{false};
-    };
+    using RecipientWord = ndb::RecipientWord;
     // The one way a word about recipients reaches the send log and the record of the issue's
     // sends (CNdbSendRecord): the log takes it at once; the record takes the person's and the
     // returned mail's states it keeps (cleared, pending, failed for good) with the next save of

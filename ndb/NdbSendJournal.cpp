@@ -441,13 +441,8 @@ std::optional<CNdbSendJournal::Start> CNdbSendJournal::ReadStart(const QByteArra
     return start;
 }
 
-int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused)
-{
-    return ApplyTo(log, newsletterPath, refused, Filter{}, nullptr);
-}
-
-int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused, const Filter& filter,
-                             Reading* reading)
+std::vector<RecipientWord> CNdbSendJournal::Replay(const CNdbLog& log, const QString& newsletterPath,
+                                                   bool* refused, const Filter& filter, Reading* reading)
 {
     bool refusedHere = false;
     const std::optional<Lines> read = ReadLines(newsletterPath, &refusedHere);
@@ -456,13 +451,15 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
     if (reading)
         *reading = {refusedHere, read.has_value(), {}};
     if (!read)
-        return 0;
+        return {};
     // Lines without a time, from before the journal kept one, took place before its last change.
     const QDateTime& written = read->written;
     const QList<QByteArray>& lines = read->lines;
     const std::optional<QSet<QString>> addresses =
         filter.addresses && !lines.isEmpty() ? std::optional(filter.addresses()) : std::nullopt;
-    int applied = 0;
+    std::vector<RecipientWord> words;
+    // The status of each address as the words so far leave it, over what the log holds.
+    QHash<QString, int> statusNow;
     // The last attempt of each address as the log had it before: one at a line's time or later,
     // to the second the log keeps, means that the log holds the line already (its send window
     // wrote it, or the journal was taken in before).
@@ -495,7 +492,9 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
         const bool answer = handedOver.remove(address) && status != NdbSendUnknown;
         if (status == NdbSendUnknown)
             handedOver.insert(address);
-        if (!answer && WeightOf(status) < WeightOf(LoggedStatus(log, address)))
+        const auto now = statusNow.constFind(address);
+        const int logged = now != statusNow.cend() ? *now : LoggedStatus(log, address);
+        if (!answer && WeightOf(status) < WeightOf(logged))
             continue;
         bool timed = false;
         const qint64 time = fields.size() > 2 ? fields.at(2).toLongLong(&timed) : 0;
@@ -505,13 +504,15 @@ int CNdbSendJournal::ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* 
         const QDateTime counted = countedBefore.value(address);
         const bool held = counted.isValid() && counted >= when.addMSecs(-when.time().msec());
         const bool attempt = fields.size() <= 4 || fields.at(4) != "0";
-        log.SetStatus(status, address);
-        log.SetReason(address, fields.size() > 3 ? QUrl::fromPercentEncoding(fields.at(3)) : QString());
-        if (attempt && !held)
-            log.CountAttempt(address, when);
-        ++applied;
+        statusNow.insert(address, status);
+        words.push_back({.address = address,
+                         .status = status,
+                         .reason = fields.size() > 3 ? QUrl::fromPercentEncoding(fields.at(3)) : QString(),
+                         .fromSend = true,
+                         .attempt = attempt && !held,
+                         .when = when});
     }
-    return applied;
+    return words;
 }
 
 void CNdbSendJournal::SetDataSyncForTesting(DataSync sync)

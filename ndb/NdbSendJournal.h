@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Reason.h"
+#include "ndb/NdbRecipientWord.h"
 
 #include <QByteArrayList>
 #include <QDateTime>
@@ -88,29 +89,30 @@ public:
     // What reading the journal beside a newsletter found.
     struct Reading
     {
-        // A journal that is a link, not a regular file or another account's file (see ApplyTo).
+        // A journal that is a link, not a regular file or another account's file (see Replay).
         bool refused{false};
         // The journal was there and was read to its end.
         bool read{false};
         // The start times of the sends it holds, in milliseconds since the epoch.
         QList<qint64> starts;
     };
-    // Sets the statuses of the journal beside the newsletter file into the log, in the order they
-    // were written, each counted as an attempt at its time unless the line counts none or the log
-    // counted one at that time or later (it holds the line already, so taking a journal in twice
-    // counts nothing twice); lines that cannot be read are skipped. A line never lowers the status
-    // the log holds (a deferral does not replace an unknown outcome, and neither replaces a
-    // delivery or a refusal), except the answer about a message that follows its hand-over line.
-    // The number of statuses set. A journal that is a link, not a regular file or a file of
-    // another account is not read (anyone who can write the folder could have planted it to mark
-    // recipients as sent): refused then tells so, and nothing is set.
-    static int ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused = nullptr);
-    // The same with the lines the filter takes only, telling what the reading found.
-    static int ApplyTo(CNdbLog& log, const QString& newsletterPath, bool* refused, const Filter& filter,
-                       Reading* reading);
+    // What the journal beside the newsletter file says of its recipients, as a send's words for
+    // the newsletter to take into its log (CNdbNewsletter::TellRecipients), in the order they were
+    // written, with the lines the filter takes only, read against the log as it stands. Each
+    // counts as an attempt at its time unless the line counts none or the log counted one at that
+    // time or later (it holds the line already, so taking a journal in twice counts nothing twice);
+    // lines that cannot be read are skipped. A line never lowers the status the log holds (a
+    // deferral does not replace an unknown outcome, and neither replaces a delivery or a refusal),
+    // except the answer about a message that follows its hand-over line. A journal that is a link,
+    // not a regular file or a file of another account is not read (anyone who can write the
+    // folder could have planted it to mark recipients as sent): refused then tells so, and there
+    // are no words. The reading tells what it found.
+    static std::vector<RecipientWord> Replay(const CNdbLog& log, const QString& newsletterPath,
+                                             bool* refused = nullptr, const Filter& filter = {},
+                                             Reading* reading = nullptr);
     // Whether the journal beside the newsletter file has a hand-over line: a message of its send
     // went over, so the send's record is in the journal until a save of the newsletter holds it.
-    // A journal that is not read (see ApplyTo) has none.
+    // A journal that is not read (see Replay) has none.
     static bool HoldsHandOver(const QString& newsletterPath);
     static void Remove(const QString& newsletterPath);
 

@@ -30,6 +30,7 @@ namespace ndb
 namespace
 {
 std::function<void()> BeforeReplacing;
+std::function<void(const std::atomic<bool>*)> BeforeReading;
 constexpr qsizetype StopCheckLines = 4096;
 } // namespace
 
@@ -38,6 +39,8 @@ CNdbSendRecord::CNdbSendRecord(const QString& issueId, const std::atomic<bool>* 
     const QString path = PathFor(issueId);
     if (path.isEmpty())
         return;
+    if (BeforeReading)
+        BeforeReading(stop);
     const std::optional<QByteArray> bytes =
         CNdbSendJournal::ReadBytesOf(path, MaxBytes, nullptr, nullptr, stop);
     if (!bytes)
@@ -343,6 +346,11 @@ void CNdbSendRecord::SetBeforeReplacingForTesting(std::function<void()> call)
     BeforeReplacing = std::move(call);
 }
 
+void CNdbSendRecord::SetBeforeReadingForTesting(std::function<void(const std::atomic<bool>* stop)> call)
+{
+    BeforeReading = std::move(call);
+}
+
 int CNdbSendRecord::Compact(const QString& issueId)
 {
     const QString path = PathFor(issueId);
@@ -473,12 +481,15 @@ SendStanding StandingOf(const CNdbLog& log, const QString& address, const CNdbSe
     return SendStanding::Waiting;
 }
 
-bool IsSendOver(const CNdbNewsletter& newsletter, CNdbSendRecord::Mailing* fromCopy)
+bool IsSendOver(const CNdbNewsletter& newsletter, CNdbSendRecord::Mailing* fromCopy,
+                const std::atomic<bool>* stop)
 {
     if (!newsletter.UnfinishedSendJournal().isEmpty() || CNdbSendJournal::HoldsHandOver(newsletter.GetPath()))
         return false;
     // The record knows of sends from every copy of the issue, this one's log of its own only.
-    CNdbSendRecord record(newsletter.GetString(NewsletterId));
+    CNdbSendRecord record(newsletter.GetString(NewsletterId), stop);
+    if (record.Stopped())
+        return false;
     record.TakeUnsaved(newsletter.UnrecordedStates());
     const CNdbLog& log = newsletter.Log();
     if (log.GetEntries().empty() && !record.KnowsMailing())

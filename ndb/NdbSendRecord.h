@@ -84,6 +84,8 @@ public:
     static void RemoveLeftovers(const QString& issueId);
     // Called by Compact once its lines are written and before it reads what came meanwhile.
     static void SetBeforeReplacingForTesting(std::function<void()> call);
+    // Called with the stop as a reading of a record begins, on the reading's thread.
+    static void SetBeforeReadingForTesting(std::function<void(const std::atomic<bool>* stop)> call);
 
     static QString Folder();
     // An empty identifier has no record.
@@ -137,5 +139,7 @@ SendStanding StandingOf(const CNdbLog& log, const QString& address, const CNdbSe
 // Whether the newsletter's send is over: no send began, or every enabled recipient that is not
 // blocked is settled, and the file holds no mark of a send whose record it lost. When it is not
 // and the record says another copy mailed some of them, fromCopy gets the latest such mailing.
-bool IsSendOver(const CNdbNewsletter& newsletter, CNdbSendRecord::Mailing* fromCopy = nullptr);
+// A reading of the record stopped (see CNdbSendRecord) answers that it is not over.
+bool IsSendOver(const CNdbNewsletter& newsletter, CNdbSendRecord::Mailing* fromCopy = nullptr,
+                const std::atomic<bool>* stop = nullptr);
 } // namespace ndb

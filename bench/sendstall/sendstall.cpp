@@ -5,7 +5,10 @@
 //   first message the relay took: a timer of the thread notes every turn of its event loop, and the
 //   longest gap between two turns is the stall (the reading of the record, the question, the log's
 //   answer, the journal, the message and the engine's queue all lie in between). The bench looks
-//   at the window's own figures only: the engine's would wait for its queue while it is made;
+//   at the window's own figures only: the engine's would wait for its queue while it is made.
+//   On a loaded machine a thread that waits idle for its timer may get no processor for a tenth of
+//   a second; the thread's own processor time in each gap tells the window's work apart from that
+//   wait: the longest of them is the busy figure;
 // - how long Abort takes to close the window while it reads what was already sent.
 //
 // Only the window's own public face is used, so that the same program measures any two landings.
@@ -13,6 +16,7 @@
 #include "bench/support/AlternatingRatio.h"
 #include "bench/support/EventLoop.h"
 #include "bench/support/Smoke.h"
+#include "bench/support/WindowsMain.h"
 #include "mail/SendPlan.h"
 #include "mail/SendTestSupport.h"
 #include "mailui/DlgSendStatus.h"
@@ -23,9 +27,9 @@
 #include "peers/SmtpSinkServer.h"
 #include "res/dialogs/SendStatus.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -34,8 +38,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+
+#include <time.h>
 
 namespace
 {
@@ -132,72 +141,110 @@ void StopAndClose(CDlgSendStatus& dialog)
     Bench::RunEventsUntil([&] { return !dialog.IsWindowVisible(); }, 600000, 1);
 }
 
-void LongestStallBeforeFirstMessage(benchmark::State& state)
+// The processor time the calling thread has used.
+Clock::duration ThreadTime()
 {
-    const int recipients = int(state.range(0));
-    const HalfMailedIssue issue(recipients, Relay().Port());
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// No figure for the round, and why.
+std::optional<double> Fails(std::string& failure, const char* why)
+{
+    failure = why;
+    return std::nullopt;
+}
+
+// The rounds of a benchmark on an issue of state.range(0) recipients, each from the record as it
+// stood before the first: a round gives its figure in milliseconds, or says why it has none. The
+// longest figure goes to the counter.
+void MeasureRounds(benchmark::State& state, const char* counter,
+                   const std::function<std::optional<double>(const HalfMailedIssue&, std::string&)>& round)
+{
+    const HalfMailedIssue issue(int(state.range(0)), Relay().Port());
     if (!issue.saved)
         return Bench::FailMeasurement(state, "the newsletter or its record could not be written");
     double longest = 0;
     for (auto _ : state)
     {
         issue.Reset();
-        // Every turn of the window thread's event loop, from before the window is made.
-        std::vector<Clock::time_point> turns{Clock::now()};
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&ticker, &QTimer::timeout, [&] { turns.push_back(Clock::now()); });
-        ticker.start(1);
-        SendWindow window(issue);
-        CDlgSendStatus& dialog = *window.dialog;
-        if (!window.Open())
-            return Bench::FailMeasurement(state, "the window could not be made");
-        const bool mailed = Bench::RunEventsUntil(
-            [&] { return dialog.GetSentCount() > 0 || !dialog.IsWindowVisible(); }, 600000, 1);
-        turns.push_back(Clock::now());
-        ticker.stop();
-        if (!mailed || dialog.GetSentCount() == 0)
-            return Bench::FailMeasurement(state, "the first message did not reach the relay");
-        Clock::duration stall{};
-        for (size_t i = 1; i < turns.size(); ++i)
-            stall = std::max(stall, turns[i] - turns[i - 1]);
-        longest = std::max(longest, Milliseconds(stall));
-        state.SetIterationTime(Milliseconds(stall) / 1000);
-        StopAndClose(dialog);
+        std::string failure;
+        const std::optional<double> figure = round(issue, failure);
+        if (!figure)
+            return Bench::FailMeasurement(state, failure.c_str());
+        longest = std::max(longest, *figure);
+        state.SetIterationTime(*figure / 1000);
     }
-    state.counters["longest_stall_ms"] = longest;
+    state.counters[counter] = longest;
+}
+
+void LongestStallBeforeFirstMessage(benchmark::State& state)
+{
+    double longestBusy = 0;
+    MeasureRounds(state, "longest_stall_ms",
+                  [&](const HalfMailedIssue& issue, std::string& failure) -> std::optional<double>
+                  {
+                      // Every turn of the window thread's event loop, from before the window is made, and
+                      // the thread's processor time at each.
+                      struct Turn
+                      {
+                          Clock::time_point when;
+                          Clock::duration busy;
+                      };
+                      std::vector<Turn> turns{{Clock::now(), ThreadTime()}};
+                      QTimer ticker;
+                      ticker.setTimerType(Qt::PreciseTimer);
+                      QObject::connect(&ticker, &QTimer::timeout,
+                                       [&] {
+                                           turns.push_back({Clock::now(), ThreadTime()});
+                                       });
+                      ticker.start(1);
+                      SendWindow window(issue);
+                      CDlgSendStatus& dialog = *window.dialog;
+                      if (!window.Open())
+                          return Fails(failure, "the window could not be made");
+                      const bool mailed = Bench::RunEventsUntil(
+                          [&] { return dialog.GetSentCount() > 0 || !dialog.IsWindowVisible(); }, 600000, 1);
+                      turns.push_back({Clock::now(), ThreadTime()});
+                      ticker.stop();
+                      if (!mailed || dialog.GetSentCount() == 0)
+                          return Fails(failure, "the first message did not reach the relay");
+                      Clock::duration stall{};
+                      Clock::duration busy{};
+                      for (size_t i = 1; i < turns.size(); ++i)
+                      {
+                          stall = std::max(stall, turns[i].when - turns[i - 1].when);
+                          busy = std::max(busy, turns[i].busy - turns[i - 1].busy);
+                      }
+                      longestBusy = std::max(longestBusy, Milliseconds(busy));
+                      StopAndClose(dialog);
+                      return Milliseconds(stall);
+                  });
+    state.counters["longest_busy_ms"] = longestBusy;
 }
 
 // Abort once the window has begun to read the record: the time until the window is gone.
 void AbortWhileReading(benchmark::State& state)
 {
-    const int recipients = int(state.range(0));
-    const HalfMailedIssue issue(recipients, Relay().Port());
-    if (!issue.saved)
-        return Bench::FailMeasurement(state, "the newsletter or its record could not be written");
-    double longest = 0;
-    for (auto _ : state)
-    {
-        issue.Reset();
-        std::atomic<bool> reading{false};
-        CSendPlan::SetBeforeReadingForTesting([&] { reading = true; });
-        SendWindow window(issue);
-        CDlgSendStatus& dialog = *window.dialog;
-        if (!window.Open())
-            return Bench::FailMeasurement(state, "the window could not be made");
-        if (!Bench::RunEventsUntil([&] { return reading.load(); }, 600000, 1))
-            return Bench::FailMeasurement(state, "the window did not read the record");
-        const Clock::time_point abort = Clock::now();
-        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
-        const bool closed = Bench::RunEventsUntil([&] { return !dialog.IsWindowVisible(); }, 600000, 1);
-        const double took = Milliseconds(Clock::now() - abort);
-        CSendPlan::SetBeforeReadingForTesting(nullptr);
-        if (!closed)
-            return Bench::FailMeasurement(state, "Abort did not close the window");
-        longest = std::max(longest, took);
-        state.SetIterationTime(took / 1000);
-    }
-    state.counters["longest_abort_ms"] = longest;
+    MeasureRounds(state, "longest_abort_ms",
+                  [](const HalfMailedIssue& issue, std::string& failure) -> std::optional<double>
+                  {
+                      std::atomic<bool> reading{false};
+                      CSendPlan::SetBeforeReadingForTesting([&] { reading = true; });
+                      const auto unhook = qScopeGuard([] { CSendPlan::SetBeforeReadingForTesting(nullptr); });
+                      SendWindow window(issue);
+                      CDlgSendStatus& dialog = *window.dialog;
+                      if (!window.Open())
+                          return Fails(failure, "the window could not be made");
+                      if (!Bench::RunEventsUntil([&] { return reading.load(); }, 600000, 1))
+                          return Fails(failure, "the window did not read the record");
+                      const Clock::time_point abort = Clock::now();
+                      dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+                      if (!Bench::RunEventsUntil([&] { return !dialog.IsWindowVisible(); }, 600000, 1))
+                          return Fails(failure, "Abort did not close the window");
+                      return Milliseconds(Clock::now() - abort);
+                  });
 }
 
 const int Rounds = Bench::Rounds(3);
@@ -218,17 +265,12 @@ BENCHMARK(AbortWhileReading)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The records of the bench's sends are kept apart from the user's own.
     const QTemporaryDir stateFolder;
     qputenv("XDG_STATE_HOME", QFile::encodeName(stateFolder.path()));
-    QApplication app(argc, argv);
     // Message boxes are answered at once with their usual answer: those another copy mailed are
     // left out, and a stop is confirmed.
-    AnsweringApp winApp{IDYES};
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return Bench::ExitCode();
+    std::unique_ptr<AnsweringApp> answers;
+    return Bench::RunWithWindows(
+        argc, argv, [&] { answers.reset(); }, [&] { answers = std::make_unique<AnsweringApp>(IDYES); });
 }

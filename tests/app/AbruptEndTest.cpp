@@ -149,7 +149,7 @@ TEST_P(RelayedSendEnded, TheNextSendAsksAboutTheRecipientInDoubtAndMailsNobodyTw
         EXPECT_EQ(count, 1) << address.toStdString() << " reached the server more than once";
     ndb::CNdbNewsletter saved;
     ASSERT_TRUE(saved.Load(path));
-    ndb::CNdbSendJournal::ApplyTo(saved.Log(), path);
+    saved.TellRecipients(ndb::CNdbSendJournal::Replay(saved.Log(), path));
     for (int i = 0; i < Recipients; ++i)
         EXPECT_EQ(StatusIn(saved, AddressOf(i)), i == Held ? ndb::NdbSendUnknown : ndb::NdbSendSent)
             << AddressOf(i).toStdString();
@@ -219,7 +219,7 @@ TEST_F(DirectSendCrashed, TheNextSendMailsNobodyTwice)
     {
         ndb::CNdbNewsletter saved;
         ASSERT_TRUE(saved.Load(path));
-        ndb::CNdbSendJournal::ApplyTo(saved.Log(), path);
+        saved.TellRecipients(ndb::CNdbSendJournal::Replay(saved.Log(), path));
         for (const QString& address : addresses)
             if (StatusIn(saved, address) == ndb::NdbSendUnknown)
                 inDoubt.insert(address);

@@ -4,15 +4,21 @@
 #include "ndb/NdbFileHelpers.h"
 #include "ndb/NdbLogEntry.h"
 #include "ndb/NdbSendJournal.h"
+#include "ndb/NdbSendRecord.h"
 #include "support/CaseWait.h"
 #include "support/ProcessWait.h"
 #include "support/SystemProgram.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QScopeGuard>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace ShellTest;
 
@@ -23,6 +29,36 @@ bool InUse(const QString& path)
     QString owner;
     QString computer;
     return CDocumentLock::IsInUse(path, owner, computer);
+}
+
+// While it lives, every reading of a send record waits for its stop, as a record to a million
+// keeps a person waiting for seconds; a reading that cannot be stopped goes on at the case's bound.
+class RecordReadingUntilStopped
+{
+public:
+    RecordReadingUntilStopped()
+    {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(CaseBound::RemainingMs());
+        ndb::CNdbSendRecord::SetBeforeReadingForTesting(
+            [deadline](const std::atomic<bool>* stop)
+            {
+                while (stop && !stop->load() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            });
+    }
+    ~RecordReadingUntilStopped() { ndb::CNdbSendRecord::SetBeforeReadingForTesting({}); }
+    RecordReadingUntilStopped(const RecordReadingUntilStopped&) = delete;
+    RecordReadingUntilStopped& operator=(const RecordReadingUntilStopped&) = delete;
+};
+
+// The wait that shows while the record is read says so; Escape stops it.
+void EscapeTheRecordsReading(QWidget* wait)
+{
+    EXPECT_TRUE(ModalWindows::ShowsText(wait, QStringLiteral("Reading what was already sent...")));
+    QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+    wait->grab().save(QStringLiteral(KV_ARTIFACT_DIR "/reading-the-send-record.png"));
+    QTest::keyClick(wait, Qt::Key_Escape);
 }
 
 class DocumentCommands : public ShellProgram
@@ -305,6 +341,32 @@ TEST_F(DocumentCommands, SaveAsCarriesAnUnfinishedSendAndStartsANewIssueAfterAFi
     }
 }
 
+// Escape while Save As reads the record of the issue's sends stops it: the person is told that no
+// copy was written, and none is; the newsletter stays open as it was.
+TEST_F(DocumentCommands, EscapeWhileSaveAsReadsTheRecordWritesNoCopyAndSaysSo)
+{
+    CMainWnd& window = StartProgram();
+    ASSERT_TRUE(window.OpenNewsletter(m_path));
+    const QString copy = Document("June copy.kvnl");
+    {
+        const RecordReadingUntilStopped slowRecord;
+        ModalScript answers;
+        answers.File(copy)
+            .ThenTitled(QStringLiteral("Please wait"), EscapeTheRecordsReading)
+            .Box("OK")
+            .Start();
+        ASSERT_TRUE(ChooseMenuItem(window, {"&File", "Save &As..."}));
+        EXPECT_TRUE(WaitFor([&] { return answers.Finished(); }));
+        EXPECT_EQ(answers.boxTexts,
+                  QStringList{"Save As was stopped while the record of this newsletter's sends "
+                              "was read: no copy was written."});
+    }
+    EXPECT_FALSE(QFile::exists(copy));
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(Open()->GetPath(), m_path);
+    EXPECT_TRUE(InUse(m_path));
+}
+
 // A newsletter saved over a file of another kind would lose that file: the question names it. No
 // asks for another name; Yes replaces it.
 TEST_F(DocumentCommands, SaveAsOntoAFileThatIsNoNewsletterSaysSo)
@@ -414,4 +476,44 @@ TEST_F(DocumentCommands, OpeningAMarkedFileWithoutItsJournalSaysSoAndAsks)
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(StatusInOpen(QStringLiteral("ann@example.org")), ndb::NdbSendUnknown);
     EXPECT_TRUE(Open()->IsModified());
+}
+
+// Escape while the open of a marked file reads the record of its sends: the file opens without
+// what the record says, so every recipient the unfinished send could have mailed is unknown,
+// even one the record shows was never handed a message, and the person is told so.
+TEST_F(DocumentCommands, EscapeWhileAMarkedFileOpensTakesItsRecipientsAsUnknownAndSaysSo)
+{
+    QString id;
+    {
+        ndb::CNdbNewsletter stored;
+        ASSERT_TRUE(stored.Load(m_path));
+        id = stored.GetString(ndb::NewsletterId);
+    }
+    ASSERT_FALSE(id.isEmpty());
+    // The send of the mark opened its journal, which is lost, and mailed nobody.
+    QDateTime started;
+    {
+        ndb::CNdbSendJournal journal(m_path, id);
+        ASSERT_TRUE(journal.Open());
+        started = journal.Started();
+    }
+    ndb::CNdbSendJournal::Remove(m_path);
+    ASSERT_TRUE(ndb::CNdbNewsletter::MarkSendStarted(m_path, started));
+    CMainWnd& window = StartProgram();
+    {
+        const RecordReadingUntilStopped slowRecord;
+        ModalScript answers;
+        answers.Box("Yes")
+            .ThenTitled(QStringLiteral("Please wait"), EscapeTheRecordsReading)
+            .Box("OK")
+            .Start();
+        EXPECT_TRUE(window.OpenNewsletter(m_path));
+        ASSERT_EQ(answers.boxTexts.size(), 2);
+        EXPECT_EQ(answers.boxTexts.back(),
+                  "Reading the record of this newsletter's sends was stopped, so the newsletter was opened "
+                  "without it: every recipient whom its unfinished send may have mailed is taken as "
+                  "\"unknown\", and Send asks before it mails any of them again.");
+    }
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(StatusInOpen(QStringLiteral("ann@example.org")), ndb::NdbSendUnknown);
 }

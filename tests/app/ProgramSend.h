@@ -326,6 +326,13 @@ protected:
                                           std::source_location where = std::source_location::current())
     {
         QString mainId;
+        return StartSending(program, group, path, mainId, where);
+    }
+    // The same, for a case that goes on in the program's main window.
+    testing::AssertionResult StartSending(QProcess& program, PeerGroupGuard& group, const QString& path,
+                                          QString& mainId,
+                                          std::source_location where = std::source_location::current())
+    {
         if (testing::AssertionResult started = Start(program, group, path, mainId, where); !started)
             return started;
         return StartSend(program.processId(), mainId, where);

@@ -347,9 +347,8 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
     QProcess program;
     PeerGroupGuard group;
     QString mainId;
-    ASSERT_TRUE(Start(program, group, m_path, mainId));
+    ASSERT_TRUE(StartSending(program, group, m_path, mainId));
     const qint64 pid = program.processId();
-    ASSERT_TRUE(StartSend(pid, mainId));
     ASSERT_TRUE(m_relay.WaitUntilHeld()) << "the message to hold never came";
     // The disk is full: the journal cannot take the answer about the held message.
     ASSERT_TRUE(LimitFileSize(pid, QString::number(QFileInfo(journal).size())));
@@ -575,9 +574,8 @@ TEST_F(SendRecord, ClearSendStatusOfThreeByKeysMailsThoseThreeOnceMore)
     QProcess program;
     PeerGroupGuard group;
     QString mainId;
-    ASSERT_TRUE(Start(program, group, m_path, mainId));
+    ASSERT_TRUE(StartSending(program, group, m_path, mainId));
     const qint64 pid = program.processId();
-    ASSERT_TRUE(StartSend(pid, mainId));
     ASSERT_TRUE(CloseSendStatusWhenFinished(pid, Listed));
     ExpectEveryoneOnce(m_relay, Listed);
 
@@ -608,9 +606,8 @@ TEST_F(SendRecord, AClearThrownAwayMailsNobodyAndASavedOneMailsThoseThreeOnceMor
         QProcess program;
         PeerGroupGuard group;
         QString mainId;
-        ASSERT_TRUE(Start(program, group, m_path, mainId));
+        ASSERT_TRUE(StartSending(program, group, m_path, mainId));
         const qint64 pid = program.processId();
-        ASSERT_TRUE(StartSend(pid, mainId));
         ASSERT_TRUE(CloseSendStatusWhenFinished(pid, Listed));
         ClearThreeByKeys(pid, mainId);
         if (HasFatalFailure())
@@ -644,8 +641,7 @@ TEST_F(SendRecord, AClearThrownAwayMailsNobodyAndASavedOneMailsThoseThreeOnceMor
     QProcess program;
     PeerGroupGuard group;
     QString mainId;
-    ASSERT_TRUE(Start(program, group, m_path, mainId));
-    ASSERT_TRUE(StartSend(program.processId(), mainId));
+    ASSERT_TRUE(StartSending(program, group, m_path, mainId));
     ASSERT_TRUE(CloseSendStatusWhenFinished(program.processId(), 3));
     ASSERT_TRUE(EndBySignal(program));
     std::map<QString, int> expected;
@@ -695,8 +691,7 @@ protected:
         QProcess program;
         PeerGroupGuard group;
         QString mainId;
-        ASSERT_TRUE(Start(program, group, path, mainId));
-        ASSERT_TRUE(StartSend(program.processId(), mainId));
+        ASSERT_TRUE(StartSending(program, group, path, mainId));
         answer(program.processId());
         if (HasFatalFailure())
             return;
@@ -749,9 +744,8 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         QProcess program;
         PeerGroupGuard group;
         QString mainId;
-        ASSERT_TRUE(Start(program, group, m_path, mainId));
+        ASSERT_TRUE(StartSending(program, group, m_path, mainId));
         const qint64 pid = program.processId();
-        ASSERT_TRUE(StartSend(pid, mainId));
         ASSERT_TRUE(m_relay.WaitUntilHeld()) << "the message to hold never came";
         const std::optional<WindowManager::Window> status = WindowTitled(pid, QStringLiteral("Send Status"));
         ASSERT_TRUE(status && WindowManager::TypeInto(status->id, QStringLiteral("Escape")));

@@ -245,9 +245,9 @@ TEST(SendEngine, ExchangerThatClosesAfterTheWholeMessageLeavesItsRecipientInDoub
               std::tuple(1, 0, 0, 0, 0, 1));
 
     engine->DetachJournal();
-    ndb::CNdbLog log;
-    ndb::CNdbSendJournal::ApplyTo(log, path);
-    const ndb::CNdbLogEntry* entry = log.FindEntry(QStringLiteral("r0000@doubt.test"));
+    ndb::CNdbNewsletter replayed;
+    replayed.TellRecipients(ndb::CNdbSendJournal::Replay(replayed.Log(), path));
+    const ndb::CNdbLogEntry* entry = replayed.Log().FindEntry(QStringLiteral("r0000@doubt.test"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->GetInt(ndb::LogEntryStatus), ndb::NdbSendUnknown);
     EXPECT_EQ(entry->GetAttempts(), 1);

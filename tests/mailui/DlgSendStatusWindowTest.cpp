@@ -24,6 +24,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ TEST_F(SendStatusWindow, AbortStopsTheSendAndLogsWhatWasDone)
     ASSERT_TRUE(WaitFor([&] { return !m_app.messages.isEmpty(); }));
     // The window closes once the delivery under way has its answer.
     relay.Release();
-    ASSERT_TRUE(WaitFor([&] { return m_app.messages.size() >= 2; }));
+    ASSERT_TRUE(WaitFor([&] { return m_app.messages.size() >= 2 && !dialog.IsWindowVisible(); }));
     EXPECT_EQ(m_app.messages,
               (QStringList{"Stop sending? The recipients not mailed yet stay pending for the next Send.",
                            "Aborted!"}));
@@ -116,6 +117,46 @@ TEST_F(SendStatusWindow, AbortStopsTheSendAndLogsWhatWasDone)
 
     // The next send takes exactly the rest.
     EXPECT_EQ(int(SendTest::NextSendMails(*m_newsletter).size()), 6);
+}
+
+// The log is written beside the window. Another thread holds the document (as the local server's
+// threads may, and as a million outcomes keep the writer busy) when the last answer comes: the
+// window says that it writes the log, and still takes Escape; it closes once the log holds every
+// outcome, and only then.
+TEST_F(SendStatusWindow, TheLogIsWrittenBesideTheWindowWhichSaysSoAndClosesOnceItIsWritten)
+{
+    CKVSmtpServer::SetTakePauseForTesting(1);
+    HoldingSmtpServer relay(QStringLiteral("r0009@one.test"));
+    ASSERT_TRUE(relay.IsRunning());
+    SendTest::UseRelay(*m_newsletter, relay.Port());
+    CDlgSendStatus dialog(&m_context, nullptr, false);
+    ASSERT_TRUE(dialog.Create(IDD_SEND_STATUS));
+    ASSERT_TRUE(WaitFor([&] { return relay.Messages().size() == 10 && dialog.GetSentCount() == 9; }))
+        << "the last message never came";
+    std::promise<void> letGo;
+    std::promise<void> held;
+    std::thread holder(
+        [&]
+        {
+            const auto lock = m_context.WriteDocument();
+            held.set_value();
+            // Let go at the case's bound at the latest, so that a window that waits for the lock
+            // fails the case at its step instead of hanging it.
+            letGo.get_future().wait_for(std::chrono::milliseconds(CaseBound::RemainingMs()));
+        });
+    held.get_future().wait();
+    relay.Release();
+    const bool saidSo =
+        WaitFor([&] { return dialog.GetPanelTitle() == QLatin1String("Writing the send log..."); });
+    QTest::keyClick(dialog.GetSafeHwnd(), Qt::Key_Escape);
+    const bool stayedOpen = dialog.IsWindowVisible() && LoggedWith(ndb::NdbSendSent) == 0;
+    letGo.set_value();
+    holder.join();
+    ASSERT_TRUE(saidSo) << "the window did not say that it writes the log while the writer waited";
+    EXPECT_TRUE(stayedOpen) << "Escape closed the window before the log was written";
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsWindowVisible(); })) << "Escape did not close the window";
+    EXPECT_EQ(LoggedWith(ndb::NdbSendSent), 10);
+    EXPECT_EQ(dialog.GetCurrentLine(), QStringLiteral("Finished..."));
 }
 
 // Reading the record of the issue's sends, which takes seconds for a large issue, is held here

@@ -79,6 +79,9 @@ protected:
             return false;
         if (m_app.messages.isEmpty())
             QTest::mouseClick(AbortButton(dialog), Qt::LeftButton);
+        // The window goes once the log is written.
+        if (!WaitFor([&] { return !dialog.IsWindowVisible(); }))
+            return false;
         counts = {dialog.GetSentCount(), dialog.GetFailedCount(), dialog.GetDeferredCount(),
                   dialog.GetUnknownCount()};
         return !newsletter.Log().GetEntries().empty();
@@ -330,7 +333,7 @@ TEST_F(SendFaults, AbortWaitsForTheLateAnswerWithoutBlockingAndNobodyIsMailedTwi
     SavePanel(dialog, QStringLiteral("stopping"));
     EXPECT_TRUE(watch.AnsweredWhileThePeerKeptSilent())
         << "the dialog keeps answering while the answer is awaited";
-    ASSERT_TRUE(WaitFor([&] { return m_app.messages.size() >= 2; }));
+    ASSERT_TRUE(WaitFor([&] { return m_app.messages.size() >= 2 && !dialog.IsWindowVisible(); }));
     EXPECT_EQ(m_app.messages, (QStringList{StopQuestion, "Aborted!"}));
     EXPECT_EQ(StatusOf(*newsletter, newsletter->Users().GetUserAt(0)), Sent)
         << "the answer that came after Abort is in the log";

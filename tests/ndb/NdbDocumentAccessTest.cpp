@@ -184,8 +184,8 @@ TEST_F(DocumentAccess, OnlyAJournalOfOurOwnIsTakenIntoTheLog)
     const auto readsTheJournal = [&](bool expectRefused)
     {
         bool refused = false;
-        CNdbLog log;
-        const int applied = CNdbSendJournal::ApplyTo(log, document, &refused);
+        const CNdbLog log;
+        const int applied = int(CNdbSendJournal::Replay(log, document, &refused).size());
         EXPECT_EQ(refused, expectRefused);
         CNdbNewsletter opened;
         EXPECT_TRUE(opened.Load(document));

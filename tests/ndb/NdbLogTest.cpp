@@ -31,6 +31,15 @@ QDateTime TimeOf(const CNdbLogEntry& entry, int id)
     return entry.GetField(id, value) ? value.GetTime() : QDateTime();
 }
 
+// The journal beside the file taken into the newsletter's log as an open takes it in, whoever its
+// recipients: the number of statuses set.
+int TakeIn(CNdbNewsletter& newsletter, const QString& path)
+{
+    const std::vector<RecipientWord> words = CNdbSendJournal::Replay(newsletter.Log(), path);
+    newsletter.TellRecipients(words);
+    return int(words.size());
+}
+
 // An address mapped to no entry, as a reader that used the map's subscript leaves it.
 QByteArray LogWithNullMapping()
 {
@@ -230,7 +239,8 @@ TEST(NdbLog, EntryOfAnotherClassOrCutDataFailsTheRead)
             ArchiveWriteString(archive, Ann);
             ArchiveWriteObject(archive, &sender);
         });
-    CNdbLog log;
+    CNdbNewsletter newsletter;
+    CNdbLog& log = newsletter.Log();
     EXPECT_FALSE(NdbTest::ReadRoot(foreign, log));
 
     const QByteArray bytes = LogWithNullMapping();
@@ -310,8 +320,9 @@ TEST(NdbSendJournal, RestoredStatusesKeepTheirAttemptsAndTimes)
                   "30\tbob%40example.com\n");
     journal.close();
 
-    CNdbLog log;
-    EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 3);
+    CNdbNewsletter newsletter;
+    CNdbLog& log = newsletter.Log();
+    EXPECT_EQ(TakeIn(newsletter, path), 3);
     const CNdbLogEntry* ann = log.FindEntry(QStringLiteral("ann@example.com"));
     ASSERT_NE(ann, nullptr);
     EXPECT_EQ(ann->GetInt(LogEntryStatus), NdbSendSent);
@@ -340,8 +351,9 @@ TEST(NdbSendJournal, AReasonComesBackAsItWasRecorded)
     ASSERT_TRUE(journal.Append(NdbSendPending, QStringLiteral("bob@example.com"), silent));
     ASSERT_TRUE(journal.Append(NdbSendSent, QStringLiteral("cy@example.com")));
 
-    CNdbLog log;
-    EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 3);
+    CNdbNewsletter newsletter;
+    CNdbLog& log = newsletter.Log();
+    EXPECT_EQ(TakeIn(newsletter, path), 3);
     EXPECT_EQ(Reason::FromStored(log.FindEntry(QStringLiteral("ann@example.com"))->GetString(LogEntryReason)),
               refused);
     EXPECT_EQ(Reason::FromStored(log.FindEntry(QStringLiteral("bob@example.com"))->GetString(LogEntryReason)),
@@ -390,7 +402,8 @@ TEST(NdbSendJournal, ALineNeverLowersTheStatusTheLogHolds)
     {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("news.kvnl"));
-        CNdbLog log;
+        CNdbNewsletter newsletter;
+        CNdbLog& log = newsletter.Log();
         if (c.logged != None)
         {
             log.SetStatus(c.logged, Ann);
@@ -408,7 +421,7 @@ TEST(NdbSendJournal, ALineNeverLowersTheStatusTheLogHolds)
         }
         journal.close();
 
-        EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), c.applied) << name;
+        EXPECT_EQ(TakeIn(newsletter, path), c.applied) << name;
         const CNdbLogEntry* entry = log.FindEntry(Ann);
         ASSERT_NE(entry, nullptr) << name;
         EXPECT_EQ(entry->GetInt(LogEntryStatus), c.expected) << name;
@@ -459,14 +472,14 @@ TEST(NdbSendJournal, ASaveTakesInTheJournalBeforeItGoesAndCountsNothingTwice)
     }
 
     // Taken in twice, a journal counts its lines once.
-    CNdbLog log;
+    CNdbNewsletter takenTwice;
     QFile journal(CNdbSendJournal::PathFor(path));
     ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
     journal.write("10\tann%40example.com\t" + QByteArray::number(sent.toMSecsSinceEpoch()) + "\n");
     journal.close();
-    EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 1);
-    EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 1);
-    EXPECT_EQ(log.FindEntry(Ann)->GetAttempts(), 1);
+    EXPECT_EQ(TakeIn(takenTwice, path), 1);
+    EXPECT_EQ(TakeIn(takenTwice, path), 1);
+    EXPECT_EQ(takenTwice.Log().FindEntry(Ann)->GetAttempts(), 1);
 }
 
 // Each message's hand-over line is on disk before its end of data goes: a recipient whose last
@@ -490,8 +503,9 @@ TEST(NdbSendJournal, AHandOverIsUnknownUntilItsAnswerAndADeliveryCountsOneAttemp
         ASSERT_TRUE(journal.HandOver(dan));
         ASSERT_TRUE(journal.Append(NdbSendPending, dan, later, false));
     }
-    CNdbLog log;
-    EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 6);
+    CNdbNewsletter newsletter;
+    CNdbLog& log = newsletter.Log();
+    EXPECT_EQ(TakeIn(newsletter, path), 6);
     const struct
     {
         QString address;
@@ -540,8 +554,9 @@ TEST(NdbSendJournal, OpenRefusesAJournalItCannotWriteAndEndsACutLine)
         ASSERT_TRUE(journal.Open());
         ASSERT_TRUE(journal.HandOver(Bob));
     }
-    CNdbLog log;
-    EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 2);
+    CNdbNewsletter newsletter;
+    CNdbLog& log = newsletter.Log();
+    EXPECT_EQ(TakeIn(newsletter, path), 2);
     EXPECT_EQ(log.FindEntry(Ann), nullptr);
     EXPECT_EQ(log.FindEntry(QStringLiteral("ann@exam")), nullptr);
     ASSERT_NE(log.FindEntry(QStringLiteral("cy@example.com")), nullptr);
@@ -577,8 +592,9 @@ TEST(NdbSendJournal, ManyConnectionsHandOverAtOnce)
             connection.join();
         EXPECT_EQ(handedOver, Connections * Messages);
     }
-    CNdbLog log;
-    EXPECT_EQ(CNdbSendJournal::ApplyTo(log, path), 2 * Connections * Messages);
+    CNdbNewsletter newsletter;
+    CNdbLog& log = newsletter.Log();
+    EXPECT_EQ(TakeIn(newsletter, path), 2 * Connections * Messages);
     for (int c = 0; c < Connections; ++c)
         for (int m = 0; m < Messages; ++m)
         {
