@@ -1259,6 +1259,11 @@ TEST(ImportedMailSize, RulesOfElementNamesStandOnceInTheHeadNotInEveryCell)
         EXPECT_EQ(styles.count(QLatin1String(declaration)), 0) << "in the elements' styles: " << declaration;
     // Each story's paragraphs take their look from the head's rule for paragraphs.
     EXPECT_EQ(styles.count(QLatin1String("font-family:Helvetica")), 0);
+    // Nor is what an element has already written into it again: the links' colour, which the
+    // head's rule for links gives, a browser's size of a heading under the page's own, and a
+    // class's named style over the class's look.
+    for (const char* declaration : {"color:#0b6fb8", "font-size:1.5em", "font:11px"})
+        EXPECT_EQ(styles.count(QLatin1String(declaration)), 0) << "in the elements' styles: " << declaration;
     RecordProperty("sizes", QStringLiteral("page %1 bytes, mail %2 bytes")
                                 .arg(weekly.page.size())
                                 .arg(imported.MailBytes().size())
