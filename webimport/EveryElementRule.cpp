@@ -135,8 +135,6 @@ bool IsElementNamesRule(const CX2StyleSheet& rule)
 
 bool MailWritesValueOf(const QString& element, const QString& property)
 {
-    if (element == QLatin1String("a"))
-        return property == QLatin1String("color") || property.startsWith(QLatin1String("text-decoration"));
     return element == QLatin1String("img") && PropertyGroup(property) == QLatin1String("border");
 }
 

@@ -22,8 +22,8 @@ bool IsEveryElementRule(const CX2StyleSheet& rule);
 bool IsElementNamesRule(const CX2StyleSheet& rule);
 
 // Whether the mail writes a value of the property into the element's style itself, before the
-// element's own: a link's colour and decoration (the newsletter's link colour), a picture's border.
-// The element's own value then has to stand after it, in its style.
+// element's own: a picture's border. The element's own value then has to stand after it, in its
+// style. A link's colour and decoration the mail leaves to a rule for links in the head.
 bool MailWritesValueOf(const QString& element, const QString& property);
 
 // Whether a font shorthand sets the property: what a named style of an element's class writes as one

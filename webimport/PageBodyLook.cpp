@@ -63,6 +63,21 @@ bool IsColour(const QString& token)
     return ReadCssColor(token, unused);
 }
 
+// A colour of a background as a browser reads one: a colour, or light-dark() of two colours, by
+// which a page made for both schemes gives its body the colour of the reader's scheme.
+bool IsBackgroundColour(const QString& part)
+{
+    if (IsColour(part))
+        return true;
+    static const QString lightDark = QStringLiteral("light-dark(");
+    if (!part.startsWith(lightDark, Qt::CaseInsensitive) ||
+        CssClosingParenthesis(part, lightDark.size() - 1) != part.size() - 1)
+        return false;
+    const QStringList colours =
+        SplitCssCommaList(part.mid(lightDark.size(), part.size() - lightDark.size() - 1));
+    return colours.size() == 2 && IsColour(colours[0].trimmed()) && IsColour(colours[1].trimmed());
+}
+
 // The colour and the repetition of a "background" shorthand; its picture goes by itself, and
 // a shorthand in the page's style would wipe it out.
 void AddBackgroundParts(const QString& shorthand, CX2StyleSheet& look)
@@ -74,7 +89,7 @@ void AddBackgroundParts(const QString& shorthand, CX2StyleSheet& look)
         const QString& part = component.text;
         if (repeats.contains(part.toLower()))
             look.SetPropertyByName(QStringLiteral("background-repeat"), part);
-        else if (IsColour(part))
+        else if (IsBackgroundColour(part))
             look.SetPropertyByName(QStringLiteral("background-color"), part);
     }
 }

@@ -223,6 +223,39 @@ bool WriteFieldCss(const CNdbFieldValue& value, const CNdbStyle& record, QString
     return true;
 }
 
+QString FieldPropertyName(int id)
+{
+    switch (id)
+    {
+    case StyleFontFamily:
+        return QStringLiteral("font-family");
+    case StyleLineHeight:
+        return QStringLiteral("line-height");
+    case StyleBackgroundImage:
+        return QStringLiteral("background-image");
+    case StyleZIndex:
+        return QStringLiteral("z-index");
+    default:
+        break;
+    }
+    for (const FieldProperty& length : LengthProperties)
+    {
+        if (length.id == id)
+            return QLatin1String(length.property);
+    }
+    for (const KeywordProperty& keyword : KeywordProperties)
+    {
+        if (keyword.id == id)
+            return QLatin1String(keyword.property);
+    }
+    for (const FieldProperty& color : ColorProperties)
+    {
+        if (color.id == id)
+            return QLatin1String(color.property);
+    }
+    return QString();
+}
+
 bool WriteRecordCss(QString& output, const CNdbStyle* record, const IPageContext* context)
 {
     if (!record)

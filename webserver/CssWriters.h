@@ -17,6 +17,8 @@ class CNdbStyle;
 // CSS properties). Always true.
 bool WriteFieldCss(const ndb::CNdbFieldValue& value, const ndb::CNdbStyle& record, QString& output,
                    const IPageContext* context, int id);
+// The CSS property that style field id is written as; empty for a field that is no property.
+QString FieldPropertyName(int id);
 // Every field in ascending id order; false without a record.
 bool WriteRecordCss(QString& output, const ndb::CNdbStyle* record, const IPageContext* context);
 // As WriteRecordCss, but margins, paddings and the font written as shorthands where possible,

@@ -343,12 +343,26 @@ private:
 };
 
 // The inline CSS of a paragraph of the class: its style's spacing and font, in single quotes so
-// that it fits a double-quoted attribute; empty without such a style.
-QString ParagraphCss(const QString& className, const IPageContext& context, const IPageNewsletter& newsletter)
+// that it fits a double-quoted attribute; empty without such a style. What the paragraph's own
+// style sets stays out, as its own wins there: an imported page's paragraph carries the look of
+// its class already, and written again it would lengthen every copy of it.
+QString ParagraphCss(const QString& className, const QString& ownStyle, const IPageContext& context,
+                     const IPageNewsletter& newsletter)
 {
+    const CNdbStyle* style = newsletter.FindStyleByTag(className);
+    if (!style)
+        return QString();
+    CX2StyleSheet own;
+    CX2CssParser().ParseDeclarations(ownStyle, own);
+    CNdbStyle left = *style;
+    for (const auto& [id, value] : style->GetFields())
+    {
+        const QString property = FieldPropertyName(id);
+        if (!property.isEmpty() && own.SetsProperty(property))
+            left.RemoveField(id);
+    }
     QString css;
-    if (const CNdbStyle* style = newsletter.FindStyleByTag(className))
-        WriteBoxSpacingCss(css, style, &context);
+    WriteBoxSpacingCss(css, &left, &context);
     return css.replace(QLatin1Char('"'), QLatin1Char('\''));
 }
 
@@ -433,9 +447,28 @@ private:
     const CCssRuleMatch m_match;
 };
 
+// Whether a rule of the imported page's sheet in the head gives every link a value of the property,
+// as a rule for links alone ("a { color:#0b6fb8 }") does outside any block. It stands in the head
+// after the newsletter's link colour and wins over it there, as it did in the page.
+bool HeadGivesLinks(const X2StyleSheetList& pageSheet, const QString& property)
+{
+    return std::any_of(pageSheet.begin(), pageSheet.end(),
+                       [&property](const std::unique_ptr<CX2StyleSheet>& rule)
+                       {
+                           if (rule->IsInsideAtRule() || !rule->IsSelectorSupported() ||
+                               rule->GetSelectorPartCount() != 1)
+                               return false;
+                           const CX2CssSelectorPart& part = rule->GetSelectorPart(0);
+                           return part.element.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0 &&
+                                  part.classes.isEmpty() && part.id.isEmpty() && part.attributes.empty() &&
+                                  part.pseudoClasses.empty() && rule->SetsProperty(property);
+                       });
+}
+
 // The newsletter's link colour and decoration go into each link, as a mail program may not read
 // the page's link rule; a link whose own style or class gives it a colour or a decoration (a
-// button's white text) keeps that, which the mail then carries in the link itself.
+// button's white text) keeps that, which the mail then carries in the link itself. An imported
+// page's rule for links gives them theirs from the head, as the view shows them.
 void InlineLinkStyles(const StyledElements& styled, const IPageContext& context,
                       const IPageNewsletter& newsletter)
 {
@@ -446,16 +479,21 @@ void InlineLinkStyles(const StyledElements& styled, const IPageContext& context,
     static const int decoration = CssPropertyIdFromName(QStringLiteral("text-decoration"));
     const CClassRules classRules(BuildNewsletterCss(&context), styled.styleElements);
     const CX2CssParser parser;
+    X2StyleSheetList pageSheet;
+    parser.ParseStyleSheet(newsletter.GetPageSheet(), pageSheet);
+    const struct
+    {
+        int id;
+        const char* name;
+        QString newsletterValue;
+    } properties[] = {
+        {color, "color", HeadGivesLinks(pageSheet, QStringLiteral("color")) ? QString() : look->color},
+        {decoration, "text-decoration",
+         HeadGivesLinks(pageSheet, QStringLiteral("text-decoration")) ? QString() : look->decoration}};
     for (CX2Element* link : styled.links)
     {
         CX2StyleSheet own;
         parser.ParseDeclarations(link->GetAttributeValue(Style), own);
-        const struct
-        {
-            int id;
-            const char* name;
-            const QString& newsletterValue;
-        } properties[] = {{color, "color", look->color}, {decoration, "text-decoration", look->decoration}};
         QString css;
         for (const auto& property : properties)
         {
@@ -612,9 +650,9 @@ NodeVisit StyledElementCollector(StyledElements& found)
 void InlineMailStyles(const StyledElements& styled, const IPageContext& context,
                       const IPageNewsletter& newsletter)
 {
-    // A layout has a few paragraph styles and thousands of paragraphs: each style's CSS is
-    // written once.
-    std::map<QString, QString> cssOfClass;
+    // A layout has a few paragraph styles and thousands of paragraphs, most of a class alike in
+    // their own style: the CSS of each class and own style is written once.
+    std::map<std::pair<QString, QString>, QString> cssOfClass;
     // A page's imported paragraphs keep the look their cells give them.
     const bool classLessAreNormal = !newsletter.KeepsPageTextLook();
     // The imported page's phone and dark rules in the head name its classes: a paragraph keeps
@@ -627,9 +665,10 @@ void InlineMailStyles(const StyledElements& styled, const IPageContext& context,
             continue;
         if (className.isEmpty())
             className = QStringLiteral("normal");
-        auto found = cssOfClass.find(className);
+        std::pair<QString, QString> key(className, paragraph->GetAttributeValue(Style));
+        auto found = cssOfClass.find(key);
         if (found == cssOfClass.end())
-            found = cssOfClass.emplace(className, ParagraphCss(className, context, newsletter)).first;
+            found = cssOfClass.emplace(key, ParagraphCss(className, key.second, context, newsletter)).first;
         const QString& css = found->second;
         if (css.isEmpty())
             continue;

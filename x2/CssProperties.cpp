@@ -115,6 +115,12 @@ QString CssPropertyNameFromId(int id)
     return QStringLiteral("<unknown>");
 }
 
+bool IsSetByProperty(const QString& property, const QString& by)
+{
+    return property == by || (!by.isEmpty() && property.startsWith(by) && property.size() > by.size() &&
+                              property[by.size()] == u'-');
+}
+
 bool IsEngineCssProperty(const QString& name)
 {
     // Read from the engine the program is built with: every property its style declarations take.

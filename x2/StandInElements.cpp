@@ -1,7 +1,9 @@
 #include "x2/StandInElements.h"
 
+#include "x2/X2CssParser.h"
 #include "x2/X2Element.h"
 #include "x2/X2HtmlParser.h"
+#include "x2/X2StyleSheet.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -131,13 +133,30 @@ QString TakeFontStyle(CX2Element& font)
     return declarations.join(QLatin1Char(';'));
 }
 
-// The implied look goes first, so that the element's own style still wins.
+// The implied look goes first, so that the element's own style still wins; what its own style
+// sets already (a page's heading of its own size and margins) would only lengthen every copy of
+// it, in the page and in each mail.
 void AddLook(CX2Element& element, const QString& look)
 {
-    if (look.isEmpty())
-        return;
     const QString own = element.GetAttributeValue(QStringLiteral("style")).trimmed();
-    element.SetAttribute(QStringLiteral("style"), own.isEmpty() ? look : look + QLatin1Char(';') + own);
+    const CX2CssParser parser;
+    CX2StyleSheet ownDeclarations;
+    parser.ParseDeclarations(own, ownDeclarations);
+    CX2StyleSheet implied;
+    parser.ParseDeclarations(look, implied);
+    CX2StyleSheet kept;
+    for (int i = 0; i < implied.GetDeclarationCount(); ++i)
+    {
+        const CX2CssDeclaration declaration = implied.GetDeclaration(i);
+        if (!ownDeclarations.SetsProperty(declaration.name))
+            kept.SetDeclaration(declaration);
+    }
+    QString written = kept.FormatDeclarations(false);
+    if (written.isEmpty())
+        return;
+    if (own.isEmpty())
+        written.chop(1);
+    element.SetAttribute(QStringLiteral("style"), written + own);
 }
 
 bool HasStyle(const CX2Element& element, const QRegularExpression& declaration)

@@ -77,6 +77,13 @@ bool CX2StyleSheet::IsSameProperty(const CX2CssDeclaration& one, const CX2CssDec
     return one.id != 0 ? other.id == one.id : other.id == 0 && other.name == one.name;
 }
 
+bool CX2StyleSheet::SetsProperty(const QString& property) const
+{
+    return std::any_of(m_declarations.begin(), m_declarations.end(),
+                       [&property](const CX2CssDeclaration& declaration)
+                       { return IsSetByProperty(property, declaration.name); });
+}
+
 void CX2StyleSheet::RemoveProperty(int id)
 {
     if (id == 0)

@@ -49,6 +49,9 @@ public:
     CX2CssDeclaration GetDeclaration(int index) const { return m_declarations.at(size_t(index)); }
     bool GetPropertyValue(int id, QString& value) const;
 
+    // Whether one of its declarations sets the property, by its name or by a shorthand of it.
+    bool SetsProperty(const QString& property) const;
+
     // Properties outside the table are kept under their name with id 0.
     void SetPropertyByName(const QString& name, const QString& value);
     void StoreProperty(int id, const QString& value);

@@ -56,6 +56,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -1143,6 +1144,62 @@ TEST_F(SendCommands, PictureOfTheSendDialogWithItsSummary)
                     ClickButton(w, QStringLiteral("Close"));
                 });
     Run(window, SendItem, script);
+}
+
+// Reached by a person's keys on X: a page under the size at which webmail programs cut a mail,
+// whose mail grows past it once its boxes are tables. The Send window's summary names the mail's
+// and the page's sizes in amber before anything is mailed; Close by its Alt letter mails nobody.
+TEST_F(SendCommands, PictureOfTheSendDialogWarningOfTheWebmailCut)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "registered on X only";
+    WindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    auto letter = MakeLetter();
+    QString html;
+    for (int line = 0; line < 2500; ++line)
+        html += QStringLiteral("<div class=\"sys_div\">Line %1</div>").arg(line);
+    letter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(html));
+    CMainWnd& window = Open(*letter);
+    QWidget* main = window.GetSafeHwnd();
+    ASSERT_TRUE(WindowManager::Activate(QString::number(main->winId())));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == main; }));
+    ModalScript script;
+    script
+        .Then(IsSendDialog,
+              [](QWidget* w)
+              {
+                  CDlgSend& dialog = *SendDialogOf(w);
+                  const QRegularExpression warning(QStringLiteral(
+                      "(\\d+) KB while the page is (\\d+) KB: webmail programs cut an email over 100 KB"));
+                  QRegularExpressionMatch shown;
+                  EXPECT_TRUE(WaitInEventLoop(
+                      [&]
+                      {
+                          shown = warning.match(ShownSummary(dialog));
+                          return shown.hasMatch();
+                      }))
+                      << "the summary names the sizes: " << ShownSummary(dialog).toStdString();
+                  EXPECT_GT(shown.captured(1).toInt(), 100) << "the mail";
+                  EXPECT_LE(shown.captured(2).toInt(), 100) << "the page";
+                  const QRect page = AreaInWindow(dialog.GetBrowser().GetSafeHwnd());
+                  QImage picture;
+                  const bool amber = GrabWhenShown(
+                      w,
+                      [&](const QImage& grab)
+                      { return PixelsNear(grab, page, qRgb(0xBA, 0xAB, 0x04)) > 100; },
+                      picture);
+                  EXPECT_TRUE(picture.save(DialogTest::ArtifactPath(QStringLiteral("send-webmail-cut.png"))));
+                  EXPECT_TRUE(amber) << "the warning drawn in amber";
+                  EXPECT_TRUE(WaitFor([&] { return w->isActiveWindow(); }));
+                  EXPECT_TRUE(WindowManager::Key(QStringLiteral("alt+c")));
+              })
+        .Start();
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("alt+t")));
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    ASSERT_TRUE(WindowManager::Key(QStringLiteral("s")));
+    ASSERT_TRUE(WaitFor([&] { return script.Finished() && !QApplication::activeModalWidget(); }))
+        << "the Send window, opened and closed by keys";
+    EXPECT_TRUE(m_relay.Messages().empty()) << "Close mails nobody";
 }
 
 // While the record of the sends is read beside it, the Send window shows its summary with

@@ -1,16 +1,21 @@
 // Real-shaped e-mails imported and then shown as the program's view and as the mail body: the
 // browser engine gives every paragraph, heading and the body the font, size, colour and margins
 // it gives them in the original, and at a phone's width the mail stacks as the original does.
+#include "gre/FolderHttpServer.h"
 #include "support/ImportedNewsletter.h"
 #include "support/NewsletterSite.h"
+#include "support/PeerGroups.h"
 #include "support/PngPicture.h"
+#include "support/ProcessWait.h"
 #include "support/RenderedPictures.h"
+#include "support/SystemProgram.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEngineSettings>
@@ -18,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+
+#include <unistd.h>
 
 namespace
 {
@@ -516,20 +523,9 @@ class ImportedLetter
 {
 public:
     ImportedLetter(const Letter& letter, NewsletterSite& site)
-        : m_site(site), m_folder(QLatin1String(letter.name))
+        : m_letter(letter), m_site(site), m_folder(QLatin1String(letter.name))
     {
-        for (std::size_t i = 0; i < letter.pictures.size(); ++i)
-        {
-            const auto& [path, size] = letter.pictures[i];
-            QImage picture(size, QImage::Format_RGB32);
-            picture.fill(QColor::fromHsv(int(i * 97 % 360), 160, 120));
-            const QString file = m_site.Folder() + u'/' + m_folder + u'/' + path;
-            QDir().mkpath(QFileInfo(file).path());
-            EXPECT_TRUE(picture.save(file)) << path.toStdString();
-        }
-        for (const auto& [path, content] : letter.files)
-            m_site.Write(m_folder + u'/' + path, content);
-        m_site.Write(m_folder + QStringLiteral("/letter.html"), letter.page);
+        WriteLetter(m_site.Folder() + u'/' + m_folder);
         // Through the whole import, the hidden browser's load of the page included.
         WebPageImportResult result;
         EXPECT_EQ(ImportWebPage(nullptr, OriginalAddress(), result), WebPageImportOutcome::Imported);
@@ -546,6 +542,13 @@ public:
     }
 
     QString OriginalAddress() const { return m_site.Url(m_folder + QStringLiteral("/letter.html")); }
+    // The original with its pictures and files once more, in a folder beside the pages: a page
+    // that shows them side by side reads into both. Its path there.
+    QString OriginalBesidePages() const
+    {
+        WriteLetter(m_pages.filePath(QStringLiteral("original")));
+        return QStringLiteral("original/letter.html");
+    }
     // Where the view and the mail are written, beside their pictures.
     QString PagesFolder() const { return m_pages.path(); }
 
@@ -556,6 +559,30 @@ public:
     QByteArray MailBytes() const { return AsSent(m_newsletter->Page(MailEmbedded)); }
 
 private:
+    // The letter's page as "letter.html", its pictures and its files, in the folder as on its site.
+    void WriteLetter(const QString& folder) const
+    {
+        const auto write = [&](const QString& path, const QByteArray& bytes)
+        {
+            const QString file = folder + u'/' + path;
+            QDir().mkpath(QFileInfo(file).path());
+            QFile out(file);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size())
+                << path.toStdString();
+        };
+        for (std::size_t i = 0; i < m_letter.pictures.size(); ++i)
+        {
+            const auto& [path, size] = m_letter.pictures[i];
+            QImage picture(size, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(int(i * 97 % 360), 160, 120));
+            QDir().mkpath(QFileInfo(folder + u'/' + path).path());
+            EXPECT_TRUE(picture.save(folder + u'/' + path)) << path.toStdString();
+        }
+        for (const auto& [path, content] : m_letter.files)
+            write(path, content);
+        write(QStringLiteral("letter.html"), m_letter.page);
+    }
+
     QUrl Page(NewsletterPageKind kind)
     {
         QString html = m_newsletter->Page(kind);
@@ -569,6 +596,7 @@ private:
         return QUrl::fromLocalFile(path);
     }
 
+    const Letter& m_letter;
     NewsletterSite& m_site;
     const QString m_folder;
     QTemporaryDir m_pages;
@@ -682,6 +710,109 @@ void SaveShot(RenderedPage& window, const char* letter, int width, const char* k
             .arg(QLatin1String(kind));
     shot.save(QStringLiteral(KV_ARTIFACT_DIR "/") + name);
 }
+// The pictures a page shows, in the order it names them: the file's name, the box and the
+// picture's own size. One hidden takes no room and is left out.
+const QString MeasurePictures = QStringLiteral(R"js(JSON.stringify(Array.from(document.images)
+  .map((i) => { const r = i.getBoundingClientRect();
+    return [decodeURIComponent((i.currentSrc || i.src).split('/').pop()), r.left, r.top, r.width, r.height,
+      i.naturalWidth, i.naturalHeight]; })
+  .filter((p) => p[3] > 0 && p[4] > 0)))js");
+
+// What a real Chromium of today shows of the original and the mail, side by side in frames of a
+// desktop's and a phone's width: the look of each text and the pictures shown, by frame.
+struct ChromiumLooks
+{
+    bool dark{false};
+    std::map<QString, QJsonObject> texts;
+    std::map<QString, std::vector<DrawnPicture>> pictures;
+};
+
+// The frames of the page that shows the original and the mail side by side: its name, its page
+// and its width.
+struct SideBySideFrame
+{
+    QString name;
+    QString page;
+    int width;
+};
+
+// A page of frames, one beside the other, that measures what each frame shows once all have come
+// and leaves it, as base64 of JSON, in an attribute of its root for Chromium's dump of the page.
+QByteArray SideBySidePage(const std::vector<SideBySideFrame>& frames, int height)
+{
+    QByteArray page =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body { margin:0; display:flex;"
+        " align-items:flex-start; gap:8px; background:#808080; } iframe { border:0; flex:none; "
+        "background:#ffffff; }</style></head><body>\n";
+    for (const SideBySideFrame& frame : frames)
+        page += QStringLiteral("<iframe name=\"%1\" src=\"%2\" width=\"%3\" height=\"%4\"></iframe>\n")
+                    .arg(frame.name, frame.page)
+                    .arg(frame.width)
+                    .arg(height)
+                    .toUtf8();
+    const QByteArray scripts =
+        QJsonDocument(QJsonArray{MeasureText, MeasurePictures}).toJson(QJsonDocument::Compact);
+    page += "<script>addEventListener('load', () => { const [texts, pictures] = " + scripts +
+            "; const seen = {}; for (const f of document.querySelectorAll('iframe')) seen[f.name] = "
+            "[JSON.parse(f.contentWindow.eval(texts)), JSON.parse(f.contentWindow.eval(pictures))]; "
+            "seen['(dark)'] = matchMedia('(prefers-color-scheme: dark)').matches; const json = "
+            "JSON.stringify(seen); document.documentElement.setAttribute('data-looks', "
+            "btoa(String.fromCharCode(...new TextEncoder().encode(json)))); });</script>\n</body></html>\n";
+    return page;
+}
+
+// Chromium, headless, on its own profile and this machine alone, shows the page in a window of the
+// size and in the scheme, takes its picture and writes the page as it stands then; what the page
+// measured comes from that.
+ChromiumLooks ShownByChromium(const QString& address, QSize window, bool dark, const QString& picture)
+{
+    QTemporaryDir profile;
+    QStringList arguments{QStringLiteral("--headless"),
+                          QStringLiteral("--disable-gpu"),
+                          QStringLiteral("--user-data-dir=") + profile.path(),
+                          QStringLiteral("--no-first-run"),
+                          QStringLiteral("--disable-background-networking"),
+                          QStringLiteral("--disable-component-update"),
+                          QStringLiteral("--disable-sync"),
+                          QStringLiteral("--hide-scrollbars"),
+                          QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"),
+                          QStringLiteral("--proxy-server=127.0.0.1:9"),
+                          QStringLiteral("--window-size=%1,%2").arg(window.width()).arg(window.height()),
+                          QStringLiteral("--screenshot=") + picture,
+                          QStringLiteral("--dump-dom"),
+                          address};
+    if (dark)
+        arguments.prepend(QStringLiteral("--force-dark-mode"));
+    // Root may not use Chromium's sandbox.
+    if (::geteuid() == 0)
+        arguments.prepend(QStringLiteral("--no-sandbox"));
+    QProcess chromium;
+    chromium.setStandardErrorFile(QProcess::nullDevice());
+    PeerGroups::StartInOwnGroup(chromium);
+    chromium.start(SystemProgram(QStringLiteral("chromium")), arguments);
+    PeerGroupGuard group;
+    if (WaitForStart(chromium))
+        group.Guard(chromium);
+    EXPECT_TRUE(WaitForEnd(chromium)) << "Chromium showed the page and ended";
+    static const QRegularExpression looks(QStringLiteral("data-looks=\"([A-Za-z0-9+/=]*)\""));
+    const QRegularExpressionMatch found = looks.match(QString::fromUtf8(chromium.readAllStandardOutput()));
+    EXPECT_TRUE(found.hasMatch()) << "the page measured its frames";
+    ChromiumLooks shown;
+    const QJsonObject frames =
+        QJsonDocument::fromJson(QByteArray::fromBase64(found.captured(1).toLatin1())).object();
+    shown.dark = frames.value(QStringLiteral("(dark)")).toBool();
+    for (auto frame = frames.begin(); frame != frames.end(); ++frame)
+    {
+        if (!frame.value().isArray())
+            continue;
+        const QJsonArray seen = frame.value().toArray();
+        shown.texts[frame.key()] = seen[0].toObject();
+        shown.pictures[frame.key()] =
+            RenderedPicturesDetail::FromJson(QJsonDocument(seen[1].toArray()).toJson(QJsonDocument::Compact));
+    }
+    return shown;
+}
+
 // The letters whose pictures are measured, and all the letters whose text is.
 const std::vector<const Letter*>& PictureLetters()
 {
@@ -773,6 +904,23 @@ class ImportedLetterInTheDark : public testing::TestWithParam<const Letter*>
 class ImportedLetterOnAPhone : public testing::TestWithParam<const Letter*>
 {
 };
+
+class ImportedLetterInChromium : public testing::TestWithParam<const Letter*>
+{
+};
+
+// The letters of today's CSS, the one of nested rules with them: Chromium reads it.
+const std::vector<const Letter*>& ChromiumLetters()
+{
+    static const std::vector<const Letter*> letters = []
+    {
+        std::vector<const Letter*> all;
+        for (const Letter& letter : ModernLetters())
+            all.push_back(&letter);
+        return all;
+    }();
+    return letters;
+}
 } // namespace
 
 // On a phone every paragraph, heading and the body of a letter of today's CSS looks in the view
@@ -904,6 +1052,85 @@ TEST_P(ImportedLetterInTheDark, LooksAsTheOriginalInADarkScheme)
 INSTANTIATE_TEST_SUITE_P(Letters, ImportedLetterInTheDark, testing::ValuesIn(PictureLetters()),
                          LetterCaseName);
 
+// In a real Chromium of today, on a desktop, on a phone and in a dark scheme, every text of a
+// letter of today's CSS looks in the mail as in the original and every picture the original shows
+// stands in the mail where the original has it: phone rules with or without "!important", nested
+// rules, layers and container queries, which the program's own engine does not all read, and the
+// weekly newsletter of head rules. The table goes to the test's record, and a picture of the
+// original and the mail side by side, at both widths, to the artifacts.
+TEST_P(ImportedLetterInChromium, TheMailLooksAsTheOriginalOnADesktopAPhoneAndInTheDark)
+{
+    const Letter& letter = *GetParam();
+    NewsletterSite site;
+    ImportedLetter imported(letter, site);
+    imported.Mail();
+    const QString original = imported.OriginalBesidePages();
+    const auto frameName = [](const char* kind, int width)
+    { return QStringLiteral("%1-%2").arg(QLatin1String(kind)).arg(width); };
+    const std::vector<SideBySideFrame> frames{
+        {frameName("original", DesktopWidth), original, DesktopWidth},
+        {frameName("mail", DesktopWidth), QStringLiteral("mail.html"), DesktopWidth},
+        {frameName("original", PhoneWidth), original, PhoneWidth},
+        {frameName("mail", PhoneWidth), QStringLiteral("mail.html"), PhoneWidth}};
+    constexpr int Height = 1400;
+    QFile sideBySide(imported.PagesFolder() + QStringLiteral("/side-by-side.html"));
+    ASSERT_TRUE(sideBySide.open(QIODevice::WriteOnly) &&
+                sideBySide.write(SideBySidePage(frames, Height)) > 0);
+    sideBySide.close();
+    const FolderHttpServer pages(imported.PagesFolder());
+    QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
+    QString table = QStringLiteral("letter | scheme | width | element or picture | original | mail\n");
+    for (const bool dark : {false, true})
+    {
+        const QString scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        SCOPED_TRACE(testing::Message() << "in a " << scheme.toStdString() << " scheme");
+        const QString picture = QStringLiteral(KV_ARTIFACT_DIR "/ImportedLook-%1-chromium-%2.png")
+                                    .arg(QString::fromUtf8(letter.name)
+                                             .section(u' ', 0, 1)
+                                             .remove(QRegularExpression("[^A-Za-z]")),
+                                         scheme);
+        const ChromiumLooks shown =
+            ShownByChromium(pages.Url(QStringLiteral("side-by-side.html")),
+                            QSize(2 * DesktopWidth + 2 * PhoneWidth + 3 * 8, Height), dark, picture);
+        ASSERT_EQ(shown.dark, dark) << "Chromium showed the pages in the scheme";
+        for (const int width : {DesktopWidth, PhoneWidth})
+        {
+            SCOPED_TRACE(testing::Message() << "at " << width << " px");
+            const auto wasTexts = shown.texts.find(frameName("original", width));
+            const auto isTexts = shown.texts.find(frameName("mail", width));
+            ASSERT_TRUE(wasTexts != shown.texts.end() && isTexts != shown.texts.end())
+                << "both frames measured";
+            ASSERT_GE(wasTexts->second.size(), 3) << "the body and two texts at least";
+            for (auto text = wasTexts->second.begin(); text != wasTexts->second.end(); ++text)
+            {
+                const QString look = LookText(text.value());
+                const QString mail = LookText(isTexts->second.value(text.key()));
+                table += QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6\n")
+                             .arg(QLatin1String(letter.name), scheme)
+                             .arg(width)
+                             .arg(text.key(), look, mail);
+                EXPECT_EQ(mail, look) << "the mail: " << text.key().toStdString();
+            }
+            const std::vector<DrawnPicture>& was = shown.pictures.at(frameName("original", width));
+            const std::vector<DrawnPicture>& is = shown.pictures.at(frameName("mail", width));
+            ASSERT_EQ(is.size(), was.size()) << "the pictures shown";
+            for (std::size_t i = 0; i < was.size(); ++i)
+            {
+                table += QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6\n")
+                             .arg(QLatin1String(letter.name), scheme)
+                             .arg(width)
+                             .arg(was[i].address, Box(was[i]), Box(is[i]));
+                ExpectInPlace(is[i], was[i], "the mail");
+            }
+        }
+    }
+    std::cout << table.toStdString();
+    RecordProperty("chromium", table.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, ImportedLetterInChromium, testing::ValuesIn(ChromiumLetters()),
+                         LetterCaseName);
+
 // Every text of a page whose rules select by :is(), :where(), :not() and an id with classes, and
 // stand in supports blocks, nested media blocks among them, looks as in the original in the view
 // and the mail, on a desktop and on a phone.
@@ -1032,6 +1259,11 @@ TEST(ImportedMailSize, RulesOfElementNamesStandOnceInTheHeadNotInEveryCell)
         EXPECT_EQ(styles.count(QLatin1String(declaration)), 0) << "in the elements' styles: " << declaration;
     // Each story's paragraphs take their look from the head's rule for paragraphs.
     EXPECT_EQ(styles.count(QLatin1String("font-family:Helvetica")), 0);
+    // Nor is what an element has already written into it again: the links' colour, which the
+    // head's rule for links gives, a browser's size of a heading under the page's own, and a
+    // class's named style over the class's look.
+    for (const char* declaration : {"color:#0b6fb8", "font-size:1.5em", "font:11px"})
+        EXPECT_EQ(styles.count(QLatin1String(declaration)), 0) << "in the elements' styles: " << declaration;
     RecordProperty("sizes", QStringLiteral("page %1 bytes, mail %2 bytes")
                                 .arg(weekly.page.size())
                                 .arg(imported.MailBytes().size())

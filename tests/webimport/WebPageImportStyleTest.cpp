@@ -607,8 +607,13 @@ TEST(WebPageImportStyle, OldMarkupKeepsItsLook)
         {"<center>T</center>", "<div style=\"text-align:center\">"},
         {"<webversion style=\"color:#123456\">T</webversion>", "<span style=\"color:#123456\">"},
         {"<h3>T</h3>", "<p style=\"font-size:1.17em;font-weight:bold;margin:1em 0\">"},
+        // What the heading's own style sets, by its name or a shorthand, it does not take twice.
         {"<h1 class=\"title\" style=\"font-size:30px\">T</h1>",
-         "<p class=\"title\" style=\"font-size:2em;font-weight:bold;margin:0.67em 0;font-size:30px\">"},
+         "<p class=\"title\" style=\"font-weight:bold;margin:0.67em 0;font-size:30px\">"},
+        {"<h2 style=\"font:12px Arial;margin:0 0 4px\">T</h2>",
+         "<p style=\"font:12px Arial;margin:0 0 4px\">"},
+        {"<h4 style=\"margin-top:0\">T</h4>",
+         "<p style=\"font-size:1em;font-weight:bold;margin:1.33em 0;margin-top:0\">"},
     };
     for (const auto& c : cases)
     {

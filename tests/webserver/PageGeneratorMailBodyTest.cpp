@@ -256,6 +256,9 @@ TEST(PageGeneratorMailBody, HalfOpenOutlookMarkupKeepsItsShapeWhenItsAddressesCh
             .toStdString());
 }
 
+// A paragraph takes its class's named style (the Normal style without a class) before its own
+// style, all but what its own sets: written again, its own colour, font and margins would only
+// lengthen every paragraph of the mail.
 TEST(PageGeneratorMailBody, ParagraphStylesAreInlined)
 {
     CFixtureNewsletter newsletter;
@@ -270,13 +273,16 @@ TEST(PageGeneratorMailBody, ParagraphStylesAreInlined)
         InlineMailStyles(styled, context, newsletter);
     };
     EXPECT_EQ(Rewrite(QStringLiteral("<p style=\"color:red;\">a</p><p class=\"nothing\">b</p>"
-                                     "<p class=\"c1\">c</p><img style=\"BORDER-LEFT:1px\" />"),
+                                     "<p class=\"c1\">c</p><img style=\"BORDER-LEFT:1px\" />"
+                                     "<p style=\"font-family:Georgia;font-size:15px;margin:0 0 8px;\">d</p>"),
                       pass),
               QStringLiteral(
-                  "<p style=\"margin:4px;font:10pt/normal 'Trebuchet MS', sans-serif;color:#D01010;"
-                  "color:red;\">a</p><p class=\"nothing\">b</p>"
+                  "<p style=\"margin:4px;font:10pt/normal 'Trebuchet MS', sans-serif;color:red;\">a</p>"
+                  "<p class=\"nothing\">b</p>"
                   "<p style=\"background-image:url(img/bg.png);border:1px solid #808080;padding:2px;\">c</p>"
-                  "<img style=\"BORDER-LEFT:1px\" />")
+                  "<img style=\"BORDER-LEFT:1px\" />"
+                  "<p style=\"line-height:normal;color:#D01010;font-family:Georgia;font-size:15px;margin:0 0 "
+                  "8px;\">d</p>")
                   .replace(QLatin1String("url(img/"), QLatin1String("url(http://127.0.0.1:0/img/")));
 }
 
@@ -324,6 +330,29 @@ TEST(PageGeneratorMailBody, LinksKeepAColourOfTheirOwn)
         ASSERT_TRUE(link) << c.link;
         EXPECT_EQ(link->GetAttributeValue(QStringLiteral("style")).toStdString(), c.style) << c.link;
     }
+}
+
+// An imported page's rule for links stays in the head, after the newsletter's link colour, and
+// gives the links their colour there as it did in the page: the mail writes the newsletter's
+// colour into none of them. Its decoration, given by no such rule, still goes into each: a rule of
+// a phone's block holds on a phone only.
+TEST(PageGeneratorMailBody, ThePageRuleForLinksGivesTheirColourFromTheHead)
+{
+    CFixtureNewsletter newsletter;
+    fixture::FillFixtureNewsletter(newsletter);
+    newsletter.pageSheet = QStringLiteral("a { color:#aa2200; }\n"
+                                          "@media (max-width:480px) { a { text-decoration:none; } }\n");
+    newsletter.body = QStringLiteral("<p><a href=\"#p\">p</a></p>");
+    const QString page = fixture::GeneratedPage(newsletter, MailEmbedded);
+    CX2Validator document;
+    ASSERT_TRUE(document.ParseHtml(page));
+    const CX2Element* link = document.GetRoot().FindElementByName(QStringLiteral("a"));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->GetAttributeValue(QStringLiteral("style")).toStdString(), "text-decoration:underline;");
+    const QString head = page.left(page.indexOf(QLatin1String("</head>")));
+    EXPECT_GT(head.indexOf(QLatin1String("a { color:#aa2200; }")),
+              head.indexOf(QLatin1String("a { color:#1020C0;")))
+        << "the page's rule for links stands after the newsletter's: " << head.toStdString();
 }
 
 TEST(PageGeneratorMailBody, EachPictureBecomesOneContentIdHoweverItIsNamed)
