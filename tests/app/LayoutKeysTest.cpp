@@ -20,6 +20,7 @@
 #include "support/CaseWait.h"
 #include "support/PopupMenus.h"
 #include "support/WindowManager.h"
+#include "support/WindowWait.h"
 
 #include <QMenu>
 #include <QRegularExpression>
@@ -725,8 +726,9 @@ TEST_F(LayoutKeys, ColourPopupStandsWholeOnTheScreenFromTheToolbarsMoreMenuAndFr
     ASSERT_TRUE(offered.join(u'|').remove(u'&').contains(select)) << offered.join(u'|').toStdString();
     WaitForScript(fromToolbar);
 
-    // The border's colour square reached and opened by the keys. The window manager may give a
-    // new dialog the keys a moment after it says so: a key lost on the way is typed again.
+    // The border's colour square reached and opened by the keys. The popup is a window of its own:
+    // once it has closed, the window manager gives the dialog the keys back a moment later, and an
+    // Escape typed meanwhile reaches no window.
     bool popupSeen = false;
     DialogTest::ModalScript fromDialog;
     fromDialog
@@ -741,13 +743,14 @@ TEST_F(LayoutKeys, ColourPopupStandsWholeOnTheScreenFromTheToolbarsMoreMenuAndFr
                         ASSERT_TRUE(WindowManager::TakesKeys(dialog));
                         (*box)->setFocus(Qt::TabFocusReason);
                         ASSERT_TRUE(WaitFor([&] { return (*box)->hasFocus(); }));
-                        for (int press = 0; press < 3 && !popupSeen; ++press)
-                        {
-                            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
-                            WaitFor([&] { return popupSeen; }, 10000);
-                        }
-                        ASSERT_TRUE(popupSeen) << "Return on the square opens no popup";
-                        EXPECT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+                        ASSERT_TRUE(WaitFor([&] { return popupSeen; }))
+                            << "Return on the square opens no popup";
+                        ASSERT_TRUE(WaitForActive(dialog))
+                            << "the dialog never takes the keys back from the popup";
+                        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                        ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }))
+                            << "Escape leaves the dialog open";
                     })
         .Then(IsColourPopup,
               [&popupSeen](QWidget* popup)

@@ -277,6 +277,7 @@ TEST_F(SiteStatistics, ClicksAndOpensOfASentNewsletterAreCountedAndReported)
     {
         const SendTest::ReceivedCopy copy = SendTest::ReadCopy(message);
         const QString& html = copy.html;
+        ASSERT_FALSE(html.isEmpty()) << "a copy whose HTML part cannot be read:\n" << message.toStdString();
         QStringList clicks;
         QStringList untracked;
         QString picture;

@@ -146,10 +146,17 @@ inline ReceivedCopy ReadCopy(const QByteArray& message)
     };
     copy.to = header(QStringLiteral("To"));
     copy.trackingId = header(QStringLiteral("X-KV-Message-Id"));
+    // The HTML part ends at the next delimiter of the multipart it is in, the one that opened it,
+    // as a mail reader reads it: an encoded line of the HTML may begin with "--" as well (a
+    // tracked link's key, now and then, right after a soft break).
     const qsizetype html = message.indexOf("text/html");
+    const qsizetype opened = html >= 0 ? message.lastIndexOf("\r\n--", html) : -1;
     const qsizetype start = message.indexOf("\r\n\r\n", html);
-    const qsizetype end = message.indexOf("\r\n--", start);
-    if (html >= 0 && start >= 0 && end > start)
+    if (opened < 0 || start < 0)
+        return copy;
+    const QByteArray delimiter = message.mid(opened, message.indexOf("\r\n", opened + 2) - opened);
+    const qsizetype end = message.indexOf(delimiter, start);
+    if (end > start)
         copy.html = QString::fromLatin1(
             MailDecoding::DecodeQuotedPrintable(message.mid(start + 4, end - start - 4)).value_or(""));
     return copy;
