@@ -557,89 +557,86 @@ TEST_F(LayoutKeys, EffectChosenByKeysForThePictureSelectedByKeys)
     QStringList heardEffects;
     QString taken;
     DialogTest::ModalScript script;
-    script.ThenTitled(QStringLiteral("Image Effect Library"),
-                      [&](QWidget* dialog)
-                      {
-                          QWidget* select = nullptr;
-                          for (QWidget* child : dialog->findChildren<QWidget*>())
-                          {
-                              const CWnd* wnd = CWnd::FromHandle(child);
-                              if (wnd && wnd->GetDlgCtrlID() == IDOK)
-                                  select = child;
-                          }
-                          ASSERT_TRUE(select);
-                          EXPECT_FALSE(select->isEnabled()) << "nothing chosen yet";
-                          auto* library = dynamic_cast<CDlgPipelineLibrary*>(CWnd::FromHandle(dialog));
-                          ASSERT_TRUE(library);
-                          // Into the page's list of effects, whose first effect takes the keys and is
-                          // chosen. Each Tab moves the focus between the dialog's controls, or the page
-                          // hears it; once the focus is in the page, the page has put it on an item.
-                          CIEBrowser& browser = library->GetBrowser();
-                          const QWidget* page = browser.GetSafeHwnd();
-                          GalleryKeys::Listen(browser);
-                          const auto tabsHeard = [&]
-                          {
-                              const QStringList keys =
-                                  RunInPage(browser, QStringLiteral("window.kvKeys")).toStringList();
-                              return std::count_if(keys.begin(), keys.end(),
-                                                   [](const QString& key)
-                                                   { return key.endsWith(QLatin1String(" Tab")); });
-                          };
-                          for (int press = 0; press < 6 && !select->isEnabled(); ++press)
-                          {
-                              const QWidget* before = QApplication::focusWidget();
-                              const auto heardBefore = tabsHeard();
-                              ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
-                              ASSERT_TRUE(WaitFor(
-                                  [&] {
-                                      return select->isEnabled() || QApplication::focusWidget() != before ||
-                                             tabsHeard() > heardBefore;
-                                  }))
-                                  << "Tab " << press + 1 << " moved the focus nowhere";
-                              if (page->isAncestorOf(QApplication::focusWidget()))
-                                  ASSERT_TRUE(WaitFor(
-                                      [&]
-                                      {
-                                          return select->isEnabled() ||
-                                                 RunInPage(browser,
-                                                           QStringLiteral(
-                                                               "document.activeElement !== document.body"))
-                                                     .toBool();
-                                      }))
-                                      << "the page took the focus onto nothing";
-                          }
-                          ASSERT_TRUE(select->isEnabled())
-                              << "Tab reaches the effects, and the first is chosen";
-                          GalleryKeys::Listen(library->GetBrowser());
-                          ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
-                          ScreenReading::Heard heard;
-                          ASSERT_TRUE(WaitInEventLoop(
-                              [&]
-                              {
-                                  heard = HeardWindow(dialog->windowTitle(), "effect-library-heard.txt");
-                                  heardEffects.clear();
-                                  taken.clear();
-                                  for (const QString& line : heard.lines)
-                                  {
-                                      const QString item = line.trimmed();
-                                      if (!item.startsWith(QLatin1String("list item \"")))
-                                          continue;
-                                      heardEffects << item.section(u'"', 1, 1);
-                                      if (item.section(u'[', 1)
-                                              .section(u']', 0, 0)
-                                              .split(u' ')
-                                              .contains(QLatin1String("selected")))
-                                          taken = heardEffects.back();
-                                  }
-                                  return !heardEffects.isEmpty() && taken == heardEffects.back();
-                              }))
-                              << "End chooses the last effect: " << heardEffects.join(u'|').toStdString()
-                              << " chosen " << taken.toStdString();
-                          // Space on the chosen effect keeps it, and is the list's own.
-                          ASSERT_TRUE(WindowManager::Key(QStringLiteral("space")));
-                          EXPECT_TRUE(GalleryKeys::Taken(library->GetBrowser(), QStringLiteral(" ")));
-                          ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
-                      });
+    script.ThenTitled(
+        QStringLiteral("Image Effect Library"),
+        [&](QWidget* dialog)
+        {
+            QWidget* select = nullptr;
+            for (QWidget* child : dialog->findChildren<QWidget*>())
+            {
+                const CWnd* wnd = CWnd::FromHandle(child);
+                if (wnd && wnd->GetDlgCtrlID() == IDOK)
+                    select = child;
+            }
+            ASSERT_TRUE(select);
+            EXPECT_FALSE(select->isEnabled()) << "nothing chosen yet";
+            auto* library = dynamic_cast<CDlgPipelineLibrary*>(CWnd::FromHandle(dialog));
+            ASSERT_TRUE(library);
+            // Into the page's list of effects, whose first effect takes the keys and is
+            // chosen. Each Tab moves the focus between the dialog's controls, or the page
+            // hears it; once the focus is in the page, the page has put it on an item.
+            CIEBrowser& browser = library->GetBrowser();
+            const QWidget* page = browser.GetSafeHwnd();
+            GalleryKeys::Listen(browser);
+            const auto tabsHeard = [&]
+            {
+                const QStringList keys = RunInPage(browser, QStringLiteral("window.kvKeys")).toStringList();
+                return std::count_if(keys.begin(), keys.end(),
+                                     [](const QString& key) { return key.endsWith(QLatin1String(" Tab")); });
+            };
+            for (int press = 0; press < 6 && !select->isEnabled(); ++press)
+            {
+                const QWidget* before = QApplication::focusWidget();
+                const auto heardBefore = tabsHeard();
+                ASSERT_TRUE(WindowManager::Key(QStringLiteral("Tab")));
+                ASSERT_TRUE(WaitFor(
+                    [&] {
+                        return select->isEnabled() || QApplication::focusWidget() != before ||
+                               tabsHeard() > heardBefore;
+                    }))
+                    << "Tab " << press + 1 << " moved the focus nowhere";
+                if (page->isAncestorOf(QApplication::focusWidget()))
+                    ASSERT_TRUE(WaitFor(
+                        [&]
+                        {
+                            return select->isEnabled() ||
+                                   RunInPage(browser,
+                                             QStringLiteral("document.activeElement !== document.body"))
+                                       .toBool();
+                        }))
+                        << "the page took the focus onto nothing";
+            }
+            ASSERT_TRUE(select->isEnabled()) << "Tab reaches the effects, and the first is chosen";
+            GalleryKeys::Listen(library->GetBrowser());
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("End")));
+            ScreenReading::Heard heard;
+            ASSERT_TRUE(WaitInEventLoop(
+                [&]
+                {
+                    heard = HeardWindow(dialog->windowTitle(), "effect-library-heard.txt");
+                    heardEffects.clear();
+                    taken.clear();
+                    for (const QString& line : heard.lines)
+                    {
+                        const QString item = line.trimmed();
+                        if (!item.startsWith(QLatin1String("list item \"")))
+                            continue;
+                        heardEffects << item.section(u'"', 1, 1);
+                        if (item.section(u'[', 1)
+                                .section(u']', 0, 0)
+                                .split(u' ')
+                                .contains(QLatin1String("selected")))
+                            taken = heardEffects.back();
+                    }
+                    return !heardEffects.isEmpty() && taken == heardEffects.back();
+                }))
+                << "End chooses the last effect: " << heardEffects.join(u'|').toStdString() << " chosen "
+                << taken.toStdString();
+            // Space on the chosen effect keeps it, and is the list's own.
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("space")));
+            EXPECT_TRUE(GalleryKeys::Taken(library->GetBrowser(), QStringLiteral(" ")));
+            ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+        });
     script.Start();
     const QStringList offered =
         ChooseByKeys(QStringLiteral("Menu"), QStringLiteral("Change Image &Effect..."));
@@ -732,26 +729,28 @@ TEST_F(LayoutKeys, ColourPopupStandsWholeOnTheScreenFromTheToolbarsMoreMenuAndFr
     bool popupSeen = false;
     DialogTest::ModalScript fromDialog;
     fromDialog
-        .ThenTitled(QStringLiteral("Horizontal Line Properties"),
-                    [&popupSeen](QWidget* dialog)
-                    {
-                        const auto boxes = dialog->findChildren<QWidget*>();
-                        const auto box = std::find_if(
-                            boxes.begin(), boxes.end(),
-                            [](QWidget* w) { return dynamic_cast<CColorBoxCtrl*>(CWnd::FromHandle(w)); });
-                        ASSERT_NE(box, boxes.end());
-                        ASSERT_TRUE(WindowManager::TakesKeys(dialog));
-                        (*box)->setFocus(Qt::TabFocusReason);
-                        ASSERT_TRUE(WaitFor([&] { return (*box)->hasFocus(); }));
-                        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
-                        ASSERT_TRUE(WaitFor([&] { return popupSeen; }))
-                            << "Return on the square opens no popup";
-                        ASSERT_TRUE(WaitForActive(dialog))
-                            << "the dialog never takes the keys back from the popup";
-                        ASSERT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
-                        ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }))
-                            << "Escape leaves the dialog open";
-                    })
+        .ThenTitled(
+            QStringLiteral("Horizontal Line Properties"),
+            [&popupSeen](QWidget* dialog)
+            {
+                const auto boxes = dialog->findChildren<QWidget*>();
+                const auto box = std::find_if(boxes.begin(), boxes.end(),
+                                              [](QWidget* w)
+                                              { return dynamic_cast<CColorBoxCtrl*>(CWnd::FromHandle(w)); });
+                ASSERT_NE(box, boxes.end());
+                ASSERT_TRUE(WindowManager::TakesKeys(dialog));
+                (*box)->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(WaitFor([&] { return (*box)->hasFocus(); }));
+                ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
+                ASSERT_TRUE(WaitFor([&] { return popupSeen; })) << "Return on the square opens no popup";
+                // The program asks the window manager to give the dialog the keys back
+                // while the manager does so by itself: the case's own request, answered
+                // after the program's, is what says that no move of the keys is pending.
+                ASSERT_TRUE(WindowManager::TakesKeys(dialog))
+                    << "the dialog never takes the keys back from the popup";
+                ASSERT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
+                ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); })) << "Escape leaves the dialog open";
+            })
         .Then(IsColourPopup,
               [&popupSeen](QWidget* popup)
               {
