@@ -36,6 +36,11 @@ function(kv_add_test_folder name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   _kv_test_program_compile_options(${name})
+  # Half of a test batch's compile is reading its headers (the program's own, the test support's,
+  # the widgets' and the web engine's): in a batch of 8 of the program's cases, reading only their
+  # headers took 28 s of the processor of the batch's 55. Batches twice as large read them half
+  # as often; the largest program still compiles in five batches side by side.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   target_link_libraries(${name} PRIVATE ${TEST_UNPARSED_ARGUMENTS} kv_platform_core GTest::gtest GTest::gmock
                                         GTest::gtest_main)
   _kv_use_test_headers(${name})

@@ -5,7 +5,9 @@
 #include "ProgramSend.h"
 #include "ndb/NdbIssueLock.h"
 #include "ndb/NdbSendJournal.h"
+#include "ndb/NdbSendRecord.h"
 #include "peers/HoldingSmtpServer.h"
+#include "platform/core/AppStrings.h"
 #include "support/OtherAccount.h"
 #include "support/ProcessWait.h"
 #include "support/SystemProgram.h"
@@ -198,6 +200,23 @@ QStringList MarkedAddresses(const QStringList& heard)
     return marked;
 }
 
+// A recipient's standing in its send as words, for the failure's message.
+std::string StandingWords(ndb::SendStanding standing)
+{
+    switch (standing)
+    {
+    case ndb::SendStanding::Settled:
+        return "settled";
+    case ndb::SendStanding::Waiting:
+        return "waiting to be mailed";
+    case ndb::SendStanding::InDoubt:
+        return "in doubt";
+    case ndb::SendStanding::MailedElsewhere:
+        return "mailed from another copy";
+    }
+    return "unknown";
+}
+
 // That many recipients have the newsletter, each once.
 void ExpectEveryoneOnce(const HoldingSmtpServer& relay, size_t mailed = Recipients)
 {
@@ -311,6 +330,25 @@ protected:
                               {QStringLiteral("Do you want to clear the status for selected recipients?")},
                               QStringLiteral("alt+y")))
             << "Clear Send Status did not ask";
+    }
+
+    // Once File > Save is done (the title has lost its mark of changes), the file and the record
+    // of the issue, read together as the next Send reads them, have the first three waiting to
+    // be mailed and the rest settled: a clear that the save kept from the record fails here, not
+    // at the next Send's bound.
+    void ExpectSavedStanding(qint64 pid, int listed)
+    {
+        const QString savedTitle =
+            QFileInfo(m_path).fileName() + QStringLiteral(" - ") + LoadAppString(12900);
+        ASSERT_TRUE(WaitFor([&] { return WindowTitled(pid, savedTitle).has_value(); }))
+            << "File > Save did not end: no window titled " << savedTitle.toStdString();
+        ndb::CNdbNewsletter saved;
+        ASSERT_TRUE(saved.Load(m_path));
+        const ndb::CNdbSendRecord record(saved.GetString(ndb::NewsletterId));
+        for (int i = 0; i < listed; ++i)
+            EXPECT_EQ(StandingWords(StandingOf(saved.Log(), AddressOf(i), &record)),
+                      StandingWords(i < 3 ? ndb::SendStanding::Waiting : ndb::SendStanding::Settled))
+                << AddressOf(i).toStdString() << (i < 3 ? " was cleared and saved" : " was mailed");
     }
 
     // The open of the newsletter whose journal is gone asks, naming the file and the journal.
@@ -613,13 +651,9 @@ TEST_F(SendRecord, AClearThrownAwayMailsNobodyAndASavedOneMailsThoseThreeOnceMor
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(SaveByKeys(pid, mainId));
-        ASSERT_TRUE(WaitFor(
-            [&]
-            {
-                ndb::CNdbNewsletter saved;
-                return saved.Load(m_path) && StatusIn(saved, AddressOf(0)) == 0;
-            }))
-            << "File > Save did not write the clear";
+        ExpectSavedStanding(pid, Listed);
+        if (HasFailure())
+            return;
         ASSERT_TRUE(EndBySignal(program));
     }
     ExpectEveryoneOnce(m_relay, Listed);
