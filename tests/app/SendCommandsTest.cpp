@@ -161,6 +161,18 @@ protected:
         return letter;
     }
 
+    // A page under the size at which webmail programs cut a mail, whose mail grows past it once
+    // its boxes are tables.
+    std::unique_ptr<ndb::CNdbNewsletter> MakeLetterPastTheWebmailCut()
+    {
+        auto letter = MakeLetter();
+        QString html;
+        for (int line = 0; line < 2500; ++line)
+            html += QStringLiteral("<div class=\"sys_div\">Line %1</div>").arg(line);
+        letter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(html));
+        return letter;
+    }
+
     CMainWnd& Open(ndb::CNdbNewsletter& letter)
     {
         EXPECT_TRUE(letter.Save(Document("Spring.kvnl"), QStringLiteral("Kelvora"), 2007, 1));
@@ -871,11 +883,7 @@ TEST_F(SendCommands, StatisticsPageAgainstASilentSiteAndMailboxLeavesTheMainWind
 // dialog says so in its summary before anything is mailed, and Send still mails it.
 TEST_F(SendCommands, SendDialogSaysWhenTheMailGrowsPastTheWebmailCut)
 {
-    auto letter = MakeLetter();
-    QString html;
-    for (int line = 0; line < 2500; ++line)
-        html += QStringLiteral("<div class=\"sys_div\">Line %1</div>").arg(line);
-    letter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(html));
+    auto letter = MakeLetterPastTheWebmailCut();
     CMainWnd& window = Open(*letter);
     ModalScript script;
     script
@@ -1154,11 +1162,7 @@ TEST_F(SendCommands, PictureOfTheSendDialogWarningOfTheWebmailCut)
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "registered on X only";
     WindowManager manager;
     ASSERT_TRUE(manager.Start());
-    auto letter = MakeLetter();
-    QString html;
-    for (int line = 0; line < 2500; ++line)
-        html += QStringLiteral("<div class=\"sys_div\">Line %1</div>").arg(line);
-    letter->Layout().SetField(ndb::LayoutHtml, ndb::CNdbFieldValue(html));
+    auto letter = MakeLetterPastTheWebmailCut();
     CMainWnd& window = Open(*letter);
     QWidget* main = window.GetSafeHwnd();
     ASSERT_TRUE(WindowManager::Activate(QString::number(main->winId())));
