@@ -25,11 +25,6 @@ bool IsNestedGroupName(const QString& name)
     return nested.contains(name);
 }
 
-bool StartsWithCombinator(const QString& selector)
-{
-    return selector.startsWith(u'>') || selector.startsWith(u'+') || selector.startsWith(u'~');
-}
-
 // A nested rule's selectors against its parent's: "&" stands for each of the parent's selectors, and
 // a selector without one is the parent's descendant (or, starting with a combinator, its relative).
 QStringList NestedSelectors(const QStringList& parents, const QString& nested)
