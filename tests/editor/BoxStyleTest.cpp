@@ -57,7 +57,7 @@ TEST(BoxStyle, ReadingTheElement)
         {"unitless length is pixels", {{"padding-left", "7"}}, {}, StylePaddingLeft, "7px"},
         {"negative offset", {{"left", "-12px"}}, {}, StyleLeft, "-12px"},
         {"no number", {{"width", "auto"}}, {}, StyleWidth, "absent"},
-        {"absurd length", {{"width", "1e30px"}}, {}, StyleWidth, "absent"},
+        {"absurd length is held to the largest", {{"width", "1e30px"}}, {}, StyleWidth, "1000000px"},
         {"exponent", {{"width", "1.5e1em"}}, {}, StyleWidth, "15em"},
         {"em is no exponent", {{"width", "2em"}}, {}, StyleWidth, "2em"},
         {"relative stays relative", {{"position", "relative"}}, {}, StylePosition, "1"},
