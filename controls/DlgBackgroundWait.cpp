@@ -63,8 +63,9 @@ bool CDlgBackgroundWait::OnInitDialog()
     SetWindowText(m_caption);
     m_outer = current;
     current = this;
-    // Until the work names a range, the bar runs without one.
-    m_bar.SetRange32(0, 0);
+    // Until the work names a range, the bar runs without one: an empty bar reads as work that
+    // has not begun.
+    m_bar.SetMarquee(true);
     SetTimer(TickTimerId, TickMs);
     if (m_start)
         m_start();
@@ -76,6 +77,7 @@ void CDlgBackgroundWait::ShowProgress()
     const qint64 total = m_progress->Range();
     if (total > 0)
     {
+        m_bar.SetMarquee(false);
         m_bar.SetRange32(0, int(std::min<qint64>(total, INT_MAX)));
         m_bar.SetPos(int(std::min<qint64>(m_progress->Position(), INT_MAX)));
     }

@@ -11,6 +11,7 @@ const MessageMap* CProgressCtrl::GetMessageMap() const
         OnMessage(PBM_SETRANGE32, &CProgressCtrl::OnSetRange32),
         OnMessage(PBM_SETPOS, &CProgressCtrl::OnSetPos),
         OnMessage(PBM_GETPOS, &CProgressCtrl::OnGetPos),
+        OnMessage(PBM_SETMARQUEE, &CProgressCtrl::OnSetMarquee),
     };
     static const MessageMap map{CWnd::GetMessageMap(), entries};
     return &map;
@@ -43,6 +44,11 @@ int CProgressCtrl::SetPos(int position)
 int CProgressCtrl::GetPos() const
 {
     return m_position;
+}
+
+void CProgressCtrl::SetMarquee(bool running)
+{
+    SendMessage(PBM_SETMARQUEE, WPARAM(running), 0);
 }
 
 LRESULT CProgressCtrl::OnSetRange(WPARAM, LPARAM range)
@@ -81,11 +87,24 @@ LRESULT CProgressCtrl::OnGetPos(WPARAM, LPARAM)
     return m_position;
 }
 
+LRESULT CProgressCtrl::OnSetMarquee(WPARAM running, LPARAM)
+{
+    m_marquee = running != 0;
+    ShowPosition();
+    return 1;
+}
+
 void CProgressCtrl::ShowPosition()
 {
     auto* bar = qobject_cast<QProgressBar*>(GetSafeHwnd());
     if (!bar)
         return;
+    // Qt runs a bar whose range is empty.
+    if (m_marquee)
+    {
+        bar->setRange(0, 0);
+        return;
+    }
     // An empty range shows an empty bar (Qt would animate a busy bar instead).
     if (m_upper <= m_lower)
     {

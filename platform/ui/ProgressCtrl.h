@@ -3,7 +3,7 @@
 #include "platform/ui/Wnd.h"
 
 // A progress bar with a 16-bit (PBM_SETRANGE) or 32-bit range (PBM_SETRANGE32) and a position
-// (PBM_SETPOS).
+// (PBM_SETPOS), or a busy bar that runs without either (PBM_SETMARQUEE) for work of no known size.
 class CProgressCtrl : public CWnd
 {
 public:
@@ -11,6 +11,7 @@ public:
     void SetRange32(int lower, int upper);
     int SetPos(int position);
     int GetPos() const;
+    void SetMarquee(bool running);
 
 protected:
     QWidget* CreateHostWidget(QWidget* parent, DWORD style, DWORD exStyle) override;
@@ -19,6 +20,7 @@ protected:
     LRESULT OnSetRange32(WPARAM lower, LPARAM upper);
     LRESULT OnSetPos(WPARAM position, LPARAM);
     LRESULT OnGetPos(WPARAM, LPARAM);
+    LRESULT OnSetMarquee(WPARAM running, LPARAM);
 
 private:
     void ApplyRange(int lower, int upper);
@@ -27,4 +29,5 @@ private:
     int m_lower = 0;
     int m_upper = 100;
     int m_position = 0;
+    bool m_marquee = false;
 };
