@@ -155,13 +155,19 @@ bool SetsSameProperty(const CX2StyleSheet& rule, const QString& property, bool i
 // they need them: one for every element or of element names alone. An important one stays written
 // into the elements: in the head it would beat what beat it in the page and was written there.
 // A rule of element names with a custom property stays written into the elements too: an element
-// between them and the root may give the property another value.
+// between them and the root may give the property another value. So does one whose every value its
+// elements carry in their style all the same (a heading's size): in the head it would only add.
 bool IsHeadRule(const CX2StyleSheet& rule)
 {
     const bool everyElement = IsEveryElementRule(rule);
     if (!everyElement && !IsElementNamesRule(rule))
         return false;
     const std::vector<CX2CssDeclaration> declarations = Declarations(rule);
+    const QString subject = rule.GetSelectorElement(rule.GetSelectorPartCount() - 1);
+    if (!everyElement && std::all_of(declarations.begin(), declarations.end(),
+                                     [&subject](const CX2CssDeclaration& declaration)
+                                     { return MailWritesValueOf(subject, declaration.name); }))
+        return false;
     return std::none_of(declarations.begin(), declarations.end(),
                         [everyElement](const CX2CssDeclaration& declaration) {
                             return IsImportant(declaration) ||

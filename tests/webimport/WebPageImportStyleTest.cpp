@@ -545,6 +545,46 @@ TEST(WebPageImportStyle, RulesOfElementNamesStayInTheHeadWhereTheHeadGivesTheCel
     }
 }
 
+// A heading becomes a paragraph of its heading's class, which carries the size, weight and margins
+// a browser gives the heading: the heading's rule stays in the head for what the heading has of it
+// alone (its family, its colour), and goes nowhere but into the heading where the heading carries
+// all it gives.
+TEST(WebPageImportStyle, AHeadingsRuleStaysInTheHeadForWhatTheHeadingDoesNotCarry)
+{
+    const struct
+    {
+        const char* name;
+        const char* sheet;
+        const char* title;
+        const char* headRule; // none where empty
+    } cases[] = {
+        {"a family and a colour", "h2 { font-family:Georgia; color:#111111; font-size:21px }",
+         "<p style=\"font-weight:bold;margin:0.83em 0;font-size:21px;\" class=\"kv-h2\">",
+         "p:where(.kv-h2) { font-family:Georgia;color:#111111;font-size:21px; }"},
+        {"a size alone", "h2 { font-size:21px }",
+         "<p style=\"font-weight:bold;margin:0.83em 0;font-size:21px;\">", ""},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(
+            QStringLiteral("<!DOCTYPE html><html><head><style>%1</style></head><body><h2>Title</h2>"
+                           "<p>Text</p></body></html>")
+                .arg(QLatin1String(c.sheet)),
+            NoServer, result));
+        EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Title")), QLatin1String(c.title)) << c.name;
+        if (*c.headRule)
+        {
+            EXPECT_TRUE(result.pageSheet.contains(QLatin1String(c.headRule)))
+                << c.name << ": " << result.pageSheet.toStdString();
+        }
+        else
+        {
+            EXPECT_EQ(result.pageSheet, QString()) << c.name;
+        }
+    }
+}
+
 // A header cell becomes a cell in the newsletter: the head's rule for cells passes over it, as it
 // does in the page, and the rule for header cells reaches it.
 TEST(WebPageImportStyle, TheHeadsRuleForCellsPassesOverAHeaderCell)
