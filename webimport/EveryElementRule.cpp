@@ -2,6 +2,8 @@
 
 #include "x2/CssReader.h"
 #include "x2/CssValues.h"
+#include "x2/StandInElements.h"
+#include "x2/X2CssParser.h"
 #include "x2/X2StyleSheet.h"
 
 #include <QHash>
@@ -117,8 +119,10 @@ bool IsEveryElementRule(const CX2StyleSheet& rule)
 
 bool IsElementNamesRule(const CX2StyleSheet& rule)
 {
-    // Not a header cell, which the newsletter makes a cell, nor a table's foot, which goes.
-    static const QSet<QString> kept{"table", "thead", "tbody", "tr", "td", "p", "a", "img"};
+    // Not a header cell, which the newsletter makes a cell, nor a table's foot, which goes. A heading
+    // becomes a paragraph of its heading's class, which the rule then names.
+    static const QSet<QString> kept{"table", "thead", "tbody", "tr", "td", "p",  "a",
+                                    "img",   "h1",    "h2",    "h3", "h4", "h5", "h6"};
     // A layer's rule written without its layer would win over the page's rules outside layers.
     if (rule.IsInsideAtRule() || !rule.GetLayer().isEmpty() || !rule.IsSelectorSupported() ||
         rule.GetSelectorPartCount() == 0)
@@ -135,7 +139,17 @@ bool IsElementNamesRule(const CX2StyleSheet& rule)
 
 bool MailWritesValueOf(const QString& element, const QString& property)
 {
-    return element == QLatin1String("img") && PropertyGroup(property) == QLatin1String("border");
+    if (element == QLatin1String("img") && PropertyGroup(property) == QLatin1String("border"))
+        return true;
+    CX2StyleSheet implied;
+    CX2CssParser().ParseDeclarations(ImpliedLook(element), implied);
+    for (int i = 0; i < implied.GetDeclarationCount(); ++i)
+    {
+        const QString& name = implied.GetDeclaration(i).name;
+        if (name == property || name.startsWith(property + u'-') || property.startsWith(name + u'-'))
+            return true;
+    }
+    return false;
 }
 
 bool IsSetByFontShorthand(const QString& property)

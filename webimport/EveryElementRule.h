@@ -15,14 +15,15 @@ class CX2StyleSheet;
 bool IsEveryElementRule(const CX2StyleSheet& rule);
 
 // A rule of element names alone, outside any block, for elements that the newsletter keeps as the
-// page has them and the mail leaves as they are: the parts of a table, paragraphs, links and
-// pictures ("table, tr, td { vertical-align:top; padding:0 }", "td p { margin:0 }"). Like a rule for
+// page has them and the mail leaves as they are: the parts of a table, paragraphs, links, pictures
+// and headings ("table, tr, td { vertical-align:top; padding:0 }", "td p { margin:0 }"). Like a rule for
 // every element it stays one rule in the head, which every mail program that shows such a page
 // reads; written into every cell it would make the mail a multiple of its page.
 bool IsElementNamesRule(const CX2StyleSheet& rule);
 
 // Whether the mail writes a value of the property into the element's style itself, before the
-// element's own: a picture's border. The element's own value then has to stand after it, in its
+// element's own: a picture's border, the size, weight and margins a browser gives a heading, which
+// the heading made a paragraph carries. The element's own value then has to stand after it, in its
 // style. A link's colour and decoration the mail leaves to a rule for links in the head.
 bool MailWritesValueOf(const QString& element, const QString& property);
 

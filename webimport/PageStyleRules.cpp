@@ -6,6 +6,7 @@
 #include "ndb/NdbStyle.h"
 #include "webimport/EveryElementRule.h"
 #include "webimport/ImportDownloads.h"
+#include "webimport/ImportElements.h"
 #include "webimport/RootRelativeValues.h"
 #include "x2/CssProperties.h"
 #include "x2/CssReader.h"
@@ -154,13 +155,19 @@ bool SetsSameProperty(const CX2StyleSheet& rule, const QString& property, bool i
 // they need them: one for every element or of element names alone. An important one stays written
 // into the elements: in the head it would beat what beat it in the page and was written there.
 // A rule of element names with a custom property stays written into the elements too: an element
-// between them and the root may give the property another value.
+// between them and the root may give the property another value. So does one whose every value its
+// elements carry in their style all the same (a heading's size): in the head it would only add.
 bool IsHeadRule(const CX2StyleSheet& rule)
 {
     const bool everyElement = IsEveryElementRule(rule);
     if (!everyElement && !IsElementNamesRule(rule))
         return false;
     const std::vector<CX2CssDeclaration> declarations = Declarations(rule);
+    const QString subject = rule.GetSelectorElement(rule.GetSelectorPartCount() - 1);
+    if (!everyElement && std::all_of(declarations.begin(), declarations.end(),
+                                     [&subject](const CX2CssDeclaration& declaration)
+                                     { return MailWritesValueOf(subject, declaration.name); }))
+        return false;
     return std::none_of(declarations.begin(), declarations.end(),
                         [everyElement](const CX2CssDeclaration& declaration) {
                             return IsImportant(declaration) ||
@@ -187,10 +194,8 @@ const CX2StyleSheet* WinningHeadRule(const std::vector<const CX2StyleSheet*>& se
 // The element's style as a browser's cascade makes it of its own declarations and of the rules
 // that select it (in the order in which they win): the sheets' declarations come first and its own
 // after them, so that its own longhands and shorthands beat theirs; an important declaration of a
-// sheet beats its own unless that is important too, and comes last. What beats the head's rules
-// in the page (its own declarations, a sheet's important ones) is marked where keepOverHead asks.
-CX2StyleSheet CascadedDeclarations(const QString& ownStyle, const std::vector<const CX2StyleSheet*>& rules,
-                                   const std::function<bool(const QString& property)>& keepOverHead = {})
+// sheet beats its own unless that is important too, and comes last.
+CX2StyleSheet CascadedDeclarations(const QString& ownStyle, const std::vector<const CX2StyleSheet*>& rules)
 {
     CX2StyleSheet ownRule;
     CX2CssParser().ParseDeclarations(ownStyle, ownRule);
@@ -210,15 +215,13 @@ CX2StyleSheet CascadedDeclarations(const QString& ownStyle, const std::vector<co
                   { return FindDeclaration(own, declaration) || FindDeclaration(important, declaration); });
     std::erase_if(own, [&](const CX2CssDeclaration& declaration)
                   { return FindDeclaration(important, declaration); });
-    const auto kept = [&keepOverHead](const CX2CssDeclaration& declaration)
-    { return keepOverHead && keepOverHead(declaration.name) ? Important(declaration) : declaration; };
     CX2StyleSheet cascaded;
     for (const CX2CssDeclaration& declaration : normal)
-        cascaded.SetDeclaration(kept(declaration));
+        cascaded.SetDeclaration(declaration);
     for (const CX2CssDeclaration& declaration : own)
-        cascaded.SetDeclaration(kept(declaration));
+        cascaded.SetDeclaration(declaration);
     for (const CX2CssDeclaration& declaration : important)
-        cascaded.SetDeclaration(kept(WithoutImportance(declaration)));
+        cascaded.SetDeclaration(WithoutImportance(declaration));
     return cascaded;
 }
 
@@ -729,7 +732,8 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
         {
             if (!declaration.name.startsWith(QLatin1String("--")) &&
                 ResolveRootRelativeValue(declaration.value, variables, m_root.fontPixels))
-                written.SetDeclaration(WinsOverInline(rule) ? Important(declaration) : declaration);
+                written.SetDeclaration(IsMarkedInHead(rule, declaration) ? Important(declaration)
+                                                                         : declaration);
         }
         return written;
     };
@@ -893,6 +897,18 @@ CPageStyleRules::ParentsIfHeadRules(CX2Element& root) const
     return parents;
 }
 
+bool CPageStyleRules::NamedStyleWritesValueOf(const CX2Element& element, const QString& property) const
+{
+    std::optional<bool> styledWhole;
+    for (const QString& className : ClassNames(element.GetAttributeValue(QStringLiteral("class"))))
+    {
+        const auto named = m_namedStyleClasses.find(className);
+        if (named != m_namedStyleClasses.end())
+            styledWhole = styledWhole.value_or(false) || named->second;
+    }
+    return styledWhole && (*styledWhole || IsSetByFontShorthand(property));
+}
+
 std::vector<CX2CssDeclaration> CPageStyleRules::LeaveHeadRuleValuesToHead(
     const CX2Element& element, const std::vector<const CX2StyleSheet*>& selecting, const QString& ownStyle,
     const std::function<bool(const QString&)>& keepOverHead, std::vector<CX2CssDeclaration>& style,
@@ -904,29 +920,17 @@ std::vector<CX2CssDeclaration> CPageStyleRules::LeaveHeadRuleValuesToHead(
     std::vector<CX2CssDeclaration> left;
     if (others.size() == selecting.size())
         return left;
-    const std::vector<CX2CssDeclaration> without =
-        Declarations(CascadedDeclarations(ownStyle, others, keepOverHead));
+    const std::vector<CX2CssDeclaration> without = Declarations(CascadedDeclarations(ownStyle, others));
     const QString name = element.GetName().toLower();
-    // A named style of the newsletter of one of its classes stands over the head's rules.
-    std::optional<bool> styledWhole;
-    for (const QString& className : ClassNames(element.GetAttributeValue(QStringLiteral("class"))))
-    {
-        const auto named = m_namedStyleClasses.find(className);
-        if (named != m_namedStyleClasses.end())
-            styledWhole = styledWhole.value_or(false) || named->second;
-    }
     const auto overHead = [&](const QString& property)
-    {
-        return MailWritesValueOf(name, property) ||
-               (styledWhole && (*styledWhole || IsSetByFontShorthand(property)));
-    };
+    { return MailWritesValueOf(name, property) || NamedStyleWritesValueOf(element, property); };
     EveryElementPlace place{name, std::nullopt, parentIsTop, IsSized(element, style)};
     const auto needed = [&](const CX2CssDeclaration& declaration)
     {
         const CX2CssDeclaration* before = FindDeclaration(without, declaration);
         if (before && before->value == declaration.value)
             return true;
-        // Marked to win over a phone's or a dark scheme's rule of the head, as it wins there in the page.
+        // Kept to win over a phone's or a dark scheme's rule of the head, as it wins there in the page.
         if (keepOverHead && keepOverHead(declaration.name))
             return true;
         const CX2StyleSheet* from = WinningHeadRule(selecting, declaration);
@@ -961,7 +965,7 @@ std::vector<CX2CssDeclaration> CPageStyleRules::LeaveHeadRuleValuesToHead(
 void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& stopped)
 {
     const DocumentMode mode = DocumentModeOf(root);
-    const KeptOverHeadRules keptOverHeadRules = PropertiesKeptOverHeadRules(root, mode);
+    const HeadRuleReach reach = ReachOfHeadRules(root, mode);
     std::vector<const CX2StyleSheet*> rules;
     for (const auto& rule : m_rules)
         rules.push_back(rule.get());
@@ -974,16 +978,15 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
     {
         styled.insert(&element);
         NoteValuesWithoutWindowSizeRules(element, selecting);
-        const auto keptOver = keptOverHeadRules.find(&element);
+        const auto keptOver = reach.keptOver.find(&element);
         const auto keepOverHead = [&](const QString& property)
         {
-            return keptOver != keptOverHeadRules.end() &&
+            return keptOver != reach.keptOver.end() &&
                    std::any_of(keptOver->second.begin(), keptOver->second.end(),
                                [&](const QString& dark) { return IsSameOrPart(dark, property); });
         };
         const QString ownStyle = element.GetAttributeValue(QStringLiteral("style"));
-        std::vector<CX2CssDeclaration> style =
-            Declarations(CascadedDeclarations(ownStyle, selecting, keepOverHead));
+        std::vector<CX2CssDeclaration> style = Declarations(CascadedDeclarations(ownStyle, selecting));
         if (!parents.empty())
         {
             const auto parent = parents.find(&element);
@@ -1005,7 +1008,7 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
     };
     CCssRuleMatch(std::move(rules), mode).ForEachSelected(root, writeStyle, stopped);
     // An element that only head rules select keeps its own style over them as well.
-    for (const auto& [element, properties] : keptOverHeadRules)
+    for (const auto& [element, properties] : reach.keptOver)
     {
         if (!styled.contains(element))
             writeStyle(*element, {});
@@ -1013,6 +1016,7 @@ void CPageStyleRules::ApplyTo(CX2Element& root, const std::function<bool()>& sto
     GroupValuesWithoutWindowSizeRules();
     m_root = ResolveRootRelativeValues(root, mode, FindRootSchemeSets());
     GroupValuesInRootSchemeSets(root);
+    MarkWhereHeadRulesMeetStyles(root, reach);
 }
 
 std::vector<QHash<QString, QString>> CPageStyleRules::FindRootSchemeSets()
@@ -1088,13 +1092,12 @@ QHash<QString, QString> CPageStyleRules::VariablesOfBlocks(const std::vector<CX2
     return variables;
 }
 
-CPageStyleRules::KeptOverHeadRules CPageStyleRules::PropertiesKeptOverHeadRules(CX2Element& root,
-                                                                                DocumentMode mode) const
+CPageStyleRules::HeadRuleReach CPageStyleRules::ReachOfHeadRules(CX2Element& root, DocumentMode mode) const
 {
-    KeptOverHeadRules kept;
+    HeadRuleReach reach;
     if (std::none_of(m_keptRules.begin(), m_keptRules.end(),
                      [](const auto& rule) { return WinsOverInline(*rule); }))
-        return kept;
+        return reach;
     std::set<const CX2StyleSheet*> headRules;
     std::vector<const CX2StyleSheet*> rules;
     for (const CX2StyleSheet* rule : m_inOrder)
@@ -1117,6 +1120,7 @@ CPageStyleRules::KeptOverHeadRules CPageStyleRules::PropertiesKeptOverHeadRules(
         {
             if (!headRules.contains(selecting[i]))
                 continue;
+            reach.headRulesOf[&element].push_back(selecting[i]);
             for (const CX2CssDeclaration& declaration : Declarations(*selecting[i]))
             {
                 const bool important = IsImportant(declaration);
@@ -1128,6 +1132,8 @@ CPageStyleRules::KeptOverHeadRules CPageStyleRules::PropertiesKeptOverHeadRules(
                     if (j != i && !headRules.contains(selecting[j]) && !(j < i && important))
                         beaten = SetsSameProperty(*selecting[j], declaration.name, important || j < i);
                 }
+                if (!beaten)
+                    reach.wins[selecting[i]].emplace_back(&element, declaration.name);
                 const auto [entry, added] = beatenByInline.emplace(declaration.name, beaten);
                 entry->second = entry->second && beaten;
             }
@@ -1139,8 +1145,85 @@ CPageStyleRules::KeptOverHeadRules CPageStyleRules::PropertiesKeptOverHeadRules(
                 properties.insert(property);
         }
         if (!properties.isEmpty())
-            kept.emplace(&element, std::move(properties));
+            reach.keptOver.emplace(&element, std::move(properties));
     };
     CCssRuleMatch(std::move(rules), mode).ForEachSelected(root, note);
-    return kept;
+    return reach;
+}
+
+void CPageStyleRules::MarkWhereHeadRulesMeetStyles(CX2Element& root, const HeadRuleReach& reach)
+{
+    m_markedInHead.clear();
+    if (reach.wins.empty())
+        return;
+    // What the import and the mail write into an element besides what the page's rules give it: the
+    // look of the body and the root, a renamed element's or a stand-in's look, the margins a
+    // centring element gives the blocks inside it, and the mail's own values (a picture's border,
+    // a named style of a paragraph's class).
+    std::set<const CX2Element*> underCentre;
+    ForEachElement(root,
+                   [&](CX2Element& element)
+                   {
+                       if (element.GetName() == QLatin1String("center"))
+                           ForEachElement(element, [&](CX2Element& inside) { underCentre.insert(&inside); });
+                   });
+    const auto carries = [&](const CX2Element& element, const QString& property)
+    {
+        const QString name = element.GetName().toLower();
+        if (IsTopElement(element) || ImportedElementName(name) != name || underCentre.contains(&element) ||
+            MailWritesValueOf(name, property) || NamedStyleWritesValueOf(element, property))
+            return true;
+        CX2StyleSheet style;
+        CX2CssParser().ParseDeclarations(element.GetAttributeValue(QStringLiteral("style")), style);
+        return SetsSameProperty(style, property);
+    };
+    for (const auto& [rule, won] : reach.wins)
+    {
+        for (const auto& [element, property] : won)
+        {
+            if (carries(*element, property))
+                m_markedInHead[rule].insert(property);
+        }
+    }
+    for (const auto& [element, properties] : reach.keptOver)
+    {
+        const auto headRules = reach.headRulesOf.find(element);
+        if (headRules == reach.headRulesOf.end())
+            continue;
+        // An own value that beats a marked rule of the head in the page.
+        const auto beatsMarked = [&](const CX2CssDeclaration& own)
+        {
+            return std::any_of(headRules->second.begin(), headRules->second.end(),
+                               [&](const CX2StyleSheet* rule)
+                               {
+                                   const std::vector<CX2CssDeclaration> set = Declarations(*rule);
+                                   return std::any_of(set.begin(), set.end(),
+                                                      [&](const CX2CssDeclaration& declaration)
+                                                      {
+                                                          return properties.contains(declaration.name) &&
+                                                                 IsSameOrPart(declaration.name, own.name) &&
+                                                                 (IsImportant(declaration) ||
+                                                                  IsMarkedInHead(*rule, declaration));
+                                                      });
+                               });
+        };
+        CX2StyleSheet style;
+        CX2CssParser().ParseDeclarations(element->GetAttributeValue(QStringLiteral("style")), style);
+        CX2StyleSheet marked;
+        bool changed = false;
+        for (const CX2CssDeclaration& declaration : Declarations(style))
+        {
+            const bool mark = !IsImportant(declaration) && beatsMarked(declaration);
+            changed = changed || mark;
+            marked.SetDeclaration(mark ? Important(declaration) : declaration);
+        }
+        if (changed)
+            element->SetAttribute(QStringLiteral("style"), marked.FormatDeclarations(true));
+    }
+}
+
+bool CPageStyleRules::IsMarkedInHead(const CX2StyleSheet& rule, const CX2CssDeclaration& declaration) const
+{
+    const auto marked = m_markedInHead.find(&rule);
+    return marked != m_markedInHead.end() && marked->second.contains(declaration.name);
 }

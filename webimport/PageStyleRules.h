@@ -101,13 +101,27 @@ private:
     };
 
     void ReadLinkedSheet(const CX2Element& link, const SheetFetch& fetch);
-    // The head's rules of media and container blocks (a phone's, a dark scheme's) go there marked
-    // to win over what the import writes into the elements; what beats such a rule in the page (an
-    // element's own style, a more specific or later rule, an important declaration) is marked as
-    // well. The properties to mark, of each element: those where whatever the import writes beats
-    // every head rule that sets it in the page.
-    using KeptOverHeadRules = std::map<CX2Element*, QSet<QString>>;
-    KeptOverHeadRules PropertiesKeptOverHeadRules(CX2Element& root, DocumentMode mode) const;
+    // The head's rules of media and container blocks (a phone's, a dark scheme's) lose to what the
+    // import writes into the elements: where such a rule beats in the page a value that an element it
+    // selects carries in its style, its property goes to the head marked. What beats a marked rule
+    // in the page (an element's own style, a more specific or later rule, an important declaration)
+    // is then marked in the element's style as well.
+    struct HeadRuleReach
+    {
+        // Of each element, the properties where whatever the import writes beats every head rule
+        // that sets it in the page: they stay in its style.
+        std::map<CX2Element*, QSet<QString>> keptOver;
+        // The head rules that select each element.
+        std::map<CX2Element*, std::vector<const CX2StyleSheet*>> headRulesOf;
+        // Of each head rule, the elements and properties where it wins in the page.
+        std::map<const CX2StyleSheet*, std::vector<std::pair<CX2Element*, QString>>> wins;
+    };
+    HeadRuleReach ReachOfHeadRules(CX2Element& root, DocumentMode mode) const;
+    // Once the elements' styles are written: which properties of the head rules are marked, and
+    // the marks of what beats them.
+    void MarkWhereHeadRulesMeetStyles(CX2Element& root, const HeadRuleReach& reach);
+    // Whether the rule's declaration goes to the head marked.
+    bool IsMarkedInHead(const CX2StyleSheet& rule, const CX2CssDeclaration& declaration) const;
     // The elements' parents, where the page has rules that stay in the head: none without.
     std::unordered_map<const CX2Element*, const CX2Element*> ParentsIfHeadRules(CX2Element& root) const;
     // Takes out of the element's cascaded style what the head's rules (for every element, of element
@@ -124,6 +138,9 @@ private:
     // the headings), which may set anything; false for the page's class styles, of which only a
     // font shorthand sets more than the page's class rule does.
     std::map<QString, bool> NamedStyleClasses() const;
+    // Whether a named style of one of the element's classes writes a value of the property over the
+    // head's rules.
+    bool NamedStyleWritesValueOf(const CX2Element& element, const QString& property) const;
     // The sheet's imports lie beside it: they are looked up from its own address.
     void AddSheet(const QString& css, const QString& media, const QString& address, const SheetFetch& fetch);
     // The media hold for the rules as blocks around them would, outermost first.
@@ -164,6 +181,8 @@ private:
     std::vector<SchemeRule> m_schemeRules;
     RootValues m_root;
     std::map<QString, bool> m_namedStyleClasses;
+    // Of each head rule of media and container blocks, the properties it sets marked.
+    std::map<const CX2StyleSheet*, QSet<QString>> m_markedInHead;
     // The page's name of each element name marked by MarkRenamedElements, and the name the import
     // gives it (empty when it takes a stand-in form).
     std::map<QString, QString> m_renamed;

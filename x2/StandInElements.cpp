@@ -53,8 +53,9 @@ bool HoldsInlineContent(const CX2Element& block)
     return false;
 }
 
-// The look a browser gives an element by itself, as the declarations a stand-in carries.
-QString ImpliedStyle(const QString& name)
+} // namespace
+
+QString ImpliedLook(const QString& name)
 {
     static const QHash<QString, QString> styles = {
         {QStringLiteral("u"), QStringLiteral("text-decoration:underline")},
@@ -89,6 +90,9 @@ QString ImpliedStyle(const QString& name)
     };
     return styles.value(name);
 }
+
+namespace
+{
 
 // A font element's size as a browser reads it: 1 to 7, or 3 plus or minus a number ("+1", "-2"),
 // held within 1 to 7; the digits after a sign or blanks count, whatever follows them. Sizes 1 to 6
@@ -211,7 +215,7 @@ void CentreBlocksInside(CX2Element& parent)
 
 void AddImpliedLook(CX2Element& element, const QString& name)
 {
-    AddLook(element, ImpliedStyle(name));
+    AddLook(element, ImpliedLook(name));
 }
 
 bool TakeStandInForm(CX2Element& element)
@@ -226,10 +230,10 @@ bool TakeStandInForm(CX2Element& element)
     if (name == QLatin1String("th"))
     {
         element.SetName(QStringLiteral("td"));
-        AddLook(element, ImpliedStyle(name));
+        AddLook(element, ImpliedLook(name));
         return true;
     }
-    const QString look = name == QLatin1String("font") ? TakeFontStyle(element) : ImpliedStyle(name);
+    const QString look = name == QLatin1String("font") ? TakeFontStyle(element) : ImpliedLook(name);
     const bool block = IsBlockElement(name);
     const bool styled = !look.isEmpty() || element.FindAttribute(QStringLiteral("style")) ||
                         element.FindAttribute(QStringLiteral("class"));

@@ -18,3 +18,7 @@ bool TakeStandInForm(CX2Element& element);
 // Writes the look a browser gives an element of that name by itself (a heading's size and weight,
 // center's centring) into the element's style, in front of its own declarations, which still win.
 void AddImpliedLook(CX2Element& element, const QString& name);
+
+// The look a browser gives an element of that name by itself, as declarations
+// ("font-size:1.5em;font-weight:bold;margin:0.83em 0" for h2); empty for most elements.
+QString ImpliedLook(const QString& name);

@@ -80,7 +80,8 @@ QString HeadStyleText(CX2Validator& document)
 
 // Every page kind of an imported page carries its look: the body keeps the page's direction and
 // background and takes no style of the newsletter's; the head holds the page's phone rules after
-// the newsletter's, with the opposite rules of the columns and the dark rules marked to win; the
+// the newsletter's, with the opposite rules of the columns, marked to win where the elements carry
+// what they beat (a dark colour that no element carries stays unmarked); the
 // elements keep the classes those rules name (the lead paragraph's own in the mail too, the
 // renamed heading's, each group of columns'); a paragraph without a class keeps the look its page
 // gave it, in the mail too.
@@ -138,7 +139,7 @@ TEST(ImportedPageKinds, EveryKindCarriesThePagesLookAndTheClassesItsRulesName)
                   "@media not all and (min-width:480px) { .kv-narrow-2 { width:unset !important; } }",
                   "@media (max-width:480px) { .lead { font-size:15px !important; } }",
                   "@media (max-width:480px) { p:where(.kv-h1) { font-size:25px !important; } }",
-                  "@media (prefers-color-scheme: dark) { .lead { color:#ffcc66 !important; } }"})
+                  "@media (prefers-color-scheme: dark) { .lead { color:#ffcc66; } }"})
                 EXPECT_TRUE(sheet.contains(QLatin1String(rule)))
                     << "the page's rule in the head: " << rule << "\n"
                     << sheet.toStdString();

@@ -1213,9 +1213,10 @@ TEST(ImportedTextLook, TheWebFontsLoadInTheViewAndTheMailAsInTheOriginal)
 // link with it.
 constexpr qsizetype WebmailCut = 102 * 1000;
 
-// The mail body of a page-builder's export and of two real-shaped mails stays under the size at
-// which a large webmail cuts a mail, as the original page does: the rule for every element stays
-// one rule in the head. The sizes go to the test's record.
+// The mail body of a page-builder's export, of two real-shaped mails, of the pages in today's CSS
+// and of a weekly newsletter styled in its head stays under the size at which a large webmail cuts
+// a mail, as the original page does: the rules for every element and of element names stay one
+// rule in the head. The sizes go to the test's record.
 TEST(ImportedMailSize, StaysUnderTheWebmailCutWhereTheOriginalWas)
 {
     QString table = QStringLiteral("letter | original bytes | mail bytes\n");
@@ -1230,9 +1231,7 @@ TEST(ImportedMailSize, StaysUnderTheWebmailCutWhereTheOriginalWas)
         const qsizetype mail = imported.MailBytes().size();
         table += QStringLiteral("%1 | %2 | %3\n").arg(QLatin1String(letter->name)).arg(original).arg(mail);
         ASSERT_LT(original, WebmailCut) << letter->name;
-        // The weekly newsletter's class rules are still written into each of its 54 stories.
-        if (letter != ModernCssLetters().back())
-            EXPECT_LT(mail, WebmailCut) << letter->name;
+        EXPECT_LT(mail, WebmailCut) << letter->name;
     }
     std::cout << table.toStdString();
     RecordProperty("sizes", table.toStdString());
@@ -1240,8 +1239,10 @@ TEST(ImportedMailSize, StaysUnderTheWebmailCutWhereTheOriginalWas)
 
 // The weekly newsletter's rules of element names ("table, tr, td", "p", "a", "img") stand once in
 // the mail's head and in none of its elements' styles: written into every cell and paragraph they
-// made the mail of a 76 KB page 188 KB. The mail then grows over the page by what its class rules
-// add, written into the elements that have the class.
+// made the mail of a 76 KB page 188 KB. Its headings' rule stands there too, for what the
+// headings have of it alone. The mail then grows over the page by what its class rules add,
+// written into the elements that have the class; their values are not marked over the phone
+// rules, which are marked only where they must beat such a value.
 TEST(ImportedMailSize, RulesOfElementNamesStandOnceInTheHeadNotInEveryCell)
 {
     NewsletterSite site;
@@ -1254,14 +1255,17 @@ TEST(ImportedMailSize, RulesOfElementNamesStandOnceInTheHeadNotInEveryCell)
     for (const char* rule :
          {"table { vertical-align:top;padding:0;border-collapse:collapse; }",
           "td { vertical-align:top;padding:0;border-collapse:collapse; }",
-          "img { border:0;height:auto;line-height:100%;outline:none;text-decoration:none; }"})
+          "img { border:0;height:auto;line-height:100%;outline:none;text-decoration:none; }",
+          "p:where(.kv-h2) { font-family:Georgia, serif;font-size:21px;line-height:27px;color:#111111;",
+          "(max-width:480px) { .wrapper { width:100% !important; } }",
+          "p:where(:not(.kv-h1)):where(:not(.kv-h2)) { font-size:16px;line-height:24px; }"})
         EXPECT_TRUE(head.contains(QLatin1String(rule))) << "the head holds " << rule;
     QString styles;
     static const QRegularExpression styleAttribute(QStringLiteral(" style=\"([^\"]*)\""));
     for (const QRegularExpressionMatch& match : styleAttribute.globalMatch(mail.mid(headEnd)))
         styles += match.captured(1) + u'\n';
     for (const char* declaration : {"vertical-align", "border-collapse", "text-size-adjust", "mso-table",
-                                    "line-height:22px", "outline:none"})
+                                    "line-height:22px", "outline:none", "font-family:Georgia", "!important"})
         EXPECT_EQ(styles.count(QLatin1String(declaration)), 0) << "in the elements' styles: " << declaration;
     // Each story's paragraphs take their look from the head's rule for paragraphs.
     EXPECT_EQ(styles.count(QLatin1String("font-family:Helvetica")), 0);

@@ -339,9 +339,8 @@ TEST_F(ImportedPictures, PicturesOfTheRulesKeptForTheHeadComeInWithThePage)
             "@media not all and (min-width:480px) { .col { background-image:url(img/narrow.png) !important; "
             "} }\n"
             "@media (max-width:600px) { .hero { background:url(pic/small.png) !important; } }\n"
-            "@media (max-width:600px) { .logo { background-image:url(http://127.0.0.1:%1/far/logo.png) "
-            "!important; } }\n"
-            "@media (max-width:600px) { .gone { background-image:url(%2) !important; } }\n")
+            "@media (max-width:600px) { .logo { background-image:url(http://127.0.0.1:%1/far/logo.png); } }\n"
+            "@media (max-width:600px) { .gone { background-image:url(%2); } }\n")
             .arg(m_server.Port())
             .arg(m_server.Url("/news/pic/missing.png")));
     EXPECT_EQ(m_server.Requests().count("/news/img/plain.png"), 1);

@@ -545,6 +545,46 @@ TEST(WebPageImportStyle, RulesOfElementNamesStayInTheHeadWhereTheHeadGivesTheCel
     }
 }
 
+// A heading becomes a paragraph of its heading's class, which carries the size, weight and margins
+// a browser gives the heading: the heading's rule stays in the head for what the heading has of it
+// alone (its family, its colour), and goes nowhere but into the heading where the heading carries
+// all it gives.
+TEST(WebPageImportStyle, AHeadingsRuleStaysInTheHeadForWhatTheHeadingDoesNotCarry)
+{
+    const struct
+    {
+        const char* name;
+        const char* sheet;
+        const char* title;
+        const char* headRule; // none where empty
+    } cases[] = {
+        {"a family and a colour", "h2 { font-family:Georgia; color:#111111; font-size:21px }",
+         "<p style=\"font-weight:bold;margin:0.83em 0;font-size:21px;\" class=\"kv-h2\">",
+         "p:where(.kv-h2) { font-family:Georgia;color:#111111;font-size:21px; }"},
+        {"a size alone", "h2 { font-size:21px }",
+         "<p style=\"font-weight:bold;margin:0.83em 0;font-size:21px;\">", ""},
+    };
+    for (const auto& c : cases)
+    {
+        WebPageImportResult result;
+        ASSERT_TRUE(ConvertWebPage(
+            QStringLiteral("<!DOCTYPE html><html><head><style>%1</style></head><body><h2>Title</h2>"
+                           "<p>Text</p></body></html>")
+                .arg(QLatin1String(c.sheet)),
+            NoServer, result));
+        EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Title")), QLatin1String(c.title)) << c.name;
+        if (*c.headRule)
+        {
+            EXPECT_TRUE(result.pageSheet.contains(QLatin1String(c.headRule)))
+                << c.name << ": " << result.pageSheet.toStdString();
+        }
+        else
+        {
+            EXPECT_EQ(result.pageSheet, QString()) << c.name;
+        }
+    }
+}
+
 // A header cell becomes a cell in the newsletter: the head's rule for cells passes over it, as it
 // does in the page, and the rule for header cells reaches it.
 TEST(WebPageImportStyle, TheHeadsRuleForCellsPassesOverAHeaderCell)
@@ -777,8 +817,9 @@ TEST(WebPageImportStyle, TheHeadsSheetIsBoundedAndTheNoteSaysWhenItWasCut)
 // The rules the head keeps reach in the newsletter the elements they reached in the page: where
 // the elements a desktop rule selected differ without it, each group gets a class and its own
 // value; an element the import renames keeps its page name as a class that the rules name
-// instead, and a rule for the name it takes passes over it; a dark scheme's rules are marked to
-// win over what the import wrote into the elements.
+// instead, and a rule for the name it takes passes over it; a phone's or a dark scheme's rule is
+// marked to win over what the import wrote into the elements where an element carries a value it
+// beats (a heading made a paragraph carries its browser size), and as the page marked it.
 TEST(WebPageImportStyle, KeptRulesReachTheElementsTheyReachedInThePage)
 {
     const struct
@@ -810,14 +851,22 @@ TEST(WebPageImportStyle, KeptRulesReachTheElementsTheyReachedInThePage)
          "@media (max-width:480px) { p:where(:not(.kv-h1)) { font-size:17px !important; } }\n"
          "@media (max-width:480px) { p:where(.kv-h1) { font-size:25px !important; } }\n",
          "Heading|kv-h1"},
+        {"a heading's size over the size it carries as a paragraph",
+         "@media (max-width:480px) { h1 { font-size:25px } }", "<h1>Heading</h1>",
+         "@media (max-width:480px) { p:where(.kv-h1) { font-size:25px !important; } }\n", "Heading|kv-h1"},
+        {"paragraphs that carry no size of their own",
+         "p { font-size:15px } .kicker { font-size:11px } @media (max-width:480px) { p { font-size:16px } }",
+         "<p>Story</p><p class=\"kicker\">Kicker</p>",
+         "p { font-size:15px; }\n@media (max-width:480px) { p { font-size:16px; } }\n", "Kicker|kicker"},
         {"a page's own element", "@media (max-width:480px) { x-card { display:block !important } }",
          "<x-card>Card</x-card>", "@media (max-width:480px) { .kv-x-card { display:block !important; } }\n",
          "Card|kv-x-card"},
         {"dark scheme",
-         "@media (prefers-color-scheme: dark) { .card { background:#111111; color:#eeeeee !important } }",
+         ".card { color:#222222 } @media (prefers-color-scheme: dark) { .card { background:#111111; "
+         "color:#eeeeee; border-color:#333333 !important } }",
          "<div class=\"card\">Card</div>",
-         "@media (prefers-color-scheme: dark) { .card { background:#111111 !important;color:#eeeeee "
-         "!important; } }\n",
+         "@media (prefers-color-scheme: dark) { .card { background:#111111;color:#eeeeee !important;"
+         "border-color:#333333 !important; } }\n",
          "Card|card"},
     };
     for (const auto& c : cases)
@@ -894,11 +943,10 @@ TEST(WebPageImportStyle, AStyleElementsMediaAndTheSameBlockInsideAreWrittenOnce)
         const char* kept;
     } cases[] = {
         {"screen and (max-width:600px)", "@media screen and (max-width: 600px) { .note { color:#654321 } }",
-         "@media screen and (max-width: 600px) { .note { color:#654321 !important; } }\n"},
-        {"print", "@media PRINT { .note { color:#000000 } }",
-         "@media print { .note { color:#000000 !important; } }\n"},
+         "@media screen and (max-width: 600px) { .note { color:#654321; } }\n"},
+        {"print", "@media PRINT { .note { color:#000000 } }", "@media print { .note { color:#000000; } }\n"},
         {"print", "@media (max-width:600px) { .note { color:#000000 } }",
-         "@media print { @media (max-width:600px) { .note { color:#000000 !important; } } }\n"},
+         "@media print { @media (max-width:600px) { .note { color:#000000; } } }\n"},
     };
     for (const auto& c : cases)
     {
@@ -1071,14 +1119,15 @@ TEST(WebPageImportStyle, AQuirksPagesTablesKeepTheBrowsersSize)
 
 // The body's old link colours come as the newsletter's, its colour scheme goes to the head, and
 // of its classes those the kept rules name; a dark rule marked to win over the page's sheets
-// still loses to an element's own colour.
+// still loses to an element's own colour, marked in turn.
 TEST(WebPageImportStyle, TheBodysLinksSchemeAndClassesComeWithItsLook)
 {
     WebPageImportResult result;
     ASSERT_TRUE(ConvertWebPage(
         QStringLiteral(
             "<!DOCTYPE html><html><head><meta name=\"color-scheme\" content=\"light dark\">"
-            "<style>@media (prefers-color-scheme: dark) { .dark-body .note { color:#eeeeee } }"
+            "<style>.note { color:#555555 } @media (prefers-color-scheme: dark) { .dark-body .note { "
+            "color:#eeeeee } }"
             "</style></head><body class=\"dark-body plain\" link=\"#112233\" vlink=\"red\" "
             "alink=\"#00ff00\"><p class=\"note\">Note</p><p class=\"note\" style=\"color:#333333\">"
             "Own</p></body></html>"),
@@ -1090,7 +1139,10 @@ TEST(WebPageImportStyle, TheBodysLinksSchemeAndClassesComeWithItsLook)
     EXPECT_EQ(result.bodyLook.classes, QLatin1String("dark-body"));
     EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Own")),
               QStringLiteral("<p class=\"note\" style=\"color:#333333 !important;\">"));
-    EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Note")), QStringLiteral("<p class=\"note\">"));
+    EXPECT_EQ(HoldingTag(result.body, QStringLiteral("Note")),
+              QStringLiteral("<p class=\"note\" style=\"color:#555555;\">"));
+    EXPECT_TRUE(result.pageSheet.contains(QLatin1String(".dark-body .note { color:#eeeeee !important; }")))
+        << result.pageSheet.toStdString();
 }
 
 // Custom properties that the root takes in a dark scheme's block reach, in that block, what the
@@ -1115,11 +1167,10 @@ TEST(WebPageImportStyle, CustomPropertiesOfADarkBlockReachWhatUsesThem)
                        "</body></html>"),
         NoServer, result));
     const QString dark = QStringLiteral("@media (prefers-color-scheme: dark) { ");
-    for (const QString& rule :
-         {dark + "body { color:#eeeeee !important;background:#111111 !important; } }",
-          dark + ".kv-scheme-1 { color:#eeeeee !important; } }",
-          dark + ".kv-scheme-2 { border-top:1px solid #eeeeee !important; } }",
-          dark + ".card { border-color:#eeeeee !important;color:#eeeeee !important; } }"})
+    for (const QString& rule : {dark + "body { color:#eeeeee !important;background:#111111 !important; } }",
+                                dark + ".kv-scheme-1 { color:#eeeeee !important; } }",
+                                dark + ".kv-scheme-2 { border-top:1px solid #eeeeee !important; } }",
+                                dark + ".card { border-color:#eeeeee;color:#eeeeee; } }"})
         EXPECT_TRUE(result.pageSheet.contains(rule)) << rule.toStdString() << "\n"
                                                      << result.pageSheet.toStdString();
     EXPECT_FALSE(result.pageSheet.contains(QLatin1String("--"))) << result.pageSheet.toStdString();

@@ -190,11 +190,13 @@ TEST_P(WebPageImport, SimpleRulesBecomeNamedStyles)
 TEST_P(WebPageImport, RulesAreInlinedWithoutOverridingTheElementsOwnStyle)
 {
     const QString& body = m_result.body;
-    // The element's own style stays whole, its quoted font name included; its colour is marked to
-    // win over the page's dark rule for paragraphs in the head, as it wins in the page.
+    // The element's own style stays whole, its quoted font name included. The page's dark rule for
+    // paragraphs beats no colour that a paragraph carries (each has its own or its class's), so it
+    // stands in the head unmarked, and the own colour wins over it unmarked, as in the page.
     const QString own = TagBefore(body, "Own colour.");
-    EXPECT_TRUE(own.contains("font-family:&quot;Nunito Sans&quot;, sans-serif;color:#123456 !important;"))
+    EXPECT_TRUE(own.contains("font-family:&quot;Nunito Sans&quot;, sans-serif;color:#123456;"))
         << body.toStdString();
+    EXPECT_TRUE(m_result.pageSheet.contains("{ color:#ffffff; } }")) << m_result.pageSheet.toStdString();
     // The paragraphs' rule stays in the head, where the element's own style beats it.
     EXPECT_FALSE(own.contains("font-size:14px;"));
     EXPECT_FALSE(own.contains("Georgia"));
