@@ -914,15 +914,9 @@ const std::vector<const Letter*>& ChromiumLetters()
 {
     static const std::vector<const Letter*> letters = []
     {
-        // The layers letter's phone rules stand in range queries ("width < 40rem"), whose "<" the
-        // mail's head refuses: a browser that reads them shows the mail otherwise on a phone, a
-        // fault still open, so the letter is not judged here.
         std::vector<const Letter*> all;
         for (const Letter& letter : ModernLetters())
-        {
-            if (QLatin1String(letter.name) != QLatin1String("Launch (layers)"))
-                all.push_back(&letter);
-        }
+            all.push_back(&letter);
         return all;
     }();
     return letters;
