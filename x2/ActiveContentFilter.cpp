@@ -268,33 +268,11 @@ constexpr std::string_view DangerousCssWords[] = {
     "expression(", "javascript:",  "vbscript:", "livescript:", "behavior:",
     "behaviour:",  "-moz-binding", "@import",   "</"};
 
-// Whether a "<" of a style element's text could start a tag. HTML's reader ends the element only
-// at "</style", but the sanitizers of mail programs take a "<" before a letter, "/", "!", "?" or
-// "%" for a tag's start, some with blanks before the "/". The comparisons of a range query
-// ("width < 40rem", "width<=600px", "(400px<width)") are none of these.
-bool CouldStartTag(QStringView css)
-{
-    for (qsizetype at = css.indexOf(u'<'); at >= 0; at = css.indexOf(u'<', at + 1))
-    {
-        const QChar next = at + 1 < css.size() ? css[at + 1] : QChar();
-        if (next == u'=' || next == u'(' || next == u'.' || next.isDigit())
-            continue;
-        if (!next.isSpace())
-            return true;
-        qsizetype after = at + 1;
-        while (after < css.size() && css[after].isSpace())
-            ++after;
-        if (after == css.size() || QStringView(u"/!?%").contains(css[after]))
-            return true;
-    }
-    return false;
-}
-
 // A declaration, rule prelude or at-rule that runs code, binds behaviour or pulls in another
-// style sheet, or in a style element could end the element early.
+// style sheet. In a style element nothing may hold "<": it could end the element early.
 bool IsDangerousCss(const QString& piece, bool inStyleElement)
 {
-    if (inStyleElement && CouldStartTag(piece))
+    if (inStyleElement && piece.contains(u'<'))
         return true;
     const QString normalized = NormalizeCss(piece);
     for (const std::string_view word : DangerousCssWords)

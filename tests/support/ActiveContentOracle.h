@@ -232,11 +232,8 @@ inline void Inspect(const CX2Element& node, QStringList& findings, bool conditio
             QString css;
             child.AppendInnerText(css);
             css.remove(QLatin1String("<!--")).remove(QLatin1String("-->"));
-            // What some reader takes for a tag's start: a "<" before anything but a blank, "=",
-            // "(", "." or a digit, or before blanks and an end tag's "/", "!", "?" or "%".
-            static const QRegularExpression tagStart(QStringLiteral("<(?![\\s=(.\\d])|<\\s*(?:[/!?%]|$)"));
-            if (css.contains(tagStart))
-                findings << QStringLiteral("style element holding a tag's \"<\"");
+            if (css.contains(u'<'))
+                findings << QStringLiteral("style element holding \"<\"");
             else if (const QString found = CssFinding(css); !found.isEmpty())
                 findings << QStringLiteral("style element: ") + found;
             continue;

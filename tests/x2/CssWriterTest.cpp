@@ -58,7 +58,7 @@ TEST(CssWriter, LayeredRulesStayInTheirLayersInTheirOrder)
     EXPECT_EQ(written, QStringLiteral("@layer theme, base, base.inner, kv-anonymous-1, kv-anonymous-2;\n"
                                       "q { color:green; }\n"
                                       "@layer base { p { margin:0; } a { margin:0; } }\n"
-                                      "@layer base { @media (width < 40rem) { p { margin:1px; } } }\n"
+                                      "@layer base { @media (40rem > width) { p { margin:1px; } } }\n"
                                       "@layer base.inner { b { color:red; } }\n"
                                       "@layer kv-anonymous-1 { i { color:blue; } }\n"
                                       "@layer kv-anonymous-2 { s { color:red; } }\n"));
