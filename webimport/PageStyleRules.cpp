@@ -728,6 +728,8 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
         written.SetEnclosingAtRules(rule.GetEnclosingAtRules());
         if (rule.GetOwnAtRule())
             written.SetOwnAtRule(*rule.GetOwnAtRule());
+        if (!WinsOverInline(rule))
+            written.SetLayer(rule.GetLayer());
         for (CX2CssDeclaration declaration : Declarations(rule))
         {
             if (!declaration.name.startsWith(QLatin1String("--")) &&
@@ -743,6 +745,12 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
         if (written.GetDeclarationCount() > 0)
             add(WriteCssRule(written) + u'\n');
     };
+    // A rule of a cascade layer loses to the rules outside layers, and to those of later layers,
+    // whatever its selector, as in the page. (Marked to win over what the import wrote into the
+    // elements, a rule leaves its layer: among marked rules an earlier layer would win.)
+    if (std::any_of(m_inOrder.begin(), m_inOrder.end(),
+                    [](const CX2StyleSheet* rule) { return !rule->GetLayer().isEmpty(); }))
+        add(WriteCssLayerOrder(m_layerOrder) + u'\n');
     // The rules for every element and of element names, which the elements took only where they
     // need them; first, as they lose to every other rule that sets the same, and in the page's order
     // among themselves.

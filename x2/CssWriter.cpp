@@ -48,6 +48,29 @@ QString RuleBody(const CX2StyleSheet& rule)
            QLatin1String(" }");
 }
 
+// A layer's name as a sheet writes it: one the page left unnamed gets a name of the program, so
+// that its rules stay one layer wherever they stand.
+QString WrittenLayerName(const QString& layer)
+{
+    QStringList parts = layer.split(u'.');
+    for (QString& part : parts)
+    {
+        if (part.startsWith(u'#'))
+            part = QLatin1String("kv-") + part.mid(1);
+    }
+    return parts.join(u'.');
+}
+
+// The blocks a rule stands in, its cascade layer's the outermost.
+std::vector<CX2CssAtRule> Blocks(const CX2StyleSheet& rule)
+{
+    std::vector<CX2CssAtRule> blocks;
+    if (!rule.GetLayer().isEmpty())
+        blocks.push_back(ReadCssAtRule(QLatin1String("@layer ") + WrittenLayerName(rule.GetLayer())));
+    blocks.insert(blocks.end(), rule.GetEnclosingAtRules().begin(), rule.GetEnclosingAtRules().end());
+    return blocks;
+}
+
 QString Opening(const std::vector<CX2CssAtRule>& atRules)
 {
     QString text;
@@ -88,8 +111,16 @@ QString WriteCssString(const QString& text)
 
 QString WriteCssRule(const CX2StyleSheet& rule)
 {
-    const std::vector<CX2CssAtRule>& atRules = rule.GetEnclosingAtRules();
-    return CssTextForStyleElement(Opening(atRules) + RuleBody(rule) + Closing(atRules));
+    const std::vector<CX2CssAtRule> blocks = Blocks(rule);
+    return CssTextForStyleElement(Opening(blocks) + RuleBody(rule) + Closing(blocks));
+}
+
+QString WriteCssLayerOrder(const QStringList& layers)
+{
+    QStringList written;
+    for (const QString& layer : layers)
+        written.append(WrittenLayerName(layer));
+    return layers.isEmpty() ? QString() : QLatin1String("@layer ") + written.join(QLatin1String(", ")) + u';';
 }
 
 QString WriteCssRules(const std::vector<const CX2StyleSheet*>& rules)
@@ -97,14 +128,14 @@ QString WriteCssRules(const std::vector<const CX2StyleSheet*>& rules)
     QString text;
     for (std::size_t i = 0; i < rules.size(); ++i)
     {
-        const std::vector<CX2CssAtRule>& atRules = rules[i]->GetEnclosingAtRules();
-        if (i == 0 || rules[i - 1]->GetEnclosingAtRules() != atRules)
-            text += Opening(atRules);
+        const std::vector<CX2CssAtRule> blocks = Blocks(*rules[i]);
+        if (i == 0 || Blocks(*rules[i - 1]) != blocks)
+            text += Opening(blocks);
         text += RuleBody(*rules[i]);
-        if (i + 1 < rules.size() && !atRules.empty() && rules[i + 1]->GetEnclosingAtRules() == atRules)
+        if (i + 1 < rules.size() && !blocks.empty() && Blocks(*rules[i + 1]) == blocks)
             text += u' ';
         else
-            text += Closing(atRules) + u'\n';
+            text += Closing(blocks) + u'\n';
     }
     return CssTextForStyleElement(text);
 }

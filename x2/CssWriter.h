@@ -15,12 +15,17 @@
 QString WriteCssString(const QString& text);
 
 // "selector { name:value;name:value !important; }", inside the blocks of the at-rules around it
-// ("@media (max-width:480px) { ... }"); an @font-face and its kin as "@font-face { ... }".
+// ("@media (max-width:480px) { ... }") and of its cascade layer ("@layer base { ... }"); an
+// @font-face and its kin as "@font-face { ... }".
 QString WriteCssRule(const CX2StyleSheet& rule);
 
 // The rules in their order, one a line; rules in a row that stand in the same blocks share them
 // and their line.
 QString WriteCssRules(const std::vector<const CX2StyleSheet*>& rules);
+
+// "@layer theme, base;": the statement that orders the layers as the list does, before any of
+// their rules stands; none for no layers.
+QString WriteCssLayerOrder(const QStringList& layers);
 
 // Text written into a style element, made safe to stand there.
 QString CssTextForStyleElement(const QString& css);

@@ -171,7 +171,113 @@ bool MediaQueryHolds(const CX2MediaQuery& query, const MediaWindow& window)
     return holds != query.negated;
 }
 
+// The comparison of a range that starts at the position ("<", "<=", ">", ">=", "="); empty for
+// none.
+QString RangeComparisonAt(const QString& text, qsizetype at)
+{
+    const QChar c = text.at(at);
+    if (c == u'=')
+        return QStringLiteral("=");
+    if (c != u'<' && c != u'>')
+        return {};
+    return text.mid(at, at + 1 < text.size() && text.at(at + 1) == u'=' ? 2 : 1);
+}
+
+// What the comparison says read from its other side: "a < b" is "b > a".
+QString TurnedRound(QString comparison)
+{
+    if (comparison.startsWith(u'<'))
+        comparison[0] = u'>';
+    else if (comparison.startsWith(u'>'))
+        comparison[0] = u'<';
+    return comparison;
+}
+
+// A parenthesised group as it is read: where it opens, the operands of its own level and the
+// comparisons between them; a group inside an operand ("calc(20em + 1px)", "(not (width <
+// 40rem))") stands in it as written at its own level.
+struct RangeGroup
+{
+    qsizetype open;
+    QStringList operands{QString()};
+    QStringList comparisons;
+};
+
+// Groups nested deeper than any page's media list are kept as written: turning them round costs
+// a text's length at each level.
+constexpr std::size_t DeepestRangeGroup = 16;
+
+bool HasLess(const QStringList& comparisons)
+{
+    return std::any_of(comparisons.begin(), comparisons.end(),
+                       [](const QString& comparison) { return comparison.startsWith(u'<'); });
+}
+
+// "(width < 40rem)" as "(40rem > width)", "(30em < width <= 60em)" as "(60em >= width > 30em)":
+// the same range read from its other side. A group whose turned form still holds a "<" is no
+// range a browser reads ("(a > b < c)"), and stays as it was.
+QString WrittenGroup(const RangeGroup& group, const QString& asWritten)
+{
+    QString written = group.operands.first();
+    if (!HasLess(group.comparisons))
+    {
+        for (qsizetype i = 0; i < group.comparisons.size(); ++i)
+            written += group.comparisons.at(i) + group.operands.at(i + 1);
+        return u'(' + written + u')';
+    }
+    QStringList turned;
+    for (qsizetype i = group.comparisons.size() - 1; i >= 0; --i)
+        turned.append(TurnedRound(group.comparisons.at(i)));
+    const bool operandMissing =
+        std::any_of(group.operands.begin(), group.operands.end(),
+                    [](const QString& operand) { return operand.trimmed().isEmpty(); });
+    if (operandMissing || HasLess(turned))
+        return asWritten;
+    written = group.operands.last().trimmed();
+    for (qsizetype i = 0; i < turned.size(); ++i)
+        written += u' ' + turned.at(i) + u' ' + group.operands.at(group.operands.size() - 2 - i).trimmed();
+    return u'(' + written + u')';
+}
+
 } // namespace
+
+QString WithGreaterComparisons(const QString& conditions)
+{
+    // The groups open are a stack of their own: a page's nesting does not grow the program's.
+    std::vector<RangeGroup> open;
+    qsizetype keptDeeper = 0;
+    QString written;
+    for (qsizetype at = 0; at < conditions.size();)
+    {
+        const QChar c = conditions.at(at);
+        const QString comparison =
+            open.empty() || keptDeeper > 0 ? QString() : RangeComparisonAt(conditions, at);
+        if (c == u'(' && open.size() < DeepestRangeGroup && keptDeeper == 0)
+            open.push_back({at});
+        else if (c == u')' && !open.empty() && keptDeeper == 0)
+        {
+            const RangeGroup group = std::move(open.back());
+            open.pop_back();
+            const QString text = WrittenGroup(group, conditions.mid(group.open, at - group.open + 1));
+            (open.empty() ? written : open.back().operands.last()) += text;
+        }
+        else if (!comparison.isEmpty())
+        {
+            open.back().comparisons.append(comparison);
+            open.back().operands.append(QString());
+            at += comparison.size();
+            continue;
+        }
+        else
+        {
+            keptDeeper += c == u'(' ? 1 : c == u')' && keptDeeper > 0 ? -1 : 0;
+            (open.empty() ? written : open.back().operands.last()) += c;
+        }
+        ++at;
+    }
+    // A group left open stays as written.
+    return open.empty() ? written : written + conditions.mid(open.front().open);
+}
 
 std::vector<CX2MediaQuery> ReadMediaQueryList(const QString& list)
 {
@@ -234,7 +340,7 @@ std::optional<QString> WriteMediaQueries(const std::vector<CX2MediaQuery>& queri
         text += query.type;
         if (!query.type.isEmpty() && !query.conditions.isEmpty())
             text += QLatin1String(" and ");
-        written.append(text + query.conditions.join(QLatin1String(" and ")));
+        written.append(text + WithGreaterComparisons(query.conditions.join(QLatin1String(" and "))));
     }
     return written.join(QLatin1String(", "));
 }

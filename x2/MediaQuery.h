@@ -49,4 +49,11 @@ std::optional<CX2MediaQuery> NegatedMediaQuery(const std::vector<CX2MediaQuery>&
 
 // The list as a media rule or a media attribute writes it, from its read form ("screen and
 // (max-width:480px), print"); none when a query cannot be read, which only its own text says.
+// Its ranges are written as WithGreaterComparisons writes them.
 std::optional<QString> WriteMediaQueries(const std::vector<CX2MediaQuery>& queries);
+
+// Conditions ("(width < 40rem) or (orientation: portrait)") with every range comparison written
+// with ">" and ">=" only, read from its other side ("(40rem > width)"), each parenthesised group at
+// its own level. Our pages are XHTML: a "<" in a style element makes the document ill-formed for
+// an XML reader, and mail programs' sanitizers take it for a tag's start.
+QString WithGreaterComparisons(const QString& conditions);

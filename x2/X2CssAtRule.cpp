@@ -68,8 +68,10 @@ CX2CssAtRule ReadCssAtRule(const QString& text)
 QString CX2CssAtRule::Text() const
 {
     // A media list is written from its queries, so that one read from a page and one the program
-    // makes read alike; one the reader cannot read keeps its own text.
+    // makes read alike; one the reader cannot read keeps its own text, its ranges turned round as
+    // a container's condition's are.
     const std::optional<QString> queries = kind == Media ? WriteMediaQueries(media) : std::nullopt;
-    const QString written = queries ? *queries : prelude;
+    const bool hasRanges = kind == Media || kind == Container;
+    const QString written = queries ? *queries : hasRanges ? WithGreaterComparisons(prelude) : prelude;
     return u'@' + name + (written.isEmpty() ? QString() : u' ' + written);
 }

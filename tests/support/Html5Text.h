@@ -37,6 +37,8 @@ struct Reading
     QStringList linked;
     // "no quirks", "limited quirks" or "quirks", as the page's document type gives it.
     QString mode;
+    // The texts of the style elements, head and body, in document order.
+    QStringList styles;
 };
 
 // One run of the parser for all the pages.
@@ -67,6 +69,8 @@ inline QList<Reading> Read(const QStringList& pages)
         for (const QJsonValue& word : object.value(QLatin1String("linked")).toArray())
             reading.linked << word.toString();
         reading.mode = object.value(QLatin1String("mode")).toString();
+        for (const QJsonValue& style : object.value(QLatin1String("styles")).toArray())
+            reading.styles << style.toString();
         readings << reading;
     }
     return readings;

@@ -8,7 +8,8 @@ style, script, template, title, frames and the other elements that hold text rat
 value pairs, in document order) of the elements that open between a text holding "BEFORE" and
 one holding "AFTER"; "comments", the texts of the comments of the body; "words", the words a
 reader sees, blocks and line breaks separating them; "linked", the words inside links; "mode", the
-mode its document type gives it ("no quirks", "limited quirks" or "quirks")."""
+mode its document type gives it ("no quirks", "limited quirks" or "quirks"); "styles", the texts of
+its style elements, in document order."""
 import json
 import re
 import sys
@@ -91,6 +92,7 @@ def read(html):
         "words": "".join(reading.spaced).split(),
         "linked": " ".join(reading.linked).split(),
         "mode": parser.compatMode,
+        "styles": ["".join(style.itertext()) for style in document.iter("style")],
     }
 
 

@@ -2,6 +2,7 @@
 // browser engine gives every paragraph, heading and the body the font, size, colour and margins
 // it gives them in the original, and at a phone's width the mail stacks as the original does.
 #include "gre/FolderHttpServer.h"
+#include "support/Html5Text.h"
 #include "support/ImportedNewsletter.h"
 #include "support/NewsletterSite.h"
 #include "support/PeerGroups.h"
@@ -9,6 +10,7 @@
 #include "support/ProcessWait.h"
 #include "support/RenderedPictures.h"
 #include "support/SystemProgram.h"
+#include "support/XmlWellFormedness.h"
 
 #include <QDir>
 #include <QFile>
@@ -285,7 +287,8 @@ Letter WeeklyLetter()
             {{QStringLiteral("img/thumb.png"), QSize(120, 90)}}};
 }
 
-// The letters of the CSS pages are written in today; the one of nested rules is the second.
+// The letters of the CSS pages are written in today; the one of nested rules is the second, the one
+// of cascade layers the third.
 const std::vector<Letter>& ModernLetters()
 {
     static const std::vector<Letter> letters{
@@ -344,6 +347,11 @@ const std::vector<Letter>& ModernLetters()
 const Letter& NestingLetter()
 {
     return ModernLetters()[1];
+}
+
+const Letter& LayersLetter()
+{
+    return ModernLetters()[2];
 }
 
 const std::vector<const Letter*>& ModernCssLetters()
@@ -914,15 +922,9 @@ const std::vector<const Letter*>& ChromiumLetters()
 {
     static const std::vector<const Letter*> letters = []
     {
-        // The layers letter's phone rules stand in range queries ("width < 40rem"), whose "<" the
-        // mail's head refuses: a browser that reads them shows the mail otherwise on a phone, a
-        // fault still open, so the letter is not judged here.
         std::vector<const Letter*> all;
         for (const Letter& letter : ModernLetters())
-        {
-            if (QLatin1String(letter.name) != QLatin1String("Launch (layers)"))
-                all.push_back(&letter);
-        }
+            all.push_back(&letter);
         return all;
     }();
     return letters;
@@ -1136,6 +1138,28 @@ TEST_P(ImportedLetterInChromium, TheMailLooksAsTheOriginalOnADesktopAPhoneAndInT
 
 INSTANTIATE_TEST_SUITE_P(Letters, ImportedLetterInChromium, testing::ValuesIn(ChromiumLetters()),
                          LetterCaseName);
+
+// The layers letter's phone rules stand in a range query ("width < 40rem"). Our pages are XHTML:
+// the mail reads as well-formed XML, and a browser's reader takes its head's rules whole, the
+// phone rules with their range, with no "<" in a style element for a mail program to take for a
+// tag's start.
+TEST(ImportedMailXml, ARangeQueryLeavesTheMailWellFormedWithItsPhoneRules)
+{
+    NewsletterSite site;
+    ImportedLetter imported(LayersLetter(), site);
+    const QByteArray mail = imported.MailBytes();
+    QFile file(imported.PagesFolder() + QStringLiteral("/mail.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(mail) == mail.size()) << "the mail written";
+    file.close();
+    EXPECT_EQ(WellFormednessErrors(file.fileName()), QStringList()) << mail.toStdString();
+    const QList<Html5Text::Reading> readings = Html5Text::Read({QString::fromLatin1(mail)});
+    ASSERT_EQ(readings.size(), 1) << "html5lib read the mail";
+    const QString styles = readings.front().styles.join(u'\n');
+    EXPECT_FALSE(styles.contains(u'<')) << styles.toStdString();
+    for (const char* rule : {"@media (40rem > width) { .max-sm\\:w-full { width:100%", ".max-sm\\:text-xl {"})
+        EXPECT_TRUE(styles.contains(QLatin1String(rule))) << "the head holds " << rule << "\n"
+                                                          << styles.toStdString();
+}
 
 // Every text of a page whose rules select by :is(), :where(), :not() and an id with classes, and
 // stand in supports blocks, nested media blocks among them, looks as in the original in the view

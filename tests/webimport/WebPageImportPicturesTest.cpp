@@ -623,7 +623,7 @@ TEST_F(ImportedPictures, ASourceOfARangeMediaIsSwappedInWithTheImagesOwnDisplay)
         Base(), result));
     EXPECT_EQ(result.body.count(QLatin1String("<img")), 2) << result.body.toStdString();
     EXPECT_TRUE(result.pageSheet.endsWith(
-        QStringLiteral("@media (width < 600px) { .kv-picture-1 { display:none !important; } .kv-picture-1-1 "
+        QStringLiteral("@media (600px > width) { .kv-picture-1 { display:none !important; } .kv-picture-1-1 "
                        "{ display:block !important; } }\n")))
         << result.pageSheet.toStdString();
 }

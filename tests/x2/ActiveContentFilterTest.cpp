@@ -185,6 +185,10 @@ TEST(ActiveContentFilter, CssLosesOnlyWhatRunsOrLoadsSheets)
         {"p { background:url(data:image/png;base64,AAAA) }",
          "p { background:url(data:image/png;base64,AAAA) }"},
         {"p{}</style><script>alert(1)</script>", "p{}"},
+        // Any "<" makes an XHTML page ill-formed and may read as a tag's start to a mail
+        // program; the writers turn a range query's round.
+        {"@media (width < 40rem) { p { color:red } } td{}", " td{}"},
+        {"p { content:'<b>' } td{}", "p {} td{}"},
         {"p { color:red } /* </style><script>x</script> */", "p { color:red } "},
         {"@media screen { p { x:expression(1) } } td{}", "@media screen { p {} } td{}"},
         {"p:expression(1) { color:red } td{}", " td{}"},

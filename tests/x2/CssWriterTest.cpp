@@ -39,6 +39,33 @@ TEST(CssWriter, WritesRulesInTheirBlocksFromTheirReadForm)
     EXPECT_EQ(WriteCssRules(Pointers(Read(written))), written);
 }
 
+// A rule of a cascade layer is written in its layer, after the statement that orders the layers as
+// the page did; a layer the page left unnamed gets a name, so that its rules stay one layer. What is
+// written reads back as the same rules in the same layers.
+TEST(CssWriter, LayeredRulesStayInTheirLayersInTheirOrder)
+{
+    const auto write = [](const QString& css)
+    {
+        X2StyleSheetList rules;
+        QStringList layers;
+        EXPECT_TRUE(CX2CssParser().ParseStyleSheet(css, rules, &layers));
+        return WriteCssLayerOrder(layers) + u'\n' + WriteCssRules(Pointers(rules));
+    };
+    const QString written = write(QStringLiteral(
+        "@layer theme, base; q{color:green} @layer base { p{margin:0} a{margin:0} @media (width < 40rem) "
+        "{ p{margin:1px} } @layer inner { b{color:red} } } @layer { i{color:blue} } @layer { s{color:red} "
+        "}"));
+    EXPECT_EQ(written, QStringLiteral("@layer theme, base, base.inner, kv-anonymous-1, kv-anonymous-2;\n"
+                                      "q { color:green; }\n"
+                                      "@layer base { p { margin:0; } a { margin:0; } }\n"
+                                      "@layer base { @media (40rem > width) { p { margin:1px; } } }\n"
+                                      "@layer base.inner { b { color:red; } }\n"
+                                      "@layer kv-anonymous-1 { i { color:blue; } }\n"
+                                      "@layer kv-anonymous-2 { s { color:red; } }\n"));
+    EXPECT_EQ(write(written), written);
+    EXPECT_EQ(WriteCssLayerOrder({}), QString());
+}
+
 // Content is data: what a page's value or a name holds never ends the style element it is written
 // into, nor opens a rule of its own.
 TEST(CssWriter, NothingWrittenLeavesItsStyleElementOrItsRule)

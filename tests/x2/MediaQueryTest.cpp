@@ -1,4 +1,5 @@
 #include "x2/MediaQuery.h"
+#include "x2/X2CssAtRule.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +72,61 @@ TEST(MediaQuery, QueriesAreWrittenAndTurnedRoundFromTheirReadForm)
                     << c.list;
         }
     }
+}
+
+// Our pages are XHTML: a range is written with ">" and ">=" only, read from its other side, each
+// parenthesised group at its own level, and reads back as a list that holds where the page's did.
+// A group that still holds a "<" turned round is no range a browser reads, and stays as it was.
+TEST(MediaQuery, RangesAreWrittenWithGreaterComparisonsAndHoldWhereThePagesDid)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"(width < 40rem)", "(40rem > width)"},
+        {"(width <= 600px)", "(600px >= width)"},
+        {"(width<=600px)", "(600px >= width)"},
+        {"(30em < width <= 60em)", "(60em >= width > 30em)"},
+        {"(400px <= width <= 900px)", "(900px >= width >= 400px)"},
+        {"(width >= 40rem)", "(width >= 40rem)"},
+        {"(width = 600px)", "(width = 600px)"},
+        {"(400px < width)", "(width > 400px)"},
+        {"screen and (width < 40rem) and (orientation: portrait), print", "screen and (40rem > width) and "
+                                                                          "(orientation: portrait), print"},
+        {"(width < calc(30em + 1px))", "(calc(30em + 1px) > width)"},
+        {"(not (width < 40rem))", "(not (40rem > width))"},
+        {"((width < 40rem) and (30em <= width))", "((40rem > width) and (width >= 30em))"},
+        {"(aspect-ratio < 16/9)", "(16/9 > aspect-ratio)"},
+        {"(a > b < c)", "(a > b < c)"},
+        {"(width <)", "(width <)"},
+    };
+    for (const auto& [list, expected] : cases)
+    {
+        const std::vector<CX2MediaQuery> queries = ReadMediaQueryList(QLatin1String(list));
+        const std::optional<QString> written = WriteMediaQueries(queries);
+        ASSERT_TRUE(written) << list;
+        EXPECT_EQ(*written, QLatin1String(expected)) << list;
+        const std::vector<CX2MediaQuery> readBack = ReadMediaQueryList(*written);
+        for (const int width : {320, 375, 479, 480, 481, 599, 600, 601, 640, 641, 800, 960, 961, 1440})
+            EXPECT_EQ(MediaQueriesHoldIn(readBack, {width, 700}), MediaQueriesHoldIn(queries, {width, 700}))
+                << list << " at " << width << " px";
+    }
+}
+
+// A media list the reader cannot read and a container's condition keep their own text, their
+// ranges turned round alike; a group left open stays as written.
+TEST(MediaQuery, AtRulesWriteTheirRangesWithGreaterComparisons)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"@media (width < 40rem) or (orientation: portrait)",
+         "@media (40rem > width) or (orientation: portrait)"},
+        {"@container card (width <= 400px)", "@container card (400px >= width)"},
+        {"@container (200px < width < 400px) and style(--wide: 1)",
+         "@container (400px > width > 200px) and style(--wide: 1)"},
+        {"@container card (min-width: 400px)", "@container card (min-width: 400px)"},
+    };
+    for (const auto& [text, written] : cases)
+        EXPECT_EQ(ReadCssAtRule(QLatin1String(text)).Text(), QLatin1String(written)) << text;
+    // A hostile page's nesting: as deep as the page likes, kept as written, in one pass.
+    const QString deep = QString(100000, u'(') + QStringLiteral("width < 1px") + QString(100000, u')');
+    EXPECT_EQ(WithGreaterComparisons(deep), deep);
+    EXPECT_EQ(WithGreaterComparisons(QStringLiteral("((width < 1px) and ((width")),
+              QStringLiteral("((width < 1px) and ((width"));
 }

@@ -1,11 +1,9 @@
-#include "support/CaseBound.h"
-#include "support/SystemProgram.h"
+#include "support/XmlWellFormedness.h"
 #include "x2/X2TestSupport.h"
 #include "x2/X2Validator.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 // Real-world pages (tables, inline styles, comments, scripts, PHP and ASP blocks, entities,
@@ -38,26 +36,6 @@ QByteArray WrittenPage(const QByteArray& page)
     const RoundTrip written = ParseAndWrite(QString::fromUtf8(page));
     EXPECT_TRUE(written.parsed);
     return written.html.toUtf8();
-}
-
-// xmllint is not given the XHTML DTD (no network), so it reports HTML's named entities as
-// undefined; everything else it reports is a real fault of the written page.
-QStringList WellFormednessErrors(const QString& path)
-{
-    QProcess xmllint;
-    xmllint.start(SystemProgram(QStringLiteral("xmllint")),
-                  {QStringLiteral("--noout"), QStringLiteral("--nonet"), path});
-    EXPECT_TRUE(xmllint.waitForFinished(CaseBound::RemainingMs()));
-    QStringList errors;
-    const QStringList lines = QString::fromUtf8(xmllint.readAllStandardError()).split(QLatin1Char('\n'));
-    for (const QString& line : lines)
-    {
-        if (line.contains(QLatin1String(" error ")) && !line.contains(QLatin1String("not defined")))
-            errors.append(line);
-    }
-    if (xmllint.exitStatus() != QProcess::NormalExit || xmllint.exitCode() != 0)
-        errors.append(QStringLiteral("xmllint exit code %1").arg(xmllint.exitCode()));
-    return errors;
 }
 
 class NewsletterPage : public testing::TestWithParam<const char*>
