@@ -728,15 +728,21 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
         written.SetEnclosingAtRules(rule.GetEnclosingAtRules());
         if (rule.GetOwnAtRule())
             written.SetOwnAtRule(*rule.GetOwnAtRule());
-        if (!WinsOverInline(rule))
-            written.SetLayer(rule.GetLayer());
+        bool marked = false;
         for (CX2CssDeclaration declaration : Declarations(rule))
         {
             if (!declaration.name.startsWith(QLatin1String("--")) &&
                 ResolveRootRelativeValue(declaration.value, variables, m_root.fontPixels))
-                written.SetDeclaration(IsMarkedInHead(rule, declaration) ? Important(declaration)
-                                                                         : declaration);
+            {
+                const bool mark = IsMarkedInHead(rule, declaration);
+                marked = marked || mark;
+                written.SetDeclaration(mark ? Important(declaration) : declaration);
+            }
         }
+        // Among marked rules an earlier layer would win: a rule marked to win over what the
+        // import wrote into the elements leaves its layer.
+        if (!marked)
+            written.SetLayer(rule.GetLayer());
         return written;
     };
     const auto addResolved = [&](const CX2StyleSheet& rule)
@@ -746,8 +752,7 @@ QString CPageStyleRules::KeptSheet(bool& cut) const
             add(WriteCssRule(written) + u'\n');
     };
     // A rule of a cascade layer loses to the rules outside layers, and to those of later layers,
-    // whatever its selector, as in the page. (Marked to win over what the import wrote into the
-    // elements, a rule leaves its layer: among marked rules an earlier layer would win.)
+    // whatever its selector, as in the page.
     if (std::any_of(m_inOrder.begin(), m_inOrder.end(),
                     [](const CX2StyleSheet* rule) { return !rule->GetLayer().isEmpty(); }))
         add(WriteCssLayerOrder(m_layerOrder) + u'\n');
