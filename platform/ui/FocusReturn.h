@@ -4,9 +4,9 @@
 #include <QWidget>
 
 // The control that had the keys when a modal window opened. When the window ends, the keys go
-// back there and its window is made the active one again: a window manager may activate no
-// window of ours once a chain of dialogs has closed, and a person without a mouse would be
-// left with keys that reach nothing.
+// back there and its window is made the active one again, unless it holds the keys already: a
+// window manager may activate no window of ours once a chain of dialogs has closed, and a person
+// without a mouse would be left with keys that reach nothing.
 class CFocusReturn
 {
 public:

@@ -743,11 +743,7 @@ TEST_F(LayoutKeys, ColourPopupStandsWholeOnTheScreenFromTheToolbarsMoreMenuAndFr
                 ASSERT_TRUE(WaitFor([&] { return (*box)->hasFocus(); }));
                 ASSERT_TRUE(WindowManager::Key(QStringLiteral("Return")));
                 ASSERT_TRUE(WaitFor([&] { return popupSeen; })) << "Return on the square opens no popup";
-                // The program asks the window manager to give the dialog the keys back
-                // while the manager does so by itself: the case's own request, answered
-                // after the program's, is what says that no move of the keys is pending.
-                ASSERT_TRUE(WindowManager::TakesKeys(dialog))
-                    << "the dialog never takes the keys back from the popup";
+                ASSERT_TRUE(WaitForActive(dialog)) << "the dialog never takes the keys back from the popup";
                 ASSERT_TRUE(WindowManager::Key(QStringLiteral("Escape")));
                 ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); })) << "Escape leaves the dialog open";
             })
