@@ -9,6 +9,7 @@
 #include "support/OtherAccount.h"
 #include "support/PeerGroups.h"
 #include "support/ProcessWait.h"
+#include "support/SystemProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -317,7 +318,7 @@ TEST_F(DocumentLockInTheProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsT
 {
     const QString why = OtherAccount::Unavailable();
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("flock")).isEmpty()) << "flock is missing";
+    ASSERT_TRUE(QFileInfo(SystemProgram(QStringLiteral("flock"))).isExecutable()) << "flock is missing";
     ASSERT_TRUE(OtherAccount::ShareFolder(m_home.path()));
     ASSERT_TRUE(OtherAccount::ShareFolder(Document({})));
     const QString path = Document(QStringLiteral("June.kvnl"));
@@ -334,7 +335,7 @@ TEST_F(DocumentLockInTheProgram, ALockHeldByAnotherAccountNamesTheAccountNotItsT
     QProcess holder;
     PeerGroups::StartInOwnGroup(holder);
     const QStringList command = OtherAccount::Command(
-        QStringLiteral("flock"), {lockPath, QStringLiteral("sleep"), QStringLiteral("120")});
+        SystemProgram(QStringLiteral("flock")), {lockPath, QStringLiteral("sleep"), QStringLiteral("120")});
     holder.start(command.first(), command.mid(1));
     ASSERT_TRUE(WaitForStart(holder));
     // Stopping the first program alone would leave flock and its sleep holding the lock.

@@ -7,6 +7,7 @@
 #include "support/PeerGroups.h"
 #include "support/SystemProgram.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QWebEngineView>
 
@@ -32,11 +33,15 @@ class OtherAccountsListener
 public:
     OtherAccountsListener(int port, const QStringList& addresses)
     {
+        // The other account may have no right to read the checkout (a home folder is its owner's
+        // alone): it is handed the script's text, not its path.
+        QFile script(QStringLiteral(KV_SOURCE_DIR "/tests/support/key_listener.py"));
+        const QString text =
+            script.open(QIODevice::ReadOnly) ? QString::fromUtf8(script.readAll()) : QString();
         const QStringList command = OtherAccount::Command(
-            SystemPython(),
-            QStringList{QStringLiteral(KV_SOURCE_DIR "/tests/support/key_listener.py"), QString::number(port),
-                        QString::fromLatin1(LocalServer::KeyHeader())} +
-                addresses);
+            SystemPython(), QStringList{QStringLiteral("-c"), text, QString::number(port),
+                                        QString::fromLatin1(LocalServer::KeyHeader())} +
+                                addresses);
         PeerGroups::StartInOwnGroup(m_process);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(command.first(), command.mid(1));
