@@ -1198,8 +1198,12 @@ void CPageStyleRules::MarkWhereHeadRulesMeetStyles(CX2Element& root, const HeadR
                 m_markedInHead[rule].insert(property);
         }
     }
-    for (const auto& [element, properties] : reach.keptOver)
+    for (const auto& keptOver : reach.keptOver)
     {
+        // Named apart, not bound as a pair: a lambda of the compilers we build with cannot take a
+        // structured binding.
+        const auto& element = keptOver.first;
+        const auto& properties = keptOver.second;
         const auto headRules = reach.headRulesOf.find(element);
         if (headRules == reach.headRulesOf.end())
             continue;
