@@ -1,5 +1,6 @@
 #include "webimport/EveryElementRule.h"
 
+#include "x2/CssProperties.h"
 #include "x2/CssReader.h"
 #include "x2/CssValues.h"
 #include "x2/StandInElements.h"
@@ -145,8 +146,7 @@ bool MailWritesValueOf(const QString& element, const QString& property)
     CX2CssParser().ParseDeclarations(ImpliedLook(element), implied);
     for (int i = 0; i < implied.GetDeclarationCount(); ++i)
     {
-        const QString& name = implied.GetDeclaration(i).name;
-        if (name == property || name.startsWith(property + u'-') || property.startsWith(name + u'-'))
+        if (IsSameOrPart(implied.GetDeclaration(i).name, property))
             return true;
     }
     return false;

@@ -133,13 +133,6 @@ CX2CssDeclaration ImportantDeclaration(const QString& name, const QString& value
     return {CssPropertyIdFromName(name), value, name, true};
 }
 
-// Whether the names are of one property, or one is a part or a shorthand of the other
-// ("background" and "background-color").
-bool IsSameOrPart(const QString& name, const QString& property)
-{
-    return name == property || name.startsWith(property + u'-') || property.startsWith(name + u'-');
-}
-
 // Whether the rule sets the property or a part or a shorthand of it; of importance only, when asked.
 bool SetsSameProperty(const CX2StyleSheet& rule, const QString& property, bool importantOnly = false)
 {

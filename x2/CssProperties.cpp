@@ -121,6 +121,11 @@ bool IsSetByProperty(const QString& property, const QString& by)
                               property[by.size()] == u'-');
 }
 
+bool IsSameOrPart(const QString& name, const QString& property)
+{
+    return IsSetByProperty(name, property) || IsSetByProperty(property, name);
+}
+
 bool IsEngineCssProperty(const QString& name)
 {
     // Read from the engine the program is built with: every property its style declarations take.

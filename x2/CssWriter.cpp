@@ -125,17 +125,19 @@ QString WriteCssLayerOrder(const QStringList& layers)
 
 QString WriteCssRules(const std::vector<const CX2StyleSheet*>& rules)
 {
+    std::vector<std::vector<CX2CssAtRule>> blocks;
+    for (const CX2StyleSheet* rule : rules)
+        blocks.push_back(Blocks(*rule));
     QString text;
     for (std::size_t i = 0; i < rules.size(); ++i)
     {
-        const std::vector<CX2CssAtRule> blocks = Blocks(*rules[i]);
-        if (i == 0 || Blocks(*rules[i - 1]) != blocks)
-            text += Opening(blocks);
+        if (i == 0 || blocks[i - 1] != blocks[i])
+            text += Opening(blocks[i]);
         text += RuleBody(*rules[i]);
-        if (i + 1 < rules.size() && !blocks.empty() && Blocks(*rules[i + 1]) == blocks)
+        if (i + 1 < rules.size() && !blocks[i].empty() && blocks[i + 1] == blocks[i])
             text += u' ';
         else
-            text += Closing(blocks) + u'\n';
+            text += Closing(blocks[i]) + u'\n';
     }
     return CssTextForStyleElement(text);
 }
