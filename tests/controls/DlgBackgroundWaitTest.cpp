@@ -6,11 +6,11 @@
 #include <QImage>
 #include <QProgressBar>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <future>
+#include <utility>
 
 namespace
 {
@@ -31,8 +31,19 @@ TEST(BackgroundWait, TheBarRunsUntilTheWorkNamesItsSizeAndThenShowsHowFarItCame)
 {
     CWnd parent;
     ASSERT_TRUE(parent.Create(QString(), QString(), WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
-    std::atomic<bool> sized{false};
-    std::atomic<bool> release{false};
+    // The work goes on when the case says so. It holds futures, not the case's locals, as it may
+    // outlive an aborted wait; a promise the case leaves unkept lets it go as the case ends.
+    std::promise<void> sized;
+    std::promise<void> release;
+    bool sizeAsked = false;
+    bool released = false;
+    const auto letTheWorkEnd = [&]
+    {
+        if (!std::exchange(sizeAsked, true))
+            sized.set_value();
+        if (!std::exchange(released, true))
+            release.set_value();
+    };
     QImage first;
     QImage moved;
     int sizedMaximum = -1;
@@ -46,6 +57,7 @@ TEST(BackgroundWait, TheBarRunsUntilTheWorkNamesItsSizeAndThenShowsHowFarItCame)
                              return;
                          if (CaseBound::RemainingMs() < 2000)
                          {
+                             letTheWorkEnd();
                              QTest::mouseClick(wait->GetDlgItem(IDC_ABORT)->GetSafeHwnd(), Qt::LeftButton);
                              return;
                          }
@@ -63,27 +75,27 @@ TEST(BackgroundWait, TheBarRunsUntilTheWorkNamesItsSizeAndThenShowsHowFarItCame)
                              QDir().mkpath(QStringLiteral(KV_ARTIFACT_DIR));
                              PictureOf(wait->GetSafeHwnd())
                                  .save(QStringLiteral(KV_ARTIFACT_DIR "/background-wait-running.png"));
-                             sized = true;
+                             sizeAsked = true;
+                             sized.set_value();
                              return;
                          }
                          if (bar->maximum() == 10 && bar->value() == 4)
                          {
                              sizedMaximum = bar->maximum();
                              sizedValue = bar->value();
-                             release = true;
+                             letTheWorkEnd();
                          }
                      });
     watch.start(20);
     CDlgBackgroundWait wait(&parent, CDlgBackgroundWait::PleaseWaitCaption(), QStringLiteral("Working..."));
     const std::optional<bool> result = wait.Run<bool>(
-        [&](BackgroundProgress& progress)
+        [toSize = sized.get_future().share(),
+         toEnd = release.get_future().share()](BackgroundProgress& progress)
         {
-            while (!sized && !progress.IsAborted())
-                QThread::msleep(5);
+            toSize.wait();
             progress.SetRange(10);
             progress.SetPosition(4);
-            while (!release && !progress.IsAborted())
-                QThread::msleep(5);
+            toEnd.wait();
             return true;
         });
     watch.stop();
