@@ -38,14 +38,6 @@ using namespace SendTest;
 
 namespace
 {
-// Shortens the take pause of every worker for one test.
-class ShortTakePause
-{
-public:
-    explicit ShortTakePause(int milliseconds = 1) { CKVSmtpServer::SetTakePauseForTesting(milliseconds); }
-    ~ShortTakePause() { CKVSmtpServer::SetTakePauseForTesting(500); }
-};
-
 QString ExpectedWebViewLink(const ndb::CNdbUser& user)
 {
     return QStringLiteral("http://site.test/spring-6c1d2a5e.htm?u=%1&t=%2&fc_130=%3&fc_150=%4")

@@ -5,6 +5,7 @@
 #include "ndb/NdbSendRecord.h"
 #include "support/QStringPrinter.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -247,6 +248,11 @@ TEST_F(SendPlanTest, AReadingToldToStopEndsBeforeItsEndAndMailsNobody)
 {
     const QString issue = m_newsletter->GetString(ndb::NewsletterId);
     {
+        // Written as a send writes it, but not synced after each hand-over: ten thousand syncs
+        // took over a minute on the busy disk of a whole run, and the reading is what the case is
+        // about.
+        CNdbSendJournal::SetDataSyncForTesting([](int) { return 0; });
+        const auto synced = qScopeGuard([] { CNdbSendJournal::SetDataSyncForTesting(nullptr); });
         CNdbSendJournal copy(m_copy, issue);
         ASSERT_TRUE(copy.Open());
         for (int i = 0; i < 10000; ++i)

@@ -43,6 +43,9 @@ std::map<QString, int> Copies(const StoringSmtpServer& relay)
 // the file that sent, mails those three once more and nobody else.
 TEST(SendRun, AClearSavedWhileASendCompactsTheRecordMailsThoseThreeOnceMore)
 {
+    // The workers' pace between recipients is not the question: thirteen takes at the real pace
+    // were seven seconds of the case.
+    const ShortTakePause pause;
     const QTemporaryDir folder;
     const StateFolder state(folder.filePath(QStringLiteral("state")));
     SmtpSinkServer relay;

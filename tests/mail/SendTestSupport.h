@@ -101,6 +101,14 @@ inline CVexaMail MakeMessage()
 
 inline const std::map<int, bool> FieldCodes{{130, true}, {150, true}, {170, false}};
 
+// Shortens the take pause of every worker for one test.
+class ShortTakePause
+{
+public:
+    explicit ShortTakePause(int milliseconds = 1) { CKVSmtpServer::SetTakePauseForTesting(milliseconds); }
+    ~ShortTakePause() { CKVSmtpServer::SetTakePauseForTesting(500); }
+};
+
 // Waits for the engine's workers to end; false when they are still running at the case's bound.
 inline bool WaitForWorkers(CKVSmtpServer& engine)
 {

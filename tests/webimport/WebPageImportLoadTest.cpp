@@ -27,6 +27,24 @@ ScriptedHttpServer::Route TrickleRoute(const QByteArray& answer)
 
 // Time for the engine to start on a slow machine; the cases never wait for it to run out.
 constexpr int EngineMilliseconds = 60000;
+
+// The first page of a program starts the engine, which takes seconds on a busy machine; a page
+// after it shows what came within a fraction of one. A case whose page's time runs out starts the
+// engine on a page of its own first, so that the time it waits out need not cover that start.
+void StartEngine(ScriptedHttpServer& server)
+{
+    server.SetRoute("/started.html", {200, "<html><body><p>Started</p></body></html>", "text/html"});
+    WebPageImportLimits limits;
+    limits.loadMilliseconds = EngineMilliseconds;
+    WebPageImportResult result;
+    ASSERT_EQ(ImportWebPage(nullptr, server.Url("/started.html"), result, limits),
+              WebPageImportOutcome::Imported)
+        << "the engine's start";
+}
+
+// The time of a page that never ends, in a started engine: long enough for a slow machine to show
+// what came, and the case lasts that long.
+constexpr int StartedEngineLoadMilliseconds = 4000;
 } // namespace
 
 TEST(WebPageImportLoad, APageThatDoesNotComeGivesItsAddressAndWhyAndNoNewsletter)
@@ -110,10 +128,10 @@ TEST(WebPageImportLoad, APageStillLoadingAtItsTimeIsTakenAsFarAsItCameWithANoteU
     EXPECT_EQ(PageAnswerStatus(server.Url("/failing.html"), EngineMilliseconds, {}), 500);
     EXPECT_EQ(PageAnswerStatus(server.Url("/slow.html"), EngineMilliseconds, {}), 200);
 
-    // The page never ends: its time must be long enough for a slow machine to start the engine
-    // and show what came, and the case lasts that long.
+    // The page never ends: its time runs out.
+    StartEngine(server);
     WebPageImportLimits limits;
-    limits.loadMilliseconds = 15000;
+    limits.loadMilliseconds = StartedEngineLoadMilliseconds;
     WebPageImportResult result;
     const QString url = server.Url("/slow.html");
     ASSERT_EQ(ImportWebPage(nullptr, url, result, limits), WebPageImportOutcome::Imported);
@@ -192,8 +210,9 @@ TEST(WebPageImportLoad, APageWhoseMarkupHadAllComeAtItsTimeIsWhole)
                                         "href=\"slow.css\"></head><body><p>Whole page</p></body></html>");
     server.SetRoute("/news/whole.html", {200, page, "text/html"});
     server.SetRoute("/news/error.html", {500, page, "text/html"});
+    StartEngine(server);
     WebPageImportLimits limits;
-    limits.loadMilliseconds = 15000;
+    limits.loadMilliseconds = StartedEngineLoadMilliseconds;
     // The import then gives the sheet up at once.
     limits.maxDownloadMilliseconds = 500;
 

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <future>
 #include <poll.h>
 #include <source_location>
 #include <spawn.h>
@@ -172,12 +173,17 @@ TEST(CaseClock, AProgramThatHangsEndsWithItsMessageAndStacksBeforeItsTimeout)
           "*** The stacks of the test program:",
           "CaseClock_DISABLED_HangsOnAProgramItStarted_Test::TestBody()", "before ctest's time-out of 80 s"}},
     };
+    // The tree started so long ago that the helper's bound ends soon after its start: at once
+    // where it never reaches its body, ten seconds on where it does. The helpers wait side by
+    // side, each in a process of its own.
+    std::vector<std::future<Ending>> endings;
     for (const Helper& helper : helpers)
+        endings.push_back(std::async(std::launch::async, RunHelper, helper.filter, helper.ago));
+    for (size_t i = 0; i < std::size(helpers); ++i)
     {
+        const Helper& helper = helpers[i];
         SCOPED_TRACE(helper.filter);
-        // The tree started so long ago that the helper's bound ends soon after its start: at once
-        // where it never reaches its body, ten seconds on where it does.
-        const Ending ending = RunHelper(helper.filter, helper.ago);
+        const Ending ending = endings[i].get();
         EXPECT_TRUE(ending.endedByItself) << "it ran to its time-out:\n" << ending.output;
         EXPECT_EQ(ending.exitCode, 1) << ending.output;
         // In this order: where it stood before anything of its stacks.

@@ -31,6 +31,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <source_location>
 #include <utility>
 #include <vector>
 
@@ -87,10 +88,13 @@ public:
         }
     }
 
-    bool NavigateAndWait(const QString& url)
+    // Waits in a blocking loop: the engine's work of a load goes one item per turn of the loop,
+    // and a wait that sleeps between its turns took a second and a half for a page on disk.
+    bool NavigateAndWait(const QString& url, std::source_location where = std::source_location::current())
     {
         const qsizetype before = completed.size();
-        return browser.Navigate(url) && WaitFor([&] { return completed.size() > before; });
+        return browser.Navigate(url) &&
+               WaitInEventLoop([&] { return completed.size() > before; }, CaseBound::UntilBound, where);
     }
 
     QString BodyText()
@@ -366,11 +370,11 @@ TEST(IEBrowserCommands, BackAndForwardFollowTheHistory)
 
     const qsizetype loads = host.completed.size();
     EXPECT_TRUE(host.browser.GoBack());
-    ASSERT_TRUE(WaitFor([&] { return host.completed.size() > loads; }));
+    ASSERT_TRUE(WaitInEventLoop([&] { return host.completed.size() > loads; }));
     EXPECT_EQ(host.completed.last(), pages.Url("a.htm"));
     EXPECT_TRUE(host.browser.CanGoForward());
     EXPECT_TRUE(host.browser.GoForward());
-    ASSERT_TRUE(WaitFor([&] { return host.completed.size() > loads + 1; }));
+    ASSERT_TRUE(WaitInEventLoop([&] { return host.completed.size() > loads + 1; }));
     EXPECT_EQ(host.completed.last(), pages.Url("b.htm"));
 }
 
