@@ -1,13 +1,16 @@
 #!/usr/bin/python3
-"""Reads one window of a running program as a screen reader does, over the accessibility bus.
+"""Reads windows of running programs as a screen reader does, over the accessibility bus.
 
-Usage: accessible_tree.py PID TITLE DUMP [panels]
+Usage: accessible_tree.py, then a reading asked on each line of its input:
+{"id": n, "pid": PID, "title": TITLE, "dump": DUMP, "panels": bool}. Ends when its input ends.
 
-Finds the window titled TITLE among the top-level windows of the program with process id PID,
-writes its tree to DUMP (one item a line, indented by its depth: role, name, states, actions and
-description) and prints a JSON answer: {"found": bool, "items": n, "problems": [line, ...],
-"windows": [name, ...]}, with "changing" when an item went away while it was read. "windows" names
-each window a screen reader offers for the program.
+For each reading, finds the window titled TITLE among the top-level windows of the program with process
+id PID, writes its tree to DUMP (one item a line, indented by its depth: role, name, states,
+actions and description) and prints a line of JSON: {"id": n, "found": bool, "items": n,
+"problems": [line, ...], "windows": [name, ...]}, with "changing" when an item went away while it
+was read. "windows" names each window a screen reader offers for the program. One reader serves
+all the readings of a case: its start (the interpreter and the desktop's libraries) costs more
+than the reading of a small window.
 A problem is an item without a name that takes the focus or offers an action (a screen reader
 would offer to press something it cannot name), or a "filler", which tells nothing of what it
 is. Items count whether they show now or wait on a hidden page or behind a closed list. The one
@@ -191,27 +194,36 @@ def walk(items, window, panels):
     return lines, problems
 
 
-def main():
-    pid, title, dump = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-    panels = sys.argv[4:] == ["panels"]
-    try:
-        bus = accessibility_bus()
-        windows, names = program_windows(bus, pid)
-        window = next((window for window, name in zip(windows, names) if name == title), None)
-        if window is None:
-            print(json.dumps({"found": False, "items": 0, "problems": []}))
-            return
-        lines, problems = walk(read_items(bus, *window), window[1], panels)
-    except (Changing, GLib.Error):
-        # An item went away while it was read, or a question found no answer in its time (an
-        # application that ended, a window being built): the caller reads it again once it has
-        # settled.
-        print(json.dumps({"found": False, "changing": True, "items": 0, "problems": []}))
-        return
+def read(bus, pid, title, dump, panels):
+    """The answer to one reading."""
+    windows, names = program_windows(bus, pid)
+    window = next((window for window, name in zip(windows, names) if name == title), None)
+    if window is None:
+        return {"found": False, "items": 0, "problems": []}
+    lines, problems = walk(read_items(bus, *window), window[1], panels)
     with open(dump, "w", encoding="utf-8") as out:
         out.write("\n".join(lines) + "\n")
     window_names = [one_line(name) for name in names]
-    print(json.dumps({"found": True, "items": len(lines), "problems": problems, "windows": window_names}))
+    return {"found": True, "items": len(lines), "problems": problems, "windows": window_names}
+
+
+def main():
+    bus = None
+    for line in iter(sys.stdin.readline, ""):
+        asked = json.loads(line)
+        try:
+            bus = bus or accessibility_bus()
+            answer = read(bus, asked["pid"], asked["title"], asked["dump"], asked["panels"])
+        except (Changing, GLib.Error):
+            # An item went away while it was read, or a question found no answer in its time (an
+            # application that ended, a window being built, a bus not there yet): the caller
+            # reads it again once it has settled.
+            answer = {"found": False, "changing": True, "items": 0, "problems": []}
+            if bus is not None and bus.is_closed():
+                bus = None
+        answer["id"] = asked["id"]
+        sys.stdout.write(json.dumps(answer) + "\n")
+        sys.stdout.flush()
 
 
 if __name__ == "__main__":
