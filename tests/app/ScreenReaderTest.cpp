@@ -9,7 +9,6 @@
 #include "support/CaseWait.h"
 #include "support/EventLoopWait.h"
 
-
 #include <algorithm>
 #include <functional>
 
@@ -33,6 +32,18 @@ void ExpectOnlyOwnWindowsOffered(const ScreenReading::Heard& heard, const QStrin
             << "\" offered that is none of the program's";
 }
 
+// Whether every web view of the reading holds its page: a view whose page has not loaded yet is
+// heard as a named filler that holds nothing.
+bool PagesLoaded(const ScreenReading::Heard& heard)
+{
+    return std::none_of(heard.problems.begin(), heard.problems.end(),
+                        [](const QString& problem)
+                        {
+                            return problem.startsWith(QLatin1String("filler \"")) &&
+                                   !problem.startsWith(QLatin1String("filler \"\""));
+                        });
+}
+
 // Reads the window as soon as it is on the bus, and again until the reading is complete (a page's
 // content comes after the page has loaded). Fails on every item heard without a name although
 // it takes the focus or offers an action, shown or not, and on every filler but a named web
@@ -47,7 +58,7 @@ ScreenReading::Heard ExpectEveryItemNamed(QWidget* window, const QString& artefa
         [&]
         {
             heard = ScreenReading::ReadOnce(window->windowTitle(), dump);
-            return heard.found && (!complete || complete(heard));
+            return heard.found && PagesLoaded(heard) && (!complete || complete(heard));
         },
         artefact.toStdString() + ": the window \"" + window->windowTitle().toStdString() +
             "\" on the bus with all it should hold"));

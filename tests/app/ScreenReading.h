@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -61,30 +63,70 @@ enum class Sweep
     AlsoPanels,
 };
 
+namespace Detail
+{
+// The case's screen reader, started at its first reading (and again after one that ended): one
+// process for all the readings, its start costing more than the reading of a small window. It
+// goes with the application, or at the end of its input when the case's process ends otherwise.
+inline QProcess& Reader()
+{
+    static QPointer<QProcess> reader;
+    if (!reader)
+        reader = new QProcess(QCoreApplication::instance());
+    if (reader->state() == QProcess::NotRunning)
+        reader->start(SystemPython(), {QStringLiteral(KV_SOURCE_DIR "/tests/support/accessible_tree.py")});
+    return *reader;
+}
+
+// The reader's answers so far, by the number of the reading each answers: a reading may be asked
+// while another waits (by a step that the wait's loop runs), and one that the case stopped
+// awaiting at its bound answers late. Each reading takes its own answer.
+inline QHash<int, QByteArray>& Answers(QProcess& reader)
+{
+    static QHash<int, QByteArray> answers;
+    while (reader.canReadLine())
+    {
+        const QByteArray line = reader.readLine();
+        answers.insert(QJsonDocument::fromJson(line).object().value(QLatin1String("id")).toInt(), line);
+    }
+    return answers;
+}
+} // namespace Detail
+
 // One reading of the window titled so, of this program or of the one with the process id, into
 // the file; not found while the window is not on the bus yet. A reading of a window that is
 // changing (an item gone while read, or a question the bus did not answer in its time while the
 // window is built) is begun again, up to the case's bound, where it ends not found. The reader
-// ends by itself, each of its questions within the bus's time: on a busy machine a reading takes
-// long, and one cut short at a time of the case's own would be begun again for ever.
+// answers by itself, each of its questions within the bus's time: on a busy machine a reading
+// takes long, and one cut short at a time of the case's own would be begun again for ever.
 inline Heard ReadOnce(const QString& title, const QString& dump, Sweep sweep = Sweep::ActedOn,
                       qint64 pid = QCoreApplication::applicationPid())
 {
+    static int readings = 0;
     for (;;)
     {
-        QProcess reader;
-        QStringList arguments{QStringLiteral(KV_SOURCE_DIR "/tests/support/accessible_tree.py"),
-                              QString::number(pid), title, dump};
-        if (sweep == Sweep::AlsoPanels)
-            arguments << QStringLiteral("panels");
-        reader.start(SystemPython(), arguments);
+        QProcess& reader = Detail::Reader();
+        const int asked = ++readings;
+        const QJsonObject reading{{QLatin1String("id"), asked},
+                                  {QLatin1String("pid"), pid},
+                                  {QLatin1String("title"), title},
+                                  {QLatin1String("dump"), dump},
+                                  {QLatin1String("panels"), sweep == Sweep::AlsoPanels}};
+        reader.write(QJsonDocument(reading).toJson(QJsonDocument::Compact) + '\n');
         // The program answers each of the reader's questions from its loop: a loop that sleeps
-        // between turns would make every question wait. At the bound the wait says so; the reader
-        // goes with the case.
-        if (!WaitInEventLoop([&] { return reader.state() == QProcess::NotRunning; }))
+        // between turns would make every question wait. At the bound the wait says so.
+        if (!WaitInEventLoop(
+                [&] {
+                    return Detail::Answers(reader).contains(asked) || reader.state() == QProcess::NotRunning;
+                }))
             return {};
-        EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-        const Heard heard = HeardFrom(reader.readAllStandardOutput(), dump);
+        const QByteArray answer = Detail::Answers(reader).take(asked);
+        if (answer.isEmpty())
+        {
+            ADD_FAILURE() << "the screen reader ended: " << reader.readAllStandardError().toStdString();
+            return {};
+        }
+        const Heard heard = HeardFrom(answer, dump);
         if (!heard.changing)
             return heard;
     }

@@ -13,7 +13,6 @@ input ends.
 """
 
 import json
-import os
 import sys
 import time
 
@@ -21,9 +20,6 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from accessible_tree import find_window  # noqa: E402
 
 EVENTS = ("object:property-change:accessible-name", "object:property-change:accessible-value",
           "object:state-changed:showing")
@@ -51,6 +47,16 @@ def on_event(event, pid):
              "value": value_of(source), "detail": event.detail1, "ms": int(time.monotonic() * 1000)})
     except GLib.Error:
         pass
+
+
+def find_window(pid, title):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_process_id() == pid:
+            windows = (app.get_child_at_index(j) for j in range(app.get_child_count()))
+            return next((window for window in windows if window is not None and window.get_name() == title), None)
+    return None
 
 
 def tree(pid, title):
