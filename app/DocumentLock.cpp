@@ -2,6 +2,7 @@
 
 #include "base/FileHelpers.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSysInfo>
 #include <QtEndian>
@@ -13,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace
@@ -20,6 +23,11 @@ namespace
 // A string in the lock file is far shorter; a bigger count is not ours.
 constexpr qint32 MaxStringBytes = 64 * 1024;
 constexpr int CreateAttempts = 3;
+// Another program that asks whether the document is in use locks the "~" file for an instant to
+// see whether anyone holds it (IsInUse): a look that brief is waited out, a lock held longer is a
+// program's that has the document open.
+constexpr std::chrono::milliseconds LookAtLockGrace{1000};
+constexpr std::chrono::milliseconds LookAtLockRetry{5};
 
 // The account's login name and the full name of its comment; false for an unknown account.
 bool AccountNames(uid_t uid, QString& login, QString& fullName)
@@ -84,6 +92,19 @@ bool ReadString(int fd, QString& text)
     return true;
 }
 
+// The exclusive lock on the file, taken once another program's look at it is over.
+bool TakeLock(int fd)
+{
+    const QDeadlineTimer grace(LookAtLockGrace);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || grace.hasExpired())
+            return false;
+        std::this_thread::sleep_for(LookAtLockRetry);
+    }
+    return true;
+}
+
 bool SameFile(int fd, const QByteArray& path)
 {
     struct stat held
@@ -113,7 +134,7 @@ bool CDocumentLock::Create(const QString& documentPath)
         const int fd = OpenOwnFile(lockPath, O_RDWR, 0644);
         if (fd < 0)
             return false;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        if (!TakeLock(fd))
         {
             ::close(fd);
             return false;
@@ -157,7 +178,9 @@ bool CDocumentLock::IsInUse(const QString& documentPath, QString& owner, QString
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    // A shared lock to look: another program looking at the same moment shares it, and only a
+    // program that holds the document keeps it from being taken.
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
     {
         // Nobody holds it: a file left by a program that ended without closing the document.
         ::close(fd);

@@ -18,6 +18,7 @@
 //   scripts/leftover-processes finds any that outlive the suite.
 #include "support/CaseBound.h"
 #include "support/PeerGroups.h"
+#include "support/ProgramStacks.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -712,6 +713,16 @@ struct CaseWatch
 
 const CaseWatch watch;
 } // namespace
+
+namespace ProgramStacks
+{
+void Print(pid_t program, std::chrono::milliseconds allowed)
+{
+    std::fprintf(stderr, "\n*** The stacks of the case's program %d (%s):\n", int(program),
+                 ExecutableOf(program).c_str());
+    PrintStacks(program, allowed);
+}
+} // namespace ProgramStacks
 
 namespace PeerGroups
 {

@@ -16,8 +16,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <tuple>
 
 #include <fcntl.h>
@@ -147,6 +149,58 @@ TEST(DocumentLock, ALockIsTheOwnersAndGoesAwayWithItsDocument)
     lock.Delete();
     EXPECT_FALSE(QFileInfo::exists(document + "~"));
     EXPECT_FALSE(CDocumentLock::IsInUse(document, owner, computer));
+}
+
+namespace
+{
+// How many descriptions of this process are open on the file.
+int OpenedHere(const QString& path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    int opened = 0;
+    for (const QFileInfo& fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        opened += fd.symLinkTarget() == file ? 1 : 0;
+    return opened;
+}
+} // namespace
+
+// A program killed with the document open leaves its "~" file, which another program asking
+// whether the document is in use locks for an instant to see that nobody holds it. A program that
+// looks or opens the document in that instant is not misled: the look finds the document free, and
+// the open still takes the lock, without which the document would be open with nothing to tell
+// others so, and a second program could open it too.
+TEST(DocumentLock, AnotherProgramsLookAtTheLockInThatInstantMisleadsNobody)
+{
+    QTemporaryDir folder;
+    const QString document = folder.filePath("June.kvnl");
+    const QString lockPath = CDocumentLock::LockPathOf(document);
+    ForeignLockFile leftOver(lockPath, LockString("KVLOCK") + LockString("Old") + LockString("gone"), false);
+    // The other program's look, as IsInUse looks.
+    const int look = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(look, 0);
+    ASSERT_EQ(::flock(look, LOCK_SH | LOCK_NB), 0);
+    QString owner;
+    QString computer;
+    EXPECT_FALSE(CDocumentLock::IsInUse(document, owner, computer))
+        << "another program's look made the document look in use";
+
+    // The look ends once the open has tried the lock.
+    std::atomic<bool> created = false;
+    std::thread looker(
+        [&]
+        {
+            while (!created && OpenedHere(lockPath) < 2)
+                std::this_thread::yield();
+            ::close(look);
+        });
+    CDocumentLock lock;
+    const bool taken = lock.Create(document);
+    created = true;
+    looker.join();
+    EXPECT_TRUE(taken) << "another program's look kept the lock from being taken";
+    EXPECT_TRUE(CDocumentLock::IsInUse(document, owner, computer));
+    EXPECT_EQ(owner, CDocumentLock::OwnerName());
 }
 
 TEST(DocumentLock, ALinkOrAnotherAccountsLockFileIsLeftAsItIs)

@@ -8,15 +8,22 @@
 #include "peers/StoringSmtpServer.h"
 #include "support/CaseWait.h"
 #include "support/ProcessWait.h"
+#include "support/ProgramStacks.h"
 #include "support/WindowManager.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <optional>
 #include <source_location>
+#include <string>
+
+#include <unistd.h>
 
 // Sends of the program itself, run as a second process on X and driven by its keys as a person
 // drives it, and what the servers received.
@@ -111,6 +118,162 @@ inline QString BoxWords(qint64 pid)
     return WindowWords(pid, BoxCaption).join(u'\n');
 }
 
+// The fields of the process's (or thread's) stat line after its name: the state first.
+inline QStringList StatFields(const QString& statPath)
+{
+    QFile stat(statPath);
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QString line = QString::fromLatin1(stat.readAll());
+    return line.mid(line.lastIndexOf(QLatin1String(") ")) + 2).split(u' ', Qt::SkipEmptyParts);
+}
+
+// The processor time, in clock ticks, that the process and all it started have used.
+inline qint64 TreeTicks(qint64 pid)
+{
+    // utime and stime, the 14th and 15th fields of the line, the state its 3rd.
+    const QStringList fields = StatFields(QStringLiteral("/proc/%1/stat").arg(pid));
+    qint64 ticks = fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    {
+        QFile children(tasks + u'/' + task + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : children.readAll().split(' '))
+            if (!child.trimmed().isEmpty())
+                ticks += TreeTicks(child.trimmed().toLongLong());
+    }
+    return ticks;
+}
+
+// Whether a thread of the process runs, waits for a processor or for the disk.
+inline bool AnyThreadAtWork(qint64 pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    {
+        const QStringList fields = StatFields(tasks + u'/' + task + QStringLiteral("/stat"));
+        if (!fields.isEmpty() && (fields[0] == QLatin1String("R") || fields[0] == QLatin1String("D")))
+            return true;
+    }
+    return false;
+}
+
+// The titles of the program's windows, for a message.
+inline std::string WindowTitles(qint64 pid)
+{
+    QStringList titles;
+    for (const WindowManager::Window& window : WindowManager::WindowsOf(pid))
+        titles << u'"' + window.title + u'"';
+    return titles.isEmpty() ? std::string("none") : titles.join(QStringLiteral(", ")).toStdString();
+}
+
+// Why a window (or another state) of the program that a step waits for will not come, seen from
+// outside: the program ended, shows a box of its own that the step does not wait for, or has stood
+// still for a span in which a program at work, on however busy a machine, runs: none of its
+// threads ran or waited for a processor or the disk whenever it was looked at, and it and all it
+// started used next to no processor time. A program that waits for a peer's answer stands still
+// too: a step that waits while a peer may take its time does not ask.
+class Standstill
+{
+public:
+    enum class Boxes
+    {
+        Unexpected,
+        Awaited,
+    };
+
+    explicit Standstill(qint64 pid, Boxes boxes = Boxes::Unexpected) : m_pid(pid), m_boxes(boxes)
+    {
+        m_still.start();
+        m_waited.start();
+    }
+
+    // Whether the window will not come; looked at on each turn of the step's wait.
+    bool Reached()
+    {
+        if (ProgramEnded(m_pid))
+            m_why = "the program ended";
+        else if (const QString words = UnexpectedBoxWords(); !words.isEmpty())
+            m_why = "a box of the program that the step does not wait for is open:\n" + words.toStdString();
+        else if (StoodStill())
+            m_why = "the program has stood still for " + std::to_string(StillSpanMs / 1000) + " s";
+        return !m_why.empty();
+    }
+
+    // The step's failure: what it waited for, why that will not come, the program's windows, and
+    // its stacks where it still runs.
+    testing::AssertionResult Failure(const std::string& awaited) const
+    {
+        testing::AssertionResult failure = testing::AssertionFailure();
+        failure << awaited << " after " << m_waited.elapsed() / 1000 << " s: " << m_why
+                << "; the program's windows: ";
+        if (ProgramEnded(m_pid))
+            return failure << "none";
+        failure << WindowTitles(m_pid);
+        ProgramStacks::Print(pid_t(m_pid),
+                             std::chrono::milliseconds(std::min(StacksMs, CaseBound::RemainingMs())));
+        return failure << " (its stacks are printed above)";
+    }
+
+private:
+    static constexpr int StillSpanMs = 10000;
+    // A hundredth of the span, in which a program that runs on a machine with fifty others
+    // ready to run still gets more.
+    static constexpr int StillShare = 100;
+    static constexpr int StacksMs = 20000;
+
+    // What a box that the step does not wait for says, once a screen reader hears it; empty
+    // while none is open, or not heard yet (then the program stands still with it).
+    QString UnexpectedBoxWords() const
+    {
+        if (m_boxes == Boxes::Awaited || !WindowTitled(m_pid, BoxCaption))
+            return {};
+        return BoxWords(m_pid);
+    }
+
+    bool StoodStill()
+    {
+        const qint64 ticks = TreeTicks(m_pid);
+        const qint64 allowed = qint64(StillSpanMs) * ::sysconf(_SC_CLK_TCK) / 1000 / StillShare;
+        if (AnyThreadAtWork(m_pid) || ticks - m_ticksWhenStill > allowed || m_ticksWhenStill < 0)
+        {
+            m_ticksWhenStill = ticks;
+            m_still.restart();
+            return false;
+        }
+        return m_still.hasExpired(StillSpanMs);
+    }
+
+    const qint64 m_pid;
+    const Boxes m_boxes;
+    QElapsedTimer m_still;
+    QElapsedTimer m_waited;
+    qint64 m_ticksWhenStill = -1;
+    std::string m_why;
+};
+
+// Waits at the caller's step for the program to reach the state (a window shown, a file held
+// open), within the case's bound; a state that will not come (see Standstill) fails the step at
+// once, naming what it waited for.
+inline testing::AssertionResult WaitForProgram(qint64 pid, const std::string& awaited,
+                                               const std::function<bool()>& shown, std::source_location where,
+                                               Standstill::Boxes boxes = Standstill::Boxes::Unexpected)
+{
+    Standstill standstill(pid, boxes);
+    bool came = false;
+    if (WaitFor([&] { return (came = shown()) || standstill.Reached(); }, where) && came)
+        return testing::AssertionSuccess();
+    if (testing::Test::HasFatalFailure())
+        return testing::AssertionFailure() << awaited;
+    // The state may have come while the box that followed it was read (the question that the
+    // Send Status window asks as it opens): the box is the next step's.
+    if (shown())
+        return testing::AssertionSuccess();
+    return standstill.Failure(awaited);
+}
+
 // The item of a menu of the main window chosen by its keys: the menu's ("alt+t"), then the
 // item's once the menu shows, so that a menu that did not open fails here, by its name, instead
 // of a later wait for the window the item opens.
@@ -123,15 +286,17 @@ ChooseMenuItemByKeys(qint64 pid, const QString& mainId, const QString& menuKey, 
     const QStringList before = WindowManager::ShownWindowsOf(pid);
     if (!WindowManager::Key(menuKey))
         return testing::AssertionFailure() << "the menu's key did not reach the main window";
-    if (!WaitFor(
+    if (testing::AssertionResult opened = WaitForProgram(
+            pid, "the menu did not open on " + menuKey.toStdString(),
             [&]
             {
                 const QStringList shown = WindowManager::ShownWindowsOf(pid);
                 return std::any_of(shown.begin(), shown.end(),
                                    [&](const QString& id) { return !before.contains(id); });
             },
-            where))
-        return testing::AssertionFailure() << "the menu did not open on " << menuKey.toStdString();
+            where);
+        !opened)
+        return opened;
     if (!WindowManager::Key(itemKey))
         return testing::AssertionFailure() << "the item's key did not reach the menu";
     return testing::AssertionSuccess();
@@ -150,26 +315,16 @@ inline testing::AssertionResult PressSend(qint64 pid,
                                           std::source_location where = std::source_location::current())
 {
     std::optional<WindowManager::Window> send;
-    bool boxCame = false;
-    if (!WaitFor(
-            [&]
-            {
-                send = WindowTitled(pid, QStringLiteral("Send"));
-                boxCame = !send && WindowTitled(pid, BoxCaption).has_value();
-                return send || boxCame || ProgramEnded(pid);
-            },
-            where))
-        return testing::AssertionFailure() << "no Send window";
-    if (boxCame)
-        return testing::AssertionFailure() << "a box came instead of the Send window:\n"
-                                           << BoxWords(pid).toStdString();
-    if (!send)
-        return testing::AssertionFailure() << "the program ended instead of showing the Send window";
+    if (testing::AssertionResult shown = WaitForProgram(
+            pid, "no Send window",
+            [&] { return (send = WindowTitled(pid, QStringLiteral("Send"))).has_value(); }, where);
+        !shown)
+        return shown;
     if (!WindowManager::TypeInto(send->id, QStringLiteral("alt+s")))
         return testing::AssertionFailure() << "the key did not reach the Send window";
-    if (!WaitFor([&] { return WindowTitled(pid, QStringLiteral("Send Status")).has_value(); }, where))
-        return testing::AssertionFailure() << "no Send Status window";
-    return testing::AssertionSuccess();
+    return WaitForProgram(
+        pid, "no Send Status window",
+        [&] { return WindowTitled(pid, QStringLiteral("Send Status")).has_value(); }, where);
 }
 
 // Tools > Send..., then Send in its summary.
@@ -195,11 +350,11 @@ inline testing::AssertionResult AnswerBox(qint64 pid, const QStringList& words, 
     if (qEnvironmentVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != QLatin1String("1"))
         return testing::AssertionFailure() << "the box cannot be heard: the case has no accessibility bus; ";
     std::optional<WindowManager::Window> box;
-    if (!WaitFor([&] { return (box = WindowTitled(pid, BoxCaption)).has_value() || ProgramEnded(pid); },
-                 where))
-        return testing::AssertionFailure() << "no box came; ";
-    if (!box)
-        return testing::AssertionFailure() << "the program ended before its box came; ";
+    if (testing::AssertionResult came = WaitForProgram(
+            pid, "no box came", [&] { return (box = WindowTitled(pid, BoxCaption)).has_value(); }, where,
+            Standstill::Boxes::Awaited);
+        !came)
+        return came << "; ";
     QString heard;
     if (!WaitFor([&] { return !(heard = BoxWords(pid)).isEmpty(); }, where))
         return testing::AssertionFailure() << "the box was never heard; ";
@@ -213,8 +368,11 @@ inline testing::AssertionResult AnswerBox(qint64 pid, const QStringList& words, 
                    << heard.toStdString() << "\n";
     if (!WindowManager::TypeInto(box->id, key))
         return testing::AssertionFailure() << "the key did not reach the box; ";
-    if (!WaitFor([&] { return !HasWindow(pid, box->id); }, where))
-        return testing::AssertionFailure() << "the box stayed after " << key.toStdString() << "; ";
+    if (testing::AssertionResult gone = WaitForProgram(
+            pid, "the box stayed after " + key.toStdString(), [&] { return !HasWindow(pid, box->id); }, where,
+            Standstill::Boxes::Awaited);
+        !gone)
+        return gone << "; ";
     return testing::AssertionSuccess();
 }
 
@@ -301,13 +459,17 @@ protected:
     {
         // The document is opened once the main window shows. Asked before any window is
         // managed, wmctrl fails on the empty client list.
+        const qint64 pid = program.processId();
         QString owner;
         QString computer;
-        if (!WaitFor([&] { return CDocumentLock::IsInUse(path, owner, computer); }, where))
-            return testing::AssertionFailure() << "the program never opened the newsletter";
-        const qint64 pid = program.processId();
+        if (testing::AssertionResult opened = WaitForProgram(
+                pid, "the program never opened the newsletter (no lock on it)",
+                [&] { return CDocumentLock::IsInUse(path, owner, computer); }, where);
+            !opened)
+            return opened;
         std::optional<WindowManager::Window> main;
-        if (!WaitFor(
+        if (testing::AssertionResult shown = WaitForProgram(
+                pid, "no main window with the newsletter",
                 [&]
                 {
                     for (const WindowManager::Window& window : WindowManager::WindowsOf(pid))
@@ -315,8 +477,9 @@ protected:
                             main = window;
                     return main.has_value();
                 },
-                where))
-            return testing::AssertionFailure() << "no main window with the newsletter";
+                where);
+            !shown)
+            return shown;
         mainId = main->id;
         return testing::AssertionSuccess();
     }

@@ -63,6 +63,14 @@ bool HeldOpen(const QString& path)
     return CDocumentLock::IsInUse(path, owner, computer);
 }
 
+// The program has opened the file (the copy that Save As wrote): it holds it open.
+testing::AssertionResult OpenedIn(qint64 pid, const QString& path,
+                                  std::source_location where = std::source_location::current())
+{
+    return WaitForProgram(
+        pid, "the program never held " + path.toStdString() + " open", [&] { return HeldOpen(path); }, where);
+}
+
 // What the program's boxes ask and say.
 const QString SaveChangesQuestion = QStringLiteral("Do you want to save changes to newsletter \"Spring\"?");
 
@@ -97,22 +105,26 @@ struct Moments
 };
 
 // File > Save As... by its keys, the path typed into the file dialog's name field.
-testing::AssertionResult SaveAsByKeys(qint64 pid, const QString& mainId, const QString& path)
+testing::AssertionResult SaveAsByKeys(qint64 pid, const QString& mainId, const QString& path,
+                                      std::source_location where = std::source_location::current())
 {
     if (testing::AssertionResult chosen =
-            ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("a"));
+            ChooseMenuItemByKeys(pid, mainId, QStringLiteral("alt+f"), QStringLiteral("a"), where);
         !chosen)
         return chosen;
     std::optional<WindowManager::Window> dialog;
-    if (!WaitFor(
+    if (testing::AssertionResult shown = WaitForProgram(
+            pid, "no file dialog",
             [&]
             {
                 for (const WindowManager::Window& window : WindowManager::WindowsOf(pid))
                     if (window.id != mainId)
                         dialog = window;
                 return dialog.has_value();
-            }))
-        return testing::AssertionFailure() << "no file dialog";
+            },
+            where);
+        !shown)
+        return shown;
     if (!WindowManager::TypeInto(dialog->id, QStringLiteral("ctrl+a")) || !WindowManager::Type(path) ||
         !WindowManager::Key(QStringLiteral("Return")))
         return testing::AssertionFailure() << "the name did not reach the file dialog";
@@ -127,22 +139,27 @@ bool SendWindowClosed(qint64 pid)
 
 // Save As of a newsletter whose send is not over asks whether the copy goes on with it: Yes, the
 // default.
-testing::AssertionResult SaveAsGoingOn(qint64 pid, const QString& mainId, const QString& path)
+testing::AssertionResult SaveAsGoingOn(qint64 pid, const QString& mainId, const QString& path,
+                                       std::source_location where = std::source_location::current())
 {
     const bool existed = QFileInfo::exists(path);
-    if (testing::AssertionResult typed = SaveAsByKeys(pid, mainId, path); !typed)
+    if (testing::AssertionResult typed = SaveAsByKeys(pid, mainId, path, where); !typed)
         return typed;
     // The question comes before the copy is written: a copy written without a box was never asked
     // about.
-    if (!existed && !WaitFor([&] { return WindowTitled(pid, BoxCaption) || QFileInfo::exists(path); }))
-        return testing::AssertionFailure() << "Save As neither asked nor wrote the copy";
+    if (testing::AssertionResult either = WaitForProgram(
+            pid, "Save As neither asked nor wrote the copy",
+            [&] { return existed || WindowTitled(pid, BoxCaption) || QFileInfo::exists(path); }, where,
+            Standstill::Boxes::Awaited);
+        !either)
+        return either;
     if (!existed && !WindowTitled(pid, BoxCaption))
         return testing::AssertionFailure()
                << "Save As wrote the copy without asking whether it goes on with the send";
     if (testing::AssertionResult asked = AnswerBox(pid,
                                                    {QStringLiteral("The send of this newsletter is not over"),
                                                     QStringLiteral("Should the copy go on with it?")},
-                                                   QStringLiteral("Return"));
+                                                   QStringLiteral("Return"), nullptr, where);
         !asked)
         return asked << "Save As did not ask whether the copy goes on with the send";
     return testing::AssertionSuccess();
@@ -274,7 +291,7 @@ protected:
         // The journal taken in at the open changed the newsletter left behind: not saved.
         ASSERT_TRUE(AnswerBox(pid, {SaveChangesQuestion}, QStringLiteral("alt+n")))
             << "opening the copy did not ask to save";
-        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
+        ASSERT_TRUE(OpenedIn(pid, m_elsewhere));
         m_copysSend.from = QDateTime::currentDateTime();
         ASSERT_TRUE(StartSend(pid, mainId));
         ASSERT_TRUE(LeaveOutThoseInDoubt(pid, 1));
@@ -434,7 +451,7 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         ASSERT_TRUE(SaveByKeys(pid, mainId));
         ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
-        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
+        ASSERT_TRUE(OpenedIn(pid, m_elsewhere));
         ASSERT_TRUE(StartSend(pid, mainId));
         break;
     case FullDiskRoad::SaveAsElsewhere:
@@ -443,7 +460,7 @@ TEST_P(FullDisk, EveryRoadAfterTheStopMailsTheRestAndNobodyTwice)
         // The newsletter left behind keeps its journal; its changes are not saved.
         ASSERT_TRUE(AnswerBox(pid, {SaveChangesQuestion}, QStringLiteral("alt+n")))
             << "opening the copy did not ask to save";
-        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
+        ASSERT_TRUE(OpenedIn(pid, m_elsewhere));
         ASSERT_TRUE(StartSend(pid, mainId));
         break;
     }
@@ -764,9 +781,9 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, first));
         ASSERT_TRUE(AnswerBox(pid, {SaveChangesQuestion}, QStringLiteral("alt+n")))
             << "opening the copy did not ask to save";
-        ASSERT_TRUE(WaitFor([&] { return HeldOpen(first); }));
+        ASSERT_TRUE(OpenedIn(pid, first));
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, second));
-        ASSERT_TRUE(WaitFor([&] { return HeldOpen(second); }));
+        ASSERT_TRUE(OpenedIn(pid, second));
         ASSERT_TRUE(StartSend(pid, mainId));
         ASSERT_TRUE(LeaveOutThoseInDoubt(pid, 1));
         ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
@@ -792,7 +809,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
         ASSERT_TRUE(SaveByKeys(pid, mainId));
         ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(journal); }));
         ASSERT_TRUE(SaveAsGoingOn(pid, mainId, m_elsewhere));
-        ASSERT_TRUE(WaitFor([&] { return HeldOpen(m_elsewhere); }));
+        ASSERT_TRUE(OpenedIn(pid, m_elsewhere));
         ASSERT_TRUE(StartSend(pid, mainId));
         ASSERT_TRUE(WaitFor([&] { return CopiesOn({&m_relay}).size() == size_t(Recipients); }));
         ASSERT_TRUE(EndBySignal(program));
@@ -924,7 +941,7 @@ TEST_P(Roads, NobodyIsMailedTwiceUnasked)
                 << "Save As of the backup did not name the copy that mailed";
             EXPECT_TRUE(send.NamedIn(said))
                 << "Save As names no time of the other copy's send: " << said.toStdString();
-            ASSERT_TRUE(WaitFor([&] { return HeldOpen(sender); }));
+            ASSERT_TRUE(OpenedIn(program.processId(), sender));
             ASSERT_TRUE(EndBySignal(program));
         }
         SendFrom(sender,
